@@ -103,6 +103,8 @@ public:
         Check(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
         return true;
     }
+    bool IsNetworkObjectSynced(int id) const override { return Check(id >= 12 && id < 14), true; }
+    void UnspawnNetworkObject(int id) override { Check(id >= 12 && id < 14); }
     void SetCharacterTeam(int slot, int team) override { Check(slot >= 0 && slot < 12 && team >= -1 && team <= 1); }
 };
 

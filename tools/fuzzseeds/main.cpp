@@ -660,6 +660,21 @@ bool MatchMessages(std::filesystem::path const& dir)
     framed(clientCombat, streak);
     framed(clientCombat, message({53, 1}));
     ok &= Save(dir, "client_combat.bin", clientCombat);
+
+    // C4: a client's detonator towards the host (its own, then in the host's name); the host's
+    // detonator naming the charge it fired towards a client, one naming no object, and a world
+    // state that lists only one of the host's objects (the other is removed).
+    std::string hostC4("\x01", 1);
+    framed(hostC4, message({42, 1, 0xFF, 0xFF}));
+    framed(hostC4, message({42, 0, 12, 0}));
+    ok &= Save(dir, "host_c4.bin", hostC4);
+    std::string clientC4 = client;
+    framed(clientC4, message({42, 0, 12, 0}));
+    framed(clientC4, message({42, 1, 200, 0}));
+    std::string listed = message({4});
+    vnf::ByteWriter(listed).i32(0).u8(13).u32(0x00640032u);
+    framed(clientC4, listed);
+    ok &= Save(dir, "client_c4.bin", clientC4);
     return ok;
 }
 

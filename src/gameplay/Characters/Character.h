@@ -29,6 +29,7 @@ class CharacterContext;
 class CharacterLimbModel;
 class CharacterLimbs;
 class CharacterWeaponInfo;
+class InteractionZone;
 class MoveState;
 
 namespace Structs {
@@ -647,6 +648,23 @@ public:
         {853, 851, 857, 855, 255}, {965, 963, 969, 967, 161}, {953, 951, 957, 955, 178}, {864, 860, 868, 866, 330},
         {852, 850, 856, 854, 255}, {964, 962, 968, 966, 161}, {952, 950, 956, 954, 178}, {863, 859, 867, 865, 330}};
     void InitSlaveStances();
+    // Script instructions' helpers: an object of the metatype at the belly (a free pooled one,
+    // else a new one); the turret in reach as the target; a remote copy animated once now.
+    void PlaceObjectAtBelly(int metatype);
+    // Entering the interaction state in an interaction zone: the zone's animation, the zone
+    // told to interact, a jump down begun there.
+    void BeginInteraction(InteractionZone& zone, StateAutomat::State& state);
+    void TargetTurret();
+    void ForceAnimate();
+    // The record's sounds the scripts play (-1 none), and when the spawn slot was given back.
+    int m_scriptSoundA = -1;
+    int m_scriptSoundB = -1;
+    int m_spawnReleaseTime = 0;
+    // A remote player's model: the walk cycles of his stances, and the motion filter narrowed
+    // to the upper body so that his legs walk under whatever the main animation does.
+    void InitRemoteModel();
+    static constexpr int kUpperBodyBoneCount = 14;
+    static char const* const kUpperBodyBones[kUpperBodyBoneCount];
     // The stance of the match state: 2 crouched, 3 sprinting, else walking (0 or 1); + 4 with the
     // weapon's second movement block.
     int SlaveStanceIndex() const;

@@ -49,6 +49,13 @@ public:
     virtual void PlayShotHitSound(World& world, int id);
     virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
     virtual void AddCredits(int credits) { m_credits += credits; }
+    // The player's stealth kill (the game counts it in the player's and the level's statistics).
+    virtual void StealthKill() { ++m_stealthKills; }
+    // A match player died (died) or left play by a spawn or unspawn: what he carried drops and,
+    // dying, he leaves the zones and the defuse.
+    virtual void LeaveObjectivesMP(Character&, bool died) { ++(died ? m_objectivesLeftDying : m_objectivesLeft); }
+    // A set of the match's soldier barks the sound side loads.
+    virtual void LoadMultiplayerBarks(int set) { m_barkSets.push_back(set); }
     // The local profile's extra health (absorbs the player's damage outside a match).
     virtual int GetExtraHP() const { return m_extraHP; }
     virtual void RemoveExtraHP(int amount) { m_extraHP -= amount; }
@@ -252,6 +259,9 @@ public:
     std::vector<int> m_playing;        // looped sounds playing now
     std::vector<int> m_trophies;
     int m_credits = 0;
+    int m_stealthKills = 0;
+    int m_objectivesLeft = 0, m_objectivesLeftDying = 0;
+    std::vector<int> m_barkSets;
     int m_extraHP = 0;
     int m_postEffect = -1;
     int m_flashKind = 0;

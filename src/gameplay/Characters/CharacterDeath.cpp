@@ -27,6 +27,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
 {
     m_health = 0.0f;
     m_deathPosition = m_position;
+    m_context->LeaveObjectivesMP(*this, true);
     m_deathStamp = WorldTimeNow();
     Character* credited = CreditedCharacter(killer);
 

@@ -168,6 +168,19 @@ void Character::SlaveStance::Init(LevelSceneObject* model, int fwd, int back, in
     backB = model->FindMixedAnim(b, s);
 }
 
+char const* const Character::kUpperBodyBones[kUpperBodyBoneCount] = {
+    "Bip01_Spine1",     "Bip01_Neck",       "Bip01_Head",      "Bip01_HeadNub",   "Bip01_L_Clavicle",
+    "Bip01_L_UpperArm", "Bip01_L_Forearm",  "Bip01_L_Hand",    "HandLeftGunHold", "Bip01_R_Clavicle",
+    "Bip01_R_UpperArm", "Bip01_R_Forearm",  "Bip01_R_Hand",    "HandGunHold",
+};
+
+void Character::InitRemoteModel()
+{
+    InitSlaveStances();
+    if (LevelSceneObject* model = Get3DObject())
+        model->CompileFilter(kUpperBodyBones, kUpperBodyBoneCount);
+}
+
 void Character::InitSlaveStances()
 {
     m_slaveStances.assign(kSlaveStances, SlaveStance{});

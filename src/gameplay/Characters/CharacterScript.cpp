@@ -4,7 +4,13 @@
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterShot.h"
 #include "World/States/GameObjectState.h"
+#include "World/States/GameObjectStateAnimId.h"
+#include "World/States/InteractionState.h"
+#include "Weapons/CharacterInventory.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/Zones/AwarenessManager.h"
+#include "World/Zones/InteractionZone.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -15,10 +21,9 @@ void Character::SA_OnFocusGain(StateAutomat::State& state)
     // Per-state switches are cleared before the new state's instruction runs.
     m_noFlinchThisState = false;
     m_forceMoveShoot = false;
-    // Interacting with the zone the character holds cover in gives the spot back.
     bool const interaction = static_cast<GameObjectState const&>(state).Data().type == GameObjectState::kInteraction;
-    if (interaction && m_interactionZone && m_interactionZone == m_coverZone)
-        ReleaseCover();
+    if (auto* zone = interaction ? dynamic_cast<InteractionZone*>(m_interactionZone) : nullptr)
+        BeginInteraction(*zone, state);
     GameObject::SA_OnFocusGain(state);
 }
 
@@ -71,6 +76,24 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 467:
         StopFlinch();
         return 0;
+    case 278:
+        if (IsDismembermentActive())
+            ExecuteDismemberment(arg, 100, GetDirection());
+        return 0;
+    case 287:
+        // A stealth kill by the player.
+        if (Character* player = Cast(m_world ? m_world->m_player : nullptr)) {
+            m_context->StealthKill();
+            OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
+        }
+        return 0;
+    case 288:
+        OnDeath(m_world ? m_world->m_player : nullptr, 1.0f, DAMAGE_BULLET, true);
+        return 0;
+    case 450:
+        if (m_world)
+            m_health = static_cast<float>(m_world->m_allyHP);
+        return 0;
 
     // ---- facing ----
     case 77:
@@ -83,6 +106,20 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             vec3 const d = m_soundPos - m_position;
             m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
         }
+        return 0;
+    case 79:
+        // A timed turn toward where the target's path goes next.
+        if (m_target) {
+            RefreshObjectivePositionAndPathfinding(true);
+            m_turnRate = static_cast<float>(arg) / 1000.0f * 3.14159265f / 180.0f;
+            m_turnTime = 0;
+            m_turnObject = nullptr;
+            m_faceObjective = true;
+        }
+        return 0;
+    case 80:
+        if (m_alarm)
+            m_rotation.Y = m_alarm->GetRotation().Y;
         return 0;
     case 82:
         m_displayFaceObject = m_target;
@@ -117,6 +154,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_pinnedTarget = nullptr;
         m_pinnedRush = false;
         m_soundHeard = false;
+        return 0;
+    case 171:
+        m_incomingGrenade = nullptr;
         return 0;
     case 168:
         m_soundHeard = false;
@@ -274,6 +314,14 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_sprintMode = m_manualSprint = m_autoSprint = false;
         m_sprintDecay = 0;
         return 0;
+    case 87:
+        TestReachability(m_target);
+        return 0;
+    case 441:
+        m_jumpStartFloorY = static_cast<int>(m_floorHeight);
+        m_jumpStartY = static_cast<int>(m_position.Y);
+        m_jumpingDown = true;
+        return 0;
     case 442:
         m_landingKind = arg;
         return 0;
@@ -398,6 +446,17 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 418:
         EndAction_Reload();
         return 0;
+    case 402:
+        CharacterInventory(*this).PerformAction_Reload(arg);
+        return 0;
+    case 453:
+        if (!IsMain() && GetCurrentWeapon())
+            CharacterInventory(*this).PerformAction_DropCurrentWeapon();
+        return 0;
+    case 454:
+        if (!IsMain() && !GetCurrentWeapon())
+            CharacterInventory(*this).PerformAction_GrabCurrentWeapon(arg);
+        return 0;
     case 419:
         EndAction_SwitchWeapon();
         return 0;
@@ -412,6 +471,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
 
     // ---- turrets and gadgets ----
+    case 193:
+        TargetTurret();
+        return 0;
     case 224:
         // Only levels with a turret in reach run it; without one it does nothing.
         if (m_nearTurret && StartAction_GrabTurret(m_nearTurret)) {
@@ -454,7 +516,30 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         EndAction_GrabTurret();
         return 0;
 
-    // ---- presentation and spawning ----
+    // ---- presentation, sounds and spawning ----
+    case 98:
+        PlaceObjectAtBelly(arg);
+        return 0;
+    case 102:
+        if (m_scriptSoundA >= 0)
+            m_context->PlaySound(m_scriptSoundA, false);
+        return 0;
+    case 244:
+        if (m_scriptSoundB >= 0)
+            m_context->PlaySound(m_scriptSoundB, false);
+        return 0;
+    case 247:
+        m_context->LoadMultiplayerBarks(arg);
+        return 0;
+    case 457:
+        // The spawn point that made this character may make another.
+        if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner))
+            spawner->DecSpawnedObjects(this);
+        m_spawnReleaseTime = m_world ? m_world->m_time : 0;
+        return 0;
+    case 466:
+        ForceAnimate();
+        return 0;
     case 209:
         SetInCutscene(on);
         return 0;
@@ -472,4 +557,66 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     default:
         return GameObject::ProcessScriptInstruction(opcode, arg);
     }
+}
+
+void Character::PlaceObjectAtBelly(int metatype)
+{
+    if (!m_world)
+        return;
+    GameObject* object = m_world->GetAvailableObject(metatype);
+    bool const fresh = !object;
+    if (fresh) {
+        GameObjectManager* manager = m_world->GetGameObjectManager();
+        object = manager ? manager->SpawnGameObject(metatype, nullptr) : nullptr;
+        if (!object)
+            return;
+    }
+    object->SetPosition(GetBellyPosition());
+    if (fresh)
+        object->Initialize();
+    else
+        object->Respawn();
+}
+
+void Character::TargetTurret()
+{
+    SetTarget(m_nearTurret);
+}
+
+void Character::ForceAnimate()
+{
+    LevelSceneObject* model = Get3DObject();
+    if (!model || !IsRemoteCopy() || !m_context->inMatch)
+        return;
+    model->EnableAnimate(true);
+    model->Update(0);
+    model->EnableAnimate(m_modelSynchronized);
+    Synchronize3dObject();
+}
+
+void Character::BeginInteraction(InteractionZone& zone, StateAutomat::State& state)
+{
+    constexpr std::uint32_t kInteractionFlag = 1u << 23;
+    if (!zone.ZoneFlag())
+        m_flags &= ~kInteractionFlag;
+    // The zone puts its user the way the interaction was made.
+    if (zone.AnimFlag())
+        m_rotation.Y = zone.GetRotation().Y;
+    if (auto* interactionState = dynamic_cast<InteractionState*>(&state); interactionState && !zone.AnimName().empty()) {
+        GameObjectStateAnimId anims;
+        if (anims.ResolveAnims(zone.AnimName().c_str(), *this) > 0)
+            interactionState->SetInteractionAnim(anims);
+    }
+    zone.ExecuteInteraction();
+    if (m_target == &zone)
+        SetTarget(nullptr);
+    // Interacting with the zone the character holds cover in gives the spot back.
+    if (m_coverZone == &zone)
+        ReleaseCover();
+    if (zone.m_type == kTypeJumpDownZone) {
+        m_shouldJumpDown = true;
+        m_jumpStartFloorY = static_cast<int>(m_floorHeight);
+        m_jumpStartY = static_cast<int>(m_position.Y);
+    }
+    m_interactionDone = true;
 }

@@ -212,7 +212,7 @@ void Character::Initialize()
     if (!m_linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
         m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_linkedObjectName.c_str());
     if (IsHuman() && IsRemoteCopy())
-        InitSlaveStances();
+        InitRemoteModel();
     if (!IsHuman())
         m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
 }
@@ -330,6 +330,7 @@ void Character::ResetAll()
 
 void Character::Unspawn(bool alsoOwned)
 {
+    m_context->LeaveObjectivesMP(*this, false);
     DestroySyncStateMP();
     m_fireSounds.Reset();
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
@@ -359,6 +360,7 @@ void Character::RestoreInitialValues()
 
 void Character::Respawn()
 {
+    m_context->LeaveObjectivesMP(*this, false);
     // A real spawn ends a match player's wait in the lobby (FirstSpawnMP sets it again after).
     m_firstSpawnMP = false;
     // A respawned body has all its limbs.

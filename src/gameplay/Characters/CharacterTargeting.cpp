@@ -38,6 +38,8 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_rushChance = r.Param(45);
     m_grenadeChance = r.Param(47);
     m_scriptTimerRecord = r.Param(52);
+    m_scriptSoundA = r.Param(30);
+    m_scriptSoundB = r.Param(31);
     m_interestPlayerAimingAtMe = r.Param(68);
     m_interestPlayer = r.Param(69);
     m_moveShootChance = r.Param(73);

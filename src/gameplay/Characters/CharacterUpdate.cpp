@@ -114,6 +114,12 @@ void Character::Update(int dt)
     m_previousCrouched = m_crouched;
     vec3 const rotationBefore = m_rotation;
 
+    // A model nobody saw last frame only needs its motion (the filter keeps the motion node, or
+    // a remote copy's upper body); one that was shown animates whole.
+    Trace(m_world, "character:motion filter");
+    if (LevelSceneObject* model = Get3DObject())
+        model->SetMotionFilterEnabled(!(m_world && m_world->m_motionFilterSuppressed) && !m_modelSynchronized);
+
     Trace(m_world, "character:timers");
     // Slow motion started by this character.
     if (m_slowMotionTimer > 0) {
@@ -156,8 +162,13 @@ void Character::Update(int dt)
     // A remote copy nobody sees is neither moved nor turned this frame.
     if (IsRemoteCopy() && m_hasSyncState && !(m_flags & VISIBLE))
         return;
-    if (IsRemoteCopy() && m_hasSyncState && IsHuman())
-        UpdateSlaveLegAnim();
+    if (IsRemoteCopy() && m_hasSyncState) {
+        // A copy animates only while it is shown.
+        if (LevelSceneObject* model = Get3DObject())
+            model->EnableAnimate(m_modelSynchronized);
+        if (IsHuman())
+            UpdateSlaveLegAnim();
+    }
     m_modelSynchronized = false;
 
     // Camping: the player who stays within 100 units for 10 s is pinned down.

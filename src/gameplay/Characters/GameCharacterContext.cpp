@@ -2,13 +2,16 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterGrenadeInfo.h"
+#include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldQueries.h"
 #include "Sound/SoundManager.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/World.h"
 
 #include <algorithm>
 
@@ -166,4 +169,29 @@ void GameCharacterContext::ShowKillSignature(Character const* killer)
     // The player's record packs the four choices: text, picture, background and sound.
     auto field = [bits = info->bits](int first, int width) { return static_cast<int>(bits >> first & ((1u << width) - 1)); };
     hud->StartKillSignature(field(0, 6), field(12, 5), field(17, 4), field(6, 6), killer);
+}
+
+void GameCharacterContext::LoadMultiplayerBarks(int set)
+{
+    CharacterContext::LoadMultiplayerBarks(set);
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->LoadMultiplayerBarks(set);
+}
+
+void GameCharacterContext::StealthKill()
+{
+    CharacterContext::StealthKill();
+    if (!inMatch)
+        if (GameSettings* settings = GameSettings::GetInstance())
+            settings->IncStealthMeleeKills();
+    if (Gameplay* game = Gameplay::s_instance)
+        if (World* world = game->GetWorld())
+            world->m_levelStats.IncMeleeKills();
+}
+
+void GameCharacterContext::LeaveObjectivesMP(Character& character, bool died)
+{
+    CharacterContext::LeaveObjectivesMP(character, died);
+    if (MatchGameplayEvents* events = Gameplay::s_instance ? Gameplay::s_instance->GetMatchEvents() : nullptr)
+        events->LeaveObjectives(character, died);
 }

@@ -19,6 +19,9 @@ public:
     void PlayCustomEvent(int id) override;
     // On the world's one shot-hit emitter.
     void PlayShotHitSound(World& world, int id) override;
+    void LoadMultiplayerBarks(int set) override;
+    void StealthKill() override;
+    void LeaveObjectivesMP(Character& character, bool died) override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws

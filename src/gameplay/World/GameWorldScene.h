@@ -45,6 +45,8 @@ public:
     void SetBackgroundMixedAnimWeight(float w0, float w1) override;
     bool UpdateBackgroundAnim(float dt) override;
     void SetMotionFilterEnabled(bool on) override;
+    void CompileFilter(char const* const* bones, int count) override;
+    void EnableAnimate(bool on) override;
 
     // ---- set-up ----
     bool HasSegmentGroup() const override;

@@ -29,6 +29,8 @@ class ScreenEffects;
 class WorldDescriptor;
 class WorldMatchWorld;
 class MatchStatistics;
+class MatchGameplayEvents;
+class MatchKillStreaks;
 class GameplayMatchRole;
 
 class Gameplay : public GameplayState {
@@ -184,6 +186,8 @@ public:
     // The match's statistics (experience, challenges, kill signatures), made with the
     // synchronizer when the game has its settings; null otherwise.
     MatchStatistics* GetMatchStatistics() const { return m_matchStatistics.get(); }
+    // The match's rule events (the world's dispatcher), made with the synchronizer.
+    MatchGameplayEvents* GetMatchEvents() const { return m_matchEvents.get(); }
     bool HasWorldSynchronizer() const override { return m_worldSynchronizer != nullptr; }
     void KickOutPlayerMP(char const* name) override;
     bool UpdateMultiplayerMatchSettings() override;
@@ -255,6 +259,8 @@ private:
     bool CheckForErrorsMP(int dt);
     void ShowMatchError(int code);
     void PlayMultiplayerEndGameSound(bool won);
+    // The bomb modes' end: the explosion or the defuse, heard and seen on every device.
+    void EndBombMatchMP(bool won);
     void PushMultiplayerStatsScreen();
     void DestroyWorldSynchronizer();
     // Every sound stops with a half-second fade.
@@ -276,6 +282,8 @@ private:
     std::unique_ptr<MatchStatistics> m_matchStatistics;
     // The world's view of the match (given to the world while the synchronizer lives).
     std::unique_ptr<GameplayMatchRole> m_matchRole;
+    std::shared_ptr<MatchKillStreaks> m_matchKillStreaks;
+    std::shared_ptr<MatchGameplayEvents> m_matchEvents;
     bool m_hasFocus = false;
     bool m_loadFailed = false;
     std::string m_loadError;

@@ -6,7 +6,9 @@
 #include "Characters/Character.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
+#include "Level/WorldMusic.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchKillStreaks.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
@@ -46,6 +48,14 @@ constexpr int kWinMusic = 6875;
 constexpr int kLoseMusic = 6876;
 constexpr int kEndMessage = 131139;
 constexpr int kMatchSounds[] = {81, 335, 334};
+constexpr int kLobbyMusic = 6872;
+// The last minute of a timed match: its alarm and the music's high action.
+constexpr int kLastMinuteEvent = 5987;
+constexpr int kHighActionMusic = 2;
+// The bomb modes' end: the bomb explodes (sound and explosion object) or was defused.
+constexpr int kBombExplodedSound = 334;
+constexpr int kBombDefusedSound = 335;
+constexpr int kBombExplosionMetatype = 174;
 // More failed Wi-Fi checks than this in a row: the link is lost.
 constexpr int kWifiChecks = 5;
 
@@ -99,12 +109,36 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
     };
-    auto killStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
-    killStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
+    m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
+    m_matchKillStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
         GameplayEventObjectiveMP(&character, event, friendly);
     };
-    m_matchWorld->onGameplayEvent = [killStreaks](int message, int networkId, int arg) {
-        return killStreaks->OnGameplayEvent(message, networkId, arg);
+    // The world's rule events: from level scripts and characters through the world, from the
+    // other devices through the synchronizer.
+    m_matchEvents = std::make_shared<MatchGameplayEvents>(*m_worldSynchronizer, *m_matchWorld, *m_matchKillStreaks);
+    m_matchEvents->onAnnounce = [this](Character const* character, int event, bool friendly) {
+        GameplayEventObjectiveMP(character, event, friendly);
+    };
+    m_matchEvents->onMessage = [this](int text, int sound) {
+        if (m_hud)
+            m_hud->StartMessagePlayer(text, sound);
+    };
+    m_matchEvents->onSound = [](int sound) {
+        if (SoundManager* manager = SoundManager::s_instance)
+            manager->PlayEx(sound, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
+    };
+    m_matchEvents->onLastMinute = [this] {
+        if (SoundManager* sound = SoundManager::s_instance)
+            sound->PlayCustomEvent(kLastMinuteEvent, nullptr, false);
+        if (m_world) {
+            m_world->m_requestedMusicState = kHighActionMusic;
+            m_world->m_musicStateLocked = true;
+        }
+    };
+    if (m_matchStatistics)
+        m_matchEvents->stats = &m_matchStatistics->Stats();
+    m_matchWorld->onGameplayEvent = [events = m_matchEvents.get()](int message, int networkId, int arg) {
+        return events->OnMatchMessage(message, networkId, arg);
     };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
@@ -120,6 +154,10 @@ void Gameplay::DestroyWorldSynchronizer()
 {
     if (m_world)
         m_world->m_matchRole = nullptr;
+    if (m_matchWorld)
+        m_matchWorld->onGameplayEvent = nullptr;
+    m_matchEvents.reset();
+    m_matchKillStreaks.reset();
     m_matchRole.reset();
     m_matchStatistics.reset();
     m_worldSynchronizer.reset();
@@ -133,6 +171,8 @@ void Gameplay::UpdateMultiplayer(int dt)
     if (!m_worldSynchronizer)
         return;
     UpdateArmoryScreen(dt);
+    if (m_matchEvents)
+        m_matchEvents->Update(dt);
     m_worldSynchronizer->SendWorldState(dt);
     if (CheckForErrorsMP(dt))
         UpdateEndOfMatchMP(dt);
@@ -209,6 +249,11 @@ int Gameplay::TimeLeftBeforeSpawn() const
 
 void Gameplay::ShowMatchLobbyMP()
 {
+    if (m_world) {
+        m_world->StopMpSounds();
+        if (WorldMusic* music = m_world->GetMusic())
+            music->ChangeMusic(kLobbyMusic);
+    }
     if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
         m_hud->ShowMatchScreen(Screen::Lobby);
         m_lobbySecondsShown = -1;
@@ -352,6 +397,8 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
         if (sync.IsMatchCompleted() && sync.GetTimeRemaining() > 0 &&
             sync.GetSettings().GetGameMode() == MultiplayerMatchSettings::GAME_MODE_SABOTAGE && m_hud)
             m_hud->StartMessagePlayer(131182, 5910);
+        if (m_matchStatistics)
+            EndBombMatchMP(won);
         // A player who never spawned in this match (still in the lobby) records nothing.
         if (sync.IsMatchCompleted() && sync.IsStateReceived(local)) {
             ++m_endOfMatchRecords;
@@ -366,8 +413,11 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
                 else
                     profile->AddLose(mode, 1);
             }
-            if (SoundManager* sound = SoundManager::s_instance)
-                sound->Play(won ? kWinMusic : kLoseMusic, false, 0);
+            if (m_world) {
+                m_world->StopMpSounds();
+                if (WorldMusic* music = m_world->GetMusic())
+                    music->PlayNoneLoopingMusic(won ? kWinMusic : kLoseMusic);
+            }
         }
         if (sync.IsServer())
             sync.SendMatchState(Comms::kAllSlots);
@@ -382,10 +432,43 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
         return;
     if (m_hud)
         m_hud->SetControlForWarmUp(true);
+    if (m_world)
+        m_world->StopMpSounds();
     if (SoundManager* sound = SoundManager::s_instance)
         sound->StopAllAmbientSounds();
     PushMultiplayerStatsScreen();
     m_endOfMatchTimer = -1;
+}
+
+void Gameplay::EndBombMatchMP(bool won)
+{
+    WorldSynchronizer& sync = *m_worldSynchronizer;
+    int const mode = sync.GetSettings().GetGameMode();
+    if (mode != MultiplayerMatchSettings::GAME_MODE_BOMB && mode != MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE)
+        return;
+    if (m_world)
+        m_world->StopMpSounds();
+    if (!sync.IsMatchCompleted())
+        return;
+    int const team = sync.GetLocalTeam();
+    bool const attackersWon = won ? team == 1 : team == 0;
+    SoundManager* sound = SoundManager::s_instance;
+    if (attackersWon) {
+        if (sound)
+            sound->Play(kBombExplodedSound, false, 0);
+        // The bomb goes off where it lies.
+        GameObject* bomb = m_matchWorld ? m_matchWorld->GetPickableBomb() : nullptr;
+        GameObject* explosion = m_world ? m_world->GetAvailableObject(kBombExplosionMetatype) : nullptr;
+        if (bomb && explosion) {
+            explosion->SetPosition(bomb->GetPosition());
+            explosion->Respawn();
+        }
+        return;
+    }
+    if (sound)
+        sound->Play(kBombDefusedSound, false, 0);
+    if (sync.IsClient())
+        m_matchStatistics->Stats().DefuseBombCompleted();
 }
 
 void Gameplay::PlayMultiplayerEndGameSound(bool won)

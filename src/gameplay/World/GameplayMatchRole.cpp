@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
@@ -45,4 +46,22 @@ void GameplayMatchRole::IncKill(GameObject* killer, GameObject* victim, bool hea
     details.finalKill = sync->IsMatchFinished();
     details.killKind = damageType;
     statistics->Stats().IncKill(killer, victim, details);
+}
+
+bool GameplayMatchRole::GameplayEventMP(Character* character, int id, GameObject* object)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->GameplayEventMP(character, id, object);
+}
+
+bool GameplayMatchRole::GameplayEventMP(int id, GameObject* object)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->GameplayEventMP(id, object);
+}
+
+bool GameplayMatchRole::ScriptGameplayEventMP(GameObject& source, int id)
+{
+    MatchGameplayEvents* events = m_game.GetMatchEvents();
+    return events && events->ScriptEvent(source, id);
 }

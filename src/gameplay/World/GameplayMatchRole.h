@@ -13,6 +13,9 @@ public:
     int GetGameMode() const override;
     void IncHit(GameObject* attacker, GameObject* victim, float amount) override;
     void IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType) override;
+    bool GameplayEventMP(Character* character, int id, GameObject* object) override;
+    bool GameplayEventMP(int id, GameObject* object) override;
+    bool ScriptGameplayEventMP(GameObject& source, int id) override;
 
 private:
     Gameplay& m_game;

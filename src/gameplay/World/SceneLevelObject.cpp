@@ -120,6 +120,19 @@ void SceneLevelObject::SetMotionFilterEnabled(bool on)
     m_object->SetMotionFilterEnabled(on);
 }
 
+void SceneLevelObject::CompileFilter(char const* const* bones, int count)
+{
+    LevelSceneObject::CompileFilter(bones, count);
+    if (bones && count > 0)
+        m_object->CompileFilter(bones, count);
+}
+
+void SceneLevelObject::EnableAnimate(bool on)
+{
+    LevelSceneObject::EnableAnimate(on);
+    m_object->EnableAnimate(on);
+}
+
 // ---- set-up ----
 
 bool SceneLevelObject::HasSegmentGroup() const

@@ -40,6 +40,7 @@
 #include "World/Zones/PathFinding.h"
 #include "World/Zones/PathFindingGrid.h"
 #include "World/Level/WorldDescriptor.h"
+#include "World/WorldMatchRole.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
@@ -901,6 +902,29 @@ void World::AddSpawnPointMP(SpawnPointMP* point)
         return;
     }
     m_spawnPointsMP.push_back(point);
+}
+
+bool World::GameplayEventMP(Character* character, int id, GameObject* object)
+{
+    return m_matchRole && m_matchRole->GameplayEventMP(character, id, object);
+}
+
+bool World::GameplayEventMP(int id, GameObject* object)
+{
+    return m_matchRole && m_matchRole->GameplayEventMP(id, object);
+}
+
+bool World::ScriptGameplayEventMP(GameObject& source, int id)
+{
+    return m_matchRole && m_matchRole->ScriptGameplayEventMP(source, id);
+}
+
+void World::StopMpSounds()
+{
+    static constexpr int kModeSounds[] = {81, 5701, 5745};
+    if (SoundManager* sound = SoundManager::s_instance)
+        for (int id : kModeSounds)
+            sound->Stop(id, 0);
 }
 
 GameObjectManager& World::CreateGameObjectManager()

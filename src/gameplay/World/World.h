@@ -24,6 +24,7 @@
 #include <vector>
 
 class AwarenessManager;
+class Character;
 class CustomSceneManager;
 class GameObject;
 class GameObjectPool;
@@ -237,6 +238,15 @@ public:
     SpawnPointHost* m_spawnPointHost = nullptr;
     // The running match's side (null outside a match or before its synchronizer exists).
     WorldMatchRole* m_matchRole = nullptr;
+    // A match's rule event of a character (flags, zones, the bomb, kill streaks, C4), or of a
+    // level script without one: false outside a match or when the rules refuse it.
+    bool GameplayEventMP(Character* character, int id, GameObject* object);
+    bool GameplayEventMP(int id, GameObject* object);
+    bool ScriptGameplayEventMP(GameObject& source, int id);
+    // Stops the game modes' sounds (the defuse loop and the flag announcements).
+    void StopMpSounds();
+    // The level keeps its characters' models whole: no motion filter.
+    bool m_motionFilterSuppressed = false;
     GameObject* m_reserveObject = nullptr;
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;

@@ -2,6 +2,7 @@
 // What the world's objects ask of a running match: this device's part in it, its mode and its
 // statistics. The gameplay state gives the world one while a match runs; without one the world
 // plays a single-player level.
+class Character;
 class GameObject;
 
 class WorldMatchRole {
@@ -21,4 +22,12 @@ public:
     {
         (void)killer, (void)victim, (void)headshot, (void)melee, (void)damageType;
     }
+
+    // The match's rule events (of a character, or of a level script without one): true when
+    // the event took effect on this device.
+    virtual bool GameplayEventMP(Character*, int, GameObject*) { return false; }
+    virtual bool GameplayEventMP(int, GameObject*) { return false; }
+    // A level script's match event raised by the object (a zone for whoever triggered it, a
+    // device for its last attacker).
+    virtual bool ScriptGameplayEventMP(GameObject&, int) { return false; }
 };

@@ -105,6 +105,14 @@ public:
     float GetBackgroundAnimTime() const { return m_backgroundAnimTime; }
     virtual void SetMotionFilterEnabled(bool on) { m_motionFilter = on; }
     bool IsMotionFilterEnabled() const { return m_motionFilter; }
+    // The bones the motion filter keeps animating (by default the motion node's).
+    virtual void CompileFilter(char const* const* bones, int count)
+    {
+        m_setup.filterBones.assign(bones, bones + (bones && count > 0 ? count : 0));
+    }
+    // Whether the model animates at all this frame.
+    virtual void EnableAnimate(bool on) { m_animate = on; }
+    bool IsAnimateEnabled() const { return m_animate; }
     // The root node's place: rotation in radians (pitch, yaw, roll); scale only with model bounds.
     struct Place {
         float position[3] = {};
@@ -133,6 +141,7 @@ public:
         std::string motionNode;  // empty: no motion
         bool motionExtractsHeading = false;
         float motionHeadingOffset = 0.0f;
+        std::vector<std::string> filterBones;
     };
     // A model merged from segments keeps its own lighting and fog.
     virtual bool HasSegmentGroup() const { return false; }
@@ -214,6 +223,7 @@ private:
     float m_backgroundAnimTime = 0.0f;
     float m_backgroundWeights[2] = {1.0f, 0.0f};
     bool m_motionFilter = false;
+    bool m_animate = true;
     int m_modules = 0;
     Place m_place;
 };

@@ -7,7 +7,9 @@
 
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CoverZone.h"
+#include "World/States/InteractionState.h"
 #include "World/Zones/InteractionZone.h"
+#include "World/Zones/InteractionZoneJumpDown.h"
 #include "World/Zones/PathFinding.h"
 
 #include <cmath>
@@ -585,6 +587,81 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     s->RefreshObjectivePosition();
     EXPECT_EQ(s->GetTarget(), lever);
     EXPECT_EQ(s->m_objectivePos, lever->GetBestCoverPosition(s));
+}
+
+// Entering the interaction state in an interaction zone: the zone interacts (its one-shot
+// condition fires once), the zone stops being the target, a spot held in it is given back, the
+// zone's options keep the character's flag or turn him its way, and a ledge begins a jump down.
+TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
+{
+    struct Case {
+        char const* what;
+        int type;
+        bool zoneFlag, animFlag;
+    };
+    Case const cases[] = {
+        {"a lever", 17, false, false},
+        {"a lever that keeps the flag", 17, true, false},
+        {"a lever that turns its user", 17, false, true},
+        {"a ledge", 18, false, false},
+    };
+    constexpr std::uint32_t kFlag23 = 1u << 23;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoverLevel level;
+        Character* s = level.Seeker({1650, 0, 850});
+        Structs::InteractionZone r;
+        r.type = c.type;
+        r.name = "lever";
+        r.posX = 1650;
+        r.posZ = 850;
+        r.rotY = 90;
+        r.zoneFlag = c.zoneFlag;
+        r.animFlag = c.animFlag;
+        InteractionZone* zone = c.type == 18 ? new InteractionZoneJumpDown(18, nullptr, &level.world)
+                                             : new InteractionZone(17, nullptr, &level.world);
+        zone->Load(std::make_unique<Structs::InteractionZone>(r));
+        level.manager.Add(zone, false);
+        zone->Initialize();
+        ASSERT_TRUE(zone->TakeCoverSpot(s, false));
+        s->OccupyCover(zone);
+        s->SetTarget(zone);
+        s->SetInteractionZone(zone);
+        s->m_flags |= kFlag23;
+        s->m_rotation.Y = 0.25f;
+        s->m_floorHeight = 40.0f;
+        Structs::GameObjectState record;
+        record.type = GameObjectState::kInteraction;
+        InteractionState state{record};
+        s->SA_OnFocusGain(state);
+        EXPECT_EQ((s->m_flags & kFlag23) != 0, c.zoneFlag);
+        EXPECT_EQ(s->m_rotation.Y, c.animFlag ? zone->GetRotation().Y : 0.25f);
+        EXPECT_EQ(zone->SA_CheckCondition(state, InteractionZone::kConditionExecute), 1);
+        EXPECT_EQ(zone->SA_CheckCondition(state, InteractionZone::kConditionExecute), 0) << "once";
+        EXPECT_EQ(s->GetTarget(), nullptr);
+        EXPECT_EQ(s->GetCover(), nullptr);
+        EXPECT_EQ(zone->GetUsedSpots(), 0);
+        EXPECT_TRUE(s->m_interactionDone);
+        EXPECT_EQ(s->m_shouldJumpDown, c.type == 18);
+        if (c.type == 18) {
+            EXPECT_EQ(s->m_jumpStartFloorY, 40);
+        }
+    }
+    // Another state's entry leaves the zone alone.
+    CoverLevel level;
+    Character* s = level.Seeker({1650, 0, 850});
+    auto* zone = new InteractionZone(17, nullptr, &level.world);
+    Structs::InteractionZone r;
+    r.type = 17;
+    zone->Load(std::make_unique<Structs::InteractionZone>(r));
+    level.manager.Add(zone, false);
+    zone->Initialize();
+    s->SetInteractionZone(zone);
+    Structs::GameObjectState record;
+    GameObjectState idle{record};
+    s->SA_OnFocusGain(idle);
+    EXPECT_FALSE(s->m_interactionDone);
+    EXPECT_EQ(zone->SA_CheckCondition(idle, InteractionZone::kConditionExecute), 0);
 }
 
 TEST(CoverPlayer, MovingAwayFromTileEdges)

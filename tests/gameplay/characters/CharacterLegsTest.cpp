@@ -4,6 +4,7 @@
 
 #include "World/WorldScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -241,6 +242,57 @@ TEST_F(RemoteLegs, AFullBodyAnimationGivesWayToTheLegs)
     model()->SwitchAnim(3, 0);
     Step(0, 30);
     EXPECT_EQ(model()->GetCurrentAnim(), 3);
+}
+
+// The update's motion filter: a model shown last frame animates whole, one nobody saw keeps to
+// its filtered bones (unless the level keeps every model whole); a remote copy's legs then decide
+// its own filter, and the copy animates only while it is shown.
+TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
+{
+    struct Case {
+        char const* what;
+        bool remote, shown, suppressed, moving;
+        bool filter, animate;
+    };
+    Case const cases[] = {
+        {"a soldier nobody saw", false, false, false, false, true, true},
+        {"a soldier shown", false, true, false, false, false, true},
+        {"a level that keeps models whole", false, false, true, false, false, true},
+        {"a shown copy standing", true, true, false, false, false, true},
+        {"a copy nobody saw", true, false, false, false, false, false},
+        {"a shown copy walking", true, true, false, true, true, true},
+        {"a walking copy nobody saw", true, false, false, true, true, false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.remote)
+            c.m_flags |= GameObject::REMOTE_PLAYER;
+        else
+            c.m_flags &= ~static_cast<std::uint32_t>(GameObject::REMOTE_PLAYER);
+        world.m_motionFilterSuppressed = k.suppressed;
+        model()->EnableAnimate(true);
+        model()->SetMotionFilterEnabled(!k.filter);
+        c.m_syncState[7] = k.moving ? kMoving : 0;
+        c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
+        c.m_modelSynchronized = k.shown;
+        c.Update(33);
+        EXPECT_EQ(model()->IsMotionFilterEnabled(), k.filter);
+        EXPECT_EQ(model()->IsAnimateEnabled(), k.animate);
+        EXPECT_FALSE(c.m_modelSynchronized) << "used once";
+    }
+    world.m_motionFilterSuppressed = false;
+}
+
+// A remote player's model keeps the upper body's bones in its filter.
+TEST_F(RemoteLegs, ARemoteModelFiltersTheUpperBodysBones)
+{
+    c.InitRemoteModel();
+    std::vector<std::string> const bones = model()->GetSetup().filterBones;
+    ASSERT_EQ(bones.size(), 14u);
+    for (char const* bone : {"Bip01_Spine1", "Bip01_Head", "HandGunHold", "HandLeftGunHold", "Bip01_L_Forearm"})
+        EXPECT_NE(std::find(bones.begin(), bones.end(), bone), bones.end()) << bone;
+    for (char const* leg : {"Bip01_L_Calf", "Bip01_R_Thigh", "Bip01_Pelvis", "Bip01"})
+        EXPECT_EQ(std::find(bones.begin(), bones.end(), leg), bones.end()) << leg;
 }
 
 TEST_F(RemoteLegs, TheCharactersUpdateMovesTheLegs)

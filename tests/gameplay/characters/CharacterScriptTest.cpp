@@ -76,6 +76,52 @@ TEST_F(Script, EachInstructionChangesItsState)
     }
 }
 
+// Instructions of turrets, sounds, spawning and scripted deaths; a missing object is a no-op.
+TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
+{
+    using C = Character*;
+    struct Row {
+        int opcode, arg;
+        std::function<void(C, C)> setUp; // soldier, player
+        std::function<bool(C, C)> check;
+    };
+    float const turn90 = 90.0f / 1000.0f * 3.14159265f / 180.0f;
+    GameObject* bomb = Pooled(174);
+    std::vector<Row> const rows = {
+        {79, 90, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 500}; },
+         [&](C s, C) { return s->m_faceObjective && s->m_turnRate == turn90 && !s->m_turnObject; }},
+        {79, 90, [](C, C) {}, [](C s, C) { return !s->m_faceObjective && s->m_turnRate == 0.0f; }},
+        {80, 0, [](C s, C p) { s->m_alarm = p; p->m_rotation.Y = 1.25f; }, [](C s, C) { return s->m_rotation.Y == 1.25f; }},
+        {80, 0, [](C s, C) { s->m_rotation.Y = 0.5f; }, [](C s, C) { return s->m_rotation.Y == 0.5f; }},
+        {171, 0, [](C s, C p) { s->m_incomingGrenade = p; }, [](C s, C) { return s->m_incomingGrenade == nullptr; }},
+        {193, 0, [](C s, C p) { s->m_nearTurret = p; }, [](C s, C p) { return s->GetTarget() == p; }},
+        {193, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C) { return s->GetTarget() == nullptr; }},
+        {102, 0, [](C s, C) { s->m_scriptSoundA = 612; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 612; }},
+        {102, 0, [](C s, C) { s->m_scriptSoundA = -1; }, [this](C, C) { return context.m_sounds.empty(); }},
+        {244, 0, [](C s, C) { s->m_scriptSoundB = 613; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 613; }},
+        {247, 3, [](C, C) {}, [this](C, C) { return context.m_barkSets == std::vector<int>{3}; }},
+        {450, 0, [this](C, C) { world.m_allyHP = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
+        {457, 0, [this](C, C) { world.m_time = 4321; }, [](C s, C) { return s->m_spawnReleaseTime == 4321; }},
+        {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->m_floorHeight = 300.0f; },
+         [](C s, C) { return s->IsJumpingDown() && s->m_jumpStartY == 320 && s->m_jumpStartFloorY == 300; }},
+        {288, 0, [](C, C) {}, [this](C s, C) { return s->IsDead() && context.m_stealthKills == 0; }},
+        {287, 0, [](C, C) {}, [this](C s, C p) { return s->IsDead() && context.m_stealthKills == 1 && p->IsAlive(); }},
+        {98, 174, [](C s, C) { s->m_position = {40, 0, -70}; },
+         [bomb](C s, C) { return !bomb->IsUnspawned() && bomb->GetPosition() == s->GetBellyPosition(); }},
+        {466, 0, [](C, C) {}, [](C s, C) { return s->Get3DObject() == nullptr || s->Get3DObject()->IsAnimateEnabled(); }},
+    };
+    for (Row const& row : rows) {
+        context.m_sounds.clear();
+        context.m_barkSets.clear();
+        context.m_stealthKills = 0;
+        Character* p = Player();
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
+        EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
+    }
+}
+
 TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
 {
     // The soldier stands at (1000, 0, 500) looking along +z; x aside turns to -x in the world.

@@ -175,16 +175,16 @@ TEST_F(Update, StepsRunInTheirOrder)
     std::vector<char const*> trace;
     world.m_trace = &trace;
     s->Update(33);
-    std::vector<std::string> const expected = {"character:transition", "character:path tiles", "character:stance",
-                                               "character:timers",     "character:object",     "character:upper body",
-                                               "character:movement",   "character:health",     "character:facing",
-                                               "character:hit cleared", "character:kill camera"};
+    std::vector<std::string> const expected = {"character:transition",  "character:path tiles", "character:stance",
+                                               "character:motion filter", "character:timers",    "character:object",
+                                               "character:upper body",  "character:movement",   "character:health",
+                                               "character:facing",      "character:hit cleared", "character:kill camera"};
     EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.end()), expected);
     trace.clear();
     Character* p = Player();
     p->Update(33);
     EXPECT_EQ(std::string(trace[0]), "character:transition");
-    EXPECT_EQ(std::string(trace[3]), "character:stamina");  // the player has no path tiles, but stamina
+    EXPECT_EQ(std::string(trace[4]), "character:stamina");  // the player has no path tiles, but stamina
     world.m_trace = nullptr;
 }
 

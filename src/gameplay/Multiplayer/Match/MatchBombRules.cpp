@@ -178,11 +178,13 @@ void MatchBombRules::Beep(int dt, int sound, int interval, int* out)
     }
     if (out)
         *out = sound;
+    m_lastBeep = sound;
     m_beepTimer = interval;
 }
 
 void MatchBombRules::Update(int dt, int* sound)
 {
+    m_lastBeep = -1;
     if (sound)
         *sound = -1;
     int const mode = m_sync.GetSettings().GetGameMode();

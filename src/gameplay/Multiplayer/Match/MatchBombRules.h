@@ -45,6 +45,8 @@ public:
     // Every frame after the synchronizer's update; sound: the beep to play this frame (-1 none).
     void Update(int dt, int* sound = nullptr);
 
+    // The beep the last update asked for (-1 none).
+    int LastBeep() const { return m_lastBeep; }
     Bar const& GetActionBar() const { return m_action; }
     Bar const& GetBombTimer() const { return m_timer; }
     int GetPlantTarget() const { return m_plantTarget; }
@@ -66,4 +68,5 @@ private:
     Bar m_timer;
     int m_plantTarget = -1;
     int m_beepTimer = -1;
+    int m_lastBeep = -1;
 };

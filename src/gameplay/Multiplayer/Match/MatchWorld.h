@@ -87,6 +87,11 @@ public:
     // the player (network id) as its owner. False when there is no such object or it is in use.
     virtual bool SpawnNetworkObject(int, int, MatchPosition const&) { return false; }
 
+    // Network objects the host's world state lists (spawned ones); a client unspawns the
+    // others.
+    virtual bool IsNetworkObjectSynced(int) const { return true; }
+    virtual void UnspawnNetworkObject(int) {}
+
     // A flag, bomb, zone or kill-streak event of the character with the network id (arg -1 when
     // the event has none). On the host a client's event is only passed on when the world's
     // rules take it (true); on a client it is the host's decision.

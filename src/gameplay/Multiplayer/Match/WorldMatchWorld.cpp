@@ -10,9 +10,11 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Zones/SpawnPointMP.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -42,6 +44,7 @@ constexpr int kNeutralFlagMetatype = 238;
 constexpr int kPickableBombMetatype = 66;
 constexpr int kBombHomeMetatype = 65;
 constexpr int kNukeMetatype = 1515;
+constexpr char const* kBombHoldNode = "bomb_hold";
 
 MatchPosition ToMatch(GameObject::vec3 const& p)
 {
@@ -180,6 +183,8 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
     if (slot != m_localSlot) {
         c->m_initialFlags |= GameObject::REMOTE_PLAYER;
         c->m_flags |= GameObject::REMOTE_PLAYER;
+        if (c->IsHuman())
+            c->InitRemoteModel();
     }
     return true;
 }
@@ -334,7 +339,7 @@ void WorldMatchWorld::WriteSyncState(int networkId, std::uint8_t* out)
         return;
     }
     if (GameObject const* o = ObjectOfId(networkId))
-        SyncStateGameObject::Write(*o, m_minY, m_maxY, out);
+        SyncStateGameObject::Write(*o, m_minY, m_maxY, out, m_airstrikeWaypoint);
 }
 
 void WorldMatchWorld::ClaimCharacterContext(Character& c) const
@@ -363,7 +368,95 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
         std::memcpy(state, in, sizeof state);
         return c->SyncStateFromMP(state);
     }
+    if (o->IsUnspawned()) {
+        // The host spawned it: it appears here where the host has it.
+        int const x = static_cast<std::int16_t>(in[0] | in[1] << 8);
+        int const z = static_cast<std::int16_t>(in[2] | in[3] << 8);
+        o->Respawn();
+        if (o->m_metatype == kAirstrikeMetatype) {
+            // An airstrike's state names its waypoint instead of a place.
+            SpawnAirstrikeMPOnWP(*o, x, nullptr);
+        } else {
+            GameObject::vec3 at = o->GetPosition();
+            at.X = float(x);
+            at.Z = float(z);
+            o->SetPosition(at);
+            o->Respawn();
+        }
+        o->UpdateRoom(false);
+    }
     return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
+}
+
+bool WorldMatchWorld::IsNetworkObjectSynced(int networkId) const
+{
+    GameObject const* o = networkId >= kSlots ? ObjectOfId(networkId) : nullptr;
+    // Grenades travel by their own messages.
+    return o && !o->IsUnspawned() && !dynamic_cast<Grenade const*>(o);
+}
+
+void WorldMatchWorld::UnspawnNetworkObject(int networkId)
+{
+    GameObject* o = networkId >= kSlots ? ObjectOfId(networkId) : nullptr;
+    if (o && !o->IsUnspawned() && !dynamic_cast<Grenade const*>(o))
+        o->Unspawn(false);
+}
+
+// Airstrikes -----------------------------------------------------------------------------------
+
+void WorldMatchWorld::SpawnAirstrikeMP(GameObject& plane, GameObject* caller)
+{
+    plane.Respawn();
+    // A target: one of the caller's enemies standing in a lit room.
+    Character const* by = Character::Cast(caller);
+    GameObject const* eligible[kSlots];
+    int count = 0;
+    for (Character const* c : m_slots) {
+        if (!c || !by || c == by || c->IsUnspawned() || !by->IsEnemyWith(c) || !c->m_room)
+            continue;
+        Structs::RoomDescriptor const* room = c->m_room->GetDescriptor();
+        if (room && room->words[Structs::RoomDescriptor::k_curtainLevel] != 0)
+            eligible[count++] = c;
+    }
+    GameObject const* target = count > 0 ? eligible[m_random() % unsigned(count)] : nullptr;
+    int const waypoints = plane.m_targetCount;
+    if (waypoints <= 0)
+        return;
+    int chosen = -1;
+    if (target) {
+        float best = 0.0f;
+        for (int i = 0; i < waypoints; ++i) {
+            GameObject const* w = plane.GetTargetListObject(i);
+            if (!w)
+                continue;
+            float const dx = w->GetPosition().X - target->GetPosition().X;
+            float const dz = w->GetPosition().Z - target->GetPosition().Z;
+            float const d = dx * dx + dz * dz;
+            if (chosen < 0 || d < best) {
+                chosen = i;
+                best = d;
+            }
+        }
+    }
+    if (chosen < 0)
+        chosen = int(m_random() % unsigned(waypoints));
+    SpawnAirstrikeMPOnWP(plane, chosen, caller);
+}
+
+void WorldMatchWorld::SpawnAirstrikeMPOnWP(GameObject& plane, int waypoint, GameObject* caller)
+{
+    GameObject* w = plane.GetTargetListObject(waypoint);
+    if (!w)
+        return;
+    m_airstrikeWaypoint = waypoint;
+    GameObject::vec3 const rotation = w->GetRotation();
+    float const theta = rotation.Y;
+    GameObject::vec3 const at = w->GetPosition();
+    plane.SetPosition({at.X + kAirstrikeDistance * std::sin(theta), at.Y, at.Z - kAirstrikeDistance * std::cos(theta)});
+    plane.SetRotation(rotation);
+    plane.Respawn();
+    plane.SetTarget(w);
+    plane.m_instigator = caller;
 }
 
 void WorldMatchWorld::ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in)
@@ -451,9 +544,15 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
     if (!o || !o->IsUnspawned())
         return false;
     GameObject* by = ObjectOfId(owner);
-    // An airstrike starts from its own waypoints; everything else stands where it was put.
-    if (o->m_metatype != kAirstrikeMetatype)
-        o->SetPosition(ToWorld(at));
+    // An airstrike flies in over a waypoint near the caller's enemies; everything else stands
+    // where it was put.
+    if (o->m_metatype == kAirstrikeMetatype) {
+        o->m_owner = by;
+        SpawnAirstrikeMP(*o, by);
+        o->UpdateRoom(false);
+        return true;
+    }
+    o->SetPosition(ToWorld(at));
     o->m_owner = by;
     o->m_instigator = by;
     o->Respawn();
@@ -512,6 +611,75 @@ void WorldMatchWorld::ApplyFlagState(int team, MatchFlagRecord const& record)
     case MatchFlagRecord::CARRIED:
         if (Character* c = GetCharacter(record.carrier))
             flag->m_owner = c;
+        break;
+    default:
+        break;
+    }
+}
+
+MatchPickableBomb WorldMatchWorld::PickableBombState() const
+{
+    MatchPickableBomb b;
+    GameObject const* bomb = m_pickableBomb;
+    if (!bomb)
+        return b;
+    GameObject const* owner = bomb->GetOwner();
+    int const carrier = SlotOf(owner);
+    auto const& zones = m_modeObjects[int(MatchObjectKind::PlantZone)];
+    auto const zone = std::find(zones.begin(), zones.end(), owner);
+    if (carrier >= 0) {
+        b.state.kind = MatchFlagRecord::CARRIED;
+        b.state.carrier = static_cast<std::uint8_t>(carrier);
+    } else if (owner && zone != zones.end()) {
+        b.state.kind = MatchFlagRecord::PLANTED;
+        b.state.plantZone = static_cast<std::uint8_t>(zone - zones.begin());
+        b.ownerZone = b.state.plantZone;
+    } else {
+        b.state.kind = MatchFlagRecord::FREE;
+        b.state.at = ToMatch(bomb->GetPosition());
+    }
+    return b;
+}
+
+void WorldMatchWorld::ApplyPickableBombState(MatchPickableBomb const& record)
+{
+    GameObject* bomb = m_pickableBomb;
+    if (!bomb)
+        return;
+    switch (record.state.kind) {
+    case MatchFlagRecord::CARRIED: {
+        Character* c = GetCharacter(record.state.carrier);
+        if (!c || bomb->m_owner == c)
+            return;
+        bomb->m_owner = c;
+        // The carrier does not see the bomb he carries; the others see it on his back.
+        if (SlotOf(c) == m_localSlot) {
+            bomb->Detach();
+            bomb->SetVisible(false);
+        } else {
+            bomb->SetVisible(true);
+            bomb->AttachToObject(c, kBombHoldNode);
+        }
+        break;
+    }
+    case MatchFlagRecord::PLANTED: {
+        GameObject* zone = GetModeObject(MatchObjectKind::PlantZone, record.state.plantZone);
+        if (!zone)
+            return;
+        bomb->m_owner = zone;
+        bomb->SetTarget(nullptr);
+        bomb->Detach();
+        bomb->SetPosition(zone->GetPosition());
+        bomb->SetVisible(true);
+        bomb->UpdateRoom(false);
+        break;
+    }
+    case MatchFlagRecord::FREE:
+        bomb->m_owner = nullptr;
+        bomb->Detach();
+        bomb->SetPosition(ToWorld(record.state.at));
+        bomb->SetVisible(true);
+        bomb->UpdateRoom(false);
         break;
     default:
         break;

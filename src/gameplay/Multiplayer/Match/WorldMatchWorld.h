@@ -8,6 +8,7 @@
 #include "Multiplayer/Match/SpawnPointChooserMP.h"
 
 #include <functional>
+#include <random>
 #include <vector>
 
 class Character;
@@ -57,6 +58,17 @@ public:
         return index >= 0 && index < int(m_deviceHealth.size()) ? m_deviceHealth[std::size_t(index)] : 0.0f;
     }
 
+    // An airstrike plane called by the caller: over the waypoint nearest to one of the caller's
+    // enemies standing in a lit room (any waypoint when none is), or at the given waypoint. A
+    // plane without waypoints, or a waypoint off its list, is not placed.
+    void SpawnAirstrikeMP(GameObject& plane, GameObject* caller);
+    void SpawnAirstrikeMPOnWP(GameObject& plane, int waypoint, GameObject* caller);
+    // The waypoint of the last airstrike: the plane's state carries it in place of x.
+    int GetAirstrikeWaypoint() const { return m_airstrikeWaypoint; }
+    void SeedRandom(unsigned seed) { m_random.seed(seed); }
+    // How far in front of its waypoint a plane starts.
+    static constexpr float kAirstrikeDistance = 16000.0f;
+
     // Objective events the host decided reach the world's rules through this.
     std::function<bool(int message, int networkId, int arg)> onGameplayEvent;
 
@@ -87,6 +99,10 @@ public:
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;
+    MatchPickableBomb PickableBombState() const override;
+    void ApplyPickableBombState(MatchPickableBomb const& bomb) override;
+    bool IsNetworkObjectSynced(int networkId) const override;
+    void UnspawnNetworkObject(int networkId) override;
     void SpawnSabotageDevice(int index, float health) override;
     bool IsSabotageDeviceSpawned(int index) const override;
     void UnspawnSabotageDevices() override;
@@ -124,6 +140,8 @@ private:
     SpawnPointChooserMP m_spawnChooser;
     int m_lastSpawnPoint[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int m_gameMode = 0;
+    int m_airstrikeWaypoint = 0;
+    std::minstd_rand m_random{20261215};
     bool m_server = true;
     float m_minY = -1000.0f;
     float m_maxY = 1000.0f;

@@ -463,9 +463,11 @@ void WorldSynchronizer::SendWorldState(int dt)
         for (int i = 0; i < m_highWater; ++i)
             if (m_slots[i].occupied)
                 add(i);
+        // The spawned ones: a client removes what the host no longer lists.
         int const objects = m_world.NetworkObjectCount();
         for (int i = 0; i < objects && kFirstObjectId + i < kNoId; ++i)
-            add(kFirstObjectId + i);
+            if (m_world.IsNetworkObjectSynced(kFirstObjectId + i))
+                add(kFirstObjectId + i);
     } else if (IsSlotOccupied(m_localPlayer)) {
         add(m_localPlayer);
     }
@@ -484,6 +486,7 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
     if (matchId != m_matchId)
         return;
     int const objects = m_world.NetworkObjectCount();
+    m_listedObjects.assign(std::size_t(objects > 0 ? objects : 0), false);
     while (r.remaining() > 0) {
         int const id = r.u8();
         bool const isPlayer = id < kMaxPlayers;
@@ -513,8 +516,15 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
         }
         if (isPlayer && !m_slots[id].stateReceived && IsServer())
             continue;
+        if (isObject)
+            m_listedObjects[std::size_t(id - kFirstObjectId)] = true;
         m_world.ReadSyncState(id, state.data());
     }
+    // The host lists every object it has spawned: one it left out is gone there.
+    if (!IsServer() && sender == 0)
+        for (int i = 0; i < objects; ++i)
+            if (!m_listedObjects[std::size_t(i)])
+                m_world.UnspawnNetworkObject(kFirstObjectId + i);
 }
 
 // Hits -----------------------------------------------------------------------------------------
@@ -963,6 +973,20 @@ int WorldSynchronizer::RequestMessage(int networkId, int messageId, int arg)
     return 0;
 }
 
+void WorldSynchronizer::SendTriggerC4(int player, int charge)
+{
+    if (!IsServer() || !IsSlotOccupied(player))
+        return;
+    EncodeGameplayEvent(MSG_TRIGGER_C4, player, charge);
+    Send(true, Comms::kAllSlots);
+}
+
+void WorldSynchronizer::CompleteMatchByNuke()
+{
+    m_block.phase = PHASE_NUKED;
+    ScoresChanged();
+}
+
 void WorldSynchronizer::OnGameplayEvent(std::uint8_t const* data, unsigned len, unsigned char sender)
 {
     vnf::ByteReader r(data, len);
@@ -991,6 +1015,9 @@ void WorldSynchronizer::OnGameplayEvent(std::uint8_t const* data, unsigned len, 
             Refuse("gameplay event the rules do not allow", sender, id);
             return;
         }
+        // The host's C4 message names the charge it fired, and was sent with it.
+        if (id == MSG_TRIGGER_C4)
+            return;
         EncodeGameplayEvent(id, who, arg);
         Send(true, Comms::kAllSlots);
         return;

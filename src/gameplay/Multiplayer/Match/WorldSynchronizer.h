@@ -127,6 +127,7 @@ public:
         MSG_VIP = 35,
         MSG_ATTACH_STICKY_GRENADE = 40,
         MSG_SPAWN_NETWORK_OBJECT = 41,
+        MSG_TRIGGER_C4 = 42,
         MSG_RESTORE_KILL_STREAK = 49,
         MSG_REQUEST_CHANGE_TEAM = 50,
         MSG_START_MATCH = 51,
@@ -341,6 +342,13 @@ public:
     // A gameplay event of a character: 1 apply it now, 0 the host's broadcast will bring it.
     int RequestMessage(int networkId, int messageId, int arg);
     static bool IsGameplayEvent(int messageId);
+    // Host: the player's C4 (network id of the charge) went off here; every other device fires
+    // its copy.
+    void SendTriggerC4(int player, int charge);
+    // The scores changed: the results are sorted again when next asked for.
+    void UpdateScore() { ScoresChanged(); }
+    // The nuke went off: the match is over on this device.
+    void CompleteMatchByNuke();
 
     void SendSettings(unsigned char destination = 255);
     void SendMatchState(unsigned char destination = 255);
@@ -474,6 +482,7 @@ private:
     // Reused by every outgoing message: built, handed to the transport, then built again.
     std::vector<std::uint8_t> m_out;
     std::vector<std::uint8_t> m_stateScratch;
+    std::vector<bool> m_listedObjects;
 
     // Game modes and results.
     MatchModeState m_modes;

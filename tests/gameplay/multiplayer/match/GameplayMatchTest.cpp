@@ -23,8 +23,11 @@
 #include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Level/MusicEmitters.h"
+#include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
@@ -35,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -171,7 +175,7 @@ protected:
     {
         ASSERT_TRUE(folder.Written());
         MMS& s = gameplay.GetMatchSettings().Settings();
-        s.SetGameMode(MMS::GAME_MODE_KOTH);
+        s.SetGameMode(GameMode());
         s.SetScoreLimit(2);
         s.SetTimeLimit(0);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
@@ -196,6 +200,7 @@ protected:
         for (int i = 0; i < n; ++i)
             gameplay.Update(dt);
     }
+    virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
 
     gametest::LevelFolder folder{MatchLevel()};
     Gameplay gameplay{gametest::Machine(), gametest::Record()};
@@ -753,8 +758,8 @@ TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBack
     EXPECT_GT(player->m_satelliteTimer, 0);
     ASSERT_GT(hud->m_playerMessages.size(), messages);
     EXPECT_EQ(hud->m_playerMessages.back(), 131867);
-    // Other events still reach the other rules.
-    EXPECT_TRUE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
+    // Other events reach the other rules: picking up a bomb is refused outside the bomb mode.
+    EXPECT_FALSE(gameplay.GetMatchWorld()->GameplayEvent(36, 0, -1));
 }
 
 TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
@@ -790,3 +795,143 @@ TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
     EXPECT_FALSE(hud->m_killSignatureVisible);
     sync->SetComms(nullptr);
 }
+
+// The hill's crown in the real game: the world's event takes it for the player, announced; his
+// death drops it where he fell, announced, and the hill's timer runs out at once.
+TEST_F(LevelMatch, TheCrownIsTakenThroughTheWorldAndDroppedWhereItsCarrierDies)
+{
+    World& w = *gameplay.GetWorld();
+    auto* crown = new GameObject(0, nullptr, &w);
+    crown->m_metatype = 238;
+    crown->SetPosition({0, 0, 300});
+    w.GetGameObjectManager()->Add(crown, false);
+    gameplay.GetMatchWorld()->CacheObjects();
+    player->SetPosition({250, player->GetPosition().Y, -90});
+    EXPECT_TRUE(w.GameplayEventMP(player, 7, nullptr));
+    EXPECT_EQ(crown->GetOwner(), player);
+    ASSERT_FALSE(hud->m_playerMessages.empty());
+    EXPECT_EQ(hud->m_playerMessages.back(), 131213) << "his own";
+    // Outside the world's events nothing is taken: a second capture of a carried crown.
+    EXPECT_FALSE(w.GameplayEventMP(player, 7, nullptr));
+    player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    ASSERT_TRUE(player->IsDead());
+    EXPECT_EQ(crown->GetOwner(), nullptr);
+    EXPECT_EQ(crown->GetPosition().X, 250.0f);
+    EXPECT_EQ(crown->GetPosition().Z, -90.0f);
+    EXPECT_EQ(hud->m_playerMessages.back(), 131214);
+    EXPECT_EQ(gameplay.GetMatchEvents()->GetRules().GetKothTimer(), 0);
+    // The dead take nothing.
+    EXPECT_FALSE(w.GameplayEventMP(player, 7, nullptr));
+    EXPECT_EQ(crown->GetOwner(), nullptr);
+}
+
+// The end of a bomb match and the match's music --------------------------------------------
+
+namespace {
+
+// What the match asks of the sound side: sounds played and stopped.
+class MatchSounds : public SoundManager {
+public:
+    MatchSounds() : m_previous(s_instance) { s_instance = this; }
+    ~MatchSounds() override { s_instance = m_previous; }
+    int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back(id);
+        return 1;
+    }
+    void Stop(int id, int) override { stopped.push_back(id); }
+    bool Played(int id) const { return std::find(played.begin(), played.end(), id) != played.end(); }
+    bool Stopped(int id) const { return std::find(stopped.begin(), stopped.end(), id) != stopped.end(); }
+    std::vector<int> played, stopped;
+
+private:
+    SoundManager* m_previous;
+};
+
+// The level's music voices: what each was told to play.
+class MatchMusic : public MusicEmitters {
+public:
+    void Play(Voice v, int id, bool) override { played.push_back({v, id}); }
+    bool IsPlaying(Voice) override { return false; }
+    bool IsEmpty(Voice) const override { return true; }
+    void Clear(Voice) override {}
+    void Stop(Voice, float) override {}
+    void Pause(Voice, float) override {}
+    void Resume(Voice, float) override {}
+    void SetInteractiveMusicState(Voice, char const*) override {}
+    std::vector<std::pair<int, int>> played;
+};
+
+TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
+{
+    MatchSounds sounds;
+    auto emitters = std::make_unique<MatchMusic>();
+    MatchMusic& music = *emitters;
+    gameplay.GetWorld()->SetMusicEmitters(std::move(emitters));
+    gameplay.ShowMatchLobbyMP();
+    EXPECT_EQ(gameplay.GetWorld()->m_musicId, 6872);
+    EXPECT_NE(std::find(music.played.begin(), music.played.end(), std::make_pair(int(MusicEmitters::kAmbient), 6872)),
+              music.played.end());
+    for (int id : {81, 5701, 5745})
+        EXPECT_TRUE(sounds.Stopped(id)) << id;
+}
+
+class LevelBombMatch : public LevelMatchWithSettings {
+protected:
+    int GameMode() const override { return MMS::GAME_MODE_BOMB; }
+
+    // The bomb where it lies and a free explosion; the match ends with the defenders' (team 0,
+    // the local player's) or the attackers' point.
+    void EndMatch(bool attackersWin)
+    {
+        World& w = *gameplay.GetWorld();
+        GameObjectManager& objects = *w.GetGameObjectManager();
+        bomb = new GameObject(0, nullptr, &w);
+        bomb->m_metatype = 66;
+        bomb->SetPosition({120, 0, -340});
+        objects.Add(bomb, false);
+        blast = new GameObject(0, nullptr, &w);
+        blast->m_metatype = 174;
+        blast->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+        objects.Add(blast, false);
+        gameplay.GetMatchWorld()->CacheObjects();
+        auto emitters = std::make_unique<MatchMusic>();
+        music = emitters.get();
+        w.SetMusicEmitters(std::move(emitters));
+        ASSERT_EQ(sync->GetLocalTeam(), 0);
+        if (attackersWin)
+            sync->DefuseBombFailed();
+        else
+            sync->DefuseBombCompleted();
+        ASSERT_TRUE(sync->IsMatchCompleted());
+        Frames(1);
+    }
+
+    MatchSounds sounds;
+    GameObject* bomb = nullptr;
+    GameObject* blast = nullptr;
+    MatchMusic* music = nullptr;
+};
+
+TEST_F(LevelBombMatch, TheBombExplodesWhereItLiesWhenTheAttackersWin)
+{
+    EndMatch(true);
+    EXPECT_TRUE(sounds.Played(334));
+    EXPECT_FALSE(sounds.Played(335));
+    EXPECT_FALSE(blast->IsUnspawned());
+    EXPECT_EQ(blast->GetPosition(), bomb->GetPosition());
+    EXPECT_TRUE(sounds.Stopped(81)) << "the defuse loop";
+    // The local player defended and lost: the losing piece plays once.
+    EXPECT_EQ(music->played, (std::vector<std::pair<int, int>>{{int(MusicEmitters::kOneShot), 6876}}));
+}
+
+TEST_F(LevelBombMatch, TheDefendersWinByADefuseWithoutAnExplosion)
+{
+    EndMatch(false);
+    EXPECT_TRUE(sounds.Played(335));
+    EXPECT_FALSE(sounds.Played(334));
+    EXPECT_TRUE(blast->IsUnspawned());
+    EXPECT_EQ(music->played, (std::vector<std::pair<int, int>>{{int(MusicEmitters::kOneShot), 6875}}));
+}
+
+} // namespace
