@@ -191,6 +191,16 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.healthBefore = guard->GetHealthPoints();
     seen.start = player->GetPosition();
 
+    // The music so far, settled: its level over the last windows of the capture, taken before
+    // the walk brings the player into the guard's sight (its shots would ring in the windows).
+    sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
+    std::vector<int16_t> const music = sink.Samples();
+    if (music.size() / 2 >= 2 * kWindow) {
+        std::size_t const at = music.size() / 2 - 2 * kWindow;
+        seen.musicLevel = sampletest::CaptureRms(music, at, kWindow, false);
+        seen.musicChange = sampletest::CaptureRms(music, at, kWindow, true);
+    }
+
     // The right thumb on the camera stick: pushed right for a few frames the view turns; pushed
     // gently left it turns back, let go once it is where it was.
     auto hud = [](std::array<int, 2> p, int dx, int dy) {
@@ -231,14 +241,6 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     // The guard, near, has the player as its closest visible enemy within its attack range.
     seen.guardSeesPlayer = guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
 
-    // The music so far, settled: its level over the last windows of the capture.
-    sink.WaitForFrames(sink.FrameCount() + static_cast<int64_t>(4 * kWindow), kGenerousMs);
-    std::vector<int16_t> const music = sink.Samples();
-    if (music.size() / 2 >= 2 * kWindow) {
-        std::size_t const at = music.size() / 2 - 2 * kWindow;
-        seen.musicLevel = sampletest::CaptureRms(music, at, kWindow, false);
-        seen.musicChange = sampletest::CaptureRms(music, at, kWindow, true);
-    }
 
     // The right thumb on the fire button, pressed again and again until the guard falls.
     seen.roundsBefore = rounds();
