@@ -8,6 +8,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 #include <algorithm>
 
@@ -60,6 +61,12 @@ void GameCharacterContext::StopSound(int id, int fadeMs)
     m_playing.erase(std::remove(m_playing.begin(), m_playing.end(), id), m_playing.end());
     if (SoundManager* sound = SoundManager::s_instance)
         sound->Stop(id, fadeMs);
+}
+
+bool GameCharacterContext::IsFireHeld(World const& world) const
+{
+    GameplayHud const* hud = GameplayHud::OfWorld(&world);
+    return hud && hud->IsFireHeld();
 }
 
 void GameCharacterContext::PlayShotHitSound(World& world, int id)

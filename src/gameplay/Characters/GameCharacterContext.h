@@ -19,6 +19,8 @@ public:
     void PlayCustomEvent(int id) override;
     // On the world's one shot-hit emitter.
     void PlayShotHitSound(World& world, int id) override;
+    // The running game's HUD tells.
+    bool IsFireHeld(World const& world) const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws
