@@ -47,6 +47,8 @@ public:
     virtual void PlayCustomEvent(int id) { m_sounds.push_back({SoundRequest::CustomEvent, id, 0}); }
     // The sound of a shot's hit on the level, unless the one started last still plays.
     virtual void PlayShotHitSound(World& world, int id);
+    // Whether the player holds the HUD's fire button this frame.
+    virtual bool IsFireHeld(World const& world) const { return (void)world, fireHeld; }
     virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
     virtual void AddCredits(int credits) { m_credits += credits; }
     // The player's stealth kill (the game counts it in the player's and the level's statistics).
@@ -235,6 +237,7 @@ public:
     bool godMode = false;
     bool dismemberment = true;         // the gore option
     bool shotHitPlaying = false;       // the shot-hit sound started last still plays
+    bool fireHeld = false;             // the HUD's fire button is held
     bool multiplayerMap = false;
     int levelIndex = -1;               // the level's first index among the chapters
     bool railMode = false;             // a vehicle-ride sequence runs

@@ -66,6 +66,12 @@ void GameCharacterContext::StopSound(int id, int fadeMs)
         sound->Stop(id, fadeMs);
 }
 
+bool GameCharacterContext::IsFireHeld(World const& world) const
+{
+    GameplayHud const* hud = GameplayHud::OfWorld(&world);
+    return hud && hud->IsFireHeld();
+}
+
 void GameCharacterContext::PlayShotHitSound(World& world, int id)
 {
     WorldQueries(world).PlayShotHitSound(id);

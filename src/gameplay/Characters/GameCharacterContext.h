@@ -22,6 +22,8 @@ public:
     void LoadMultiplayerBarks(int set) override;
     void StealthKill() override;
     void LeaveObjectivesMP(Character& character, bool died) override;
+    // The running game's HUD tells.
+    bool IsFireHeld(World const& world) const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws

@@ -217,6 +217,7 @@ public:
     void Update(int ms) override;
     void Render() override;
     bool IsInCutscene() const override;
+    bool IsFireHeld() const override { return m_fireNow; }
     // The overlay screens live in this manager's movies; null leaves the HUD without them.
     // Without a clip source of its own the HUD's controls take their clips from the HUD
     // movie's screen "menu_newHUD", which shows while no in-game menu is up.

@@ -294,12 +294,14 @@ void CharacterShot::PlayTraces(Result const& result)
             continue;
         rayHit = true;
         direction = hit.m_position - origin;
+        int const code = result.codes[static_cast<std::size_t>(i)];
+        // Only a pellet that hit nobody asks what the surface is made of.
+        int const material = code == PELLET_NOTHING ? hit.m_material : -1;
         if (impactNow && hit.m_type == PhysicalMap::CollisionResult::k_room)
-            SpawnHitImpact(result.codes[static_cast<std::size_t>(i)], result.lastHit, hit);
+            SpawnHitImpact(code, material, result.lastHit, hit);
         if (player && weapon) {
-            // The room collision tells no surface kind: the hit sounds as a plain surface.
             world->m_shotHit = true;
-            world->m_shotHitMaterial = -1;
+            world->m_shotHitMaterial = material;
             if (weapon->GetAmmo() <= 0 || weapon->GetTraceCycle() == 1)
                 PlayRicochet(false);
         }
@@ -360,7 +362,8 @@ void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
     m_c.PlaySoundOffset(sound, local, false, false, 0, 1.0f);
 }
 
-void CharacterShot::SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit)
+void CharacterShot::SpawnHitImpact(int code, int material, Character const* lastHit,
+                                   PhysicalMap::CollisionResult const& hit)
 {
     World& world = *m_c.m_world;
     if (lastHit && lastHit->GetPosition().getDistanceFrom(hit.m_position) >= kImpactReach)
@@ -368,7 +371,7 @@ void CharacterShot::SpawnHitImpact(int code, Character const* lastHit, PhysicalM
     bool const blood = m_c.Context().dismemberment;
     int impact = world.m_defaultImpact;
     if (code == PELLET_NOTHING) {
-        impact = MaterialImpact(world.m_shotHitMaterial, world.m_defaultImpact);
+        impact = MaterialImpact(material, world.m_defaultImpact);
     } else if (code != PELLET_OTHER && blood && lastHit) {
         // Blood behind a character hit on the body or head, nearer to the shooter than the wall.
         float const wall = m_c.GetPosition().getDistanceFromSQ(hit.m_position);
@@ -388,6 +391,9 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
     if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->m_shotHit)
         return;
     if (needsAmmo && weapon->GetAmmo() <= 0)
+        return;
+    // An automatic burst still firing sounds its hit once the trigger is let go.
+    if (needsAmmo && weapon->m_fireMode != 0 && m_c.Context().IsFireHeld(*world))
         return;
     // One hit sound at a time: a sound of a hit still playing drops the next.
     m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->m_shotHitMaterial));

@@ -92,7 +92,7 @@ private:
     // one.
     void PlayTraces(Result const& result);
     // The impact a pellet of that result code leaves where its ray met a room.
-    void SpawnHitImpact(int code, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
+    void SpawnHitImpact(int code, int material, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
     // Enemies that can hear it take note of the shot where the shooter stands.
     void AlertHearers();
     // Whether a shot that hit nobody is heard flying past the player: in a match when its trace

@@ -5,6 +5,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Characters/CharacterContext.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeChildren.h"
@@ -441,8 +442,9 @@ void Weapon::UpdateSights(int ms)
         else if (!owner->IsInIronSight() && lod == 0 && zoom > m_lodSwitchHip)
             SelectLOD(1);
     }
-    // The dots stay on the sight unless a camera blend away from it runs.
-    bool const dots = owner->IsInIronSight() || !m_scene ||
+    // The dots stay on the sight unless a camera blend away from it runs; while the player
+    // toggles the sight they stay too.
+    bool const dots = owner->IsInIronSight() || !m_scene || owner->Context().ironSightToggle ||
                       (m_scene->IsInterpolationPositionComplete() && m_scene->IsInterpolationFOVComplete());
     for (ISceneNode* dot : {m_redDotNode, m_redDotNode2})
         if (dot)

@@ -79,6 +79,8 @@ public:
     virtual void EndQTE() { Note("EndQTE", 0); }
     // The HUD of the world's gameplay state (the running one's for a world without), or null.
     static GameplayHud* OfWorld(World const* world);
+    // Whether the player holds the fire button this frame.
+    virtual bool IsFireHeld() const { return false; }
     // A weapon rack's buttons ("Weapon0" to "Weapon2"): the weapon's icon frame at a horizontal
     // position in screen pixels; a press picks that weapon. The base notes the calls.
     virtual void ActivateWeaponRackButton(int weapon, int slot, int x) { Note("ActivateWeaponRackButton", {weapon, slot, x}); }

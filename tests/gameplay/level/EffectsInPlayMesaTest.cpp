@@ -15,6 +15,8 @@
 #include "Level/ScreenEffects.h"
 #include "Scene/Engine/CustomMaterialUserData.h"
 #include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <string>
 #include <numbers>
+#include <vector>
 
 using namespace lumora;
 using core::vector3df;
@@ -406,6 +409,51 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     Frame();
     EXPECT_GT(StreakPixels((kMuzzle + hit) * 0.5f, 40.0f), 0) << "the streak toward the pellet's spot";
     EXPECT_EQ(TracerPixels(), 0) << "nothing along the facing";
+}
+
+// On a metal floor the player's pellet leaves the metal impact and sounds a hit on metal.
+TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
+{
+    constexpr int kMetal = 3, kMetalImpact = 79, kMetalSound = 6774;
+    auto* impact = new GameObject(0, nullptr, world);
+    impact->m_metatype = kMetalImpact;
+    impact->m_status |= GameObject::POOLED;
+    world->GetGameObjectManager()->Add(impact, false);
+    impact->Unspawn(false);
+    // Any impact of the kind taken from the pool before this one stays where it was.
+    for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next)
+        if (o != impact && o->m_metatype == kMetalImpact)
+            o->m_status &= ~static_cast<std::uint32_t>(GameObject::POOLED);
+    rifle->m_impactCycle = 1;
+    CharacterContext sounds;
+    CharacterContext* const own = player->m_context;
+    gameplay->Update(33);
+    Frame();
+    SceneRoom* const room = player->m_room;
+    ASSERT_TRUE(room && room->GetCollisionNode());
+    // The floor's top face, all metal.
+    std::vector<lumora::core::triangle3df> const floor{
+        {vector3df(-5000, 3, -5000), vector3df(-5000, 3, 5000), vector3df(5000, 3, 5000)},
+        {vector3df(-5000, 3, -5000), vector3df(5000, 3, 5000), vector3df(5000, 3, -5000)}};
+    room->GetCollisionNode()->setTriangleSelector(new CustomOctTreeTriangleSelector(floor, {kMetal, kMetal}));
+
+    vector3df const spot(150, 3, 100);
+    auto const pixel = ScreenAt(spot);
+    player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
+    player->m_upperBodyPitch = 0.0f;
+    player->m_context = &sounds;
+    CharacterShot::Result const shot =
+        CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
+            point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
+            return 0;
+        });
+    player->m_context = own;
+    EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
+    EXPECT_FALSE(impact->IsUnspawned()) << "the metal impact";
+    EXPECT_LT(vector3df(impact->GetPosition().X - spot.X, 0, impact->GetPosition().Z - spot.Z).getLength(), 6.0f);
+    ASSERT_EQ(sounds.m_sounds.size(), 1u);
+    EXPECT_EQ(sounds.m_sounds[0].id, kMetalSound);
+    EXPECT_EQ(world->m_shotHitMaterial, -1) << "sounded, forgotten";
 }
 
 TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRedDotStaysOnTheSight)

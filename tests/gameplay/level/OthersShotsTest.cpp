@@ -1,11 +1,12 @@
 // Shots of characters other than the player, in a played level: a soldier's shot that misses the
 // player it aimed at whizzes past (heard at the bullet's origin), draws its trace from the
 // rifle's muzzle and leaves its impact where the line meets the floor beyond; when the whizz is
-// heard, in a match and out of it.
+// heard, in a match and out of it; the impact chosen by the surface kind of the floor it meets.
 #include "PlayedRoomsLevel.h"
 
 #include "Characters/CharacterContext.h"
 #include "Effects/BulletTraceManager.h"
+#include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Sound/SoundManager.h"
 #include "Weapons/CharacterShot.h"
@@ -17,6 +18,9 @@
 #include "vntools/WeaponRecordFile.h"
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 #include <numbers>
 #include <vector>
 
@@ -132,11 +136,11 @@ protected:
     }
     vec3 Muzzle() const { return rifle->ComputeBulletOrigin(); }
     CharacterShot::Result Shoot() { return CharacterShot(*soldier).PerformAction_Shoot(); }
-    // A pooled impact of the world's default kind, waiting.
-    GameObject* PooledImpact()
+    // A pooled impact of that kind (the world's default one unless said), waiting.
+    GameObject* PooledImpact(int metatype = -1)
     {
         auto* impact = new GameObject(0, nullptr, &world());
-        impact->m_metatype = world().m_defaultImpact;
+        impact->m_metatype = metatype >= 0 ? metatype : world().m_defaultImpact;
         impact->m_status |= GameObject::POOLED;
         world().GetGameObjectManager()->Add(impact, false);
         impact->Unspawn(false);
@@ -259,6 +263,66 @@ TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact
             EXPECT_LT((toHit - along * toHit.dotProduct(along)).getLength(), 3.0f) << "on the line from its feet";
         }
         impact->Unspawn(false);
+    }
+}
+
+// Room a's floor in two surface kinds: concrete where x is below 0, metal from 0 on. A soldier's
+// miss leaves the impact of the kind of floor it meets, on whichever side.
+TEST_F(OthersShots, AMissLeavesTheImpactOfTheSurfaceItMeets)
+{
+    constexpr int kConcrete = 1, kMetal = 3;
+    constexpr int kConcreteImpact = 76, kMetalImpact = 79;
+    std::vector<lumora::core::triangle3df> floor;
+    std::vector<int> materials;
+    for (auto const& [x0, x1, material] : {std::tuple{-500.0f, 0.0f, kConcrete}, std::tuple{0.0f, 500.0f, kMetal}}) {
+        floor.push_back({vec3(x0, 0, -500), vec3(x0, 0, 500), vec3(x1, 0, 500)});
+        floor.push_back({vec3(x0, 0, -500), vec3(x1, 0, 500), vec3(x1, 0, -500)});
+        materials.insert(materials.end(), 2, material);
+    }
+    ASSERT_NE(roomA->GetCollisionNode(), nullptr);
+    roomA->GetCollisionNode()->setTriangleSelector(new CustomOctTreeTriangleSelector(floor, materials));
+    int const plain = world().m_defaultImpact;
+    for (int metatype : {plain, kConcreteImpact, kMetalImpact})
+        PooledImpact(metatype);
+    // The pooled impacts of that kind in play.
+    auto spawned = [this](int metatype) {
+        std::set<GameObject*> out;
+        for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned())
+                out.insert(o);
+        return out;
+    };
+
+    // The soldier above the floor shoots down past the player; the line meets the floor beyond.
+    struct Case {
+        float soldierX, playerX;
+        int want;
+    };
+    for (Case const c : {Case{-300, 100, kMetalImpact}, Case{-480, -420, kConcreteImpact}}) {
+        SCOPED_TRACE(c.want);
+        std::map<int, std::set<GameObject*>> before;
+        for (int metatype : {plain, kConcreteImpact, kMetalImpact})
+            before[metatype] = spawned(metatype);
+        soldier->SetPosition({c.soldierX, 150, 0});
+        MuzzleAt({20, 100, 0});
+        player->SetPosition({c.playerX, 0, 0});
+        soldier->m_shootTarget = player;
+        soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
+        Rolls(300);
+        CharacterShot::Result const shot = Shoot();
+        ASSERT_TRUE(shot.fired);
+        ASSERT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
+        for (int metatype : {plain, kConcreteImpact, kMetalImpact}) {
+            std::set<GameObject*> now = spawned(metatype);
+            for (GameObject* o : before[metatype])
+                now.erase(o);
+            ASSERT_EQ(now.size(), metatype == c.want ? 1u : 0u) << metatype;
+            if (metatype != c.want)
+                continue;
+            vec3 const at = (*now.begin())->GetPosition();
+            EXPECT_TRUE(c.want == kMetalImpact ? at.X > 0.0f : at.X < 0.0f) << "on its side of the floor: " << at.X;
+            EXPECT_LT(at.Y, 10.0f) << "on the floor";
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 using lumora::core::triangle3df;
 using lumora::core::vector3df;
@@ -77,6 +78,28 @@ TEST(RoomOctTree, SegmentsParallelToATriangleOrEndingOnItNeverHitIt)
     EXPECT_EQ(count, 0) << "only single-hit queries answer";
     CustomOctTreeTriangleSelector empty({});
     EXPECT_FALSE(empty.getOneTriangle({vector3df(2, 5, 2), vector3df(2, -5, 2)}, point, hit));
+}
+
+// Triangles of its own tell the surface kind given for each; without one per triangle, none.
+TEST(RoomOctTree, OwnTrianglesTellTheSurfaceKindGivenForEach)
+{
+    std::vector<triangle3df> const floor{triangle3df(vector3df(0, 0, 0), vector3df(0, 0, 10), vector3df(10, 0, 0)),
+                                         triangle3df(vector3df(20, 0, 0), vector3df(20, 0, 10), vector3df(30, 0, 0))};
+    struct Case {
+        std::vector<int> materials;
+        int left, right;
+    };
+    for (Case const& c : {Case{{2, 5}, 2, 5}, Case{{}, -1, -1}, Case{{2}, -1, -1}, Case{{2, 5, 6}, -1, -1}}) {
+        SCOPED_TRACE(c.materials.size());
+        CustomOctTreeTriangleSelector tree(floor, c.materials);
+        vector3df point;
+        triangle3df hit;
+        int material = -2;
+        ASSERT_TRUE(tree.getOneTriangle({vector3df(2, 5, 2), vector3df(2, -5, 2)}, point, hit, &material));
+        EXPECT_EQ(material, c.left);
+        ASSERT_TRUE(tree.getOneTriangle({vector3df(22, 5, 2), vector3df(22, -5, 2)}, point, hit, &material));
+        EXPECT_EQ(material, c.right);
+    }
 }
 
 } // namespace

@@ -561,6 +561,17 @@ TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
     run("out", {{0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false},
                 {0, false}, {1, false}, {1, false}, {1, false}, {1, true}, {1, true}});
     EXPECT_FLOAT_EQ(hip->getFOV(), 1.2f);
+
+    // While the player toggles the sight the dot stays on through a blend; once the toggle is
+    // done the running blend hides it again.
+    manager->setActiveCameraWithFOVInterpolation(sight.get(), 200, 0.4f);
+    for (bool const toggling : {true, false}) {
+        player->Context().ironSightToggle = toggling;
+        manager->update(16.0f, false);
+        rifle->UpdateSights(16);
+        EXPECT_LT(manager->GetFovProgress(), 1.0f) << "the blend runs";
+        EXPECT_EQ(dot->isVisible(), toggling);
+    }
     manager->setActiveCamera(nullptr);
     hip->remove();
     sight->remove();

@@ -308,6 +308,51 @@ TEST_F(WeaponShotTest, ThePlayersLastRoundPlaysTheHitSound)
     EXPECT_EQ(hitSounds(), 1);
 }
 
+// Letting the trigger go sounds the level's hit of the surface last met, except while an
+// automatic weapon's fire button is still held: the burst sounds once, when it ends.
+TEST_F(WeaponShotTest, ReleasingTheTriggerSoundsTheHitUnlessAnAutomaticStillFires)
+{
+    Character* p = Player();
+    Weapon* mine = Rifle(p);
+    p->m_currentWeapon = 0;
+    mine->SetAmmo(5);
+    struct Case {
+        int fireMode;
+        bool held;
+        int material;
+        int sound; // 0: none
+    };
+    for (Case const c : {Case{1, true, 3, 0}, Case{1, false, 3, 6774}, Case{0, true, 2, 6776}, Case{0, false, -1, 6772},
+                         Case{2, true, 4, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.fireMode << " " << c.held << " " << c.material);
+        context.m_sounds.clear();
+        mine->m_fireMode = c.fireMode;
+        context.fireHeld = c.held;
+        world.m_shotHit = true;
+        world.m_shotHitMaterial = c.material;
+        p->ReleaseTrigger();
+        std::vector<int> played;
+        for (CharacterContext::SoundRequest const& r : context.m_sounds)
+            if (r.kind == CharacterContext::SoundRequest::Play)
+                played.push_back(r.id);
+        EXPECT_EQ(played, c.sound ? std::vector<int>{c.sound} : std::vector<int>{});
+        EXPECT_EQ(world.m_shotHit, c.sound == 0) << "still due while the burst goes on";
+    }
+    // The last round's hit sounds though the button is held.
+    context.m_sounds.clear();
+    mine->m_fireMode = 1;
+    context.fireHeld = true;
+    world.m_shotHit = true;
+    mine->SetAmmo(1);
+    mine->Shoot();
+    EXPECT_EQ(std::count_if(context.m_sounds.begin(), context.m_sounds.end(),
+                            [](CharacterContext::SoundRequest const& r) {
+                                return r.kind == CharacterContext::SoundRequest::Play && r.id >= 6772 && r.id <= 6776;
+                            }),
+              1);
+    context.fireHeld = false;
+}
+
 TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
 {
     Character* p = Player();

@@ -57,9 +57,12 @@ CustomOctTreeTriangleSelector::CustomOctTreeTriangleSelector(boost::intrusive_pt
     Build(*m_root, 0);
 }
 
-CustomOctTreeTriangleSelector::CustomOctTreeTriangleSelector(std::vector<triangle3df> triangles)
+CustomOctTreeTriangleSelector::CustomOctTreeTriangleSelector(std::vector<triangle3df> triangles,
+                                                             std::vector<int> materials)
     : m_source(std::move(triangles)), m_root(std::make_unique<SOctTreeNode>())
 {
+    if (materials.size() == m_source.size())
+        m_sourceMaterials = std::move(materials);
     m_triangleCount = static_cast<int>(m_source.size());
     m_root->m_triangles.reserve(m_source.size());
     for (std::size_t i = 0; i < m_source.size(); ++i)
@@ -195,8 +198,10 @@ void CustomOctTreeTriangleSelector::derefTriangle(triangle3df& out, TriangleId i
 
 int CustomOctTreeTriangleSelector::MaterialAt(TriangleId id, triangle3df const& t, vector3df const& p) const
 {
-    if (!m_mesh)
-        return -1;
+    if (!m_mesh) {
+        std::size_t const i = static_cast<std::size_t>(id.m_segment) * k_maxIndex + id.m_index;
+        return id.m_segment >= 0 && i < m_sourceMaterials.size() ? m_sourceMaterials[i] : -1;
+    }
     lumora::scene::CBatchMesh::SBatchHandleInfo const* handle = m_mesh->getHandle(static_cast<std::uint32_t>(id.m_segment));
     boost::intrusive_ptr<lumora::video::CMaterial> const material = handle ? m_mesh->getMaterial(handle->Batch) : nullptr;
     CustomMaterialUserData const* data = CustomMaterialUserData::Of(material.get());

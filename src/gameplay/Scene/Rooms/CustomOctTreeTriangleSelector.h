@@ -47,7 +47,10 @@ public:
     // each group's tree once. Assigns the collision material of every batch material.
     CustomOctTreeTriangleSelector(boost::intrusive_ptr<lumora::scene::CBatchMesh const> mesh,
                                   std::vector<BatchSegmentGroup const*> const& groups);
-    explicit CustomOctTreeTriangleSelector(std::vector<lumora::core::triangle3df> triangles);
+    // Triangles of its own, with the collision material of each when given (one per triangle;
+    // any other count gives every triangle -1).
+    explicit CustomOctTreeTriangleSelector(std::vector<lumora::core::triangle3df> triangles,
+                                           std::vector<int> materials = {});
     ~CustomOctTreeTriangleSelector() override;
 
     int getTriangleCount() const override { return m_triangleCount; }
@@ -67,7 +70,7 @@ public:
     }
 
     // The nearest hit strictly inside the segment: its point and triangle, and with a material
-    // pointer the collision material id of the surface hit (over a batch; -1 otherwise).
+    // pointer the collision material id of the surface hit (-1 when none is known).
     bool getOneTriangle(lumora::core::line3df const& segment, lumora::core::vector3df& point,
                         lumora::core::triangle3df& triangle, int* material = nullptr);
     // The triangle's vertices; a triangle whose indices or vertices fall outside the batch's
@@ -102,6 +105,7 @@ private:
 
     boost::intrusive_ptr<lumora::scene::CBatchMesh const> m_mesh;
     std::vector<lumora::core::triangle3df> m_source;
+    std::vector<int> m_sourceMaterials;
     std::unique_ptr<SOctTreeNode> m_root;
     int m_triangleCount = 0;
     int m_nodeCount = 0;
