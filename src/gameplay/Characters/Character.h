@@ -596,6 +596,8 @@ public:
     // ---- asked by the level script (CharacterScriptedActions.cpp) ----
     void ChangeCharacterFlags(std::uint32_t bits, bool on) override;
     void StartMeleeVictimBlood(bool head) override;
+    int GetScriptAttackRange() const override { return static_cast<int>(GetAttackRange()); }
+    int GetHeldWeaponDamage() const override;
     void StopSprintFromScript() override;
     void SprintModeFromScript() override;
     void ReceiveWeaponFromScript(int weaponId, bool announced) override;

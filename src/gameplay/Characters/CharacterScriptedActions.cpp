@@ -3,6 +3,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/Weapon.h"
 
 void Character::ChangeCharacterFlags(std::uint32_t bits, bool on)
 {
@@ -16,6 +17,12 @@ void Character::StartMeleeVictimBlood(bool head)
 {
     if (auto* victim = dynamic_cast<Character*>(m_meleeTarget))
         victim->StartBlood(head);
+}
+
+int Character::GetHeldWeaponDamage() const
+{
+    auto const* weapon = dynamic_cast<Weapon const*>(GetCurrentWeapon());
+    return weapon ? weapon->GetDamage() : 0;
 }
 
 void Character::StopSprintFromScript()

@@ -477,6 +477,8 @@ struct Scripted : G, ScriptedCharacter, AreaEffectTarget {
     void LockWeapon(int i) override { Note("lock", nullptr, i); }
     void UnlockAllWeapons(bool on) override { Note("unlock all", nullptr, on); }
     void AddAmmoForCurrentWeapon(int n) override { Note("ammo", nullptr, n); }
+    int GetScriptAttackRange() const override { return range; }
+    int GetHeldWeaponDamage() const override { return weaponDamage; }
     int GetHealth() const override { return 100; }
     bool DamageFromArea(GameObject*, int, int) override { return false; }
     vec3 GetHeadPosition() const override { return m_position; }
@@ -494,6 +496,8 @@ struct Scripted : G, ScriptedCharacter, AreaEffectTarget {
         return true;
     }
     std::vector<std::string> calls;
+    int range = 0;
+    int weaponDamage = 0;
 };
 
 TEST_F(Script, CharacterInstructionsReachTheTargetOrThePlayer)
@@ -546,6 +550,29 @@ TEST_F(Script, CharacterInstructionsReachTheTargetOrThePlayer)
         EXPECT_TRUE(character->calls.empty()) << "opcode " << c.opcode;
         manager.Clear();
     }
+}
+
+TEST_F(Script, ACharacterWithoutAnAmountUsesItsWeaponAndItsReach)
+{
+    auto* actor = new Scripted(&world);
+    actor->weaponDamage = 17;
+    actor->range = 300;
+    actor->m_damage = 0;
+    manager.Add(actor, false);
+    auto* victim = new Victim(&world, 2);
+    victim->m_position = actor->m_position + G::vec3(100, 0, 0);
+    manager.Add(victim, false);
+    actor->m_target = victim;
+    actor->ProcessScriptInstruction(67, 0);
+    EXPECT_EQ(victim->lastDamage, 17) << "the weapon's damage";
+    victim->lastDamage = -1;
+    actor->m_damage = 40;
+    actor->ProcessScriptInstruction(68, 0);
+    EXPECT_GT(victim->lastDamage, 0) << "within the character's reach";
+    victim->lastDamage = -1;
+    actor->range = 50;
+    actor->ProcessScriptInstruction(68, 0);
+    EXPECT_EQ(victim->lastDamage, -1) << "beyond it";
 }
 
 } // namespace

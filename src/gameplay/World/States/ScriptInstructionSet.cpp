@@ -175,6 +175,18 @@ void ScatterNearStart(G& self, int, int)
     t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
 }
 
+// ---- characters the script names ----
+
+ScriptedCharacter* Scripted(G* o)
+{
+    return o && o->IsCharacter() ? dynamic_cast<ScriptedCharacter*>(o) : nullptr;
+}
+
+ScriptedCharacter* ScriptedPlayer(G& self)
+{
+    return Scripted(Player(self));
+}
+
 // ---- damage, flashes and enemies ----
 
 constexpr int kScriptDamageType = 3;
@@ -214,25 +226,36 @@ void DamageTarget(G& self, int, int arg)
         self.SetTarget(nullptr);
 }
 
+// Without an amount a character deals its weapon's damage.
 void DamageTargetType3(G& self, int, int arg)
 {
-    if (AreaEffectTarget* target = CharacterTarget(self.m_target))
-        target->DamageFromArea(&self, arg != 0 ? arg : self.m_damage, kScriptDamageType);
+    AreaEffectTarget* target = CharacterTarget(self.m_target);
+    if (!target)
+        return;
+    int amount = arg != 0 ? arg : self.m_damage;
+    if (amount == 0)
+        if (ScriptedCharacter const* me = Scripted(&self))
+            amount = me->GetHeldWeaponDamage();
+    target->DamageFromArea(&self, amount, kScriptDamageType);
 }
 
-// Only the host deals area damage in a match. Without a radius an object that is not a
-// character (whose attack range would give one) damages nothing.
+// Only the host deals area damage in a match. Without a radius a character reaches as far as
+// its attacks; any other object damages nothing.
 void DamageInRange(G& self, int, int arg)
 {
     if (WorldMatchRole* match = Match(self); match && !match->IsMatchHost())
         return;
-    if (arg < 1)
+    int radius = arg;
+    if (radius < 1)
+        if (ScriptedCharacter const* me = Scripted(&self))
+            radius = me->GetScriptAttackRange();
+    if (radius < 1)
         return;
     int damage = self.m_damage;
     if (self.m_type == G::kTypeRocket)
         if (G const* thrower = self.GetThrower(); thrower && thrower->m_type == G::kTypeVehicle && thrower->m_damage >= 1)
             damage = thrower->m_damage;
-    self.DamageCharactersInRange(damage, arg);
+    self.DamageCharactersInRange(damage, radius);
 }
 
 void FlashTarget(G& self, int, int)
@@ -267,18 +290,6 @@ void KillAllEnemies(G& self, int, int)
         if (AreaEffectTarget* target = CharacterTarget(&o))
             target->DamageAllHealth(&self);
     });
-}
-
-// ---- characters the script names ----
-
-ScriptedCharacter* Scripted(G* o)
-{
-    return o && o->IsCharacter() ? dynamic_cast<ScriptedCharacter*>(o) : nullptr;
-}
-
-ScriptedCharacter* ScriptedPlayer(G& self)
-{
-    return Scripted(Player(self));
 }
 
 void CharacterOfTarget(G& self, int opcode, int arg)

@@ -17,6 +17,10 @@ public:
     virtual void ChangeCharacterFlags(std::uint32_t bits, bool on) = 0;
     // The enemy the character is striking in melee bleeds: from the head (on) or the torso.
     virtual void StartMeleeVictimBlood(bool head) = 0;
+    // The reach of the character's attacks (its weapon's, or unarmed).
+    virtual int GetScriptAttackRange() const = 0;
+    // The damage of the weapon in hand; 0 without one.
+    virtual int GetHeldWeaponDamage() const = 0;
 
     // ---- the player ----
     virtual bool StartAction_GrabTurret(GameObject* turret) = 0;
