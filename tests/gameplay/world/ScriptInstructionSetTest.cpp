@@ -575,4 +575,17 @@ TEST_F(Script, ACharacterWithoutAnAmountUsesItsWeaponAndItsReach)
     EXPECT_EQ(victim->lastDamage, -1) << "beyond it";
 }
 
+TEST_F(Script, AmbientMusicStartsInItsRequestedState)
+{
+    ASSERT_NE(world.GetMusic(), nullptr);
+    world.m_musicState = -1;
+    self->ProcessScriptInstruction(112, 0);
+    EXPECT_EQ(world.m_musicState, -1) << "a level without music";
+    world.m_musicId = 5300;
+    world.m_requestedMusicState = -1;
+    self->ProcessScriptInstruction(112, 0);
+    EXPECT_EQ(world.m_musicState, 1) << "low action";
+    self->ProcessScriptInstruction(113, 0);
+}
+
 } // namespace
