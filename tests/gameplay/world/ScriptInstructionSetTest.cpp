@@ -9,6 +9,7 @@
 #include "World/WorldMatchRole.h"
 #include "World/Zones/AreaEffectTarget.h"
 
+#include "Scene/Rooms/ScenePortal.h"
 #include "Sound/SoundManager.h"
 
 #include <gtest/gtest.h>
@@ -586,6 +587,19 @@ TEST_F(Script, AmbientMusicStartsInItsRequestedState)
     self->ProcessScriptInstruction(112, 0);
     EXPECT_EQ(world.m_musicState, 1) << "low action";
     self->ProcessScriptInstruction(113, 0);
+}
+
+TEST_F(Script, PortalInstructionsOpenAndCloseTheDoorwayTheObjectStandsIn)
+{
+    ScenePortal portal(nullptr, nullptr, nullptr);
+    self->ProcessScriptInstruction(61, 0);
+    EXPECT_TRUE(portal.IsOpen()) << "an object in no doorway changes none";
+    self->m_portal = &portal;
+    self->ProcessScriptInstruction(61, 0);
+    EXPECT_FALSE(portal.IsOpen());
+    self->ProcessScriptInstruction(60, 0);
+    EXPECT_TRUE(portal.IsOpen());
+    self->m_portal = nullptr;
 }
 
 } // namespace
