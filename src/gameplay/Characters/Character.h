@@ -10,6 +10,7 @@
 #include "Characters/FireSoundEmitters.h"
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
+#include "World/States/ScriptedCharacter.h"
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
@@ -37,7 +38,7 @@ struct Character;
 }
 
 class Character : public GameObject, public AwarenessCharacter, public CoverZoneUser, public LevelCharacter,
-                  public CheckPointPlayer, public AreaEffectTarget {
+                  public CheckPointPlayer, public AreaEffectTarget, public ScriptedCharacter {
 public:
     enum DamageType {
         DAMAGE_BULLET = 0,
@@ -246,7 +247,7 @@ public:
     // Who a hit in a match is blamed on and the hit kind it carries (the type may change with the
     // attacker's metatype); false when the hit is refused as friendly fire.
     bool BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const;
-    int DamageAllHealth(GameObject* attacker) { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
+    int DamageAllHealth(GameObject* attacker) override { return DamageHealth(attacker, m_health, DAMAGE_BULLET); }
     int Flash(GameObject* attacker, int ms, bool strong);
     int Stun(GameObject* attacker, int ms);
     // Explosions, flashes, stuns and killing zones around the character: true when the damage
@@ -385,8 +386,8 @@ public:
     // The waypoint reached: on along the target list.
     void SetWPReached() override;
     // False when the list is full.
-    bool AddLocalObstructor(GameObject* object);
-    void RemoveLocalObstructor(GameObject* object);
+    bool AddLocalObstructor(GameObject* object) override;
+    void RemoveLocalObstructor(GameObject* object) override;
     // While the character plans: it stops blocking its own path and its obstructors block.
     void ApplyLocalObstructors();
     void UnApplyLocalObstructors();
@@ -593,6 +594,19 @@ public:
     void SetMovementType(int type);
     void SwitchSprintMode(bool on);
     void ResetSprintManual(bool resetDecay);
+    // ---- asked by the level script (CharacterScriptedActions.cpp) ----
+    void ChangeCharacterFlags(std::uint32_t bits, bool on) override;
+    void StartMeleeVictimBlood(bool head) override;
+    int GetScriptAttackRange() const override { return static_cast<int>(GetAttackRange()); }
+    int GetHeldWeaponDamage() const override;
+    void StopSprintFromScript() override;
+    void SprintModeFromScript() override;
+    void ReceiveWeaponFromScript(int weaponId, bool announced) override;
+    void LockThirdWeaponFromScript() override;
+    void UnlockAndSwitchWeapon(int index) override;
+    void LockWeapon(int index) override;
+    void UnlockAllWeapons(bool on) override;
+    void AddAmmoForCurrentWeapon(int count) override;
     void Crouch(bool silent);
     void Stand();
     void SetCanChangeStance(int v) { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
@@ -1065,15 +1079,15 @@ public:
 
     // ---- using turrets (CharacterTurret.cpp) ----
     bool CanGrabTurret() const;
-    bool StartAction_GrabTurret(GameObject* turret);
+    bool StartAction_GrabTurret(GameObject* turret) override;
     void PerformAction_GrabTurret(int ms);
     void EndAction_GrabTurret();
     // Always true; nothing changes without a turret in use.
-    bool StartAction_ReleaseTurret(GameObject* turret, bool snapBack, bool keepUser);
+    bool StartAction_ReleaseTurret(GameObject* turret, bool snapBack, bool keepUser) override;
     void PerformAction_ReleaseTurret(int ms);
     void EndAction_ReleaseTurret() { EndActionIf(ACTION_RELEASE_TURRET); }
     void ResetTurret() { m_turret = nullptr; }
-    void ReturnTurret();
+    void ReturnTurret() override;
     void SnapToFPArm(vec3 const& offset);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).

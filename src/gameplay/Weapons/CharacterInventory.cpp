@@ -149,7 +149,9 @@ void CharacterInventory::AddAmmo(int type, int n)
     // Unlimited stays unlimited: adding must not turn it into a count.
     if (!ValidType(type) || m_c.m_ammo[type] == kUnlimited)
         return;
-    m_c.m_ammo[type] = std::min(m_c.m_ammo[type] + n, GetMaxAmmo(type));
+    // A count from a level script may be anything: summed wide, kept between none and full.
+    long long const sum = static_cast<long long>(m_c.m_ammo[type]) + n;
+    m_c.m_ammo[type] = static_cast<int>(std::clamp<long long>(sum, 0, GetMaxAmmo(type)));
 }
 
 void CharacterInventory::RefillAmmo()

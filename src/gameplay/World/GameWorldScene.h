@@ -38,6 +38,9 @@ public:
     void SwitchAnim(int anim, int blendMs) override;
     void SwitchAnimToNode(LevelSceneObject const* model, int node) override;
     bool Update(int dt) override;
+    void ResetToInitialState() override;
+    bool HasParticles() const override;
+    void ResetAllParticlesForNewPosition() override;
     // The weights of the two animations of a mixed animation now playing.
     void SetMixedAnimWeight(float w0, float w1);
     // The legs under the main animation: background trees made on first use.

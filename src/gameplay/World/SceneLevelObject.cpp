@@ -77,6 +77,22 @@ bool SceneLevelObject::Update(int dt)
     return wrapped;
 }
 
+void SceneLevelObject::ResetToInitialState()
+{
+    LevelSceneObject::ResetToInitialState();
+    m_object->ResetToInitialState();
+}
+
+bool SceneLevelObject::HasParticles() const
+{
+    return m_object->HasParticles();
+}
+
+void SceneLevelObject::ResetAllParticlesForNewPosition()
+{
+    m_object->ResetAllParticlesForNewPosition();
+}
+
 void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
 {
     m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);

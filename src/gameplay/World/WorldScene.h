@@ -79,6 +79,11 @@ public:
     virtual lumora::core::vector3df GetMotionNodePosition() const { return {}; }
     // Advances the animation by dt ms; true when it wrapped round.
     virtual bool Update(int dt);
+    // Back to the pose of the load with no animation playing.
+    virtual void ResetToInitialState() { LevelSceneObject::SwitchAnim(-1, 0); }
+    virtual bool HasParticles() const { return false; }
+    // Particles already out restart from where the model stands now.
+    virtual void ResetAllParticlesForNewPosition() {}
     int GetCurrentAnim() const { return m_currentAnim; }
     bool HasAnimSet() const { return m_currentAnim >= 0; }
     int GetAnimTime() const { return m_animTime; }

@@ -236,4 +236,64 @@ TEST_F(Script, OtherInstructionsReachTheObjectsSet)
         EXPECT_EQ(s->ProcessScriptInstruction(opcode, 0), s->GameObject::ProcessScriptInstruction(opcode, 0)) << opcode;
 }
 
+// A level object's instructions reach the character it targets and the player.
+TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    TestRifle rifle, pistol;
+    rifle.ammoType = 2;
+    p->m_weapons = {&rifle, &pistol};
+    p->m_unlockedWeapons = {true, false};
+    p->m_currentWeapon = 0;
+    p->m_maxAmmo[2] = 90;
+    p->m_ammo[2] = 10;
+    auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(lever, false);
+    lever->m_target = s;
+
+    lever->ProcessScriptInstruction(180, 0x30);
+    EXPECT_TRUE(s->HasFlag(0x30));
+    lever->ProcessScriptInstruction(181, 0x10);
+    EXPECT_TRUE(s->HasFlag(0x20));
+    EXPECT_FALSE(s->HasFlag(0x10));
+
+    lever->ProcessScriptInstruction(58, 0);
+    ASSERT_EQ(s->m_numLocalObstructors, 1);
+    EXPECT_EQ(s->m_localObstructors[0], lever);
+    lever->ProcessScriptInstruction(59, 0);
+    EXPECT_EQ(s->m_numLocalObstructors, 0);
+
+    struct Ammo {
+        int arg;
+        int expected;
+    };
+    for (Ammo const a : {Ammo{30, 40}, Ammo{0x7fffffff, 90}, Ammo{-1000, 0}}) {
+        lever->ProcessScriptInstruction(243, a.arg);
+        EXPECT_EQ(p->m_ammo[2], a.expected) << "a count of " << a.arg << " stays within the reserve";
+    }
+
+    lever->ProcessScriptInstruction(240, 1);
+    EXPECT_TRUE(p->m_unlockedWeapons[1]);
+    EXPECT_EQ(p->m_currentWeapon, 1) << "taken in hand";
+    lever->ProcessScriptInstruction(241, 0);
+    EXPECT_FALSE(p->m_unlockedWeapons[0]);
+    lever->ProcessScriptInstruction(242, 1);
+    EXPECT_TRUE(p->m_unlockedWeapons[0]);
+
+    lever->ProcessScriptInstruction(220, 0);
+    EXPECT_TRUE(p->m_sprintMode);
+    p->m_manualSprint = true;
+    lever->ProcessScriptInstruction(219, 0);
+    EXPECT_FALSE(p->m_manualSprint);
+
+    // Instructions for a character change nothing on an object that is not one.
+    auto* crate = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(crate, false);
+    lever->m_target = crate;
+    lever->ProcessScriptInstruction(180, 0x30);
+    lever->ProcessScriptInstruction(58, 0);
+    EXPECT_EQ(crate->m_flags, 0u);
+}
+
 } // namespace

@@ -224,3 +224,62 @@ TEST_F(Attachment, ASkeletonOfTheHidingMetatypeHidesTheSceneForThreeFrames)
     actor->SwitchAnim(0, 0);
     EXPECT_EQ(world.m_hiddenFrames, 5) << "raised, never lowered";
 }
+
+TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)
+{
+    struct Case {
+        int opcode;
+        char const* node;  // the attach node name of the object that moves
+        bool lands;        // on the truck's hand (else it stays where it was)
+    };
+    Case const cases[] = {
+        {200, "hand", true},
+        {200, "nope", false},  // the truck's model has no such dummy
+        {201, "hand", true},   // the player moves
+        {199, "hand", true},   // the target moves onto its own target
+        {199, "", false},      // a target without a node name stays
+    };
+    for (Case const& c : cases) {
+        G* truck = Add("truck", mesh);
+        G* crate = Add("crate", -1);
+        G* player = Add("player", -1);
+        G* lever = Add("lever", -1);
+        world.m_player = player;
+        Move(truck, {500, 0, 0}, kHalfPi);
+        vec3 const start(-40, 0, 7);
+        G* mover = c.opcode == 200 ? crate : c.opcode == 201 ? player : lever;
+        mover->SetPosition(start);
+        mover->m_attachNodeName = c.node;
+        if (c.opcode == 199) {
+            crate->m_target = lever;
+            lever->m_target = truck;
+        } else {
+            crate->m_target = truck;
+        }
+        crate->ProcessScriptInstruction(c.opcode, 0);
+        ExpectNear(mover->GetPosition(), c.lands ? Hand({500, 0, 0}, kHalfPi) : start, c.node);
+        EXPECT_EQ(mover->m_rotation.Y, 0.0f) << "a warp to a node keeps the facing";
+        manager.Clear();
+        world.m_player = nullptr;
+    }
+}
+
+TEST_F(Attachment, InitialisingPutsTheModelBackInItsLoadedPose)
+{
+    G* truck = Add("truck", mesh);
+    ASSERT_NE(truck->Get3DObject(), nullptr);
+    truck->Get3DObject()->SwitchAnim(0, 0);
+    truck->Get3DObject()->Update(40);
+    truck->Initialize();
+    EXPECT_EQ(truck->Get3DObject()->GetCurrentAnim(), -1) << "no animation left playing";
+    EXPECT_EQ(truck->Get3DObject()->GetAnimTime(), 0);
+
+    // An unspawned object's model waits for its respawn.
+    truck->Get3DObject()->SwitchAnim(0, 0);
+    truck->m_status |= G::UNSPAWNED;
+    truck->Initialize();
+    EXPECT_EQ(truck->Get3DObject()->GetCurrentAnim(), 0);
+    truck->Respawn();
+    ASSERT_NE(truck->Get3DObject(), nullptr);
+    EXPECT_EQ(truck->Get3DObject()->GetCurrentAnim(), -1);
+}

@@ -5,12 +5,20 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/ScriptInstructionSet.h"
 #include "World/World.h"
+#include "World/States/ScriptedCharacter.h"
+#include "World/WorldMatchRole.h"
+#include "World/Zones/AreaEffectTarget.h"
+
+#include "Scene/Rooms/ScenePortal.h"
+#include "Sound/SoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -205,6 +213,393 @@ TEST_F(Script, RestoreFlagsGoesThroughTheDispatcher)
     r.ProcessScriptInstruction(175, G::SHINE);
     EXPECT_EQ(r.seen, (std::vector<int>{175, 173, 175, 174, 175}));
     EXPECT_EQ(r.m_flags, static_cast<std::uint32_t>(G::VISIBLE));
+}
+
+// Sounds asked of the sound manager, one line each.
+struct SoundLog : SoundManager {
+    int PlayEx(int id, vector3d const* at, bool loop, float, float pitch, int fadeInMs, bool top, void*, int, float,
+               float) override
+    {
+        log.push_back("play " + std::to_string(id) + (loop ? " loop" : "") + (top ? " top" : "") + " fade " +
+                      std::to_string(fadeInMs) + (at ? " placed" : "") + (pitch == 1.0f ? "" : " pitched"));
+        return 1;
+    }
+    void Stop(int id, int fadeOutMs) override { log.push_back("stop " + std::to_string(id) + " fade " + std::to_string(fadeOutMs)); }
+    bool IsPlaying(int id, bool) override { return playing.count(id) != 0; }
+    std::vector<std::string> log;
+    std::set<int> playing;
+};
+
+TEST_F(Script, SoundInstructionsPlayAndStopAtTheObject)
+{
+    struct Case {
+        int opcode;
+        bool alreadyPlaying;
+        char const* expected;  // empty: nothing asked
+    };
+    Case const cases[] = {
+        {101, false, "play 40 fade 0 placed"},
+        {103, false, "play 40 loop fade 0 placed"},
+        {104, false, "play 40 loop fade 1000 placed"},
+        {105, false, "play 40 fade 0 placed"},
+        {105, true, ""},
+        {106, false, "play 40 loop fade 0 placed"},
+        {106, true, ""},
+        {107, false, "play 40 loop fade 1000 placed"},
+        {107, true, ""},
+        {108, false, "play 40 top fade 0 placed"},
+        {109, false, "play 40 loop top fade 1000 placed"},
+        {110, false, "stop 40 fade 0"},
+        {111, false, "stop 40 fade 1500"},
+    };
+    SoundLog sounds;
+    SoundManager* const previous = SoundManager::s_instance;
+    SoundManager::s_instance = &sounds;
+    for (Case const& c : cases) {
+        sounds.log.clear();
+        sounds.playing.clear();
+        if (c.alreadyPlaying)
+            sounds.playing.insert(40);
+        self->ProcessScriptInstruction(c.opcode, 40);
+        std::vector<std::string> const expected = *c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{};
+        EXPECT_EQ(sounds.log, expected) << "opcode " << c.opcode;
+    }
+    // While a cutscene is skipped nothing starts.
+    sounds.log.clear();
+    world.m_skippingCutscene = true;
+    self->ProcessScriptInstruction(101, 40);
+    world.m_skippingCutscene = false;
+    EXPECT_TRUE(sounds.log.empty());
+    SoundManager::s_instance = previous;
+}
+
+// A character of the level that records what reaches it.
+struct Victim : G, AreaEffectTarget {
+    Victim(World* world, int faction, int characterFlags = 0) : G(kTypeCharacter, nullptr, world)
+    {
+        auto r = std::make_unique<Structs::Character>();
+        r->type = kTypeCharacter;
+        r->name = "victim";
+        r->params[35] = faction;
+        r->params[23] = characterFlags;
+        Load(std::move(r));
+    }
+    int GetHealth() const override { return health; }
+    bool DamageFromArea(GameObject* source, int damage, int type) override
+    {
+        from = source;
+        lastDamage = damage;
+        lastType = type;
+        health -= damage;
+        return health <= 0;
+    }
+    vec3 GetHeadPosition() const override { return m_position; }
+    void StunFromArea(GameObject*, int ms) override { stunMs = ms; }
+    void FlashFromArea(GameObject* source, int ms, bool) override
+    {
+        from = source;
+        flashMs = ms;
+    }
+    int health = 100;
+    int lastDamage = -1;
+    int lastType = -1;
+    int flashMs = 0;
+    int stunMs = 0;
+    GameObject* from = nullptr;
+};
+
+struct MatchRole : WorldMatchRole {
+    bool IsMatchHost() const override { return host; }
+    bool HasPeers() const override { return true; }
+    int GetGameMode() const override { return 0; }
+    void IncHit(GameObject*, GameObject*, float) override {}
+    bool host = true;
+};
+
+TEST_F(Script, DamageAndFlashInstructionsReachCharacters)
+{
+    enum Match { kNone, kHost, kClient };
+    struct Case {
+        int opcode;
+        int arg;
+        int selfDamage;
+        int selfMetatype;
+        Match match;
+        int expectDamage;  // -1: none dealt
+        int expectType;
+        bool targetCleared;
+    };
+    Case const cases[] = {
+        {66, 30, 0, -1, kNone, 30, 3, false},
+        {66, 0, 12, -1, kNone, 12, 3, false},
+        {66, 150, 0, -1, kNone, 150, 3, true},  // the kill clears the target
+        {66, 30, 0, 215, kHost, 30, 4, false},  // the host deals the metatype's type
+        {66, 30, 0, 215, kClient, -1, -1, false},
+        {66, 30, 0, 217, kClient, 30, 8, false},
+        {67, 0, 9, 215, kHost, 9, 3, false},
+        {67, 150, 0, -1, kNone, 150, 3, false},  // a kill here keeps the target
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        auto* victim = new Victim(&world, 2);
+        manager.Add(victim, false);
+        MatchRole role;
+        role.host = c.match == kHost;
+        world.m_matchRole = c.match == kNone ? nullptr : &role;
+        self->m_target = victim;
+        self->m_damage = c.selfDamage;
+        self->m_metatype = c.selfMetatype;
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_EQ(victim->lastDamage, c.expectDamage) << "opcode " << c.opcode << " arg " << c.arg;
+        EXPECT_EQ(victim->lastType, c.expectType) << "opcode " << c.opcode << " arg " << c.arg;
+        EXPECT_EQ(self->m_target == nullptr, c.targetCleared) << "opcode " << c.opcode << " arg " << c.arg;
+        world.m_matchRole = nullptr;
+        manager.Clear();
+    }
+
+    // An object that is not a character takes no damage and no flash, but a flashed target
+    // keeps its rooms active.
+    SetUp();
+    target->m_flags = 0;
+    self->ProcessScriptInstruction(66, 30);
+    EXPECT_EQ(self->m_target, target);
+    self->ProcessScriptInstruction(72, 0);
+    EXPECT_TRUE(target->m_flags & G::ACTIVATE_ROOMS);
+    auto* victim = new Victim(&world, 2);
+    manager.Add(victim, false);
+    self->m_target = victim;
+    self->ProcessScriptInstruction(72, 0);
+    EXPECT_EQ(victim->flashMs, 6500);
+    EXPECT_EQ(victim->from, self);
+    EXPECT_TRUE(victim->m_flags & G::ACTIVATE_ROOMS);
+    manager.Clear();
+}
+
+TEST_F(Script, AreaInstructionsUseTheirRadiusOrTheDefault)
+{
+    struct Case {
+        int opcode;
+        int arg;
+        float distance;
+        bool host;
+        bool reached;
+    };
+    Case const cases[] = {
+        {68, 400, 100.0f, true, true},
+        {68, 400, 800.0f, true, false},
+        {68, 0, 100.0f, true, false},    // no radius: an ordinary object damages nothing
+        {68, 400, 100.0f, false, false}, // a match's client leaves area damage to the host
+        {70, 0, 2500.0f, true, true},    // 3000 by default
+        {70, 0, 3500.0f, true, false},
+        {70, 200, 500.0f, true, false},
+        {71, 0, 800.0f, true, true},     // 1000 by default
+        {71, 0, 1200.0f, true, false},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        auto* victim = new Victim(&world, 2, G::kCanBeFlashed | G::kCanBeStunned);
+        victim->m_flags |= G::FLASHABLE;
+        victim->m_position = self->m_position + G::vec3(c.distance, 70.0f, 0.0f);
+        manager.Add(victim, false);
+        MatchRole role;
+        role.host = c.host;
+        world.m_matchRole = c.opcode == 68 && !c.host ? &role : nullptr;
+        self->m_damage = 50;
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        // A stun flashes characters other than the player.
+        bool const reached = c.opcode == 68 ? victim->lastDamage > 0 : victim->flashMs > 0 || victim->stunMs > 0;
+        EXPECT_EQ(reached, c.reached) << "opcode " << c.opcode << " arg " << c.arg << " at " << c.distance;
+        world.m_matchRole = nullptr;
+        manager.Clear();
+    }
+}
+
+TEST_F(Script, EnemyInstructionsTakeOnlyEnemyHumansInPlay)
+{
+    for (int opcode : {91, 94}) {
+        SetUp();
+        auto* enemy = new Victim(&world, 2);
+        auto* gone = new Victim(&world, 2);
+        auto* friendly = new Victim(&world, 1);
+        for (Victim* v : {enemy, gone, friendly})
+            manager.Add(v, false);
+        gone->Unspawn(false);
+        self->ProcessScriptInstruction(opcode, 0);
+        if (opcode == 91) {
+            EXPECT_EQ(enemy->lastDamage, 100) << "all its health";
+            EXPECT_EQ(enemy->from, self);
+        } else {
+            EXPECT_TRUE(enemy->IsUnspawned());
+        }
+        EXPECT_EQ(gone->lastDamage, -1);
+        EXPECT_EQ(friendly->lastDamage, -1);
+        EXPECT_FALSE(friendly->IsUnspawned());
+        manager.Clear();
+    }
+}
+
+TEST_F(Script, ScatterNearEnemyStaysWithinRangeOfTheTargetsStart)
+{
+    target->m_initialPosition = G::vec3(1000, 20, -500);
+    for (int i = 0; i < 200; ++i) {
+        self->ProcessScriptInstruction(205, 0);
+        G::vec3 const d = target->m_position - target->m_initialPosition;
+        ASSERT_GE(d.X, -250.0f);
+        ASSERT_LT(d.X, 250.0f);
+        ASSERT_GE(d.Z, -250.0f);
+        ASSERT_LT(d.Z, 250.0f);
+        ASSERT_EQ(d.Y, 0.0f);
+    }
+}
+
+TEST_F(Script, RestoreAllyHealthGivesTheSavedMaximum)
+{
+    world.m_allyHP = 10;
+    world.m_allyMaxHP = 80;
+    self->ProcessScriptInstruction(76, 0);
+    EXPECT_EQ(world.m_allyHP, 80);
+}
+
+// A character that writes down what the script asked of it.
+struct Scripted : G, ScriptedCharacter, AreaEffectTarget {
+    explicit Scripted(World* world) : G(kTypeCharacter, nullptr, world) {}
+    bool AddLocalObstructor(GameObject* o) override { return Note("obstructor+", o); }
+    void RemoveLocalObstructor(GameObject* o) override { Note("obstructor-", o); }
+    void ChangeCharacterFlags(std::uint32_t bits, bool on) override { Note(on ? "flags+" : "flags-", nullptr, static_cast<int>(bits)); }
+    void StartMeleeVictimBlood(bool head) override { Note("blood", nullptr, head); }
+    bool StartAction_GrabTurret(GameObject* t) override { return Note("grab", t); }
+    bool StartAction_ReleaseTurret(GameObject* t, bool snap, bool keep) override { return Note("release", t, snap * 10 + keep); }
+    void ReturnTurret() override { Note("return"); }
+    void StopSprintFromScript() override { Note("stop sprint"); }
+    void SprintModeFromScript() override { Note("sprint mode"); }
+    void ReceiveWeaponFromScript(int id, bool announced) override { Note(announced ? "receive" : "receive quietly", nullptr, id); }
+    void LockThirdWeaponFromScript() override { Note("lock third"); }
+    void UnlockAndSwitchWeapon(int i) override { Note("unlock and switch", nullptr, i); }
+    void LockWeapon(int i) override { Note("lock", nullptr, i); }
+    void UnlockAllWeapons(bool on) override { Note("unlock all", nullptr, on); }
+    void AddAmmoForCurrentWeapon(int n) override { Note("ammo", nullptr, n); }
+    int GetScriptAttackRange() const override { return range; }
+    int GetHeldWeaponDamage() const override { return weaponDamage; }
+    int GetHealth() const override { return 100; }
+    bool DamageFromArea(GameObject*, int, int) override { return false; }
+    vec3 GetHeadPosition() const override { return m_position; }
+    void StunFromArea(GameObject*, int) override {}
+    void FlashFromArea(GameObject* source, int ms, bool) override { Note("flash", source, ms); }
+
+    bool Note(char const* what, GameObject* o = nullptr, int n = 0)
+    {
+        std::string line = what;
+        if (o)
+            line += std::string(" ") + (o->GetName() ? o->GetName() : "?");
+        if (n)
+            line += " " + std::to_string(n);
+        calls.push_back(line);
+        return true;
+    }
+    std::vector<std::string> calls;
+    int range = 0;
+    int weaponDamage = 0;
+};
+
+TEST_F(Script, CharacterInstructionsReachTheTargetOrThePlayer)
+{
+    struct Case {
+        int opcode;
+        int arg;
+        bool onPlayer;  // else on the target
+        char const* expected;
+    };
+    Case const cases[] = {
+        {30, 1, true, "blood 1"},
+        {30, 0, true, "blood"},
+        {58, 0, false, "obstructor+ self"},
+        {59, 0, false, "obstructor- self"},
+        {180, 0x30, false, "flags+ 48"},
+        {181, 0x10, false, "flags- 16"},
+        {216, 0, true, "grab self"},
+        {217, 0, true, "release self 10"},
+        {218, 0, true, "return"},
+        {219, 0, true, "stop sprint"},
+        {220, 0, true, "sprint mode"},
+        {236, 7, true, "receive 7"},
+        {237, 7, true, "receive quietly 7"},
+        {238, 0, true, "lock third"},
+        {240, 2, true, "unlock and switch 2"},
+        {241, 2, true, "lock 2"},
+        {242, 1, true, "unlock all 1"},
+        {242, -1, true, "unlock all"},
+        {243, 30, true, "ammo 30"},
+        {255, 900, true, "flash self 900"},
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        self->Rename("self");
+        auto* character = new Scripted(&world);
+        character->Rename("character");
+        manager.Add(character, false);
+        if (c.onPlayer)
+            world.m_player = character;
+        else
+            self->m_target = character;
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_EQ(character->calls, std::vector<std::string>{c.expected}) << "opcode " << c.opcode;
+
+        // An object that is not a character in the same place is left alone.
+        character->calls.clear();
+        character->m_type = G::kTypeObject;
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_TRUE(character->calls.empty()) << "opcode " << c.opcode;
+        manager.Clear();
+    }
+}
+
+TEST_F(Script, ACharacterWithoutAnAmountUsesItsWeaponAndItsReach)
+{
+    auto* actor = new Scripted(&world);
+    actor->weaponDamage = 17;
+    actor->range = 300;
+    actor->m_damage = 0;
+    manager.Add(actor, false);
+    auto* victim = new Victim(&world, 2);
+    victim->m_position = actor->m_position + G::vec3(100, 0, 0);
+    manager.Add(victim, false);
+    actor->m_target = victim;
+    actor->ProcessScriptInstruction(67, 0);
+    EXPECT_EQ(victim->lastDamage, 17) << "the weapon's damage";
+    victim->lastDamage = -1;
+    actor->m_damage = 40;
+    actor->ProcessScriptInstruction(68, 0);
+    EXPECT_GT(victim->lastDamage, 0) << "within the character's reach";
+    victim->lastDamage = -1;
+    actor->range = 50;
+    actor->ProcessScriptInstruction(68, 0);
+    EXPECT_EQ(victim->lastDamage, -1) << "beyond it";
+}
+
+TEST_F(Script, AmbientMusicStartsInItsRequestedState)
+{
+    ASSERT_NE(world.GetMusic(), nullptr);
+    world.m_musicState = -1;
+    self->ProcessScriptInstruction(112, 0);
+    EXPECT_EQ(world.m_musicState, -1) << "a level without music";
+    world.m_musicId = 5300;
+    world.m_requestedMusicState = -1;
+    self->ProcessScriptInstruction(112, 0);
+    EXPECT_EQ(world.m_musicState, 1) << "low action";
+    self->ProcessScriptInstruction(113, 0);
+}
+
+TEST_F(Script, PortalInstructionsOpenAndCloseTheDoorwayTheObjectStandsIn)
+{
+    ScenePortal portal(nullptr, nullptr, nullptr);
+    self->ProcessScriptInstruction(61, 0);
+    EXPECT_TRUE(portal.IsOpen()) << "an object in no doorway changes none";
+    self->m_portal = &portal;
+    self->ProcessScriptInstruction(61, 0);
+    EXPECT_FALSE(portal.IsOpen());
+    self->ProcessScriptInstruction(60, 0);
+    EXPECT_TRUE(portal.IsOpen());
+    self->m_portal = nullptr;
 }
 
 } // namespace

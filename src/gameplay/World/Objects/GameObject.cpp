@@ -269,6 +269,7 @@ void GameObject::Initialize()
         // so the list keeps the file's order while targets are looked up by name.
         if (m_world && m_world->IsStarted())
             InitRoom();
+        Reset3dObjectToInitialState();
     }
     m_spawnTime = IsUnspawned() ? 1 : WorldTime(m_world);
     m_lastUpdateTime = m_spawnTime;
@@ -392,9 +393,21 @@ void GameObject::On3dObjectChanged()
     if (!m_3dObject)
         return;
     Detach();
+    Reset3dObjectToInitialState();
     m_3dObject->UpdateModules(ModuleWord(m_3dObject->ResolveModules(m_moduleMask)));
     Synchronize3dObject();
     m_status &= ~static_cast<std::uint32_t>(RENDERED);
+}
+
+void GameObject::Reset3dObjectToInitialState()
+{
+    if (!m_3dObject)
+        return;
+    m_3dObject->ResetToInitialState();
+    if (m_3dObject->HasParticles()) {
+        Synchronize3dObject();
+        m_3dObject->ResetAllParticlesForNewPosition();
+    }
 }
 
 void GameObject::Invalidate3DObject()
@@ -588,6 +601,7 @@ void GameObject::Respawn()
         m_type == kTypePickable)
         InitFloor();
     InitRoom();
+    Reset3dObjectToInitialState();
     m_status |= DIRTY;
     // A respawned object's start is where it respawned.
     m_initialPosition = m_lastPosition = m_position;
@@ -1165,6 +1179,20 @@ GameObject::vec3 GameObject::GetLocalPosition(vec3 const& world) const
     vec3 const d = world - m_position;
     float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
     return vec3(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
+}
+
+void GameObject::WarpToObjectNode(GameObject* object)
+{
+    if (!object)
+        return;
+    LevelSceneObject const* model = object->Get3DObject();
+    int const node = object->FindDummy(m_attachNodeName.c_str());
+    if (model && node >= 0) {
+        m_position = model->GetNodeAbsolute(node).getTranslation();
+        m_status |= DIRTY;
+    }
+    UpdateFloor(false);
+    UpdateRoom(false);
 }
 
 void GameObject::WarpToObject(GameObject* object, int durationMs, bool withRotation)

@@ -157,6 +157,9 @@ public:
     LevelSceneObject* Get3DObject() const { return m_3dObject; }
     // A new 3D object (made or borrowed again): its modules chosen, its place given.
     virtual void On3dObjectChanged();
+    // The model back in the pose and animation it was loaded with, its particles restarted at
+    // the object's place.
+    void Reset3dObjectToInitialState();
     // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
     // nibble of bits 8-11 twice.
     static int ModuleWord(int resolved);
@@ -264,6 +267,9 @@ public:
     vec3 GetLocalPosition(vec3 const& world) const;
     virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
     virtual void UpdateWarpTo(int dt);
+    // At once onto the dummy of object's model named by this object's m_attachNodeName (its
+    // root without a name); a model without that dummy leaves the place as it is.
+    void WarpToObjectNode(GameObject* object);
 
     // ---- place ----
     virtual void SetPosition(vec3 const& position) { m_position = position; }

@@ -1,7 +1,15 @@
 #include "World/States/ScriptInstructionSet.h"
 
 #include "World/Objects/GameObject.h"
+#include "Data/GameSettings.h"
 #include "Effects/LightSwitch.h"
+#include "Level/WorldMusic.h"
+#include "Level/WorldQueries.h"
+#include "Scene/Rooms/ScenePortal.h"
+#include "Sound/SoundManager.h"
+#include "World/States/ScriptedCharacter.h"
+#include "World/WorldMatchRole.h"
+#include "World/Zones/AreaEffectTarget.h"
 #include "Level/ScreenEffects.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -12,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -166,6 +175,234 @@ void ScatterNearStart(G& self, int, int)
     t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
 }
 
+// ---- characters the script names ----
+
+ScriptedCharacter* Scripted(G* o)
+{
+    return o && o->IsCharacter() ? dynamic_cast<ScriptedCharacter*>(o) : nullptr;
+}
+
+ScriptedCharacter* ScriptedPlayer(G& self)
+{
+    return Scripted(Player(self));
+}
+
+// ---- damage, flashes and enemies ----
+
+constexpr int kScriptDamageType = 3;
+constexpr int kFlashTargetMs = 6500;
+constexpr int kDefaultFlashRadius = 3000;
+constexpr int kDefaultStunRadius = 1000;
+constexpr int kClientDamageMetatype = 217;
+
+AreaEffectTarget* CharacterTarget(G* o)
+{
+    return o && o->IsCharacter() ? dynamic_cast<AreaEffectTarget*>(o) : nullptr;
+}
+
+WorldMatchRole* Match(G& self)
+{
+    return self.m_world ? self.m_world->m_matchRole : nullptr;
+}
+
+// Outside a match the script's own type; in a match the host deals the metatype's type and a
+// client only the one metatype whose damage it is trusted with.
+void DamageTarget(G& self, int, int arg)
+{
+    AreaEffectTarget* target = CharacterTarget(self.m_target);
+    if (!target)
+        return;
+    int const amount = arg != 0 ? arg : self.m_damage;
+    int type = kScriptDamageType;
+    if (WorldMatchRole* match = Match(self)) {
+        if (match->IsMatchHost())
+            type = self.GetDamageType();
+        else if (self.m_metatype == kClientDamageMetatype)
+            type = self.GetDamageType();
+        else
+            return;
+    }
+    if (target->DamageFromArea(&self, amount, type))
+        self.SetTarget(nullptr);
+}
+
+// Without an amount a character deals its weapon's damage.
+void DamageTargetType3(G& self, int, int arg)
+{
+    AreaEffectTarget* target = CharacterTarget(self.m_target);
+    if (!target)
+        return;
+    int amount = arg != 0 ? arg : self.m_damage;
+    if (amount == 0)
+        if (ScriptedCharacter const* me = Scripted(&self))
+            amount = me->GetHeldWeaponDamage();
+    target->DamageFromArea(&self, amount, kScriptDamageType);
+}
+
+// Only the host deals area damage in a match. Without a radius a character reaches as far as
+// its attacks; any other object damages nothing.
+void DamageInRange(G& self, int, int arg)
+{
+    if (WorldMatchRole* match = Match(self); match && !match->IsMatchHost())
+        return;
+    int radius = arg;
+    if (radius < 1)
+        if (ScriptedCharacter const* me = Scripted(&self))
+            radius = me->GetScriptAttackRange();
+    if (radius < 1)
+        return;
+    int damage = self.m_damage;
+    if (self.m_type == G::kTypeRocket)
+        if (G const* thrower = self.GetThrower(); thrower && thrower->m_type == G::kTypeVehicle && thrower->m_damage >= 1)
+            damage = thrower->m_damage;
+    self.DamageCharactersInRange(damage, radius);
+}
+
+void FlashTarget(G& self, int, int)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    if (AreaEffectTarget* target = CharacterTarget(t))
+        target->FlashFromArea(&self, kFlashTargetMs, true);
+    t->m_flags |= G::ACTIVATE_ROOMS;
+}
+
+// The enemies' human characters still in play; the list is taken before any of them changes.
+template <class F>
+void ForEachEnemyHuman(G& self, F&& f)
+{
+    if (!self.m_world)
+        return;
+    WorldQueries queries(*self.m_world);
+    queries.CacheAllCharacters();
+    int count = 0;
+    G* const* bad = queries.GetBadCharacters(count);
+    std::vector<G*> const enemies(bad, bad + count);
+    for (G* o : enemies)
+        if (o && o->IsHuman() && !o->IsUnspawned())
+            f(*o);
+}
+
+void KillAllEnemies(G& self, int, int)
+{
+    ForEachEnemyHuman(self, [&](G& o) {
+        if (AreaEffectTarget* target = CharacterTarget(&o))
+            target->DamageAllHealth(&self);
+    });
+}
+
+void CharacterOfTarget(G& self, int opcode, int arg)
+{
+    ScriptedCharacter* c = Scripted(self.m_target);
+    if (!c)
+        return;
+    switch (opcode) {
+    case 58: c->AddLocalObstructor(&self); break;
+    case 59: c->RemoveLocalObstructor(&self); break;
+    case 180: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), true); break;
+    case 181: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), false); break;
+    default: break;
+    }
+}
+
+// The player's turret, sprint and weapon instructions.
+void PlayerActions(G& self, int opcode, int arg)
+{
+    ScriptedCharacter* p = ScriptedPlayer(self);
+    if (!p)
+        return;
+    switch (opcode) {
+    case 216: p->StartAction_GrabTurret(&self); break;
+    case 217: p->StartAction_ReleaseTurret(&self, true, false); break;
+    case 218: p->ReturnTurret(); break;
+    case 219: p->StopSprintFromScript(); break;
+    case 220: p->SprintModeFromScript(); break;
+    case 236: p->ReceiveWeaponFromScript(arg, true); break;
+    case 237: p->ReceiveWeaponFromScript(arg, false); break;
+    case 238: p->LockThirdWeaponFromScript(); break;
+    case 240: p->UnlockAndSwitchWeapon(arg); break;
+    case 241: p->LockWeapon(arg); break;
+    case 242: p->UnlockAllWeapons(arg > 0); break;
+    case 243: p->AddAmmoForCurrentWeapon(arg); break;
+    default: break;
+    }
+}
+
+void FlashPlayer(G& self, int, int arg)
+{
+    constexpr int kFlashSound = 11;
+    if (SoundManager* sounds = SoundManager::s_instance)
+        sounds->Play(kFlashSound, false, 0);
+    if (AreaEffectTarget* player = CharacterTarget(Player(self)))
+        player->FlashFromArea(&self, arg, true);
+}
+
+// ---- sounds and music ----
+
+bool SoundPlaying(int id)
+{
+    return SoundManager::s_instance && SoundManager::s_instance->IsPlaying(id, false);
+}
+
+void ScriptSound(G& self, int opcode, int arg)
+{
+    constexpr int kFadeInMs = 1000, kFadeOutMs = 1500;
+    switch (opcode) {
+    case 101: self.PlaySound(arg, false, false, 0, 1.0f); break;
+    case 103: self.PlaySound(arg, true, false, 0, 1.0f); break;
+    case 104: self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
+    case 105: if (!SoundPlaying(arg)) self.PlaySound(arg, false, false, 0, 1.0f); break;
+    case 106: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, 0, 1.0f); break;
+    case 107: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
+    case 108: self.PlaySound(arg, false, true, 0, 1.0f); break;
+    case 109: self.PlaySound(arg, true, true, kFadeInMs, 1.0f); break;
+    case 110: self.StopSound(arg, 0); break;
+    case 111: self.StopSound(arg, kFadeOutMs); break;
+    default: break;
+    }
+}
+
+WorldMusic* Music(G& self)
+{
+    return self.m_world ? self.m_world->GetMusic() : nullptr;
+}
+
+// ---- places ----
+
+void WarpToTargetNode(G& self, int opcode, int)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    if (opcode == 199) {
+        if (t->m_target && !t->m_attachNodeName.empty())
+            t->WarpToObjectNode(t->m_target);
+    } else if (opcode == 200) {
+        self.WarpToObjectNode(t);
+    } else if (G* player = Player(self)) {
+        player->WarpToObjectNode(t);
+    }
+}
+
+// Near the target's start, within 250 of it on x and z (a character's own answer scatters
+// around the enemy it last saw).
+void ScatterNearEnemy(G& self, int, int)
+{
+    G* t = self.m_target;
+    if (!t)
+        return;
+    float const dx = static_cast<float>(std::rand() % 500 - 250);
+    float const dz = static_cast<float>(std::rand() % 500 - 250);
+    t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
+}
+
+void UnlockTrophy(G&, int opcode, int)
+{
+    if (GameSettings* settings = GameSettings::GetInstance())
+        settings->UnlockTrophy(opcode == 260 ? 24 : 20);
+}
+
 // Argument 1 shows the opcode's HUD element, any other hides it.
 void HudElement(G&, int opcode, int arg)
 {
@@ -237,7 +474,7 @@ Row const kRows[] = {
     {22, 22, "HIDE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(false); }},
     {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", ObjectivesInTurret},
     {28, 29, "SHOW_HIDE_OBJECTIVES", ObjectivesShown},
-    {30, 30, "START_MELEE_VICTIM_BLOOD", nullptr},
+    {30, 30, "START_MELEE_VICTIM_BLOOD", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->StartMeleeVictimBlood(a != 0); }},
     {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},
     {32, 32, "SET_FAIL_TEXT", [](G& s, int, int a) { if (s.m_world) s.m_world->SetFailTextId(a); }},
     {52, 52, "ACTIVATE", [](G& s, int, int) { s.Activate(&s, true); }},
@@ -246,29 +483,29 @@ Row const kRows[] = {
     {55, 55, "HIDE", [](G& s, int, int) { s.SetVisible(false); }},
     {56, 56, "OBSTRUCT_ON", [](G& s, int, int) { s.SetObstruct(true); }},
     {57, 57, "OBSTRUCT_OFF", [](G& s, int, int) { s.SetObstruct(false); }},
-    {58, 58, "ADD_LOCAL_OBSTRUCTOR_TO_TARGET", nullptr},
-    {59, 59, "REMOVE_LOCAL_OBSTRUCTOR_FROM_TARGET", nullptr},
-    {60, 60, "OPEN_PORTAL", nullptr},
-    {61, 61, "CLOSE_PORTAL", nullptr},
+    {58, 58, "ADD_LOCAL_OBSTRUCTOR_TO_TARGET", CharacterOfTarget},
+    {59, 59, "REMOVE_LOCAL_OBSTRUCTOR_FROM_TARGET", CharacterOfTarget},
+    {60, 60, "OPEN_PORTAL", [](G& s, int, int) { if (s.m_portal) s.m_portal->Open(); }},
+    {61, 61, "CLOSE_PORTAL", [](G& s, int, int) { if (s.m_portal) s.m_portal->Close(); }},
     {62, 62, "ACTIVATE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Activate(&s, true); }},
     {63, 63, "DEACTIVATE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Activate(&s, false); }},
     {64, 64, "ACTIVATE_TARGET_LIST", [](G& s, int, int) { ActivateTargetList(s, true); }},
     {65, 65, "DEACTIVATE_TARGET_LIST", [](G& s, int, int) { ActivateTargetList(s, false); }},
-    {66, 66, "DAMAGE_TARGET", nullptr},
-    {67, 67, "DAMAGE_TARGET_TYPE3", nullptr},
-    {68, 68, "DAMAGE_IN_RANGE", nullptr},
+    {66, 66, "DAMAGE_TARGET", DamageTarget},
+    {67, 67, "DAMAGE_TARGET_TYPE3", DamageTargetType3},
+    {68, 68, "DAMAGE_IN_RANGE", DamageInRange},
     {69, 69, "SET_TARGET_DAMAGE",
      [](G& s, int, int a) { if (s.m_target) s.m_target->m_damage = a < 0 ? s.m_damage : a; }},
-    {70, 70, "FLASH_IN_RANGE", nullptr},
-    {71, 71, "STUN_IN_RANGE", nullptr},
-    {72, 72, "FLASH_TARGET", nullptr},
-    {76, 76, "RESTORE_ALLY_HP", nullptr},
+    {70, 70, "FLASH_IN_RANGE", [](G& s, int, int a) { s.FlashCharactersInRange(a != 0 ? a : kDefaultFlashRadius); }},
+    {71, 71, "STUN_IN_RANGE", [](G& s, int, int a) { s.StunCharactersInRange(a != 0 ? a : kDefaultStunRadius); }},
+    {72, 72, "FLASH_TARGET", FlashTarget},
+    {76, 76, "RESTORE_ALLY_HP", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).SetAllyHP(s.m_world->m_allyMaxHP); }},
     {88, 88, "KILL_TARGET", KillTarget},
     {89, 89, "KILL_TARGET_COUNTED", KillTarget},
-    {91, 91, "KILL_ALL_ENEMIES", nullptr},
+    {91, 91, "KILL_ALL_ENEMIES", KillAllEnemies},
     {92, 92, "UNSPAWN", [](G& s, int, int) { s.Unspawn(false); }},
     {93, 93, "UNSPAWN_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->Unspawn(false); }},
-    {94, 94, "UNSPAWN_ALL_ENEMIES", nullptr},
+    {94, 94, "UNSPAWN_ALL_ENEMIES", [](G& s, int, int) { ForEachEnemyHuman(s, [](G& o) { o.Unspawn(false); }); }},
     {95, 95, "UNSPAWN_AND_RESPAWN",
      [](G& s, int, int) {
          s.Unspawn(false);
@@ -277,10 +514,10 @@ Row const kRows[] = {
     {96, 96, "SPAWN", Spawn},
     {97, 97, "SPAWN_AS_TARGET", SpawnAsTarget},
     {99, 100, "SPAWN_OWNED_AT_TARGET", SpawnAtTarget},
-    {101, 101, "PLAY_SOUND", nullptr},
-    {103, 111, "PLAY_SOUND_LOOP", nullptr},
-    {112, 112, "START_AMBIENT_MUSIC", nullptr},
-    {113, 113, "STOP_AMBIENT_MUSIC", nullptr},
+    {101, 101, "PLAY_SOUND", ScriptSound},
+    {103, 111, "PLAY_SOUND_LOOP", ScriptSound},
+    {112, 112, "START_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StartAmbientMusic(); }},
+    {113, 113, "STOP_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StopAmbientMusic(); }},
     {121, 122, "END_MISSION", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->EndMission(arg); }},
     {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
@@ -299,17 +536,17 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags |= static_cast<std::uint32_t>(a); }},
     {177, 177, "CLEAR_TARGET_FLAGS",
      [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags &= ~static_cast<std::uint32_t>(a); }},
-    {180, 181, "SET_TARGET_CHARACTER_FLAGS", nullptr},
+    {180, 181, "SET_TARGET_CHARACTER_FLAGS", CharacterOfTarget},
     {197, 197, "WARP_TO_TARGET_SMOOTH", WarpToTargetSmooth},
     {198, 198, "WARP_TARGET_TO_ITS_TARGET",
      [](G& s, int, int a) { if (s.m_target && s.m_target->m_target) s.m_target->WarpToObject(s.m_target->m_target, a, true); }},
-    {199, 201, "WARP_TO_TARGET_NODE", nullptr},
+    {199, 201, "WARP_TO_TARGET_NODE", WarpToTargetNode},
     {202, 202, "WARP_TARGET_HERE", [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, true); }},
     {203, 203, "WARP_TARGET_HERE_NO_ROTATION",
      [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, false); }},
     {204, 204, "WARP_TARGET_TO_OWNER",
      [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(s.m_owner, a, true); }},
-    {205, 205, "SCATTER_TARGET_NEAR_ENEMY", nullptr},
+    {205, 205, "SCATTER_TARGET_NEAR_ENEMY", ScatterNearEnemy},
     {206, 206, "SCATTER_TARGET_NEAR_START", ScatterNearStart},
     {207, 207, "RESET_TO_START",
      [](G& s, int, int) {
@@ -319,7 +556,8 @@ Row const kRows[] = {
     {208, 208, "TURN_LIKE_TARGET", [](G& s, int, int) { if (s.m_target) s.SetRotation(s.m_target->GetRotation()); }},
     {210, 210, "START_CUTSCENE", [](G& s, int, int a) { if (a > 0 && s.m_world) s.m_world->SetCutscene(a, &s); }},
     {212, 212, "END_CUTSCENE", [](G& s, int, int) { if (s.m_world) s.m_world->SetCutscene(0, nullptr); }},
-    {216, 221, "PLAYER_GRAB_TURRET", nullptr},
+    {216, 220, "PLAYER_GRAB_TURRET", PlayerActions},
+    {221, 221, "RESET_AIRSTRIKE", nullptr},
     {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
     {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
@@ -330,12 +568,12 @@ Row const kRows[] = {
     {233, 233, "PLAYER_SMOOTH_FOLLOW", [](G& s, int, int a) { if (Player(s)) Player(s)->m_smoothFollow = a != 0; }},
     {234, 234, "PLAYER_STOP_FOLLOWING", [](G& s, int, int) { if (Player(s)) Player(s)->SetFollowObject(nullptr, 0); }},
     {235, 235, "SNAP_TO_FLOOR_ON", [](G& s, int, int) { s.m_flags |= G::SNAP_TO_FLOOR; }},
-    {236, 238, "PLAYER_RECEIVE_WEAPON", nullptr},
-    {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", nullptr},
+    {236, 238, "PLAYER_RECEIVE_WEAPON", PlayerActions},
+    {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", PlayerActions},
     {253, 253, "PLAYER_HEALTH_REGEN", nullptr},
-    {255, 255, "FLASH_PLAYER", nullptr},
+    {255, 255, "FLASH_PLAYER", FlashPlayer},
     {257, 257, "HUD_JOYSTICK", nullptr},
-    {260, 261, "UNLOCK_TROPHY", nullptr},
+    {260, 261, "UNLOCK_TROPHY", UnlockTrophy},
     {262, 262, "SET_WORLD_SPEED",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
     {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->m_speedFactorTarget = 1.0f; }},
