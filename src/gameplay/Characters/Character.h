@@ -576,8 +576,8 @@ public:
     // body's yaw.
     bool GetRootMotion(int dt, vec3& motion) override;
     bool IsSprinting() const;
-    bool IsRunning() const;
-    bool IsWalking() const;
+    bool IsRunning() const override;
+    bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
@@ -672,7 +672,7 @@ public:
 
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
-    bool IsPerformingAction_Shoot() const { return m_action == ACTION_SHOOT; }
+    bool IsPerformingAction_Shoot() const override { return m_action == ACTION_SHOOT; }
 
     // ---- fire sounds ----
     // Fresh emitters for the fire sounds (on construction and loading).
@@ -683,9 +683,9 @@ public:
     // Every fire sound fades out over 0.2 s.
     void StopFireSound() { m_fireSounds.Stop(); }
     FireSoundEmitters const& GetFireSounds() const { return m_fireSounds; }
-    bool IsPerformingAction_Reload() const { return m_action == ACTION_RELOAD; }
+    bool IsPerformingAction_Reload() const override { return m_action == ACTION_RELOAD; }
     bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
-    bool IsPerformingAction_SwitchWeapon() const { return m_action >= 20 && m_action <= 22; }
+    bool IsPerformingAction_SwitchWeapon() const override { return m_action >= 20 && m_action <= 22; }
     bool StartAction_Shoot();
     void EndAction_Shoot();
     bool StartAction_Melee();
@@ -706,11 +706,11 @@ public:
     void PressTrigger();
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
-    bool IsInIronSight() const { return m_inIronSight; }
+    bool IsInIronSight() const override { return m_inIronSight; }
     void EnterIronSight(int ms);
     void ExitIronSight(int ms);
     int UnlockedWeaponCount() const;
-    GameObject* GetCurrentWeapon() const;
+    GameObject* GetCurrentWeapon() const override;
     CharacterWeaponInfo const* CurrentWeaponInfo() const;
 
     // ---- melee, kick and slide (CharacterMelee.cpp) ----
@@ -735,8 +735,13 @@ public:
     // throw costs (-1: none; a thrown-back type 0 costs nothing).
     static int GrenadeMetatype(int type, bool player);
     static int GrenadeTypeOfMetatype(int metatype, bool throwBack);
-    int GetCurrentGrenadeId() const { return m_currentGrenade; }
-    int GetNumGrenades(int type) const;
+    int GetCurrentGrenadeId() const override { return m_currentGrenade; }
+    int GetNumGrenades(int type) const override;
+    // Free to throw a grenade of the type: in a world, no action, not mounted, none in hand, one in stock.
+    bool MayThrowGrenade(int type) const;
+    void ShowKnife(bool show) override;
+    void ShowKnifeR(bool show) override;
+    void ShakeArms(int type, float strength) override;
     void SetNumGrenades(int count, int type);
     bool IsFullOfGrenade(int type) const;
     bool AddGrenades(int count, int type);
@@ -1035,7 +1040,7 @@ public:
     GameObject* m_alarm = nullptr;
     GameObject* m_pinnedTarget = nullptr;
     bool m_pinnedRush = false, m_pinnedGrenade = false;
-    int m_rushChance = 0, m_grenadeChance = 0;
+    int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
     float m_closeShootDistance = 0.0f;
     int m_aimCountdown = 0;
     bool m_aimDirty = true;

@@ -17,6 +17,22 @@ public:
     virtual int GetAwarenessState() const { return 0; }
     // How long the character has been sprinting (ms), 0 when not.
     virtual int GetSprintTime() const { return 0; }
+    // Script requests: show or hide the left-hand and right-hand knives; shake the first-person
+    // view of a character with arms.
+    virtual void ShowKnife(bool) {}
+    virtual void ShowKnifeR(bool) {}
+    virtual void ShakeArms(int, float) {}
+    // What other objects' conditions read of a character.
+    virtual bool IsCrouched() const { return false; }
+    virtual bool IsWalking() const { return false; }
+    virtual bool IsRunning() const { return false; }
+    virtual bool IsInIronSight() const { return false; }
+    virtual bool IsPerformingAction_Shoot() const { return false; }
+    virtual bool IsPerformingAction_Reload() const { return false; }
+    virtual bool IsPerformingAction_SwitchWeapon() const { return false; }
+    virtual int GetNumGrenades(int) const { return 0; }
+    virtual int GetCurrentGrenadeId() const { return 0; }
+    virtual GameObject* GetCurrentWeapon() const { return nullptr; }
 
 protected:
     ~LevelCharacter() = default;

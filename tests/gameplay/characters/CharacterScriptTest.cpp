@@ -191,3 +191,50 @@ TEST_F(Script, OtherInstructionsReachTheObjectsSet)
 }
 
 } // namespace
+
+namespace {
+
+// Knives: shown and hidden by the script; a hidden knife lets go of the hand it rode. (Models
+// without the hand nodes leave a shown knife unattached.)
+TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
+{
+    Character* p = Player();
+    GameObject left(0, nullptr, &world), right(0, nullptr, &world);
+    p->m_knife = &left;  // the test world has no knife models to spawn
+    p->m_knifeR = &right;
+    struct Row {
+        int opcode, arg;
+        bool leftShown, rightShown;
+    };
+    Row const rows[] = {{468, 1, true, false}, {469, 7, true, true}, {468, 0, false, true}, {469, 0, false, false}};
+    for (Row const& row : rows) {
+        for (GameObject* knife : {p->m_knife, p->m_knifeR})
+            knife->AttachToObject(p, 0);
+        EXPECT_EQ(p->ProcessScriptInstruction(row.opcode, row.arg), 0);
+        EXPECT_EQ((p->m_knife->m_flags & GameObject::VISIBLE) != 0, row.leftShown) << row.opcode << " " << row.arg;
+        EXPECT_EQ((p->m_knifeR->m_flags & GameObject::VISIBLE) != 0, row.rightShown) << row.opcode << " " << row.arg;
+        GameObject* addressed = row.opcode == 468 ? p->m_knife : p->m_knifeR;
+        EXPECT_EQ(addressed->IsAttached(), row.arg != 0) << "a hidden knife is detached";
+    }
+    // Any object may show or hide the player's knives and weapon.
+    Character* s0 = Soldier("scripted");
+    s0->GameObject::ProcessScriptInstruction(468, 1);
+    EXPECT_TRUE(p->m_knife->m_flags & GameObject::VISIBLE);
+    s0->GameObject::ProcessScriptInstruction(468, 0);
+    EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
+    TestRifle rifle;
+    Arm(p, rifle);
+    rifle.SetVisible(true);
+    s0->GameObject::ProcessScriptInstruction(455, 0);
+    EXPECT_FALSE(rifle.m_flags & GameObject::VISIBLE);
+    s0->GameObject::ProcessScriptInstruction(455, 1);
+    EXPECT_TRUE(rifle.m_flags & GameObject::VISIBLE);
+    p->m_weapons.clear();
+    p->m_knife = p->m_knifeR = nullptr;
+    // A soldier without knives ignores the request.
+    Character* s = Soldier();
+    EXPECT_EQ(s->ProcessScriptInstruction(468, 1), 0);
+    EXPECT_EQ(s->ProcessScriptInstruction(469, 1), 0);
+}
+
+} // namespace
