@@ -174,6 +174,7 @@ public:
     int GetTeam() const;
     int GetOpponentTeam() const;
     bool HasFlag(std::uint32_t flag) const { return (m_characterFlags & flag) != 0; }
+    void SetCharacterFlag(std::uint32_t flag, bool on) override { m_characterFlags = on ? m_characterFlags | flag : m_characterFlags & ~flag; }
     bool IsMain() const { return HasFlag(CF_MAIN); }
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
@@ -589,12 +590,12 @@ public:
     bool ShouldDoTransitionStop() const { return IsHuman() && m_transitionStop; }
     bool InMoveState() const;
     bool IsMoving() const { return m_moveDir.X != 0.0f || m_moveDir.Y != 0.0f || m_moveDir.Z != 0.0f; }
-    void SetMovementType(int type);
+    void SetMovementType(int type) override;
     void SwitchSprintMode(bool on);
     void ResetSprintManual(bool resetDecay);
-    void Crouch(bool silent);
+    void Crouch(bool silent) override;
     void Stand();
-    void SetCanChangeStance(int v) { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
+    void SetCanChangeStance(int v) override { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
     void ResetSlide();
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
     // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
@@ -621,9 +622,9 @@ public:
     bool IsJumpingDown() const { return m_jumpingDown; }
     void WarpToPos(vec3 const& position, vec3 const& rotation, int durationMs, bool flag, bool smoothOnly);
     void WarpToObject(GameObject* object, int durationMs, bool flag) override;
-    void EnterAntiJumpZone(bool railing);
-    void ExitAntiJumpZone(bool railing);
-    void ResetAntiJumpZone(bool railing) { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
+    void EnterAntiJumpZone(bool railing) override;
+    void ExitAntiJumpZone(bool railing) override;
+    void ResetAntiJumpZone(bool railing) override { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
     void EnterJammerZone();
     void ExitJammerZone();
     void SetInteractionZone(GameObject* zone);
@@ -1059,7 +1060,7 @@ public:
     bool StartAction_ReleaseTurret(GameObject* turret, bool snapBack, bool keepUser);
     void PerformAction_ReleaseTurret(int ms);
     void EndAction_ReleaseTurret() { EndActionIf(ACTION_RELEASE_TURRET); }
-    void ResetTurret() { m_turret = nullptr; }
+    void ResetTurret() override { m_turret = nullptr; }
     void ReturnTurret();
     void SnapToFPArm(vec3 const& offset);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate

@@ -2,6 +2,8 @@
 // The least the level services ask of a character (a level object of type 8 or 9): its health,
 // when it died and its place among the corpses, and its awareness state. The character class
 // implements it beside GameObject; AsLevelCharacter finds it on an object.
+#include <cstdint>
+
 class GameObject;
 
 class LevelCharacter {
@@ -22,6 +24,15 @@ public:
     virtual void ShowKnife(bool) {}
     virtual void ShowKnifeR(bool) {}
     virtual void ShakeArms(int, float) {}
+    virtual void SetMovementType(int) {}
+    virtual void Crouch(bool) {}
+    // 0 forbids, 2 toggles, anything else allows.
+    virtual void SetCanChangeStance(int) {}
+    virtual void EnterAntiJumpZone(bool) {}
+    virtual void ExitAntiJumpZone(bool) {}
+    virtual void ResetAntiJumpZone(bool) {}
+    virtual void ResetTurret() {}
+    virtual void SetCharacterFlag(std::uint32_t, bool) {}
     // What other objects' conditions read of a character.
     virtual bool IsCrouched() const { return false; }
     virtual bool IsWalking() const { return false; }

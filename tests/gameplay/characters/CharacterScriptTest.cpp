@@ -238,3 +238,39 @@ TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
 }
 
 } // namespace
+
+namespace {
+
+// Instructions any object runs on the player or on a character target.
+TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
+{
+    using C = Character*;
+    struct Row {
+        int opcode, arg;
+        std::function<void(C, C)> setUp;  // runner, player
+        std::function<bool(C, C)> check;
+    };
+    std::vector<Row> const rows = {
+        {286, 0, [](C, C) {}, [](C, C p) { return p->m_movementType == 5; }},
+        {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
+        {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
+        {310, 0, [](C s, C p) { p->m_turret = s; }, [](C, C p) { return p->m_turret == nullptr; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},
+        {434, 2, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},  // 2 toggles
+        {434, 1, [](C, C p) { p->m_canChangeStance = false; }, [](C, C p) { return p->m_canChangeStance; }},
+        {435, 0, [](C, C) {}, [](C, C p) { return p->m_antiJumpZones == 1 && p->m_antiJumpRailingZones == 0; }},
+        {435, 1, [](C, C) {}, [](C, C p) { return p->m_antiJumpRailingZones == 1; }},
+        {436, 0, [](C, C p) { p->m_antiJumpZones = 2; }, [](C, C p) { return p->m_antiJumpZones == 1; }},
+        {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
+         [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(s->GameObject::ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
+        EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
+    }
+}
+
+} // namespace

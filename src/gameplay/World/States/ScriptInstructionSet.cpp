@@ -273,6 +273,25 @@ void KillOpenSpawnPoints(G& self, int, int)
                 point->Kill();
 }
 
+void PlayerStanceAndJump(G& self, int opcode, int arg)
+{
+    LevelCharacter* player = PlayerCharacter(self);
+    if (!player)
+        return;
+    bool const on = arg != 0;
+    switch (opcode) {
+    case 433:
+        player->Crouch(false);
+        player->SetCanChangeStance(0);
+        break;
+    case 434: player->SetCanChangeStance(arg); break;
+    case 435: player->EnterAntiJumpZone(on); break;
+    case 436: player->ExitAntiJumpZone(on); break;
+    case 440: player->ResetAntiJumpZone(on); break;
+    default: break;
+    }
+}
+
 // In a match the shake fades with the distance of the object's model from the player.
 void ShakeCamera(G& self, int, int arg)
 {
@@ -409,8 +428,10 @@ Row const kRows[] = {
     {275, 275, "MAKE_TARGET_STOP_FOLLOWING",
      [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(nullptr, 0); }},
     {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
-    {279, 286, "DISMEMBER_TARGET", nullptr},
-    {289, 289, "TARGET_CHARACTER_FLAG_12", nullptr},
+    {279, 285, "DISMEMBER_TARGET", nullptr},
+    {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
+    {289, 289, "TARGET_CHARACTER_FLAG_12",
+     [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
     // The HUD's pause and the failure menu follow from the failed world.
     {290, 290, "FAIL_MISSION",
      [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
@@ -420,7 +441,7 @@ Row const kRows[] = {
     {298, 303, "HUD_DIALOG_TIMER", HudScript},
     {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
     {305, 309, "HUD_PROGRESS_BAR", HudScript},
-    {310, 310, "PLAYER_RESET_TURRET", nullptr},
+    {310, 310, "PLAYER_RESET_TURRET", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->ResetTurret(); }},
     {311, 311, "FORCE_MUSIC_STATE",
      [](G& s, int, int a) {
          if (s.m_world) {
@@ -450,7 +471,9 @@ Row const kRows[] = {
              player->SetAlternateBone(false);
      }},
     {428, 430, "PLAYER_SWAP_WEAPON", nullptr},
-    {433, 440, "PLAYER_STAND_LOCKED", nullptr},
+    {433, 436, "PLAYER_STANCE_AND_JUMP", PlayerStanceAndJump},
+    {437, 439, "VEHICLE_DISPLAY", nullptr},
+    {440, 440, "RESET_ANTI_JUMP_ZONE", PlayerStanceAndJump},
     {449, 449, "SAVE_ALLY_HP",
      [](G& s, int, int) { if (s.m_world && s.m_target && s.m_target->IsCharacter()) WorldQueries::SaveAllyHP(*s.m_world, s.m_target); }},
     {455, 455, "SHOW_PLAYER_WEAPON",
