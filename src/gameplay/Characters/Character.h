@@ -176,6 +176,7 @@ public:
     int GetTeam() const;
     int GetOpponentTeam() const;
     bool HasFlag(std::uint32_t flag) const { return (m_characterFlags & flag) != 0; }
+    void SetCharacterFlag(std::uint32_t flag, bool on) override { m_characterFlags = on ? m_characterFlags | flag : m_characterFlags & ~flag; }
     bool IsMain() const { return HasFlag(CF_MAIN); }
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
@@ -578,8 +579,8 @@ public:
     // body's yaw.
     bool GetRootMotion(int dt, vec3& motion) override;
     bool IsSprinting() const;
-    bool IsRunning() const;
-    bool IsWalking() const;
+    bool IsRunning() const override;
+    bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
@@ -591,7 +592,7 @@ public:
     bool ShouldDoTransitionStop() const { return IsHuman() && m_transitionStop; }
     bool InMoveState() const;
     bool IsMoving() const { return m_moveDir.X != 0.0f || m_moveDir.Y != 0.0f || m_moveDir.Z != 0.0f; }
-    void SetMovementType(int type);
+    void SetMovementType(int type) override;
     void SwitchSprintMode(bool on);
     void ResetSprintManual(bool resetDecay);
     // ---- asked by the level script (CharacterScriptedActions.cpp) ----
@@ -607,9 +608,9 @@ public:
     void LockWeapon(int index) override;
     void UnlockAllWeapons(bool on) override;
     void AddAmmoForCurrentWeapon(int count) override;
-    void Crouch(bool silent);
+    void Crouch(bool silent) override;
     void Stand();
-    void SetCanChangeStance(int v) { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
+    void SetCanChangeStance(int v) override { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
     void ResetSlide();
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
     // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
@@ -636,9 +637,9 @@ public:
     bool IsJumpingDown() const { return m_jumpingDown; }
     void WarpToPos(vec3 const& position, vec3 const& rotation, int durationMs, bool flag, bool smoothOnly);
     void WarpToObject(GameObject* object, int durationMs, bool flag) override;
-    void EnterAntiJumpZone(bool railing);
-    void ExitAntiJumpZone(bool railing);
-    void ResetAntiJumpZone(bool railing) { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
+    void EnterAntiJumpZone(bool railing) override;
+    void ExitAntiJumpZone(bool railing) override;
+    void ResetAntiJumpZone(bool railing) override { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
     void EnterJammerZone();
     void ExitJammerZone();
     void SetInteractionZone(GameObject* zone);
@@ -704,7 +705,7 @@ public:
 
     // ---- actions ----
     bool IsPerformingAction() const { return m_action != ACTION_NONE; }
-    bool IsPerformingAction_Shoot() const { return m_action == ACTION_SHOOT; }
+    bool IsPerformingAction_Shoot() const override { return m_action == ACTION_SHOOT; }
 
     // ---- fire sounds ----
     // Fresh emitters for the fire sounds (on construction and loading).
@@ -715,9 +716,9 @@ public:
     // Every fire sound fades out over 0.2 s.
     void StopFireSound() { m_fireSounds.Stop(); }
     FireSoundEmitters const& GetFireSounds() const { return m_fireSounds; }
-    bool IsPerformingAction_Reload() const { return m_action == ACTION_RELOAD; }
+    bool IsPerformingAction_Reload() const override { return m_action == ACTION_RELOAD; }
     bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
-    bool IsPerformingAction_SwitchWeapon() const { return m_action >= 20 && m_action <= 22; }
+    bool IsPerformingAction_SwitchWeapon() const override { return m_action >= 20 && m_action <= 22; }
     bool StartAction_Shoot();
     void EndAction_Shoot();
     bool StartAction_Melee();
@@ -738,11 +739,11 @@ public:
     void PressTrigger();
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
-    bool IsInIronSight() const { return m_inIronSight; }
+    bool IsInIronSight() const override { return m_inIronSight; }
     void EnterIronSight(int ms);
     void ExitIronSight(int ms);
     int UnlockedWeaponCount() const;
-    GameObject* GetCurrentWeapon() const;
+    GameObject* GetCurrentWeapon() const override;
     CharacterWeaponInfo const* CurrentWeaponInfo() const;
 
     // ---- melee, kick and slide (CharacterMelee.cpp) ----
@@ -767,8 +768,13 @@ public:
     // throw costs (-1: none; a thrown-back type 0 costs nothing).
     static int GrenadeMetatype(int type, bool player);
     static int GrenadeTypeOfMetatype(int metatype, bool throwBack);
-    int GetCurrentGrenadeId() const { return m_currentGrenade; }
-    int GetNumGrenades(int type) const;
+    int GetCurrentGrenadeId() const override { return m_currentGrenade; }
+    int GetNumGrenades(int type) const override;
+    // Free to throw a grenade of the type: in a world, no action, not mounted, none in hand, one in stock.
+    bool MayThrowGrenade(int type) const;
+    void ShowKnife(bool show) override;
+    void ShowKnifeR(bool show) override;
+    void ShakeArms(int type, float strength) override;
     void SetNumGrenades(int count, int type);
     bool IsFullOfGrenade(int type) const;
     bool AddGrenades(int count, int type);
@@ -1067,7 +1073,7 @@ public:
     GameObject* m_alarm = nullptr;
     GameObject* m_pinnedTarget = nullptr;
     bool m_pinnedRush = false, m_pinnedGrenade = false;
-    int m_rushChance = 0, m_grenadeChance = 0;
+    int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
     float m_closeShootDistance = 0.0f;
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
@@ -1086,7 +1092,7 @@ public:
     bool StartAction_ReleaseTurret(GameObject* turret, bool snapBack, bool keepUser) override;
     void PerformAction_ReleaseTurret(int ms);
     void EndAction_ReleaseTurret() { EndActionIf(ACTION_RELEASE_TURRET); }
-    void ResetTurret() { m_turret = nullptr; }
+    void ResetTurret() override { m_turret = nullptr; }
     void ReturnTurret() override;
     void SnapToFPArm(vec3 const& offset);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate

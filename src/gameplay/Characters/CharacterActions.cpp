@@ -165,3 +165,9 @@ void Character::ExitIronSight(int ms)
         StartSightTransition(*this, false);
     m_inIronSight = false;
 }
+
+void Character::ShakeArms(int type, float strength)
+{
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->Shake(type, strength);
+}

@@ -312,6 +312,24 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         return RushEnemyInRange(true);
     case 178: return m_rushTime < m_rushDuration;
     case 179: return m_grenades[0];
+    case 180: return MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0;
+    case 181: {
+        if (m_grenadeCooldown >= 1 || !(MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0))
+            return 0;
+        GameObject const* enemy = m_shootTarget ? m_shootTarget : IsInVisibles(m_detectedEnemy) ? m_detectedEnemy : nullptr;
+        if (!enemy)
+            return 0;
+        float const d = GetPosition().getDistanceFromSQ(enemy->GetPosition());
+        if (d < 250000.0f || d > 900000000.0f)
+            return 0;
+        m_grenadeCooldown = kGrenadeCooldownMs;
+        return m_context->Percent() < m_grenadeChance;
+    }
+    // The world's grenade timer keeps two soldiers from throwing together.
+    case 182:
+        return m_grenadeCooldown < 1 && MayThrowGrenade(1) && m_world->m_aiTimer2 <= 0 &&
+               m_context->Percent() < m_grenade2Chance && IsInVisibles(m_detectedEnemy) &&
+               m_world->CountAvailableObjects(213) >= 2;
     case 183:
     case 341: return 0;
     case 235: return m_burstTimeLeft;

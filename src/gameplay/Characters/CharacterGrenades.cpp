@@ -429,3 +429,8 @@ void Character::EndAction_SwapGrenade()
     EndActionIf(ACTION_SWAP_GRENADE);
     m_swapGrenadeId = -1;
 }
+
+bool Character::MayThrowGrenade(int type) const
+{
+    return m_world && m_action == ACTION_NONE && !IsAttached() && !m_heldGrenade && GetNumGrenades(type) > 0;
+}

@@ -418,8 +418,16 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         EndAction_Kick();
         return 0;
     // ---- melee and grenades ----
+    case 468:
+        ShowKnife(arg != 0);
+        return 0;
+    case 469:
+        ShowKnifeR(arg != 0);
+        return 0;
     case 391:
         m_currentGrenade = arg;
+        if (arg == 1 && m_world)
+            m_world->m_aiTimer2 = World::kGrenadeTimerMs;
         StartAction_ThrowGrenade(nullptr, -1);
         return 0;
     case 400:

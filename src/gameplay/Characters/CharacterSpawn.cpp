@@ -412,3 +412,31 @@ void Character::Respawn()
         EndAction();
     }
 }
+
+namespace {
+
+// A shown knife rides the first-person arms' hand, or without arms the fallback holder's node.
+void ShowKnifeOn(GameObject* knife, bool show, GameObject* arms, char const* armsNode, GameObject* holder, char const* holderNode)
+{
+    if (!knife)
+        return;
+    knife->SetVisible(show);
+    if (!show)
+        knife->Detach();
+    else if (arms)
+        knife->AttachToObject(arms, armsNode);
+    else if (holder)
+        knife->AttachToObject(holder, holderNode);
+}
+
+} // namespace
+
+void Character::ShowKnife(bool show)
+{
+    ShowKnifeOn(m_knife, show, m_fpArms, "HandGunHoldLeft", this, "HandLeftGunHold");
+}
+
+void Character::ShowKnifeR(bool show)
+{
+    ShowKnifeOn(m_knifeR, show, m_fpArms, "HandGunHold", nullptr, nullptr);
+}

@@ -37,6 +37,7 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_followDistance = r.Param(42);
     m_rushChance = r.Param(45);
     m_grenadeChance = r.Param(47);
+    m_grenade2Chance = r.Param(87);
     m_scriptTimerRecord = r.Param(52);
     m_scriptSoundA = r.Param(30);
     m_scriptSoundB = r.Param(31);

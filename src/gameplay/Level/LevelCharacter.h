@@ -2,6 +2,8 @@
 // The least the level services ask of a character (a level object of type 8 or 9): its health,
 // when it died and its place among the corpses, and its awareness state. The character class
 // implements it beside GameObject; AsLevelCharacter finds it on an object.
+#include <cstdint>
+
 class GameObject;
 
 class LevelCharacter {
@@ -17,6 +19,31 @@ public:
     virtual int GetAwarenessState() const { return 0; }
     // How long the character has been sprinting (ms), 0 when not.
     virtual int GetSprintTime() const { return 0; }
+    // Script requests: show or hide the left-hand and right-hand knives; shake the first-person
+    // view of a character with arms.
+    virtual void ShowKnife(bool) {}
+    virtual void ShowKnifeR(bool) {}
+    virtual void ShakeArms(int, float) {}
+    virtual void SetMovementType(int) {}
+    virtual void Crouch(bool) {}
+    // 0 forbids, 2 toggles, anything else allows.
+    virtual void SetCanChangeStance(int) {}
+    virtual void EnterAntiJumpZone(bool) {}
+    virtual void ExitAntiJumpZone(bool) {}
+    virtual void ResetAntiJumpZone(bool) {}
+    virtual void ResetTurret() {}
+    virtual void SetCharacterFlag(std::uint32_t, bool) {}
+    // What other objects' conditions read of a character.
+    virtual bool IsCrouched() const { return false; }
+    virtual bool IsWalking() const { return false; }
+    virtual bool IsRunning() const { return false; }
+    virtual bool IsInIronSight() const { return false; }
+    virtual bool IsPerformingAction_Shoot() const { return false; }
+    virtual bool IsPerformingAction_Reload() const { return false; }
+    virtual bool IsPerformingAction_SwitchWeapon() const { return false; }
+    virtual int GetNumGrenades(int) const { return 0; }
+    virtual int GetCurrentGrenadeId() const { return 0; }
+    virtual GameObject* GetCurrentWeapon() const { return nullptr; }
 
 protected:
     ~LevelCharacter() = default;

@@ -818,8 +818,10 @@ void World::Update(int dt)
         m_levelManagers->Update(m_frameTime);
     Trace(m_trace, "music");
     UpdateAmbientMusic();
-    m_aiTimer1 -= dt;
-    m_aiTimer2 -= dt;
+    // Stopped timers stay put so they never wrap.
+    for (int* timer : {&m_aiTimer1, &m_aiTimer2})
+        if (*timer > 0)
+            *timer -= dt;
     Trace(m_trace, "listener");
     UpdateListener(m_roomScene);
     // A shot-hit sound that has ended lets the next one play.
@@ -977,14 +979,32 @@ void World::RemoveFollower(GameObject* follower)
             slot = nullptr;
 }
 
+namespace {
+
+bool IsFreePooled(GameObject const& o, int metatype)
+{
+    return o.m_metatype == metatype && (o.m_status & GameObject::POOLED) && o.IsUnspawned() && !o.m_owner;
+}
+
+} // namespace
+
 GameObject* World::GetAvailableObject(int metatype) const
 {
     if (!m_gameObjectManager)
         return nullptr;
     for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
-        if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && o->IsUnspawned() && !o->m_owner)
+        if (IsFreePooled(*o, metatype))
             return o;
     return nullptr;
+}
+
+int World::CountAvailableObjects(int metatype) const
+{
+    int count = 0;
+    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next)
+        if (IsFreePooled(*o, metatype))
+            ++count;
+    return count;
 }
 
 GameObject* World::GetAvailableOrOldestObject(int metatype)

@@ -96,6 +96,8 @@ public:
     void RemoveFollower(GameObject* follower);
     // An unspawned pooled object of the metatype, or null.
     GameObject* GetAvailableObject(int metatype) const;
+    // How many unspawned pooled objects of the metatype are free.
+    int CountAvailableObjects(int metatype) const;
     // What the objects made since the last call need in the pools, each reporting once.
     void CollectGameObjectPool(GameObjectPool& pool);
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
@@ -284,7 +286,10 @@ public:
     int m_checkPointIndex = 0;
     int m_checkPointCooldown = 4;
     int m_pendingObjectiveId = -1;
+    // Shared by every soldier: the 10-second event timer (1) and the grenade timer (2), in ms and
+    // running while above 0, keep the soldiers from acting all at once.
     int m_aiTimer1 = -1, m_aiTimer2 = -1;
+    static constexpr int kGrenadeTimerMs = 2000;
     GameObject* m_followers[kFollowerSlots] = {};
     bool m_isMultiplayer = false;
     bool m_infraVision = false;

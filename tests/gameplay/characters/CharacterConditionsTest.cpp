@@ -3,6 +3,7 @@
 #include "CharacterFixture.h"
 
 #include "World/States/GameObjectState.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 
 #include <functional>
@@ -312,6 +313,166 @@ TEST_F(Conditions, ADeletedObjectIsForgottenEverywhere)
     EXPECT_EQ(s->m_lostEnemy, nullptr);
     EXPECT_EQ(s->m_pinnedTarget, nullptr);
     EXPECT_EQ(s->m_numLocalObstructors, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The grenade decisions: a stocked, idle, unmounted soldier with a seen enemy and free pooled
+// grenades may throw; type 1 waits for the world's shared timer, which a type-1 throw starts.
+struct GrenadeDecisions : Conditions {
+    void SetUp() override
+    {
+        for (int metatype : {216, 213, 213})
+            pooled.push_back(Pooled(metatype));
+        Prepare();
+    }
+    // A fresh player and soldier, every pooled grenade free, the timer stopped.
+    void Prepare()
+    {
+        if (soldier)
+            soldier->SetAwarenessRecord(nullptr);
+        for (GameObject* o : pooled)
+            o->m_status |= GameObject::UNSPAWNED;
+        world.m_aiTimer2 = -1;
+        player = Player();
+        soldier = Soldier();
+        soldier->m_detectedEnemy = player;
+        record = std::make_unique<AwarenessInfo>(&world);
+        record->SetOwner(soldier);
+        soldier->SetAwarenessRecord(record.get());
+        record->AddActiveEnemy(player, 100.0f);
+        record->AddVisibleCharacter(player, 2);
+        soldier->m_grenades[0] = 1;
+        soldier->m_grenades[1] = 1;
+        soldier->m_grenadeChance = 50;
+        soldier->m_grenade2Chance = 50;
+        player->m_position = {0, 0, 1000};
+    }
+    void TearDown() override { soldier->SetAwarenessRecord(nullptr); }
+    std::vector<GameObject*> pooled;  // 216, 213, 213
+    std::unique_ptr<AwarenessInfo> record;
+    Character* player = nullptr;
+    Character* soldier = nullptr;
+};
+
+TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
+{
+    struct Row {
+        char const* what;
+        std::function<void(GrenadeDecisions&)> setUp;
+        int answer180, answer181, answer182;
+    };
+    using T = GrenadeDecisions&;
+    std::vector<Row> const rows = {
+        {"all met", [](T) {}, 1, 1, 1},
+        {"busy", [](T t) { t.soldier->m_action = Character::ACTION_SHOOT; }, 0, 0, 0},
+        {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
+        {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
+        {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
+        {"a grenade in hand", [](T t) { t.soldier->m_heldGrenade = t.player; }, 0, 0, 0},
+        {"shared timer runs", [](T t) { t.world.m_aiTimer2 = 1; }, 1, 1, 0},
+        {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
+        {"enemy too near", [](T t) { t.player->m_position = {0, 0, 499}; }, 1, 0, 1},
+        {"enemy too far", [](T t) { t.player->m_position = {0, 0, 30001}; }, 1, 0, 1},
+        {"one pooled type-1 grenade", [](T t) { t.pooled[1]->m_status &= ~GameObject::UNSPAWNED; }, 1, 1, 0},
+        {"no pooled type-0 grenade", [](T t) { t.pooled[0]->m_status &= ~GameObject::UNSPAWNED; }, 0, 0, 1},
+    };
+    for (Row const& row : rows) {
+        int const answers[] = {row.answer180, row.answer181, row.answer182};
+        for (int i = 0; i < 3; ++i) {
+            Prepare();
+            row.setUp(*this);
+            context.Script({49});
+            EXPECT_EQ(Ask(soldier, 180 + i), answers[i]) << row.what << ", condition " << 180 + i;
+            soldier->m_heldGrenade = nullptr;
+        }
+    }
+}
+
+TEST_F(GrenadeDecisions, TheChanceIsDrawnAgainstEachRecordValue)
+{
+    context.Script({50});
+    EXPECT_EQ(Ask(soldier, 181), 0);
+    EXPECT_EQ(soldier->m_grenadeCooldown, Character::kGrenadeCooldownMs);  // asked: the next try waits
+    soldier->m_grenadeCooldown = 0;
+    context.Script({50});
+    EXPECT_EQ(Ask(soldier, 182), 0);
+    soldier->m_grenade2Chance = 51;
+    context.Script({50});
+    EXPECT_EQ(Ask(soldier, 182), 1);
+}
+
+TEST_F(GrenadeDecisions, ATypeOneThrowHoldsTheOthersForTwoSeconds)
+{
+    Character* other = Soldier("other");
+    other->ProcessScriptInstruction(391, 0);
+    EXPECT_EQ(world.m_aiTimer2, -1);  // type 0 leaves the timer alone
+    other->ProcessScriptInstruction(391, 1);
+    EXPECT_EQ(other->GetCurrentGrenadeId(), 1);
+    EXPECT_EQ(world.m_aiTimer2, World::kGrenadeTimerMs);
+    context.Script({0});
+    EXPECT_EQ(Ask(soldier, 182), 0);
+    world.m_aiTimer2 = 1;
+    world.Update(1);
+    context.Script({0});
+    EXPECT_EQ(Ask(soldier, 182), 1);
+    int const stopped = world.m_aiTimer2;
+    world.Update(3000);
+    EXPECT_EQ(world.m_aiTimer2, stopped);  // a stopped timer stays put, it never wraps
+}
+
+} // namespace
+
+namespace {
+
+// The object conditions that look at characters: dead targets and instigators, crouching, the
+// player's death, and the standing soldiers of each side.
+TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
+{
+    using C = Character*;
+    struct Row {
+        int id;
+        std::function<void(C, C)> setUp;  // soldier, player
+        int answer;
+    };
+    std::vector<Row> const rows = {
+        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0; }, 1},
+        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0.5f; }, 0},
+        {30, [](C s, C p) { s->m_instigator = p; p->m_health = -3; }, 1},
+        {30, [](C s, C p) { s->m_instigator = p; }, 0},
+        {205, [](C, C p) { p->m_crouched = true; }, 1},
+        {205, [](C, C) {}, 0},
+        {206, [](C s, C p) { s->SetTarget(p); p->m_crouched = true; }, 1},
+        {206, [](C s, C p) { s->SetTarget(p); }, 0},
+        {289, [](C, C p) { p->m_health = 0; }, 1},
+        {289, [](C, C) {}, 0},
+        {40, [](C, C) {}, 1},                                   // the soldier
+        {40, [](C s, C) { s->m_health = 0; }, 0},
+        {40, [](C s, C) { s->m_status |= GameObject::UNSPAWNED; }, 0},
+        {41, [](C, C) {}, 1},                                   // the player
+        {41, [](C, C p) { p->m_health = 0.25f; }, 1},            // above 0, however little
+        {32, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_RELOAD; }, 1},
+        {32, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SHOOT; }, 0},
+        {33, [](C s, C p) { s->SetTarget(p); p->m_inIronSight = true; }, 1},
+        {34, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SWITCH_PREVIOUS; }, 1},
+        {35, [](C s, C p) { s->SetTarget(p); p->m_grenades[0] = 4; p->m_grenades[1] = 9; }, 4},
+        {36, [](C s, C p) { s->SetTarget(p); p->m_currentGrenade = 3; }, 3},
+        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->m_currentGrenade = 3; }, 0},  // not a character
+        {107, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SHOOT; }, 1},
+        {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
+    };
+    for (Row const& row : rows) {
+        manager.Clear();
+        auto record = CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100);
+        record->params[35] = GameObject::kGoodFaction;
+        Character* p = Make(std::move(record));
+        world.m_player = p;
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
+    }
 }
 
 } // namespace

@@ -297,3 +297,86 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 }
 
 } // namespace
+
+namespace {
+
+// Knives: shown and hidden by the script; a hidden knife lets go of the hand it rode. (Models
+// without the hand nodes leave a shown knife unattached.)
+TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
+{
+    Character* p = Player();
+    GameObject left(0, nullptr, &world), right(0, nullptr, &world);
+    p->m_knife = &left;  // the test world has no knife models to spawn
+    p->m_knifeR = &right;
+    struct Row {
+        int opcode, arg;
+        bool leftShown, rightShown;
+    };
+    Row const rows[] = {{468, 1, true, false}, {469, 7, true, true}, {468, 0, false, true}, {469, 0, false, false}};
+    for (Row const& row : rows) {
+        for (GameObject* knife : {p->m_knife, p->m_knifeR})
+            knife->AttachToObject(p, 0);
+        EXPECT_EQ(p->ProcessScriptInstruction(row.opcode, row.arg), 0);
+        EXPECT_EQ((p->m_knife->m_flags & GameObject::VISIBLE) != 0, row.leftShown) << row.opcode << " " << row.arg;
+        EXPECT_EQ((p->m_knifeR->m_flags & GameObject::VISIBLE) != 0, row.rightShown) << row.opcode << " " << row.arg;
+        GameObject* addressed = row.opcode == 468 ? p->m_knife : p->m_knifeR;
+        EXPECT_EQ(addressed->IsAttached(), row.arg != 0) << "a hidden knife is detached";
+    }
+    // Any object may show or hide the player's knives and weapon.
+    Character* s0 = Soldier("scripted");
+    s0->GameObject::ProcessScriptInstruction(468, 1);
+    EXPECT_TRUE(p->m_knife->m_flags & GameObject::VISIBLE);
+    s0->GameObject::ProcessScriptInstruction(468, 0);
+    EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
+    TestRifle rifle;
+    Arm(p, rifle);
+    rifle.SetVisible(true);
+    s0->GameObject::ProcessScriptInstruction(455, 0);
+    EXPECT_FALSE(rifle.m_flags & GameObject::VISIBLE);
+    s0->GameObject::ProcessScriptInstruction(455, 1);
+    EXPECT_TRUE(rifle.m_flags & GameObject::VISIBLE);
+    p->m_weapons.clear();
+    p->m_knife = p->m_knifeR = nullptr;
+    // A soldier without knives ignores the request.
+    Character* s = Soldier();
+    EXPECT_EQ(s->ProcessScriptInstruction(468, 1), 0);
+    EXPECT_EQ(s->ProcessScriptInstruction(469, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Instructions any object runs on the player or on a character target.
+TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
+{
+    using C = Character*;
+    struct Row {
+        int opcode, arg;
+        std::function<void(C, C)> setUp;  // runner, player
+        std::function<bool(C, C)> check;
+    };
+    std::vector<Row> const rows = {
+        {286, 0, [](C, C) {}, [](C, C p) { return p->m_movementType == 5; }},
+        {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
+        {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
+        {310, 0, [](C s, C p) { p->m_turret = s; }, [](C, C p) { return p->m_turret == nullptr; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},
+        {434, 2, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},  // 2 toggles
+        {434, 1, [](C, C p) { p->m_canChangeStance = false; }, [](C, C p) { return p->m_canChangeStance; }},
+        {435, 0, [](C, C) {}, [](C, C p) { return p->m_antiJumpZones == 1 && p->m_antiJumpRailingZones == 0; }},
+        {435, 1, [](C, C) {}, [](C, C p) { return p->m_antiJumpRailingZones == 1; }},
+        {436, 0, [](C, C p) { p->m_antiJumpZones = 2; }, [](C, C p) { return p->m_antiJumpZones == 1; }},
+        {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
+         [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        row.setUp(s, p);
+        EXPECT_EQ(s->GameObject::ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
+        EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "World/States/GameObjectState.h"
 #include "World/Objects/ObjectConditionSet.h"
 #include "World/World.h"
+#include "World/Zones/SpawnPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,13 @@ struct Conditions : ::testing::Test {
         return o;
     }
     int Ask(G& o, int id) { return o.SA_CheckCondition(state, id); }
+    SpawnGroup* AddGroup(bool alive)
+    {
+        auto* group = new SpawnGroup(G::kTypeSpawnGroup, nullptr, &world);
+        group->m_alive = alive;
+        manager.Add(group, false);
+        return group;
+    }
 
     WorldScene scene;
     World world{scene};
@@ -77,6 +85,11 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {23, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); }, 1},
         {26, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_currentAnim = 3; }, 1},
         {28, [](Conditions&, G& s) { s.m_flags = G::ACTIVE; }, 1},
+        {29, [](Conditions& c, G& s) { s.m_target = c.AddGroup(false); }, 1},
+        {29, [](Conditions& c, G& s) { s.m_target = c.AddGroup(true); }, 0},
+        {29, [](Conditions& c, G& s) { s.m_target = c.Add("t"); }, 0},  // neither group nor character
+        {30, [](Conditions& c, G& s) { s.m_instigator = c.Add("i"); }, 0},
+        {42, [](Conditions& c, G& s) { s.m_target = c.AddGroup(false); }, 0},  // its own group, not the target's
         {43, [](Conditions&, G&) {}, 0},
         {45, [](Conditions&, G& s) { s.m_triggers = 0x100; }, 1},
         {46, [](Conditions&, G& s) { s.m_triggers = 2; }, 0},
@@ -114,6 +127,14 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         world.m_missionFailed = false;
         world.m_isMultiplayer = false;
     }
+}
+
+TEST_F(Conditions, AGroupIsGoneOnceItsLastMemberWent)
+{
+    SpawnGroup* group = AddGroup(true);
+    EXPECT_EQ(Ask(*group, 42), 0);
+    group->m_alive = false;
+    EXPECT_EQ(Ask(*group, 42), 1);
 }
 
 TEST_F(Conditions, QuickTimeSuccessIsSeenOnce)

@@ -11,6 +11,7 @@
 
 #include "Scene/Rooms/ScenePortal.h"
 #include "Sound/SoundManager.h"
+#include "World/Zones/SpawnPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,8 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {291, 9, [](Script& s) { return s.world.m_hiddenFrames == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
+        {311, 5, [](Script& s) { return s.world.m_requestedMusicState == 5 && s.world.m_musicStateLocked; }},
+        {503, 0, [](Script& s) { return s.world.m_nukeEffectRate == 0.8f && s.world.m_nukeEffectLevel == 0.0f; }},
         {494, 0, [](Script& s) { return s.self->m_owner == nullptr; }},
         {496, 0, [](Script& s) { return s.self->m_instigator == s.target->m_instigator; }},
     };
@@ -600,6 +603,54 @@ TEST_F(Script, PortalInstructionsOpenAndCloseTheDoorwayTheObjectStandsIn)
     self->ProcessScriptInstruction(60, 0);
     EXPECT_TRUE(portal.IsOpen());
     self->m_portal = nullptr;
+}
+
+
+TEST_F(Script, TheLockedMusicStateIsReleasedAndTheNukeEffectEnds)
+{
+    self->ProcessScriptInstruction(311, 3);
+    self->ProcessScriptInstruction(312, 0);
+    EXPECT_FALSE(world.m_musicStateLocked);
+    EXPECT_EQ(world.m_requestedMusicState, 3);
+    self->ProcessScriptInstruction(503, 0);
+    world.m_nukeEffectLevel = 0.5f;
+    self->ProcessScriptInstruction(504, 0);
+    EXPECT_EQ(world.m_nukeEffectRate, 0.0f);
+    EXPECT_EQ(world.m_nukeEffectLevel, 0.0f);
+}
+
+TEST_F(Script, AnAttachedObjectLetsGo)
+{
+    ASSERT_TRUE(self->AttachToObject(target, 0));
+    EXPECT_EQ(self->ProcessScriptInstruction(270, 0), 0);
+    EXPECT_FALSE(self->IsAttached());
+    EXPECT_EQ(self->ProcessScriptInstruction(270, 0), 0);  // not attached: nothing
+    // Without the named node on the target's model nothing is attached.
+    self->m_attachNodeName = "hand";
+    EXPECT_EQ(self->ProcessScriptInstruction(268, 0), 0);
+    EXPECT_FALSE(self->IsAttached());
+}
+
+TEST_F(Script, OnlyOpenActiveSpawnPointsAreKilled)
+{
+    struct Case {
+        bool open, active, killed;
+    };
+    Case const cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    std::vector<SpawnPoint*> points;
+    for (Case const& c : cases) {
+        auto* point = new SpawnPoint(G::kTypeSpawnPoint, nullptr, &world);
+        manager.Add(point, false);
+        if (c.open)
+            point->Open();
+        point->m_flags = c.active ? G::ACTIVE : 0u;
+        points.push_back(point);
+    }
+    EXPECT_EQ(self->ProcessScriptInstruction(277, 0), 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(!points[i]->IsAlive(), cases[i].killed) << i;
+        EXPECT_EQ(points[i]->IsOpen(), cases[i].open && !cases[i].killed) << i;
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "World/Objects/ObjectConditionSet.h"
 
 #include "Level/LevelCharacter.h"
+#include "Level/WorldQueries.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
+#include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +49,50 @@ int FlatDistance(G const& a, G const& b)
     float const dx = a.m_position.X - b.m_position.X, dz = a.m_position.Z - b.m_position.Z;
     return static_cast<int>(std::sqrt(dx * dx + dz * dz));
 }
+
+bool Dead(G const* object)
+{
+    LevelCharacter const* character = AsLevelCharacter(object);
+    return character && character->GetCurrentHealth() <= 0.0f;
+}
+
+// A spawn group whose living members all went.
+bool GroupGone(G* object)
+{
+    auto* group = object && object->m_type == G::kTypeSpawnGroup ? dynamic_cast<SpawnGroup*>(object) : nullptr;
+    return group && !group->m_alive;
+}
+
+int ObjectsInZone(G* object)
+{
+    auto* zone = object && object->m_type == G::kTypeTriggerZone ? dynamic_cast<TriggerZone*>(object) : nullptr;
+    return zone ? zone->GetNumObjectsInZone() : 0;
+}
+
+// Human characters of one side still standing.
+int LivingCharacters(G& self, bool enemies)
+{
+    if (!self.m_world)
+        return 0;
+    WorldQueries queries(*self.m_world);
+    queries.CacheAllCharacters();
+    int count = 0;
+    G* const* list = enemies ? queries.GetBadCharacters(count) : queries.GetGoodCharacters(count);
+    int living = 0;
+    for (int i = 0; i < count; ++i)
+        if (G* c = list[i]; c && c->IsHuman() && !c->IsUnspawned() && AsLevelCharacter(c) && !Dead(c))
+            ++living;
+    return living;
+}
+
+// A question put to a character target; 0 for anything else.
+template <class F>
+int OfCharacter(G const* object, F ask)
+{
+    LevelCharacter const* character = AsLevelCharacter(object);
+    return character ? static_cast<int>(ask(*character)) : 0;
+}
+using C = LevelCharacter const&;
 
 // Without a 3D object or a state animation every animation counts as finished. Asking switches
 // the looping off: the state waits for the end of one pass.
@@ -89,8 +136,18 @@ Row const kRows[] = {
     {26, 26, "TARGET_PLAYING_ANIM", [](G& s, S const&, int) { return s.m_target && s.m_target->IsPlayingAnim() ? 1 : 0; }},
     {27, 27, "ALWAYS", [](G&, S const&, int) { return 1; }},
     {28, 28, "ACTIVE", [](G& s, S const&, int) { return (s.m_flags & G::ACTIVE) ? 1 : 0; }},
-    {29, 30, "TARGET_GONE", nullptr},
-    {32, 42, "TARGET_RELOADING", nullptr},
+    {29, 29, "TARGET_GONE", [](G& s, S const&, int) { return GroupGone(s.m_target) || Dead(s.m_target) ? 1 : 0; }},
+    {30, 30, "INSTIGATOR_DEAD", [](G& s, S const&, int) { return Dead(s.m_instigator) ? 1 : 0; }},
+    {32, 32, "TARGET_RELOADING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsPerformingAction_Reload(); }); }},
+    {33, 33, "TARGET_IN_IRON_SIGHT", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsInIronSight(); }); }},
+    {34, 34, "TARGET_SWITCHING_WEAPON",
+     [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsPerformingAction_SwitchWeapon(); }); }},
+    {35, 35, "TARGET_GRENADE_COUNT", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.GetNumGrenades(0); }); }},
+    {36, 36, "TARGET_GRENADE_ID", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.GetCurrentGrenadeId(); }); }},
+    {37, 37, "OBJECTS_IN_ZONE", [](G& s, S const&, int) { return ObjectsInZone(&s); }},
+    {38, 39, "OBJECTS_IN_TARGET_ZONE", [](G& s, S const&, int) { return ObjectsInZone(s.m_target); }},
+    {40, 41, "LIVING_ENEMIES", [](G& s, S const&, int id) { return LivingCharacters(s, id == 40); }},
+    {42, 42, "GROUP_GONE", [](G& s, S const&, int) { return GroupGone(&s) ? 1 : 0; }},
     {43, 44, "ROTATION_SPEED", [](G&, S const&, int) { return 0; }},
     {45, 45, "TRIGGERED_ANY", [](G& s, S const&, int) { return s.TriggeredAny() ? 1 : 0; }},
     {46, 61, "TRIGGERED", [](G& s, S const&, int id) { return s.Triggered(id - 46) ? 1 : 0; }},
@@ -102,12 +159,16 @@ Row const kRows[] = {
     {67, 67, "TARGET_LIST_COUNT", [](G& s, S const&, int) { return s.m_targetCount; }},
     // Outside a match this device is its own server.
     {68, 68, "IS_SERVER", [](G&, S const&, int) { return 1; }},
-    {105, 107, "TARGET_WALKING", nullptr},
+    {105, 105, "TARGET_WALKING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsWalking(); }); }},
+    {106, 106, "TARGET_RUNNING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsRunning(); }); }},
+    {107, 107, "TARGET_SHOOTING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsPerformingAction_Shoot(); }); }},
     {117, 117, "HAS_TARGET", [](G& s, S const&, int) { return s.m_target ? 1 : 0; }},
     {136, 136, "TARGET_HEALTH", [](G& s, S const&, int) { return Health(s.m_target); }},
     {137, 137, "PLAYER_HEALTH", [](G& s, S const&, int) { return Health(Player(s)); }},
     {138, 138, "FOLLOWED_HEALTH", [](G& s, S const&, int) { return Health(s.m_followObject); }},
-    {205, 207, "PLAYER_CROUCHED", nullptr},
+    {205, 205, "PLAYER_CROUCHED", [](G& s, S const&, int) { return OfCharacter(Player(s), [](C c) { return c.IsCrouched(); }); }},
+    {206, 206, "TARGET_CROUCHED", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsCrouched(); }); }},
+    {207, 207, "RAIL_MODE", nullptr},
     {209, 209, "PLAYER_ON_TURRET", [](G& s, S const&, int) { return Player(s) && Player(s)->IsUsingTurret() ? 1 : 0; }},
     {210, 210, "USER_FRIENDLY_OR_PLAYER_RELEASED",
      [](G& s, S const&, int) {
@@ -139,7 +200,8 @@ Row const kRows[] = {
     {266, 266, "NO_QTE_RUNNING", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteActive ? 0 : 1; }},
     {281, 286, "TARGET_PICKING_WEAPON", nullptr},
     {287, 287, "TARGET_PUBLIC_VALUE", [](G& s, S const&, int) { return s.m_target ? s.m_target->m_publicValue : 0; }},
-    {288, 289, "PLAYER_GENERIC_ACTION", nullptr},
+    {288, 288, "PLAYER_GENERIC_ACTION", nullptr},
+    {289, 289, "PLAYER_DEAD", [](G& s, S const&, int) { return Dead(Player(s)) ? 1 : 0; }},
     {314, 314, "TARGET_WEAPON_KIND", nullptr},
     {316, 316, "TARGET_WEAPON_VALUE", nullptr},
     {324, 324, "MISSION_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_missionFailed ? 1 : 0; }},

@@ -3,8 +3,10 @@
 #include "World/Objects/GameObject.h"
 #include "Data/GameSettings.h"
 #include "Effects/LightSwitch.h"
+#include "Level/LevelCharacter.h"
 #include "Level/WorldMusic.h"
 #include "Level/WorldQueries.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Sound/SoundManager.h"
 #include "World/States/ScriptedCharacter.h"
@@ -13,7 +15,11 @@
 #include "Level/ScreenEffects.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
+#include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <algorithm>
 #include <climits>
@@ -467,6 +473,84 @@ void LookLimit(G&, int opcode, int arg)
         hud->RecentreLookLimit(0, static_cast<float>(arg) * kDegToRad, opcode == 368 ? 500 : 0);
 }
 
+LevelCharacter* PlayerCharacter(G& self)
+{
+    return AsLevelCharacter(Player(self));
+}
+
+constexpr float kPi = 3.14159265f;
+
+// Arms attached the other way round turn their owner about, so the view keeps its heading.
+void AttachToTarget(G& self, int, int arg)
+{
+    if (!self.m_target)
+        return;
+    self.AttachToObject(self.m_target, self.m_attachNodeName.c_str());
+    if (arg == 1 && self.m_type == G::kTypeFPArms) {
+        if (G* owner = self.m_owner)
+            owner->SetRotation(owner->GetRotation() + G::vec3(0.0f, kPi, 0.0f));
+        self.m_rotation.Y = kPi;
+        self.m_status |= G::DIRTY;
+    }
+}
+
+// A state animation jumps to one millisecond before its end.
+void FinishAnimation(G& self, int, int)
+{
+    LevelSceneObject* model = self.Get3DObject();
+    if (!model || self.m_currentAnim < 0 || !model->HasAnimSet())
+        return;
+    int const left = model->GetAnimLength(model->GetCurrentAnim()) - model->GetAnimTime() - 1;
+    if (left > 0)
+        model->Update(left);
+    self.m_status |= G::DIRTY;
+}
+
+void KillOpenSpawnPoints(G& self, int, int)
+{
+    GameObjectManager* manager = self.m_world ? self.m_world->GetGameObjectManager() : nullptr;
+    for (G* o = manager ? manager->Head() : nullptr; o; o = o->m_next)
+        if (o->m_type == G::kTypeSpawnPoint && (o->m_flags & G::ACTIVE))
+            if (auto* point = dynamic_cast<SpawnPoint*>(o); point && point->IsOpen())
+                point->Kill();
+}
+
+void PlayerStanceAndJump(G& self, int opcode, int arg)
+{
+    LevelCharacter* player = PlayerCharacter(self);
+    if (!player)
+        return;
+    bool const on = arg != 0;
+    switch (opcode) {
+    case 433:
+        player->Crouch(false);
+        player->SetCanChangeStance(0);
+        break;
+    case 434: player->SetCanChangeStance(arg); break;
+    case 435: player->EnterAntiJumpZone(on); break;
+    case 436: player->ExitAntiJumpZone(on); break;
+    case 440: player->ResetAntiJumpZone(on); break;
+    default: break;
+    }
+}
+
+// In a match the shake fades with the distance of the object's model from the player.
+void ShakeCamera(G& self, int, int arg)
+{
+    LevelCharacter* player = PlayerCharacter(self);
+    if (!player)
+        return;
+    float strength = 1.0f;
+    if (self.m_world && self.m_world->m_isMultiplayer && self.Get3DObject()) {
+        float const d = Player(self)->m_position.getDistanceFrom(self.m_position);
+        if (d > 5000.0f)
+            return;
+        if (d > 500.0f)
+            strength = (5000.0f - d) / 4500.0f;
+    }
+    player->ShakeArms(arg, strength);
+}
+
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
 // scene layers.
 Row const kRows[] = {
@@ -577,14 +661,20 @@ Row const kRows[] = {
     {262, 262, "SET_WORLD_SPEED",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
     {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->m_speedFactorTarget = 1.0f; }},
-    {268, 270, "ATTACH_TO_TARGET", nullptr},
-    {272, 273, "FINISH_ANIMATION", nullptr},
+    {268, 268, "ATTACH_TO_TARGET", AttachToTarget},
+    {269, 269, "ATTACH_TARGET_TO_ITS_TARGET",
+     [](G& s, int, int) { if (s.m_target && s.m_target->m_target) s.m_target->AttachToObject(s.m_target->m_target, s.m_target->m_attachNodeName.c_str()); }},
+    {270, 270, "DETACH", [](G& s, int, int) { s.Detach(); }},
+    {272, 272, "FINISH_ANIMATION", FinishAnimation},
+    {273, 273, "STOP_ANIMATION", [](G& s, int, int) { if (LevelSceneObject* m = s.Get3DObject()) m->SwitchAnim(-1, 0); }},
     {274, 274, "MAKE_TARGET_FOLLOW_ME", [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(&s, 0); }},
     {275, 275, "MAKE_TARGET_STOP_FOLLOWING",
      [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(nullptr, 0); }},
-    {277, 277, "KILL_OPEN_SPAWN_POINTS", nullptr},
-    {279, 286, "DISMEMBER_TARGET", nullptr},
-    {289, 289, "TARGET_CHARACTER_FLAG_12", nullptr},
+    {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
+    {279, 285, "DISMEMBER_TARGET", nullptr},
+    {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
+    {289, 289, "TARGET_CHARACTER_FLAG_12",
+     [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
     // The HUD's pause and the failure menu follow from the failed world.
     {290, 290, "FAIL_MISSION",
      [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
@@ -594,8 +684,16 @@ Row const kRows[] = {
     {298, 303, "HUD_DIALOG_TIMER", HudScript},
     {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
     {305, 309, "HUD_PROGRESS_BAR", HudScript},
-    {310, 310, "PLAYER_RESET_TURRET", nullptr},
-    {311, 313, "FORCE_MUSIC_STATE", nullptr},
+    {310, 310, "PLAYER_RESET_TURRET", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->ResetTurret(); }},
+    {311, 311, "FORCE_MUSIC_STATE",
+     [](G& s, int, int a) {
+         if (s.m_world) {
+             s.m_world->m_requestedMusicState = a;
+             s.m_world->m_musicStateLocked = true;
+         }
+     }},
+    {312, 312, "RELEASE_MUSIC_STATE", [](G& s, int, int) { if (s.m_world) s.m_world->m_musicStateLocked = false; }},
+    {313, 313, "CHANGE_MUSIC", nullptr},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
     {316, 316, "HUD_AC130_DISPLAY", nullptr},
@@ -604,7 +702,11 @@ Row const kRows[] = {
     {340, 366, "BLINK_ELEMENT_9", nullptr},
     {367, 370, "LOOK_LIMIT", LookLimit},
     {371, 374, "BLINK_ELEMENT_9_2", nullptr},
-    {379, 379, "RESIZE_ZONE", nullptr},
+    {379, 379, "RESIZE_ZONE",
+     [](G& s, int, int a) {
+         if (auto* zone = s.m_type == G::kTypeTriggerZone ? dynamic_cast<TriggerZone*>(&s) : nullptr)
+             zone->ResizeZone(static_cast<float>(a) / 100.0f);
+     }},
     {383, 384, "DROP_BOMBS", [](G& s, int op, int a) { s.DropBomb(a, op == 384); }},
     {395, 395, "CLEAR_PLAYER_ALT_BONE",
      [](G& s, int, int) {
@@ -612,10 +714,21 @@ Row const kRows[] = {
              player->SetAlternateBone(false);
      }},
     {428, 430, "PLAYER_SWAP_WEAPON", nullptr},
-    {433, 440, "PLAYER_STAND_LOCKED", nullptr},
-    {449, 449, "SAVE_ALLY_HP", nullptr},
-    {455, 455, "SHOW_PLAYER_WEAPON", nullptr},
-    {468, 471, "SHOW_PLAYER_KNIFE", nullptr},
+    {433, 436, "PLAYER_STANCE_AND_JUMP", PlayerStanceAndJump},
+    {437, 439, "VEHICLE_DISPLAY", nullptr},
+    {440, 440, "RESET_ANTI_JUMP_ZONE", PlayerStanceAndJump},
+    {449, 449, "SAVE_ALLY_HP",
+     [](G& s, int, int) { if (s.m_world && s.m_target && s.m_target->IsCharacter()) WorldQueries::SaveAllyHP(*s.m_world, s.m_target); }},
+    {455, 455, "SHOW_PLAYER_WEAPON",
+     [](G& s, int, int a) {
+         if (LevelCharacter* p = PlayerCharacter(s))
+             if (G* weapon = p->GetCurrentWeapon())
+                 weapon->SetVisible(a != 0);
+     }},
+    {468, 468, "SHOW_PLAYER_KNIFE", [](G& s, int, int a) { if (LevelCharacter* p = PlayerCharacter(s)) p->ShowKnife(a != 0); }},
+    {469, 469, "SHOW_PLAYER_KNIFE_RIGHT", [](G& s, int, int a) { if (LevelCharacter* p = PlayerCharacter(s)) p->ShowKnifeR(a != 0); }},
+    {470, 470, "RESERVED_470", nullptr},
+    {471, 471, "SHAKE_CAMERA", ShakeCamera},
     {474, 474, "START_POST_EFFECT", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StartPostEffect(arg); }},
     {475, 475, "STOP_POST_EFFECT", [](G&, int, int) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StopPostEffect(true); }},
     {476, 481, "SOUND_GROUP_VOLUME_8", nullptr},
@@ -628,7 +741,13 @@ Row const kRows[] = {
     {497, 497, "LIGHT_SWITCH_PARAM", [](G& s, int, int a) { if (LightSwitch* l = Lights(s)) l->m_easing = a; }},
     {498, 499, "LIGHT_SWITCH_FADE", LightSwitchFade},
     {500, 500, "LIGHT_SWITCH_TO_TARGET_HEIGHT", [](G& s, int, int) { if (LightSwitch* l = Lights(s)) l->SetToObjectHeight(static_cast<G const*>(s.m_target)); }},
-    {501, 504, "THERMAL_VISION", nullptr},
+    {501, 502, "THERMAL_VISION",
+     [](G& s, int op, int) {
+         if (CustomSceneManager* scene = s.m_world ? s.m_world->GetScene().GetSceneManager() : nullptr)
+             scene->EnableThermalVision(op == 501);
+     }},
+    {503, 503, "NUKE_EFFECT_START", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).StartNukeEffect(); }},
+    {504, 504, "NUKE_EFFECT_STOP", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).EndNukeEffect(); }},
 };
 
 } // namespace
