@@ -133,11 +133,6 @@ TEST_F(SceneObjectModules, UnnamedBonesAreKeptAndTheSkinFollowsThem)
     SceneObject trooper(Id("trooper_lsdb"), false);
     collada::CModularSkinnedMesh* mesh = Mesh(trooper);
     ASSERT_NE(mesh, nullptr);
-    boost::intrusive_ptr<scene::ISceneNode> hip = trooper.GetRootNode()->getSceneNodeFromScopeID("hip");
-    boost::intrusive_ptr<scene::ISceneNode> knee = trooper.GetRootNode()->getSceneNodeFromScopeID("knee");
-    ASSERT_TRUE(hip && knee) << "a skin's joints are not exporter leftovers";
-    EXPECT_EQ(knee->getParent(), hip.get());
-
     video::IVideoDriver* driver = CustomSceneManager::Get()->getVideoDriver();
     ASSERT_NE(mesh->getMeshBufferCount(), 0u);
     // Lowest skinned vertex before and after the hip rises three units.
@@ -156,7 +151,12 @@ TEST_F(SceneObjectModules, UnnamedBonesAreKeptAndTheSkinFollowsThem)
         mesh->releaseProcessBuffer(driver, 0);
         return y;
     };
+    // The first skinning reads every joint's transformation.
     const float before = lowest();
+    boost::intrusive_ptr<scene::ISceneNode> hip = trooper.GetRootNode()->getSceneNodeFromScopeID("hip");
+    boost::intrusive_ptr<scene::ISceneNode> knee = trooper.GetRootNode()->getSceneNodeFromScopeID("knee");
+    ASSERT_TRUE(hip && knee) << "a skin's joints are not exporter leftovers";
+    EXPECT_EQ(knee->getParent(), hip.get());
     hip->setPosition(hip->getPosition() + core::vector3df(0, 3, 0));
     SceneObject::ForceUpdateAbsoluteTransformation(knee.get());
     mesh->onAnimate(0.0f);
