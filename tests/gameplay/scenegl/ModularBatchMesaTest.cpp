@@ -133,6 +133,18 @@ protected:
         return pixel[0] < 30 && pixel[1] > 200 && pixel[2] < 30;
     }
 
+    // The model at its place in the one room, compiled into the batch as a pooled object.
+    void PlaceAndBatch(SceneObject& model, OneObject& objects)
+    {
+        scene::ISceneNode* root = model.GetRootNode();
+        root->setPosition(kAt);
+        root->setScale({kScale, kScale, kScale});
+        manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(root));
+        root->updateAbsolutePosition(true);
+        manager->SetRoomObjects(&objects);
+        manager->CompileBatch(nullptr, {&model});
+    }
+
     static collada::CModularSkinnedMesh* Modular(SceneObject& object)
     {
         auto* node = dynamic_cast<collada::CModularSkinnedMeshSceneNode*>(object.GetMeshNode());
@@ -154,14 +166,8 @@ TEST_F(ModularBatchMesa, TheCharactersCategoriesSkinIntoTheirBatchSegmentsAndFol
     // The head (one quad at x 0..1) and the long arm (three quads at x 5..8).
     trooper.UpdateModules(0 | (1 << 4));
     scene::ISceneNode* root = trooper.GetRootNode();
-    root->setPosition(kAt);
-    root->setScale({kScale, kScale, kScale});
-    manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(root));
-    root->updateAbsolutePosition(true);
-
     OneObject objects(trooper);
-    manager->SetRoomObjects(&objects);
-    manager->CompileBatch(nullptr, {&trooper});
+    PlaceAndBatch(trooper, objects);
     ManualBatchSceneNode* batch = manager->GetBatchNode();
     ASSERT_NE(batch, nullptr);
     ASSERT_NE(trooper.GetSegmentGroup(), nullptr) << "the character draws through segments of its own";
@@ -216,14 +222,8 @@ TEST_F(ModularBatchMesa, EveryDetailLevelOfACharacterDrawsThroughTheBatchSegment
     ASSERT_TRUE(squad.IsLoaded());
     squad.UpdateModules(0 | (1 << 4));
     scene::ISceneNode* root = squad.GetRootNode();
-    root->setPosition(kAt);
-    root->setScale({kScale, kScale, kScale});
-    manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(root));
-    root->updateAbsolutePosition(true);
-
     OneObject objects(squad);
-    manager->SetRoomObjects(&objects);
-    manager->CompileBatch(nullptr, {&squad});
+    PlaceAndBatch(squad, objects);
     ASSERT_NE(squad.GetLODSelector(), nullptr);
     ASSERT_EQ(squad.GetLODSelector()->GetNumLevels(), 2);
     auto modularOf = [](scene::ISceneNode* node) {
