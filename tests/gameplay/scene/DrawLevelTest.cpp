@@ -3,6 +3,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include "gameplay/scene/NullScene.h"
+#include "FakeParticles.h"
 
 #include "Scene/Manager/BatchSegmentGroup.h"
 #include "Scene/Engine/CustomLumoraFactory.h"
@@ -58,39 +59,6 @@ private:
     std::vector<std::string>& m_log;
     lumora::scene::E_SCENE_NODE_RENDER_PASS m_pass;
     int m_layer;
-};
-
-// A newer-kind particle system with a settable number of live particles; registering notes the
-// birth rate it had then.
-class FakeParticles : public lumora::ps::IParticleSystemSceneNode {
-public:
-    FakeParticles() : IParticleSystemSceneNode({}) { setAutomaticCulling(nullptr, lumora::scene::EAC_OFF); }
-    lumora::scene::E_SCENE_NODE_TYPE getType() const override
-    {
-        return static_cast<lumora::scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daeg"));
-    }
-    void initParticleSystem(lumora::video::IVideoDriver*, bool, std::uint32_t,
-                            boost::intrusive_ptr<lumora::scene::CMeshBuffer const> const&) override
-    {
-    }
-    int getParticleCount() const override { return live; }
-    void* getParticleSystemParameter(char const* name) override
-    {
-        return std::string(name) == "BirthRate" ? &birthRate : nullptr;
-    }
-    bool init() override { return true; }
-    void attach(ISceneNode*) override {}
-    void updateRenderData(int) override {}
-    bool onRegisterSceneNode(void const*) override
-    {
-        seenBirthRates.push_back(birthRate);
-        return true;
-    }
-    void render(void*) override {}
-
-    int live = 0;
-    float birthRate = 5.0f;
-    std::vector<float> seenBirthRates;
 };
 
 class DrawLevel : public roomlevel::NullScene {

@@ -114,3 +114,91 @@ TEST_F(SceneObjectModules, OnlyPlainSkinnedMeshesKeepSkinningDirtinessAndTheBoxI
 }
 
 } // namespace
+
+#include "lumora/scene/node/ISceneNode.h"
+#include "lumora/video/driver/IVideoDriver.h"
+
+namespace {
+
+// The writer's bones have ids but no names, which the load's clean-up would drop as exporter
+// leftovers; the skin holds their transformations, so they stay and the skin follows them.
+TEST_F(SceneObjectModules, UnnamedBonesAreKeptAndTheSkinFollowsThem)
+{
+    // As in the program, the device holds the driver: modules get their materials.
+    device->setVideoDriver(driver);
+    struct Release {
+        testsupport::FileDevice& device;
+        ~Release() { device.setVideoDriver(nullptr); }
+    } release{*device};
+    SceneObject trooper(Id("trooper_lsdb"), false);
+    collada::CModularSkinnedMesh* mesh = Mesh(trooper);
+    ASSERT_NE(mesh, nullptr);
+    video::IVideoDriver* driver = CustomSceneManager::Get()->getVideoDriver();
+    ASSERT_NE(mesh->getMeshBufferCount(), 0u);
+    // Lowest skinned vertex before and after the hip rises three units.
+    auto lowest = [&] {
+        float y = 1e9f;
+        const auto code = mesh->onPrepareBufferForRendering(collada::EPBS_RENDERING, driver, 0);
+        EXPECT_TRUE((code & video::EDAR_SUCCESS) != 0) << code;
+        boost::intrusive_ptr<scene::CMeshBuffer> buffer = mesh->getMeshBuffer(0);
+        const video::SVertexStream* pos = buffer->getVertexStreams()->getStream(video::EVA_POSITION);
+        EXPECT_TRUE(pos && pos->Buffer);
+        if (pos && pos->Buffer) {
+            video::SVertexStream::SMapBuffer<const float> p(*pos, video::EBRMA_READ);
+            for (std::uint32_t v = 0; v < buffer->getVertexStreams()->getVertexCount(); ++v)
+                y = std::min(y, (&p[v])[1]);
+        }
+        mesh->releaseProcessBuffer(driver, 0);
+        return y;
+    };
+    // The first skinning reads every joint's transformation.
+    const float before = lowest();
+    boost::intrusive_ptr<scene::ISceneNode> hip = trooper.GetRootNode()->getSceneNodeFromScopeID("hip");
+    boost::intrusive_ptr<scene::ISceneNode> knee = trooper.GetRootNode()->getSceneNodeFromScopeID("knee");
+    ASSERT_TRUE(hip && knee) << "a skin's joints are not exporter leftovers";
+    EXPECT_EQ(knee->getParent(), hip.get());
+    hip->setPosition(hip->getPosition() + core::vector3df(0, 3, 0));
+    SceneObject::ForceUpdateAbsoluteTransformation(knee.get());
+    mesh->onAnimate(0.0f);
+    EXPECT_NEAR(lowest(), before + 3.0f, 1e-4f);
+}
+
+} // namespace
+
+#include "FakeParticles.h"
+
+namespace {
+
+// A model's particle systems handed to the scene manager are kept (those with live particles)
+// and shown while the model is hidden; taken back, or the model reset, they leave the list.
+TEST_F(SceneObjectModules, OrphanParticlesShowWhileTheirModelIsHiddenUntilTakenBack)
+{
+    CustomSceneManager* manager = CustomSceneManager::Get();
+    boost::intrusive_ptr<FakeParticles> smoke(new FakeParticles);
+    boost::intrusive_ptr<FakeParticles> spent(new FakeParticles);
+    smoke->live = 2;
+    SceneObject crate(Id("crate_lsdb"), false);
+    for (FakeParticles* system : {smoke.get(), spent.get()}) {
+        crate.GetRootNode()->addChild(system);
+        crate.GetRootNode()->addParticleSystem(system);
+    }
+    crate.RegisterOrphanParticles();
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 1u) << "a system with no live particles is not kept";
+    crate.UnregisterOrphanParticles();
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u);
+    crate.RegisterOrphanParticles();
+    crate.ResetToInitialState();
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u) << "a reset takes them back";
+
+    crate.RegisterOrphanParticles();
+    crate.GetRootNode()->setVisible(false);
+    ASSERT_EQ(manager->GetOrphanParticleSystemCount(), 1u);
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_TRUE(crate.GetRootNode()->isVisible()) << "the model's root is shown for it";
+    EXPECT_FLOAT_EQ(smoke->birthRate, 5.0f);
+    smoke->live = 0;
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u) << "it leaves once its particles are gone";
+}
+
+} // namespace

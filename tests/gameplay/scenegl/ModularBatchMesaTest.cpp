@@ -11,6 +11,7 @@
 #include "Scene/Manager/BatchSegmentGroup.h"
 #include "Scene/Manager/ManualBatchSceneNode.h"
 #include "Scene/Manager/RoomObjects.h"
+#include "Scene/Objects/LODSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
 
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
@@ -70,6 +71,15 @@ protected:
             name(n);
         auto files = flatmodels::Shaders();
         files.push_back({"data/models/trooper.lsdb", lsdb::WriteDatabase(trooper)});
+        // The same character in two detail levels, both skinned by the one skeleton.
+        lsdb::Database levels = trooper;
+        std::vector<lsdb::Node>& nodes = levels.VisualScenes.front().Nodes;
+        for (lsdb::Node& n : nodes)
+            if (n.Id == "character")
+                n.Name = n.Id = "l0_character";
+        nodes.push_back(nodes.back());
+        nodes.back().Name = nodes.back().Id = "l1_character";
+        files.push_back({"data/models/squad.lsdb", lsdb::WriteDatabase(levels)});
         WriteData(WithDefaultEffects(files));
         StartEngine(&flatmodels::MakeGL);
         // As in the program, the device holds the driver: modules build their materials with it.
@@ -123,6 +133,18 @@ protected:
         return pixel[0] < 30 && pixel[1] > 200 && pixel[2] < 30;
     }
 
+    // The model at its place in the one room, compiled into the batch as a pooled object.
+    void PlaceAndBatch(SceneObject& model, OneObject& objects)
+    {
+        scene::ISceneNode* root = model.GetRootNode();
+        root->setPosition(kAt);
+        root->setScale({kScale, kScale, kScale});
+        manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(root));
+        root->updateAbsolutePosition(true);
+        manager->SetRoomObjects(&objects);
+        manager->CompileBatch(nullptr, {&model});
+    }
+
     static collada::CModularSkinnedMesh* Modular(SceneObject& object)
     {
         auto* node = dynamic_cast<collada::CModularSkinnedMeshSceneNode*>(object.GetMeshNode());
@@ -144,14 +166,8 @@ TEST_F(ModularBatchMesa, TheCharactersCategoriesSkinIntoTheirBatchSegmentsAndFol
     // The head (one quad at x 0..1) and the long arm (three quads at x 5..8).
     trooper.UpdateModules(0 | (1 << 4));
     scene::ISceneNode* root = trooper.GetRootNode();
-    root->setPosition(kAt);
-    root->setScale({kScale, kScale, kScale});
-    manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(root));
-    root->updateAbsolutePosition(true);
-
     OneObject objects(trooper);
-    manager->SetRoomObjects(&objects);
-    manager->CompileBatch(nullptr, {&trooper});
+    PlaceAndBatch(trooper, objects);
     ManualBatchSceneNode* batch = manager->GetBatchNode();
     ASSERT_NE(batch, nullptr);
     ASSERT_NE(trooper.GetSegmentGroup(), nullptr) << "the character draws through segments of its own";
@@ -195,6 +211,56 @@ TEST_F(ModularBatchMesa, TheCharactersCategoriesSkinIntoTheirBatchSegmentsAndFol
     manager->EnableBatching(true);
     Frame();
     EXPECT_TRUE(Green(6.5f, 3.5f));
+    root->remove();
+}
+
+// A character of two detail levels in the batch: the level drawn far away goes through the
+// segments the batch bound for level 0, every category included.
+TEST_F(ModularBatchMesa, EveryDetailLevelOfACharacterDrawsThroughTheBatchSegments)
+{
+    SceneObject squad(Id("squad_lsdb"), false);
+    ASSERT_TRUE(squad.IsLoaded());
+    squad.UpdateModules(0 | (1 << 4));
+    scene::ISceneNode* root = squad.GetRootNode();
+    OneObject objects(squad);
+    PlaceAndBatch(squad, objects);
+    ASSERT_NE(squad.GetLODSelector(), nullptr);
+    ASSERT_EQ(squad.GetLODSelector()->GetNumLevels(), 2);
+    auto modularOf = [](scene::ISceneNode* node) {
+        auto* n = dynamic_cast<collada::CModularSkinnedMeshSceneNode*>(node);
+        return n ? dynamic_cast<collada::CModularSkinnedMesh*>(n->getMesh().get()) : nullptr;
+    };
+    collada::CModularSkinnedMesh* near = modularOf(squad.GetLODSelector()->GetMeshForLevel(0));
+    collada::CModularSkinnedMesh* far = modularOf(squad.GetLODSelector()->GetMeshForLevel(1));
+    ASSERT_TRUE(near && far);
+    // The head's segment is keyed by its own material; the arm's by another module's alike one.
+    for (int c : {0, 1}) {
+        SCOPED_TRACE(c);
+        ASSERT_NE(near->getCategoryBoundBuffer(c), nullptr);
+        EXPECT_EQ(far->getCategoryBoundBuffer(c), near->getCategoryBoundBuffer(c));
+    }
+    // The far level wears the helmet (two quads), the near one the head (one).
+    far->setCategoryModule(0, 1, true);
+
+    squad.UpdateLOD();
+    ASSERT_EQ(squad.GetCurrentLOD(), 1) << "the default distances choose the last level";
+    Frame();
+    EXPECT_TRUE(Green(0.5f, 0.5f)) << "the helmet";
+    EXPECT_TRUE(Green(1.5f, 0.5f)) << "the helmet's second quad";
+    EXPECT_TRUE(Green(6.5f, 0.5f)) << "the arm";
+    manager->EnableBatching(false);
+    Frame();
+    EXPECT_FALSE(Green(1.5f, 0.5f)) << "the far level draws only through the segments";
+    EXPECT_FALSE(Green(6.5f, 0.5f));
+    manager->EnableBatching(true);
+
+    // Back to the near level: the head alone in the same segment.
+    squad.GetLODSelector()->SelectLevel(0);
+    near->forceUpdateBuffer();
+    Frame();
+    EXPECT_TRUE(Green(0.5f, 0.5f)) << "the head";
+    EXPECT_FALSE(Green(1.5f, 0.5f)) << "no helmet";
+    EXPECT_TRUE(Green(6.5f, 0.5f)) << "the arm";
     root->remove();
 }
 

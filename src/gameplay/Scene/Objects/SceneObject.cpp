@@ -19,6 +19,7 @@
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
+#include "lumora/collada/mesh/CSkinnedMesh.h"
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"
 #include "lumora/collada/node/CSceneNode.h"
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace lumora;
@@ -123,7 +125,7 @@ SceneObject::SceneObject(int resId, bool withAnimation) : m_resId(resId), m_init
     m_rootNode = root;
     manager->getRootSceneNode()->addChild(root);
 
-    OptimizeHierarchy(root.get(), StartsWith(name.c_str(), "cin_"));
+    OptimizeHierarchy(root.get(), StartsWith(name.c_str(), "cin_"), SkinJoints(root.get()));
     CallRecursively(
         [](scene::ISceneNode* node, void*) {
             SetupSceneNode(node);
@@ -216,12 +218,45 @@ boost::intrusive_ptr<collada::CResFile> SceneObject::LoadSharedResFile(int resId
     return cache->load(file, &database, false, nullptr, false);
 }
 
-int SceneObject::OptimizeHierarchy(scene::ISceneNode* node, bool cinematic)
+std::unordered_set<scene::ISceneNode const*> SceneObject::SkinJoints(scene::ISceneNode* root)
+{
+    std::unordered_set<scene::ISceneNode const*> joints;
+    auto addSkin = [&](scene::IMesh const* mesh) {
+        auto const* skinned = dynamic_cast<collada::CSkinnedMesh const*>(mesh);
+        if (!skinned)
+            return;
+        for (char const* name : skinned->getSkin().JointNames)
+            if (boost::intrusive_ptr<scene::ISceneNode> joint = root->getSceneNodeFromScopeID(name))
+                joints.insert(joint.get());
+    };
+    CustomSceneManager* manager = CustomSceneManager::Get();
+    for (scene::E_SCENE_NODE_TYPE type : {kSkinned, kModular}) {
+        scene::CSceneManager::NodeList nodes;
+        manager->getSceneNodesFromType(type, nodes, root);
+        for (auto const& node : nodes) {
+            auto const* meshNode = dynamic_cast<collada::CMeshSceneNode const*>(node.get());
+            scene::IMesh const* mesh = meshNode ? meshNode->getMesh().get() : nullptr;
+            if (auto const* modular = dynamic_cast<collada::CModularSkinnedMesh const*>(mesh)) {
+                for (int c = 0; c < modular->getCategoryCount(); ++c)
+                    addSkin(modular->getModule(c).get());
+            } else {
+                addSkin(mesh);
+            }
+        }
+    }
+    return joints;
+}
+
+int SceneObject::OptimizeHierarchy(scene::ISceneNode* node, bool cinematic,
+                                   std::unordered_set<scene::ISceneNode const*> const& joints)
 {
     int removed = 0;
     for (auto const& child : ChildrenOf(node))
-        removed += OptimizeHierarchy(child.get(), cinematic);
+        removed += OptimizeHierarchy(child.get(), cinematic, joints);
 
+    // A skin keeps pointers to its joints' transformations and moves with them: they stay.
+    if (joints.contains(node))
+        return removed;
     scene::ISceneNode* parent = node->getParent();
     boost::intrusive_ptr<scene::ISceneNode> const hold(node);
     const scene::E_SCENE_NODE_TYPE type = node->getType();

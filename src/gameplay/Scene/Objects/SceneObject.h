@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 namespace lumora::collada {
 class CResFile;
@@ -88,8 +89,12 @@ public:
     // The cached database file of a resource, loaded through the resource's read file when not
     // cached; null when it cannot be loaded.
     static boost::intrusive_ptr<lumora::collada::CResFile> LoadSharedResFile(int resId);
-    // Removes the exporter's auxiliary nodes below node (children first); answers how many went.
-    static int OptimizeHierarchy(lumora::scene::ISceneNode* node, bool cinematic);
+    // Removes the exporter's auxiliary nodes below node (children first), except the skins'
+    // joints; answers how many went.
+    static int OptimizeHierarchy(lumora::scene::ISceneNode* node, bool cinematic,
+                                 std::unordered_set<lumora::scene::ISceneNode const*> const& joints = {});
+    // The nodes below root that a skin (of a skinned or modular mesh) uses as joints.
+    static std::unordered_set<lumora::scene::ISceneNode const*> SkinJoints(lumora::scene::ISceneNode* root);
     // 1: the node's own box serves; 0: an empty group (its position counts); -1: nothing.
     static int ComputeBoundingBox(lumora::scene::ISceneNode* node);
     // The model's own box, whatever its placement.
@@ -202,6 +207,10 @@ public:
     bool HasParticles() const;
     void KillAllParticles();
     void ResetAllParticlesForNewPosition();
+    // Hands the model's particle systems to the scene manager, which keeps drawing their last
+    // particles without the model; takes them back.
+    void RegisterOrphanParticles();
+    void UnregisterOrphanParticles();
     lumora::scene::ISceneNode* FindNodeByPrefix(char const* prefix) const;
     void RemoveNodeByPrefix(char const* prefix);
     lumora::scene::ISceneNode* FindNodeByNameInThisLSDBOnly(char const* name) const;
@@ -271,6 +280,9 @@ public:
     BatchSegmentGroup* GetSegmentGroup() const { return m_segmentGroup; }
 
 private:
+    // In a batch, a modular level 0 lends its categories' segment bindings to the other levels;
+    // false when level 0 is not modular (or there is no batch or no levels).
+    bool ShareModularBindings();
     static void RecursivelyCopyTransformations(lumora::scene::ISceneNode* destination,
                                                lumora::scene::ISceneNode const* source,
                                                lumora::scene::ISceneNode const* skip);

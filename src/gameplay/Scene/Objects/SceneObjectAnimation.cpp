@@ -528,6 +528,7 @@ void SceneObject::ResetToInitialState()
     if (m_motionNode)
         ResetMotion();
     ResetLOD();
+    UnregisterOrphanParticles();
 }
 
 // ---- root motion ----

@@ -93,18 +93,8 @@ void SceneObject::InitLOD(bool applyLodFactor, float* distancesSQ, int count)
     if (!m_batchNode)
         return;
     const int levels = m_lodSelector->GetNumLevels();
-    if (collada::CModularSkinnedMesh* first = ModularOf(m_lodSelector->GetMeshForLevel(0))) {
-        // The other levels draw their categories through level 0's batch buffers.
-        boost::intrusive_ptr<video::CMaterial> const material = first->getMaterial(0);
-        for (int level = 1; level < levels; ++level) {
-            collada::CModularSkinnedMesh* other = ModularOf(m_lodSelector->GetMeshForLevel(level));
-            if (!other)
-                continue;
-            for (int c = 0; c < CategoryCount(*first); ++c)
-                other->setCategoryMaterialBinding(c, material, first->getCategoryMaterialBinding(c, material));
-        }
+    if (ShareModularBindings())
         return;
-    }
     if (!m_segmentGroup || m_segmentGroup->GetSegments().empty() || !m_driver)
         return;
     const std::uint32_t segment = m_segmentGroup->GetSegments().front();
@@ -137,9 +127,8 @@ void SceneObject::UpdateLOD()
     scene::CBatchMesh* batch = m_batchNode->getBatchMesh().get();
     if (collada::CModularSkinnedMesh* modular = ModularOf(node)) {
         modular->forceUpdateBuffer();
-        boost::intrusive_ptr<video::CMaterial> const material = modular->getMaterial(0);
         for (int c = 0; c < CategoryCount(*modular); ++c) {
-            boost::intrusive_ptr<scene::CMeshBuffer> binding = modular->getCategoryMaterialBinding(c, material);
+            boost::intrusive_ptr<scene::CMeshBuffer> binding = modular->getCategoryBoundBuffer(c);
             video::CDriverBinding const* driverBinding = binding ? binding->getDriverBinding() : nullptr;
             if (!driverBinding || driverBinding->getSegmentedMesh() != batch)
                 continue;
@@ -221,6 +210,22 @@ void SceneObject::InitSegmentGroup()
 {
     if (m_batchNode && m_rootNode)
         m_segmentGroup = m_batchNode->ReserveSegmentGroup(m_rootNode.get(), nullptr);
+    // The batch has just bound level 0's categories: the other levels take the same segments.
+    ShareModularBindings();
+}
+
+bool SceneObject::ShareModularBindings()
+{
+    collada::CModularSkinnedMesh* first =
+        m_lodSelector && m_batchNode ? ModularOf(m_lodSelector->GetMeshForLevel(0)) : nullptr;
+    if (!first)
+        return false;
+    // A category's segment is keyed by the first of its alike materials, which may be another
+    // module's: every binding is copied, and each level finds its modules' own by likeness.
+    for (int level = 1; level < m_lodSelector->GetNumLevels(); ++level)
+        if (collada::CModularSkinnedMesh* other = ModularOf(m_lodSelector->GetMeshForLevel(level)))
+            other->copyCategoryMaterialBindings(*first);
+    return true;
 }
 
 // ---- boxes and skinning ----

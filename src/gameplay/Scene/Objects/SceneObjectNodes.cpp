@@ -14,6 +14,7 @@
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/collada/node/CSkinnedMeshSceneNode.h"
 #include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/scene/node/IMeshSceneNode.h"
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -425,6 +426,23 @@ void SceneObject::KillAllParticles()
         return;
     for (scene::ISceneNode* system : m_rootNode->getParticleSystems())
         system->onAnimate(60000.0f);
+}
+
+void SceneObject::RegisterOrphanParticles()
+{
+    if (!m_rootNode)
+        return;
+    for (scene::ISceneNode* system : m_rootNode->getParticleSystems())
+        CustomSceneManager::Get()->AddOrphanParticleSystemSceneNode(dynamic_cast<ps::IParticleSystemSceneNode*>(system));
+}
+
+void SceneObject::UnregisterOrphanParticles()
+{
+    if (!m_rootNode)
+        return;
+    for (scene::ISceneNode* system : m_rootNode->getParticleSystems())
+        CustomSceneManager::Get()->RemoveOrphanParticleSystemSceneNode(
+            dynamic_cast<ps::IParticleSystemSceneNode*>(system));
 }
 
 void SceneObject::ResetAllParticlesForNewPosition()

@@ -432,6 +432,33 @@ TEST_F(ModularTest, BiggestModulesPerMaterial)
     EXPECT_EQ(mesh->getCurrentModuleId(1), 1) << "the selection stays";
 }
 
+// Each module is built once for its sizes: asking again measures nothing anew, so a root that
+// has not finished loading queues one skin per module, not one per ask.
+TEST_F(ModularTest, BiggestModulesAreMeasuredOnce)
+{
+    Open(CharacterDatabase());
+    boost::intrusive_ptr<CRootSceneNode> loading(new CRootSceneNode(Db));
+    const SInstanceModularSkin* record = ModularRecord(Db);
+    ASSERT_NE(record, nullptr);
+    boost::intrusive_ptr<CModularSkinnedMesh> mesh(new CModularSkinnedMesh(Db, record, loading.get(), -1, true, nullptr));
+    EXPECT_EQ(loading->getSkinsToAttachCount(), 2u) << "#head and #armB are selected";
+    std::vector<std::vector<CModularSkinnedMesh::SBiggest>> first(3);
+    for (int c = 0; c < 3; ++c)
+        mesh->findBiggestModules(c, first[c]);
+    // #helmet, #armA and the hat's #head are built; the selected ones are measured as they are.
+    EXPECT_EQ(loading->getSkinsToAttachCount(), 5u);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        std::vector<CModularSkinnedMesh::SBiggest> again;
+        mesh->findBiggestModules(c, again);
+        EXPECT_EQ(again, first[c]);
+        ASSERT_EQ(again.size(), 1u);
+    }
+    EXPECT_EQ(loading->getSkinsToAttachCount(), 5u) << "no module is built again";
+    EXPECT_EQ(first[1][0].second, std::make_pair(12u, 18u));
+    EXPECT_EQ(mesh->getCurrentModuleId(1), 1) << "the selection stays";
+}
+
 // Compiling the node reserves, per category and set of alike materials, a segment of the
 // largest module's size and binds it; the next preparation writes every bound module there, so
 // the combined buffer is left empty and drawn by the batch (5).

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <tuple>
 #include <limits>
+#include <optional>
 
 namespace lumora::collada {
 
@@ -313,6 +314,15 @@ CModularSkinnedMesh::getCategoryMaterialBinding(int c, const boost::intrusive_pt
     return found == Categories[c].Bindings.end() ? nullptr : found->second;
 }
 
+void CModularSkinnedMesh::copyCategoryMaterialBindings(const CModularSkinnedMesh& other)
+{
+    const std::size_t count = std::min(Categories.size(), other.Categories.size());
+    for (std::size_t c = 0; c < count; ++c)
+        for (const boost::intrusive_ptr<video::CMaterial>& material : other.Categories[c].BoundMaterials)
+            setCategoryMaterialBinding(static_cast<int>(c), material, other.Categories[c].Bindings.at(material.get()));
+    forceUpdateBuffer();
+}
+
 void CModularSkinnedMesh::forceUpdateBuffer()
 {
     Flags |= EF_REBUILD;
@@ -500,29 +510,41 @@ void CModularSkinnedMesh::fillCombined(SModularBuffer& x, bool sharing, const SS
 void CModularSkinnedMesh::findBiggestModules(int c, std::vector<SBiggest>& list)
 {
     const int count = getCategoryModuleCount(c);
-    for (int m = 0; m < count; ++m) {
-        boost::intrusive_ptr<ISkinnedMesh> module = buildModule(c, m);
-        if (!module)
-            continue;
-        for (std::uint32_t b = 0; b < module->getMeshBufferCount(); ++b) {
-            boost::intrusive_ptr<video::CMaterial> material = module->getMaterial(b);
-            boost::intrusive_ptr<scene::CMeshBuffer> B = module->getMeshBuffer(b);
-            const std::uint32_t vertices = B ? vertexCountOf(*B) : 0u;
-            const std::uint32_t indices = B ? B->getPrimitiveStream().IndexCount : 0u;
-            auto found = list.end();
-            for (auto it = list.begin(); it != list.end(); ++it) {
-                if (it->first == material ||
-                    (it->first && material && areMaterialsEquivalent(*it->first, *material))) {
-                    found = it;
-                    break;
-                }
+    if (count <= 0 || static_cast<std::size_t>(c) >= Categories.size())
+        return;
+    // Every module of the category is built once for its sizes (each build attaches a skin to
+    // the root); the selected one is measured as it is.
+    if (ModuleSizes.size() < Categories.size())
+        ModuleSizes.resize(Categories.size());
+    std::optional<std::vector<SBiggest>>& sizes = ModuleSizes[c];
+    if (!sizes) {
+        sizes.emplace();
+        for (int m = 0; m < count; ++m) {
+            const SCategory& category = Categories[c];
+            boost::intrusive_ptr<ISkinnedMesh> module =
+                m == category.CurrentModule && category.Module ? category.Module : buildModule(c, m);
+            if (!module)
+                continue;
+            for (std::uint32_t b = 0; b < module->getMeshBufferCount(); ++b) {
+                boost::intrusive_ptr<scene::CMeshBuffer> B = module->getMeshBuffer(b);
+                sizes->emplace_back(module->getMaterial(b),
+                                    std::make_pair(B ? vertexCountOf(*B) : 0u, B ? B->getPrimitiveStream().IndexCount : 0u));
             }
-            if (found != list.end()) {
-                found->second.first = std::max(found->second.first, vertices);
-                found->second.second = std::max(found->second.second, indices);
-            } else {
-                list.emplace_back(material, std::make_pair(vertices, indices));
+        }
+    }
+    for (const auto& [material, counts] : *sizes) {
+        auto found = list.end();
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->first == material || (it->first && material && areMaterialsEquivalent(*it->first, *material))) {
+                found = it;
+                break;
             }
+        }
+        if (found != list.end()) {
+            found->second.first = std::max(found->second.first, counts.first);
+            found->second.second = std::max(found->second.second, counts.second);
+        } else {
+            list.emplace_back(material, counts);
         }
     }
 }

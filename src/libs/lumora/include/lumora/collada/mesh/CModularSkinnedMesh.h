@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -110,6 +111,14 @@ public:
                                     const boost::intrusive_ptr<scene::CMeshBuffer>& buffer);
     boost::intrusive_ptr<scene::CMeshBuffer> getCategoryMaterialBinding(int c,
                                                                       const boost::intrusive_ptr<video::CMaterial>& material) const;
+    // The buffer category c's module is written into; none when its material is not bound.
+    boost::intrusive_ptr<scene::CMeshBuffer> getCategoryBoundBuffer(int c) const
+    {
+        return c >= 0 && static_cast<std::size_t>(c) < Categories.size() ? Categories[c].BoundBuffer : nullptr;
+    }
+    // Binds every category to the buffers other's same category is bound to, material by
+    // material (another detail level of the same character drawing through the same segments).
+    void copyCategoryMaterialBindings(const CModularSkinnedMesh& other);
     void forceUpdateBuffer();
 
     void findBiggestModules(int c, std::vector<SBiggest>& list);
@@ -162,6 +171,8 @@ private:
     std::uint32_t Policy;
     mutable core::aabbox3d<float> BoundingBox;
     mutable std::uint32_t Flags = EF_BOX_STALE;
+    // Per category, the material and counts of every module buffer, measured on first ask.
+    std::vector<std::optional<std::vector<SBiggest>>> ModuleSizes;
 };
 
 } // namespace lumora::collada
