@@ -92,10 +92,10 @@ fuzz_one() {
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
-# Shared libraries: the test programs share one copy of the instrumented libraries instead of
-# each linking hundreds of megabytes (a quarter of the disk, a fraction of the link time).
+# Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
+# dynamic TLS entry and crash (GCC 12's runtime on this glibc).
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
@@ -103,6 +103,8 @@ else
 fi
 
 echo "== ThreadSanitizer build of the threaded tests"
+# Shared libraries: the test programs share one copy of the instrumented libraries instead of
+# each linking hundreds of megabytes.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
       -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
 if build build/tsan --target threaded_tests; then
