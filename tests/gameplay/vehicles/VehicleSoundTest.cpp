@@ -52,6 +52,21 @@ struct VehicleSound : TurretWorld {
         }
         return -1;
     }
+    // The frequency once the tone has settled: windows measured one after another until two
+    // agree within 1 % (a pitch change reaching the sound thread during a window mixes the
+    // old and new tones in it).
+    double SettledFrequency()
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+        double last = Frequency();
+        while (std::chrono::steady_clock::now() < until) {
+            double const next = Frequency();
+            if (next > 0 && std::abs(next - last) <= next * 0.01)
+                return next;
+            last = next;
+        }
+        return last;
+    }
     double Level(int64_t frames) { return capture.Level(frames); }
 
     Capture capture;
@@ -76,7 +91,7 @@ TEST_F(VehicleSound, EngineLoopClimbsAnOctaveAtTopSpeedAndFadesOut)
     for (int i = 0; i < 10; ++i)
         v->UpdateSound(100);
     EXPECT_NEAR(v->m_enginePitch, 2.0f, 1e-5f);
-    EXPECT_NEAR(Frequency(), 2 * kToneHz, kToneHz * 0.1);
+    EXPECT_NEAR(SettledFrequency(), 2 * kToneHz, kToneHz * 0.1);
 
     v->StopSound();
     // A two-second fade: still sounding at first, silent once it is over.
