@@ -420,8 +420,7 @@ void WorldQueries::StartNukeEffect()
 
 void WorldQueries::EndNukeEffect()
 {
-    m_world.m_nukeEffectLevel = 0.0f;
-    m_world.m_nukeEffectRate = 0.0f;
+    m_world.EndNukeEffect();
 }
 
 void WorldQueries::PlayShotHitSound(int soundId)

@@ -299,6 +299,8 @@ public:
     float m_nukeEffectLevel = 0;
     float m_nukeEffectRate = 0;
     float m_nukeFactor = 0;
+    // The nuke's white-out stops at once (its fade-out ends here too).
+    void EndNukeEffect();
     int m_prepareCount = 0;
     int m_ambientMusicUpdates = 0;
     int m_controlUpdates = 0;
@@ -340,7 +342,6 @@ private:
     bool Fail(std::string message);
     int DerivedId(char const* suffix) const;
     std::unique_ptr<LevelSceneObject> LoadSceneDatabase(int id, char const* what);
-    void EndNukeEffect();
 
     // A camera-bound object (sky, weather, sun): marked for the renderer by its game-data bits,
     // lit by nothing of its own, turned about the vertical axis by angle degrees, its first
