@@ -51,6 +51,12 @@ endif()
 if(VN_SANITIZE)
   add_compile_options(-fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${VN_SANITIZE})
+  # The address and undefined-behaviour checks leave pointer-laden data at every checked site
+  # (over 150 MB in a game test program): position independent, each pointer is a relocation
+  # the linker writes and every start of the program applies. Fixed addresses cost neither.
+  if(VN_SANITIZE MATCHES "address")
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
+  endif()
   # Line tables are all a sanitizer report needs (functions, files and lines of every frame);
   # the full debug information of variables and types costs a good part of each compile and
   # most of each link. Turn VN_LINE_TABLES off to step through a sanitized build in a debugger.
