@@ -15,11 +15,15 @@
 #include "World/WorldMatchRole.h"
 #include "World/Zones/AreaEffectTarget.h"
 
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Sound/SoundManager.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/TriggerZone.h"
 #include "support/TempDir.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -1000,6 +1004,36 @@ TEST_F(ScriptOnModels, ATargetIsAttachedToTheNamedNodeOfItsOwnTarget)
     rider->m_target = nullptr;
     self->ProcessScriptInstruction(269, 0);
     EXPECT_FALSE(rider->IsAttached());
+}
+
+// The scene layer as far as the world asks it for its scene manager.
+class ManagedScene : public WorldScene {
+public:
+    CustomSceneManager* GetSceneManager() const override { return manager; }
+    CustomSceneManager* manager = nullptr;
+};
+
+TEST(ScriptScene, ThermalVisionIsSwitchedOnAndOff)
+{
+    lumora::init();
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver =
+        new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+    boost::intrusive_ptr<CustomSceneManager> sceneManager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+    ManagedScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    auto* goggles = new G(G::kTypeObject, nullptr, &world);
+    manager.Add(goggles, false);
+    goggles->ProcessScriptInstruction(501, 0);  // no scene manager yet: nothing
+    scene.manager = sceneManager.get();
+    EXPECT_FALSE(sceneManager->IsThermalVision());
+    goggles->ProcessScriptInstruction(501, 0);
+    EXPECT_TRUE(sceneManager->IsThermalVision());
+    goggles->ProcessScriptInstruction(501, 0);
+    EXPECT_TRUE(sceneManager->IsThermalVision()) << "on stays on";
+    goggles->ProcessScriptInstruction(502, 0);
+    EXPECT_FALSE(sceneManager->IsThermalVision());
+    scene.manager = nullptr;
 }
 
 } // namespace
