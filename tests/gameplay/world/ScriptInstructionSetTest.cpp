@@ -486,6 +486,44 @@ TEST_F(Script, ScatterNearEnemyStaysWithinRangeOfTheTargetsStart)
     }
 }
 
+TEST_F(Script, ACharacterScattersItsTargetNearWhereItLastSawItsEnemy)
+{
+    using awarenesstest::Fighter;
+    auto* runner = new Fighter(&world, {}, 1);
+    auto* enemy = new Fighter(&world, {3000, 40, 4000}, 2);
+    manager.Add(runner, false);
+    manager.Add(enemy, false);
+    AwarenessInfo seen(&world);
+    seen.SetOwner(runner);
+    runner->record = &seen;
+    seen.AddActiveEnemy(enemy, 100.0f);
+    seen.AddVisibleCharacter(enemy, 2);
+    enemy->m_position = G::vec3(-9000, 0, -9000);  // gone on since
+    runner->sighted = enemy;
+    runner->m_target = target;
+    target->m_initialPosition = G::vec3(1000, 20, -500);
+    struct Case {
+        bool sighted, record;
+        G::vec3 base;
+    };
+    Case const cases[] = {
+        {true, true, {3000, 40, 4000}},
+        {false, true, {1000, 20, -500}},  // no enemy: the target's start
+        {true, false, {1000, 20, -500}},  // no awareness record
+    };
+    for (Case const& c : cases) {
+        runner->sighted = c.sighted ? enemy : nullptr;
+        runner->record = c.record ? &seen : nullptr;
+        for (int i = 0; i < 50; ++i) {
+            runner->ProcessScriptInstruction(205, 0);
+            G::vec3 const d = target->m_position - c.base;
+            ASSERT_TRUE(d.X >= -250.0f && d.X < 250.0f && d.Z >= -250.0f && d.Z < 250.0f && d.Y == 0.0f)
+                << c.sighted << c.record << " at " << target->m_position.X << " " << target->m_position.Z;
+        }
+    }
+    runner->record = nullptr;
+}
+
 TEST_F(Script, RestoreAllyHealthGivesTheSavedMaximum)
 {
     world.m_allyHP = 10;

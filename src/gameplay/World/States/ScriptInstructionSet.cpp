@@ -392,16 +392,21 @@ void WarpToTargetNode(G& self, int opcode, int)
     }
 }
 
-// Near the target's start, within 250 of it on x and z (a character's own answer scatters
-// around the enemy it last saw).
+// Within 250 on x and z of where the running character last saw its enemy, or of the target's
+// start.
 void ScatterNearEnemy(G& self, int, int)
 {
     G* t = self.m_target;
     if (!t)
         return;
+    G::vec3 base = t->m_initialPosition;
+    auto const* me = self.IsCharacter() ? dynamic_cast<AwarenessCharacter const*>(&self) : nullptr;
+    if (G* enemy = me ? me->GetSightedTarget() : nullptr)
+        if (AwarenessInfo const* seen = me->GetAwarenessRecord())
+            base = seen->GetLastVisiblePos(enemy);
     float const dx = static_cast<float>(std::rand() % 500 - 250);
     float const dz = static_cast<float>(std::rand() % 500 - 250);
-    t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
+    t->SetPosition(base + G::vec3(dx, 0.0f, dz));
 }
 
 void UnlockTrophy(G&, int opcode, int)
