@@ -538,9 +538,9 @@ public:
     // Binds the model's limbs (null unbinds); a model that cannot lose limbs gets no state.
     void SetLimbModel(CharacterLimbModel* model);
     void InitDismemberment();
-    bool IsDismembermentActive() const;
+    bool IsDismembermentActive() const override;
     bool IsDismembered() const;
-    int ExecuteDismemberment(int mask, int chance, vec3 const& direction);
+    int ExecuteDismemberment(int mask, int chance, vec3 const& direction) override;
     void UpdateDismemberment();
     void RestoreDismemberment();
     // The limbs a death cuts and the chance of each: mask and percent by death kind and hit zone.
@@ -609,7 +609,7 @@ public:
     void UnlockAllWeapons(bool on) override;
     void AddAmmoForCurrentWeapon(int count) override;
     void Crouch(bool silent) override;
-    void Stand();
+    void Stand() override;
     void SetCanChangeStance(int v) override { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
     void ResetSlide();
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
@@ -717,7 +717,9 @@ public:
     void StopFireSound() { m_fireSounds.Stop(); }
     FireSoundEmitters const& GetFireSounds() const { return m_fireSounds; }
     bool IsPerformingAction_Reload() const override { return m_action == ACTION_RELOAD; }
-    bool IsPerformingAction_Generic() const { return m_action >= 9 && m_action <= 12; }
+    bool IsPerformingAction_Generic() const override { return m_action >= ACTION_GENERIC && m_action <= ACTION_GENERIC + 3; }
+    bool IsPerformingAction_Generic(int n) const override { return m_action == ACTION_GENERIC + n; }
+    bool IsPerformingAction_PickWeapon(int n) const override { return m_action == ACTION_PICK_WEAPON + n; }
     bool IsPerformingAction_SwitchWeapon() const override { return m_action >= 20 && m_action <= 22; }
     bool StartAction_Shoot();
     void EndAction_Shoot();
@@ -735,7 +737,7 @@ public:
     void EndAction_Melee() { EndActionIf(ACTION_MELEE); }
     void EndAction_Kick() { EndActionIf(ACTION_KICK); }
     void EndAction_Reload() { EndActionIf(ACTION_RELOAD); }
-    void EndAction() { m_action = ACTION_NONE; }
+    void EndAction() override { m_action = ACTION_NONE; }
     void PressTrigger();
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
@@ -775,6 +777,12 @@ public:
     void ShowKnife(bool show) override;
     void ShowKnifeR(bool show) override;
     void ShakeArms(int type, float strength) override;
+    // Script requests of the player: regeneration on or off, a swap at a rack (or of the id
+    // given), every weapon taken away.
+    void SetHealthRegenSwitch(bool on) override { m_healthRegenSwitch = on; }
+    void SwapWeaponFromScript(GameObject* source, int arg) override;
+    void SwapGrenadeFromScript(GameObject* source, int arg) override;
+    void RemoveWeapons() override;
     void SetNumGrenades(int count, int type);
     bool IsFullOfGrenade(int type) const;
     bool AddGrenades(int count, int type);
@@ -996,6 +1004,8 @@ public:
     bool m_slideRequested = false, m_sliding = false;
     int m_slideTime = 0;
     bool m_sprintMode = false, m_autoSprint = false, m_manualSprint = false, m_sprintExhausted = false;
+    // The main character regenerates outside a match only while a level script leaves this on.
+    bool m_healthRegenSwitch = true;
     int m_sprintTime = 0, m_sprintRampTime = kSprintRampMs, m_sprintDecay = 0;
     float m_sprintBlend = 0.0f;
     float m_sprintStamina = 100.0f;
@@ -1112,7 +1122,7 @@ public:
     // Kill-chain results the world turns into HUD warnings.
     enum KillChainResult { KILLCHAIN_DONE = 0, KILLCHAIN_TURRET_STANDS = 1, KILLCHAIN_NO_OBJECT = 4, KILLCHAIN_NO_PLACE = 5 };
     void SetSkill(int skill);
-    int GetSkillUpgradeLevel(int skill) const { return SkillLevel(skill); }
+    int GetSkillUpgradeLevel(int skill) const override { return SkillLevel(skill); }
     // Gadget skills 0-3 start their throw; true when it started (a use is then counted).
     bool UseSkill(int skill);
     bool PerformAction_ThrowClaymore();

@@ -96,7 +96,7 @@ void Character::UpdateHealth(int dt)
     m_healthRegenDelay -= static_cast<float>(dt);
     if (m_healthRegenDelay <= 0.0f) {
         m_healthRegenDelay = 0.0f;
-        bool const regenerates = m_context->inMatch ? m_context->isServer : IsMain();
+        bool const regenerates = m_context->inMatch ? m_context->isServer : IsMain() && m_healthRegenSwitch;
         float const max = static_cast<float>(GetMaxHealthPoints());
         if (regenerates && m_health > 0.0f && m_health < max)
             m_health = std::min(max, m_health + static_cast<float>(dt) * GetHealthRegen() * 0.001f);

@@ -3,7 +3,9 @@
 
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/GrenadeRack.h"
 #include "Weapons/Weapon.h"
+#include "Weapons/WeaponRack.h"
 
 void Character::ChangeCharacterFlags(std::uint32_t bits, bool on)
 {
@@ -69,4 +71,39 @@ void Character::AddAmmoForCurrentWeapon(int count)
 {
     if (GetCurrentWeapon())
         CharacterInventory(*this).AddAmmo(GetAmmoTypeAt(m_currentWeapon), count);
+}
+
+void Character::SwapWeaponFromScript(GameObject* source, int arg)
+{
+    bool const fromRack = source && (source->m_type == kTypeWeaponRack || source->m_type == kTypeDroppedWeapon);
+    auto* rack = fromRack ? dynamic_cast<WeaponRack*>(source) : nullptr;
+    int weaponId = arg;
+    if (rack) {
+        m_triggerer = rack;
+        weaponId = rack->GetWeaponIdFromButton(arg);
+    }
+    CharacterInventory inventory(*this);
+    // A weapon already owned only takes the rack's cartridges for it.
+    int cartridges = 0;
+    int const index = inventory.GetWeaponIndex(weaponId);
+    if (rack && !IsPerformingAction() && index >= 0 && (index == m_currentWeapon || inventory.IsIdWeaponUnlocked(index))) {
+        Weapon const* owned = inventory.WeaponAt(index);
+        cartridges = rack->SwitchButtonFromWeapons(owned, owned, 0, false);
+    }
+    inventory.StartAction_SwapWeapon(weaponId, cartridges);
+}
+
+void Character::SwapGrenadeFromScript(GameObject* source, int arg)
+{
+    int type = arg;
+    if (auto* rack = source && source->m_type == kTypeGrenadeRack ? dynamic_cast<GrenadeRack*>(source) : nullptr) {
+        m_triggerer = rack;
+        type = rack->m_grenadeType;
+    }
+    StartAction_SwapGrenade(type);
+}
+
+void Character::RemoveWeapons()
+{
+    CharacterInventory(*this).RemoveWeapons();
 }

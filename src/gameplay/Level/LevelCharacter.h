@@ -2,6 +2,8 @@
 // The least the level services ask of a character (a level object of type 8 or 9): its health,
 // when it died and its place among the corpses, and its awareness state. The character class
 // implements it beside GameObject; AsLevelCharacter finds it on an object.
+#include "lumora/core/vector3d.h"
+
 #include <cstdint>
 
 class GameObject;
@@ -26,6 +28,7 @@ public:
     virtual void ShakeArms(int, float) {}
     virtual void SetMovementType(int) {}
     virtual void Crouch(bool) {}
+    virtual void Stand() {}
     // 0 forbids, 2 toggles, anything else allows.
     virtual void SetCanChangeStance(int) {}
     virtual void EnterAntiJumpZone(bool) {}
@@ -33,6 +36,18 @@ public:
     virtual void ResetAntiJumpZone(bool) {}
     virtual void ResetTurret() {}
     virtual void SetCharacterFlag(std::uint32_t, bool) {}
+    // Health comes back by itself in single player while on.
+    virtual void SetHealthRegenSwitch(bool) {}
+    // Limbs cut from the body (mask of limbs, chance in percent, away from direction).
+    virtual bool IsDismembermentActive() const { return false; }
+    virtual int ExecuteDismemberment(int, int, lumora::core::vector3df const&) { return 0; }
+    // A weapon or grenade swap asked by a script object: a rack (weapon rack or dropped weapon,
+    // grenade rack) names what it offers by button and becomes the character's triggerer; any
+    // other object names the weapon id or grenade type by arg.
+    virtual void SwapWeaponFromScript(GameObject*, int) {}
+    virtual void SwapGrenadeFromScript(GameObject*, int) {}
+    virtual void RemoveWeapons() {}
+    virtual void EndAction() {}
     // What other objects' conditions read of a character.
     virtual bool IsCrouched() const { return false; }
     virtual bool IsWalking() const { return false; }
@@ -41,6 +56,13 @@ public:
     virtual bool IsPerformingAction_Shoot() const { return false; }
     virtual bool IsPerformingAction_Reload() const { return false; }
     virtual bool IsPerformingAction_SwitchWeapon() const { return false; }
+    virtual bool IsPerformingAction_PickWeapon(int) const { return false; }
+    // Any of the generic actions, or the one numbered.
+    virtual bool IsPerformingAction_Generic() const { return false; }
+    virtual bool IsPerformingAction_Generic(int) const { return false; }
+    virtual int GetSkillUpgradeLevel(int) const { return 0; }
+    // The object carrying the character through a rail sequence while its rail flag is on.
+    virtual GameObject* GetRailObject() const { return nullptr; }
     virtual int GetNumGrenades(int) const { return 0; }
     virtual int GetCurrentGrenadeId() const { return 0; }
     virtual GameObject* GetCurrentWeapon() const { return nullptr; }

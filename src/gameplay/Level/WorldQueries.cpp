@@ -444,6 +444,13 @@ void WorldQueries::SetAllyHP(int hp)
         ally->SetCurrentHealth(static_cast<float>(hp));
 }
 
+bool WorldQueries::IsInRailMode(World const& world)
+{
+    LevelCharacter const* player = AsLevelCharacter(static_cast<GameObject const*>(world.m_player));
+    GameObject const* rail = player ? player->GetRailObject() : nullptr;
+    return rail && rail->IsAttached();
+}
+
 void WorldQueries::SaveAllyHP(World& world, GameObject* character)
 {
     if (character)

@@ -95,6 +95,8 @@ public:
     // (a health between 0 and 1 keeps 1 and the old maximum).
     static void SaveAllyHP(World& world, GameObject* character);
     void SetSpeedFactor(float factor);
+    // A rail sequence: the player rides the object its rail flag names, attached to it.
+    static bool IsInRailMode(World const& world);
 
     bool m_killCamCustom = false;
     float m_killCamFov = 0.275f;

@@ -46,6 +46,8 @@ public:
     virtual int GetBGMVolumeSliderMask() { return kBGMVolumeSliderMask; }
     virtual int GetSFXVolumeSliderMask() { return kSFXVolumeSliderMask; }
     virtual void SetGroupCustomVolume(int, float) {}
+    // While blocked, custom events that choose a single-player dialogue voice stay silent.
+    virtual void BlockDialogCustomEvents(bool) {}
     virtual void Update(int) {}
     // The level's ambient sound objects register while the listener is within their ring.
     virtual void AddAmbientSound(IAmbientSound*) {}

@@ -63,6 +63,7 @@ public:
     void SetMasterVolume(float volume) override;
     void SetVolume(int groupMask, float gain, bool immediate) override;
     void SetGroupCustomVolume(int groupMask, float volume) override;
+    void BlockDialogCustomEvents(bool blocked) override { m_dialogCustomEventsBlocked = blocked; }
     void Update(int dt) override;
     void LoadSound(int id, bool force) override;
     void LoadMultiplayerSounds() override;

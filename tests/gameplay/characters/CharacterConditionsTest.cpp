@@ -462,6 +462,19 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {36, [](C s, C p) { s->SetTarget(p->m_knife); p->m_currentGrenade = 3; }, 0},  // not a character
         {107, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SHOOT; }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
+        // Actions seen are ended (the table's own test shows the ending).
+        {281, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 1},
+        {282, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 0},
+        {283, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON + 2; }, 1},
+        {284, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC + 3; }, 1},
+        {284, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 0},
+        {285, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC; }, 1},
+        {286, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC; }, 0},
+        {288, [](C, C p) { p->m_action = Character::ACTION_GENERIC + 1; }, 1},
+        {288, [](C, C p) { p->m_action = Character::ACTION_RELOAD; }, 0},
+        {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[2] = 2; }, 2},
+        {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[0] = 1; }, 1},
+        {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 1); }, 0},
     };
     for (Row const& row : rows) {
         manager.Clear();
@@ -471,7 +484,11 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         world.m_player = p;
         Character* s = Soldier();
         row.setUp(s, p);
+        int const action = p->m_action;
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
+        if (row.id >= 281 && row.id <= 288) {
+            EXPECT_EQ(p->m_action, row.answer ? static_cast<int>(Character::ACTION_NONE) : action) << "condition " << row.id;
+        }
     }
 }
 

@@ -30,6 +30,21 @@ TEST_F(Health, RegenerationWaitsForTheDelayThenRunsByDifficulty)
     EXPECT_EQ(s->GetHealthRegen(), 0.0f);
 }
 
+TEST_F(Health, ALevelScriptSwitchesThePlayersRegenerationOffAndOn)
+{
+    context.difficulty = 2;
+    Character* p = Player();
+    p->m_maxHealth = 100;
+    p->m_health = 50.0f;
+    GameObject lever(GameObject::kTypeObject, nullptr, &world);
+    lever.ProcessScriptInstruction(253, 0);
+    p->UpdateHealth(1000);
+    EXPECT_EQ(p->m_health, 50.0f);
+    lever.ProcessScriptInstruction(253, 1);
+    p->UpdateHealth(1000);
+    EXPECT_FLOAT_EQ(p->m_health, 75.0f);
+}
+
 TEST_F(Health, RegenerationSlowsWithTheStick)
 {
     context.difficulty = 0;

@@ -97,6 +97,29 @@ TEST_F(Limbs, OnlySevenCategoryModularMeshesLoseLimbs)
     EXPECT_FALSE(s->IsDismembermentActive());
 }
 
+// A level object cuts its target's limbs of the mask for sure, while dismemberment is on.
+TEST_F(Limbs, AScriptCutsTheTargetsLimbsOfTheMask)
+{
+    Carriers(4);
+    LimbModel model({7, 7});
+    Character* s = Soldier();
+    s->SetLimbModel(&model);
+    GameObject lever(GameObject::kTypeObject, nullptr, &world);
+    lever.m_target = s;
+    context.dismemberment = false;
+    lever.ProcessScriptInstruction(279, 2);
+    EXPECT_FALSE(s->IsDismembered()) << "dismemberment switched off";
+    context.dismemberment = true;
+    context.Script({99, 99, 99, 99});  // a certain cut ignores the rolls
+    lever.ProcessScriptInstruction(279, 2);
+    EXPECT_TRUE(s->IsDismembered());
+    int const forearm = model.FindBone("Bip01_L_Forearm");
+    int const calf = model.FindBone("Bip01_L_Calf");
+    EXPECT_NE(model.m_bones[static_cast<std::size_t>(forearm)].carrier, nullptr) << "the left arm (mask 2) is cut";
+    EXPECT_EQ(model.m_bones[static_cast<std::size_t>(calf)].carrier, nullptr) << "the legs are not in the mask";
+    s->RestoreDismemberment();
+}
+
 TEST_F(Limbs, AllFourLimbsCutAndRestored)
 {
     Carriers(4);

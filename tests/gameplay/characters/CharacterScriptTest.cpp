@@ -2,6 +2,7 @@
 #include "CharacterFixture.h"
 
 #include "World/States/GameObjectState.h"
+#include "World/WorldScene.h"
 
 #include <functional>
 
@@ -369,6 +370,15 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {436, 0, [](C, C p) { p->m_antiJumpZones = 2; }, [](C, C p) { return p->m_antiJumpZones == 1; }},
         {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
          [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
+        // Stand, and stay so: a crouched player gets up, a standing one does not crouch.
+        {433, 0, [](C, C p) { p->m_crouched = true; }, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
+        {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
+        {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
+        {449, 0, [this](C s, C p) { s->SetTarget(p); p->m_health = 37.5f; world.m_ally = nullptr; },
+         [this](C, C p) { return world.m_ally == p && world.m_allyHP == 37; }},
+        {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.m_ally = nullptr; world.m_allyHP = 5; },
+         [this](C, C) { return world.m_ally == nullptr && world.m_allyHP == 5; }},
     };
     for (Row const& row : rows) {
         Character* p = Player();
@@ -377,6 +387,67 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         EXPECT_EQ(s->GameObject::ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
         EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every model has the three hand dummies, in this order.
+class HandScene : public WorldScene {
+public:
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
+    {
+        auto model = std::make_unique<LevelSceneObject>(meshId);
+        for (char const* hand : {"HandLeftGunHold", "HandGunHoldLeft", "HandGunHold"})
+            model->SetNode(hand, LevelSceneObject::matrix4());
+        return model;
+    }
+};
+
+struct KnifeHands : ::testing::Test {
+    CharacterContext context;
+    HandScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};
+
+// The left knife rides the arms' left hand, or the character's without arms; the right knife
+// only the arms' right hand.
+TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
+{
+    auto* p = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+    p->Load(CharacterRecord("player", Character::CF_MAIN, 100));
+    manager.Add(p, false);
+    world.m_player = p;
+    ASSERT_NE(p->CreateAndAddMesh(1), nullptr);
+    GameObject left(0, nullptr, &world), right(0, nullptr, &world), lever(0, nullptr, &world);
+    p->m_knife = &left;
+    p->m_knifeR = &right;
+
+    lever.ProcessScriptInstruction(468, 1);
+    lever.ProcessScriptInstruction(469, 1);
+    EXPECT_EQ(left.m_attachObject, p);
+    EXPECT_EQ(left.m_attachNode, p->FindDummy("HandLeftGunHold"));
+    EXPECT_FALSE(right.IsAttached()) << "no right hand to hold it without arms";
+
+    GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
+    ASSERT_NE(arms.CreateAndAddMesh(1), nullptr);
+    p->m_fpArms = &arms;
+    lever.ProcessScriptInstruction(468, 1);
+    lever.ProcessScriptInstruction(469, 1);
+    EXPECT_EQ(left.m_attachObject, &arms);
+    EXPECT_EQ(left.m_attachNode, arms.FindDummy("HandGunHoldLeft"));
+    EXPECT_EQ(right.m_attachObject, &arms);
+    EXPECT_EQ(right.m_attachNode, arms.FindDummy("HandGunHold"));
+    EXPECT_NE(left.m_attachNode, right.m_attachNode);
+
+    lever.ProcessScriptInstruction(468, 0);
+    lever.ProcessScriptInstruction(469, 0);
+    EXPECT_FALSE(left.IsAttached());
+    EXPECT_FALSE(right.IsAttached());
+    p->m_fpArms = nullptr;
+    p->m_knife = p->m_knifeR = nullptr;
 }
 
 } // namespace

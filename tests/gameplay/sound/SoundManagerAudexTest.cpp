@@ -287,6 +287,21 @@ TEST_F(SoundManagerAudexTest, AVoiceLinePlaysOnlyOnceItsVoiceSetIsLoaded)
     EXPECT_TRUE(mSound->IsLoaded(0)) << "policy 0 stays for the whole run";
 }
 
+TEST_F(SoundManagerAudexTest, BlockedDialogueVoicesKeepCustomEventsSilent)
+{
+    mSound->LoadBarks(1 << 5);
+    int const voiceEvent = mSound->GetSoundCount();  // line 0 of the voice set loaded: sound 7
+    mSound->BlockDialogCustomEvents(true);
+    EXPECT_FALSE(mSound->PlayCustomEvent(voiceEvent, nullptr, true));
+    EXPECT_FALSE(mSound->IsPlaying(7, false));
+    EXPECT_TRUE(mSound->PlayCustomEvent(mEvent0, nullptr, true)) << "other groups still play";
+    mSound->BlockDialogCustomEvents(false);
+    mSound->StopCurrentCustomEvent();
+    mSound->Update(10);
+    EXPECT_TRUE(mSound->PlayCustomEvent(voiceEvent, nullptr, true));
+    EXPECT_TRUE(mSound->IsPlaying(7, false));
+}
+
 TEST_F(SoundManagerAudexTest, AScriptsGroupVolumeScalesTheSliderOnce)
 {
     mSettings->SetSfxVolume(0.8f);

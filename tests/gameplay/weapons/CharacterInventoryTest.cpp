@@ -3,6 +3,8 @@
 #include "WeaponFixture.h"
 
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/GrenadeRack.h"
+#include "Weapons/WeaponRack.h"
 
 struct InventoryTest : WeaponWorld {
     // A player with a pistol (ammunition 0), a rifle (1), a shotgun (2) and a rocket launcher
@@ -385,4 +387,58 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
     EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
     EXPECT_EQ(p->CurrentWeaponInfo()->AmmoType(), 1);
+}
+
+TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
+{
+    Character* c = Armed(2);  // pistol and rifle in hand; shotgun and launcher locked
+    c->m_ammo[1] = 10;
+    At(c, 1)->m_iconFrame = 4;
+    At(c, 2)->m_iconFrame = 6;
+    auto* rack = new WeaponRack(GameObject::kTypeWeaponRack, nullptr, &world);
+    manager.Add(rack, false);
+    rack->m_buttonWeaponIds = {11, 12};
+    rack->m_buttonFrames = {4, 6};
+    rack->m_ammo = {25, 30};
+
+    // The rifle is owned: the rack's cartridges for it go to the reserve, no swap starts.
+    EXPECT_EQ(rack->ProcessScriptInstruction(428, 0), 0);
+    EXPECT_EQ(c->m_triggerer, rack);
+    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(rack->m_ammo[0], 0);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
+    rack->ProcessScriptInstruction(428, 1);
+    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_WEAPON);
+    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+    EXPECT_EQ(rack->m_ammo[1], 30);
+    c->EndAction();
+
+    // Any other object names the weapon by id, and is not the triggerer.
+    auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(lever, false);
+    lever->ProcessScriptInstruction(428, 13);
+    EXPECT_EQ(c->m_swapWeaponIndex, 3);
+    EXPECT_EQ(c->m_triggerer, rack);
+    c->EndAction();
+    lever->ProcessScriptInstruction(428, 77);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE) << "a weapon the player has no copy of";
+
+    // Grenades: the rack's kind, or the type given.
+    auto* grenades = new GrenadeRack(GameObject::kTypeGrenadeRack, nullptr, &world);
+    manager.Add(grenades, false);
+    grenades->m_grenadeType = 4;
+    grenades->ProcessScriptInstruction(430, 0);
+    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_GRENADE);
+    EXPECT_EQ(c->m_swapGrenadeId, 4);
+    EXPECT_EQ(c->m_triggerer, grenades);
+    lever->ProcessScriptInstruction(430, 2);
+    EXPECT_EQ(c->m_swapGrenadeId, 2);
+
+    // Every weapon taken away.
+    lever->ProcessScriptInstruction(429, 0);
+    EXPECT_EQ(c->m_unlockedWeaponCount, 0);
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(c->m_unlockedWeapons[static_cast<std::size_t>(i)]) << i;
 }

@@ -1,6 +1,8 @@
 // The object's answers to its state machine's condition leaves: the table holds exactly its ids,
 // ids outside it answer 0, absent objects give each condition's own answer, and the conditions
 // the object answers itself give their values, one row per id.
+#include "StagedCharacter.h"
+
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +160,89 @@ TEST_F(Conditions, StateDoneWaitsForTheWarpOfAWarpState)
     record.instruction = 54;
     self->m_warpElapsed = 0;
     EXPECT_EQ(Ask(*self, -1), 1) << "any other state without animation is done at once";
+}
+
+TEST_F(Conditions, AnActionSeenOnACharacterEndsThere)
+{
+    struct Case {
+        int id;
+        bool onPlayer;  // else the target
+        int action;     // -1 none; 9 to 12 generic, 13 to 15 picking a weapon
+        int expected;
+    };
+    Case const cases[] = {
+        {281, false, 13, 1}, {282, false, 13, 0}, {283, false, 15, 1}, {281, false, -1, 0},
+        {284, false, 12, 1}, {284, false, 13, 0}, {285, false, 9, 1},  {286, false, 9, 0},
+        {286, false, 10, 1}, {288, true, 11, 1},  {288, true, 14, 0},
+    };
+    for (Case const& c : cases) {
+        G* self = Add("self");
+        auto* character = new gametest::Staged(&world);
+        manager.Add(character, false);
+        character->action = c.action;
+        if (c.onPlayer)
+            world.m_player = character;
+        else
+            self->m_target = character;
+        EXPECT_EQ(Ask(*self, c.id), c.expected) << "condition " << c.id << " action " << c.action;
+        std::vector<std::string> const ended = c.expected ? std::vector<std::string>{"end action"} : std::vector<std::string>{};
+        EXPECT_EQ(character->calls, ended) << "condition " << c.id << " action " << c.action;
+        EXPECT_EQ(Ask(*self, c.id), 0) << "an ended action is not seen again";
+        // The same action on the other side is not asked about.
+        character->action = c.action;
+        character->calls.clear();
+        if (c.onPlayer) {
+            world.m_player = nullptr;
+            self->m_target = character;
+        } else {
+            self->m_target = nullptr;
+            world.m_player = character;
+        }
+        EXPECT_EQ(Ask(*self, c.id), 0) << "condition " << c.id << " asks the other side";
+        EXPECT_TRUE(character->calls.empty());
+        manager.Clear();
+        world.m_player = nullptr;
+    }
+}
+
+TEST_F(Conditions, TheInstigatorsSkillIsTheOneTheObjectStandsFor)
+{
+    struct Case {
+        int metatype;
+        int expected;  // the test character's level in skill s is 10 + s (0 for skill 0)
+    };
+    Case const cases[] = {{87, 11}, {96, 0}, {1565, 12}, {234, 13}, {88, 0}};
+    for (Case const& c : cases) {
+        G* self = Add("self");
+        self->m_metatype = c.metatype;
+        EXPECT_EQ(Ask(*self, 391), 0) << "no instigator";
+        auto* instigator = new gametest::Staged(&world);
+        manager.Add(instigator, false);
+        self->m_instigator = instigator;
+        EXPECT_EQ(Ask(*self, 391), c.expected) << c.metatype;
+        instigator->m_type = G::kTypeObject;
+        EXPECT_EQ(Ask(*self, 391), 0) << "an instigator that is no character";
+        manager.Clear();
+    }
+}
+
+TEST_F(Conditions, RailModeIsThePlayerRidingItsAttachedRail)
+{
+    G* self = Add("self");
+    EXPECT_EQ(Ask(*self, 207), 0) << "no player";
+    auto* player = new gametest::Staged(&world);
+    manager.Add(player, false);
+    world.m_player = player;
+    EXPECT_EQ(Ask(*self, 207), 0) << "no rail";
+    G* rail = Add("rail");
+    G* train = Add("train");
+    player->rail = rail;
+    EXPECT_EQ(Ask(*self, 207), 0) << "a rail attached to nothing";
+    ASSERT_TRUE(rail->AttachToObject(train, 0));
+    EXPECT_EQ(Ask(*self, 207), 1);
+    rail->Detach();
+    EXPECT_EQ(Ask(*self, 207), 0);
+    world.m_player = nullptr;
 }
 
 } // namespace

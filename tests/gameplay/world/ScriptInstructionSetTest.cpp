@@ -1,6 +1,12 @@
 // The level designers' instruction set: every opcode of the set runs on a fully furnished object
 // (and on a bare one) without harm, opcodes outside it are refused, and the instructions the
 // object answers itself have their effects, one row per opcode.
+#include "AnimatedModel.h"
+#include "StagedCharacter.h"
+#include "awareness/Fighter.h"
+
+#include "Data/GameSettings.h"
+#include "Level/MusicEmitters.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/ScriptInstructionSet.h"
@@ -9,9 +15,15 @@
 #include "World/WorldMatchRole.h"
 #include "World/Zones/AreaEffectTarget.h"
 
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Sound/SoundManager.h"
 #include "World/Zones/SpawnPoint.h"
+#include "World/Zones/TriggerZone.h"
+#include "support/TempDir.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +64,20 @@ struct Script : ::testing::Test {
         o->Load(std::move(r));
         manager.Add(o, false);
         return o;
+    }
+    // A fresh set-up with a character of that kind as the player or as the target.
+    template <class C>
+    C* Cast(bool asPlayer)
+    {
+        SetUp();
+        self->Rename("self");
+        auto* character = new C(&world);
+        manager.Add(character, false);
+        if (asPlayer)
+            world.m_player = character;
+        else
+            self->m_target = character;
+        return character;
     }
     void SetUp() override
     {
@@ -229,6 +255,11 @@ struct SoundLog : SoundManager {
     }
     void Stop(int id, int fadeOutMs) override { log.push_back("stop " + std::to_string(id) + " fade " + std::to_string(fadeOutMs)); }
     bool IsPlaying(int id, bool) override { return playing.count(id) != 0; }
+    void SetGroupCustomVolume(int mask, float volume) override
+    {
+        log.push_back("groups " + std::to_string(mask) + " volume " + std::to_string(volume).substr(0, 4));
+    }
+    void BlockDialogCustomEvents(bool blocked) override { log.push_back(blocked ? "voices blocked" : "voices free"); }
     std::vector<std::string> log;
     std::set<int> playing;
 };
@@ -455,6 +486,44 @@ TEST_F(Script, ScatterNearEnemyStaysWithinRangeOfTheTargetsStart)
     }
 }
 
+TEST_F(Script, ACharacterScattersItsTargetNearWhereItLastSawItsEnemy)
+{
+    using awarenesstest::Fighter;
+    auto* runner = new Fighter(&world, {}, 1);
+    auto* enemy = new Fighter(&world, {3000, 40, 4000}, 2);
+    manager.Add(runner, false);
+    manager.Add(enemy, false);
+    AwarenessInfo seen(&world);
+    seen.SetOwner(runner);
+    runner->record = &seen;
+    seen.AddActiveEnemy(enemy, 100.0f);
+    seen.AddVisibleCharacter(enemy, 2);
+    enemy->m_position = G::vec3(-9000, 0, -9000);  // gone on since
+    runner->sighted = enemy;
+    runner->m_target = target;
+    target->m_initialPosition = G::vec3(1000, 20, -500);
+    struct Case {
+        bool sighted, record;
+        G::vec3 base;
+    };
+    Case const cases[] = {
+        {true, true, {3000, 40, 4000}},
+        {false, true, {1000, 20, -500}},  // no enemy: the target's start
+        {true, false, {1000, 20, -500}},  // no awareness record
+    };
+    for (Case const& c : cases) {
+        runner->sighted = c.sighted ? enemy : nullptr;
+        runner->record = c.record ? &seen : nullptr;
+        for (int i = 0; i < 50; ++i) {
+            runner->ProcessScriptInstruction(205, 0);
+            G::vec3 const d = target->m_position - c.base;
+            ASSERT_TRUE(d.X >= -250.0f && d.X < 250.0f && d.Z >= -250.0f && d.Z < 250.0f && d.Y == 0.0f)
+                << c.sighted << c.record << " at " << target->m_position.X << " " << target->m_position.Z;
+        }
+    }
+    runner->record = nullptr;
+}
+
 TEST_F(Script, RestoreAllyHealthGivesTheSavedMaximum)
 {
     world.m_allyHP = 10;
@@ -535,15 +604,8 @@ TEST_F(Script, CharacterInstructionsReachTheTargetOrThePlayer)
         {255, 900, true, "flash self 900"},
     };
     for (Case const& c : cases) {
-        SetUp();
-        self->Rename("self");
-        auto* character = new Scripted(&world);
+        auto* character = Cast<Scripted>(c.onPlayer);
         character->Rename("character");
-        manager.Add(character, false);
-        if (c.onPlayer)
-            world.m_player = character;
-        else
-            self->m_target = character;
         self->ProcessScriptInstruction(c.opcode, c.arg);
         EXPECT_EQ(character->calls, std::vector<std::string>{c.expected}) << "opcode " << c.opcode;
 
@@ -651,6 +713,365 @@ TEST_F(Script, OnlyOpenActiveSpawnPointsAreKilled)
         EXPECT_EQ(!points[i]->IsAlive(), cases[i].killed) << i;
         EXPECT_EQ(points[i]->IsOpen(), cases[i].open && !cases[i].killed) << i;
     }
+}
+
+TEST_F(Script, SoundGroupsTakeTheirVolumeAndTheDialogueVoicesTheirSwitch)
+{
+    struct Case {
+        int opcode;
+        int arg;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {476, 50, "groups 8 volume 0.50"},
+        {477, 100, "groups 2 volume 1.00"},
+        {478, 0, "groups 1 volume 0.00"},
+        {479, 25, "groups 196 volume 0.25"},
+        {481, 0, "voices blocked"},
+        {480, 1, "voices free"},
+    };
+    SoundLog sounds;
+    SoundManager* const previous = SoundManager::s_instance;
+    SoundManager::s_instance = &sounds;
+    for (Case const& c : cases) {
+        sounds.log.clear();
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_EQ(sounds.log, std::vector<std::string>{c.expected}) << "opcode " << c.opcode;
+    }
+    SoundManager::s_instance = previous;
+}
+
+// The level's two music voices, one line per request.
+struct MusicVoices : MusicEmitters {
+    void Play(Voice v, int id, bool) override
+    {
+        playing[v] = true;
+        empty[v] = false;
+        log.push_back("play " + std::to_string(id));
+    }
+    bool IsPlaying(Voice v) override { return playing[v]; }
+    bool IsEmpty(Voice v) const override { return empty[v]; }
+    void Clear(Voice v) override { empty[v] = true; }
+    void Stop(Voice v, float) override
+    {
+        playing[v] = false;
+        log.push_back("stop");
+    }
+    void Pause(Voice, float) override {}
+    void Resume(Voice, float) override {}
+    void SetInteractiveMusicState(Voice, char const*) override {}
+    bool playing[2] = {};
+    bool empty[2] = {true, true};
+    std::vector<std::string> log;
+};
+
+TEST_F(Script, TheMusicChangesToTheTrackGivenAndStops)
+{
+    auto owned = std::make_unique<MusicVoices>();
+    MusicVoices& voices = *owned;
+    world.SetMusicEmitters(std::move(owned));
+    world.m_musicId = 5300;
+    world.m_requestedMusicState = 2;
+    self->ProcessScriptInstruction(112, 0);
+    self->ProcessScriptInstruction(313, 6100);
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"play 5300", "stop", "play 6100"}));
+    EXPECT_EQ(world.m_musicId, 6100);
+    EXPECT_EQ(world.m_musicState, 2) << "the new track plays in the requested state";
+    voices.log.clear();
+    self->ProcessScriptInstruction(113, 0);
+    self->ProcessScriptInstruction(113, 0);
+    EXPECT_EQ(voices.log, std::vector<std::string>{"stop"}) << "a silent track is not stopped again";
+    // Without music a change starts the track given.
+    self->ProcessScriptInstruction(313, 7000);
+    EXPECT_EQ(voices.log.back(), "play 7000");
+}
+
+TEST_F(Script, TrophiesAreUnlockedInTheSettings)
+{
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    settings.m_trophies.assign(30, {});
+    self->ProcessScriptInstruction(260, 0);
+    EXPECT_TRUE(settings.IsTrophyUnlocked(24));
+    EXPECT_FALSE(settings.IsTrophyUnlocked(20));
+    self->ProcessScriptInstruction(261, 0);
+    EXPECT_TRUE(settings.IsTrophyUnlocked(20));
+    for (int t = 0; t < 30; ++t)
+        EXPECT_EQ(settings.IsTrophyUnlocked(t), t == 20 || t == 24) << t;
+}
+
+TEST_F(Script, SpawnPointsAreAimedAtTheEnemyOfTheCharacterThatUsedTheObject)
+{
+    using awarenesstest::Fighter;
+    struct Case {
+        bool userIsFighter;
+        bool userHasEnemy;
+        int arg;
+        bool listAimed, targetAimed;
+    };
+    Case const cases[] = {
+        {true, true, 0, true, false},
+        {true, true, 1, true, true},
+        {true, false, 1, false, false},   // no enemy: nothing to aim at
+        {false, false, 1, false, false},  // the user is no character
+    };
+    for (Case const& c : cases) {
+        SetUp();
+        auto* listed = new SpawnPoint(G::kTypeSpawnPoint, nullptr, &world);
+        auto* targeted = new SpawnPoint(G::kTypeSpawnPoint, nullptr, &world);
+        auto* enemy = new Fighter(&world, {}, 2);
+        auto* user = new Fighter(&world, {}, 1);
+        for (G* o : std::initializer_list<G*>{listed, targeted, enemy, user})
+            manager.Add(o, false);
+        if (c.userHasEnemy)
+            user->sighted = enemy;
+        user->m_type = c.userIsFighter ? G::kTypeCharacter : G::kTypeObject;
+        G* list[2] = {listed, other};  // the other object is no spawn point
+        self->CopyTargetList(list, 2);
+        self->m_target = targeted;
+        self->m_user = user;
+        EXPECT_EQ(self->ProcessScriptInstruction(172, c.arg), 0);
+        EXPECT_EQ(listed->GetEnemy() == enemy, c.listAimed) << c.arg << c.userHasEnemy;
+        EXPECT_EQ(targeted->GetEnemy() == enemy, c.targetAimed) << c.arg << c.userHasEnemy;
+        manager.Clear();
+    }
+}
+
+TEST_F(Script, TheTargetZoneKillsTheCharactersInsideOfTheKindAsked)
+{
+    struct Case {
+        int kind;
+        bool enemyDies, allyDies;
+    };
+    Case const cases[] = {{0, true, true}, {1, true, false}, {2, false, true}};
+    for (Case const& c : cases) {
+        SetUp();
+        auto* player = new Victim(&world, 1);
+        auto* enemy = new Victim(&world, 2);
+        auto* ally = new Victim(&world, 1);
+        auto* outside = new Victim(&world, 2);
+        outside->m_position = G::vec3(5000, 0, 0);
+        for (Victim* v : {player, enemy, ally, outside})
+            manager.Add(v, false);
+        player->m_position = G::vec3(5000, 0, 5000);
+        world.m_player = player;
+        auto* zone = new TriggerZone(G::kTypeTriggerZone, nullptr, &world);
+        auto r = std::make_unique<Structs::TriggerZone>();
+        r->type = G::kTypeTriggerZone;
+        r->name = "zone";
+        r->scaleX = r->scaleY = r->scaleZ = 200;
+        r->filters = {"victim"};
+        zone->Load(std::move(r));
+        manager.Add(zone, false);
+        zone->Initialize();
+        zone->m_flags |= G::ACTIVE;
+        zone->Update(16);
+        self->m_target = zone;
+        self->ProcessScriptInstruction(285, c.kind);
+        EXPECT_EQ(enemy->lastDamage == 100, c.enemyDies) << "kind " << c.kind;
+        EXPECT_EQ(ally->lastDamage == 100, c.allyDies) << "kind " << c.kind;
+        EXPECT_EQ(outside->lastDamage, -1) << "kind " << c.kind;
+        EXPECT_EQ(enemy->from == zone, c.enemyDies) << "the zone is the cause";
+        // A target that is no zone kills nobody.
+        enemy->lastDamage = -1;
+        self->m_target = other;
+        self->ProcessScriptInstruction(285, 0);
+        EXPECT_EQ(enemy->lastDamage, -1);
+        world.m_player = nullptr;
+        manager.Clear();
+    }
+}
+
+TEST_F(Script, AZoneResizesAboutItsCentre)
+{
+    auto* zone = new TriggerZone(G::kTypeTriggerZone, nullptr, &world);
+    auto r = std::make_unique<Structs::TriggerZone>();
+    r->type = G::kTypeTriggerZone;
+    r->name = "zone";
+    r->scaleX = r->scaleY = r->scaleZ = 200;
+    zone->Load(std::move(r));
+    manager.Add(zone, false);
+    zone->Initialize();
+    // How far along x the zone reaches from its centre.
+    auto const reach = [zone] {
+        int x = 0;
+        while (x < 100000 && zone->TestInZone(G::vec3(static_cast<float>(x + 1), 0.0f, 0.0f)))
+            ++x;
+        return x;
+    };
+    int const before = reach();
+    ASSERT_GT(before, 10);
+    EXPECT_EQ(zone->ProcessScriptInstruction(379, 50), 0);
+    EXPECT_NEAR(reach(), before / 2, 1);
+    EXPECT_EQ(zone->ProcessScriptInstruction(379, 300), 0);
+    EXPECT_NEAR(reach(), before * 3 / 2, 2);
+    // Any other object has no zone to resize.
+    EXPECT_EQ(self->ProcessScriptInstruction(379, 50), 0);
+}
+
+TEST_F(Script, PlayerAndTargetRequestsReachTheLevelsCharacter)
+{
+    struct Case {
+        int opcode;
+        int arg;
+        bool onPlayer;  // else on the target
+        std::vector<std::string> expected;
+    };
+    std::vector<Case> const cases = {
+        {253, 0, true, {"regen off"}},
+        {253, 1, true, {"regen on"}},
+        {279, 6, false, {"cut 6 100"}},
+        {428, 3, true, {"swap weapon self 3"}},
+        {429, 0, true, {"remove weapons"}},
+        {430, 2, true, {"swap grenade self 2"}},
+        {433, 0, true, {"stand", "stance 0"}},
+    };
+    for (Case const& c : cases) {
+        auto* character = Cast<gametest::Staged>(c.onPlayer);
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_EQ(character->calls, c.expected) << "opcode " << c.opcode;
+        character->calls.clear();
+        character->m_type = G::kTypeObject;
+        self->ProcessScriptInstruction(c.opcode, c.arg);
+        EXPECT_TRUE(character->calls.empty()) << "opcode " << c.opcode << " on an object that is no character";
+        manager.Clear();
+    }
+    // Without dismemberment the target keeps its limbs.
+    SetUp();
+    auto* character = new gametest::Staged(&world);
+    manager.Add(character, false);
+    character->dismemberment = false;
+    self->m_target = character;
+    self->ProcessScriptInstruction(279, 6);
+    EXPECT_TRUE(character->calls.empty());
+    manager.Clear();
+}
+
+struct ScriptOnModels : ::testing::Test {
+    G* Add(char const* name)
+    {
+        auto* o = new G(G::kTypeObject, nullptr, &world);
+        auto r = std::make_unique<Structs::GameObjectBasic>();
+        r->name = name;
+        r->meshId = 1;
+        o->Load(std::move(r));
+        manager.Add(o, false);
+        return o;
+    }
+    gametest::AnimatedScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+};
+
+TEST_F(ScriptOnModels, AStateAnimationIsFinishedOrStopped)
+{
+    G* self = Add("self");
+    LevelSceneObject* model = self->Get3DObject();
+    ASSERT_NE(model, nullptr);
+    struct Case {
+        int opcode;
+        int stateAnim;  // the object's state animation, -1 none
+        int time;       // expected animation time afterwards
+        int anim;       // expected model animation afterwards
+        bool dirty;
+    };
+    Case const cases[] = {
+        {272, 3, 999, 10, true},   // one millisecond before the end
+        {272, -1, 300, 10, false}, // no state animation: left playing
+        {273, 3, 0, -1, false},
+    };
+    for (Case const& c : cases) {
+        model->SwitchAnim(10, 0);
+        model->Update(300);
+        self->m_currentAnim = c.stateAnim;
+        self->m_status &= ~static_cast<std::uint32_t>(G::DIRTY);
+        EXPECT_EQ(self->ProcessScriptInstruction(c.opcode, 0), 0);
+        EXPECT_EQ(model->GetAnimTime(), c.time) << "opcode " << c.opcode;
+        EXPECT_EQ(model->GetCurrentAnim(), c.anim) << "opcode " << c.opcode;
+        EXPECT_EQ((self->m_status & G::DIRTY) != 0, c.dirty) << "opcode " << c.opcode;
+    }
+}
+
+TEST_F(ScriptOnModels, TheCameraShakesFullyInSinglePlayerAndFadesWithDistanceInAMatch)
+{
+    G* self = Add("quake");
+    auto* player = new gametest::Staged(&world);
+    manager.Add(player, false);
+    world.m_player = player;
+    struct Case {
+        bool match;
+        float distance;
+        char const* expected;  // empty: no shake
+    };
+    Case const cases[] = {
+        {false, 9000.0f, "shake 4 1.00"},
+        {true, 300.0f, "shake 4 1.00"},
+        {true, 2750.0f, "shake 4 0.50"},
+        {true, 5001.0f, ""},
+    };
+    for (Case const& c : cases) {
+        player->calls.clear();
+        world.m_isMultiplayer = c.match;
+        self->m_position = G::vec3(0, 0, c.distance);
+        self->ProcessScriptInstruction(471, 4);
+        std::vector<std::string> const expected = *c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{};
+        EXPECT_EQ(player->calls, expected) << c.distance << (c.match ? " in a match" : "");
+    }
+    world.m_isMultiplayer = false;
+}
+
+TEST_F(ScriptOnModels, ATargetIsAttachedToTheNamedNodeOfItsOwnTarget)
+{
+    G* self = Add("self");
+    G* rider = Add("rider");
+    G* truck = Add("truck");
+    truck->Get3DObject()->SetNode("seat", LevelSceneObject::matrix4());
+    self->m_target = rider;
+    rider->m_target = truck;
+    rider->m_attachNodeName = "seat";
+    EXPECT_EQ(self->ProcessScriptInstruction(269, 0), 0);
+    EXPECT_TRUE(rider->IsAttached());
+    EXPECT_EQ(rider->m_attachObject, truck);
+    EXPECT_EQ(rider->m_attachNode, truck->FindDummy("seat"));
+    // A node the target's model lacks attaches nothing; without its own target nothing happens.
+    rider->Detach();
+    rider->m_attachNodeName = "roof";
+    self->ProcessScriptInstruction(269, 0);
+    EXPECT_FALSE(rider->IsAttached());
+    rider->m_attachNodeName = "seat";
+    rider->m_target = nullptr;
+    self->ProcessScriptInstruction(269, 0);
+    EXPECT_FALSE(rider->IsAttached());
+}
+
+// The scene layer as far as the world asks it for its scene manager.
+class ManagedScene : public WorldScene {
+public:
+    CustomSceneManager* GetSceneManager() const override { return manager; }
+    CustomSceneManager* manager = nullptr;
+};
+
+TEST(ScriptScene, ThermalVisionIsSwitchedOnAndOff)
+{
+    lumora::init();
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver =
+        new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+    boost::intrusive_ptr<CustomSceneManager> sceneManager = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+    ManagedScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    auto* goggles = new G(G::kTypeObject, nullptr, &world);
+    manager.Add(goggles, false);
+    goggles->ProcessScriptInstruction(501, 0);  // no scene manager yet: nothing
+    scene.manager = sceneManager.get();
+    EXPECT_FALSE(sceneManager->IsThermalVision());
+    goggles->ProcessScriptInstruction(501, 0);
+    EXPECT_TRUE(sceneManager->IsThermalVision());
+    goggles->ProcessScriptInstruction(501, 0);
+    EXPECT_TRUE(sceneManager->IsThermalVision()) << "on stays on";
+    goggles->ProcessScriptInstruction(502, 0);
+    EXPECT_FALSE(sceneManager->IsThermalVision());
+    scene.manager = nullptr;
 }
 
 } // namespace

@@ -94,6 +94,33 @@ int OfCharacter(G const* object, F ask)
 }
 using C = LevelCharacter const&;
 
+// A character found doing the action asked about is done with it: the asking state takes over.
+template <class F>
+int ActionSeen(G* object, F ask)
+{
+    LevelCharacter* character = AsLevelCharacter(object);
+    if (!character || !ask(*character))
+        return 0;
+    character->EndAction();
+    return 1;
+}
+
+// The instigator's level in the skill the object's metatype stands for; 0 for other metatypes.
+int InstigatorSkillLevel(G& self)
+{
+    struct SkillOf {
+        int metatype, skill;
+    };
+    constexpr SkillOf kSkills[] = {{87, 1}, {96, 0}, {1565, 2}, {234, 3}};
+    LevelCharacter const* instigator = AsLevelCharacter(static_cast<G const*>(self.m_instigator));
+    if (!instigator)
+        return 0;
+    for (SkillOf const& s : kSkills)
+        if (s.metatype == self.m_metatype)
+            return instigator->GetSkillUpgradeLevel(s.skill);
+    return 0;
+}
+
 // Without a 3D object or a state animation every animation counts as finished. Asking switches
 // the looping off: the state waits for the end of one pass.
 int AnimFinished(G& self, S const& state, int)
@@ -168,7 +195,7 @@ Row const kRows[] = {
     {138, 138, "FOLLOWED_HEALTH", [](G& s, S const&, int) { return Health(s.m_followObject); }},
     {205, 205, "PLAYER_CROUCHED", [](G& s, S const&, int) { return OfCharacter(Player(s), [](C c) { return c.IsCrouched(); }); }},
     {206, 206, "TARGET_CROUCHED", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsCrouched(); }); }},
-    {207, 207, "RAIL_MODE", nullptr},
+    {207, 207, "RAIL_MODE", [](G& s, S const&, int) { return s.m_world && WorldQueries::IsInRailMode(*s.m_world) ? 1 : 0; }},
     {209, 209, "PLAYER_ON_TURRET", [](G& s, S const&, int) { return Player(s) && Player(s)->IsUsingTurret() ? 1 : 0; }},
     {210, 210, "USER_FRIENDLY_OR_PLAYER_RELEASED",
      [](G& s, S const&, int) {
@@ -198,9 +225,15 @@ Row const kRows[] = {
      }},
     {265, 265, "QTE_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteResult == 0 ? 1 : 0; }},
     {266, 266, "NO_QTE_RUNNING", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteActive ? 0 : 1; }},
-    {281, 286, "TARGET_PICKING_WEAPON", nullptr},
+    {281, 283, "TARGET_PICKING_WEAPON",
+     [](G& s, S const&, int id) { return ActionSeen(s.m_target, [id](LevelCharacter& c) { return c.IsPerformingAction_PickWeapon(id - 281); }); }},
+    {284, 284, "TARGET_GENERIC_ACTION",
+     [](G& s, S const&, int) { return ActionSeen(s.m_target, [](LevelCharacter& c) { return c.IsPerformingAction_Generic(); }); }},
+    {285, 286, "TARGET_GENERIC_ACTION_0",
+     [](G& s, S const&, int id) { return ActionSeen(s.m_target, [id](LevelCharacter& c) { return c.IsPerformingAction_Generic(id - 285); }); }},
     {287, 287, "TARGET_PUBLIC_VALUE", [](G& s, S const&, int) { return s.m_target ? s.m_target->m_publicValue : 0; }},
-    {288, 288, "PLAYER_GENERIC_ACTION", nullptr},
+    {288, 288, "PLAYER_GENERIC_ACTION",
+     [](G& s, S const&, int) { return ActionSeen(Player(s), [](LevelCharacter& c) { return c.IsPerformingAction_Generic(); }); }},
     {289, 289, "PLAYER_DEAD", [](G& s, S const&, int) { return Dead(Player(s)) ? 1 : 0; }},
     {314, 314, "TARGET_WEAPON_KIND", nullptr},
     {316, 316, "TARGET_WEAPON_VALUE", nullptr},
@@ -215,7 +248,8 @@ Row const kRows[] = {
     {375, 375, "GRENADE_NEARBY", nullptr},
     {379, 385, "TRIGGERER_TEAM_0", nullptr},
     {386, 386, "OWNER_NOT_CHARACTER", [](G& s, S const&, int) { return s.m_owner && !s.m_owner->IsCharacter() ? 1 : 0; }},
-    {387, 391, "TRIGGERER_HOLDS_FLAG_0", nullptr},
+    {387, 390, "TRIGGERER_HOLDS_FLAG_0", nullptr},
+    {391, 391, "INSTIGATOR_SKILL_LEVEL", [](G& s, S const&, int) { return InstigatorSkillLevel(s); }},
 };
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/TriggerZone.h"
 
@@ -391,16 +392,21 @@ void WarpToTargetNode(G& self, int opcode, int)
     }
 }
 
-// Near the target's start, within 250 of it on x and z (a character's own answer scatters
-// around the enemy it last saw).
+// Within 250 on x and z of where the running character last saw its enemy, or of the target's
+// start.
 void ScatterNearEnemy(G& self, int, int)
 {
     G* t = self.m_target;
     if (!t)
         return;
+    G::vec3 base = t->m_initialPosition;
+    auto const* me = self.IsCharacter() ? dynamic_cast<AwarenessCharacter const*>(&self) : nullptr;
+    if (G* enemy = me ? me->GetSightedTarget() : nullptr)
+        if (AwarenessInfo const* seen = me->GetAwarenessRecord())
+            base = seen->GetLastVisiblePos(enemy);
     float const dx = static_cast<float>(std::rand() % 500 - 250);
     float const dz = static_cast<float>(std::rand() % 500 - 250);
-    t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
+    t->SetPosition(base + G::vec3(dx, 0.0f, dz));
 }
 
 void UnlockTrophy(G&, int opcode, int)
@@ -523,7 +529,8 @@ void PlayerStanceAndJump(G& self, int opcode, int arg)
     bool const on = arg != 0;
     switch (opcode) {
     case 433:
-        player->Crouch(false);
+        // Standing, and kept so.
+        player->Stand();
         player->SetCanChangeStance(0);
         break;
     case 434: player->SetCanChangeStance(arg); break;
@@ -549,6 +556,70 @@ void ShakeCamera(G& self, int, int arg)
             strength = (5000.0f - d) / 4500.0f;
     }
     player->ShakeArms(arg, strength);
+}
+
+// Spawn points in the target list (and the target, arg 1) send what they spawn after the enemy
+// of the character that used this object.
+void AimSpawnsAtUserEnemy(G& self, int, int arg)
+{
+    G* user = self.m_user;
+    auto const* fighter = user && user->IsCharacter() ? dynamic_cast<AwarenessCharacter const*>(user) : nullptr;
+    G* enemy = fighter ? fighter->GetSightedTarget() : nullptr;
+    if (!enemy)
+        return;
+    auto const aim = [enemy](G* o) {
+        if (auto* point = o && o->m_type == G::kTypeSpawnPoint ? dynamic_cast<SpawnPoint*>(o) : nullptr)
+            point->SetEnemy(enemy);
+    };
+    for (int i = 0; i < self.m_targetCount; ++i)
+        aim(self.m_targetList[i]);
+    if (arg == 1)
+        aim(self.m_target);
+}
+
+// The limbs of the mask come off for sure, cut straight down.
+void DismemberTarget(G& self, int, int arg)
+{
+    constexpr int kCertain = 100;
+    LevelCharacter* t = AsLevelCharacter(self.m_target);
+    if (t && t->IsDismembermentActive())
+        t->ExecuteDismemberment(arg, kCertain, G::vec3(0.0f, 0.0f, 0.0f));
+}
+
+// arg 0 every character in the zone, 1 the enemies, 2 the allies.
+void KillCharactersInTargetZone(G& self, int, int arg)
+{
+    G* t = self.m_target;
+    if (auto* zone = t && t->IsZone() ? dynamic_cast<TriggerZone*>(t) : nullptr)
+        zone->KillCharactersInZone(arg);
+}
+
+// A rack running these offers its own weapon (by button) or grenades.
+void PlayerWeaponSwap(G& self, int opcode, int arg)
+{
+    LevelCharacter* player = PlayerCharacter(self);
+    if (!player)
+        return;
+    switch (opcode) {
+    case 428: player->SwapWeaponFromScript(&self, arg); break;
+    case 429: player->RemoveWeapons(); break;
+    case 430: player->SwapGrenadeFromScript(&self, arg); break;
+    default: break;
+    }
+}
+
+// Custom volumes (arg percent) of the sound groups of each opcode's mask; the last two block or
+// let through the dialogue voices of custom events.
+void SoundLayer(G&, int opcode, int arg)
+{
+    constexpr int kGroupMasks[] = {8, 2, 1, 196};  // opcodes 476 to 479
+    SoundManager* sounds = SoundManager::s_instance;
+    if (!sounds)
+        return;
+    if (opcode <= 479)
+        sounds->SetGroupCustomVolume(kGroupMasks[opcode - 476], static_cast<float>(arg) / 100.0f);
+    else
+        sounds->BlockDialogCustomEvents(opcode == 481);
 }
 
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
@@ -612,7 +683,7 @@ Row const kRows[] = {
     {162, 162, "CLEAR_TRIGGERS", [](G& s, int, int) { s.ClearTriggers(); }},
     {163, 163, "CLEAR_TARGET", [](G& s, int, int) { s.SetTarget(nullptr); }},
     {164, 164, "CLEAR_TARGET_LIST", [](G& s, int, int) { s.m_targetCount = 0; }},
-    {172, 172, "AIM_SPAWNS_AT_USER_ENEMY", nullptr},
+    {172, 172, "AIM_SPAWNS_AT_USER_ENEMY", AimSpawnsAtUserEnemy},
     {173, 173, "SET_FLAGS", SetFlags},
     {174, 174, "CLEAR_FLAGS", ClearFlags},
     {175, 175, "RESTORE_FLAGS", RestoreFlags},
@@ -654,7 +725,7 @@ Row const kRows[] = {
     {235, 235, "SNAP_TO_FLOOR_ON", [](G& s, int, int) { s.m_flags |= G::SNAP_TO_FLOOR; }},
     {236, 238, "PLAYER_RECEIVE_WEAPON", PlayerActions},
     {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", PlayerActions},
-    {253, 253, "PLAYER_HEALTH_REGEN", nullptr},
+    {253, 253, "PLAYER_HEALTH_REGEN", [](G& s, int, int a) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetHealthRegenSwitch(a != 0); }},
     {255, 255, "FLASH_PLAYER", FlashPlayer},
     {257, 257, "HUD_JOYSTICK", nullptr},
     {260, 261, "UNLOCK_TROPHY", UnlockTrophy},
@@ -671,7 +742,9 @@ Row const kRows[] = {
     {275, 275, "MAKE_TARGET_STOP_FOLLOWING",
      [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(nullptr, 0); }},
     {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
-    {279, 285, "DISMEMBER_TARGET", nullptr},
+    {279, 279, "DISMEMBER_TARGET", DismemberTarget},
+    {280, 284, "PLAYER_ARMS_KILL_CAM_SWITCH", nullptr},
+    {285, 285, "KILL_CHARACTERS_IN_TARGET_ZONE", KillCharactersInTargetZone},
     {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
     {289, 289, "TARGET_CHARACTER_FLAG_12",
      [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
@@ -693,7 +766,7 @@ Row const kRows[] = {
          }
      }},
     {312, 312, "RELEASE_MUSIC_STATE", [](G& s, int, int) { if (s.m_world) s.m_world->m_musicStateLocked = false; }},
-    {313, 313, "CHANGE_MUSIC", nullptr},
+    {313, 313, "CHANGE_MUSIC", [](G& s, int, int a) { if (WorldMusic* m = Music(s)) m->ChangeMusic(a); }},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
     {316, 316, "HUD_AC130_DISPLAY", nullptr},
@@ -713,7 +786,7 @@ Row const kRows[] = {
          if (G* player = Player(s))
              player->SetAlternateBone(false);
      }},
-    {428, 430, "PLAYER_SWAP_WEAPON", nullptr},
+    {428, 430, "PLAYER_SWAP_WEAPON", PlayerWeaponSwap},
     {433, 436, "PLAYER_STANCE_AND_JUMP", PlayerStanceAndJump},
     {437, 439, "VEHICLE_DISPLAY", nullptr},
     {440, 440, "RESET_ANTI_JUMP_ZONE", PlayerStanceAndJump},
@@ -731,7 +804,7 @@ Row const kRows[] = {
     {471, 471, "SHAKE_CAMERA", ShakeCamera},
     {474, 474, "START_POST_EFFECT", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StartPostEffect(arg); }},
     {475, 475, "STOP_POST_EFFECT", [](G&, int, int) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StopPostEffect(true); }},
-    {476, 481, "SOUND_GROUP_VOLUME_8", nullptr},
+    {476, 481, "SOUND_GROUP_VOLUME_8", SoundLayer},
     {482, 482, "MP_GAMEPLAY_EVENT", [](G& s, int, int a) { if (s.m_world) s.m_world->ScriptGameplayEventMP(s, a); }},
     {483, 483, "JAMMER_ZONE", nullptr},
     {485, 485, "MP_REPLACE_TARGET", nullptr},

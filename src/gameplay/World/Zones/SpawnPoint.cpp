@@ -3,6 +3,7 @@
 #include "Core/AngleFunctions.h"
 #include "Level/GameObjectPool.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/PathFindingGrid.h"
@@ -21,6 +22,7 @@ constexpr int kMetatypeSpecialTarget = 1505;
 constexpr int kMetatypePatrolA = 1687;
 constexpr int kMetatypePatrolB = 1689;
 constexpr int kForceUpdateExtra = 2000;
+constexpr int kAttacking = 3;  // awareness level
 
 bool IsPatrol(GameObject const* o)
 {
@@ -256,6 +258,11 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
             host->OnSpawned(*this, *object);
         if (m_world && m_world->GetGameObjectManager())
             m_world->GetGameObjectManager()->OnCharacterSpawned(object);
+        if (m_enemy)
+            if (auto* fighter = dynamic_cast<AwarenessCharacter*>(object)) {
+                fighter->SetSightedTarget(m_enemy);
+                fighter->SetAwarenessLevel(kAttacking);
+            }
     }
     m_forceUpdateTimer = m_fields.delayMax + kForceUpdateExtra;
     ++m_spawnedTotal;

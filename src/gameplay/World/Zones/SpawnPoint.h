@@ -74,6 +74,9 @@ public:
     std::vector<GameObject*> const& GetCoverZones() const { return m_coverZones; }
     GameObject* GetSpecialTarget() const { return m_specialTarget; }
     GameObject* GetLinkedObject() const { return m_linkedObject; }
+    // The enemy the characters it spawns attack at once (none: they find their own).
+    GameObject* GetEnemy() const { return m_enemy; }
+    void SetEnemy(GameObject* enemy) { m_enemy = enemy; }
     Structs::SpawnPoint const& Fields() const { return m_fields; }
 
 private:
@@ -98,6 +101,7 @@ private:
     std::vector<GameObject*> m_patrolTargets;
     GameObject* m_specialTarget = nullptr;
     GameObject* m_linkedObject = nullptr;
+    GameObject* m_enemy = nullptr;
 };
 
 class SpawnGroup : public GameObject {

@@ -2,6 +2,7 @@
 // place beside an unwalkable tile, player facing across the half turn, and groups that die with
 // their points. Random delays come from srand-seeded rand().
 #include "../../scene/RoomLevel.h"
+#include "../awareness/Fighter.h"
 #include "../pathing/AsciiGrid.h"
 
 #include "Level/GameObjectPool.h"
@@ -123,6 +124,27 @@ TEST_F(Spawns, NothingSpawnsBelowTheThresholdThenOnePerDelay)
     EXPECT_EQ(host.spawned.size(), 3u);
     EXPECT_FALSE(host.spawned[0]->IsUnspawned());
     EXPECT_EQ(host.spawned[0]->m_owner, p);
+}
+
+TEST_F(Spawns, ACharacterSpawnedByAPointGivenAnEnemyAttacksIt)
+{
+    using awarenesstest::Fighter;
+    Structs::SpawnPoint f;
+    f.maxObjects = 3;
+    SpawnPoint* p = AddPoint(f);
+    GameObject enemy(0, nullptr, &world);
+    auto* calm = new Fighter(&world, {}, 2);
+    auto* sent = new Fighter(&world, {}, 2);
+    manager.Add(calm, false);
+    manager.Add(sent, false);
+    p->IncSpawnedObjects(calm);
+    EXPECT_EQ(calm->sighted, nullptr) << "without an enemy it finds its own";
+    EXPECT_EQ(calm->level, 0);
+    p->SetEnemy(&enemy);
+    p->IncSpawnedObjects(sent);
+    EXPECT_EQ(sent->sighted, &enemy);
+    EXPECT_EQ(sent->level, 3) << "attacking";
+    EXPECT_EQ(p->GetEnemy(), &enemy) << "the point keeps it for the next";
 }
 
 TEST_F(Spawns, OneAtATimeWaitsForTheLastSpawnToGo)
