@@ -6,6 +6,7 @@
 
 #include "Characters/Character.h"
 #include "Multiplayer/Match/MatchStatistics.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Net/Comms.h"
@@ -49,6 +50,17 @@ void Gameplay::ConnectMatchStatistics()
     }
     if (!m_matchStatistics)
         return;
+    // Players get their statistics as they take a slot and lose them as they leave it.
+    if (m_matchWorld)
+        m_matchWorld->onPlayerSlot = [this](Character& c, bool joined) {
+            if (!m_matchStatistics)
+                return;
+            MultiplayerStatsManager& stats = m_matchStatistics->Stats();
+            if (!joined)
+                stats.PlayerDisconnected(&c);
+            else if (stats.GetPlayerId(&c) < 0)
+                stats.PlayerConnected(&c);
+        };
     MatchStatsWorldHost::Hooks& hooks = m_matchStatistics->Host().m_hooks;
     hooks.isOnline = [this] { return IsOnlineMatch(); };
     hooks.playerEarnXP = [this](Character* c, int xp) {
