@@ -192,6 +192,15 @@ protected:
             gameplay.Update(dt);
     }
     virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
+    // The local player scores the hill's two points: the match is completed, and its end is
+    // seen at the next frame.
+    bool WinTheHill()
+    {
+        sync->IncKotHScore(0, 2);
+        bool const completed = sync->IsMatchCompleted();
+        Frames(1);
+        return completed;
+    }
 
     // Player 1 ("Viper", with his choices' bits) joins through the host's link (device 0 of
     // it); his character, or null when he has none.
@@ -360,9 +369,7 @@ TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
     EXPECT_EQ(profile->GetDeaths(), 1);
 
     hud->m_rewardMessages.clear();
-    sync->IncKotHScore(0, 2);
-    ASSERT_TRUE(sync->IsMatchCompleted());
-    Frames(1);
+    ASSERT_TRUE(WinTheHill());
     ASSERT_FALSE(hud->m_rewardMessages.empty());
     EXPECT_EQ(hud->m_rewardMessages.front(), xpMessage(10)) << "the winner's reward";
     // The completed match is in the profile's history, in the slot its first spawn chose, and
@@ -690,9 +697,7 @@ TEST_F(LevelMatch, ARefusedRespawnShowsZeroAtOnceAndEndsTheMatchForThisDeviceAft
 
 TEST_F(LevelMatch, ACompletedMatchShowsItsStatisticsFiveSecondsAfterItsEnd)
 {
-    sync->IncKotHScore(0, 2);
-    ASSERT_TRUE(sync->IsMatchCompleted());
-    Frames(1);
+    ASSERT_TRUE(WinTheHill());
     EXPECT_EQ(gameplay.m_endOfMatchTimer, 1);
     EXPECT_EQ(gameplay.m_endOfMatchRecords, 1);
     EXPECT_TRUE(gameplay.IsWaitingToShowEndOfMatchStats());
@@ -891,9 +896,7 @@ TEST_F(LevelMatchWithSettings, TheEndOfAMatchWithoutTeamsNamesTheWinnerGraphsThe
         sync->CountKill(0, 1, false);
     ASSERT_TRUE(gameplay.GetMatchStatistics()->Stats().IsFirstKillOccured());
     EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 0);
-    sync->IncKotHScore(0, 2);
-    ASSERT_TRUE(sync->IsMatchCompleted());
-    Frames(1);
+    ASSERT_TRUE(WinTheHill());
     EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 1) << "the winner";
     ASSERT_EQ(profile->GetGraphValuesCount(), graphed + 1);
     EXPECT_EQ(profile->GetGraphValue(graphed), 3);
@@ -989,6 +992,7 @@ TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
               music.played.end());
     for (int id : {81, 5701, 5745})
         EXPECT_TRUE(sounds.Stopped(id)) << id;
+    EXPECT_TRUE(sounds.Stopped(383)) << "the sabotage devices' alarm";
 }
 
 class LevelBombMatch : public LevelMatchWithSettings {

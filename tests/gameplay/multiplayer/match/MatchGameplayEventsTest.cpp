@@ -215,17 +215,41 @@ bool Took(EventCase const& c, LevelMatchWorld const& w, WorldSynchronizer const&
     }
 }
 
+// Both devices with their rules, as the gameplay state wires them.
+class RulesLoopback : public WorldMatchLoopback {
+protected:
+    // The match starts in the mode and both devices' rules take it (with statistics: each
+    // device's own, over its own settings).
+    void StartWithRules(int mode, bool statistics = false)
+    {
+        settings.SetGameMode(mode);
+        StartMatch();
+        hostRules.Attach(*host.sync, host.world, statistics);
+        clientRules.Attach(*client.sync, client.world, statistics);
+    }
+    // From now on each frame also runs both devices' per-frame rules, after their clocks.
+    void UpdateRulesEachFrame()
+    {
+        auto const clocks = onFrame;
+        onFrame = [this, clocks] {
+            clocks();
+            hostRules.events->Update(16);
+            clientRules.events->Update(16);
+        };
+    }
+    RulesSide hostRules, clientRules;
+};
+
 // Both devices with every mode's objects and their rules, over a table of cases.
 template <class Case>
-class ModeObjectsLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<Case> {
+class ModeObjectsLoopback : public RulesLoopback, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
-        WorldMatchLoopback::SetUp();
+        RulesLoopback::SetUp();
         AddModeObjects(host.world);
         AddModeObjects(client.world);
     }
-    RulesSide hostRules, clientRules;
 };
 
 using MatchEventsLoopback = ModeObjectsLoopback<EventCase>;
@@ -233,10 +257,7 @@ using MatchEventsLoopback = ModeObjectsLoopback<EventCase>;
 TEST_P(MatchEventsLoopback, AClientsEventIsTheHostsToDecideAndReachesBothDevices)
 {
     EventCase const& c = GetParam();
-    settings.SetGameMode(c.mode);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(c.mode);
     Character* alice = client.world.GetCharacter(1);
     ASSERT_NE(alice, nullptr);
     GameObject* object = c.object >= 0 ? client.world.GetModeObject(c.kind, c.object) : nullptr;
@@ -291,10 +312,7 @@ using ForgedEventsLoopback = ModeObjectsLoopback<ForgedCase>;
 TEST_P(ForgedEventsLoopback, TheHostRefusesItAndNothingChanges)
 {
     ForgedCase const& c = GetParam();
-    settings.SetGameMode(c.mode);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(c.mode);
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
     ASSERT_NE(hostCopyOfAlice, nullptr);
     float const health = hostCopyOfAlice->GetHealthPoints();
@@ -330,24 +348,16 @@ INSTANTIATE_TEST_SUITE_P(Events, ForgedEventsLoopback, ::testing::ValuesIn(kForg
                          [](::testing::TestParamInfo<ForgedCase> const& info) { return std::string(info.param.name); });
 
 // The last minute of a timed match is announced once on each device.
-using TimedMatchLoopback = WorldMatchLoopback;
+using TimedMatchLoopback = RulesLoopback;
 
 TEST_F(TimedMatchLoopback, TheLastMinuteIsAnnouncedOnceOnEveryDevice)
 {
     settings.SetTimeLimit(1);
-    StartMatch();
-    RulesSide hostRules, clientRules;
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     int calls[2] = {};
     hostRules.events->onLastMinute = [&] { ++calls[0]; };
     clientRules.events->onLastMinute = [&] { ++calls[1]; };
-    auto const clocks = onFrame;
-    onFrame = [&] {
-        clocks();
-        hostRules.events->Update(16);
-        clientRules.events->Update(16);
-    };
+    UpdateRulesEachFrame();
     ASSERT_GE(host.sync->GetTimeRemaining(), Events::kLastMinuteMs) << "a minute and ten seconds to play";
     ASSERT_TRUE(RunUntil([&] { return host.sync->GetTimeRemaining() < Events::kLastMinuteMs; }));
     EXPECT_EQ(calls[0], 0) << "not before the host's update of the frame";
@@ -356,19 +366,18 @@ TEST_F(TimedMatchLoopback, TheLastMinuteIsAnnouncedOnceOnEveryDevice)
         Frame();
     EXPECT_EQ(calls[0], 1);
     EXPECT_EQ(calls[1], 1);
-    onFrame = clocks;
 }
 
 // C4 ------------------------------------------------------------------------------------------
 
-class C4Loopback : public WorldMatchLoopback {
+class C4Loopback : public RulesLoopback {
 protected:
     // One charge for each player, on each device, in the same order.
     GameObject* charges[2][2] = {};
 
     void SetUp() override
     {
-        WorldMatchLoopback::SetUp();
+        RulesLoopback::SetUp();
         LevelMatchWorld* worlds[2] = {&host.world, &client.world};
         for (int d = 0; d < 2; ++d) {
             for (int p = 0; p < 2; ++p) {
@@ -378,14 +387,11 @@ protected:
             worlds[d]->CacheObjects();
         }
     }
-    RulesSide hostRules, clientRules;
 };
 
 TEST_F(C4Loopback, EachPlayersChargeGoesOffOnEveryDeviceAndOnlyHis)
 {
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
     int const aliceCharge = host.world.NetworkIdOf(charges[0][1]);
     int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
@@ -434,9 +440,7 @@ TEST_F(C4Loopback, EachPlayersChargeGoesOffOnEveryDeviceAndOnlyHis)
 
 TEST_F(C4Loopback, AChargeNamedByAClientIsNeverTakenForAnothersOnTheHost)
 {
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
     EXPECT_EQ(host.sync->RequestSpawnNetworkObject(0, hostCharge, {-200, 0, 100}), 1);
     // Alice has no charge down; her detonator names the host's: nothing goes off anywhere.
@@ -571,10 +575,7 @@ using CarrierKillLoopback = ModeObjectsLoopback<CarrierCase>;
 TEST_P(CarrierKillLoopback, TheKillOfACarrierOrOfAZonesTakerIsCreditedToTheKiller)
 {
     CarrierCase const& c = GetParam();
-    settings.SetGameMode(c.mode);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world, true);
-    clientRules.Attach(*client.sync, client.world, true);
+    StartWithRules(c.mode, true);
     Character* alice = client.world.GetCharacter(1);
     GameObject* object = c.object >= 0 ? client.world.GetModeObject(c.kind, c.object) : nullptr;
     EXPECT_FALSE(client.world.GetWorld().GameplayEventMP(alice, c.event, object));
@@ -618,16 +619,8 @@ using ConquestLoopback = ModeObjectsLoopback<int>;
 
 TEST_F(ConquestLoopback, EachSideHearsTheZonesNewsAndItsPlayersAreCredited)
 {
-    settings.SetGameMode(MMS::GAME_MODE_CONQUEST);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world, true);
-    clientRules.Attach(*client.sync, client.world, true);
-    auto const clocks = onFrame;
-    onFrame = [&] {
-        clocks();
-        hostRules.events->Update(16);
-        clientRules.events->Update(16);
-    };
+    StartWithRules(MMS::GAME_MODE_CONQUEST, true);
+    UpdateRulesEachFrame();
     using M = std::pair<int, int>;
     Events::ZoneMessage const capturing = Events::ZoneMessageOf(0, Events::ZONE_CAPTURING);
     Events::ZoneMessage const ours = Events::ZoneMessageOf(0, Events::ZONE_CAPTURED_BY_US);
@@ -668,7 +661,6 @@ TEST_F(ConquestLoopback, EachSideHearsTheZonesNewsAndItsPlayersAreCredited)
     EXPECT_EQ(hostRules.messages, (std::vector<M>{{capturing.text, capturing.sound}}));
     EXPECT_EQ(clientRules.messages, (std::vector<M>{{attacked.text, attacked.sound}}));
     EXPECT_TRUE(clientRules.Awarded(28)) << "her entry, counted as she left";
-    onFrame = clocks;
 }
 
 // Zones beyond the third have no news; the table holds for the three that do.
@@ -705,9 +697,7 @@ using NukeOnlyLoopback = ModeObjectsLoopback<StreakCase>;
 TEST_P(NukeOnlyLoopback, TheMarkFollowsTheLocalPlayersOwnRewards)
 {
     StreakCase const& c = GetParam();
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world, true);
-    clientRules.Attach(*client.sync, client.world, true);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH, true);
     // Every reward is at hand.
     hostRules.killStreaks->perform = [](Character&, int) { return 0; };
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
@@ -739,11 +729,9 @@ using HillTrophyLoopback = ModeObjectsLoopback<int>;
 TEST_F(HillTrophyLoopback, DroppingTheCrownEndsTheCarriersChanceOnly)
 {
     matchtest::MapTable const maps{{4372, 4388, 4408, 4428, 4449, 4467, 4486}};
-    settings.SetGameMode(MMS::GAME_MODE_KOTH);
     settings.SetWorldId(4428);
-    StartMatch();
+    StartWithRules(MMS::GAME_MODE_KOTH, true);
     for (RulesSide* side : {&hostRules, &clientRules}) {
-        side->Attach(side == &hostRules ? *host.sync : *client.sync, side == &hostRules ? host.world : client.world, true);
         side->statistics->Host().m_hooks.isOnline = [] { return true; };
         side->statistics->Stats().Init();
         ASSERT_EQ(side->statistics->Host().WorldId(), 4428);
@@ -765,8 +753,7 @@ using PlayerSlotsLoopback = ModeObjectsLoopback<int>;
 
 TEST_F(PlayerSlotsLoopback, APlayersStatisticsComeAndGoWithHisSlot)
 {
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world, true);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH, true);
     MultiplayerStatsManager& stats = hostRules.statistics->Stats();
     Character* alice = host.world.GetCharacter(1);
     ASSERT_NE(stats.GetStatsForPlayer(alice), nullptr);
