@@ -101,10 +101,7 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
     m_worldSynchronizer->Init(m_localPlayerInfo);
-    // The statistics read the match the synchronizer runs; they take their baselines now.
-    if (GameSettings* gameSettings = GameSettings::GetInstance())
-        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
-    ConnectMatchStatistics();
+    MakeMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
     m_world->m_matchRole = m_matchRole.get();
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
@@ -143,6 +140,7 @@ void Gameplay::CreateWorldSynchronizer()
     };
     if (m_matchStatistics)
         m_matchEvents->stats = &m_matchStatistics->Stats();
+    m_statisticsMatchId = m_worldSynchronizer->GetMatchId();
     m_matchWorld->onGameplayEvent = [events = m_matchEvents.get()](int message, int networkId, int arg) {
         return events->OnMatchMessage(message, networkId, arg);
     };
@@ -181,6 +179,10 @@ void Gameplay::UpdateMultiplayer(int dt)
     if (!m_worldSynchronizer)
         return;
     UpdateArmoryScreen(dt);
+    if (m_worldSynchronizer->GetMatchId() != m_statisticsMatchId) {
+        m_statisticsMatchId = m_worldSynchronizer->GetMatchId();
+        MakeMatchStatistics();
+    }
     if (m_matchEvents)
         m_matchEvents->Update(dt);
     m_worldSynchronizer->SendWorldState(dt);

@@ -5,6 +5,7 @@
 #include "World/Gameplay.h"
 
 #include "Characters/Character.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -26,6 +27,17 @@ constexpr int kHistoryParts[] = {PlayerProfileBase::kKeyHdt1, PlayerProfileBase:
                                  PlayerProfileBase::kKeyHdt4, PlayerProfileBase::kKeyHdt5};
 
 } // namespace
+
+void Gameplay::MakeMatchStatistics()
+{
+    m_matchStatistics.reset();
+    // The statistics read the match the synchronizer runs; they take their baselines now.
+    if (GameSettings* settings = GameSettings::GetInstance(); settings && m_matchWorld && m_worldSynchronizer)
+        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *settings);
+    ConnectMatchStatistics();
+    if (m_matchEvents)
+        m_matchEvents->stats = m_matchStatistics ? &m_matchStatistics->Stats() : nullptr;
+}
 
 void Gameplay::ConnectMatchStatistics()
 {

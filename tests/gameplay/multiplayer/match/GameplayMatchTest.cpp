@@ -32,6 +32,7 @@
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "Hud/Hud.h"
+#include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerStats.h"
 #include "World/Objects/GameObjectManager.h"
 #include "gameplay/world/LevelFolder.h"
@@ -941,6 +942,33 @@ TEST_F(LevelMatchWithGameHud, TheHudTakesTheKillChainsOfTheStreakItReadsEachFram
     Frames(1);
     EXPECT_EQ(game->GetKillChains().GetCount(0), 1);
     game->AttachCharacter(nullptr);
+}
+
+// Each match has statistics of its own: the next match starts them anew (its marks, its players'
+// slots, its baselines), still connected to the HUD and to the rule events.
+TEST_F(LevelMatchWithSettings, TheNextMatchStartsItsOwnStatistics)
+{
+    MultiplayerStatsManager* stats = &gameplay.GetMatchStatistics()->Stats();
+    ASSERT_TRUE(gameplay.GetMatchWorld()->SpawnCharacter(1, 1));
+    Character* other = gameplay.GetMatchWorld()->GetCharacter(1);
+    ASSERT_NE(stats->GetStatsForPlayer(other), nullptr);
+    stats->m_nukeOnly = 1;
+    Frames(1);
+    EXPECT_EQ(&gameplay.GetMatchStatistics()->Stats(), stats) << "the same match keeps its statistics";
+    EXPECT_EQ(stats->m_nukeOnly, 1);
+
+    int const id = sync->GetMatchId();
+    sync->StartNextMatch();
+    ASSERT_NE(sync->GetMatchId(), id);
+    Frames(1);
+    stats = &gameplay.GetMatchStatistics()->Stats();
+    EXPECT_EQ(stats->m_nukeOnly, -1);
+    EXPECT_EQ(stats->GetPlayerId(other), -1) << "no slot until he needs one";
+    EXPECT_EQ(stats->GetPlayerId(player), 0) << "the local player's first";
+    EXPECT_EQ(gameplay.GetMatchEvents()->stats, stats);
+    hud->m_rewardMessages.clear();
+    stats->EarnXP(player, 0);
+    EXPECT_FALSE(hud->m_rewardMessages.empty()) << "connected to the HUD";
 }
 
 // The end of a bomb match and the match's music --------------------------------------------
