@@ -896,6 +896,10 @@ TEST_F(LevelMatchWithSettings, TheEndOfAMatchWithoutTeamsNamesTheWinnerGraphsThe
     for (int i = 0; i < 3; ++i)
         sync->CountKill(0, 1, false);
     ASSERT_TRUE(gameplay.GetMatchStatistics()->Stats().IsFirstKillOccured());
+    // The menus see it too, and a match without a time limit.
+    AppMenuEnvironment env;
+    EXPECT_TRUE(env.IsFirstKillOccured());
+    EXPECT_EQ(env.GetMatchTimeRemaining(), -1);
     EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 0);
     ASSERT_TRUE(WinTheHill());
     EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 1) << "the winner";
@@ -904,6 +908,10 @@ TEST_F(LevelMatchWithSettings, TheEndOfAMatchWithoutTeamsNamesTheWinnerGraphsThe
     ASSERT_EQ(log.GetCount(), tracked + 1);
     EXPECT_EQ(log.GetEvent(tracked)->GetType(), tracking::TYPE_MP_GAME_END);
     EXPECT_NE(log.GetEvent(tracked)->ToString().find("Win=1"), std::string::npos) << "a won match";
+    // The menus' own entry of a match's end.
+    env.TrackMatchEnd(false);
+    ASSERT_EQ(log.GetCount(), tracked + 2);
+    EXPECT_NE(log.GetEvent(tracked + 1)->ToString().find("Win=0"), std::string::npos);
     TrackingLog::DestroyInstance();
     gameplay.SetMatchLink(nullptr);
 }
