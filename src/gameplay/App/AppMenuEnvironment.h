@@ -118,6 +118,9 @@ public:
     void StopMatch() override;
     void CommitSuicide() override;
     bool HasLocalPlayerSpawned() override;
+    bool IsFirstKillOccured() override;
+    int GetMatchTimeRemaining() override;
+    void TrackMatchEnd(bool won) override;
     void SendOnlineScore() override;
     void SendLobbyGameParameter(char const* settings) override;
 

@@ -5,11 +5,13 @@
 #include "App/Application.h"
 #include "Characters/Character.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 namespace {
 
@@ -228,6 +230,25 @@ bool AppMenuEnvironment::HasLocalPlayerSpawned()
     // A match player waits unseen in the lobby until its first real spawn.
     Character const* player = Sync() ? LocalCharacter() : nullptr;
     return !player || !player->m_firstSpawnMP;
+}
+
+bool AppMenuEnvironment::IsFirstKillOccured()
+{
+    Gameplay* game = Gameplay::s_instance;
+    MatchStatistics* statistics = game && Sync() ? game->GetMatchStatistics() : nullptr;
+    return statistics && statistics->Stats().IsFirstKillOccured();
+}
+
+int AppMenuEnvironment::GetMatchTimeRemaining()
+{
+    WorldSynchronizer* sync = Sync();
+    return sync ? sync->GetTimeRemaining() : -1;
+}
+
+void AppMenuEnvironment::TrackMatchEnd(bool won)
+{
+    if (TrackingLog* tracking = TrackingLog::GetInstance())
+        tracking->AddEntryMPGameEnd(won);
 }
 
 void AppMenuEnvironment::SendOnlineScore()

@@ -56,6 +56,9 @@ public:
     // A match player died (died) or left play by a spawn or unspawn: what he carried drops and,
     // dying, he leaves the zones and the defuse.
     virtual void LeaveObjectivesMP(Character&, bool died) { ++(died ? m_objectivesLeftDying : m_objectivesLeft); }
+    // A match player's death credited to a character (null: nobody): the flag or bomb he carried
+    // and a zone he was taking count for that character in the match's statistics.
+    virtual void CountObjectiveKillMP(Character& victim, Character* credited) { (void)victim, (void)credited; }
     // A set of the match's soldier barks the sound side loads.
     virtual void LoadMultiplayerBarks(int set) { m_barkSets.push_back(set); }
     // The local profile's extra health (absorbs the player's damage outside a match).

@@ -59,6 +59,8 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         ++credited->m_kills;
     if (killer)
         killer->IncKills(this, type == DAMAGE_HEADSHOT, type == DAMAGE_MELEE, type);
+    if (credited)
+        m_context->CountObjectiveKillMP(*this, credited);
 
     SetDeathType(DEATH_NORMAL);
     if (ShouldDoWallDeath(killer))

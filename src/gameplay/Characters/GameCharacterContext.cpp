@@ -201,3 +201,9 @@ void GameCharacterContext::LeaveObjectivesMP(Character& character, bool died)
     if (MatchGameplayEvents* events = Gameplay::s_instance ? Gameplay::s_instance->GetMatchEvents() : nullptr)
         events->LeaveObjectives(character, died);
 }
+
+void GameCharacterContext::CountObjectiveKillMP(Character& victim, Character* credited)
+{
+    if (MatchGameplayEvents* events = Gameplay::s_instance ? Gameplay::s_instance->GetMatchEvents() : nullptr)
+        events->CountObjectiveKill(victim, credited);
+}

@@ -22,6 +22,7 @@ public:
     void LoadMultiplayerBarks(int set) override;
     void StealthKill() override;
     void LeaveObjectivesMP(Character& character, bool died) override;
+    void CountObjectiveKillMP(Character& victim, Character* credited) override;
     // The running game's HUD tells.
     bool IsFireHeld(World const& world) const override;
     // The running match's choice among its spawn points.

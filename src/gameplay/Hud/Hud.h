@@ -373,6 +373,9 @@ public:
     void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
     // Kill chains earned by the streak, each announced.
     void CheckNewKillchain(int streak, HudKillChains::Match const& match);
+    // Once a frame in a match: a changed kill streak of the attached player's statistics.
+    void ReadKillStreakMP();
+    HudKillChains::Match KillChainMatch(int streak) const;
     void ClearMessages();
     // The match's message overlay of a loaded movie ("MultiMessages"); null without one (the
     // layout's clip of that name then shows the lines).

@@ -649,6 +649,8 @@ void Hud::Update(int ms)
         }
         RefreshScoreBars();
         UpdateScoreMP();
+        if (!IsGamePaused())
+            ReadKillStreakMP();
         RefreshMatchMarkers();
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);

@@ -153,6 +153,9 @@ void QuitToMenu(MenuBase&, char const*)
         }
         env.SetMultiplayerReturnMode(QuitReturnMode(env.HasOnlineManager(), env.IsOnline(), env.IsMatchServer(),
                                                     env.HasLocalPlayerSpawned(), env.GetMultiplayerReturnMode()));
+        // Leaving an online match that still runs after its first kill: an abandoned match.
+        if (env.IsOnline() && env.GetMatchTimeRemaining() >= 0 && env.IsFirstKillOccured())
+            env.TrackMatchEnd(false);
     }
     env.QuitToMenu();
 }

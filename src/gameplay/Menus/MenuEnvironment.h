@@ -116,6 +116,11 @@ public:
     virtual bool IsMatchServer() { return false; }
     virtual bool IsMatchHost() { return false; }
     virtual bool HasLocalPlayerSpawned() { return true; }
+    virtual bool IsFirstKillOccured() { return false; }
+    // The match clock's milliseconds left, -1 without a limit or a match.
+    virtual int GetMatchTimeRemaining() { return -1; }
+    // The tracking log's entry of a match's end (won: completed and the local player won).
+    virtual void TrackMatchEnd(bool won) { (void)won; }
     virtual void SendOnlineScore() {}
     virtual void SendDisconnect() {}
     virtual void StartNextMatch() {}

@@ -472,6 +472,22 @@ bool MultiplayerStatsManager::IsTeammateProtection(Character* killer, Character*
     return false;
 }
 
+void MultiplayerStatsManager::KillStreakUsed(Character* c, bool nuke)
+{
+    if (!c || !m_host.IsLocalPlayer(c))
+        return;
+    if (!nuke)
+        m_nukeOnly = 0;
+    else if (m_nukeOnly < 0)
+        m_nukeOnly = 1;
+}
+
+void MultiplayerStatsManager::FlagDropped(Character* c)
+{
+    if (c && m_host.IsLocalPlayer(c) && OnMap(kMap3) && m_host.GameMode() == kKingOfHill)
+        m_trophyCandidate = false;
+}
+
 bool MultiplayerStatsManager::IsFirstKillOccured() const
 {
     for (int i = 0; i < kMaxPlayers; ++i) {

@@ -81,6 +81,13 @@ public:
 
     int GetRank() const { return m_rank; }
 
+    // The local player's kill-streak reward took effect: any reward but the nuke ends the
+    // nuke-only trophy's chance; the nuke first counts.
+    void KillStreakUsed(Character* c, bool nuke);
+    // The character dropped the crown (a carrier's death or leave): online on the hill map, the
+    // local player's drop ends that map's trophy chance.
+    void FlagDropped(Character* c);
+
     // Written from outside: the kill-streak rewards and the flag drop.
     int m_nukeOnly = -1;
     bool m_trophyCandidate = false;

@@ -283,6 +283,11 @@ void Gameplay::QuitToMenu()
 void Gameplay::RestartWorld()
 {
     if (m_world && m_world->m_isMultiplayer) {
+        if (m_hud) {
+            m_hud->ClearMatchMessages();
+            m_hud->StopTimer();
+        }
+        m_world->StartMP();
         m_endOfMatchTimer = 0;
         return;
     }

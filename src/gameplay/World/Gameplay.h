@@ -251,6 +251,10 @@ private:
     // The match statistics' news reach the HUD, the sound manager, the synchronizer and the
     // online upload (GameplayMatchStatistics.cpp).
     void ConnectMatchStatistics();
+    // Each match has statistics of its own: a next match gets new ones (made with the level's
+    // match, then whenever the synchronizer's match changes).
+    void MakeMatchStatistics();
+    int m_statisticsMatchId = -1;
     // The match runs over the online link.
     bool IsOnlineMatch() const;
     void UpdateArmoryScreen(int dt);

@@ -19,6 +19,7 @@
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
 #include "World/GameplayMatchRole.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +48,7 @@ constexpr int kLoseEvent = 5976;
 constexpr int kWinMusic = 6875;
 constexpr int kLoseMusic = 6876;
 constexpr int kEndMessage = 131139;
+constexpr int kWinnerMessage = 131141;
 constexpr int kMatchSounds[] = {81, 335, 334};
 constexpr int kLobbyMusic = 6872;
 // The last minute of a timed match: its alarm and the music's high action.
@@ -99,10 +101,7 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
     m_worldSynchronizer->Init(m_localPlayerInfo);
-    // The statistics read the match the synchronizer runs; they take their baselines now.
-    if (GameSettings* gameSettings = GameSettings::GetInstance())
-        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *gameSettings);
-    ConnectMatchStatistics();
+    MakeMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
     m_world->m_matchRole = m_matchRole.get();
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
@@ -123,6 +122,10 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->StartMessagePlayer(text, sound);
     };
+    m_matchEvents->onObjectiveChanged = [this] {
+        if (m_hud)
+            m_hud->UpdateTargetObjectiveMP();
+    };
     m_matchEvents->onSound = [](int sound) {
         if (SoundManager* manager = SoundManager::s_instance)
             manager->PlayEx(sound, nullptr, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, -1.0f);
@@ -137,9 +140,11 @@ void Gameplay::CreateWorldSynchronizer()
     };
     if (m_matchStatistics)
         m_matchEvents->stats = &m_matchStatistics->Stats();
+    m_statisticsMatchId = m_worldSynchronizer->GetMatchId();
     m_matchWorld->onGameplayEvent = [events = m_matchEvents.get()](int message, int networkId, int arg) {
         return events->OnMatchMessage(message, networkId, arg);
     };
+    m_matchWorld->onZoneCaptured = [events = m_matchEvents.get()](int team, int zone) { events->CaptureZoneMP(team, zone); };
     m_endOfMatchTimer = 0;
     m_endOfMatchRecords = 0;
     m_framesSinceDeath = -1;
@@ -154,8 +159,11 @@ void Gameplay::DestroyWorldSynchronizer()
 {
     if (m_world)
         m_world->m_matchRole = nullptr;
-    if (m_matchWorld)
+    if (m_matchWorld) {
         m_matchWorld->onGameplayEvent = nullptr;
+        m_matchWorld->onZoneCaptured = nullptr;
+        m_matchWorld->onPlayerSlot = nullptr;
+    }
     m_matchEvents.reset();
     m_matchKillStreaks.reset();
     m_matchRole.reset();
@@ -171,6 +179,10 @@ void Gameplay::UpdateMultiplayer(int dt)
     if (!m_worldSynchronizer)
         return;
     UpdateArmoryScreen(dt);
+    if (m_worldSynchronizer->GetMatchId() != m_statisticsMatchId) {
+        m_statisticsMatchId = m_worldSynchronizer->GetMatchId();
+        MakeMatchStatistics();
+    }
     if (m_matchEvents)
         m_matchEvents->Update(dt);
     m_worldSynchronizer->SendWorldState(dt);
@@ -412,6 +424,11 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
                     profile->AddWin(mode, 1);
                 else
                     profile->AddLose(mode, 1);
+                // The kills of the local player's line of the result join the profile's graph.
+                WorldSynchronizer::MatchResult const& result = sync.GetMatchResult();
+                int const place = result.localPlace;
+                if (place >= 0 && place < result.playerCount && result.players[place].state)
+                    profile->AddGraphValue(result.players[place].state->GetKillsClamped());
             }
             if (m_world) {
                 m_world->StopMpSounds();
@@ -424,6 +441,9 @@ void Gameplay::UpdateEndOfMatchMP(int dt)
         if (local >= 0)
             sync.SendConfirmScore(local);
         sync.SendOnlineScore(true, false);
+        if (IsOnlineMatch() && m_matchStatistics && m_matchStatistics->Stats().IsFirstKillOccured())
+            if (TrackingLog* tracking = TrackingLog::GetInstance())
+                tracking->AddEntryMPGameEnd(sync.IsMatchCompleted() && won);
         return;
     }
     if (m_endOfMatchTimer > 0)
@@ -484,8 +504,14 @@ void Gameplay::PlayMultiplayerEndGameSound(bool won)
     if (!m_hud || !m_worldSynchronizer)
         return;
     int const mode = m_worldSynchronizer->GetSettings().GetGameMode();
-    if (mode == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH || mode == MultiplayerMatchSettings::GAME_MODE_KOTH)
+    if (mode == MultiplayerMatchSettings::GAME_MODE_DEATHMATCH || mode == MultiplayerMatchSettings::GAME_MODE_KOTH) {
+        // Without teams the best player of the result is named.
+        WorldSynchronizer::MatchResult const& result = m_worldSynchronizer->GetMatchResult();
+        Character* winner = result.playerCount > 0 && m_matchWorld ? m_matchWorld->GetCharacter(int(result.players[0].slot)) : nullptr;
+        if (winner)
+            m_hud->StartGameEventMessage(winner, kWinnerMessage, -1);
         return;
+    }
     int const team = m_worldSynchronizer->GetLocalTeam();
     m_hud->StartMessagePlayer((won && team != 0) || (!won && team != 1) ? kEndMessage + 1 : kEndMessage, -1);
 }

@@ -4,8 +4,10 @@
 
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchStatistics.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
+#include "World/GameplayHud.h"
 
 bool GameplayMatchRole::IsMatchHost() const
 {
@@ -64,4 +66,19 @@ bool GameplayMatchRole::ScriptGameplayEventMP(GameObject& source, int id)
 {
     MatchGameplayEvents* events = m_game.GetMatchEvents();
     return events && events->ScriptEvent(source, id);
+}
+
+void GameplayMatchRole::StartMP()
+{
+    if (MatchGameplayEvents* events = m_game.GetMatchEvents())
+        events->StartMP();
+    // Every start point is free again and no spawn point was chosen last.
+    if (WorldMatchWorld* world = m_game.GetMatchWorld())
+        world->GetSpawnChooser().ResetStartPoints();
+    WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
+    GameplayHud* hud = m_game.GetHud();
+    int const minutes = sync ? sync->GetSettings().GetTimeLimit() : 0;
+    // The lobby waits a minute and a half; play runs its limit and ten seconds more.
+    if (hud && minutes > 0 && !sync->IsHostAlone())
+        hud->StartTimer(sync->IsInMatchLobby() ? kLobbyMs : minutes * 60000 + 10000);
 }

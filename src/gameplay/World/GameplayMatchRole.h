@@ -16,6 +16,9 @@ public:
     bool GameplayEventMP(Character* character, int id, GameObject* object) override;
     bool GameplayEventMP(int id, GameObject* object) override;
     bool ScriptGameplayEventMP(GameObject& source, int id) override;
+    void StartMP() override;
+
+    static constexpr int kLobbyMs = 90000;
 
 private:
     Gameplay& m_game;

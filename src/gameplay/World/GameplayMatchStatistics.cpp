@@ -5,7 +5,9 @@
 #include "World/Gameplay.h"
 
 #include "Characters/Character.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchStatistics.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Net/Comms.h"
@@ -25,6 +27,17 @@ constexpr int kHistoryParts[] = {PlayerProfileBase::kKeyHdt1, PlayerProfileBase:
                                  PlayerProfileBase::kKeyHdt4, PlayerProfileBase::kKeyHdt5};
 
 } // namespace
+
+void Gameplay::MakeMatchStatistics()
+{
+    m_matchStatistics.reset();
+    // The statistics read the match the synchronizer runs; they take their baselines now.
+    if (GameSettings* settings = GameSettings::GetInstance(); settings && m_matchWorld && m_worldSynchronizer)
+        m_matchStatistics = std::make_unique<MatchStatistics>(*m_matchWorld, *m_worldSynchronizer, *settings);
+    ConnectMatchStatistics();
+    if (m_matchEvents)
+        m_matchEvents->stats = m_matchStatistics ? &m_matchStatistics->Stats() : nullptr;
+}
 
 void Gameplay::ConnectMatchStatistics()
 {
@@ -49,6 +62,17 @@ void Gameplay::ConnectMatchStatistics()
     }
     if (!m_matchStatistics)
         return;
+    // Players get their statistics as they take a slot and lose them as they leave it.
+    if (m_matchWorld)
+        m_matchWorld->onPlayerSlot = [this](Character& c, bool joined) {
+            if (!m_matchStatistics)
+                return;
+            MultiplayerStatsManager& stats = m_matchStatistics->Stats();
+            if (!joined)
+                stats.PlayerDisconnected(&c);
+            else if (stats.GetPlayerId(&c) < 0)
+                stats.PlayerConnected(&c);
+        };
     MatchStatsWorldHost::Hooks& hooks = m_matchStatistics->Host().m_hooks;
     hooks.isOnline = [this] { return IsOnlineMatch(); };
     hooks.playerEarnXP = [this](Character* c, int xp) {

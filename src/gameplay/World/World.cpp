@@ -924,9 +924,15 @@ bool World::ScriptGameplayEventMP(GameObject& source, int id)
 void World::StopMpSounds()
 {
     static constexpr int kModeSounds[] = {81, 5701, 5745};
-    if (SoundManager* sound = SoundManager::s_instance)
-        for (int id : kModeSounds)
-            sound->Stop(id, 0);
+    // The sabotage devices' alarm, which the match's devices sound.
+    static constexpr int kSabotageSound = 383;
+    SoundManager* sound = SoundManager::s_instance;
+    if (!sound)
+        return;
+    for (int id : kModeSounds)
+        sound->Stop(id, 0);
+    if (m_matchRole)
+        sound->Stop(kSabotageSound, 0);
 }
 
 GameObjectManager& World::CreateGameObjectManager()
@@ -1167,6 +1173,8 @@ void World::Start()
 {
     m_scene.SetActiveCamera(true);
     // The loading screen put the HUD behind a menu; a match keeps its lobby menu up.
+    if (m_isMultiplayer)
+        StartMP();
     if (GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr) {
         hud->SetInInGameMenu(m_isMultiplayer);
         if (!m_isMultiplayer)

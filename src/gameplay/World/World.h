@@ -247,6 +247,8 @@ public:
     bool ScriptGameplayEventMP(GameObject& source, int id);
     // Stops the game modes' sounds (the defuse loop and the flag announcements).
     void StopMpSounds();
+    // Makes the level ready for a match: at the level's start and at every restart of the match.
+    void StartMP();
     // The level keeps its characters' models whole: no motion filter.
     bool m_motionFilterSuppressed = false;
     GameObject* m_reserveObject = nullptr;

@@ -30,4 +30,6 @@ public:
     // A level script's match event raised by the object (a zone for whoever triggered it, a
     // device for its last attacker).
     virtual bool ScriptGameplayEventMP(GameObject&, int) { return false; }
+    // A match starts (or starts again) on this level: the match's own side begins anew.
+    virtual void StartMP() {}
 };

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,6 +479,35 @@ TEST_F(MenuScreenTest, InGameCommandsAgainstTheLevelAndTheMatch)
     env.server = true;
     Command("GoToNextLevel", "");
     EXPECT_EQ(env.gameCalls, (std::vector<std::string>{"request next", "next match"}));
+}
+
+// Leaving an online match that still runs after its first kill leaves an abandoned match in the
+// tracking log; a local match, a match out of time or one without a kill leaves nothing.
+TEST_F(MenuScreenTest, QuittingAnOnlineMatchAfterItsFirstKillTracksItAsAbandoned)
+{
+    manager->PushMenu(mainMenu, -1);
+    struct Case {
+        bool online;
+        int timeRemaining;
+        bool firstKill;
+        bool tracked;
+    };
+    Case const cases[] = {
+        {true, 30000, true, true}, {true, 0, true, true},    {true, -1, true, false},
+        {true, 30000, false, false}, {false, 30000, true, false},
+    };
+    for (Case const& c : cases) {
+        env.gameCalls.clear();
+        env.match = true;
+        env.online = env.onlineManager = c.online;
+        env.timeRemaining = c.timeRemaining;
+        env.firstKill = c.firstKill;
+        Command("QuitToMenu", "");
+        bool const tracked = std::find(env.gameCalls.begin(), env.gameCalls.end(), "track lost") != env.gameCalls.end();
+        EXPECT_EQ(tracked, c.tracked) << c.online << " " << c.timeRemaining << " " << c.firstKill;
+        EXPECT_EQ(env.gameCalls.back(), "quit");
+        manager->Update(16);
+    }
 }
 
 TEST(MenuCommands, QuitReturnModes)

@@ -116,6 +116,11 @@ public:
     bool IsMatchServer() override { return server; }
     bool IsMatchHost() override { return host; }
     bool HasLocalPlayerSpawned() override { return spawned; }
+    bool firstKill = false;
+    int timeRemaining = -1;
+    bool IsFirstKillOccured() override { return firstKill; }
+    int GetMatchTimeRemaining() override { return timeRemaining; }
+    void TrackMatchEnd(bool won) override { gameCalls.push_back(won ? "track won" : "track lost"); }
     void SendOnlineScore() override { gameCalls.push_back("score"); }
     void SendDisconnect() override { gameCalls.push_back("disconnect"); }
     void StartNextMatch() override { gameCalls.push_back("next match"); }

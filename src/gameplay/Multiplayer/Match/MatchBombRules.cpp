@@ -232,3 +232,11 @@ void MatchBombRules::Update(int dt, int* sound)
         Beep(dt, kTimedBeepSound, TimedBeepInterval(m_timer.value, m_timer.duration), sound);
     Beep(dt, kBeepSound, BeepInterval(m_timer.value, m_timer.duration), sound);
 }
+
+void MatchBombRules::StartMatch()
+{
+    m_beepTimer = -1;
+    m_lastBeep = -1;
+    if (m_sync.IsHostAlone() && m_timer.running)
+        m_timer.Stop();
+}

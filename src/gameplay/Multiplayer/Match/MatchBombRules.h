@@ -42,6 +42,8 @@ public:
     bool CancelDefuseBomb(int player);
     bool DropBomb(int player);
 
+    // A match starts on the level: the beeps from the start; a lone host runs no bomb timer.
+    void StartMatch();
     // Every frame after the synchronizer's update; sound: the beep to play this frame (-1 none).
     void Update(int dt, int* sound = nullptr);
 

@@ -9,6 +9,8 @@
 #include "Profiles/MultiplayerStatsManager.h"
 #include "World/World.h"
 
+#include <algorithm>
+
 namespace {
 
 using Settings = MultiplayerMatchSettings;
@@ -174,7 +176,11 @@ bool MatchGameplayEvents::Run(Character& character, int slot, int id, GameObject
         int const zone = ObjectIndex(int(MatchObjectKind::ConquestZone), object);
         if (zone < 0)
             return false;
-        return id == EVENT_ENTER_ZONE ? m_rules.EnterConquestZone(slot, zone) : m_rules.LeaveConquestZone(slot, zone, true);
+        bool const entered = id == EVENT_ENTER_ZONE;
+        if (!(entered ? m_rules.EnterConquestZone(slot, zone) : m_rules.LeaveConquestZone(slot, zone, true)))
+            return false;
+        ZoneChanged(character, slot, zone, entered);
+        return true;
     }
     case EVENT_DEVICE_DESTROYED:
         return SabotageCompleted(slot, object);
@@ -197,8 +203,13 @@ bool MatchGameplayEvents::Run(Character& character, int slot, int id, GameObject
     case EVENT_TRIGGER_C4:
         return TriggerC4(character, object);
     default:
-        if (id >= EVENT_KILLSTREAK_SATELLITE && id <= EVENT_KILLSTREAK_NUKE)
-            return m_killStreaks.KillStreak(slot, id);
+        if (id >= EVENT_KILLSTREAK_SATELLITE && id <= EVENT_KILLSTREAK_NUKE) {
+            if (!m_killStreaks.KillStreak(slot, id))
+                return false;
+            if (stats)
+                stats->KillStreakUsed(&character, id == EVENT_KILLSTREAK_NUKE);
+            return true;
+        }
         // Announcements only (8, 9, 16) and script events (12, 13, 26) do nothing here.
         return false;
     }
@@ -272,21 +283,137 @@ bool MatchGameplayEvents::GameplayEventMP(int id, GameObject* object)
 void MatchGameplayEvents::LeaveObjectives(Character& character, bool died)
 {
     int const slot = m_world.SlotOf(&character);
-    if (slot < 0 || !m_sync.IsSlotOccupied(slot))
+    if (slot < 0 || slot >= kSlots)
+        return;
+    m_deaths[slot] = {};
+    if (!m_sync.IsSlotOccupied(slot))
         return;
     int const mode = m_sync.GetSettings().GetGameMode();
-    if (m_rules.DropFlag(slot))
+    DeathRecord left;
+    left.flag = m_rules.DropFlag(slot);
+    if (left.flag) {
         Announce(&character, mode == Settings::GAME_MODE_KOTH ? EVENT_DROP_CROWN : EVENT_DROP_FLAG, IsFriendly(slot));
-    if (m_rules.GetBombRules().DropBomb(slot))
+        if (stats)
+            stats->FlagDropped(&character);
+    }
+    left.bomb = m_rules.GetBombRules().DropBomb(slot);
+    if (left.bomb)
         Announce(&character, EVENT_DROP_BOMB, m_sync.GetLocalTeam() == 1);
     if (!died)
         return;
     if (m_sync.GetModes().IsInDefuseZone(slot) && m_rules.GetBombRules().CancelDefuseBomb(slot) &&
         m_sync.GetModes().GetNumPlayerInDefuseZone() == 0)
         Announce(&character, EVENT_CANCEL_DEFUSE, false);
-    for (int zone = 0; zone < m_world.ModeObjectCount(MatchObjectKind::ConquestZone); ++zone)
-        if (m_sync.GetModes().IsInConquestZone(zone, slot))
-            m_rules.LeaveConquestZone(slot, zone, false);
+    MatchModeState const& modes = m_sync.GetModes();
+    int const team = TeamOf(slot);
+    int const zones = std::min(m_world.ModeObjectCount(MatchObjectKind::ConquestZone), int(MatchModeState::kZones));
+    bool first = true;
+    for (int zone = 0; zone < zones; ++zone) {
+        if (!modes.IsInConquestZone(zone, slot))
+            continue;
+        // The first zone he stood in: his team's to take, none of his opponents inside.
+        if (first && mode == Settings::GAME_MODE_CONQUEST && team >= 0)
+            left.takingZone = modes.GetConquestZoneTeam(zone) != team && modes.GetNumPlayerInConquestZone(1 - team, zone) == 0;
+        first = false;
+        if (m_rules.LeaveConquestZone(slot, zone, false))
+            ZoneChanged(character, slot, zone, false);
+    }
+    m_deaths[slot] = left;
+}
+
+void MatchGameplayEvents::CountObjectiveKill(Character& victim, Character* credited)
+{
+    int const slot = m_world.SlotOf(&victim);
+    if (slot < 0 || slot >= kSlots)
+        return;
+    DeathRecord const left = m_deaths[slot];
+    m_deaths[slot] = {};
+    if (!stats || !credited || credited == &victim)
+        return;
+    if (left.flag)
+        stats->IncKillFlagCarrier(credited);
+    if (left.bomb)
+        stats->IncKillBombCarrier(credited);
+    int const creditedSlot = m_world.SlotOf(credited);
+    int const creditedTeam = creditedSlot >= 0 && m_sync.IsSlotOccupied(creditedSlot) ? TeamOf(creditedSlot) : -1;
+    if (left.takingZone && creditedTeam >= 0 && creditedTeam != TeamOf(slot)) {
+        stats->IncStopOpponentConquestZone(credited);
+        m_sync.UpdateScore();
+    }
+}
+
+int MatchGameplayEvents::TeamOf(int slot) const
+{
+    if (slot < 0 || slot >= kSlots)
+        return -1;
+    return m_sync.GetMatchStateBlock().players[slot].GetTeamSigned();
+}
+
+MatchGameplayEvents::ZoneMessage MatchGameplayEvents::ZoneMessageOf(int zone, ZoneNews news)
+{
+    // By zone: under attack, being taken, taken by the local team, taken by the other team.
+    static constexpr ZoneMessage kMessages[3][4] = {
+        {{0x20079, 5569}, {0x20073, 5646}, {0x20076, 5613}, {0x2007C, 5536}},
+        {{0x2007A, 5580}, {0x20074, 5657}, {0x20077, 5624}, {0x2007D, 5547}},
+        {{0x2007B, 5591}, {0x20075, 5668}, {0x20078, 5635}, {0x2007E, 5558}},
+    };
+    if (zone < 0 || zone >= 3 || news < ZONE_UNDER_ATTACK || news > ZONE_CAPTURED_BY_THEM)
+        return {-1, -1};
+    return kMessages[zone][news];
+}
+
+void MatchGameplayEvents::ShowZoneMessage(int zone, ZoneNews news)
+{
+    ZoneMessage const m = ZoneMessageOf(zone, news);
+    if (m.text >= 0 && onMessage)
+        onMessage(m.text, m.sound);
+}
+
+void MatchGameplayEvents::ZoneChanged(Character& character, int slot, int zone, bool entered)
+{
+    MatchModeState const& modes = m_sync.GetModes();
+    int const ours = m_sync.GetLocalTeam();
+    if (ours < 0 || ours > 1)
+        return;
+    int const own = modes.GetNumPlayerInConquestZone(ours, zone);
+    int const other = modes.GetNumPlayerInConquestZone(1 - ours, zone);
+    bool const oursInside = TeamOf(slot) == ours;
+    bool const held = modes.GetConquestZoneTeam(zone) == ours;
+    if (held && own == 0 && other == 1 && (!entered || !oursInside)) {
+        ShowZoneMessage(zone, ZONE_UNDER_ATTACK);
+        if (!entered && stats) {
+            stats->IncEnterConquestZone(&character);
+            m_sync.UpdateScore();
+        }
+    } else if (!held && own == 1 && other == 0 && (entered ? oursInside : !oursInside)) {
+        ShowZoneMessage(zone, ZONE_CAPTURING);
+        if (!entered && stats) {
+            int const local = m_sync.GetLocalPlayerId();
+            if (local >= 0 && modes.IsInConquestZone(zone, local))
+                stats->IncEnterConquestZone(m_world.GetCharacter(local));
+            m_sync.UpdateScore();
+        }
+    }
+    if (onObjectiveChanged)
+        onObjectiveChanged();
+    if (!entered && stats)
+        stats->ResetConquestCooldown(&character);
+}
+
+void MatchGameplayEvents::CaptureZoneMP(int team, int zone)
+{
+    int const ours = m_sync.GetLocalTeam();
+    ShowZoneMessage(zone, team == ours ? ZONE_CAPTURED_BY_US : ZONE_CAPTURED_BY_THEM);
+    if (team == ours && stats) {
+        // Every player inside when his team took it.
+        for (int slot = 0; slot < kSlots; ++slot)
+            if (m_sync.GetModes().IsInConquestZone(zone, slot))
+                if (Character* c = m_world.GetCharacter(slot))
+                    stats->IncConquestZone(c);
+    }
+    if (onObjectiveChanged)
+        onObjectiveChanged();
+    m_sync.UpdateScore();
 }
 
 bool MatchGameplayEvents::ScriptEvent(GameObject& source, int id)
@@ -354,6 +481,14 @@ bool MatchGameplayEvents::OnMatchMessage(int message, int networkId, int arg)
     if (event < 0)
         return false;
     return GameplayEventMP(character, event, object);
+}
+
+void MatchGameplayEvents::StartMP()
+{
+    m_lastMinuteMatch = -2;
+    m_rules.GetBombRules().StartMatch();
+    for (DeathRecord& d : m_deaths)
+        d = {};
 }
 
 void MatchGameplayEvents::Update(int dt)

@@ -73,8 +73,25 @@ public:
     // this itself.
     void LeaveObjectives(Character& character, bool died);
 
+    // A player's death credited to a character: the flag or bomb the victim carried when he died,
+    // and a zone he was taking for his team alone, count for the credited character.
+    void CountObjectiveKill(Character& victim, Character* credited);
+    // A team took a conquest zone (the host decided; every device's world is told): the capture's
+    // message, and for the local player's team a capture counted for each of its players inside.
+    void CaptureZoneMP(int team, int zone);
+    // Texts and sounds of the conquest zones 0 to 2 (the others have none), by what happened.
+    enum ZoneNews { ZONE_UNDER_ATTACK, ZONE_CAPTURING, ZONE_CAPTURED_BY_US, ZONE_CAPTURED_BY_THEM };
+    struct ZoneMessage {
+        int text, sound;
+    };
+    static ZoneMessage ZoneMessageOf(int zone, ZoneNews news);
+
     // Fires the character's spawned C4 (hint: the charge the host named, when it is one of his).
     bool TriggerC4(Character& character, GameObject* hint);
+
+    // A match starts on the level (or starts again): the last minute's alarm is due again, the
+    // bomb beeps from the start and a lone host's bomb timer stops.
+    void StartMP();
 
     // Once a frame after the synchronizer's update: conquest, the hill, the bomb modes' checks
     // and the bomb's beeps.
@@ -85,6 +102,8 @@ public:
     std::function<void(Character const* character, int event, bool friendly)> onAnnounce;
     // Messages with a sound for the local player (sabotage devices).
     std::function<void(int text, int sound)> onMessage;
+    // A zone changed hands or players: the HUD's objective markers again.
+    std::function<void()> onObjectiveChanged;
     // A sound played once, unplaced (the bomb's beeps).
     std::function<void(int sound)> onSound;
     // The last minute of a timed match began (once a match, on every device).
@@ -105,10 +124,21 @@ private:
     // The local player's side: the slot is his or, in a team mode, one of his team's.
     bool IsFriendly(int slot) const;
     void Announce(Character const* character, int id, bool friendly);
+    int TeamOf(int slot) const;
+    // A player entered or left a conquest zone on this device: the local team's news of it and
+    // the statistics of zone entries.
+    void ZoneChanged(Character& character, int slot, int zone, bool entered);
+    void ShowZoneMessage(int zone, ZoneNews news);
 
     WorldSynchronizer& m_sync;
     WorldMatchWorld& m_world;
     MatchKillStreaks& m_killStreaks;
     MatchModeRules m_rules;
     int m_lastMinuteMatch = -2;
+    // What each player left when he died last, kept until his death is credited.
+    struct DeathRecord {
+        bool flag = false, bomb = false, takingZone = false;
+    };
+    static constexpr int kSlots = 12;
+    DeathRecord m_deaths[kSlots];
 };

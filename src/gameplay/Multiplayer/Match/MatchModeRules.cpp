@@ -54,6 +54,8 @@ void MatchModeRules::CaptureZone(int team, int zone)
 {
     m_sync.GetModes().SetConquestZoneTeam(zone, team);
     m_sync.SendCaptureZone(team, zone);
+    // The host's world hears of it as the others' do from the message.
+    m_sync.GetWorld().CaptureZone(team, zone);
 }
 
 void MatchModeRules::UpdateKoth(int dt)

@@ -176,6 +176,8 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
         if (!c || SlotOf(c) >= 0)
             return false;
         m_slots[slot] = c;
+        if (onPlayerSlot)
+            onPlayerSlot(*c, true);
     }
     c->m_teamMP = team;
     c->FirstSpawnMP();
@@ -201,6 +203,8 @@ void WorldMatchWorld::RemoveCharacter(int slot)
     if (!c)
         return;
     m_slots[slot] = nullptr;
+    if (onPlayerSlot)
+        onPlayerSlot(*c, false);
     if (slot == m_localSlot)
         return;
     c->m_initialFlags &= ~std::uint32_t(GameObject::REMOTE_PLAYER);

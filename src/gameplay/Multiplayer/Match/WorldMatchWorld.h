@@ -71,6 +71,10 @@ public:
 
     // Objective events the host decided reach the world's rules through this.
     std::function<bool(int message, int networkId, int arg)> onGameplayEvent;
+    // A team took a conquest zone (the host's decision, on every device).
+    std::function<void(int team, int zone)> onZoneCaptured;
+    // A player's character took a slot of the match (joined) or left it.
+    std::function<void(Character& character, bool joined)> onPlayerSlot;
 
     // MatchWorld
     bool HasCharacter(int slot) const override;
@@ -103,6 +107,11 @@ public:
     void ApplyPickableBombState(MatchPickableBomb const& bomb) override;
     bool IsNetworkObjectSynced(int networkId) const override;
     void UnspawnNetworkObject(int networkId) override;
+    void CaptureZone(int team, int zone) override
+    {
+        if (onZoneCaptured)
+            onZoneCaptured(team, zone);
+    }
     void SpawnSabotageDevice(int index, float health) override;
     bool IsSabotageDeviceSpawned(int index) const override;
     void UnspawnSabotageDevices() override;

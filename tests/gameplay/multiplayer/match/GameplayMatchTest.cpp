@@ -25,15 +25,20 @@
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchSettingsExchange.h"
+#include "Multiplayer/Match/SpawnPointChooserMP.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Level/MusicEmitters.h"
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "Hud/Hud.h"
+#include "Profiles/MultiplayerStatsManager.h"
+#include "Profiles/PlayerStats.h"
 #include "World/Objects/GameObjectManager.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 #include <vnf/base/ByteWriter.h>
 
 #include <gtest/gtest.h>
@@ -51,20 +56,7 @@ using Screen = GameplayHud::MatchScreen;
 
 namespace {
 
-// The seven maps' world ids for a test; the table is the process's, so it is put back.
-class MapTable {
-public:
-    explicit MapTable(std::array<int, MMS::kMapCount> const& ids)
-    {
-        for (int i = 0; i < MMS::kMapCount; ++i)
-            m_old[std::size_t(i)] = MMS::MapIndexToWorldId(i);
-        MMS::SetMapWorldIds(ids);
-    }
-    ~MapTable() { MMS::SetMapWorldIds(m_old); }
-
-private:
-    std::array<int, MMS::kMapCount> m_old{};
-};
+using matchtest::MapTable;
 
 // Settings exchange -------------------------------------------------------------------------------
 
@@ -201,6 +193,29 @@ protected:
             gameplay.Update(dt);
     }
     virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
+    // The local player scores the hill's two points: the match is completed, and its end is
+    // seen at the next frame.
+    bool WinTheHill()
+    {
+        sync->IncKotHScore(0, 2);
+        bool const completed = sync->IsMatchCompleted();
+        Frames(1);
+        return completed;
+    }
+
+    // Player 1 ("Viper", with his choices' bits) joins through the host's link (device 0 of
+    // it); his character, or null when he has none.
+    Character* JoinSecondPlayer(std::uint32_t bits)
+    {
+        std::vector<std::uint8_t> m;
+        char name[16] = "Viper";
+        vnf::ByteWriter(m).u8(WS::MSG_SYNC_PLAYER_INFO).u8(1).bytes(name, 16).u32(bits);
+        sync->Dispatch(m.data(), unsigned(m.size()), 0);
+        WorldMatchWorld& match = *gameplay.GetMatchWorld();
+        if (!sync->IsSlotOccupied(1) || (!match.GetCharacter(1) && !match.SpawnCharacter(1, 1)))
+            return nullptr;
+        return match.GetCharacter(1);
+    }
 
     gametest::LevelFolder folder{MatchLevel()};
     Gameplay gameplay{gametest::Machine(), gametest::Record()};
@@ -355,9 +370,7 @@ TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
     EXPECT_EQ(profile->GetDeaths(), 1);
 
     hud->m_rewardMessages.clear();
-    sync->IncKotHScore(0, 2);
-    ASSERT_TRUE(sync->IsMatchCompleted());
-    Frames(1);
+    ASSERT_TRUE(WinTheHill());
     ASSERT_FALSE(hud->m_rewardMessages.empty());
     EXPECT_EQ(hud->m_rewardMessages.front(), xpMessage(10)) << "the winner's reward";
     // The completed match is in the profile's history, in the slot its first spawn chose, and
@@ -685,9 +698,7 @@ TEST_F(LevelMatch, ARefusedRespawnShowsZeroAtOnceAndEndsTheMatchForThisDeviceAft
 
 TEST_F(LevelMatch, ACompletedMatchShowsItsStatisticsFiveSecondsAfterItsEnd)
 {
-    sync->IncKotHScore(0, 2);
-    ASSERT_TRUE(sync->IsMatchCompleted());
-    Frames(1);
+    ASSERT_TRUE(WinTheHill());
     EXPECT_EQ(gameplay.m_endOfMatchTimer, 1);
     EXPECT_EQ(gameplay.m_endOfMatchRecords, 1);
     EXPECT_TRUE(gameplay.IsWaitingToShowEndOfMatchStats());
@@ -770,17 +781,7 @@ TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
     comms.m_host = true;
     comms.Join(0);
     sync->SetComms(&comms);
-    std::vector<std::uint8_t> m;
-    std::uint32_t const bits = 5u | 9u << 6 | 3u << 12 | 2u << 17 | 12u << 21;
-    char name[16] = "Viper";
-    vnf::ByteWriter(m).u8(WS::MSG_SYNC_PLAYER_INFO).u8(1).bytes(name, 16).u32(bits);
-    sync->Dispatch(m.data(), unsigned(m.size()), 0);
-    ASSERT_TRUE(sync->IsSlotOccupied(1));
-    WorldMatchWorld& match = *gameplay.GetMatchWorld();
-    if (!match.GetCharacter(1)) {
-        ASSERT_TRUE(match.SpawnCharacter(1, 1));
-    }
-    Character* killer = match.GetCharacter(1);
+    Character* killer = JoinSecondPlayer(5u | 9u << 6 | 3u << 12 | 2u << 17 | 12u << 21);
     ASSERT_NE(killer, nullptr);
 
     player->OnDeath(killer, 100.0f, Character::DAMAGE_BULLET, false);
@@ -823,6 +824,159 @@ TEST_F(LevelMatch, TheCrownIsTakenThroughTheWorldAndDroppedWhereItsCarrierDies)
     // The dead take nothing.
     EXPECT_FALSE(w.GameplayEventMP(player, 7, nullptr));
     EXPECT_EQ(crown->GetOwner(), nullptr);
+}
+
+// A restart of the match makes the level ready again: pickups dropped in play go, the level's
+// own stay; objects that leave particles start over (the level's own respawn, later ones go);
+// every start point is free again and no spawn point was chosen last.
+TEST_F(LevelMatch, ARestartOfTheMatchClearsWhatPlayLeftAndFreesTheStartPoints)
+{
+    World& w = *gameplay.GetWorld();
+    GameObjectManager& objects = *w.GetGameObjectManager();
+    auto add = [&](int type, std::uint32_t flags, int spawnTime, bool unspawned) {
+        auto* o = new GameObject(type, nullptr, &w);
+        o->m_initialFlags = o->m_flags = flags;
+        if (unspawned)
+            o->m_status |= GameObject::UNSPAWNED;
+        objects.Add(o, false);
+        o->m_spawnTime = spawnTime;
+        return o;
+    };
+    GameObject* dropped = add(GameObject::kTypePickable, 0, 4000, false);
+    GameObject* levelPickup = add(GameObject::kTypePickable, 0, 0, false);
+    GameObject* levelParticles = add(0, GameObject::KILL_PARTICLES, 0, true);
+    GameObject* laterParticles = add(0, GameObject::KILL_PARTICLES, 6000, false);
+    SpawnPointChooserMP& chooser = gameplay.GetMatchWorld()->GetSpawnChooser();
+    chooser.SetStartPoints(0, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}});
+    auto takeThree = [&] {
+        std::vector<int> taken;
+        for (int i = 0; i < 3; ++i)
+            taken.push_back(chooser.TakeStartPoint(9, 0));
+        std::sort(taken.begin(), taken.end());
+        return taken;
+    };
+    EXPECT_EQ(takeThree(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(takeThree(), (std::vector<int>{0, 0, 0})) << "all taken: the fallback";
+
+    gameplay.RestartWorld();
+    EXPECT_TRUE(dropped->IsUnspawned());
+    EXPECT_FALSE(levelPickup->IsUnspawned());
+    EXPECT_FALSE(levelParticles->IsUnspawned());
+    EXPECT_EQ(levelParticles->m_spawnTime, 0) << "still the level's own";
+    EXPECT_TRUE(laterParticles->IsUnspawned());
+    EXPECT_EQ(takeThree(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(chooser.GetLastSpawnPoint(), -1);
+    EXPECT_EQ(gameplay.m_endOfMatchTimer, 0);
+}
+
+// The end of a match without teams names its best player; the local player's kills of the
+// match join the profile's graph of matches.
+TEST_F(LevelMatchWithSettings, TheEndOfAMatchWithoutTeamsNamesTheWinnerGraphsTheKillsAndIsTracked)
+{
+    PlayerProfileBase* profile = settings.GetPlayerProfile();
+    ASSERT_NE(profile, nullptr);
+    // An online match this device hosts, with a second player, and the tracking log.
+    commstest::RecordingComms link;
+    link.m_connectionMode = Application::kConnectionOnline;
+    link.m_host = true;
+    link.Join(0);
+    gameplay.SetMatchLink(&link);
+    ASSERT_NE(JoinSecondPlayer(0), nullptr);
+    // A second player sends the match back to its lobby, which starts play at once.
+    Frames(3);
+    ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+    vntest::TempDir logs;
+    TrackingLog::Config config;
+    config.saveFolder = logs.Path() + "/";
+    config.postUrl = "http://127.0.0.1:1/";
+    TrackingLog::CreateInstance(config);
+    TrackingLog& log = *TrackingLog::GetInstance();
+    int const tracked = log.GetCount();
+    int const graphed = profile->GetGraphValuesCount();
+    for (int i = 0; i < 3; ++i)
+        sync->CountKill(0, 1, false);
+    ASSERT_TRUE(gameplay.GetMatchStatistics()->Stats().IsFirstKillOccured());
+    // The menus see it too, and a match without a time limit.
+    AppMenuEnvironment env;
+    EXPECT_TRUE(env.IsFirstKillOccured());
+    EXPECT_EQ(env.GetMatchTimeRemaining(), -1);
+    EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 0);
+    ASSERT_TRUE(WinTheHill());
+    EXPECT_EQ(std::count(hud->m_playerMessages.begin(), hud->m_playerMessages.end(), 131141), 1) << "the winner";
+    ASSERT_EQ(profile->GetGraphValuesCount(), graphed + 1);
+    EXPECT_EQ(profile->GetGraphValue(graphed), 3);
+    ASSERT_EQ(log.GetCount(), tracked + 1);
+    EXPECT_EQ(log.GetEvent(tracked)->GetType(), tracking::TYPE_MP_GAME_END);
+    EXPECT_NE(log.GetEvent(tracked)->ToString().find("Win=1"), std::string::npos) << "a won match";
+    // The menus' own entry of a match's end.
+    env.TrackMatchEnd(false);
+    ASSERT_EQ(log.GetCount(), tracked + 2);
+    EXPECT_NE(log.GetEvent(tracked + 1)->ToString().find("Win=0"), std::string::npos);
+    TrackingLog::DestroyInstance();
+    gameplay.SetMatchLink(nullptr);
+}
+
+// The game's own HUD over the match reads the local player's kill streak from his statistics
+// each frame: a streak that reached a kind's kills gives that kill chain, once.
+class LevelMatchWithGameHud : public LevelMatchWithSettings {
+protected:
+    LevelMatchWithGameHud() { Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new Hud()); }); }
+    ~LevelMatchWithGameHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+TEST_F(LevelMatchWithGameHud, TheHudTakesTheKillChainsOfTheStreakItReadsEachFrame)
+{
+    Hud* game = dynamic_cast<Hud*>(hud);
+    ASSERT_NE(game, nullptr);
+    game->AttachCharacter(player);
+    ASSERT_TRUE(sync->GetSettings().GetMilitarySupport()) << "kill chains are on";
+    PlayerStats* stats = gameplay.GetMatchStatistics()->Stats().GetStatsForPlayer(player);
+    ASSERT_NE(stats, nullptr);
+    std::vector<Gameplay::KillChain> const& table = gameplay.KillChains();
+    ASSERT_GE(table.size(), 2u);
+    // The second kind's streak: the first two kinds are earned.
+    stats->m_killsThisLife = table[1].kills;
+    stats->m_streakChanged = true;
+    Frames(1);
+    EXPECT_FALSE(stats->m_streakChanged) << "read";
+    EXPECT_EQ(game->GetKillChains().GetCount(0), 1);
+    EXPECT_EQ(game->GetKillChains().GetCount(1), 1);
+    EXPECT_EQ(game->GetKillChains().GetCount(2), 0);
+    // An unchanged streak is not read again; a lower one earns nothing.
+    Frames(1);
+    EXPECT_EQ(game->GetKillChains().GetCount(1), 1);
+    stats->m_killsThisLife = 0;
+    stats->m_streakChanged = true;
+    Frames(1);
+    EXPECT_EQ(game->GetKillChains().GetCount(0), 1);
+    game->AttachCharacter(nullptr);
+}
+
+// Each match has statistics of its own: the next match starts them anew (its marks, its players'
+// slots, its baselines), still connected to the HUD and to the rule events.
+TEST_F(LevelMatchWithSettings, TheNextMatchStartsItsOwnStatistics)
+{
+    MultiplayerStatsManager* stats = &gameplay.GetMatchStatistics()->Stats();
+    ASSERT_TRUE(gameplay.GetMatchWorld()->SpawnCharacter(1, 1));
+    Character* other = gameplay.GetMatchWorld()->GetCharacter(1);
+    ASSERT_NE(stats->GetStatsForPlayer(other), nullptr);
+    stats->m_nukeOnly = 1;
+    Frames(1);
+    EXPECT_EQ(&gameplay.GetMatchStatistics()->Stats(), stats) << "the same match keeps its statistics";
+    EXPECT_EQ(stats->m_nukeOnly, 1);
+
+    int const id = sync->GetMatchId();
+    sync->StartNextMatch();
+    ASSERT_NE(sync->GetMatchId(), id);
+    Frames(1);
+    stats = &gameplay.GetMatchStatistics()->Stats();
+    EXPECT_EQ(stats->m_nukeOnly, -1);
+    EXPECT_EQ(stats->GetPlayerId(other), -1) << "no slot until he needs one";
+    EXPECT_EQ(stats->GetPlayerId(player), 0) << "the local player's first";
+    EXPECT_EQ(gameplay.GetMatchEvents()->stats, stats);
+    hud->m_rewardMessages.clear();
+    stats->EarnXP(player, 0);
+    EXPECT_FALSE(hud->m_rewardMessages.empty()) << "connected to the HUD";
 }
 
 // The end of a bomb match and the match's music --------------------------------------------
@@ -874,6 +1028,7 @@ TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
               music.played.end());
     for (int id : {81, 5701, 5745})
         EXPECT_TRUE(sounds.Stopped(id)) << id;
+    EXPECT_TRUE(sounds.Stopped(383)) << "the sabotage devices' alarm";
 }
 
 class LevelBombMatch : public LevelMatchWithSettings {

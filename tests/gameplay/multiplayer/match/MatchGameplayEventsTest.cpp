@@ -3,16 +3,23 @@
 // too; forged or refused events change nothing; C4 charges go off on every device; airstrikes
 // fly in over the waypoint nearest the caller's enemies, the same on both devices.
 #include "LevelMatchWorld.h"
+#include "MatchTestSupport.h"
 
+#include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchKillStreaks.h"
+#include "Multiplayer/Match/MatchStatistics.h"
+#include "Profiles/MultiplayerStatsManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/States/ScriptInstructionSet.h"
 #include "World/WorldMatchRole.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -39,29 +46,81 @@ private:
     Events& m_events;
 };
 
-// One device's rules over its synchronizer and world.
+// What a device's characters tell the match, as the game's context tells its rules: what a
+// player left when he died or left play, and whom his death is credited to.
+class RulesContext final : public CharacterContext {
+public:
+    Events* events = nullptr;
+    void LeaveObjectivesMP(Character& c, bool died) override
+    {
+        if (events)
+            events->LeaveObjectives(c, died);
+    }
+    void CountObjectiveKillMP(Character& victim, Character* credited) override
+    {
+        if (events)
+            events->CountObjectiveKill(victim, credited);
+    }
+};
+
+// One device's rules over its synchronizer and world, wired as the gameplay state wires them;
+// with statistics when asked (their awards to the local player noted by action, their
+// messages by text and sound).
 struct RulesSide {
     std::unique_ptr<MatchKillStreaks> killStreaks;
     std::unique_ptr<Events> events;
     std::unique_ptr<EventsRole> role;
     std::vector<std::pair<int, bool>> announced;
+    std::vector<std::pair<int, int>> messages;
     LevelMatchWorld* world = nullptr;
+    RulesContext context;
+    std::unique_ptr<vntest::TempDir> saves;
+    std::unique_ptr<GameSettings> settings;
+    std::unique_ptr<MatchStatistics> statistics;
+    std::vector<int> awarded;
 
-    void Attach(WorldSynchronizer& sync, LevelMatchWorld& w)
+    void Attach(WorldSynchronizer& sync, LevelMatchWorld& w, bool withStatistics = false)
     {
         world = &w;
         killStreaks = std::make_unique<MatchKillStreaks>(sync, w);
         events = std::make_unique<Events>(sync, w, *killStreaks);
         events->onAnnounce = [this](Character const*, int event, bool friendly) { announced.push_back({event, friendly}); };
+        killStreaks->onApplied = [this](Character const&, int event, bool friendly) { announced.push_back({event, friendly}); };
+        events->onMessage = [this](int text, int sound) { messages.push_back({text, sound}); };
         w.onGameplayEvent = [this](int m, int id, int arg) { return events->OnMatchMessage(m, id, arg); };
+        w.onZoneCaptured = [this](int team, int zone) { events->CaptureZoneMP(team, zone); };
         role = std::make_unique<EventsRole>(*events);
         w.GetWorld().m_matchRole = role.get();
+        if (withStatistics) {
+            saves = std::make_unique<vntest::TempDir>();
+            settings = std::make_unique<GameSettings>(saves->Path() + "/");
+            statistics = std::make_unique<MatchStatistics>(w, sync, *settings);
+            statistics->Host().m_hooks.xpMessage = [this](int, int, int action) { awarded.push_back(action); };
+            events->stats = &statistics->Stats();
+            w.onPlayerSlot = [this](Character& c, bool joined) {
+                MultiplayerStatsManager& stats = statistics->Stats();
+                if (!joined)
+                    stats.PlayerDisconnected(&c);
+                else if (stats.GetPlayerId(&c) < 0)
+                    stats.PlayerConnected(&c);
+            };
+        }
+        context.events = events.get();
+        for (int slot = 0; slot < 2; ++slot)
+            if (Character* c = w.GetCharacter(slot))
+                c->m_context = &context;
     }
+    bool Awarded(int action) const { return std::find(awarded.begin(), awarded.end(), action) != awarded.end(); }
     ~RulesSide()
     {
         if (world) {
+            for (int slot = 0; slot < 2; ++slot)
+                if (Character* c = world->GetCharacter(slot); c && c->m_context == &context)
+                    c->m_context = &CharacterContext::Default();
             world->GetWorld().m_matchRole = nullptr;
             world->onGameplayEvent = nullptr;
+            world->onZoneCaptured = nullptr;
+            world->onPlayerSlot = nullptr;
         }
     }
 };
@@ -156,17 +215,41 @@ bool Took(EventCase const& c, LevelMatchWorld const& w, WorldSynchronizer const&
     }
 }
 
+// Both devices with their rules, as the gameplay state wires them.
+class RulesLoopback : public WorldMatchLoopback {
+protected:
+    // The match starts in the mode and both devices' rules take it (with statistics: each
+    // device's own, over its own settings).
+    void StartWithRules(int mode, bool statistics = false)
+    {
+        settings.SetGameMode(mode);
+        StartMatch();
+        hostRules.Attach(*host.sync, host.world, statistics);
+        clientRules.Attach(*client.sync, client.world, statistics);
+    }
+    // From now on each frame also runs both devices' per-frame rules, after their clocks.
+    void UpdateRulesEachFrame()
+    {
+        auto const clocks = onFrame;
+        onFrame = [this, clocks] {
+            clocks();
+            hostRules.events->Update(16);
+            clientRules.events->Update(16);
+        };
+    }
+    RulesSide hostRules, clientRules;
+};
+
 // Both devices with every mode's objects and their rules, over a table of cases.
 template <class Case>
-class ModeObjectsLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<Case> {
+class ModeObjectsLoopback : public RulesLoopback, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
-        WorldMatchLoopback::SetUp();
+        RulesLoopback::SetUp();
         AddModeObjects(host.world);
         AddModeObjects(client.world);
     }
-    RulesSide hostRules, clientRules;
 };
 
 using MatchEventsLoopback = ModeObjectsLoopback<EventCase>;
@@ -174,10 +257,7 @@ using MatchEventsLoopback = ModeObjectsLoopback<EventCase>;
 TEST_P(MatchEventsLoopback, AClientsEventIsTheHostsToDecideAndReachesBothDevices)
 {
     EventCase const& c = GetParam();
-    settings.SetGameMode(c.mode);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(c.mode);
     Character* alice = client.world.GetCharacter(1);
     ASSERT_NE(alice, nullptr);
     GameObject* object = c.object >= 0 ? client.world.GetModeObject(c.kind, c.object) : nullptr;
@@ -232,10 +312,7 @@ using ForgedEventsLoopback = ModeObjectsLoopback<ForgedCase>;
 TEST_P(ForgedEventsLoopback, TheHostRefusesItAndNothingChanges)
 {
     ForgedCase const& c = GetParam();
-    settings.SetGameMode(c.mode);
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(c.mode);
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
     ASSERT_NE(hostCopyOfAlice, nullptr);
     float const health = hostCopyOfAlice->GetHealthPoints();
@@ -271,24 +348,16 @@ INSTANTIATE_TEST_SUITE_P(Events, ForgedEventsLoopback, ::testing::ValuesIn(kForg
                          [](::testing::TestParamInfo<ForgedCase> const& info) { return std::string(info.param.name); });
 
 // The last minute of a timed match is announced once on each device.
-using TimedMatchLoopback = WorldMatchLoopback;
+using TimedMatchLoopback = RulesLoopback;
 
 TEST_F(TimedMatchLoopback, TheLastMinuteIsAnnouncedOnceOnEveryDevice)
 {
     settings.SetTimeLimit(1);
-    StartMatch();
-    RulesSide hostRules, clientRules;
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     int calls[2] = {};
     hostRules.events->onLastMinute = [&] { ++calls[0]; };
     clientRules.events->onLastMinute = [&] { ++calls[1]; };
-    auto const clocks = onFrame;
-    onFrame = [&] {
-        clocks();
-        hostRules.events->Update(16);
-        clientRules.events->Update(16);
-    };
+    UpdateRulesEachFrame();
     ASSERT_GE(host.sync->GetTimeRemaining(), Events::kLastMinuteMs) << "a minute and ten seconds to play";
     ASSERT_TRUE(RunUntil([&] { return host.sync->GetTimeRemaining() < Events::kLastMinuteMs; }));
     EXPECT_EQ(calls[0], 0) << "not before the host's update of the frame";
@@ -297,19 +366,18 @@ TEST_F(TimedMatchLoopback, TheLastMinuteIsAnnouncedOnceOnEveryDevice)
         Frame();
     EXPECT_EQ(calls[0], 1);
     EXPECT_EQ(calls[1], 1);
-    onFrame = clocks;
 }
 
 // C4 ------------------------------------------------------------------------------------------
 
-class C4Loopback : public WorldMatchLoopback {
+class C4Loopback : public RulesLoopback {
 protected:
     // One charge for each player, on each device, in the same order.
     GameObject* charges[2][2] = {};
 
     void SetUp() override
     {
-        WorldMatchLoopback::SetUp();
+        RulesLoopback::SetUp();
         LevelMatchWorld* worlds[2] = {&host.world, &client.world};
         for (int d = 0; d < 2; ++d) {
             for (int p = 0; p < 2; ++p) {
@@ -319,14 +387,11 @@ protected:
             worlds[d]->CacheObjects();
         }
     }
-    RulesSide hostRules, clientRules;
 };
 
 TEST_F(C4Loopback, EachPlayersChargeGoesOffOnEveryDeviceAndOnlyHis)
 {
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
     int const aliceCharge = host.world.NetworkIdOf(charges[0][1]);
     int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
@@ -375,9 +440,7 @@ TEST_F(C4Loopback, EachPlayersChargeGoesOffOnEveryDeviceAndOnlyHis)
 
 TEST_F(C4Loopback, AChargeNamedByAClientIsNeverTakenForAnothersOnTheHost)
 {
-    StartMatch();
-    hostRules.Attach(*host.sync, host.world);
-    clientRules.Attach(*client.sync, client.world);
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
     int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
     EXPECT_EQ(host.sync->RequestSpawnNetworkObject(0, hostCharge, {-200, 0, 100}), 1);
     // Alice has no charge down; her detonator names the host's: nothing goes off anywhere.
@@ -488,6 +551,218 @@ TEST(Airstrike, WaypointsFromTheEnemiesOrAtRandomAndNeverOffTheList)
         EXPECT_EQ(plane.GetTarget(), plane.GetTargetListObject(match.GetAirstrikeWaypoint()));
     }
     EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+
+// The match's statistics of objectives --------------------------------------------------------
+
+// Alice (team 1, the client's player) takes the mode's objective; then she dies on both devices,
+// killed by the host's player (or by her own hand). The killer's device credits him with the
+// kill of a carrier or of a zone's taker; nobody else is credited, and her own death credits
+// nothing.
+struct CarrierCase {
+    char const* name;
+    int mode;
+    int event;
+    MatchObjectKind kind;
+    int object;     // index among the kind's objects, -1 none
+    bool suicide;
+    int action;     // the host player's award for the kill, -1 none
+};
+
+using CarrierKillLoopback = ModeObjectsLoopback<CarrierCase>;
+
+TEST_P(CarrierKillLoopback, TheKillOfACarrierOrOfAZonesTakerIsCreditedToTheKiller)
+{
+    CarrierCase const& c = GetParam();
+    StartWithRules(c.mode, true);
+    Character* alice = client.world.GetCharacter(1);
+    GameObject* object = c.object >= 0 ? client.world.GetModeObject(c.kind, c.object) : nullptr;
+    EXPECT_FALSE(client.world.GetWorld().GameplayEventMP(alice, c.event, object));
+    ASSERT_TRUE(RunUntil([&] { return !clientRules.announced.empty() || client.sync->GetModes().IsInConquestZone(0, 1); }));
+    hostRules.awarded.clear();
+    clientRules.awarded.clear();
+    LevelMatchWorld* worlds[2] = {&host.world, &client.world};
+    for (LevelMatchWorld* w : worlds) {
+        Character* victim = w->GetCharacter(1);
+        victim->OnDeath(c.suicide ? victim : w->GetCharacter(0), 100.0f, Character::DAMAGE_BULLET, false);
+    }
+    if (c.action >= 0) {
+        EXPECT_TRUE(hostRules.Awarded(c.action)) << "the host's player killed her";
+    }
+    for (int action : {15, 16, 25, 30}) {
+        EXPECT_TRUE(action == c.action || !hostRules.Awarded(action)) << action;
+        EXPECT_FALSE(clientRules.Awarded(action)) << "her device's player is the victim: " << action;
+    }
+    // What she carried lies where she fell; she is out of the zone.
+    EXPECT_NE(client.world.FlagState(-1).kind, MatchFlagRecord::CARRIED);
+    EXPECT_NE(client.world.FlagState(0).kind, MatchFlagRecord::CARRIED);
+    EXPECT_FALSE(client.sync->GetModes().IsInConquestZone(0, 1));
+}
+
+CarrierCase const kCarrierCases[] = {
+    {"FlagCarrier", MMS::GAME_MODE_CTF, Events::EVENT_CAPTURE_FLAG, MatchObjectKind::Bomb, -1, false, 15},
+    {"CrownCarrier", MMS::GAME_MODE_KOTH, Events::EVENT_CAPTURE_CROWN, MatchObjectKind::Bomb, -1, false, 16},
+    {"BombCarrier", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, MatchObjectKind::Bomb, -1, false, 25},
+    {"ZoneTaker", MMS::GAME_MODE_CONQUEST, Events::EVENT_ENTER_ZONE, MatchObjectKind::ConquestZone, 0, false, 30},
+    {"FlagCarrierByHerOwnHand", MMS::GAME_MODE_CTF, Events::EVENT_CAPTURE_FLAG, MatchObjectKind::Bomb, -1, true, -1},
+    {"ZoneTakerByHerOwnHand", MMS::GAME_MODE_CONQUEST, Events::EVENT_ENTER_ZONE, MatchObjectKind::ConquestZone, 0, true, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Objectives, CarrierKillLoopback, ::testing::ValuesIn(kCarrierCases),
+                         [](::testing::TestParamInfo<CarrierCase> const& info) { return std::string(info.param.name); });
+
+// A conquest zone over both devices: each side hears what its team would (being taken, taken,
+// under attack), with the announcer's sound; the taking team's players inside are credited with
+// the capture, and leaving a zone under attack counts the local player's entry.
+using ConquestLoopback = ModeObjectsLoopback<int>;
+
+TEST_F(ConquestLoopback, EachSideHearsTheZonesNewsAndItsPlayersAreCredited)
+{
+    StartWithRules(MMS::GAME_MODE_CONQUEST, true);
+    UpdateRulesEachFrame();
+    using M = std::pair<int, int>;
+    Events::ZoneMessage const capturing = Events::ZoneMessageOf(0, Events::ZONE_CAPTURING);
+    Events::ZoneMessage const ours = Events::ZoneMessageOf(0, Events::ZONE_CAPTURED_BY_US);
+    Events::ZoneMessage const theirs = Events::ZoneMessageOf(0, Events::ZONE_CAPTURED_BY_THEM);
+    Events::ZoneMessage const attacked = Events::ZoneMessageOf(0, Events::ZONE_UNDER_ATTACK);
+    EXPECT_EQ(capturing.text, 0x20073);
+    EXPECT_EQ(capturing.sound, 5646);
+
+    // Alice (team 1) steps into the free zone: her side is taking it.
+    Character* alice = client.world.GetCharacter(1);
+    GameObject* zone = client.world.GetModeObject(MatchObjectKind::ConquestZone, 0);
+    client.world.GetWorld().GameplayEventMP(alice, Events::EVENT_ENTER_ZONE, zone);
+    ASSERT_TRUE(RunUntil([&] { return client.sync->GetModes().IsInConquestZone(0, 1); }));
+    EXPECT_EQ(clientRules.messages, (std::vector<M>{{capturing.text, capturing.sound}}));
+    EXPECT_TRUE(hostRules.messages.empty()) << "not the host's team";
+
+    // Ten seconds later the host gives team 1 the zone: taken by us on hers, by them here.
+    ASSERT_TRUE(RunUntil([&] { return client.sync->GetModes().GetConquestZoneTeam(0) == 1; }));
+    EXPECT_EQ(host.sync->GetModes().GetConquestZoneTeam(0), 1);
+    EXPECT_EQ(hostRules.messages, (std::vector<M>{{theirs.text, theirs.sound}}));
+    EXPECT_EQ(clientRules.messages.back(), (M{ours.text, ours.sound}));
+    EXPECT_TRUE(clientRules.Awarded(29)) << "she was inside when her team took it";
+    EXPECT_FALSE(hostRules.Awarded(29));
+
+    // The host's player comes in, alice goes: the zone is under attack for her side (her
+    // leaving counts her entry), being taken for the host's.
+    hostRules.messages.clear();
+    clientRules.messages.clear();
+    clientRules.awarded.clear();
+    Character* hostPlayer = host.world.GetCharacter(0);
+    EXPECT_TRUE(host.world.GetWorld().GameplayEventMP(hostPlayer, Events::EVENT_ENTER_ZONE,
+                                                      host.world.GetModeObject(MatchObjectKind::ConquestZone, 0)));
+    ASSERT_TRUE(RunUntil([&] { return client.sync->GetModes().IsInConquestZone(0, 0); }));
+    EXPECT_TRUE(hostRules.messages.empty()) << "both sides inside";
+    EXPECT_TRUE(clientRules.messages.empty());
+    client.world.GetWorld().GameplayEventMP(alice, Events::EVENT_LEAVE_ZONE, zone);
+    ASSERT_TRUE(RunUntil([&] { return !client.sync->GetModes().IsInConquestZone(0, 1); }));
+    EXPECT_EQ(hostRules.messages, (std::vector<M>{{capturing.text, capturing.sound}}));
+    EXPECT_EQ(clientRules.messages, (std::vector<M>{{attacked.text, attacked.sound}}));
+    EXPECT_TRUE(clientRules.Awarded(28)) << "her entry, counted as she left";
+}
+
+// Zones beyond the third have no news; the table holds for the three that do.
+TEST(ConquestZoneMessages, OnlyTheFirstThreeZonesHaveNews)
+{
+    struct Case {
+        int zone;
+        Events::ZoneNews news;
+        int text, sound;
+    };
+    Case const cases[] = {
+        {0, Events::ZONE_UNDER_ATTACK, 0x20079, 5569}, {1, Events::ZONE_CAPTURING, 0x20074, 5657},
+        {2, Events::ZONE_CAPTURED_BY_US, 0x20078, 5635}, {1, Events::ZONE_CAPTURED_BY_THEM, 0x2007D, 5547},
+        {3, Events::ZONE_CAPTURING, -1, -1}, {-1, Events::ZONE_CAPTURING, -1, -1},
+    };
+    for (Case const& c : cases) {
+        Events::ZoneMessage const m = Events::ZoneMessageOf(c.zone, c.news);
+        EXPECT_EQ(m.text, c.text) << c.zone;
+        EXPECT_EQ(m.sound, c.sound) << c.zone;
+    }
+}
+
+// The nuke-only trophy's mark follows the local player's own kill streaks on his device: the
+// nuke first marks it, any other reward before or after ends it; another device's player's
+// rewards leave the host's mark alone.
+struct StreakCase {
+    char const* name;
+    std::vector<int> events;
+    int mark;
+};
+
+using NukeOnlyLoopback = ModeObjectsLoopback<StreakCase>;
+
+TEST_P(NukeOnlyLoopback, TheMarkFollowsTheLocalPlayersOwnRewards)
+{
+    StreakCase const& c = GetParam();
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH, true);
+    // Every reward is at hand.
+    hostRules.killStreaks->perform = [](Character&, int) { return 0; };
+    Character* hostCopyOfAlice = host.world.GetCharacter(1);
+    hostCopyOfAlice->m_spawnTime = host.world.GetWorld().m_time - 100000;
+    std::size_t applied = 0;
+    for (int event : c.events) {
+        client.sync->RequestGameplayMessage(1, event, -1, true);
+        ++applied;
+        ASSERT_TRUE(RunUntil([&] { return clientRules.announced.size() >= applied; })) << event;
+    }
+    EXPECT_EQ(clientRules.statistics->Stats().m_nukeOnly, c.mark);
+    EXPECT_EQ(hostRules.statistics->Stats().m_nukeOnly, -1) << "not the host's player's";
+}
+
+StreakCase const kStreakCases[] = {
+    {"NukeAlone", {Events::EVENT_KILLSTREAK_NUKE}, 1},
+    {"ScanThenNuke", {Events::EVENT_KILLSTREAK_SATELLITE, Events::EVENT_KILLSTREAK_NUKE}, 0},
+    {"NukeThenAirstrike", {Events::EVENT_KILLSTREAK_NUKE, Events::EVENT_KILLSTREAK_SATELLITE + 1}, 0},
+    {"TurretOnly", {Events::EVENT_KILLSTREAK_SATELLITE + 2}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(KillStreaks, NukeOnlyLoopback, ::testing::ValuesIn(kStreakCases),
+                         [](::testing::TestParamInfo<StreakCase> const& info) { return std::string(info.param.name); });
+
+// Online on the hill's map a crown carrier who drops it loses that map's trophy on his device;
+// the host's player, who dropped nothing, keeps his chance.
+using HillTrophyLoopback = ModeObjectsLoopback<int>;
+
+TEST_F(HillTrophyLoopback, DroppingTheCrownEndsTheCarriersChanceOnly)
+{
+    matchtest::MapTable const maps{{4372, 4388, 4408, 4428, 4449, 4467, 4486}};
+    settings.SetWorldId(4428);
+    StartWithRules(MMS::GAME_MODE_KOTH, true);
+    for (RulesSide* side : {&hostRules, &clientRules}) {
+        side->statistics->Host().m_hooks.isOnline = [] { return true; };
+        side->statistics->Stats().Init();
+        ASSERT_EQ(side->statistics->Host().WorldId(), 4428);
+        ASSERT_EQ(side->statistics->Host().GameMode(), 3);
+        ASSERT_TRUE(side->statistics->Stats().m_trophyCandidate);
+    }
+    Character* alice = client.world.GetCharacter(1);
+    client.world.GetWorld().GameplayEventMP(alice, Events::EVENT_CAPTURE_CROWN, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return host.world.FlagState(-1).kind == MatchFlagRecord::CARRIED; }));
+    ASSERT_TRUE(RunUntil([&] { return client.world.FlagState(-1).kind == MatchFlagRecord::CARRIED; }));
+    for (LevelMatchWorld* w : {&host.world, &client.world})
+        w->GetCharacter(1)->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_FALSE(clientRules.statistics->Stats().m_trophyCandidate);
+    EXPECT_TRUE(hostRules.statistics->Stats().m_trophyCandidate);
+}
+
+// Players take statistics as they take a slot of the match and lose them as they leave it.
+using PlayerSlotsLoopback = ModeObjectsLoopback<int>;
+
+TEST_F(PlayerSlotsLoopback, APlayersStatisticsComeAndGoWithHisSlot)
+{
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH, true);
+    MultiplayerStatsManager& stats = hostRules.statistics->Stats();
+    Character* alice = host.world.GetCharacter(1);
+    ASSERT_NE(stats.GetStatsForPlayer(alice), nullptr);
+    EXPECT_EQ(stats.GetPlayerId(alice), 1);
+    host.world.RemoveCharacter(1);
+    EXPECT_EQ(stats.GetPlayerId(alice), -1) << "her slot is free again";
+    ASSERT_TRUE(host.world.SpawnCharacter(1, 1));
+    EXPECT_EQ(stats.GetPlayerId(host.world.GetCharacter(1)), 1) << "the lowest free slot";
+    EXPECT_EQ(stats.GetPlayerId(host.world.GetCharacter(0)), 0);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #pragma once
 // A scripted level for the match synchronizer: characters with health and positions, a few
 // spawn points and network objects, and a record of everything the synchronizer made it do.
+#include "Data/MultiplayerMatchSettings.h"
 #include "Multiplayer/Match/MatchWorld.h"
+
+#include <array>
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +13,21 @@
 #include <vector>
 
 namespace matchtest {
+
+// The seven maps' world ids for a test; the table is the process's, so it is put back.
+class MapTable {
+public:
+    explicit MapTable(std::array<int, MultiplayerMatchSettings::kMapCount> const& ids)
+    {
+        for (int i = 0; i < MultiplayerMatchSettings::kMapCount; ++i)
+            m_old[std::size_t(i)] = MultiplayerMatchSettings::MapIndexToWorldId(i);
+        MultiplayerMatchSettings::SetMapWorldIds(ids);
+    }
+    ~MapTable() { MultiplayerMatchSettings::SetMapWorldIds(m_old); }
+
+private:
+    std::array<int, MultiplayerMatchSettings::kMapCount> m_old{};
+};
 
 struct DamageDone {
     int victim, attacker;
