@@ -33,6 +33,11 @@ public:
     virtual void ResetAntiJumpZone(bool) {}
     virtual void ResetTurret() {}
     virtual void SetCharacterFlag(std::uint32_t, bool) {}
+    // An enemy's jammer reaches the character (its radar jammed) or no longer.
+    virtual void EnterJammerZone() {}
+    virtual void ExitJammerZone() {}
+    // A match's sensor zone marks the character as sensed (or clears the mark).
+    virtual void SetSensed(bool) {}
     // What other objects' conditions read of a character.
     virtual bool IsCrouched() const { return false; }
     virtual bool IsWalking() const { return false; }

@@ -197,6 +197,8 @@ public:
     void ShowArmoryMP();
     bool IsInArmoryScreen() const;
     bool IsInMatchLobbyScreen() const;
+    // The match runs over the online link.
+    bool IsOnlineMatch() const;
     void ShowMatchLobbyMP();
     void PushMultiplayerMatchLobby();
     // Frames of 1/30 s before the player may spawn again.
@@ -251,8 +253,6 @@ private:
     // The match statistics' news reach the HUD, the sound manager, the synchronizer and the
     // online upload (GameplayMatchStatistics.cpp).
     void ConnectMatchStatistics();
-    // The match runs over the online link.
-    bool IsOnlineMatch() const;
     void UpdateArmoryScreen(int dt);
     void UpdateMatchLobbyTimer();
     // False when an error ended the match for this device (the error box then shows).
