@@ -2,10 +2,8 @@
 // sabotage events reach the host's rules, which apply them and tell the client, who applies them
 // too; forged or refused events change nothing; C4 charges go off on every device; airstrikes
 // fly in over the waypoint nearest the caller's enemies, the same on both devices.
-#include "LevelMatchWorld.h"
+#include "LevelMatchRules.h"
 
-#include "Multiplayer/Match/MatchGameplayEvents.h"
-#include "Multiplayer/Match/MatchKillStreaks.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/States/ScriptInstructionSet.h"
@@ -22,66 +20,6 @@ namespace {
 
 using MMS = MultiplayerMatchSettings;
 using Events = MatchGameplayEvents;
-
-// The world's view of the match, as the gameplay state gives it: events reach the dispatcher.
-class EventsRole final : public WorldMatchRole {
-public:
-    explicit EventsRole(Events& events) : m_events(events) {}
-    bool IsMatchHost() const override { return false; }
-    bool HasPeers() const override { return true; }
-    int GetGameMode() const override { return 0; }
-    void IncHit(GameObject*, GameObject*, float) override {}
-    bool GameplayEventMP(Character* c, int id, GameObject* o) override { return m_events.GameplayEventMP(c, id, o); }
-    bool GameplayEventMP(int id, GameObject* o) override { return m_events.GameplayEventMP(id, o); }
-    bool ScriptGameplayEventMP(GameObject& source, int id) override { return m_events.ScriptEvent(source, id); }
-
-private:
-    Events& m_events;
-};
-
-// One device's rules over its synchronizer and world.
-struct RulesSide {
-    std::unique_ptr<MatchKillStreaks> killStreaks;
-    std::unique_ptr<Events> events;
-    std::unique_ptr<EventsRole> role;
-    std::vector<std::pair<int, bool>> announced;
-    LevelMatchWorld* world = nullptr;
-
-    void Attach(WorldSynchronizer& sync, LevelMatchWorld& w)
-    {
-        world = &w;
-        killStreaks = std::make_unique<MatchKillStreaks>(sync, w);
-        events = std::make_unique<Events>(sync, w, *killStreaks);
-        events->onAnnounce = [this](Character const*, int event, bool friendly) { announced.push_back({event, friendly}); };
-        w.onGameplayEvent = [this](int m, int id, int arg) { return events->OnMatchMessage(m, id, arg); };
-        role = std::make_unique<EventsRole>(*events);
-        w.GetWorld().m_matchRole = role.get();
-    }
-    ~RulesSide()
-    {
-        if (world) {
-            world->GetWorld().m_matchRole = nullptr;
-            world->onGameplayEvent = nullptr;
-        }
-    }
-};
-
-// A plain level object added to a device's level (before its lists are made again).
-GameObject* AddObject(LevelMatchWorld& w, int type, int metatype, char const* name, GameObject::vec3 at,
-                      bool network = false)
-{
-    auto* o = new GameObject(type, nullptr, &w.GetWorld());
-    o->m_metatype = metatype;
-    o->Rename(name);
-    o->SetPosition(at);
-    if (network) {
-        o->m_initialFlags |= GameObject::NETWORK_OBJECT;
-        o->m_flags |= GameObject::NETWORK_OBJECT;
-        o->m_status |= GameObject::UNSPAWNED;
-    }
-    w.GetWorld().GetGameObjectManager()->Add(o, false);
-    return o;
-}
 
 // What the rules can change, to show that a refused event changed nothing.
 struct ModeSnapshot {
@@ -110,22 +48,6 @@ ModeSnapshot Snapshot(LevelMatchWorld const& w, WorldSynchronizer const& s)
     m.teamScore[0] = s.GetMatchStateBlock().teamScore[0];
     m.teamScore[1] = s.GetMatchStateBlock().teamScore[1];
     return m;
-}
-
-// The modes' objects of every mode, on both devices in the same order.
-void AddModeObjects(LevelMatchWorld& w)
-{
-    AddObject(w, 0, 190, "base0", {100, 0, 100});
-    AddObject(w, 0, 191, "base1", {-100, 0, -100});
-    AddObject(w, 0, 192, "flag0", {100, 0, 100});
-    AddObject(w, 0, 193, "flag1", {-100, 0, -100});
-    AddObject(w, 0, 238, "crown", {0, 0, 300});
-    AddObject(w, GameObject::kTypeTriggerZone, 98, "zone0", {500, 0, 500});
-    AddObject(w, 0, 66, "bomb", {0, 0, -300});
-    AddObject(w, GameObject::kTypeTriggerZone, 67, "plant0", {700, 0, 0});
-    AddObject(w, 0, 1561, "device_a", {-700, 0, 0});
-    AddObject(w, 0, 1561, "device_b", {-800, 0, 0});
-    w.CacheObjects();
 }
 
 struct EventCase {
