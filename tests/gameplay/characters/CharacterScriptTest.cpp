@@ -306,6 +306,44 @@ TEST_F(Script, OtherInstructionsReachTheObjectsSet)
 }
 
 // A level object's instructions reach the character it targets and the player.
+// A zone around an enemy's jammer jams the player's radar on entry (1) and frees it on any other
+// argument; an ally's jammer, another kind of target or a jammer of nobody's does nothing.
+TEST_F(Script, AnEnemysJammerZoneJamsThePlayersRadar)
+{
+    constexpr int kJammer = 233;
+    struct Row {
+        int targetMetatype;
+        int ownerFaction; // 0: no owner
+        std::vector<int> args;
+        int zones;
+        bool jammed;
+    };
+    Row const rows[] = {
+        {kJammer, 2, {1}, 1, true},
+        {kJammer, 2, {1, 1, 0}, 1, true},  // two jammers, one left
+        {kJammer, 2, {1, 0}, 0, false},
+        {kJammer, 2, {1, 7}, 0, false},     // any other argument leaves
+        {kJammer, 1, {1}, 0, false},        // an ally's
+        {kJammer, 0, {1}, 0, false},        // nobody's
+        {kJammer + 1, 2, {1}, 0, false},    // not a jammer
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* owner = row.ownerFaction ? Soldier("owner") : nullptr;
+        if (owner)
+            owner->m_faction = row.ownerFaction;
+        GameObject jammer(GameObject::kTypeObject, nullptr, &world);
+        jammer.m_metatype = row.targetMetatype;
+        GameObject zone(GameObject::kTypeTriggerZone, nullptr, &world);
+        zone.m_target = &jammer;
+        zone.m_instigator = owner;
+        for (int arg : row.args)
+            zone.ProcessScriptInstruction(483, arg);
+        EXPECT_EQ(p->m_jammerZones, row.zones) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+        EXPECT_EQ(p->m_radarJammed, row.jammed) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+    }
+}
+
 TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 {
     Character* p = Player();

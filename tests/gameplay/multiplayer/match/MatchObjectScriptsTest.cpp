@@ -250,6 +250,26 @@ TEST_F(MatchObjectsLoopback, TheHostFindsAnEnemyOfTheClaimerInTheZone)
         EXPECT_EQ(Ask(*zone, 390), row.expected);
     }
     alice->SetHealthPoints(100.0f);
+    // A player of the claimer's team is no enemy; without teams anyone but the claimer is.
+    struct TeamRow {
+        int claimerTeam, aliceTeam;
+        GameObject::vec3 alice, self;
+        int expected;
+    };
+    TeamRow const teamRows[] = {
+        {0, 0, inside, outside, 0},
+        {-1, -1, inside, outside, 1},
+        {-1, -1, outside, inside, 0},
+    };
+    for (TeamRow const& row : teamRows) {
+        self->m_teamMP = row.claimerTeam;
+        alice->m_teamMP = row.aliceTeam;
+        alice->SetPosition(row.alice);
+        self->SetPosition(row.self);
+        EXPECT_EQ(Ask(*zone, 390), row.expected) << row.claimerTeam << " " << row.aliceTeam;
+    }
+    self->m_teamMP = 0;
+    alice->m_teamMP = 1;
     alice->SetPosition(inside);
     // Without a triggerer, or for an object no one claimed, nothing is found.
     zone->m_triggerer = nullptr;
