@@ -83,8 +83,8 @@ protected:
     RulesSide rules[2];
 };
 
-// A condition of the plant zone triggered by a player, asked on both devices after alice's event
-// (none: at the start of the match).
+// A condition of the plant zone triggered by a player, asked on both devices after alice's events
+// (none: at the start of the match; a second one is about the plant zone).
 struct ConditionCase {
     char const* name;
     int mode;
@@ -92,6 +92,7 @@ struct ConditionCase {
     int condition;
     int triggererSlot;
     int expected;
+    int zoneEvent = -1;
 };
 
 class MatchConditions : public MatchObjectsLoopback, public ::testing::WithParamInterface<ConditionCase> {};
@@ -117,6 +118,11 @@ TEST_P(MatchConditions, BothDevicesAnswerAlike)
         // The event has reached both devices once the client announces it.
         ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > 0 || rules[1].announced.size() == 1; }));
         ASSERT_EQ(host.sync->GetRefusedCount(), 0u);
+        if (c.zoneEvent >= 0) {
+            EXPECT_FALSE(client.world.GetWorld().GameplayEventMP(alice, c.zoneEvent, Asker(1)));
+            ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > 0 || rules[1].announced.size() == 2; }));
+            ASSERT_EQ(host.sync->GetRefusedCount(), 0u);
+        }
         if (c.expected != 0) {
             ASSERT_TRUE(RunUntil([&] { return answers() == expected; }));
         }
@@ -133,6 +139,9 @@ ConditionCase const kConditionCases[] = {
     {"CrownCarrier", MMS::GAME_MODE_KOTH, Events::EVENT_CAPTURE_CROWN, 389, 1, 1},
     {"BombCarrierOfTeamOne", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, 384, 1, 1},
     {"BombNotCarriedByTeamZero", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, 384, 0, 0},
+    {"BombPlantedHereForTeamZero", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, 385, 0, 1, Events::EVENT_BOMB_PLANTED},
+    {"BombPlantedHereNotForTeamOne", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, 385, 1, 0, Events::EVENT_BOMB_PLANTED},
+    {"BombCarriedIsNotHere", MMS::GAME_MODE_BOMB, Events::EVENT_PICK_BOMB, 385, 0, 0},
     {"TeamOneTriggerer", MMS::GAME_MODE_TEAM_DEATHMATCH, -1, 380, 1, 1},
     {"TeamZeroTriggerer", MMS::GAME_MODE_TEAM_DEATHMATCH, -1, 379, 0, 1},
     {"TeamOneIsNotTeamZero", MMS::GAME_MODE_TEAM_DEATHMATCH, -1, 379, 1, 0},
