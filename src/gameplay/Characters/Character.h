@@ -683,6 +683,9 @@ public:
     // A dead body's 300 ms slide to where it died, turned toward its death look point.
     void DeathWarp();
     static constexpr int kDeathWarpMs = 300;
+    // The rotation with the yaw that looks from here to the point (kept when it is straight
+    // above or below).
+    vec3 FacingFromHere(vec3 const& point) const;
     // The weapon rack (or grenade rack) the character took a swap from hands it over.
     void PerformAction_SwapWeapon();
     void PerformAction_SwapGrenade();

@@ -685,21 +685,26 @@ void Character::StartTakedown(int ms)
     rig->UpdateRoom(false);
     victim->m_inTakedown = true;
     victim->m_health = 0.0f;
-    // Onto the rig's root bone (the rig's own place without one), facing the way the rig does.
+    // Onto the rig's root bone (the rig's own place without one), turned toward it from here.
     vec3 bone = rig->GetPosition();
     LevelSceneObject const* model = rig->Get3DObject();
     if (int const node = rig->FindDummy(kTakedownBone); model && node >= 0)
         bone = model->GetNodeAbsolute(node).getTranslation();
-    WarpToPos(bone, rig->GetRotation(), ms, true, false);
+    WarpToPos(bone, FacingFromHere(bone), ms, true, false);
+}
+
+Character::vec3 Character::FacingFromHere(vec3 const& point) const
+{
+    vec3 const look = point - m_position;
+    vec3 rotation = m_rotation;
+    if (look.X != 0.0f || look.Z != 0.0f)
+        rotation.Y = DirectionToRotation(look).Y;
+    return rotation;
 }
 
 void Character::DeathWarp()
 {
-    vec3 const look = m_deathLookPoint - m_position;
-    vec3 rotation = m_rotation;
-    if (look.X != 0.0f || look.Z != 0.0f)
-        rotation.Y = DirectionToRotation(look).Y;
-    WarpToPos(m_deathPosition, rotation, kDeathWarpMs, true, true);
+    WarpToPos(m_deathPosition, FacingFromHere(m_deathLookPoint), kDeathWarpMs, true, true);
     // The warp turns the yaw only; the body keeps its pitch and roll.
     m_warpToRotation.X = m_rotation.X;
     m_warpToRotation.Z = m_rotation.Z;

@@ -109,11 +109,12 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     float const quarterTurn = 1.5707964f;
     std::vector<Row> const rows = {
         {393, 250, takedown,
-         [rig, &arms](C s, C p) {
+         [rig, &arms, quarterTurn](C s, C p) {
              return s->m_inTakedown && p->m_inTakedown && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
                     rig->GetPosition() == GameObject::vec3(300, 0, 40) && rig->GetRotation().Y == 1.5f &&
                     arms.GetTarget() == rig && p->GetTarget() == rig && s->m_warpToPosition == rig->GetPosition() &&
-                    s->m_warpToRotation.Y == 1.5f && s->m_warpDuration == 250 && s->m_warpElapsed == 0;
+                    std::fabs(s->m_warpToRotation.Y - (std::atan2(40.0f, 300.0f) - quarterTurn)) < 1e-5f &&
+                    s->m_warpDuration == 250 && s->m_warpElapsed == 0;
          }},
         // Without the rig, the arms or a melee target nothing happens.
         {393, 250, [&](C s, C p) { takedown(s, p); world.m_takedownRig = nullptr; },
