@@ -288,6 +288,33 @@ TEST_F(MatchObjectsLoopback, TheHostFindsAnEnemyOfTheClaimerInTheZone)
     EXPECT_EQ(Ask(*zone, 390), 0);
 }
 
+// Off the host the zone asks whether an enemy of the claimer is among those it saw come in.
+TEST_F(MatchObjectsLoopback, AClientsZoneFindsTheClaimersEnemiesAmongThoseInside)
+{
+    Start(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    LevelMatchWorld& w = client.world;
+    Character* hostCopy = w.GetCharacter(0);
+    Character* alice = w.GetCharacter(1);
+    TriggerZone* zone = AddTriggerZone(w, 96, "claim_zone", {3000, 0, 3000});
+    claimed[1]->m_instigator = hostCopy;
+    zone->m_target = claimed[1];
+    struct Row {
+        GameObject::vec3 alice, host;
+        int expected;
+    };
+    GameObject::vec3 const inside(3000, 0, 3000), outside(-3000, 0, -3000);
+    for (Row const& row : {Row{inside, outside, 1}, Row{outside, outside, 0}, Row{outside, inside, 0}}) {
+        alice->SetPosition(row.alice);
+        hostCopy->SetPosition(row.host);
+        zone->Update(16);
+        EXPECT_EQ(Ask(*zone, 390), row.expected);
+    }
+    claimed[1]->m_instigator = nullptr;
+    alice->SetPosition(inside);
+    zone->Update(16);
+    EXPECT_EQ(Ask(*zone, 390), 0);
+}
+
 // A sensor zone marks the characters standing in it for a zone whose target lives; once the
 // target is dead the marks are cleared.
 TEST_F(MatchObjectsLoopback, ASensorMarksWhoStandsInItWhileItsOwnersSideLooks)
