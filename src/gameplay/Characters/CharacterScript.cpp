@@ -697,8 +697,9 @@ Character::vec3 Character::FacingFromHere(vec3 const& point) const
 {
     vec3 const look = point - m_position;
     vec3 rotation = m_rotation;
+    // The shortest turn, so the yaw stays next to the one it had.
     if (look.X != 0.0f || look.Z != 0.0f)
-        rotation.Y = DirectionToRotation(look).Y;
+        rotation.Y += GetAngleDeltaRad(rotation.Y, DirectionToRotation(look).Y);
     return rotation;
 }
 
