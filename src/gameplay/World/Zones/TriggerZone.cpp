@@ -376,11 +376,11 @@ void TriggerZone::UpdateMatchSensors()
         return;
     GameObject const* player = m_world->m_player;
     // The zone speaks for its instigator's side: a side of its own (-2), the player himself
-    // outside the teams, or the player's team.
+    // outside the teams, or the player's team (without teams another player is no ally).
     if (m_instigator && m_instigator->IsCharacter()) {
         int const team = m_instigator->MatchTeam();
         int const playerTeam = player ? player->MatchTeam() : -1;
-        if (!(team == -2 || (team == -1 && m_instigator == player) || team == playerTeam))
+        if (!(team == -2 || (team == -1 && m_instigator == player) || (team >= 0 && team == playerTeam)))
             return;
     }
     bool first = true;

@@ -337,11 +337,20 @@ TEST_F(MatchObjectsLoopback, ASensorMarksWhoStandsInItWhileItsOwnersSideLooks)
     EXPECT_EQ(looker->ProcessScriptInstruction(484, 0), 0);
     EXPECT_TRUE(alice->m_sensed);
     EXPECT_FALSE(self->m_sensed);
-    // A zone of the other side looks for nobody here.
+    // A zone of the other side looks for nobody here; without teams, nor does another player's.
     looker->m_instigator = alice;
     alice->m_sensed = false;
     looker->ProcessScriptInstruction(484, 0);
     EXPECT_FALSE(alice->m_sensed);
+    self->m_teamMP = alice->m_teamMP = -1;
+    looker->ProcessScriptInstruction(484, 0);
+    EXPECT_FALSE(alice->m_sensed);
+    looker->m_instigator = self;
+    looker->ProcessScriptInstruction(484, 0);
+    EXPECT_TRUE(alice->m_sensed) << "the player's own zone";
+    alice->m_sensed = false;
+    self->m_teamMP = 0;
+    alice->m_teamMP = 1;
     // The target dead: the marks go.
     looker->m_instigator = self;
     looker->ProcessScriptInstruction(484, 0);
