@@ -640,8 +640,11 @@ public:
     void EnterAntiJumpZone(bool railing) override;
     void ExitAntiJumpZone(bool railing) override;
     void ResetAntiJumpZone(bool railing) override { (railing ? m_antiJumpRailingZones : m_antiJumpZones) = 0; }
-    void EnterJammerZone();
-    void ExitJammerZone();
+    void EnterJammerZone() override;
+    void ExitJammerZone() override;
+    // Marked by a match's sensor zone the character stands in.
+    void SetSensed(bool sensed) override { m_sensed = sensed; }
+    bool m_sensed = false;
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
@@ -671,6 +674,23 @@ public:
     void BeginInteraction(InteractionZone& zone, StateAutomat::State& state);
     void TargetTurret();
     void ForceAnimate();
+    // A scripted takedown of the melee target (needs first-person arms, a melee target and the
+    // world's rig): both take part, the victim's health goes, the rig stands where the victim
+    // stood and this character warps onto the rig's root bone in ms.
+    void StartTakedown(int ms);
+    bool m_inTakedown = false;
+    static constexpr char const* kTakedownBone = "Bip01";
+    // A dead body's 300 ms slide to where it died, turned toward its death look point.
+    void DeathWarp();
+    static constexpr int kDeathWarpMs = 300;
+    // The rotation with the yaw that looks from here to the point (kept when it is straight
+    // above or below).
+    vec3 FacingFromHere(vec3 const& point) const;
+    // The weapon rack (or grenade rack) the character took a swap from hands it over.
+    void PerformAction_SwapWeapon();
+    void PerformAction_SwapGrenade();
+    void EndAction_SwapWeapon();
+    void EndAction_ReceiveWeapon();
     // The record's sounds the scripts play (-1 none), and when the spawn slot was given back.
     int m_scriptSoundA = -1;
     int m_scriptSoundB = -1;
@@ -931,6 +951,9 @@ public:
     int m_deathStamp = -1;            // world time of the death; -1 while alive
     vec3 m_deathPosition;
     vec3 m_deathFallFrom, m_deathFallTo;
+    // What the body turns to in its death warp: the far end of a chosen fall, else straight
+    // ahead of where it died.
+    vec3 m_deathLookPoint;
     vec3 m_dieDirection, m_dieRotation;
     bool m_hasKillCamTarget = false;
     GameObject* m_killCamTarget = nullptr;

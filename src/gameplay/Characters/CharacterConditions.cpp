@@ -336,6 +336,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 236: return m_burstLength;
     case 244: return m_scriptTimer;
     case 245: return m_weaponLastStandTimer;
+    case 247: return m_inTakedown;
 
     // ---- damage, flinch and death ----
     case 113: return m_maxHealth > 0 ? static_cast<int>(m_health * 100.0f / static_cast<float>(m_maxHealth)) : 0;

@@ -27,6 +27,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
 {
     m_health = 0.0f;
     m_deathPosition = m_position;
+    m_deathLookPoint = GetAbsolutePosition(vec3(0.0f, 0.0f, 100.0f));
     m_context->LeaveObjectivesMP(*this, true);
     m_deathStamp = WorldTimeNow();
     Character* credited = CreditedCharacter(killer);
@@ -81,6 +82,8 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
                 SetDeathType(DEATH_FALL);
             else if (fall == 2 && m_antiJumpZones == 0)
                 SetDeathType(DEATH_FALL_2);
+            if (m_deathType >= DEATH_FALL)
+                m_deathLookPoint = m_deathFallTo;
         }
     }
 

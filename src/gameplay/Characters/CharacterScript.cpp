@@ -7,6 +7,10 @@
 #include "World/States/GameObjectStateAnimId.h"
 #include "World/States/InteractionState.h"
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/GrenadeRack.h"
+#include "Weapons/Weapon.h"
+#include "Weapons/WeaponRack.h"
+#include "Core/AngleFunctions.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/AwarenessManager.h"
 #include "World/Zones/InteractionZone.h"
@@ -468,6 +472,28 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case 419:
         EndAction_SwitchWeapon();
         return 0;
+    case 403:
+        CharacterInventory(*this).PerformAction_SwitchWeapon(m_action == ACTION_SWITCH_TO ? m_switchToWeapon : -1);
+        return 0;
+    case 404:
+        PerformAction_SwapWeapon();
+        return 0;
+    case 405:
+        PerformAction_SwapGrenade();
+        return 0;
+    case 406:
+        CharacterInventory(*this).PerformAction_ReceiveWeapon();
+        return 0;
+    case 420:
+        EndAction_SwapWeapon();
+        return 0;
+    case 422:
+        EndAction_ReceiveWeapon();
+        return 0;
+    case 455:
+        if (GameObject* weapon = GetCurrentWeapon())
+            weapon->SetVisible(on);
+        return 0;
     case 427:
         EndAction();
         return 0;
@@ -527,6 +553,16 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     // ---- presentation, sounds and spawning ----
     case 98:
         PlaceObjectAtBelly(arg);
+        return 0;
+    case 393:
+        StartTakedown(arg);
+        return 0;
+    case 394:
+        if (GameObject* rig = m_world ? m_world->m_takedownRig : nullptr)
+            rig->Trigger(this, 0, this);
+        return 0;
+    case 443:
+        DeathWarp();
         return 0;
     case 102:
         if (m_scriptSoundA >= 0)
@@ -627,4 +663,82 @@ void Character::BeginInteraction(InteractionZone& zone, StateAutomat::State& sta
         m_jumpStartY = static_cast<int>(m_position.Y);
     }
     m_interactionDone = true;
+}
+
+void Character::StartTakedown(int ms)
+{
+    // Level data runs the takedown only where all three exist; elsewhere it does nothing.
+    GameObject* rig = m_world ? m_world->m_takedownRig : nullptr;
+    Character* victim = Cast(m_meleeTarget);
+    if (!rig || !victim || !m_fpArms)
+        return;
+    m_inTakedown = true;
+    m_fpArms->SetTarget(rig);
+    victim->SetTarget(rig);
+    vec3 at = victim->GetPosition();
+    CollisionResult const floor = victim->CollideSafeFloor(at, nullptr, -1, true);
+    if (floor.m_type == CollisionResult::k_floor)
+        at.Y = floor.m_position.Y;
+    rig->SetPosition(at);
+    rig->SetRotation(victim->GetRotation());
+    rig->Respawn();
+    rig->UpdateRoom(false);
+    victim->m_inTakedown = true;
+    victim->m_health = 0.0f;
+    // Onto the rig's root bone (the rig's own place without one), turned toward it from here.
+    vec3 bone = rig->GetPosition();
+    LevelSceneObject const* model = rig->Get3DObject();
+    if (int const node = rig->FindDummy(kTakedownBone); model && node >= 0)
+        bone = model->GetNodeAbsolute(node).getTranslation();
+    WarpToPos(bone, FacingFromHere(bone), ms, true, false);
+}
+
+Character::vec3 Character::FacingFromHere(vec3 const& point) const
+{
+    vec3 const look = point - m_position;
+    vec3 rotation = m_rotation;
+    // The shortest turn, so the yaw stays next to the one it had.
+    if (look.X != 0.0f || look.Z != 0.0f)
+        rotation.Y += GetAngleDeltaRad(rotation.Y, DirectionToRotation(look).Y);
+    return rotation;
+}
+
+void Character::DeathWarp()
+{
+    WarpToPos(m_deathPosition, FacingFromHere(m_deathLookPoint), kDeathWarpMs, true, true);
+    // The warp turns the yaw only; the body keeps its pitch and roll.
+    m_warpToRotation.X = m_rotation.X;
+    m_warpToRotation.Z = m_rotation.Z;
+}
+
+void Character::PerformAction_SwapWeapon()
+{
+    // The rack the swap began at (the script that started it made it the triggerer).
+    auto* rack = dynamic_cast<WeaponRack*>(m_triggerer);
+    if (m_isUsingTurret || !rack)
+        return;
+    CharacterInventory inventory(*this);
+    Weapon const* given = inventory.GetCurrentWeapon();
+    Weapon const* taken = inventory.WeaponAt(m_swapWeaponIndex);
+    inventory.PerformAction_SwapWeapon([&](int kept, bool added) {
+        return rack->SwitchButtonFromWeapons(given, taken, kept, added);
+    });
+}
+
+void Character::PerformAction_SwapGrenade()
+{
+    if (auto* rack = dynamic_cast<GrenadeRack*>(m_triggerer))
+        rack->SwapGrenades(*this);
+}
+
+void Character::EndAction_SwapWeapon()
+{
+    EndActionIf(ACTION_SWAP_WEAPON);
+    m_swapWeaponIndex = -1;
+}
+
+void Character::EndAction_ReceiveWeapon()
+{
+    EndActionIf(ACTION_RECEIVE_WEAPON);
+    m_swapWeaponIndex = -1;
 }

@@ -372,6 +372,7 @@ void Character::Respawn()
     m_wasHit = false;
     m_lastAttacker = m_lastAttackerWeapon = nullptr;
     m_inCutscene = false;
+    m_inTakedown = false;
     m_crouched = m_previousCrouched = m_stanceChanged = false;
     m_slideRequested = m_sliding = false;
     m_sprintTime = m_sprintDecay = 0;

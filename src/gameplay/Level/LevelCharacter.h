@@ -48,6 +48,11 @@ public:
     virtual void SwapGrenadeFromScript(GameObject*, int) {}
     virtual void RemoveWeapons() {}
     virtual void EndAction() {}
+    // An enemy's jammer reaches the character (its radar jammed) or no longer.
+    virtual void EnterJammerZone() {}
+    virtual void ExitJammerZone() {}
+    // A match's sensor zone marks the character as sensed (or clears the mark).
+    virtual void SetSensed(bool) {}
     // What other objects' conditions read of a character.
     virtual bool IsCrouched() const { return false; }
     virtual bool IsWalking() const { return false; }

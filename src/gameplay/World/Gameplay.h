@@ -197,6 +197,8 @@ public:
     void ShowArmoryMP();
     bool IsInArmoryScreen() const;
     bool IsInMatchLobbyScreen() const;
+    // The match runs over the online link.
+    bool IsOnlineMatch() const;
     void ShowMatchLobbyMP();
     void PushMultiplayerMatchLobby();
     // Frames of 1/30 s before the player may spawn again.
@@ -255,8 +257,6 @@ private:
     // match, then whenever the synchronizer's match changes).
     void MakeMatchStatistics();
     int m_statisticsMatchId = -1;
-    // The match runs over the online link.
-    bool IsOnlineMatch() const;
     void UpdateArmoryScreen(int dt);
     void UpdateMatchLobbyTimer();
     // False when an error ended the match for this device (the error box then shows).

@@ -8,11 +8,30 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/World.h"
 
-bool GameplayMatchRole::IsMatchHost() const
+WorldSynchronizer* GameplayMatchRole::Synchronizer() const
 {
-    WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
-    return sync != nullptr && sync->IsServer();
+    return m_game.GetWorldSynchronizer();
+}
+
+WorldMatchWorld* GameplayMatchRole::MatchObjects() const
+{
+    return m_game.GetMatchWorld();
+}
+
+bool GameplayMatchRole::IsOnlineMatch() const
+{
+    return m_game.IsOnlineMatch();
+}
+
+bool GameplayMatchRole::PlayerMaySpawn() const
+{
+    if (m_game.IsInMatchLobbyScreen())
+        return false;
+    // A player waiting for his first spawn may go once the lobby's countdown is over.
+    Character const* player = Character::Cast(m_game.GetWorld() ? m_game.GetWorld()->m_player : nullptr);
+    return !player || !player->m_firstSpawnMP || m_game.TimeLeftBeforeSpawn() < 1;
 }
 
 bool GameplayMatchRole::HasPeers() const

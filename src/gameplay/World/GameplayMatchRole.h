@@ -1,14 +1,13 @@
 #pragma once
 // The world's view of the match the gameplay state runs: its synchronizer, link and statistics.
-#include "World/WorldMatchRole.h"
+#include "Multiplayer/Match/MatchRoleObjects.h"
 
 class Gameplay;
 
-class GameplayMatchRole final : public WorldMatchRole {
+class GameplayMatchRole final : public MatchRoleObjects {
 public:
     explicit GameplayMatchRole(Gameplay& game) : m_game(game) {}
 
-    bool IsMatchHost() const override;
     bool HasPeers() const override;
     int GetGameMode() const override;
     void IncHit(GameObject* attacker, GameObject* victim, float amount) override;
@@ -17,8 +16,14 @@ public:
     bool GameplayEventMP(int id, GameObject* object) override;
     bool ScriptGameplayEventMP(GameObject& source, int id) override;
     void StartMP() override;
+    bool IsOnlineMatch() const override;
+    bool PlayerMaySpawn() const override;
 
     static constexpr int kLobbyMs = 90000;
+
+protected:
+    WorldSynchronizer* Synchronizer() const override;
+    WorldMatchWorld* MatchObjects() const override;
 
 private:
     Gameplay& m_game;

@@ -252,6 +252,8 @@ public:
     // The level keeps its characters' models whole: no motion filter.
     bool m_motionFilterSuppressed = false;
     GameObject* m_reserveObject = nullptr;
+    // The rig a scripted takedown plays on (a model with a root bone); none on most levels.
+    GameObject* m_takedownRig = nullptr;
     int m_slaveMetatypeMP = -1;
     std::vector<GameObject*> m_coverZones;
     std::vector<GameObject*> m_startPoints[2];

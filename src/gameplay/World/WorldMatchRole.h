@@ -32,4 +32,25 @@ public:
     virtual bool ScriptGameplayEventMP(GameObject&, int) { return false; }
     // A match starts (or starts again) on this level: the match's own side begins anew.
     virtual void StartMP() {}
+
+    // ---- what the level's conditions and instructions ask of the match ----
+    // The match runs over the online service.
+    virtual bool IsOnlineMatch() const { return false; }
+    // The local player may spawn: no lobby shown, and no first spawn waiting or its wait over.
+    virtual bool PlayerMaySpawn() const { return true; }
+    // The team owning a conquest zone; -1 for none, and for an object that is no conquest zone.
+    virtual int ConquestZoneTeam(GameObject const*) const { return -1; }
+    // The flag of team 0 or 1 (the hill's for -1) and the pickable bomb; none when the level
+    // has none.
+    virtual GameObject* GetFlag(int) const { return nullptr; }
+    virtual GameObject* GetPickableBomb() const { return nullptr; }
+    // The character of a player slot (0 to kPlayerSlots - 1); none for an empty slot.
+    static constexpr int kPlayerSlots = 12;
+    virtual GameObject* GetSlotCharacter(int) const { return nullptr; }
+    // The match's sensor zones by index (0 to kMaxSensorZones - 1); none past the last.
+    static constexpr int kMaxSensorZones = 12;
+    virtual GameObject* GetSensorZone(int) const { return nullptr; }
+    // A pooled network object put in play for its owner where it stands, on every device (the
+    // host puts it in play and its world state tells the others).
+    virtual void SpawnNetworkObject(GameObject&, GameObject*) {}
 };

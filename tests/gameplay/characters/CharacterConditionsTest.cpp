@@ -100,6 +100,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {235, [](C s, C) { s->m_burstTimeLeft = 321; }, 321},
         {241, [](C s, C) { s->m_turnRate = 0.5f; }, 0},
         {244, [](C s, C) { s->m_scriptTimer = 77; }, 77},
+        {247, [](C s, C) { s->m_inTakedown = true; }, 1},
+        {247, [](C, C) {}, 0},
         {267, [](C s, C) { s->m_isPressingTrigger = true; }, 1},
         {268, [](C s, C) { s->m_action = Character::ACTION_SHOOT; }, 1},
         {275, [](C s, C) { s->m_action = Character::ACTION_RELOAD; }, 1},

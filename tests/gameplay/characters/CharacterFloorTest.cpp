@@ -2,6 +2,8 @@
 // camera's side.
 #include "CharacterFixture.h"
 
+#include "Core/AngleFunctions.h"
+
 #include <cmath>
 #include <functional>
 
@@ -180,6 +182,37 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
 }  // namespace
 
 namespace {
+
+// A body that dies over a drop looks toward the far end of its fall: the death warp turns it
+// there from where it died; a body that does not fall keeps facing the way it did.
+TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
+{
+    context.fallHeightThreshold = 100;
+    context.floor = [](int col, int, float& h, std::uint32_t& t) {
+        h = col >= 1 ? -300.0f : 0.0f;
+        t = 1;
+        return true;
+    };
+    c.m_rotation.Y = 2.0f;
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
+    ASSERT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.m_deathLookPoint, c.m_deathFallTo);
+    EXPECT_EQ(c.ProcessScriptInstruction(443, 0), 0);
+    GameObject::vec3 const toFall = c.m_deathFallTo - c.m_position;
+    // The same direction, reached by the shortest turn from 2 rad.
+    EXPECT_NEAR(GetAngleDeltaRad(std::atan2(toFall.Z, toFall.X) - 1.5707964f, c.m_warpToRotation.Y), 0.0f, 1e-5f);
+    EXPECT_LE(std::fabs(c.m_warpToRotation.Y - 2.0f), 3.1415927f);
+    EXPECT_EQ(c.m_warpToPosition, c.m_deathPosition);
+    EXPECT_EQ(c.m_warpDuration, Character::kDeathWarpMs);
+
+    c.StopDeath();
+    c.m_crouched = true;
+    c.m_rotation.Y = 2.0f;
+    c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
+    ASSERT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+    c.ProcessScriptInstruction(443, 0);
+    EXPECT_NEAR(c.m_warpToRotation.Y, 2.0f, 1e-5f);
+}
 
 TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
 {

@@ -4,6 +4,7 @@
 #include "World/States/GameObjectState.h"
 #include "World/WorldScene.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -88,7 +89,72 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     };
     float const turn90 = 90.0f / 1000.0f * 3.14159265f / 180.0f;
     GameObject* bomb = Pooled(174);
+    GameObject* rig = Pooled(900);
+    GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
+    TestRifle rifles[3];
+    auto armThree = [&rifles](C c) {
+        c->m_weapons = {&rifles[0], &rifles[1], &rifles[2]};
+        c->m_unlockedWeapons = {true, true, true};
+        c->m_unlockedWeaponCount = 3;
+        c->m_currentWeapon = 0;
+    };
+    // The soldier takes the player down: arms, a melee target and the level's rig.
+    auto takedown = [this, rig, &arms](C s, C p) {
+        world.m_takedownRig = rig;
+        rig->Unspawn(false);
+        s->m_fpArms = &arms;
+        s->m_meleeTarget = p;
+        p->m_position = {300, 0, 40};
+        p->m_rotation = {0, 1.5f, 0};
+    };
+    float const quarterTurn = 1.5707964f;
     std::vector<Row> const rows = {
+        {393, 250, takedown,
+         [rig, &arms, quarterTurn](C s, C p) {
+             return s->m_inTakedown && p->m_inTakedown && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
+                    rig->GetPosition() == GameObject::vec3(300, 0, 40) && rig->GetRotation().Y == 1.5f &&
+                    arms.GetTarget() == rig && p->GetTarget() == rig && s->m_warpToPosition == rig->GetPosition() &&
+                    std::fabs(s->m_warpToRotation.Y - (std::atan2(40.0f, 300.0f) - quarterTurn)) < 1e-5f &&
+                    s->m_warpDuration == 250 && s->m_warpElapsed == 0;
+         }},
+        // Without the rig, the arms or a melee target nothing happens.
+        {393, 250, [&](C s, C p) { takedown(s, p); world.m_takedownRig = nullptr; },
+         [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
+        {393, 250, [&](C s, C p) { takedown(s, p); s->m_fpArms = nullptr; },
+         [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
+        {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
+         [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
+        {394, 0, [this, rig](C, C) { world.m_takedownRig = rig; rig->ClearTriggers(); },
+         [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
+        {394, 0, [this](C, C) { world.m_takedownRig = nullptr; }, [](C, C) { return true; }},
+        // The death warp: 300 ms back to where it died, turned toward the look point from where
+        // it is now, pitch and roll kept.
+        {443, 0, [](C s, C) { s->m_deathPosition = {100, 0, 0}; s->m_deathLookPoint = {600, 0, 0}; s->m_rotation = {0.2f, 0.4f, 0.1f}; },
+         [&](C s, C) {
+             return s->m_warpToPosition == GameObject::vec3(100, 0, 0) && s->m_warpDuration == 300 && s->m_warpElapsed == 0 &&
+                    s->m_warpRotates && std::fabs(s->m_warpToRotation.Y + quarterTurn) < 1e-5f &&
+                    s->m_warpToRotation.X == 0.2f && s->m_warpToRotation.Z == 0.1f;
+         }},
+        // A body that died where it stands keeps facing the way it did.
+        {443, 0, [](C s, C p) { s->m_rotation.Y = 0.7f; s->OnDeath(p, 1.0f, Character::DAMAGE_SCRIPT, true); },
+         [](C s, C) { return s->m_warpToPosition == s->m_deathPosition && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
+        // Weapons: a chosen switch goes to the remembered weapon, any other to the next one.
+        {403, 0, [&](C s, C) { armThree(s); s->m_action = Character::ACTION_SWITCH_TO; s->m_switchToWeapon = 2; },
+         [](C s, C) { return s->m_currentWeapon == 2; }},
+        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->m_currentWeapon == 1; }},
+        {420, 0, [](C s, C) { s->m_action = Character::ACTION_SWAP_WEAPON; s->m_swapWeaponIndex = 1; },
+         [](C s, C) { return s->m_action == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {420, 0, [](C s, C) { s->m_action = Character::ACTION_SHOOT; s->m_swapWeaponIndex = 1; },
+         [](C s, C) { return s->m_action == Character::ACTION_SHOOT && s->m_swapWeaponIndex == -1; }},
+        {422, 0, [](C s, C) { s->m_action = Character::ACTION_RECEIVE_WEAPON; s->m_swapWeaponIndex = 2; },
+         [](C s, C) { return s->m_action == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {422, 0, [](C s, C) { s->m_action = Character::ACTION_RELOAD; }, [](C s, C) { return s->m_action == Character::ACTION_RELOAD; }},
+        // The character's own weapon, not the player's.
+        {455, 0, [&](C s, C p) { armThree(s); Arm(p, rifles[1]); rifles[0].SetVisible(true); rifles[1].SetVisible(true); },
+         [&](C, C) { return !(rifles[0].m_flags & GameObject::VISIBLE) && (rifles[1].m_flags & GameObject::VISIBLE); }},
+        {455, 1, [&](C s, C) { armThree(s); rifles[0].SetVisible(false); },
+         [&](C, C) { return (rifles[0].m_flags & GameObject::VISIBLE) != 0; }},
+        {455, 1, [](C, C) {}, [](C s, C) { return s->GetCurrentWeapon() == nullptr; }},  // unarmed: nothing
         {79, 90, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 500}; },
          [&](C s, C) { return s->m_faceObjective && s->m_turnRate == turn90 && !s->m_turnObject; }},
         {79, 90, [](C, C) {}, [](C s, C) { return !s->m_faceObjective && s->m_turnRate == 0.0f; }},
@@ -120,6 +186,10 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         row.setUp(s, p);
         EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
         EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
+        // The fixture's weapons and arms outlive the characters of the row.
+        s->m_weapons.clear();
+        p->m_weapons.clear();
+        s->m_fpArms = nullptr;
     }
 }
 
@@ -238,6 +308,44 @@ TEST_F(Script, OtherInstructionsReachTheObjectsSet)
 }
 
 // A level object's instructions reach the character it targets and the player.
+// A zone around an enemy's jammer jams the player's radar on entry (1) and frees it on any other
+// argument; an ally's jammer, another kind of target or a jammer of nobody's does nothing.
+TEST_F(Script, AnEnemysJammerZoneJamsThePlayersRadar)
+{
+    constexpr int kJammer = 233;
+    struct Row {
+        int targetMetatype;
+        int ownerFaction; // 0: no owner
+        std::vector<int> args;
+        int zones;
+        bool jammed;
+    };
+    Row const rows[] = {
+        {kJammer, 2, {1}, 1, true},
+        {kJammer, 2, {1, 1, 0}, 1, true},  // two jammers, one left
+        {kJammer, 2, {1, 0}, 0, false},
+        {kJammer, 2, {1, 7}, 0, false},     // any other argument leaves
+        {kJammer, 1, {1}, 0, false},        // an ally's
+        {kJammer, 0, {1}, 0, false},        // nobody's
+        {kJammer + 1, 2, {1}, 0, false},    // not a jammer
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* owner = row.ownerFaction ? Soldier("owner") : nullptr;
+        if (owner)
+            owner->m_faction = row.ownerFaction;
+        GameObject jammer(GameObject::kTypeObject, nullptr, &world);
+        jammer.m_metatype = row.targetMetatype;
+        GameObject zone(GameObject::kTypeTriggerZone, nullptr, &world);
+        zone.m_target = &jammer;
+        zone.m_instigator = owner;
+        for (int arg : row.args)
+            zone.ProcessScriptInstruction(483, arg);
+        EXPECT_EQ(p->m_jammerZones, row.zones) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+        EXPECT_EQ(p->m_radarJammed, row.jammed) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+    }
+}
+
 TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 {
     Character* p = Player();

@@ -312,6 +312,20 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
     }
 }
 
+// The character's states run the receipt: the weapon handed over is taken, and the receipt's end
+// forgets it.
+TEST_F(InventoryTest, TheReceiveStateTakesTheWeaponAndItsEndForgetsIt)
+{
+    Character* c = Armed(2);
+    ASSERT_TRUE(CharacterInventory(*c).StartAction_ReceiveWeapon(13, true));
+    EXPECT_EQ(c->ProcessScriptInstruction(406, 0), 0);
+    EXPECT_EQ(c->m_currentWeapon, 3);
+    EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
+    EXPECT_EQ(c->ProcessScriptInstruction(422, 0), 0);
+    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+}
+
 TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
 {
     struct Case {

@@ -75,6 +75,26 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     EXPECT_EQ(p->m_action, Character::ACTION_NONE);
 }
 
+// The character's swap state swaps at the grenade rack the swap began at; without one it
+// changes nothing. The end of the swap forgets the type asked for.
+TEST_F(GrenadeRacks, TheSwapStateSwapsAtTheRackThatStartedIt)
+{
+    for (bool const fromRack : {true, false}) {
+        GrenadeRack* rack = Rack(3, -1, 4);
+        Character* p = Player();
+        p->m_currentGrenade = 0;
+        p->m_grenades[0] = 2;
+        p->StartAction_SwapGrenade(3);
+        p->m_triggerer = fromRack ? rack : nullptr;
+        EXPECT_EQ(p->ProcessScriptInstruction(405, 0), 0);
+        EXPECT_EQ(p->GetCurrentGrenadeId(), fromRack ? 3 : 0);
+        EXPECT_EQ(p->GetNumGrenades(3), fromRack ? 4 : 0);
+        EXPECT_EQ(p->ProcessScriptInstruction(421, 0), 0);
+        EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+        EXPECT_EQ(p->m_swapGrenadeId, -1);
+    }
+}
+
 TEST_F(GrenadeRacks, WithNoOldGrenadesThereIsNoPileAndSwappingTwiceGivesTheFullCountTwice)
 {
     GrenadeRack* rack = Rack(5, -1, 3);

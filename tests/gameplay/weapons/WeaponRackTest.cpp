@@ -1,6 +1,7 @@
 // Racks offering weapons on buttons, dropped weapons, and ammunition pick-ups, from their records.
 #include "WeaponFixture.h"
 
+#include "Weapons/CharacterInventory.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/WeaponRack.h"
 #include "World/GameplayHud.h"
@@ -155,4 +156,40 @@ TEST_F(RackTest, AnActiveRacksButtonsGoToTheHudAboutTheScreensMiddle)
     EXPECT_TRUE(rack->m_flags & WeaponRack::kButtonsOn);
     rack->ProcessScriptInstruction(296, 0);
     EXPECT_FALSE(rack->m_flags & WeaponRack::kButtonsOn);
+}
+
+// The character's swap state takes the weapon from the rack the swap began at, giving up the
+// held one there; without that rack, or on a turret, nothing changes. The end of the swap
+// forgets the weapon taken.
+TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
+{
+    struct Case {
+        bool fromRack, onTurret, swapped;
+    };
+    for (Case const k : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+        WeaponRack* rack = Rack({40}, {20}, {2});
+        Character* p = Player();
+        for (auto [id, frame] : {std::pair{5, 50}, std::pair{7, 70}, std::pair{2, 20}}) {
+            gd::ObjectRecord r = gd::WeaponRecord("gun", 2, id);
+            r.ints[76] = frame;
+            Give(p, r);
+        }
+        p->m_unlockedWeapons = {true, true, false};
+        p->m_unlockedWeaponCount = 2;
+        p->m_currentWeapon = 0;
+        CharacterInventory inventory(*p);
+        inventory.WeaponAt(0)->SetAmmo(17);
+        ASSERT_TRUE(inventory.StartAction_SwapWeapon(2, 0));
+        p->m_triggerer = k.fromRack ? rack : nullptr;
+        p->m_isUsingTurret = k.onTurret;
+        EXPECT_EQ(p->ProcessScriptInstruction(404, 0), 0);
+        EXPECT_EQ(p->m_currentWeapon == 2, k.swapped) << k.fromRack << k.onTurret;
+        EXPECT_EQ(rack->GetWeaponIdFromButton(0), k.swapped ? 5 : 2);
+        EXPECT_EQ(rack->GetButtonAmmo(0), k.swapped ? 17 : 40);
+        p->m_isUsingTurret = false;
+        EXPECT_EQ(p->ProcessScriptInstruction(420, 0), 0);
+        EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+        EXPECT_EQ(p->m_swapWeaponIndex, -1);
+        p->m_weapons.clear();
+    }
 }

@@ -8,6 +8,7 @@
 #include "World/States/GameObjectState.h"
 #include "World/Objects/ObjectConditionSet.h"
 #include "World/World.h"
+#include "World/WorldMatchRole.h"
 #include "World/Zones/SpawnPoint.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,24 @@ std::vector<int> const kIds = {-1,  11,  20,  21,  22,  23,  24,  26,  27,  28, 
                                325, 326, 327, 328, 331, 333, 372, 373, 374, 375, 379, 380, 381, 382, 383, 384, 385,
                                386, 387, 388, 389, 390, 391};
 
+// A match whose answers the test sets.
+struct ScriptedMatch : WorldMatchRole {
+    bool IsMatchHost() const override { return host; }
+    bool HasPeers() const override { return true; }
+    int GetGameMode() const override { return 0; }
+    void IncHit(GameObject*, GameObject*, float) override {}
+    bool IsOnlineMatch() const override { return online; }
+    bool PlayerMaySpawn() const override { return maySpawn; }
+    int ConquestZoneTeam(GameObject const* zone) const override { return zone == conquestZone ? zoneTeam : -1; }
+    GameObject* GetFlag(int team) const override { return team >= -1 && team <= 1 ? flags[team + 1] : nullptr; }
+    GameObject* GetPickableBomb() const override { return bomb; }
+    bool host = true, online = false, maySpawn = true;
+    GameObject const* conquestZone = nullptr;
+    int zoneTeam = -1;
+    GameObject* flags[3] = {};
+    GameObject* bomb = nullptr;
+};
+
 struct Conditions : ::testing::Test {
     G* Add(char const* name)
     {
@@ -49,6 +68,7 @@ struct Conditions : ::testing::Test {
     WorldScene scene;
     World world{scene};
     GameObjectManager& manager = world.CreateGameObjectManager();
+    ScriptedMatch match;
     Structs::GameObjectState record;
     GameObjectState state{record};
 };
@@ -117,6 +137,24 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {373, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_status |= G::UNSPAWNED; }, 1},
         {374, [](Conditions& c, G& s) { s.m_instigator = c.Add("i"); s.m_instigator->m_status |= G::UNSPAWNED; }, 1},
         {386, [](Conditions& c, G& s) { s.m_owner = c.Add("o"); }, 1},
+        // What the match answers (its teams, flags and bomb are shown on two devices).
+        {64, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; c.match.online = true; }, 1},
+        {64, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 0},
+        {65, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); }, 1},
+        {65, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); c.world.m_matchRole = &c.match; c.match.maySpawn = false; }, 0},
+        {68, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; c.match.host = false; }, 0},
+        {68, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 1},
+        {381, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; }, 1},
+        {381, [](Conditions&, G& s) { s.m_metatype = 98; }, 0},  // outside a match
+        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 0; }, 1},
+        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 0},
+        {383, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 1},
+        {382, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 0},  // neither player nor zone
+        {387, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 1},
+        {388, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 0},
+        {389, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[0] = c.Add("f"); s.m_triggerer = c.match.flags[0]->m_owner = c.Add("t"); }, 1},
+        {389, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; s.m_triggerer = c.Add("t"); }, 0},  // no such flag
+        {390, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; s.m_triggerer = c.Add("t"); s.m_target = c.Add("c"); }, 0},  // no zone
     };
     for (Value const& v : values) {
         G* self = Add("self");
@@ -129,6 +167,8 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         world.m_qteActive = false;
         world.m_missionFailed = false;
         world.m_isMultiplayer = false;
+        world.m_matchRole = nullptr;
+        match = ScriptedMatch{};
     }
 }
 

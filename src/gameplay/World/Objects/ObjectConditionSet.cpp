@@ -5,6 +5,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
+#include "World/WorldMatchRole.h"
 #include "World/WorldScene.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/TriggerZone.h"
@@ -41,6 +42,85 @@ constexpr int kReleaseTurret = 29;
 int UserFriendly(G& self)
 {
     return !self.m_user->IsCharacter() || self.m_user == Player(self) ? 1 : 1 - self.m_user->MatchTeam();
+}
+
+// The running match (null outside one).
+WorldMatchRole* Match(G const& self)
+{
+    return self.m_world ? self.m_world->m_matchRole : nullptr;
+}
+
+// A character's team in the match: -1 outside one, for no character or a player of no team.
+int Team(G const& self, G const* object)
+{
+    return Match(self) && object && object->IsCharacter() ? object->MatchTeam() : -1;
+}
+
+// 1 for team 0, 0 for team 1 and for any other value.
+int OneMinusTeam(int team)
+{
+    return team == 0 || team == 1 ? 1 - team : 0;
+}
+
+constexpr int kConquestZoneMetatype = 98;
+constexpr int kClaimedObjectMetatype = 95;
+
+// The team a match condition asks about for the object itself: a human player's, or a conquest
+// zone's owner; kNotAsked for anything else (and outside a match).
+constexpr int kNotAsked = -100;
+int OwnTeam(G& self)
+{
+    WorldMatchRole const* match = Match(self);
+    if (!match)
+        return kNotAsked;
+    if (self.IsCharacter() && self.IsHuman())
+        return Team(self, &self);
+    if (self.m_metatype == kConquestZoneMetatype)
+        return match->ConquestZoneTeam(&self);
+    return kNotAsked;
+}
+
+// The triggerer carries the flag of the team (the hill's for -1); 0 when the level has none.
+int TriggererHoldsFlag(G& self, int team)
+{
+    G const* flag = Match(self) ? Match(self)->GetFlag(team) : nullptr;
+    return flag && self.m_triggerer && flag->GetOwner() == self.m_triggerer ? 1 : 0;
+}
+
+// A bomb carried by the triggerer of the team, or (ownerIsSelf) lying with this object.
+int BombOwned(G& self, int team, bool ownerIsSelf)
+{
+    G const* bomb = Match(self) ? Match(self)->GetPickableBomb() : nullptr;
+    if (!bomb || !self.m_triggerer || Team(self, self.m_triggerer) != team)
+        return 0;
+    return bomb->GetOwner() == (ownerIsSelf ? &self : self.m_triggerer) ? 1 : 0;
+}
+
+// An enemy stands in this zone. Off the host: of the target's instigator, among those the zone
+// tests. On the host, for a claimed object's zone: a living player other than the claimer, of
+// another team when he has one.
+int EnemyInZone(G& self)
+{
+    auto* zone = self.IsZone() ? dynamic_cast<TriggerZone*>(&self) : nullptr;
+    WorldMatchRole const* match = Match(self);
+    if (!match || !match->IsMatchHost())
+        return zone && self.m_target && zone->EnemyInZone(self.m_target->m_instigator) ? 1 : 0;
+    G const* claimed = self.m_target;
+    G const* claimer = claimed && claimed->m_metatype == kClaimedObjectMetatype ? claimed->m_instigator : nullptr;
+    if (!zone || !self.m_triggerer || !claimer)
+        return 0;
+    int const claimerTeam = Team(self, claimer);
+    for (int slot = 0; slot < WorldMatchRole::kPlayerSlots; ++slot) {
+        G* c = match->GetSlotCharacter(slot);
+        LevelCharacter const* player = AsLevelCharacter(c);
+        if (!player || c == claimer || player->GetCurrentHealth() == 0.0f)
+            continue;
+        if (claimerTeam != -1 && Team(self, c) == claimerTeam)
+            continue;
+        if (zone->TestInZone(c))
+            return 1;
+    }
+    return 0;
 }
 
 // Distance in the horizontal plane, truncated.
@@ -180,12 +260,13 @@ Row const kRows[] = {
     {46, 61, "TRIGGERED", [](G& s, S const&, int id) { return s.Triggered(id - 46) ? 1 : 0; }},
     {62, 62, "CUTSCENE_ID", [](G& s, S const&, int) { return s.m_world ? s.m_world->m_cutsceneId : 0; }},
     {63, 63, "IN_MATCH", [](G& s, S const&, int) { return s.m_world && s.m_world->m_isMultiplayer ? 1 : 0; }},
-    {64, 64, "IN_ONLINE_MATCH", nullptr},
-    {65, 65, "PLAYER_MAY_SPAWN", nullptr},
+    {64, 64, "IN_ONLINE_MATCH", [](G& s, S const&, int) { return Match(s) && Match(s)->IsOnlineMatch() ? 1 : 0; }},
+    // Outside a match nothing keeps a player waiting.
+    {65, 65, "PLAYER_MAY_SPAWN", [](G& s, S const&, int) { return Player(s) && (!Match(s) || Match(s)->PlayerMaySpawn()) ? 1 : 0; }},
     {66, 66, "HAS_BASE_ANIM", [](G& s, S const&, int) { return s.GetBaseAnim() ? 1 : 0; }},
     {67, 67, "TARGET_LIST_COUNT", [](G& s, S const&, int) { return s.m_targetCount; }},
     // Outside a match this device is its own server.
-    {68, 68, "IS_SERVER", [](G&, S const&, int) { return 1; }},
+    {68, 68, "IS_SERVER", [](G& s, S const&, int) { return !Match(s) || Match(s)->IsMatchHost() ? 1 : 0; }},
     {105, 105, "TARGET_WALKING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsWalking(); }); }},
     {106, 106, "TARGET_RUNNING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsRunning(); }); }},
     {107, 107, "TARGET_SHOOTING", [](G& s, S const&, int) { return OfCharacter(s.m_target, [](C c) { return c.IsPerformingAction_Shoot(); }); }},
@@ -246,9 +327,19 @@ Row const kRows[] = {
     {374, 374, "INSTIGATOR_UNSPAWNED",
      [](G& s, S const&, int) { return s.m_instigator && s.m_instigator->IsUnspawned() ? 1 : 0; }},
     {375, 375, "GRENADE_NEARBY", nullptr},
-    {379, 385, "TRIGGERER_TEAM_0", nullptr},
+    {379, 379, "TRIGGERER_TEAM_0", [](G& s, S const&, int) { return OneMinusTeam(Team(s, s.m_triggerer)); }},
+    {380, 380, "TRIGGERER_TEAM_1", [](G& s, S const&, int) { return Team(s, s.m_triggerer) == 1 ? 1 : 0; }},
+    {381, 381, "NEUTRAL", [](G& s, S const&, int) { return OwnTeam(s) == -1 ? 1 : 0; }},
+    {382, 382, "TEAM_0", [](G& s, S const&, int) { return OwnTeam(s) == kNotAsked ? 0 : OneMinusTeam(OwnTeam(s)); }},
+    {383, 383, "TEAM_1", [](G& s, S const&, int) { return OwnTeam(s) == 1 ? 1 : 0; }},
+    {384, 384, "TRIGGERER_CARRIES_BOMB_TEAM_1", [](G& s, S const&, int) { return BombOwned(s, 1, false); }},
+    {385, 385, "BOMB_OWNED_BY_ME_TEAM_0", [](G& s, S const&, int) { return BombOwned(s, 0, true); }},
     {386, 386, "OWNER_NOT_CHARACTER", [](G& s, S const&, int) { return s.m_owner && !s.m_owner->IsCharacter() ? 1 : 0; }},
-    {387, 390, "TRIGGERER_HOLDS_FLAG_0", nullptr},
+    // A flag the level lacks answers 0.
+    {387, 387, "TRIGGERER_HOLDS_FLAG_0", [](G& s, S const&, int) { return TriggererHoldsFlag(s, 0); }},
+    {388, 388, "TRIGGERER_HOLDS_FLAG_1", [](G& s, S const&, int) { return TriggererHoldsFlag(s, 1); }},
+    {389, 389, "TRIGGERER_HOLDS_NEUTRAL_FLAG", [](G& s, S const&, int) { return TriggererHoldsFlag(s, -1); }},
+    {390, 390, "ENEMY_IN_ZONE", [](G& s, S const&, int) { return EnemyInZone(s); }},
     {391, 391, "INSTIGATOR_SKILL_LEVEL", [](G& s, S const&, int) { return InstigatorSkillLevel(s); }},
 };
 

@@ -12,6 +12,7 @@
 #include "World/States/ScriptedCharacter.h"
 #include "World/WorldMatchRole.h"
 #include "World/Zones/AreaEffectTarget.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "Level/ScreenEffects.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -210,6 +211,49 @@ AreaEffectTarget* CharacterTarget(G* o)
 WorldMatchRole* Match(G& self)
 {
     return self.m_world ? self.m_world->m_matchRole : nullptr;
+}
+
+constexpr int kJammerMetatype = 233;
+constexpr int kClaimedObjectMetatype = 95;
+constexpr int kReplacementMetatype = 94;
+
+// The player's radar is jammed (arg 1) or freed while an enemy's jammer is the target.
+void JammerZone(G& self, int, int arg)
+{
+    G* player = Player(self);
+    auto const* side = dynamic_cast<AwarenessCharacter const*>(player);
+    G const* owner = self.m_instigator;
+    if (!side || !self.m_target || self.m_target->m_metatype != kJammerMetatype || !owner || !owner->IsCharacter() ||
+        !side->IsEnemyWith(owner))
+        return;
+    if (LevelCharacter* c = AsLevelCharacter(player))
+        arg == 1 ? c->EnterJammerZone() : c->ExitJammerZone();
+}
+
+// The host swaps a claimed object its claimer's enemy triggered for a replacement from the pool,
+// put in play here for the claimer on every device.
+void ReplaceTarget(G& self, int, int)
+{
+    WorldMatchRole* match = Match(self);
+    G* claimed = self.m_target;
+    G* triggerer = self.m_triggerer;
+    if (!match || !match->IsMatchHost() || !claimed || claimed->m_metatype != kClaimedObjectMetatype || !triggerer ||
+        !triggerer->IsCharacter())
+        return;
+    G* claimer = claimed->m_instigator;
+    if (claimer == triggerer)
+        return;
+    int const claimerTeam = claimer && claimer->IsCharacter() ? claimer->MatchTeam() : -1;
+    if (claimerTeam != -1 && claimerTeam == triggerer->MatchTeam())
+        return;
+    G* replacement = self.m_world->GetAvailableObject(kReplacementMetatype);
+    claimed->Unspawn(false);
+    if (!replacement)
+        return;
+    replacement->SetPosition(self.m_position);
+    replacement->SetRotation(self.m_rotation);
+    replacement->m_instigator = claimer;
+    match->SpawnNetworkObject(*replacement, claimer);
 }
 
 // Outside a match the script's own type; in a match the host deals the metatype's type and a
@@ -806,8 +850,8 @@ Row const kRows[] = {
     {475, 475, "STOP_POST_EFFECT", [](G&, int, int) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StopPostEffect(true); }},
     {476, 481, "SOUND_GROUP_VOLUME_8", SoundLayer},
     {482, 482, "MP_GAMEPLAY_EVENT", [](G& s, int, int a) { if (s.m_world) s.m_world->ScriptGameplayEventMP(s, a); }},
-    {483, 483, "JAMMER_ZONE", nullptr},
-    {485, 485, "MP_REPLACE_TARGET", nullptr},
+    {483, 483, "JAMMER_ZONE", JammerZone},
+    {485, 485, "MP_REPLACE_TARGET", ReplaceTarget},
     {494, 494, "CLEAR_OWNER", [](G& s, int, int) { s.m_owner = nullptr; }},
     {495, 495, "RESERVED_495", nullptr},
     {496, 496, "TAKE_TARGET_INSTIGATOR", [](G& s, int, int) { if (s.m_target) s.m_instigator = s.m_target->m_instigator; }},

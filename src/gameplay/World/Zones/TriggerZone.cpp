@@ -7,7 +7,9 @@
 #include "World/Objects/IterationCondition.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "Level/LevelCharacter.h"
 #include "World/World.h"
+#include "World/WorldMatchRole.h"
 
 #include <cmath>
 #include <limits>
@@ -350,8 +352,57 @@ void TriggerZone::KillCharactersInZone(int kind)
     }
 }
 
+void TriggerZone::UpdateSensor(bool first)
+{
+    for (int i = 0; i < m_testedCount; ++i) {
+        bool const inside = m_inside[static_cast<std::size_t>(i)] != 0;
+        if (LevelCharacter* c = AsLevelCharacter(m_tested[static_cast<std::size_t>(i)]); c && (first || inside))
+            c->SetSensed(inside);
+    }
+}
+
+void TriggerZone::ClearSensor()
+{
+    for (int i = 0; i < m_testedCount; ++i)
+        if (LevelCharacter* c = AsLevelCharacter(m_tested[static_cast<std::size_t>(i)]))
+            c->SetSensed(false);
+}
+
+void TriggerZone::UpdateMatchSensors()
+{
+    WorldMatchRole const* match = m_world ? m_world->m_matchRole : nullptr;
+    LevelCharacter const* target = AsLevelCharacter(m_target);
+    if (!match || !target)
+        return;
+    GameObject const* player = m_world->m_player;
+    // The zone speaks for its instigator's side: a side of its own (-2), the player himself
+    // outside the teams, or the player's team (without teams another player is no ally).
+    if (m_instigator && m_instigator->IsCharacter()) {
+        int const team = m_instigator->MatchTeam();
+        int const playerTeam = player ? player->MatchTeam() : -1;
+        if (!(team == -2 || (team == -1 && m_instigator == player) || (team >= 0 && team == playerTeam)))
+            return;
+    }
+    bool first = true;
+    for (int i = 0; i < WorldMatchRole::kMaxSensorZones; ++i) {
+        GameObject* o = match->GetSensorZone(i);
+        auto* sensor = o && o->IsZone() ? dynamic_cast<TriggerZone*>(o) : nullptr;
+        if (!sensor)
+            continue;
+        if (m_instigator && target->GetCurrentHealth() > 0.0f && !m_target->IsUnspawned() && !sensor->IsUnspawned()) {
+            sensor->UpdateSensor(first);
+            first = false;
+        } else if (first) {
+            sensor->ClearSensor();
+        }
+    }
+}
+
 void TriggerZone::Unspawn(bool keepState)
 {
+    // The player's own sensor takes its marks with it.
+    if (m_metatype == kSensorMetatype && m_instigator && m_world && m_instigator == m_world->m_player)
+        ClearSensor();
     GameObject::Unspawn(keepState);
     m_stale = true;
     m_testedCount = -1;
@@ -416,6 +467,10 @@ int TriggerZone::ProcessScriptInstruction(int opcode, int arg)
     }
     if (opcode == 380) {
         KillCharactersInZone(arg);
+        return 0;
+    }
+    if (opcode == 484) {
+        UpdateMatchSensors();
         return 0;
     }
     if (opcode == 377) {

@@ -46,6 +46,14 @@ public:
     void KillCharactersInZone(int kind);
     // Some character inside is an enemy of the given one.
     bool EnemyInZone(GameObject const* character) const;
+    // A match's sensor zone marks the characters it tests: every one by its inside flag
+    // (first), or only those inside marked; ClearSensor clears every mark.
+    void UpdateSensor(bool first);
+    void ClearSensor();
+    static constexpr int kSensorMetatype = 1565;
+    // The match's sensors mark the characters standing in them for this zone's target while it
+    // lives (the sensors of the player's side only).
+    void UpdateMatchSensors();
     bool HasFilter() const { return !m_filters.empty(); }
     bool HasTrigger() const { return !m_triggerList.empty(); }
     bool TestFilter(GameObject const* object) const;

@@ -35,6 +35,7 @@
 #include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerStats.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
@@ -1015,6 +1016,21 @@ public:
     void SetInteractiveMusicState(Voice, char const*) override {}
     std::vector<std::pair<int, int>> played;
 };
+
+// The level's objects ask the running match whether the player may spawn (not while the lobby
+// shows) and whether it runs online (a match without the online link does not).
+TEST_F(LevelMatch, TheLevelsObjectsAskTheMatchWhetherThePlayerMaySpawnAndWhetherItIsOnline)
+{
+    GameObject* lever = gameplay.GetWorld()->GetGameObjectManager()->Head();
+    ASSERT_NE(lever, nullptr);
+    Structs::GameObjectState record;
+    GameObjectState const state{record};
+    EXPECT_EQ(lever->SA_CheckCondition(state, 64), 0);
+    EXPECT_EQ(lever->SA_CheckCondition(state, 65), 1);
+    gameplay.ShowMatchLobbyMP();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+    EXPECT_EQ(lever->SA_CheckCondition(state, 65), 0);
+}
 
 TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
 {
