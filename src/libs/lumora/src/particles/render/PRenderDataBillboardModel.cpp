@@ -69,21 +69,10 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps)
 {
     steps.clear();
-    const std::uint32_t n = static_cast<std::uint32_t>(order.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (order[i] == i)
-            continue;
-        steps.push_back(i | kCycleStart);
-        std::uint32_t j = i;
-        for (;;) {
-            const std::uint32_t k = order[j];
-            order[j] = j;
-            if (k == i)
-                break;
-            steps.push_back(k);
-            j = k;
-        }
-    }
+    CycleWalk walk(order.data(), static_cast<std::uint32_t>(order.size()));
+    std::uint32_t step;
+    while (walk.next(step))
+        steps.push_back(step);
 }
 
 } // namespace detail
