@@ -7,6 +7,7 @@
 #include "lumora/video/driver/CVertexStreams.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,15 @@ namespace lumora::ps {
 
 template <class P>
 class CParticleSystemBaker {
+    // One float at a time, each straight from its register: copied as a block, values just
+    // written one by one would be read back at another width, which waits for the stores.
+    template <std::size_t N>
+    static void storeFloats(unsigned char* to, const float (&from)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
+    }
+
 public:
     // Bakes the first count particles and returns how many fit the render buffer.
     template <class ColorB, class NormalB, class PositionB, class TexB>
@@ -91,11 +101,11 @@ public:
                     for (std::uint32_t k = 0; k < kCorners; ++k, vertex += vertexSize) {
                         float position[3];
                         PositionB::write(position, corners, k);
-                        std::memcpy(vertex + positionAt, position, sizeof position);
+                        storeFloats(vertex + positionAt, position);
                         if (normalAt >= 0)
-                            std::memcpy(vertex + normalAt, normal, sizeof normal);
+                            storeFloats(vertex + normalAt, normal);
                         if (texAt >= 0)
-                            std::memcpy(vertex + texAt, tex[k], sizeof tex[k]);
+                            storeFloats(vertex + texAt, tex[k]);
                         if (colorAt >= 0)
                             std::memcpy(vertex + colorAt, &colour, sizeof colour);
                     }
