@@ -32,22 +32,35 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
         for (unsigned d = 0; d < kPasses; ++d)
             ++counts[d * kBuckets + ((key >> (kBits * d)) & kMask)];
     }
-    std::vector<std::uint64_t>* from = &scratchA;
+    // Passes whose digit is the same for every key change nothing and are left out; the last
+    // one left writes the indices straight into the order.
+    unsigned passes[kPasses];
+    unsigned used = 0;
+    for (unsigned d = 0; d < kPasses; ++d)
+        if (n != 0 && counts[d * kBuckets + ((scratchA[0] >> (32 + kBits * d)) & kMask)] != n)
+            passes[used++] = d;
+    const std::vector<std::uint64_t>* from = &scratchA;
     std::vector<std::uint64_t>* to = &scratchB;
-    for (unsigned d = 0; d < kPasses; ++d) {
+    for (unsigned u = 0; u < used; ++u) {
+        const unsigned d = passes[u];
         std::uint32_t* c = counts.data() + d * kBuckets;
         const unsigned shift = 32 + kBits * d;
-        if (n == 0 || c[((*from)[0] >> shift) & kMask] == n)
-            continue;
         std::uint32_t sum = 0;
         for (std::size_t v = 0; v < kBuckets; ++v) {
             const std::uint32_t here = c[v];
             c[v] = sum;
             sum += here;
         }
+        if (u + 1 == used) {
+            std::uint32_t* out = order.data();
+            for (const std::uint64_t e : *from)
+                out[c[(e >> shift) & kMask]++] = static_cast<std::uint32_t>(e);
+            return;
+        }
         for (const std::uint64_t e : *from)
             (*to)[c[(e >> shift) & kMask]++] = e;
-        std::swap(from, to);
+        from = to;
+        to = to == &scratchB ? &scratchA : &scratchB;
     }
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>((*from)[i]);
@@ -56,21 +69,10 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps)
 {
     steps.clear();
-    const std::uint32_t n = static_cast<std::uint32_t>(order.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (order[i] == i)
-            continue;
-        steps.push_back(i | kCycleStart);
-        std::uint32_t j = i;
-        for (;;) {
-            const std::uint32_t k = order[j];
-            order[j] = j;
-            if (k == i)
-                break;
-            steps.push_back(k);
-            j = k;
-        }
-    }
+    CycleWalk walk(order.data(), static_cast<std::uint32_t>(order.size()));
+    std::uint32_t step;
+    while (walk.next(step))
+        steps.push_back(step);
 }
 
 } // namespace detail

@@ -168,7 +168,8 @@ public:
 };
 
 // Points and directions under the engine's matrix layout (translation in m12..m14).
-inline core::vector3df transformPoint(const core::matrix4& m, const core::vector3df& p)
+// Inlined: the billboard bake calls it once a particle.
+[[gnu::always_inline]] inline core::vector3df transformPoint(const core::matrix4& m, const core::vector3df& p)
 {
     return {p.X * m[0] + p.Y * m[4] + p.Z * m[8] + m[12], p.X * m[1] + p.Y * m[5] + p.Z * m[9] + m[13],
             p.X * m[2] + p.Y * m[6] + p.Z * m[10] + m[14]};

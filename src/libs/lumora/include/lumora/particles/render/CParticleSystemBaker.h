@@ -2,10 +2,13 @@
 // The bake pass: one block copy of the template vertices per particle into the render buffer
 // (skipped when the bakers write every attribute), then in-place writes of the attributes the
 // bakers vary, in the particles' (back-to-front) order.
+#include "lumora/core/vector2d.h"
 #include "lumora/particles/IParticleContext.h"
 #include "lumora/video/driver/CVertexStreams.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +16,15 @@ namespace lumora::ps {
 
 template <class P>
 class CParticleSystemBaker {
+    // One float at a time, each straight from its register: copied as a block, values just
+    // written one by one would be read back at another width, which waits for the stores.
+    template <std::size_t N>
+    static void storeFloats(unsigned char* to, const float (&from)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
+    }
+
 public:
     // Bakes the first count particles and returns how many fit the render buffer.
     template <class ColorB, class NormalB, class PositionB, class TexB>
@@ -67,34 +79,35 @@ public:
         unsigned char* vertex = base;
         const P* particles = context.Particles.data();
         if constexpr (PositionB::IsBillboard) {
-            // Billboards: each particle's attributes are worked out once into locals, then
-            // stored to its vertices (a store to the buffer could otherwise change the bakers'
-            // per-particle state, so every vertex would read it again).
+            // Billboards: each particle's corners, texture coordinates and colour are worked
+            // out into locals from per-system state taken once, then stored to its vertices
+            // (stores to the buffer could otherwise change the bakers' static state, so each
+            // would be read again).
             constexpr std::uint32_t kCorners = 4;
             if (vpp == kCorners) {
+                const typename PositionB::SFrame frame = PositionB::frame(context);
+                core::vector2df texCorners[kCorners];
+                if constexpr (!TexB::IsNull)
+                    std::copy(std::begin(TexB::TexCoords), std::end(TexB::TexCoords), texCorners);
+                float normal[3] = {};
+                NormalB::write(normal);
                 for (std::uint32_t i = 0; i < count; ++i) {
                     const P& p = particles[i];
-                    TexB::perParticle(p);
-                    ColorB::perParticle(p);
-                    PositionB::getPerParticlePosition(context, p);
-                    float position[kCorners][3];
-                    float normal[3] = {};
+                    typename PositionB::SCorners corners;
+                    PositionB::corners(frame, p, corners);
                     float tex[kCorners][2] = {};
-                    unsigned char colour[4] = {};
-                    for (std::uint32_t k = 0; k < kCorners; ++k) {
-                        PositionB::write(position[k], p, k);
-                        TexB::write(tex[k], p, k);
-                    }
-                    NormalB::write(normal);
-                    ColorB::write(colour, p);
+                    TexB::cornersOf(texCorners, p, tex);
+                    const std::uint32_t colour = ColorB::colourOf(p);
                     for (std::uint32_t k = 0; k < kCorners; ++k, vertex += vertexSize) {
-                        std::memcpy(vertex + positionAt, position[k], sizeof position[k]);
+                        float position[3];
+                        PositionB::write(position, corners, k);
+                        storeFloats(vertex + positionAt, position);
                         if (normalAt >= 0)
-                            std::memcpy(vertex + normalAt, normal, sizeof normal);
+                            storeFloats(vertex + normalAt, normal);
                         if (texAt >= 0)
-                            std::memcpy(vertex + texAt, tex[k], sizeof tex[k]);
+                            storeFloats(vertex + texAt, tex[k]);
                         if (colorAt >= 0)
-                            std::memcpy(vertex + colorAt, colour, sizeof colour);
+                            std::memcpy(vertex + colorAt, &colour, sizeof colour);
                     }
                 }
                 target->Buffer->unmap();

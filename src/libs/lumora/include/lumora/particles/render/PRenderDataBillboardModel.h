@@ -35,6 +35,42 @@ constexpr std::uint32_t kCycleStart = 0x80000000u;
 constexpr std::uint32_t kStepIndex = 0x7FFFFFFFu;
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps);
 
+// The same plan one place at a time, so a move can follow it a few places behind while the
+// walk waits on the order.
+class CycleWalk {
+public:
+    CycleWalk(std::uint32_t* order, std::uint32_t n) : Order(order), N(n) {}
+    // The next place of the plan, or false when the plan is done.
+    bool next(std::uint32_t& step)
+    {
+        if (InCycle) {
+            const std::uint32_t k = Order[At];
+            Order[At] = At;
+            if (k != Start) {
+                step = At = k;
+                return true;
+            }
+            InCycle = false;
+        }
+        while (Next < N && Order[Next] == Next)
+            ++Next;
+        if (Next == N)
+            return false;
+        Start = At = Next++;
+        InCycle = true;
+        step = Start | kCycleStart;
+        return true;
+    }
+
+private:
+    std::uint32_t* Order;
+    std::uint32_t N;
+    std::uint32_t Next = 0;
+    std::uint32_t Start = 0;
+    std::uint32_t At = 0;
+    bool InCycle = false;
+};
+
 } // namespace detail
 
 template <class P, class ShaderB, class ColorB, class NormalB, class PositionB, class TexB>
@@ -153,8 +189,7 @@ public:
         // Moved in place along the permutation's cycles: from one frame to the next the order
         // barely changes, so few records move and the bake then reads them in sequence.
         const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
-        detail::planCycleMoves(Order, Steps);
-        moveAlong(this->Particles.data() + begin, Steps);
+        moveAlong(this->Particles.data() + begin, Order);
     }
     void* getParameter(const char* name) override
     {
@@ -192,27 +227,42 @@ public:
     boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
 
 private:
-    // Follows the plan of detail::planCycleMoves. The next records' loads are started a few
-    // steps ahead: the plan says where they are, where following the cycles would wait for
-    // each load of the order and of the record before it.
-    static void moveAlong(P* records, const std::vector<std::uint32_t>& steps)
+    // Follows the plan of detail::planCycleMoves as the walk gives it, kAhead places behind:
+    // the walk says where the next records are, so their loads start that far ahead, and the
+    // walk's own waits on the order overlap the copies.
+    static void moveAlong(P* records, std::vector<std::uint32_t>& order)
     {
         constexpr std::size_t kAhead = 8;
-        const std::size_t count = steps.size();
-        const std::uint32_t* step = steps.data();
-        P held;
-        for (std::size_t s = 0; s < count; ++s) {
-            if (s + kAhead < count) {
-                const auto* ahead = reinterpret_cast<const char*>(records + (step[s + kAhead] & detail::kStepIndex));
-                for (std::size_t at = 0; at < sizeof(P); at += 64)
-                    __builtin_prefetch(ahead + at);
-                __builtin_prefetch(ahead + sizeof(P) - 1);
+        constexpr std::size_t kRing = 16;
+        static_assert(kAhead + 2 <= kRing);
+        std::uint32_t ring[kRing];
+        detail::CycleWalk walk(order.data(), static_cast<std::uint32_t>(order.size()));
+        std::size_t planned = 0;
+        bool more = true;
+        auto plan = [&] {
+            std::uint32_t step;
+            if (!more || !walk.next(step)) {
+                more = false;
+                return;
             }
-            const std::uint32_t j = step[s] & detail::kStepIndex;
-            if ((step[s] & detail::kCycleStart) != 0)
+            ring[planned++ % kRing] = step;
+            const auto* ahead = reinterpret_cast<const char*>(records + (step & detail::kStepIndex));
+            for (std::size_t at = 0; at < sizeof(P); at += 64)
+                __builtin_prefetch(ahead + at);
+            __builtin_prefetch(ahead + sizeof(P) - 1);
+        };
+        for (std::size_t s = 0; s < kAhead; ++s)
+            plan();
+        P held;
+        for (std::size_t s = 0; s < planned; ++s) {
+            plan();
+            const std::uint32_t step = ring[s % kRing];
+            const std::uint32_t j = step & detail::kStepIndex;
+            if ((step & detail::kCycleStart) != 0)
                 held = records[j];
-            if (s + 1 < count && (step[s + 1] & detail::kCycleStart) == 0)
-                records[j] = records[step[s + 1]];
+            const std::uint32_t following = s + 1 < planned ? ring[(s + 1) % kRing] : detail::kCycleStart;
+            if ((following & detail::kCycleStart) == 0)
+                records[j] = records[following];
             else
                 records[j] = held;
         }
@@ -237,7 +287,6 @@ private:
     core::vector3df Eye;
     std::vector<float> Keys;
     std::vector<std::uint32_t> Order;
-    std::vector<std::uint32_t> Steps;
     std::vector<std::uint64_t> ScratchA;
     std::vector<std::uint64_t> ScratchB;
 };

@@ -21,6 +21,7 @@ struct PSNullColorBaker {
     static constexpr bool IsNull = true;
     static void perParticle(const P&) {}
     static void write(unsigned char*, const P&) {}
+    static std::uint32_t colourOf(const P&) { return 0; }
 };
 
 template <class P>
@@ -33,6 +34,7 @@ struct PSBillboardColorBaker {
         const std::uint32_t c = Color.color;
         std::memcpy(out, &c, 4);
     }
+    static std::uint32_t colourOf(const P& p) { return p.Color.color; }
 };
 
 template <class P>
@@ -44,6 +46,7 @@ struct PSGenericColorBaker {
         const std::uint32_t c = p.Color.color;
         std::memcpy(out, &c, 4);
     }
+    static std::uint32_t colourOf(const P& p) { return p.Color.color; }
 };
 
 template <class P>
@@ -90,9 +93,27 @@ struct PSBillboardTexCoordsBaker {
         }
     }
     // Corner k through the particle's texture transform.
-    static void write(float* out, const P& p, unsigned k)
+    static void write(float* out, const P& p, unsigned k) { transform(out, TexCoords[k & 3u], p); }
+    // All four at once, from the corners the bake took from TexCoords (Nimbus particles use
+    // their sub-image instead).
+    static void cornersOf(const core::vector2df* corners, const P& p, float (*out)[2])
     {
-        const core::vector2df& c = TexCoords[k & 3u];
+        if constexpr (requires { p.TexRect; }) {
+            const core::vector2df own[4] = {{p.TexRect[0], p.TexRect[1]},
+                                            {p.TexRect[0], p.TexRect[3]},
+                                            {p.TexRect[2], p.TexRect[3]},
+                                            {p.TexRect[2], p.TexRect[1]}};
+            for (unsigned k = 0; k < 4; ++k)
+                transform(out[k], own[k], p);
+        } else {
+            for (unsigned k = 0; k < 4; ++k)
+                transform(out[k], corners[k], p);
+        }
+    }
+
+private:
+    static void transform(float* out, const core::vector2df& c, const P& p)
+    {
         const float* t = p.TexTransform;
         out[0] = c.X * t[0] + c.Y * t[1] + t[2];
         out[1] = c.X * t[3] + c.Y * t[4] + t[5];
@@ -105,6 +126,7 @@ struct PSGenericTexCoordsBaker {
     static constexpr bool IsNull = true;
     static void perParticle(const P&) {}
     static void write(float*, const P&, unsigned) {}
+    static void cornersOf(const core::vector2df*, const P&, float (*)[2]) {}
 };
 
 } // namespace lumora::ps

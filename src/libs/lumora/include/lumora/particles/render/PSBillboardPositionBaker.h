@@ -65,19 +65,40 @@ struct PSBillboardPositionBaker {
         Position[3] = U;
     }
 
-    static void getPerParticlePosition(IParticleContext<P>& context, const P& p)
+    // What the corners of every particle of one bake are worked out from: the per-system
+    // state, taken once into locals (the bake's stores could otherwise alias the statics).
+    struct SFrame {
+        core::vector3df ViewAxis;
+        core::vector3df Right;
+        core::vector3df Up;
+        core::vector3df Pivot;
+        const core::matrix4* World;
+        bool AlignToVelocity;
+    };
+    // One particle's corner offsets ([4]..[7] of Position), its centre ([8]) and pivot.
+    struct SCorners {
+        core::vector3df Offset[4];
+        core::vector3df Centre;
+        core::vector3df Pivot;
+    };
+    static SFrame frame(const IParticleContext<P>& context)
+    {
+        return {Position[1], Position[2], Position[3], Pivot, SceneNodeWorldMat, context.AlignToVelocity};
+    }
+    [[gnu::always_inline]] static inline void corners(const SFrame& f, const P& p, SCorners& out)
     {
         constexpr bool nimbus = std::is_same_v<P, NimbusParticle>;
-        core::vector3df R = Position[2];
-        core::vector3df U = Position[3];
-        if (context.AlignToVelocity) {
+        core::vector3df R = f.Right;
+        core::vector3df U = f.Up;
+        core::vector3df pivot = f.Pivot;
+        if (f.AlignToVelocity) {
             const core::vector3df w = normalized(p.Velocity) / 2.0f;
             U = w;
             // The two particle types mirror each other here.
-            R = normalized(nimbus ? w.crossProduct(Position[1]) : Position[1].crossProduct(w)) / 2.0f;
+            R = normalized(nimbus ? w.crossProduct(f.ViewAxis) : f.ViewAxis.crossProduct(w)) / 2.0f;
         }
         if constexpr (nimbus)
-            Pivot = (R * p.Pivot.X + U * p.Pivot.Y) * 2.0f;
+            pivot = (R * p.Pivot.X + U * p.Pivot.Y) * 2.0f;
         if (p.SpinAngle != 0.0f) {
             const core::vector3df n = normalized(R.crossProduct(U));
             const bool positive = p.SpinAxis.X > 0.0f;
@@ -87,7 +108,7 @@ struct PSBillboardPositionBaker {
             R = rotateByQuaternion(R, q, w);
             U = rotateByQuaternion(U, q, w);
             if constexpr (nimbus)
-                Pivot = rotateByQuaternion(Pivot, q, w);
+                pivot = rotateByQuaternion(pivot, q, w);
         }
         if constexpr (nimbus) {
             U *= p.Size.Y;
@@ -96,11 +117,30 @@ struct PSBillboardPositionBaker {
             U *= p.Size;
             R *= p.Size;
         }
-        Position[4] = U - R;
-        Position[5] = -U - R;
-        Position[6] = -U + R;
-        Position[7] = U + R;
-        Position[8] = transformPoint(*SceneNodeWorldMat, p.Position) + Pivot;
+        out.Offset[0] = U - R;
+        out.Offset[1] = -U - R;
+        out.Offset[2] = -U + R;
+        out.Offset[3] = U + R;
+        out.Centre = transformPoint(*f.World, p.Position) + pivot;
+        out.Pivot = pivot;
+    }
+    // Vertex k of a particle whose corners are c.
+    static void write(float* out, const SCorners& c, unsigned k)
+    {
+        const core::vector3df v = c.Centre + c.Offset[k & 3u];
+        out[0] = v.X;
+        out[1] = v.Y;
+        out[2] = v.Z;
+    }
+
+    static void getPerParticlePosition(IParticleContext<P>& context, const P& p)
+    {
+        SCorners c;
+        corners(frame(context), p, c);
+        Pivot = c.Pivot;
+        for (unsigned k = 0; k < 4; ++k)
+            Position[4 + k] = c.Offset[k];
+        Position[8] = c.Centre;
     }
 
     // Vertex k of the current particle.
