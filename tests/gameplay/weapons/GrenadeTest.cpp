@@ -434,4 +434,42 @@ TEST_F(Grenades, AGrenadeThrownFromALiftCarriesItsSpeed)
     EXPECT_FLOAT_EQ(still->m_velocity.Y, 0.0f) << "from solid ground";
 }
 
+// With no free mark left, a grenade's mark takes the one left longest ago: that one's smoke and
+// sparks go with it, the others' stay.
+TEST_F(Grenades, AReusedMarkLosesItsParticles)
+{
+    struct SmokingModel : LevelSceneObject {
+        SmokingModel() : LevelSceneObject(-1) {}
+        void KillAllParticles() override { ++kills; }
+        int kills = 0;
+    };
+    struct SmokingScene : WorldScene {
+        std::unique_ptr<LevelSceneObject> Add3DObject(int) override { return std::make_unique<SmokingModel>(); }
+    } scene;
+    World marksWorld{scene};
+    GameObjectManager& objects = marksWorld.CreateGameObjectManager();
+    std::vector<GameObject*> marks;
+    for (int spawned : {300, 100, 200}) {
+        auto* mark = new GameObject(0, nullptr, &marksWorld);
+        mark->m_metatype = 400;
+        mark->m_status |= GameObject::POOLED;
+        mark->m_flags |= GameObject::UNIQUE_MODEL;
+        objects.Add(mark, false);
+        ASSERT_NE(mark->CreateAndAddMesh(0), nullptr);
+        mark->m_spawnTime = spawned;
+        marks.push_back(mark);
+    }
+    auto* g = new TestGrenade(&marksWorld, &context);
+    objects.Add(g, false);
+    PhysicalMap::CollisionResult hit;
+    hit.m_position = {50, 0, 70};
+    hit.m_distance = 10.0f;
+    hit.m_type = PhysicalMap::CollisionResult::k_room;
+    hit.m_triangle = {vec3(0, 0, 0), vec3(0, 0, 1), vec3(1, 0, 0)};
+    EXPECT_EQ(g->SpawnMark(400, hit), marks[1]) << "the oldest";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<SmokingModel*>(marks[static_cast<std::size_t>(i)]->Get3DObject())->kills, i == 1 ? 1 : 0) << i;
+    EXPECT_EQ(marks[1]->GetPosition(), vec3(50, 0, 70));
+}
+
 } // namespace
