@@ -375,7 +375,7 @@ void CharacterShot::Bleed(Result const& result)
     Character* hit = result.lastHit;
     LevelSceneObject const* model = hit ? hit->Get3DObject() : nullptr;
     Weapon const* weapon = CurrentWeapon();
-    if (!model || hit->IsMain() || !m_c.Context().dismemberment || !m_c.m_world)
+    if (!model || hit->IsMain() || !m_c.Context().IsBloodOn() || !m_c.m_world)
         return;
     if (weapon && !weapon->ShouldNextBulletImpact())
         return;
@@ -450,7 +450,7 @@ void CharacterShot::SpawnHitImpact(int code, int material, Character const* last
     World& world = *m_c.m_world;
     if (lastHit && lastHit->GetPosition().getDistanceFrom(hit.m_position) >= kImpactReach)
         return;
-    bool const blood = m_c.Context().dismemberment;
+    bool const blood = m_c.Context().IsBloodOn();
     int impact = world.m_defaultImpact;
     if (code == PELLET_NOTHING) {
         impact = platform ? kPlatformImpact : MaterialImpact(material, world.m_defaultImpact);

@@ -73,8 +73,8 @@ protected:
     }
     void TearDown() override
     {
+        settings.m_dismemberment = true;
         CharacterContext& context = Context();
-        context.dismemberment = true;
         while (context.ScriptedLeft())
             context.Rand();
         if (model)
@@ -146,7 +146,7 @@ TEST_F(Blood, AHitLeavesItsDecalAndAPuffWhereSeenAndAMissNeither)
         std::vector<std::set<GameObject*>> before;
         for (int metatype : kBloodKinds)
             before.push_back(Spawned(metatype));
-        Context().dismemberment = c.option;
+        settings.m_dismemberment = c.option;
         soldier->m_flinchChance = c.flinch;
         Camera(c.seen, soldier->GetPosition() + vec3(0, 0, -c.cameraFromSoldier));
 
