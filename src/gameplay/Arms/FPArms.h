@@ -100,7 +100,7 @@ public:
     bool HasCameraFocus() const override;
     void ResetCamera() override;
     bool IsRightHandOnScreen() const;
-    float GetFollowFloorY() const;
+    float GetFollowFloorY() const override;
     // The field of view of the rig's camera (the default without a camera).
     float GetFov() const;
     void SetFov(float fov);

@@ -183,7 +183,7 @@ void Character::InitDismemberment()
 
 bool Character::IsDismembermentActive() const
 {
-    return m_limbModel && m_dismemberment && m_context->dismemberment;
+    return m_limbModel && m_dismemberment && m_context->IsBloodOn();
 }
 
 bool Character::IsDismembered() const

@@ -1111,6 +1111,11 @@ public:
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
     int m_unarmedAttackRange = 0;
+    // The shot's hit chance without a weapon, by distance, and the AI accuracy factors far off
+    // against a target someone else shoots at and against a player the game is helping (percent).
+    int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
+    int m_unarmedHitChanceNear = 0, m_unarmedHitChanceFar = 0;
+    int m_accuracyBusyTarget = 100, m_accuracyVsPlayerFlag = 100;
     int m_interestDistance = 0, m_interestVisible = 0, m_interestCurrentTarget = 0, m_interestPlayer = 0;
     int m_interestRunning = 0, m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
     int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;

@@ -125,8 +125,10 @@ void Character::PressTrigger()
 void Character::ReleaseTrigger()
 {
     m_isPressingTrigger = false;
-    // The burst's hit on the level sounds once the trigger is let go.
-    CharacterShot(*this).PlayRicochet(true);
+    // The burst's hit on the level and its casings sound once the trigger is let go.
+    CharacterShot shot(*this);
+    shot.PlayRicochet(true);
+    shot.PlayShellcasings();
 }
 
 // A launcher's red dot and a thermal scope's overlay fade as the view goes through the sight.

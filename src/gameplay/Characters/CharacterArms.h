@@ -40,6 +40,8 @@ public:
     virtual lumora::scene::ICameraSceneNode* GetWeaponCamera() const = 0;
     virtual lumora::scene::ISceneNode* GetCameraUpNode() const = 0;
     virtual bool HasCameraFocus() const = 0;
+    // The height of the floor the arms' owner stands on as the view follows it.
+    virtual float GetFollowFloorY() const = 0;
     // The view turned back to the rig's base rotation.
     virtual void ResetCamera() {}
 

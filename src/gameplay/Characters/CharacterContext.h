@@ -49,6 +49,8 @@ public:
     virtual void PlayShotHitSound(World& world, int id);
     // Whether the player holds the HUD's fire button this frame.
     virtual bool IsFireHeld(World const& world) const { return (void)world, fireHeld; }
+    // Whether hits show blood and cut limbs: the player's gore option.
+    virtual bool IsBloodOn() const { return dismemberment; }
     virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
     virtual void AddCredits(int credits) { m_credits += credits; }
     // The player's stealth kill (the game counts it in the player's and the level's statistics).

@@ -101,7 +101,7 @@ GameObject* Character::DropGift()
 
 GameObject* Character::StartBlood(bool head)
 {
-    if (!HasFlag(CF_BLEEDS) || !m_world || !m_context->dismemberment)
+    if (!HasFlag(CF_BLEEDS) || !m_world || !m_context->IsBloodOn())
         return nullptr;
     GameObject* blood = m_world->GetAvailableObject(head ? 59 : 57);
     if (!blood)

@@ -302,8 +302,8 @@ void Character::PerformAction_ThrowGrenade(int strength)
             direction.Y += kThrowLift;
         direction.normalize();
         velocity = direction * force;
-        if (cameraFocus && m_world && m_world->m_frameTime > 0)
-            velocity += GetLastMovement() / static_cast<float>(m_world->m_frameTime) * 1000.0f;
+        if (cameraFocus)
+            velocity += GetLastVelocity();
         fuse = -1;
     }
 

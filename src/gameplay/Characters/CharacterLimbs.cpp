@@ -70,7 +70,7 @@ bool CharacterLimbs::IsAnyCut(CharacterLimbModel const& model) const
 int CharacterLimbs::Execute(Character& victim, CharacterLimbModel& model, int mask, int chance, vec3 const& direction)
 {
     CharacterContext& context = victim.Context();
-    if (!context.dismemberment)
+    if (!context.IsBloodOn())
         return 0;
     int const meshes = static_cast<int>(model.ModularMeshCategories().size());
     // Body pairs gathered per category, mapped at once after the cuts.

@@ -29,6 +29,12 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestAimingAtMe = r.Param(6);
     m_interestPerAlly = r.Param(8);
     m_unarmedAttackRange = r.Param(15);
+    m_unarmedHitFar = r.Param(1);
+    m_unarmedHitNear = r.Param(2);
+    m_unarmedHitChanceNear = r.Param(3);
+    m_unarmedHitChanceFar = r.Param(4);
+    m_accuracyVsPlayerFlag = r.Param(28);
+    m_accuracyBusyTarget = r.Param(84);
     m_interestPerHumanNear = r.Param(25);
     m_stayInCoverChance = r.Param(27);
     m_interestCurrentTarget = r.Param(29);

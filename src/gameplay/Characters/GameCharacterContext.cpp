@@ -66,6 +66,12 @@ void GameCharacterContext::StopSound(int id, int fadeMs)
         sound->Stop(id, fadeMs);
 }
 
+bool GameCharacterContext::IsBloodOn() const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->IsDismembermentActive() : dismemberment;
+}
+
 bool GameCharacterContext::IsFireHeld(World const& world) const
 {
     GameplayHud const* hud = GameplayHud::OfWorld(&world);

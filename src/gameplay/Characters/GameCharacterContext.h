@@ -25,6 +25,8 @@ public:
     void CountObjectiveKillMP(Character& victim, Character* credited) override;
     // The running game's HUD tells.
     bool IsFireHeld(World const& world) const override;
+    // The option of the game's settings when they are there.
+    bool IsBloodOn() const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws

@@ -69,13 +69,46 @@ bool CharacterShot::IsTargetHit()
     Character* target = AsCharacter(m_c.m_shootTarget);
     if (!target || !m_c.IsEnemyWith(*target))
         return false;
+    // A shooter that keeps track of what it sees shoots only at what it sees.
+    if (m_c.m_awarenessInfo && !m_c.IsInVisibles(target))
+        return false;
+    // An ally settled on its cover is out of reach.
+    if (target->IsAlly() && !target->IsMain() && target->m_coverZone && target->m_warpedToCover)
+        return false;
+    CharacterContext& context = m_c.Context();
     Weapon* weapon = CurrentWeapon();
-    if (!weapon)
-        return true;
-    bool const hit = static_cast<float>(m_c.Context().Rand() % 100) < weapon->GetAccuracy();
+    float const distanceSQ = m_c.GetPosition().getDistanceFromSQ(target->GetPosition());
+    if (!weapon) {
+        if (m_c.m_unarmedHitChanceFar >= 100)
+            return true;
+        return static_cast<float>(context.Rand() % 100) < UnarmedHitChance(std::sqrt(distanceSQ));
+    }
+    float chance = weapon->GetAccuracy();
+    if (distanceSQ > kFarSQ) {
+        // Far off, a target someone else already shoots at, or a player the game is helping, is
+        // harder to hit.
+        if (target->m_shotAtBy && target->m_shotAtBy != &m_c)
+            chance *= static_cast<float>(m_c.m_accuracyBusyTarget) / 100.0f;
+        if (target->IsMain() && target->m_difficultyHelpActive)
+            chance *= static_cast<float>(m_c.m_accuracyVsPlayerFlag) / 100.0f;
+    }
+    bool const hit = static_cast<float>(context.Rand() % 100) < chance;
     if (!hit && m_c.IsAlly() && target->IsHuman() && !target->IsMain())
-        m_c.Context().PlayCustomEvent(kAllyMissEvent);
+        context.PlayCustomEvent(kAllyMissEvent);
     return hit;
+}
+
+float CharacterShot::UnarmedHitChance(float distance) const
+{
+    float const nearD = static_cast<float>(m_c.m_unarmedHitNear);
+    float const farD = static_cast<float>(m_c.m_unarmedHitFar);
+    float const nearChance = static_cast<float>(m_c.m_unarmedHitChanceNear);
+    float const farChance = static_cast<float>(m_c.m_unarmedHitChanceFar);
+    if (distance <= nearD)
+        return nearChance;
+    if (distance >= farD)
+        return farChance;
+    return nearChance + (farChance - nearChance) * (distance - nearD) / (farD - nearD);
 }
 
 CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int soundId, bool loop)
@@ -180,6 +213,12 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
             // Shot in the back by a soldier outside a match.
             if (!player && !m_c.Context().inMatch && target->IsMain() && !target->IsObjInFront(m_c, kPi / 2.0f))
                 damage *= 2.0f;
+            // A soldier hits a person it sees half of by half the chance.
+            if (!player && target->IsHuman() && m_c.m_awarenessInfo) {
+                int const chance = kChancePerSeenPoint * std::clamp(m_c.GetNumVisiblePoints(target), 0, 2);
+                if (!(m_c.Context().Rand() % 100 < chance))
+                    continue;
+            }
 
             auto const end = result.damages.begin() + result.damageCount;
             auto const found = std::find_if(result.damages.begin(), end, [&](Damage const& e) { return e.target == target; });
@@ -227,6 +266,7 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
         }
     }
     PlayTraces(result);
+    Bleed(result);
     if (turnedAway)
         m_c.m_shootTarget = setAside;
     return result;
@@ -278,6 +318,7 @@ void CharacterShot::PlayTraces(Result const& result)
     lumora::scene::ISceneCollisionManager* collision = scene->getSceneCollisionManager();
     int const rays = player ? std::clamp(result.pellets, 1, kMaxPellets) : 1;
     bool rayHit = false;
+    PhysicalMap::CollisionResult hit;
     for (int i = 0; i < rays; ++i) {
         GameObject::vec3 start = origin;
         GameObject::vec3 ray = direction * 2.0f;
@@ -289,16 +330,19 @@ void CharacterShot::PlayTraces(Result const& result)
             start = line.start;
             ray = line.end - line.start;
         }
-        PhysicalMap::CollisionResult const hit = world->CollideRay(&m_c, start, ray, nullptr, nullptr, true);
+        int const code = result.codes[static_cast<std::size_t>(i)];
+        // The platform the player rides is met before the level around it.
+        GameObject* const platform = player ? PlatformHit(start, ray, hit) : nullptr;
+        if (!platform)
+            hit = world->CollideRay(&m_c, start, ray, nullptr, nullptr, true);
         if (hit.m_distance <= 0.0f)
             continue;
         rayHit = true;
         direction = hit.m_position - origin;
-        int const code = result.codes[static_cast<std::size_t>(i)];
         // Only a pellet that hit nobody asks what the surface is made of.
         int const material = code == PELLET_NOTHING ? hit.m_material : -1;
         if (impactNow && hit.m_type == PhysicalMap::CollisionResult::k_room)
-            SpawnHitImpact(code, material, result.lastHit, hit);
+            SpawnHitImpact(code, material, result.lastHit, hit, platform);
         if (player && weapon) {
             world->m_shotHit = true;
             world->m_shotHitMaterial = material;
@@ -324,6 +368,24 @@ void CharacterShot::PlayTraces(Result const& result)
     if (std::none_of(result.codes.begin(), result.codes.begin() + result.pellets, [](int code) { return code != PELLET_NOTHING; }) &&
         WhizzesByPlayer(origin, direction))
         PlayWhizz(origin);
+}
+
+void CharacterShot::Bleed(Result const& result)
+{
+    Character* hit = result.lastHit;
+    LevelSceneObject const* model = hit ? hit->Get3DObject() : nullptr;
+    Weapon const* weapon = CurrentWeapon();
+    if (!model || hit->IsMain() || !m_c.Context().IsBloodOn() || !m_c.m_world)
+        return;
+    if (weapon && !weapon->ShouldNextBulletImpact())
+        return;
+    // Only near and in view: blood farther off would not be seen.
+    float const distanceSQ = m_c.m_world->GetScene().GetDistanceSQForLOD(*model);
+    if (distanceSQ < 0.0f || distanceSQ >= kBloodDistanceSQ)
+        return;
+    // A character that never flinches shows no blood.
+    if (hit->IsHuman() && hit->m_flinchChance > 0)
+        hit->StartBlood(result.codes[static_cast<std::size_t>(result.pellets - 1)] == PELLET_HEAD);
 }
 
 void CharacterShot::AlertHearers()
@@ -362,16 +424,36 @@ void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
     m_c.PlaySoundOffset(sound, local, false, false, 0, 1.0f);
 }
 
+GameObject* CharacterShot::PlatformHit(GameObject::vec3 const& start, GameObject::vec3 const& ray,
+                                       PhysicalMap::CollisionResult& hit) const
+{
+    GameObject* const platform = m_c.m_followObject;
+    LevelSceneObject* const model = platform ? platform->Get3DObject() : nullptr;
+    GameObject::vec3 point;
+    lumora::core::triangle3df triangle;
+    if (!model || !model->CollideRay(start, ray, point, triangle))
+        return nullptr;
+    // As the room's own surface, of metal, where the player is.
+    hit = PhysicalMap::CollisionResult{};
+    hit.m_position = point;
+    hit.m_distance = std::max(point.getDistanceFrom(start), kPlatformHitMin);
+    hit.m_type = PhysicalMap::CollisionResult::k_room;
+    hit.m_owner = m_c.m_room;
+    hit.m_triangle = triangle;
+    hit.m_material = kPlatformMaterial;
+    return platform;
+}
+
 void CharacterShot::SpawnHitImpact(int code, int material, Character const* lastHit,
-                                   PhysicalMap::CollisionResult const& hit)
+                                   PhysicalMap::CollisionResult const& hit, GameObject* platform)
 {
     World& world = *m_c.m_world;
     if (lastHit && lastHit->GetPosition().getDistanceFrom(hit.m_position) >= kImpactReach)
         return;
-    bool const blood = m_c.Context().dismemberment;
+    bool const blood = m_c.Context().IsBloodOn();
     int impact = world.m_defaultImpact;
     if (code == PELLET_NOTHING) {
-        impact = MaterialImpact(material, world.m_defaultImpact);
+        impact = platform ? kPlatformImpact : MaterialImpact(material, world.m_defaultImpact);
     } else if (code != PELLET_OTHER && blood && lastHit) {
         // Blood behind a character hit on the body or head, nearer to the shooter than the wall.
         float const wall = m_c.GetPosition().getDistanceFromSQ(hit.m_position);
@@ -379,9 +461,14 @@ void CharacterShot::SpawnHitImpact(int code, int material, Character const* last
             impact = code == PELLET_HEAD && m_c.CanSpawnOnFloor(hit) ? kHeadBloodImpact : kBloodImpact;
     }
     lumora::core::triangle3df const& t = hit.m_triangle;
-    if (GameObject* spawned = m_c.SpawnImpact(impact, hit.m_position, t.pointA, t.pointB, t.pointC))
-        if (auto* room = static_cast<SceneRoom*>(hit.m_owner); room && spawned->m_room != room)
-            spawned->ChangeRoom(room);
+    GameObject* spawned = m_c.SpawnImpact(impact, hit.m_position, t.pointA, t.pointB, t.pointC);
+    if (!spawned)
+        return;
+    if (auto* room = static_cast<SceneRoom*>(hit.m_owner); room && spawned->m_room != room)
+        spawned->ChangeRoom(room);
+    // A mark on the platform rides along with it.
+    if (platform)
+        spawned->SetFollowObject(platform, 0);
 }
 
 void CharacterShot::PlayRicochet(bool needsAmmo)
@@ -399,6 +486,20 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
     m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->m_shotHitMaterial));
     world->m_shotHitMaterial = -1;
     world->m_shotHit = false;
+}
+
+void CharacterShot::PlayShellcasings()
+{
+    Weapon const* weapon = CurrentWeapon();
+    World* world = m_c.m_world;
+    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->m_shellCasingsDue)
+        return;
+    // An automatic still firing drops its casings once the trigger is let go.
+    if (weapon->m_fireMode != 0 && m_c.Context().IsFireHeld(*world))
+        return;
+    world->m_shellCasingsDue = false;
+    m_c.PlaySoundOffset(weapon->IsShotgun() ? kShotgunCasingsSound : kCasingsSound, GameObject::vec3(0.0f, -1.0f, 0.0f), false,
+                        false, 0, 1.0f);
 }
 
 lumora::core::vector2df CharacterShot::GetRecoilAttenuation(int dtMs)

@@ -64,6 +64,13 @@ public:
     Result PerformAction_Shoot(Roll const& roll = nullptr, int soundId = -1, bool loop = false);
     // The non-player hit chance against the shoot target, rolled.
     bool IsTargetHit();
+    // The hit chance without a weapon at that distance: the near chance up to the near
+    // distance, the far one from the far distance on, in a line between them.
+    float UnarmedHitChance(float distance) const;
+    // Beyond this squared distance a busy target and a helped player are harder to hit.
+    static constexpr float kFarSQ = 250000.0f;
+    // A soldier's hit on a person counts with this chance (percent) per point of it seen.
+    static constexpr int kChancePerSeenPoint = 50;
     // The camera's (yaw, pitch) correction this frame that brings the view back after recoil.
     lumora::core::vector2df GetRecoilAttenuation(int dtMs);
     // The bullet traces' scatter: drawn fresh at the start of a shoot action, then wandering by
@@ -73,10 +80,20 @@ public:
     // The ricochet of the player's last shots on the level, when a hit of theirs is pending: the
     // sound of the surface met, at most one at a time.
     void PlayRicochet(bool needsAmmo);
+    // The casings of the player's last shots falling at his feet, once a burst is over.
+    void PlayShellcasings();
+    static constexpr int kCasingsSound = 6841;
+    static constexpr int kShotgunCasingsSound = 6842;
 
+    // A platform a shot meets counts as metal and takes its own impact.
+    static constexpr int kPlatformMaterial = 3;
+    static constexpr int kPlatformImpact = 80;
+    static constexpr float kPlatformHitMin = 0.001f;
     static constexpr int kBloodImpact = 74;
     static constexpr int kHeadBloodImpact = 75;
     static constexpr float kImpactReach = 800.0f;  // impacts farther from the character hit are left out
+    // A hit character bleeds when its model is seen within this squared distance.
+    static constexpr float kBloodDistanceSQ = 4000000.0f;
     // A missed shot flying past the player: one of two sounds, this and the next.
     static constexpr int kWhizzSound = 92;
     // A shooter without a weapon draws its traces from its model thus (width, ms).
@@ -91,8 +108,16 @@ private:
     // stops the trace at the level's geometry and leaves an impact there when the weapon wants
     // one.
     void PlayTraces(Result const& result);
-    // The impact a pellet of that result code leaves where its ray met a room.
-    void SpawnHitImpact(int code, int material, Character const* lastHit, PhysicalMap::CollisionResult const& hit);
+    // The impact a pellet of that result code leaves where its ray met a room, or the platform
+    // given (which it then follows).
+    void SpawnHitImpact(int code, int material, Character const* lastHit, PhysicalMap::CollisionResult const& hit,
+                        GameObject* platform = nullptr);
+    // The ray against the model of the platform the shooter rides (the object it follows): the
+    // platform when met, hit then a metal surface of the shooter's room.
+    GameObject* PlatformHit(lumora::core::vector3df const& start, lumora::core::vector3df const& ray,
+                            PhysicalMap::CollisionResult& hit) const;
+    // The character the shot hit last starts bleeding, on the head for a head shot.
+    void Bleed(Result const& result);
     // Enemies that can hear it take note of the shot where the shooter stands.
     void AlertHearers();
     // Whether a shot that hit nobody is heard flying past the player: in a match when its trace

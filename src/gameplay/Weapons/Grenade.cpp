@@ -1,12 +1,16 @@
 #include "Weapons/Grenade.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "Weapons/ProjectileRay.h"
 #include "World/World.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +107,9 @@ void Grenade::Throw(GameObject* thrower, vec3 const& velocity, int fuseMs)
     m_owner = nullptr;
     m_atRest = m_landed = m_bounced = false;
     m_velocity = velocity;
+    // Thrown from a moving platform, it carries the platform's speed.
+    if (thrower && thrower->m_followObject)
+        m_velocity += thrower->GetLastVelocity();
     m_wasRethrown = m_thrower != nullptr;
     m_thrower = thrower;
     m_travelled = 0.0f;
@@ -160,10 +167,13 @@ void Grenade::Update(int dt)
     m_status |= DIRTY;
 
     // A soldier's grenade leaves its hand without meeting the soldier or the cover in front.
-    if (ThrownByNonPlayer() && m_travelled <= kGraceDistance)
+    if (ThrownByNonPlayer() && m_travelled <= kGraceDistance) {
+        FollowPortals(from);
         return;
-    // Grenades that reach a moving lift explode inside it rather than ride along.
-    if (m_thrower && m_thrower->IsMainCharacter()) {
+    }
+    // Grenades that reach a moving lift explode inside it rather than ride along (the player
+    // riding one himself excepted).
+    if (m_thrower && m_thrower->IsMainCharacter() && !m_thrower->m_followObject) {
         for (GameObject* elevator : m_elevators) {
             if (!elevator)
                 continue;
@@ -192,6 +202,15 @@ void Grenade::Update(int dt)
         GameObject* object = hit.m_type == CollisionResult::k_object ? static_cast<GameObject*>(hit.m_owner) : nullptr;
         Bounce(hit, object);
     }
+    FollowPortals(from);
+}
+
+void Grenade::FollowPortals(vec3 const& from)
+{
+    CustomSceneManager const* rooms = m_world ? m_world->m_roomScene : nullptr;
+    if (!rooms || (m_initialFlags & ROOMLESS) || m_attachObject)
+        return;
+    ChangeRoom(rooms->UpdateRoomByPortal(from, m_position, m_room));
 }
 
 void Grenade::Bounce(CollisionResult const& hit, GameObject* object)
@@ -269,13 +288,42 @@ void Grenade::AttachGrenade(GameObject* target, bool fromNetwork)
     m_atRest = true;
 }
 
-bool Grenade::ShouldExplode() const
+bool Grenade::ShouldExplode()
 {
     if (m_defaultExplodeTime < 0)
         return m_landed;
-    if (ThrownByPlayerCharacter() && m_explodeNow)
-        return true;
+    if (ThrownByPlayerCharacter()) {
+        if (m_explodeNow)
+            return true;
+        auto const* platform = dynamic_cast<TriggerZone const*>(m_thrower->m_followObject);
+        if (platform && !m_leftPlatform && PlatformRule(*platform) == 1)
+            return true;
+    }
     return m_explodeTimer >= m_explodeTime;
+}
+
+int Grenade::PlatformRule(TriggerZone const& platform)
+{
+    box3 const& zone = platform.GetBox(0);
+    bool const over = m_position.X > zone.MinEdge.X && m_position.X < zone.MaxEdge.X && m_position.Z > zone.MinEdge.Z &&
+                      m_position.Z < zone.MaxEdge.Z;
+    if (over || (platform.HasTriggerIndex() && m_position.Y >= zone.MaxEdge.Y)) {
+        // On the platform: the player's grenade goes off once it is no higher than his floor.
+        auto const* thrower = Character::Cast(m_thrower);
+        CharacterArms const* arms = thrower && thrower->IsMain() ? CharacterArms::Of(thrower->m_fpArms) : nullptr;
+        return arms && arms->GetFollowFloorY() >= m_position.Y ? 1 : 0;
+    }
+    // Left behind by a platform still moving, or by one whose path it cannot follow.
+    LevelSceneObject const* model = platform.Get3DObject();
+    int const anim = model ? model->GetCurrentAnim() : -1;
+    if (anim < 0 || model->GetAnimTime() < model->GetAnimLength(anim) - 1)
+        return 1;
+    std::uint32_t tile = 0;
+    CollisionResult const floor = CollideGridFloor(m_position, tile, -1);
+    if (floor.m_distance <= 0.0f || floor.m_floor < 0 || std::fabs(m_position.Y - floor.m_position.Y) > kPlatformDrop)
+        return 1;
+    m_leftPlatform = true;
+    return 0;
 }
 
 bool Grenade::IsInCharacterRange(GameObject const*) const
@@ -317,6 +365,8 @@ GameObject* Grenade::SpawnMark(int metatype, CollisionResult const& hit)
     mark->SetDirection(n, 0.0f);
     mark->Respawn();
     mark->Trigger(this, 0, this);
+    if (auto* room = hit.m_type == CollisionResult::k_room ? static_cast<SceneRoom*>(hit.m_owner) : nullptr)
+        mark->ChangeRoom(room);
     return mark;
 }
 

@@ -13,6 +13,7 @@
 
 class CharacterContext;
 class IterationCondition;
+class TriggerZone;
 
 class Grenade : public GameObject, public CharacterGrenadeInfo {
 public:
@@ -30,6 +31,8 @@ public:
     static constexpr int kLimbMetatype = 119;      // a cut limb's carrier: silent
     static constexpr int kCharacterDamage = 10;
     static constexpr int kElevators = 3;
+    // Below a grenade left by a platform, a floor farther than this down is no floor to lie on.
+    static constexpr float kPlatformDrop = 300.0f;
     // Object flag bit the flight's rays test besides RAY_TARGET.
     static constexpr std::uint32_t kGrenadeTarget = 1u << 30;
 
@@ -60,7 +63,9 @@ public:
 
     // Sticks to the target (none: to the level's geometry) and stops.
     void AttachGrenade(GameObject* target, bool fromNetwork);
-    bool ShouldExplode() const;
+    // The explosion test; a grenade that left the platform its thrower rides stops asking how it
+    // lies to that platform.
+    bool ShouldExplode();
     // The world's player within 1000 units (the character asked about is not used), and within
     // 500 outside a match for a throw-back.
     bool IsInCharacterRange(GameObject const* character) const;
@@ -71,6 +76,8 @@ public:
     GameObject* TrySpawnMark(int metatype);
     GameObject* SpawnMark(int metatype, CollisionResult const& hit);
 
+    // In flight the grenade changes room where it crosses a portal between from and where it is.
+    void FollowPortals(vec3 const& from);
     // The ray the flight and the marks test (the world's rooms and objects).
     virtual CollisionResult CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition);
     CharacterContext& Context() const;
@@ -95,6 +102,8 @@ public:
 
 private:
     void Bounce(CollisionResult const& hit, GameObject* object);
+    // Thrown from a moving trigger zone: 1 to explode now, 0 to leave it to the fuse.
+    int PlatformRule(TriggerZone const& platform);
     bool ThrownByPlayerCharacter() const;
     bool ThrownByNonPlayer() const;
 

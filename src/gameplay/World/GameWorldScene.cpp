@@ -150,6 +150,13 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
     return model;
 }
 
+float GameWorldScene::GetDistanceSQForLOD(LevelSceneObject const& model) const
+{
+    if (auto const* own = dynamic_cast<SceneLevelObject const*>(&model))
+        return own->Object().GetDistanceSQForLOD();
+    return WorldScene::GetDistanceSQForLOD(model);
+}
+
 void GameWorldScene::RegisterCurtain(PortalCurtains::Type type, lumora::core::vector3df const* corners,
                                      lumora::video::SColor const& colour)
 {

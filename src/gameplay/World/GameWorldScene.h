@@ -41,6 +41,9 @@ public:
     void ResetToInitialState() override;
     bool HasParticles() const override;
     void ResetAllParticlesForNewPosition() override;
+    void KillAllParticles() override;
+    bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction,
+                    lumora::core::vector3df& point, lumora::core::triangle3df& triangle) override;
     // The weights of the two animations of a mixed animation now playing.
     void SetMixedAnimWeight(float w0, float w1);
     // The legs under the main animation: background trees made on first use.
@@ -135,6 +138,8 @@ public:
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
     bool Draw() override;
+    // A model of this layer answers as its scene object weighs its detail levels.
+    float GetDistanceSQForLOD(LevelSceneObject const& model) const override;
     CustomSceneManager* GetSceneManager() const override { return &m_manager; }
     // The manager, once the main scene gave it rooms.
     CustomSceneManager* GetRoomScene() const override { return m_hasRooms ? &m_manager : nullptr; }

@@ -93,6 +93,17 @@ void SceneLevelObject::ResetAllParticlesForNewPosition()
     m_object->ResetAllParticlesForNewPosition();
 }
 
+void SceneLevelObject::KillAllParticles()
+{
+    m_object->KillAllParticles();
+}
+
+bool SceneLevelObject::CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction,
+                                  lumora::core::vector3df& point, lumora::core::triangle3df& triangle)
+{
+    return m_object->CollideRay(start, direction, point, triangle);
+}
+
 void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
 {
     m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);

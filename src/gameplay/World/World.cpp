@@ -1022,8 +1022,12 @@ GameObject* World::GetAvailableOrOldestObject(int metatype)
         if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned() &&
             (!oldest || o->m_spawnTime < oldest->m_spawnTime))
             oldest = o;
-    if (oldest)
+    if (oldest) {
         oldest->Unspawn(false);
+        // Its smoke and sparks do not fly on from where it was.
+        if (LevelSceneObject* model = oldest->Get3DObject())
+            model->KillAllParticles();
+    }
     return oldest;
 }
 

@@ -101,7 +101,7 @@ public:
     // What the objects made since the last call need in the pools, each reporting once.
     void CollectGameObjectPool(GameObjectPool& pool);
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
-    // reuse (decals and piles that may run out); null when the level has none.
+    // reuse with its particles gone (decals and piles that may run out); null when the level has none.
     GameObject* GetAvailableOrOldestObject(int metatype);
     // The spawned object of one of the metatypes farthest behind the active camera (its offset
     // from the eye points away from the view); null without a camera or such an object.

@@ -140,6 +140,14 @@ std::unique_ptr<LevelSceneObject> WorldScene::Add3DObject(int meshId)
     return object;
 }
 
+float WorldScene::GetDistanceSQForLOD(LevelSceneObject const& model) const
+{
+    if (!m_activeCamera)
+        return -1.0f;
+    float const* p = model.GetPlace().position;
+    return lumora::core::vector3df(p[0], p[1], p[2]).getDistanceFromSQ(m_cameraPosition);
+}
+
 std::unique_ptr<LevelSceneObject> WorldScene::LoadSceneObject(int resId, char const* what, std::string& error)
 {
     if (!level::CheckResource(resId, what, error))

@@ -7,6 +7,7 @@
 #include <lumora/core/CMatrix4.h>
 #include <lumora/core/aabbox3d.h>
 #include <lumora/core/quaternion.h>
+#include <lumora/core/triangle3d.h>
 #include <lumora/core/vector3d.h>
 
 #include <memory>
@@ -84,6 +85,16 @@ public:
     virtual bool HasParticles() const { return false; }
     // Particles already out restart from where the model stands now.
     virtual void ResetAllParticlesForNewPosition() {}
+    // Every particle the model's emitters sent out goes at once.
+    virtual void KillAllParticles() {}
+    // The model's collision mesh met by the segment from start along direction: the nearest
+    // point and its triangle; false without a collision mesh (the stand-in has none).
+    virtual bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction,
+                            lumora::core::vector3df& point, lumora::core::triangle3df& triangle)
+    {
+        (void)start, (void)direction, (void)point, (void)triangle;
+        return false;
+    }
     int GetCurrentAnim() const { return m_currentAnim; }
     bool HasAnimSet() const { return m_currentAnim >= 0; }
     int GetAnimTime() const { return m_animTime; }
@@ -266,6 +277,9 @@ public:
         position = m_cameraPosition;
         return m_activeCamera;
     }
+    // A model's squared distance from the active camera as its detail levels weigh it; -1 when
+    // it is not seen (no camera). The stand-in measures from its camera position to the model's place.
+    virtual float GetDistanceSQForLOD(LevelSceneObject const& model) const;
     virtual void UnregisterAllLights() {}
     // Draws the level as the active camera sees it; false when this layer draws nothing (the
     // stand-in), and the game scene's rooms are drawn from its active camera instead.

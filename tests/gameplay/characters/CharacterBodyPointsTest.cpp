@@ -165,6 +165,32 @@ TEST_F(CharacterBodyPoints, ThePlayersHeadIsTheActiveCamerasEye)
     camera->remove();
 }
 
+// The world's scene weighs a character's model by its distance from the active camera as the
+// model's detail levels do (what decides whether a hit soldier is seen bleeding); behind the
+// camera it is not seen at all.
+TEST_F(CharacterBodyPoints, TheWorldSceneWeighsTheModelByItsDetailDistance)
+{
+    Character* c = Make("soldier_lsdb");
+    Place(*c, {0, 0, 0}, 0.0f);
+    auto* model = dynamic_cast<SceneLevelObject*>(c->Get3DObject());
+    ASSERT_NE(model, nullptr);
+    WorldScene const& scene = game.world->GetScene();
+    float previous = 0.0f;
+    for (float distance : {300.0f, 1500.0f, 2500.0f}) {
+        SCOPED_TRACE(distance);
+        boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera =
+            roomlevel::Camera(*manager, {0, 0, -distance}, {0, 0, 0});
+        float const d = scene.GetDistanceSQForLOD(*model);
+        EXPECT_FLOAT_EQ(d, model->Object().GetDistanceSQForLOD());
+        EXPECT_GT(d, previous) << "farther off, larger";
+        previous = d;
+        camera->remove();
+    }
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> away = roomlevel::Camera(*manager, {0, 0, -300}, {0, 0, -1000});
+    EXPECT_EQ(scene.GetDistanceSQForLOD(*model), -1.0f) << "behind the camera";
+    away->remove();
+}
+
 } // namespace
 
 namespace {

@@ -11,13 +11,20 @@
 #include "Characters/Character.h"
 #include "Characters/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
+#include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
+#include "World/Level/LevelDataReader.h"
+#include "World/Level/LevelObjectRecords.h"
 #include "World/Level/LevelManagers.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "lumora/scene/node/CEmptySceneNode.h"
+#include "vntools/WeaponRecordFile.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +61,14 @@ public:
         return true;
     }
     CustomSceneManager* GetRoomScene() const override { return &m_rooms; }
+    // A test may give the models of the objects it makes; null from it: the stand-in's.
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
+    {
+        if (std::unique_ptr<LevelSceneObject> given = models ? models(meshId) : nullptr)
+            return given;
+        return WorldScene::Add3DObject(meshId);
+    }
+    std::function<std::unique_ptr<LevelSceneObject>(int)> models;
     void Clear() override
     {
         WorldScene::Clear();
@@ -94,6 +109,45 @@ protected:
         NullScene::TearDown();
     }
     World& world() const { return *gameplay->GetWorld(); }
+    // A waiting object of the metatype in the world's pools.
+    GameObject* Pooled(int metatype)
+    {
+        auto* o = new GameObject(0, nullptr, &world());
+        o->m_metatype = metatype;
+        o->m_status |= GameObject::POOLED;
+        world().GetGameObjectManager()->Add(o, false);
+        o->Unspawn(false);
+        return o;
+    }
+    // A rifle in the character's hands that traces and leaves an impact every shot, its muzzle
+    // a node of the model given, hung this far from the character's feet (world axes).
+    Weapon* HoldRifle(Character& c, boost::intrusive_ptr<lumora::scene::ISceneNode>& model, lumora::core::vector3df const& muzzle)
+    {
+        std::string const bytes = gd::ObjectRecordBytes(gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3));
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
+        if (!record)
+            return nullptr;
+        auto* rifle = new Weapon(GameObject::kTypeWeapon, &c, &world());
+        rifle->Load(std::move(record));
+        world().GetGameObjectManager()->Add(rifle, false);
+        c.m_weapons.push_back(rifle);
+        c.m_unlockedWeapons.push_back(true);
+        c.m_weaponMetatypes.push_back(-1);
+        c.m_currentWeapon = static_cast<int>(c.m_weapons.size()) - 1;
+        rifle->m_traceCycle = 1;
+        rifle->m_impactCycle = 1;
+        model = new lumora::scene::CEmptySceneNode;
+        model->setName("rifle");
+        boost::intrusive_ptr<lumora::scene::ISceneNode> node(new lumora::scene::CEmptySceneNode);
+        node->setName("muzzle_flash");
+        model->addChild(node);
+        model->setPosition(c.GetPosition() + muzzle);
+        manager->getRootSceneNode()->addChild(model);
+        model->updateAbsolutePosition(true);
+        rifle->BindScene(model.get(), manager.get());
+        return rifle->GetMuzzleNode() ? rifle : nullptr;
+    }
     Character* Player() const { return Character::Cast(world().m_player); }
     Character* FirstSoldier() const
     {

@@ -1,13 +1,15 @@
 // The sample's sounds as the program plays them, heard through the sound engine's capture sink:
 // the data's soundpack starts the sound engine, the level's music (a chord of the music bank)
 // plays once the mission starts, and a rifle shot fired by an animation's shoot event is heard
-// over it as a burst of noise, as are the guard's shots at a player standing before it.
+// over it as a burst of noise, as are the guard's shots at a player standing before it; the
+// guard's misses whizz past the player, a high tone heard over both.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
 #include "Sound/SoundManagerAudex.h"
 #include "Weapons/CharacterAnimEvents.h"
+#include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
@@ -77,9 +79,45 @@ protected:
         return true;
     }
 
+    // The first mission started: its player and the objective's guard.
+    bool StartWithGuard(Character*& player, Character*& guard)
+    {
+        World* world = StartFirstMission();
+        player = world ? Character::Cast(world->m_player) : nullptr;
+        guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
+        return player && guard;
+    }
+
     audex::CaptureSink mSink;
     double mLevel = 0.0;
 };
+
+// The power of the left channel at a frequency over frames from first (Goertzel's filter).
+double ToneAt(std::vector<int16_t> const& s, std::size_t first, std::size_t frames, double hz)
+{
+    constexpr double kRate = 32000.0;
+    double const k = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / kRate);
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = first; i < first + frames; ++i) {
+        double const c = double(s[2 * i]) + k * a - b;
+        b = a;
+        a = c;
+    }
+    return (a * a + b * b - k * a * b) / double(frames * frames);
+}
+
+// The whizz's tone stands out over the music and the shots' noise: far above the mean of the
+// frequencies around it, where a noise burst is about as loud as at the tone (a mean of several,
+// so that one loud frequency of the noise does not pass for the tone).
+bool WhizzHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    double const tone = ToneAt(s, at, kWindow, sample::kWhizzTone);
+    double around = 0.0;
+    static double const kAround[] = {1300.0, 1700.0, 2000.0, 2900.0, 3300.0, 3700.0};
+    for (double hz : kAround)
+        around += ToneAt(s, at, kWindow, hz) / double(std::size(kAround));
+    return tone > 1.0e4 && tone > 20.0 * around;
+}
 
 TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
 {
@@ -112,12 +150,9 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
 // where it stands: a player 400 units before it hears them; the player itself fires nothing.
 TEST_F(SampleSound, TheGuardsShotsAreHeardOverTheMusic)
 {
-    World* world = StartFirstMission();
-    ASSERT_NE(world, nullptr);
-    auto* player = Character::Cast(world->m_player);
-    auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(guard, nullptr);
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    ASSERT_TRUE(StartWithGuard(player, guard));
     double change = 0.0;
     std::size_t from = 0;
     ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
@@ -130,6 +165,29 @@ TEST_F(SampleSound, TheGuardsShotsAreHeardOverTheMusic)
     EXPECT_NE(shot, std::string::npos) << "no shot of the guard's over the music";
     EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard's rifle played its fire sound";
     EXPECT_EQ(player->GetFireSounds().Count(), 0) << "the player fired nothing";
+}
+
+// The guard's shots that miss the player 400 units before it whizz past him: the whizz's tone is
+// heard over the music and the shots; it fails with the whizz left out of the soundpack.
+TEST_F(SampleSound, TheGuardsMissesWhizzPastThePlayer)
+{
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    ASSERT_TRUE(StartWithGuard(player, guard));
+    auto* rifle = dynamic_cast<Weapon*>(guard->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_FALSE(WhizzHeard(mSink.Samples(), from - kWindow)) << "the music alone";
+
+    // Every shot of the guard's misses.
+    rifle->m_accuracyNear = rifle->m_accuracyFar = 0;
+    sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::size_t const whizz = Listen(from, WhizzHeard);
+    EXPECT_NE(whizz, std::string::npos) << "no whizz over the music";
+    EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard fired";
+    EXPECT_FLOAT_EQ(player->m_health, static_cast<float>(player->m_maxHealth)) << "and missed";
 }
 
 } // namespace

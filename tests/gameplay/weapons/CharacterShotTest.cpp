@@ -3,6 +3,7 @@
 #include "WeaponFixture.h"
 
 #include "Weapons/CharacterShot.h"
+#include "World/Zones/AwarenessInfo.h"
 
 #include <cmath>
 
@@ -184,6 +185,137 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     w->m_accuracyNear = 99;
     context.Script({99});
     EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
+}
+
+// A soldier's chance against its target: it shoots only at what it sees when it keeps track of
+// that; far off, a target another soldier already shoots at and a player the game is helping
+// are harder to hit; without a weapon the chance runs from the near to the far one by distance.
+TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsReach)
+{
+    Character* p = Player();
+    Character* other = Soldier("other");
+    struct Case {
+        char const* what;
+        bool armed;
+        float distance;
+        bool busy;    // another soldier shoots at the player this frame
+        bool helped;  // the game helps the player
+        int seen;     // points of the player the shooter sees; -1: it keeps no track
+        int roll;
+        bool hit;
+    };
+    Case const cases[] = {
+        {"near, a busy target: the whole chance", true, 400, true, false, -1, 99, true},
+        {"far, a busy target: half, within", true, 600, true, false, -1, 49, true},
+        {"far, a busy target: half, beyond", true, 600, true, false, -1, 50, false},
+        {"far, the helped player: a fifth, within", true, 600, false, true, -1, 19, true},
+        {"far, the helped player: a fifth, beyond", true, 600, false, true, -1, 20, false},
+        {"near, the helped player: the whole chance", true, 400, false, true, -1, 99, true},
+        {"far, busy and helped: a tenth", true, 600, true, true, -1, 9, true},
+        {"far, busy and helped: a tenth, beyond", true, 600, true, true, -1, 10, false},
+        {"seen", true, 400, false, false, 2, 0, true},
+        {"kept track of but not seen", true, 400, false, false, 0, 0, false},
+        {"unarmed, within the near distance", false, 50, false, false, -1, 79, true},
+        {"unarmed, within the near distance, beyond the chance", false, 50, false, false, -1, 80, false},
+        {"unarmed, halfway: halfway between the chances", false, 350, false, false, -1, 49, true},
+        {"unarmed, halfway, beyond", false, 350, false, false, -1, 50, false},
+        {"unarmed, beyond the far distance", false, 1000, false, false, -1, 19, true},
+        {"unarmed, beyond the far distance and the chance", false, 1000, false, false, -1, 20, false},
+    };
+    int n = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Character* s = Soldier(("shooter" + std::to_string(n++)).c_str());
+        if (c.armed)
+            Marksman(s);
+        s->m_accuracyBusyTarget = 50;
+        s->m_accuracyVsPlayerFlag = 20;
+        s->m_unarmedHitNear = 100;
+        s->m_unarmedHitFar = 600;
+        s->m_unarmedHitChanceNear = 80;
+        s->m_unarmedHitChanceFar = 20;
+        p->SetPosition({0.0f, 0.0f, c.distance});
+        s->m_shootTarget = p;
+        p->m_shotAtBy = c.busy ? other : s;
+        p->m_difficultyHelpActive = c.helped;
+        AwarenessInfo record(&world);
+        if (c.seen >= 0) {
+            record.SetOwner(s);
+            s->SetAwarenessRecord(&record);
+            record.AddActiveEnemy(p, c.distance * c.distance);
+            if (c.seen > 0)
+                record.AddVisibleCharacter(p, c.seen);
+        }
+        while (context.ScriptedLeft())
+            context.Rand();
+        context.Script({c.roll});
+        EXPECT_EQ(CharacterShot(*s).IsTargetHit(), c.hit);
+        s->SetAwarenessRecord(nullptr);
+    }
+    p->m_shotAtBy = nullptr;
+    p->m_difficultyHelpActive = false;
+
+    // With a far chance of 100 an unarmed soldier never misses.
+    Character* s = Soldier("sure");
+    s->m_unarmedHitChanceFar = 100;
+    s->m_shootTarget = p;
+    context.Script({99});
+    EXPECT_TRUE(CharacterShot(*s).IsTargetHit());
+    EXPECT_TRUE(context.ScriptedLeft()) << "nothing rolled";
+    context.Rand();
+
+    // An ally of the player settled on its cover is out of a soldier's reach.
+    Character* ally = Soldier("ally");
+    ally->m_faction = Character::kGoodFaction;
+    ally->SetPosition({0.0f, 0.0f, 300.0f});
+    Marksman(s);
+    s->m_shootTarget = ally;
+    ASSERT_TRUE(s->IsEnemyWith(*ally));
+    GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
+    ally->m_coverZone = &cover;
+    for (bool settled : {false, true}) {
+        ally->m_warpedToCover = settled;
+        context.Script({0});
+        EXPECT_EQ(CharacterShot(*s).IsTargetHit(), !settled) << settled;
+        while (context.ScriptedLeft())
+            context.Rand();
+    }
+    ally->m_coverZone = nullptr;
+}
+
+// A soldier that keeps track of what it sees hits a person by half the chance for each of its
+// two points it sees.
+TEST_F(ShotTest, ASoldiersHitOnAPersonCountsByThePointsOfItSeen)
+{
+    Character* p = Player();
+    p->m_health = 1000.0f;
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    struct Case {
+        int seen;
+        int roll;
+        bool dealt;
+    };
+    int n = 0;
+    for (Case const c : {Case{1, 49, true}, Case{1, 50, false}, Case{2, 99, true}}) {
+        SCOPED_TRACE(testing::Message() << c.seen << " seen, roll " << c.roll);
+        Character* s = Soldier(("shooter" + std::to_string(n++)).c_str());
+        Marksman(s);
+        s->m_shootTarget = p;
+        AwarenessInfo record(&world);
+        record.SetOwner(s);
+        s->SetAwarenessRecord(&record);
+        record.AddActiveEnemy(p, 90000.0f);
+        record.AddVisibleCharacter(p, c.seen);
+        ASSERT_EQ(s->GetNumVisiblePoints(p), c.seen);
+        while (context.ScriptedLeft())
+            context.Rand();
+        // The weapon's chance, then the sight's.
+        context.Script({0, c.roll});
+        CharacterShot::Result const r = CharacterShot(*s).PerformAction_Shoot();
+        EXPECT_EQ(r.damageCount, c.dealt ? 1 : 0);
+        EXPECT_FALSE(context.ScriptedLeft()) << "both rolled";
+        s->SetAwarenessRecord(nullptr);
+    }
 }
 
 TEST_F(ShotTest, ShotInTheBackOutsideAMatchHurtsTwice)

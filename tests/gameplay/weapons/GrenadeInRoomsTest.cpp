@@ -1,12 +1,14 @@
 // A grenade dropped in a generated room (its collision the floor slab at y = 0, 6 units thick)
 // bounces on the room's floor through the world's rays and comes to rest on it. The rooms do
-// not hold the grenade: its rays start in the room around them.
+// not hold the grenade: its rays start in the room around them. Thrown through the doorway into
+// the next room it goes into that room, and the mark it leaves lies in the room it lies in.
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Characters/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +26,15 @@ protected:
         NullScene::SetUp();
         roomlevel::Builder level{*manager};
         level.Room("a", 0, 0);
+        level.Room("b", 1, 0);
+        level.Portal("a", "b", 0, 0, 1, 0);
         manager->CreateRooms(level.root.get());
+        manager->CreatePortals(level.root.get());
+        root = level.root;
         room = manager->PickRoomByName("room_a");
         ASSERT_NE(room, nullptr);
+        next = manager->PickRoomByName("room_b");
+        ASSERT_NE(next, nullptr);
         world = std::make_unique<World>(scene);
         world->m_roomScene = manager.get();
         grenade = std::make_unique<Grenade>(GameObject::kTypeGrenade, nullptr, world.get(), &context);
@@ -39,6 +47,8 @@ protected:
     {
         grenade.reset();
         world.reset();
+        manager->clear();
+        root.reset();
         NullScene::TearDown();
     }
 
@@ -47,6 +57,8 @@ protected:
     std::unique_ptr<World> world;
     std::unique_ptr<Grenade> grenade;
     SceneRoom* room = nullptr;
+    SceneRoom* next = nullptr;
+    boost::intrusive_ptr<lumora::scene::ISceneNode> root;
 };
 
 TEST_F(GrenadeInRooms, ADroppedGrenadeBouncesOnTheRoomFloorLandsAndComesToRest)
@@ -68,6 +80,47 @@ TEST_F(GrenadeInRooms, ADroppedGrenadeBouncesOnTheRoomFloorLandsAndComesToRest)
     EXPECT_NEAR(grenade->GetPosition().Y, 13.0f, 1.0f);
     EXPECT_GT(grenade->GetPosition().X, 40.0f);
     EXPECT_LT(grenade->GetPosition().X, 500.0f);
+}
+
+// Rooms a and b meet at x = 500 through a doorway 400 wide and 200 high about z = 0.
+TEST_F(GrenadeInRooms, AGrenadeThrownThroughTheDoorwayGoesIntoTheNextRoomAndItsMarkLiesThere)
+{
+    // Rooms keep their objects in the world's object list: this grenade is one of them.
+    GameObjectManager& objects = world->CreateGameObjectManager();
+    auto* g = new Grenade(GameObject::kTypeGrenade, nullptr, world.get(), &context);
+    objects.Add(g, false);
+    g->m_radius = 10.0f;
+    g->m_stopSpeed = 60.0f;
+    g->m_defaultExplodeTime = -1;
+    g->m_position = {400, 100, 0};
+    g->ChangeRoom(room);
+    ASSERT_EQ(g->m_room, room);
+    g->Throw(nullptr, {1000, 0, 0}, -1);
+    for (int step = 0; step < 20; ++step) {
+        g->Update(20);
+        EXPECT_EQ(g->m_room, g->GetPosition().X <= 500.0f ? room : next) << "at x " << g->GetPosition().X;
+    }
+    ASSERT_GT(g->GetPosition().X, 600.0f);
+
+    // Thrown back over the wall beside the doorway (above its 200 units), it stays in room b.
+    g->m_position = {700, 250, 0};
+    g->Throw(nullptr, {-1000, 0, 0}, -1);
+    for (int step = 0; step < 20; ++step)
+        g->Update(20);
+    ASSERT_LT(g->GetPosition().X, 400.0f);
+    EXPECT_EQ(g->m_room, next) << "no doorway crossed";
+
+    // Lying in room b, the mark it leaves on the floor below is in room b too.
+    auto* mark = new GameObject(0, nullptr, world.get());
+    mark->m_metatype = 300;
+    mark->m_status |= GameObject::POOLED;
+    objects.Add(mark, false);
+    mark->Unspawn(false);
+    g->m_position = {800, 30, 100};
+    GameObject* const left = g->TrySpawnMark(300);
+    ASSERT_EQ(left, mark);
+    EXPECT_EQ(mark->m_room, next);
+    EXPECT_NEAR(mark->GetPosition().Y, 3.0f, 0.5f) << "on the slab's top";
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // proximity warning and its state-machine answers.
 #include "ProjectileFixture.h"
 
+#include "gameplay/world/pathing/AsciiGrid.h"
+
+#include "Arms/FPArms.h"
 #include "World/States/GameObjectState.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <algorithm>
 
@@ -317,6 +321,155 @@ TEST_F(Grenades, EnemiesOfTheThrowerHearTheExplosion)
     g->ProcessScriptInstruction(245, 0);
     EXPECT_TRUE(listener->m_soundHeard);
     EXPECT_EQ(listener->m_soundPos, player->GetPosition());
+}
+
+// A lift: a trigger zone the player rides (follows), its box 200 wide about the origin and tall,
+// moved by its model's animation of 1000 ms. It stands in a world of its own, whose scene gives
+// its model.
+struct LiftModel : LevelSceneObject {
+    LiftModel() : LevelSceneObject(-1) {}
+    int GetAnimLength(int) const override { return 1000; }
+};
+struct LiftScene : WorldScene {
+    std::unique_ptr<LevelSceneObject> Add3DObject(int) override { return std::make_unique<LiftModel>(); }
+};
+struct Lift : TriggerZone {
+    explicit Lift(World* world) : TriggerZone(kTypeTriggerZone, nullptr, world)
+    {
+        SetShape(box3(-100, -50, -100, 100, 1000, 100));
+        m_flags |= UNIQUE_MODEL;
+        CreateAndAddMesh(0);
+    }
+    LevelSceneObject& Model() const { return *Get3DObject(); }
+};
+
+// A grenade thrown from a lift the player rides: over the lift it goes off once it is no higher
+// than the player's floor; left behind while the lift moves, or beside a lift at rest where no
+// floor lies close below, it goes off at once; a floor close below leaves it to its fuse from
+// then on. Soldiers' grenades and grenades thrown from solid ground keep to their fuse.
+TEST_F(Grenades, AGrenadeThrownFromALiftGoesOffByWhereItIsLeft)
+{
+    // Floor 0 at height 0 under x from -50 to 250, floor 1 at -400 under x from 250 to 350, no
+    // floor beyond (one row about z = 0).
+    std::vector<std::unique_ptr<PathFindingGrid>> grids;
+    grids.push_back(MakeAsciiGrid({"...##"}, 100, 0.0f).grid);
+    grids.push_back(MakeAsciiGrid({"....#"}, 100, -400.0f).grid);
+    world.SetPathFindingGrids(std::move(grids), 30);
+    LiftScene liftScene;
+    World liftWorld{liftScene};
+    Lift lift(&liftWorld);
+    ASSERT_NE(lift.Get3DObject(), nullptr);
+    Character* player = Player();
+    FPArms arms(GameObject::kTypeFPArms, player, &world, &context);
+    arms.m_position = {0, 50, 0};
+    Character* remote = Soldier("remote");
+    remote->m_flags |= GameObject::REMOTE_PLAYER;
+    Character* soldier = Soldier("soldier");
+    enum Anim { STOPPED, MOVING, ARRIVED };
+    struct Case {
+        char const* what;
+        Character* thrower;
+        bool riding;
+        bool withArms;
+        float x, y;
+        Anim anim;
+        bool explodes;
+        bool left;  // the lift is done with it
+    };
+    Case const cases[] = {
+        {"over the lift, below the player's floor", player, true, true, 0, 40, MOVING, true, false},
+        {"over the lift, at the player's floor", player, true, true, 0, 50, MOVING, true, false},
+        {"over the lift, above the player's floor", player, true, true, 0, 60, MOVING, false, false},
+        {"over the lift, a player without arms", player, true, false, 0, 40, MOVING, false, false},
+        {"over the lift, a remote player's", remote, true, true, 0, 40, MOVING, false, false},
+        {"left behind by a lift at rest with no animation", player, true, true, 200, 20, STOPPED, true, false},
+        {"left behind by a moving lift", player, true, true, 200, 20, MOVING, true, false},
+        {"beside the arrived lift, a floor close below", player, true, true, 200, 20, ARRIVED, false, true},
+        {"beside the arrived lift, the floor 420 below", player, true, true, 300, 20, ARRIVED, true, false},
+        {"beside the arrived lift, no floor", player, true, true, 400, 20, ARRIVED, true, false},
+        {"a soldier's, left behind by a moving lift", soldier, true, true, 200, 20, MOVING, false, false},
+        {"thrown from solid ground", player, false, true, 200, 20, MOVING, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->m_fpArms = c.withArms ? &arms : nullptr;
+        for (Character* t : {player, remote, soldier})
+            t->m_followObject = nullptr;
+        c.thrower->m_followObject = c.riding ? &lift : nullptr;
+        lift.Model().SwitchAnim(c.anim == STOPPED ? -1 : 0, 0);
+        lift.Model().SetAnimLoopEnabled(false);
+        lift.Model().Update(c.anim == ARRIVED ? 2000 : 500);
+        TestGrenade* g = Flying(215, {c.x, c.y, 0}, {}, c.thrower);
+        g->m_atRest = true;
+        EXPECT_EQ(g->ShouldExplode(), c.explodes);
+        EXPECT_EQ(g->m_leftPlatform, c.left);
+        if (c.left) {
+            // Done with the lift: back over it, it waits for its fuse.
+            g->m_position = {0, 40, 0};
+            EXPECT_FALSE(g->ShouldExplode());
+        }
+    }
+    for (Character* t : {player, remote, soldier})
+        t->m_followObject = nullptr;
+    player->m_fpArms = nullptr;
+}
+
+// A grenade thrown from a moving lift carries the lift's speed; one thrown by a player riding
+// it into another lift does not go off in there.
+TEST_F(Grenades, AGrenadeThrownFromALiftCarriesItsSpeed)
+{
+    LiftScene liftScene;
+    World liftWorld{liftScene};
+    Lift lift(&liftWorld);
+    Character* player = Player();
+    world.m_frameTime = 50;
+    player->m_lastPosition = {0, 0, 0};
+    player->m_position = {0, 10, 0};  // rising 200 units a second
+    player->m_followObject = &lift;
+    TestGrenade* g = Flying(215, {0, 100, 0}, {0, 0, 1000}, player);
+    EXPECT_FLOAT_EQ(g->m_velocity.Y, 200.0f);
+    EXPECT_FLOAT_EQ(g->m_velocity.Z, 1000.0f);
+    player->m_followObject = nullptr;
+    TestGrenade* still = Flying(215, {0, 100, 0}, {0, 0, 1000}, player);
+    EXPECT_FLOAT_EQ(still->m_velocity.Y, 0.0f) << "from solid ground";
+}
+
+// With no free mark left, a grenade's mark takes the one left longest ago: that one's smoke and
+// sparks go with it, the others' stay.
+TEST_F(Grenades, AReusedMarkLosesItsParticles)
+{
+    struct SmokingModel : LevelSceneObject {
+        SmokingModel() : LevelSceneObject(-1) {}
+        void KillAllParticles() override { ++kills; }
+        int kills = 0;
+    };
+    struct SmokingScene : WorldScene {
+        std::unique_ptr<LevelSceneObject> Add3DObject(int) override { return std::make_unique<SmokingModel>(); }
+    } scene;
+    World marksWorld{scene};
+    GameObjectManager& objects = marksWorld.CreateGameObjectManager();
+    std::vector<GameObject*> marks;
+    for (int spawned : {300, 100, 200}) {
+        auto* mark = new GameObject(0, nullptr, &marksWorld);
+        mark->m_metatype = 400;
+        mark->m_status |= GameObject::POOLED;
+        mark->m_flags |= GameObject::UNIQUE_MODEL;
+        objects.Add(mark, false);
+        ASSERT_NE(mark->CreateAndAddMesh(0), nullptr);
+        mark->m_spawnTime = spawned;
+        marks.push_back(mark);
+    }
+    auto* g = new TestGrenade(&marksWorld, &context);
+    objects.Add(g, false);
+    PhysicalMap::CollisionResult hit;
+    hit.m_position = {50, 0, 70};
+    hit.m_distance = 10.0f;
+    hit.m_type = PhysicalMap::CollisionResult::k_room;
+    hit.m_triangle = {vec3(0, 0, 0), vec3(0, 0, 1), vec3(1, 0, 0)};
+    EXPECT_EQ(g->SpawnMark(400, hit), marks[1]) << "the oldest";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<SmokingModel*>(marks[static_cast<std::size_t>(i)]->Get3DObject())->kills, i == 1 ? 1 : 0) << i;
+    EXPECT_EQ(marks[1]->GetPosition(), vec3(50, 0, 70));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // chance, the damage and its multipliers, and who runs dry.
 #include "WeaponFixture.h"
 
+#include "Sound/SoundManager.h"
+
 #include <cmath>
 
 namespace {
@@ -350,6 +352,64 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerSoundsTheHitUnlessAnAutomaticStillFire
                                 return r.kind == CharacterContext::SoundRequest::Play && r.id >= 6772 && r.id <= 6776;
                             }),
               1);
+    context.fireHeld = false;
+}
+
+// The casings of the player's shots fall once the trigger is let go: at his feet, the shotgun's
+// their own, not while an automatic still fires, not for launchers, once per due mark.
+TEST_F(WeaponShotTest, ReleasingTheTriggerDropsTheCasingsOfTheShotsAtTheFeet)
+{
+    struct Casings : SoundManager {
+        Casings() { s_instance = this; }
+        ~Casings() override { s_instance = nullptr; }
+        int PlayEx(int id, vector3d const* at, bool, float, float, int, bool, void*, int, float, float) override
+        {
+            heard.push_back({id, at ? *at : vector3d(-1, -1, -1)});
+            return 1;
+        }
+        std::vector<std::pair<int, vector3d>> heard;
+    } sounds;
+    Character* p = Player();
+    p->SetPosition({100, 50, -20});
+    struct Case {
+        char const* what;
+        int weaponClass;
+        int fireMode;
+        bool held;
+        bool due;
+        int sound;  // 0: none
+    };
+    Case const cases[] = {
+        {"a rifle's burst over", Weapon::CLASS_ASSAULT, 1, false, true, CharacterShot::kCasingsSound},
+        {"a rifle still firing", Weapon::CLASS_ASSAULT, 1, true, true, 0},
+        {"a single shot, the button still down", Weapon::CLASS_ASSAULT, 0, true, true, CharacterShot::kCasingsSound},
+        {"a shotgun", Weapon::CLASS_SHOTGUN, 0, false, true, CharacterShot::kShotgunCasingsSound},
+        {"no shot since the last casings", Weapon::CLASS_ASSAULT, 0, false, false, 0},
+        {"a grenade launcher", Weapon::CLASS_GRENADE_LAUNCHER, 0, false, true, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        sounds.heard.clear();
+        Weapon* w = Give(p, gd::WeaponRecord("gun", c.weaponClass, 3));
+        p->m_currentWeapon = static_cast<int>(p->m_weapons.size()) - 1;
+        ASSERT_EQ(p->GetCurrentWeapon(), w);
+        w->m_fireMode = c.fireMode;
+        context.fireHeld = c.held;
+        world.m_shotHit = false;
+        world.m_shellCasingsDue = c.due;
+        p->ReleaseTrigger();
+        if (c.sound == 0) {
+            EXPECT_TRUE(sounds.heard.empty());
+            EXPECT_EQ(world.m_shellCasingsDue, c.due) << "still due";
+            continue;
+        }
+        ASSERT_EQ(sounds.heard.size(), 1u);
+        EXPECT_EQ(sounds.heard[0].first, c.sound);
+        EXPECT_EQ(sounds.heard[0].second, lumora::core::vector3df(100, 49, -20)) << "just under the player";
+        EXPECT_FALSE(world.m_shellCasingsDue);
+        p->ReleaseTrigger();
+        EXPECT_EQ(sounds.heard.size(), 1u) << "once for the shots";
+    }
     context.fireHeld = false;
 }
 

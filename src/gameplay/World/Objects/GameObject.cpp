@@ -206,6 +206,13 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_status |= DIRTY;
 }
 
+GameObject::vec3 GameObject::GetLastVelocity() const
+{
+    if (!m_world || m_world->m_frameTime <= 0)
+        return {};
+    return GetLastMovement() / static_cast<float>(m_world->m_frameTime) * 1000.0f;
+}
+
 bool GameObject::IsOwnedByMain() const
 {
     return m_owner && m_owner->IsMainCharacter();

@@ -282,6 +282,8 @@ public:
     vec3 GetDirection() const;
     void SetDirection(vec3 const& direction, float pitchOffset);
     vec3 GetLastMovement() const { return m_position - m_lastPosition; }
+    // That movement in units per second over the world's last frame; none without a frame time.
+    vec3 GetLastVelocity() const;
     // The local box's extent times the scale.
     vec3 GetSize() const;
     int GetLifeTime() const;

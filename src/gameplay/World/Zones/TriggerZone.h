@@ -67,6 +67,8 @@ public:
     virtual void Trigger(GameObject* source, int bit, bool propagate);
 
     int GetBoxCount() const { return m_boxCount; }
+    // The zone's own trigger bit, when it has one (0-15).
+    bool HasTriggerIndex() const { return ValidIndex(); }
     box3 const& GetBox(int i) const { return m_boxes[i]; }
     int GetTestedCount() const { return m_testedCount; }
     std::vector<GameObject*> const& GetTriggerList() const { return m_triggerList; }

@@ -8,7 +8,6 @@
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 
-#include "vntools/AnimEventsFile.h"
 #include "vntools/LevelFile.h"
 #include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
@@ -254,8 +253,8 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "soldier.lsdb",    "rifle.lsdb",      "rifle_lsdbdope",
-                                                 "menu_act1.lsdb",  kIrradianceFile,   kLightSceneFile};
+                                                 "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
+                                                 kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
@@ -416,9 +415,6 @@ SampleData MakeSampleData()
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
-        // The rifle's shot event names its fire sound; a model of one animation finds its
-        // events under its own name and "dope".
-        {"rifle_lsdbdope", gd::AnimEventsFile({{"rifle", {gd::ShotEvent(0, kShotSound, -1, false)}}})},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
         {kLightSceneFile, database(LightScene())},

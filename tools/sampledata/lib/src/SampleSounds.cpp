@@ -45,6 +45,18 @@ std::vector<std::int16_t> Step()
     return out;
 }
 
+// A high tone swelling and fading over a quarter of a second.
+std::vector<std::int16_t> Whizz()
+{
+    int const frames = kSoundRate / 4;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::sin(kPi * i / frames);
+        out.push_back(Clamp16(20000.0 * envelope * std::sin(2.0 * kPi * kWhizzTone * i / kSoundRate)));
+    }
+    return out;
+}
+
 std::string MusicBank()
 {
     NativeBankSpec spec;
@@ -96,6 +108,7 @@ std::vector<gd::File> SoundFiles()
     return {
         {{"data/sounds/shot.wav", gd::ShortName("shot.wav")}, PcmWav(Shot(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/step.wav", gd::ShortName("step.wav")}, PcmWav(Step(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/whizz.wav", gd::ShortName("whizz.wav")}, PcmWav(Whizz(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
     };
 }
@@ -111,6 +124,8 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kShotSound, "shot", id("shot.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kStepSound, "step", id("step.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
+    xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)
         xml += "<group uid=\"" + std::to_string(g) + "\" name=\"g" + std::to_string(g) + "\"/>\n";

@@ -1,8 +1,8 @@
 #pragma once
 // The sample's sounds, made from tones and noise synthesised here: the soundpack description the
 // game reads at start-up (a fixed resource id), a rifle shot (a noise burst), a footstep (a low
-// thud) and the level's music, a native music bank whose states "ambient", "low_action" and
-// "high_action" each loop a chord of their own.
+// thud), a bullet whizzing past (a high tone swelling and fading) and the level's music, a native
+// music bank whose states "ambient", "low_action" and "high_action" each loop a chord of their own.
 #include "vntools/GameData.h"
 
 #include <map>
@@ -11,8 +11,18 @@
 
 namespace vntools::sample {
 
-// Sound ids of the soundpack.
-enum SampleSound { kShotSound = 0, kStepSound = 1, kMusicSound = 2, kSampleSoundCount = 3 };
+// Sound ids of the soundpack: the game's own ids for the whizz of a shot flying past the player
+// (one of two, both the same tone here).
+enum SampleSound {
+    kShotSound = 0,
+    kStepSound = 1,
+    kMusicSound = 2,
+    kWhizzSound = 92,
+    kWhizzOtherSound = 93,
+    kSampleSoundCount = 94
+};
+// The whizz's tone (Hz), high above the music's chords.
+inline constexpr double kWhizzTone = 2400.0;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";
