@@ -11,23 +11,43 @@ namespace {
 
 GameObject* s_gameObjectsFound[GameObjectList::kMaxFound];
 
+unsigned char Folded(char c)
+{
+    auto const u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
 // Names compared as strncasecmp compares them in the C locale (ASCII letters folded), by
 // their bytes up to the first NUL: <0, 0 or >0, or with `prefix`, 0 when b starts a.
 int FoldedCompare(char const* a, std::size_t aLength, char const* b, std::size_t bLength, bool prefix = false)
 {
     std::size_t const n = std::min(aLength, bLength);
     for (std::size_t i = 0; i < n; ++i) {
-        auto fold = [](char c) {
-            auto const u = static_cast<unsigned char>(c);
-            return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : static_cast<unsigned>(u);
-        };
-        unsigned const x = fold(a[i]), y = fold(b[i]);
+        unsigned const x = Folded(a[i]), y = Folded(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
     if (prefix && aLength >= bLength)
         return 0;
     return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+}
+
+std::uint64_t FoldedHead(char const* text, std::size_t length)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < length ? Folded(text[i]) : 0u);
+    return head;
+}
+
+// The order of the index: as FoldedCompare orders the names (bytes past a name's end count
+// as 0, below every byte a name holds).
+bool NameBefore(std::uint64_t aHead, char const* a, std::size_t aLength, std::uint64_t bHead, char const* b,
+                std::size_t bLength)
+{
+    if (aHead != bHead)
+        return aHead < bHead;
+    return FoldedCompare(a, aLength, b, bLength) < 0;
 }
 
 } // namespace
@@ -171,8 +191,9 @@ GameObject* GameObjectList::GetGameObjectByName(char const* name)
 {
     if (name != nullptr && NameIndexReady()) {
         std::size_t const length = std::strlen(name);
-        auto const less = [length, name](NameEntry const& e, int) {
-            return FoldedCompare(e.name, e.length, name, length) < 0;
+        std::uint64_t const head = FoldedHead(name, length);
+        auto const less = [head, length, name](NameEntry const& e, int) {
+            return NameBefore(e.head, e.name, e.length, head, name, length);
         };
         // Entries of one folded name are in list order: the first spawned one with the exact name.
         for (auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), 0, less);
@@ -212,8 +233,9 @@ void GameObjectList::FindByPrefixes(std::vector<std::string> const& prefixes, st
         char const* key = prefix.c_str();
         std::size_t const length = std::strlen(key);
         bool const whole = length < prefix.size();
-        auto const less = [key, length](NameEntry const& e, int) {
-            return FoldedCompare(e.name, e.length, key, length) < 0;
+        std::uint64_t const head = FoldedHead(key, length);
+        auto const less = [head, key, length](NameEntry const& e, int) {
+            return NameBefore(e.head, e.name, e.length, head, key, length);
         };
         for (auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), 0, less);
              it != m_nameIndex.end() && FoldedCompare(it->name, it->length, key, length, !whole) == 0; ++it)
@@ -257,10 +279,13 @@ bool GameObjectList::NameIndexReady()
         m_byOrder.push_back(o);
         if (!o->m_name.empty()) {
             char const* name = o->m_name.c_str();
-            m_nameIndex.push_back(NameEntry{name, static_cast<std::uint32_t>(std::strlen(name)), order});
+            std::size_t const length = std::strlen(name);
+            m_nameIndex.push_back(NameEntry{FoldedHead(name, length), name, static_cast<std::uint32_t>(length), order});
         }
     }
     std::sort(m_nameIndex.begin(), m_nameIndex.end(), [](NameEntry const& a, NameEntry const& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
         int const c = FoldedCompare(a.name, a.length, b.name, b.length);
         return c != 0 ? c < 0 : a.order < b.order;
     });

@@ -76,7 +76,9 @@ private:
     static constexpr int kWalksBeforeIndex = 4;
 
     struct NameEntry {
-        char const* name; // the object's own name, up to its first NUL
+        std::uint64_t head; // the first 8 bytes folded, big-endian, padded with 0: most
+                            // comparisons end here
+        char const* name;   // the object's own name, up to its first NUL
         std::uint32_t length;
         int order; // place in the list
     };
