@@ -120,10 +120,11 @@ void GameObjectList::ClearCache()
 void GameObjectList::CreateCache(IterationCondition& filter)
 {
     filter.m_cacheIndex = -1;
-    int count = 0;
-    FillList(&filter, -1, nullptr, count, true);
-    std::vector<GameObject*> found(static_cast<std::size_t>(count));
-    FillList(&filter, count, found.data(), count, true);
+    // One walk: the world caches a filter per pooled metatype at every load.
+    std::vector<GameObject*> found;
+    for (GameObject* object = m_head; object != nullptr; object = object->m_next)
+        if (filter.IsRespected(*object))
+            found.push_back(object);
     filter.m_cacheIndex = static_cast<int>(m_caches.size());
     m_caches.push_back(std::move(found));
 }
