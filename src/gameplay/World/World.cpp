@@ -534,6 +534,7 @@ bool World::StagePlayer(WorldDescriptor const& d, bool)
 
 bool World::StagePools(WorldDescriptor const& d, bool)
 {
+    GameObjectList::NameIndexScope names(*m_gameObjectManager);
     GameObjectPool request;
     for (Structs::WorldDescriptor::Pool const& pool : d.objectPools)
         request.Request(pool.poolMetatype, pool.poolCount);
@@ -624,6 +625,7 @@ bool World::ReloadObjects(WorldDescriptor const& d)
 bool World::StageInitialisation(WorldDescriptor const&, bool)
 {
     GameObjectManager& objects = *m_gameObjectManager;
+    GameObjectList::NameIndexScope names(objects);
     objects.InitializeGameObjects(true);
     InitRooms();
     CacheMetatypeConditions();

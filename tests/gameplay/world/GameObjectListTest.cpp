@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,6 +142,96 @@ TEST(GameObjectList, NameIsExactAndPrefixIgnoresCase)
     std::srand(1);
     EXPECT_EQ(o.list.GetRandomGameObjectByPrefix("gUaRd"), other);
     EXPECT_EQ(o.list.GetRandomGameObjectByPrefix("nobody"), nullptr);
+}
+
+// What the name and prefix look-ups answer, found by walking the list with the filters.
+struct LookUps {
+    std::vector<GameObject*> byName;
+    std::vector<std::vector<GameObject*>> byPrefixes;
+    bool operator==(LookUps const&) const = default;
+};
+
+std::vector<char const*> const kLookUpNames = {"Guard_1", "guard_1", "gu", "hidden", "", "Zone\xC9", "nobody", "Renamed"};
+std::vector<std::vector<std::string>> const kLookUpPrefixes = {
+    {"GUARD_"}, {"gu"}, {""}, {"zone\xC9"}, {"ZONE\xE9"}, {std::string("GU\0x", 4)}, {std::string("Gu\0", 3)},
+    {"hid"}, {"guard_2", "Guard"}, {"nobody"}, {"guard_1x"}, {"ren"}};
+
+LookUps Walked(GameObjectList& list)
+{
+    LookUps l;
+    for (char const* name : kLookUpNames) {
+        IterationConditionName filter(name);
+        GameObject* found = nullptr;
+        int count = 0;
+        list.FillList(&filter, 1, &found, count, false);
+        l.byName.push_back(count ? found : nullptr);
+    }
+    for (auto const& prefixes : kLookUpPrefixes) {
+        std::vector<GameObject*> matches;
+        for (GameObject* o = list.Head(); o; o = o->m_next) {
+            bool match = false;
+            for (std::string const& p : prefixes)
+                match = match || (!o->m_name.empty() &&
+                                  IterationConditionPrefix(p.c_str(), static_cast<int>(p.size())).IsRespected(*o));
+            if (match)
+                matches.push_back(o);
+        }
+        l.byPrefixes.push_back(matches);
+    }
+    return l;
+}
+
+LookUps Asked(GameObjectList& list)
+{
+    LookUps l;
+    for (char const* name : kLookUpNames)
+        l.byName.push_back(list.GetGameObjectByName(name));
+    for (auto const& prefixes : kLookUpPrefixes) {
+        std::vector<GameObject*> matches;
+        list.FindByPrefixes(prefixes, matches);
+        l.byPrefixes.push_back(matches);
+    }
+    return l;
+}
+
+// Inside a name-index scope look-ups answer as the walk does (a round's first look-ups walk, the
+// rest go through the index), also after the list or a name changed inside the scope.
+TEST(GameObjectList, NameIndexAnswersAsTheWalk)
+{
+    Objects o;
+    o.Add(0, nullptr);
+    GameObject* guard = o.Add(0, "Guard_1");
+    o.Add(0, "guard_2");
+    GameObject* second = o.Add(0, "Guard_1");
+    GameObject* gu = o.Add(0, "gu");
+    o.Add(0, "Zone\xC9");
+    o.Add(0, "hidden")->Unspawn(false);
+    o.Add(0, "")->m_name = std::string("gu\0tail", 7);
+    EXPECT_EQ(Asked(o.list), Walked(o.list));
+    {
+        GameObjectList::NameIndexScope scope(o.list);
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        EXPECT_EQ(o.list.GetGameObjectByName("Guard_1"), guard);
+        guard->Unspawn(false);
+        EXPECT_EQ(o.list.GetGameObjectByName("Guard_1"), second);
+        guard->Rename("Renamed");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        o.list.Remove(gu);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        o.list.InsertAfter(gu, guard);
+        o.Add(0, "GUARD_0");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        {
+            // Nested scopes share the index.
+            GameObjectList::NameIndexScope inner(o.list);
+        }
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+    }
+    EXPECT_EQ(Asked(o.list), Walked(o.list));
 }
 
 TEST(IterationCondition, EveryFilterClass)

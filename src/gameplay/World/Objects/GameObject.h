@@ -289,7 +289,11 @@ public:
     int GetLifeTime() const;
     int GetTimeSinceLastUpdate() const;
     bool WasUpdatedLastFrame() const;
-    void Rename(char const* name) { m_name = name ? name : ""; }
+    void Rename(char const* name)
+    {
+        m_name = name ? name : "";
+        ++s_nameChanges;
+    }
     bool IsOrIsOwnedByMainCharacter() const;
     // Whether the object lies within maxAngle (radians) of this one's front, right, left or back.
     bool IsObjInFront(GameObject const& object, float maxAngle) const { return IsObjAt(object, 0.0f, maxAngle); }
@@ -446,6 +450,8 @@ public:
     // the next object).
     static int LiveCount();
     static int s_loadedObjectsCount;
+    // Counts names given through Load and Rename (the object list's name index watches it).
+    static inline std::uint32_t s_nameChanges = 0;
 
     // ---- list links (GameObjectList) ----
     GameObject* m_prev = nullptr;

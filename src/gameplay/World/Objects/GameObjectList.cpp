@@ -3,11 +3,52 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/IterationCondition.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 GameObject* s_gameObjectsFound[GameObjectList::kMaxFound];
+
+unsigned char Folded(char c)
+{
+    auto const u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// Names compared as strncasecmp compares them in the C locale (ASCII letters folded), by
+// their bytes up to the first NUL: <0, 0 or >0, or with `prefix`, 0 when b starts a.
+int FoldedCompare(char const* a, std::size_t aLength, char const* b, std::size_t bLength, bool prefix = false)
+{
+    std::size_t const n = std::min(aLength, bLength);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned const x = Folded(a[i]), y = Folded(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (prefix && aLength >= bLength)
+        return 0;
+    return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+}
+
+std::uint64_t FoldedHead(char const* text, std::size_t length)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < length ? Folded(text[i]) : 0u);
+    return head;
+}
+
+// The order of the index: as FoldedCompare orders the names (bytes past a name's end count
+// as 0, below every byte a name holds).
+bool NameBefore(std::uint64_t aHead, char const* a, std::size_t aLength, std::uint64_t bHead, char const* b,
+                std::size_t bLength)
+{
+    if (aHead != bHead)
+        return aHead < bHead;
+    return FoldedCompare(a, aLength, b, bLength) < 0;
+}
 
 } // namespace
 
@@ -18,6 +59,7 @@ GameObjectList::~GameObjectList()
 
 void GameObjectList::Add(GameObject* object, bool)
 {
+    ++m_version;
     object->m_prev = m_tail;
     object->m_next = nullptr;
     if (m_tail)
@@ -29,6 +71,7 @@ void GameObjectList::Add(GameObject* object, bool)
 
 void GameObjectList::InsertAfter(GameObject* object, GameObject* after)
 {
+    ++m_version;
     object->m_prev = after;
     object->m_next = after->m_next;
     if (after->m_next)
@@ -40,6 +83,7 @@ void GameObjectList::InsertAfter(GameObject* object, GameObject* after)
 
 void GameObjectList::Remove(GameObject* object)
 {
+    ++m_version;
     if (object->m_prev)
         object->m_prev->m_next = object->m_next;
     else if (m_head == object)
@@ -55,6 +99,10 @@ void GameObjectList::Remove(GameObject* object)
 void GameObjectList::Clear()
 {
     ClearCache();
+    ++m_version;
+    m_indexBuilt = false;
+    m_nameIndex.clear();
+    m_byOrder.clear();
     GameObject* object = m_head;
     m_head = m_tail = nullptr;
     while (object) {
@@ -72,10 +120,11 @@ void GameObjectList::ClearCache()
 void GameObjectList::CreateCache(IterationCondition& filter)
 {
     filter.m_cacheIndex = -1;
-    int count = 0;
-    FillList(&filter, -1, nullptr, count, true);
-    std::vector<GameObject*> found(static_cast<std::size_t>(count));
-    FillList(&filter, count, found.data(), count, true);
+    // One walk: the world caches a filter per pooled metatype at every load.
+    std::vector<GameObject*> found;
+    for (GameObject* object = m_head; object != nullptr; object = object->m_next)
+        if (filter.IsRespected(*object))
+            found.push_back(object);
     filter.m_cacheIndex = static_cast<int>(m_caches.size());
     m_caches.push_back(std::move(found));
 }
@@ -141,8 +190,109 @@ GameObject* GameObjectList::GetNext(IterationCondition* filter, GameObject const
 
 GameObject* GameObjectList::GetGameObjectByName(char const* name)
 {
+    if (name != nullptr && NameIndexReady()) {
+        std::size_t const length = std::strlen(name);
+        std::uint64_t const head = FoldedHead(name, length);
+        auto const less = [head, length, name](NameEntry const& e, int) {
+            return NameBefore(e.head, e.name, e.length, head, name, length);
+        };
+        // Entries of one folded name are in list order: the first spawned one with the exact name.
+        for (auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), 0, less);
+             it != m_nameIndex.end() && FoldedCompare(it->name, it->length, name, length) == 0; ++it) {
+            GameObject* object = m_byOrder[static_cast<std::size_t>(it->order)];
+            if (!object->IsUnspawned() && std::strcmp(object->GetName(), name) == 0)
+                return object;
+        }
+        return nullptr;
+    }
     IterationConditionName filter(name);
     return FirstMatch(&filter, false);
+}
+
+void GameObjectList::FindByPrefixes(std::vector<std::string> const& prefixes, std::vector<GameObject*>& out)
+{
+    out.clear();
+    if (prefixes.empty())
+        return;
+    if (!NameIndexReady()) {
+        for (GameObject* o = m_head; o != nullptr; o = o->m_next) {
+            if (o->m_name.empty())
+                continue;
+            for (std::string const& prefix : prefixes) {
+                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*o)) {
+                    out.push_back(o);
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    std::vector<int> orders;
+    for (std::string const& prefix : prefixes) {
+        // strncasecmp stops at a NUL both sides share: a prefix with a NUL inside its length
+        // matches names equal to what comes before the NUL.
+        char const* key = prefix.c_str();
+        std::size_t const length = std::strlen(key);
+        bool const whole = length < prefix.size();
+        std::uint64_t const head = FoldedHead(key, length);
+        auto const less = [head, key, length](NameEntry const& e, int) {
+            return NameBefore(e.head, e.name, e.length, head, key, length);
+        };
+        for (auto it = std::lower_bound(m_nameIndex.begin(), m_nameIndex.end(), 0, less);
+             it != m_nameIndex.end() && FoldedCompare(it->name, it->length, key, length, !whole) == 0; ++it)
+            orders.push_back(it->order);
+    }
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    out.reserve(orders.size());
+    for (int order : orders)
+        out.push_back(m_byOrder[static_cast<std::size_t>(order)]);
+}
+
+GameObjectList::NameIndexScope::~NameIndexScope()
+{
+    if (--m_list.m_indexScopes > 0)
+        return;
+    m_list.m_indexBuilt = false;
+    m_list.m_lastLookupStamp = ~std::uint64_t{0};
+    m_list.m_lookupsSinceChange = 0;
+    std::vector<NameEntry>().swap(m_list.m_nameIndex);
+    std::vector<GameObject*>().swap(m_list.m_byOrder);
+}
+
+bool GameObjectList::NameIndexReady()
+{
+    if (m_indexScopes <= 0)
+        return false;
+    std::uint64_t const stamp = (std::uint64_t{m_version} << 32) | GameObject::s_nameChanges;
+    if (m_indexBuilt && m_indexStamp == stamp)
+        return true;
+    if (m_lastLookupStamp != stamp) {
+        m_lastLookupStamp = stamp;
+        m_lookupsSinceChange = 0;
+    }
+    if (++m_lookupsSinceChange < kWalksBeforeIndex)
+        return false;
+    m_nameIndex.clear();
+    m_byOrder.clear();
+    for (GameObject* o = m_head; o != nullptr; o = o->m_next) {
+        int const order = static_cast<int>(m_byOrder.size());
+        m_byOrder.push_back(o);
+        if (!o->m_name.empty()) {
+            char const* name = o->m_name.c_str();
+            std::size_t const length = std::strlen(name);
+            m_nameIndex.push_back(NameEntry{FoldedHead(name, length), name, static_cast<std::uint32_t>(length), order});
+        }
+    }
+    std::sort(m_nameIndex.begin(), m_nameIndex.end(), [](NameEntry const& a, NameEntry const& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        int const c = FoldedCompare(a.name, a.length, b.name, b.length);
+        return c != 0 ? c < 0 : a.order < b.order;
+    });
+    m_indexBuilt = true;
+    m_indexStamp = stamp;
+    return true;
 }
 
 GameObject* GameObjectList::GetGameObjectByPrefix(char const* prefix)

@@ -4,6 +4,8 @@
 // delete them. Filters (IterationCondition) walk it; a filter's matches can be cached as a
 // snapshot that later additions and deletions do not change, unspawned objects included, which
 // is what lets pools find free objects of a metatype fast. Main thread only.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 class GameObject;
@@ -42,14 +44,54 @@ public:
     // One of the first 256 matches at random (rand() modulo their number), or null.
     GameObject* GetRandomGameObjectByPrefix(char const* prefix);
 
+    // Every object with a name that starts with one of prefixes (letter case ignored, as the
+    // prefix filter compares), in list order, unspawned ones included.
+    void FindByPrefixes(std::vector<std::string> const& prefixes, std::vector<GameObject*>& out);
+
+    // A level's load looks objects up by name about once per object, each look-up a walk of the
+    // whole list. While a scope is open, repeated look-ups go through a sorted index of the
+    // names instead, built again when the list or an object's name (through GameObject::Load or
+    // Rename) changed since. Names written straight into m_name are not seen: the world opens a
+    // scope only around its own load stages.
+    class NameIndexScope {
+    public:
+        explicit NameIndexScope(GameObjectList& list) : m_list(list) { ++m_list.m_indexScopes; }
+        ~NameIndexScope();
+        NameIndexScope(NameIndexScope const&) = delete;
+        NameIndexScope& operator=(NameIndexScope const&) = delete;
+
+    private:
+        GameObjectList& m_list;
+    };
+
     GameObject* Head() const { return m_head; }
     GameObject* Tail() const { return m_tail; }
     int CacheCount() const { return static_cast<int>(m_caches.size()); }
 
 private:
     GameObject* FirstMatch(IterationCondition* filter, bool includeRemoved);
+    // True when the index answers this look-up: inside a scope, once a few look-ups in a row
+    // saw the same list and names (building it costs about as much as several walks).
+    bool NameIndexReady();
+    static constexpr int kWalksBeforeIndex = 4;
+
+    struct NameEntry {
+        std::uint64_t head; // the first 8 bytes folded, big-endian, padded with 0: most
+                            // comparisons end here
+        char const* name;   // the object's own name, up to its first NUL
+        std::uint32_t length;
+        int order; // place in the list
+    };
 
     GameObject* m_head = nullptr;
     GameObject* m_tail = nullptr;
     std::vector<std::vector<GameObject*>> m_caches;
+    std::uint32_t m_version = 0; // changes with every link or unlink
+    int m_indexScopes = 0;
+    bool m_indexBuilt = false;
+    std::uint64_t m_indexStamp = 0;
+    std::uint64_t m_lastLookupStamp = ~std::uint64_t{0};
+    int m_lookupsSinceChange = 0;
+    std::vector<NameEntry> m_nameIndex; // by name with ASCII letters folded, then order
+    std::vector<GameObject*> m_byOrder;
 };

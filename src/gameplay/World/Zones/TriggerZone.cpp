@@ -225,9 +225,12 @@ std::vector<GameObject*> TriggerZone::MatchingObjects(std::vector<std::string> c
     GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
     if (manager == nullptr)
         return out;
+    if (!prefixes.empty()) {
+        manager->FindByPrefixes(prefixes, out);
+        return out;
+    }
     for (GameObject* o = manager->Head(); o != nullptr; o = o->m_next)
-        if (MatchesPrefix(prefixes, o))
-            out.push_back(o);
+        out.push_back(o);
     return out;
 }
 

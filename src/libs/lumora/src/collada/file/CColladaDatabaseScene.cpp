@@ -5,6 +5,7 @@
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
+#include "lumora/collada/node/CSceneNode.h"
 #include "lumora/particles/forces/IForceSceneNode.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/io/IFileSystem.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 
 namespace lumora::collada {
 
@@ -331,11 +333,18 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         }
     }
 
-    const char* name = text(node->Name);
-    made->setName(name ? name : "");
-    made->setPosition(core::vector3df(node->Position[0], node->Position[1], node->Position[2]));
-    made->setRotation(core::quaternion(node->Rotation[0], node->Rotation[1], node->Rotation[2], node->Rotation[3]));
-    made->setScale(core::vector3df(node->Scale[0], node->Scale[1], node->Scale[2]));
+    // A plain group node made from this record took its name and transform from it already
+    // (setting them again would copy the name a second time).
+    const bool fromRecord = typeid(*made) == typeid(CSceneNode) &&
+                            static_cast<const CSceneNode&>(*made).getNodeRecord() == node;
+    if (!fromRecord) {
+        const char* name = text(node->Name);
+        made->setName(name ? name : "");
+        made->setPosition(core::vector3df(node->Position[0], node->Position[1], node->Position[2]));
+        made->setRotation(
+            core::quaternion(node->Rotation[0], node->Rotation[1], node->Rotation[2], node->Rotation[3]));
+        made->setScale(core::vector3df(node->Scale[0], node->Scale[1], node->Scale[2]));
+    }
     made->setVisible(node->Visible != 0);
     for (const SNode& child : get(node->Children, node->ChildCount))
         addChild(*made, constructNode(driver, &child, root));
