@@ -50,6 +50,7 @@ class HudTargetView;
 class MenuAmmos;
 class MenuBase;
 class ProgressBarSWF;
+class MatchBombRules;
 class MenuDialog;
 class MenuDisplayName;
 class MenuHUD;
@@ -523,6 +524,12 @@ public:
     // The game mode's score method on the message overlay, with the bars (the local side first).
     void UpdateScoreMP();
     ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
+    // The bomb modes' bars: the first follows the match's bomb timer, the second its action bar
+    // (planting or defusing), which the overlay's "actionProgressBar" shows where it belongs.
+    void UpdateBombBars();
+    // The bomb modes' rules whose bars the HUD shows; null: the gameplay state's match.
+    void SetBombRules(MatchBombRules const* rules) { m_bombRules = rules; }
+    MatchBombRules const* GetBombRules() const;
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
 
@@ -736,6 +743,8 @@ private:
     WorldSynchronizer* m_match = nullptr;
     ProgressBar m_mpBars[2];
     std::string m_lastScoreCall;
+    MatchBombRules const* m_bombRules = nullptr;
+    std::string m_lastActionBarCall;
     int m_scoreMatchId = -1;
     // The attached player was dead at the last control update.
     bool m_playerWasDead = false;

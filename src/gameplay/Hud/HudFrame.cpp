@@ -648,6 +648,7 @@ void Hud::Update(int ms)
             InitProgressBarsText();
         }
         RefreshScoreBars();
+        UpdateBombBars();
         UpdateScoreMP();
         RefreshMatchMarkers();
         if (MenuMultiMessage* overlay = GetMultiMessage())
