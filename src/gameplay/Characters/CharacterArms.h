@@ -42,6 +42,8 @@ public:
     virtual bool HasCameraFocus() const = 0;
     // The view turned back to the rig's base rotation.
     virtual void ResetCamera() {}
+    // Above 0 while the rig's camera moves on its own (the kill camera).
+    virtual int CameraTransitionCounter() const { return 0; }
 
     // The rig of a character's m_fpArms, or null.
     template <class Object>

@@ -271,7 +271,6 @@ void Hud::ActivateJoystick(bool on)
 
 void Hud::UpdateMovementControls(int ms)
 {
-    (void)ms;
     if (!m_engine || !m_character)
         return;
     int const count = m_layouts.GetCount();
@@ -285,7 +284,31 @@ void Hud::UpdateMovementControls(int ms)
     in.invertZ = m_invertMoveZ;
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
     m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    if (!m_character->m_isUsingTurret)
+        UpdateExitCoverPush(ms, move);
     m_character->Move(move);
+}
+
+void Hud::UpdateExitCoverPush(int ms, lumora::core::vector3df const& move)
+{
+    Character const& c = *m_character;
+    CoverZone const* zone = c.IsInCoverSpot() ? c.GetCover() : nullptr;
+    if (!zone) {
+        if (m_exitCoverPushing)
+            ResetExitCoverTimer();
+        return;
+    }
+    // The stick in the cover's frame: pushing towards its front long enough vaults over it.
+    float const a = c.GetRotation().Y - zone->GetRotation().Y;
+    float const forward = move.Z * std::cos(a) + move.X * std::sin(a);
+    float const lateral = move.X * std::cos(a) - move.Z * std::sin(a);
+    if (std::fabs(forward) >= std::fabs(lateral) && forward > 0.0f && c.IsFacingCoverZone() && c.IsNearFrontCoverZone() &&
+        c.CanExitCoverFront()) {
+        m_exitCoverTimer -= ms;
+        m_exitCoverPushing = true;
+        return;
+    }
+    ResetExitCoverTimer();
 }
 
 void Hud::ActivateDetonator(int id)
