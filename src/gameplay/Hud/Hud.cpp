@@ -15,6 +15,7 @@
 #include "Hud/Layout/HudCustomLayout.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
+#include "World/World.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
@@ -175,8 +176,11 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
         modes.ActivateAC130Display();
     else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
         modes.ActivateVehicleDisplay(false);
+    bool const grabbing = c && c->m_action == Character::ACTION_GRAB_GRENADE;
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
-        grenade->SetVisible(c && c->m_action == Character::ACTION_GRAB_GRENADE);
+        grenade->SetVisible(grabbing);
+    if (!grabbing && m_world)
+        m_world->ActivateGrenadeDest(false);
     if (m_armorFull)
         if (HUDControl* armor = m_engine->FindControlByName("armor"))
             armor->SetAnim(4, 0);

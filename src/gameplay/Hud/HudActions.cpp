@@ -111,8 +111,12 @@ void Hud::GrabGrenade(int type)
     Character* c = m_character;
     if (!c)
         return;
-    if (!AutoAimGrenade())
+    if (!AutoAimGrenade()) {
+        // The player aims: the marker shows where the grenade would land.
+        if (m_world)
+            m_world->ActivateGrenadeDest(true);
         ShowGrenadeThrow(true);
+    }
     c->StartAction_GrabGrenade(type);
 }
 
@@ -122,8 +126,11 @@ void Hud::ReleaseGrenade()
     if (!c)
         return;
     c->StartAction_ReleaseGrenade();
-    if (!AutoAimGrenade())
+    if (!AutoAimGrenade()) {
         ShowGrenadeThrow(false);
+        if (m_world)
+            m_world->ActivateGrenadeDest(false);
+    }
 }
 
 void Hud::ToggleIronSight()
@@ -548,6 +555,9 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
         if (IsGrabbingGrenade(c) && c.m_heldGrenade) {
             c.StartAction_ThrowGrenadeFromScreenPos();
             ShowGrenadeThrow(false);
+            // Thrown, the grenade needs its marker no more.
+            if (m_world)
+                m_world->ActivateGrenadeDest(false);
         }
         return;
     }

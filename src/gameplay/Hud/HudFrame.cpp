@@ -683,6 +683,9 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls) {
+        // The finger on the throw display places the grenade's destination.
+        if (HUDControl const* aim = m_world ? FindControl("grenadeThrow") : nullptr; aim && aim->IsActive() && aim->HasValidTouchPoint())
+            m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
         UpdateMeleeButton();
         // A slide turns the view back to rest at once.
         bool const sliding = m_character && m_character->m_sliding;
