@@ -571,8 +571,12 @@ void Hud::UpdateInteraction(Character& c)
     bool const cutscene = c.m_inCutscene;
     if ((c.IsPerformingAction() && !cutscene) || c.IsExitingCover() || !DetectEvent(kEventInteract, true))
         return;
-    if (cutscene)
+    // In a cutscene the tap answers the world's quick-time event.
+    if (cutscene) {
+        if (m_world && m_world->m_qteActive)
+            QTEClicked(true);
         return;
+    }
     auto* clickable = dynamic_cast<ClickableObject*>(FindControl("ClickableObject"));
     GameObject* target = clickable && clickable->IsActive() ? clickable->GetTargetObject() : nullptr;
     if (target && IsObjectAccessible(target, true))
