@@ -38,6 +38,10 @@ public:
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
     // The game's HUD tracks the grenades near its player.
     bool AddGrenadeInProximity(GameObject* grenade) override;
+    // The world's grenade destination marker, where the player aims a grenade by hand; the
+    // throw puts it away.
+    bool GrenadeMarker(lumora::core::vector3df& position) const override;
+    void HideGrenadeMarker() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 

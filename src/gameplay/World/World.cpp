@@ -1040,6 +1040,15 @@ void World::ActivateGrenadeDest(bool on)
     WorldQueries(*this).ActivateGrenadeDest(on);
 }
 
+bool World::GetGrenadeDestination(lumora::core::vector3df& position) const
+{
+    GameObject const* marker = m_grenadeDest;
+    if (!marker || marker->IsUnspawned() || !(marker->m_flags & GameObject::VISIBLE))
+        return false;
+    position = marker->GetPosition();
+    return true;
+}
+
 void World::UpdateGrenadeDestPos(int x, int y)
 {
     WorldQueries queries(*this);

@@ -110,6 +110,8 @@ public:
     // its pools (on) or put back (off); moved under a screen point (pixels) through the camera.
     void ActivateGrenadeDest(bool on);
     void UpdateGrenadeDestPos(int x, int y);
+    // Where the shown marker stands; false while none is shown.
+    bool GetGrenadeDestination(lumora::core::vector3df& position) const;
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;

@@ -267,6 +267,8 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     EXPECT_FALSE(nearMarker->IsUnspawned());
     EXPECT_FALSE(farMarker->IsUnspawned());
     EXPECT_FALSE(nearMarker->m_flags & GameObject::VISIBLE) << "hidden until a finger places it";
+    lumora::core::vector3df aim;
+    EXPECT_FALSE(world.GetGrenadeDestination(aim)) << "no destination to throw at yet";
     // The finger on the throw display places it, frame after frame.
     HUDControl::Vec const at = C("grenadeThrow")->GetAbsolutePosition();
     rig.tracker.touchBegan({at.X, at.Y}, 3);
@@ -276,6 +278,11 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     EXPECT_EQ(world.m_grenadeDestTouchX, static_cast<float>(static_cast<int>(at.X)));
     EXPECT_EQ(world.m_grenadeDestTouchY, static_cast<float>(static_cast<int>(at.Y)));
     rig.tracker.touchEnded({at.X, at.Y}, 3);
+    // Placed on the ground (as the camera's ray would), it is where the throw aims.
+    nearMarker->SetPosition({40, 0, 900});
+    nearMarker->SetVisible(true);
+    ASSERT_TRUE(world.GetGrenadeDestination(aim));
+    EXPECT_EQ(aim, lumora::core::vector3df(40, 0, 900));
     // Put away, the markers go back to their pools.
     Press({17});
     EXPECT_EQ(world.m_grenadeDest, nullptr);
