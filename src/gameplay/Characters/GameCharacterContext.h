@@ -52,6 +52,8 @@ public:
     int ExtraGrenades() const override;
     void RemoveExtraGrenade() override;
     void WearNextArmor() override;
+    // A match: the local profile's armory preset, its rank's allowances and bought upgrades.
+    bool GetMatchLoadout(MatchLoadout& out) const override;
 
 private:
     static ScreenEffects* Effects();
