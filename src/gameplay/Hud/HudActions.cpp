@@ -579,6 +579,8 @@ void Hud::UpdateInteraction(Character& c)
     }
     auto* clickable = dynamic_cast<ClickableObject*>(FindControl("ClickableObject"));
     GameObject* target = clickable && clickable->IsActive() ? clickable->GetTargetObject() : nullptr;
-    if (target && IsObjectAccessible(target, true))
+    // Not while the camera still blends (into or out of the sight).
+    HudTargetView const& view = GetTargetView();
+    if (target && IsObjectAccessible(target, true) && view.CameraBlendDone() && view.FovBlendDone())
         target->Trigger(&c, 0, nullptr);
 }

@@ -29,7 +29,9 @@ struct RoomView : CameraView {
     vec3 look{0, 0, 1};
     float fov = 1.0f;
     bool camera = true;
+    bool blendDone = true;
     std::vector<GameObject*> RoomObjects(Character const&) const override { return room; }
+    bool CameraBlendDone() const override { return blendDone; }
     bool CameraLook(vec3& direction, float& f) const override
     {
         direction = look;
@@ -166,6 +168,11 @@ TEST_F(HudInteractionTest, TheNearestIsOfferedAndUsedByATap)
     hud.SetEvent(34);
     hud.UpdateActions(33);
     view.clear = {near};
+    view.blendDone = false;
+    hud.SetEvent(34);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(near->users.empty()) << "not while the camera blends";
+    view.blendDone = true;
     hud.SetEvent(34);
     hud.UpdateActions(33);
     ASSERT_EQ(near->users.size(), 1u) << "used once the camera sees it";

@@ -32,6 +32,14 @@ struct InventoryTest : WeaponWorld {
         return c;
     }
     Weapon* At(Character* c, int i) { return CharacterInventory(*c).WeaponAt(i); }
+    // The player of a context of the test's own, armed as Armed(unlocked) arms him.
+    Character* PlayerOf(CharacterContext& context, int unlocked)
+    {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+        c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
+        manager.Add(c, false);
+        return Armed(unlocked, c);
+    }
 };
 
 struct SkillContext : CharacterContext {
@@ -68,10 +76,7 @@ TEST_F(InventoryTest, UnlimitedReserveThroughTakeAddAndRefill)
 TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
 {
     SkillContext skills;
-    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &skills);
-    c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
-    manager.Add(c, false);
-    Armed(1, c);
+    Character* c = PlayerOf(skills, 1);
     c->m_skillMask = 1u << 6;
     c->m_skillLevels.assign(Character::kSkills, 2);
     CharacterInventory inv(*c);
@@ -405,10 +410,7 @@ struct LoadoutContext : CharacterContext {
 TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTheRanksGrenades)
 {
     LoadoutContext profile;
-    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &profile);
-    c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
-    manager.Add(c, false);
-    Armed(1, c);
+    Character* c = PlayerOf(profile, 1);
     c->m_grenades[0] = 5;
     // Without a loadout nothing changes.
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
@@ -463,10 +465,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
 TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
 {
     LoadoutContext profile;
-    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &profile);
-    c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
-    manager.Add(c, false);
-    Armed(1, c);
+    Character* c = PlayerOf(profile, 1);
     profile.m_hasMatchLoadout = true;
     profile.m_matchLoadout.primary = 12;
     c->Respawn();
