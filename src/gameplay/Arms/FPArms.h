@@ -134,6 +134,7 @@ public:
     // (nothing done) otherwise.
     bool DeathView();
     bool IsKillCamRunning() const { return m_killCamTime > 0; }
+    int CameraTransitionCounter() const override { return m_killCamTime; }
     int KillCamTime() const { return m_killCamTime; }
     int KillCamCooldown() const { return m_killCamCooldown; }
     void SetKillCamCooldown(int ms) { m_killCamCooldown = ms; }

@@ -967,6 +967,8 @@ public:
     std::vector<GameObject*> m_weapons;
     std::vector<std::int32_t> m_weaponMetatypes;
     std::vector<bool> m_unlockedWeapons;
+    // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
+    bool m_multiPlayerWeaponsAvailable = false;
     int m_unlockedWeaponCount = 0;
     int m_currentWeapon = -1;
     int m_switchToWeapon = -1;

@@ -44,6 +44,8 @@ public:
     virtual float GetFollowFloorY() const = 0;
     // The view turned back to the rig's base rotation.
     virtual void ResetCamera() {}
+    // Above 0 while the rig's camera moves on its own (the kill camera).
+    virtual int CameraTransitionCounter() const { return 0; }
 
     // The rig of a character's m_fpArms, or null.
     template <class Object>

@@ -223,6 +223,28 @@ public:
     // The HUD shows what a pick-up gave the player (kind and amount).
     virtual void ShowAmmos(int kind, int amount) { m_shownAmmos.push_back({kind, amount}); }
     std::vector<std::pair<int, int>> m_shownAmmos;
+    // A match player's loadout, from the local profile's armory preset and rank: the weapon ids
+    // (-1 none), the attachments' object types (-1 none), the grenade type and the rank's
+    // allowance of it, the skill bits with the uses of the preset's two skills (-1 none), and
+    // the rank's skill levels (an upgrade not bought counts 0). False without a profile.
+    struct MatchLoadout {
+        int primary = -1;
+        int secondary = -1;
+        int primaryAttachments[2] = {-1, -1};
+        int secondaryAttachment = -1;
+        int grenadeType = 0;
+        int grenades = 0;
+        std::uint32_t skills = 0;
+        int skillUses[2] = {-1, -1};
+        std::vector<std::uint8_t> skillLevels;
+    };
+    virtual bool GetMatchLoadout(MatchLoadout& out) const
+    {
+        out = m_matchLoadout;
+        return m_hasMatchLoadout;
+    }
+    MatchLoadout m_matchLoadout;
+    bool m_hasMatchLoadout = false;
     bool grenadeAutoAim = true;        // the game setting: the player's grenades fly where he looks
     bool m_cameraFocus = false;
     lumora::core::vector3df m_viewDirection{0.0f, 0.0f, 1.0f};

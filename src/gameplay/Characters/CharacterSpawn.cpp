@@ -6,6 +6,7 @@
 #include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
@@ -400,6 +401,9 @@ void Character::Respawn()
         Crouch(false);
     if (!m_weapons.empty() && UnlockedWeaponCount() > 0)
         m_currentWeapon = ChooseStartWeapon();
+    // A match's player respawns with his armory preset's loadout.
+    if (IsMain() && (m_context->inMatch || (m_world && m_world->m_isMultiplayer)))
+        CharacterInventory(*this).SetMultiPlayerWeaponsAvailable(true);
     m_attackers.clear();
     m_shootTarget = nullptr;
     m_detectedEnemy = nullptr;

@@ -159,6 +159,19 @@ bool GameCharacterContext::AddGrenadeInProximity(GameObject* grenade)
     return hud ? hud->AddGrenadeInProximity(grenade) : CharacterContext::AddGrenadeInProximity(grenade);
 }
 
+bool GameCharacterContext::GrenadeMarker(lumora::core::vector3df& position) const
+{
+    World const* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+    return world ? world->GetGrenadeDestination(position) : CharacterContext::GrenadeMarker(position);
+}
+
+void GameCharacterContext::HideGrenadeMarker()
+{
+    CharacterContext::HideGrenadeMarker();
+    if (World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr)
+        world->ActivateGrenadeDest(false);
+}
+
 void GameCharacterContext::ShowKillSignature(Character const* killer)
 {
     CharacterContext::ShowKillSignature(killer);

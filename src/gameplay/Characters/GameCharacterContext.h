@@ -41,6 +41,10 @@ public:
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
     // The game's HUD tracks the grenades near its player.
     bool AddGrenadeInProximity(GameObject* grenade) override;
+    // The world's grenade destination marker, where the player aims a grenade by hand; the
+    // throw puts it away.
+    bool GrenadeMarker(lumora::core::vector3df& position) const override;
+    void HideGrenadeMarker() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 
@@ -51,6 +55,8 @@ public:
     int ExtraGrenades() const override;
     void RemoveExtraGrenade() override;
     void WearNextArmor() override;
+    // A match: the local profile's armory preset, its rank's allowances and bought upgrades.
+    bool GetMatchLoadout(MatchLoadout& out) const override;
 
 private:
     static ScreenEffects* Effects();

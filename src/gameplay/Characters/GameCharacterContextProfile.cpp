@@ -6,7 +6,11 @@
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Profiles/AttachmentsMP.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/RanksMP.h"
+#include "Profiles/SkillsMP.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
 
@@ -74,4 +78,42 @@ void GameCharacterContext::WearNextArmor()
 {
     if (PlayerProfileLocal* profile = LocalProfile())
         profile->SetArmorId(profile->GetNextAvailableArmorId());
+}
+
+bool GameCharacterContext::GetMatchLoadout(MatchLoadout& out) const
+{
+    PlayerProfileLocal* profile = LocalProfile();
+    MultiplayerArmory const* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    if (!preset)
+        return CharacterContext::GetMatchLoadout(out);
+    out = {};
+    out.primary = preset->GetPrimaryWeapon();
+    out.secondary = preset->GetSecondaryWeapon();
+    // The preset names attachments by the armory's list; the weapons mount their object types.
+    auto objectType = [](int item) {
+        return item >= 0 && item < AttachmentsMP::kAttachmentCount ? AttachmentsMP::m_attachments[item] : -1;
+    };
+    out.primaryAttachments[0] = objectType(preset->GetPrimaryAttachment(0));
+    out.primaryAttachments[1] = objectType(preset->GetPrimaryAttachment(1));
+    out.secondaryAttachment = objectType(preset->GetSecondaryAttachment(0));
+    out.grenadeType = preset->GetGrenade();
+    out.skills = preset->GetSkills();
+    for (int category = 0; category < 2; ++category) {
+        int const skill = preset->GetSkill(category);
+        out.skillUses[category] = skill >= 0 ? SkillsMP::GetSkill(skill, 0).uses : -1;
+    }
+    out.skillLevels.assign(RanksMP::kSkillCount, 0);
+    RanksMP::Rank const* record = RanksMP::GetUnlockedItemsForRank(RanksMP::GetRankForXp(profile->GetXp()));
+    if (!record)
+        return true;
+    RanksMP::Rank const rank = *record;
+    if (out.grenadeType >= 0 && out.grenadeType < RanksMP::kGrenadeTypes)
+        out.grenades = rank.grenadeCounts[out.grenadeType];
+    // An upgrade counts once bought.
+    for (int skill = 0; skill < RanksMP::kSkillCount; ++skill) {
+        int const level = rank.skillLevels[skill];
+        bool const bought = profile->IsItemBought(PlayerProfileBase::kStorePerksUpgrade, skill, 0);
+        out.skillLevels[static_cast<std::size_t>(skill)] = static_cast<std::uint8_t>(level > 0 && bought ? level : 0);
+    }
+    return true;
 }

@@ -15,6 +15,7 @@
 #include "Hud/Layout/HudCustomLayout.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
+#include "World/World.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <algorithm>
@@ -175,8 +176,11 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
         modes.ActivateAC130Display();
     else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
         modes.ActivateVehicleDisplay(false);
+    bool const grabbing = c && c->m_action == Character::ACTION_GRAB_GRENADE;
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
-        grenade->SetVisible(c && c->m_action == Character::ACTION_GRAB_GRENADE);
+        grenade->SetVisible(grabbing);
+    if (!grabbing && m_world)
+        m_world->ActivateGrenadeDest(false);
     if (m_armorFull)
         if (HUDControl* armor = m_engine->FindControlByName("armor"))
             armor->SetAnim(4, 0);
@@ -271,7 +275,6 @@ void Hud::ActivateJoystick(bool on)
 
 void Hud::UpdateMovementControls(int ms)
 {
-    (void)ms;
     if (!m_engine || !m_character)
         return;
     int const count = m_layouts.GetCount();
@@ -285,7 +288,31 @@ void Hud::UpdateMovementControls(int ms)
     in.invertZ = m_invertMoveZ;
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
     m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    if (!m_character->m_isUsingTurret)
+        UpdateExitCoverPush(ms, move);
     m_character->Move(move);
+}
+
+void Hud::UpdateExitCoverPush(int ms, lumora::core::vector3df const& move)
+{
+    Character const& c = *m_character;
+    CoverZone const* zone = c.IsInCoverSpot() ? c.GetCover() : nullptr;
+    if (!zone) {
+        if (m_exitCoverPushing)
+            ResetExitCoverTimer();
+        return;
+    }
+    // The stick in the cover's frame: pushing towards its front long enough vaults over it.
+    float const a = c.GetRotation().Y - zone->GetRotation().Y;
+    float const forward = move.Z * std::cos(a) + move.X * std::sin(a);
+    float const lateral = move.X * std::cos(a) - move.Z * std::sin(a);
+    if (std::fabs(forward) >= std::fabs(lateral) && forward > 0.0f && c.IsFacingCoverZone() && c.IsNearFrontCoverZone() &&
+        c.CanExitCoverFront()) {
+        m_exitCoverTimer -= ms;
+        m_exitCoverPushing = true;
+        return;
+    }
+    ResetExitCoverTimer();
 }
 
 void Hud::ActivateDetonator(int id)

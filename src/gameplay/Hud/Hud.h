@@ -50,6 +50,7 @@ class HudTargetView;
 class MenuAmmos;
 class MenuBase;
 class ProgressBarSWF;
+class MatchBombRules;
 class MenuDialog;
 class MenuDisplayName;
 class MenuHUD;
@@ -118,11 +119,7 @@ public:
     }
     // The icon a clickable control shows for a usable object (weapon racks: the weapon of the
     // first button; grenade racks: their icon value); -1 for an object without one.
-    virtual int ClickableIconIndex(GameObject const* object) const
-    {
-        (void)object;
-        return -1;
-    }
+    virtual int ClickableIconIndex(GameObject const* object) const;
     // A string of the "str_Menu" table by name; false when it has none.
     virtual bool FindMenuString(char const* name, std::string& out) const;
     // The world's time scale (1 at normal speed, lower in slow motion).
@@ -194,6 +191,8 @@ public:
     void ActivateJoystick(bool on);
     // The movement stick moves the attached character.
     void UpdateMovementControls(int ms);
+    // In cover, the stick pushed towards the cover's front counts the exit-cover timer down.
+    void UpdateExitCoverPush(int ms, lumora::core::vector3df const& move);
     bool m_joystickActive = true;
     bool m_invertMoveX = false;
     bool m_invertMoveZ = false;
@@ -508,12 +507,44 @@ public:
     // The clickable object's target seen from the camera (tested again after 4 frames, or now
     // when forced); racks always are.
     bool IsObjectAccessible(GameObject* object, bool force);
+    // The nearest usable object of the player's room within reach and in view becomes the
+    // clickable object's target (none: its target is cleared).
+    void UpdateInteractionTarget(Character& c, ClickableObject& clickable);
+    // Usable by the player: flagged so, and not a dropped weapon he already holds unlocked.
+    static bool IsInteractable(Character const& c, GameObject const& object);
     // The kill-chain button and its icon strip: the selected kind and the next one held.
     void SetKillChainIcon();
     // The device's shakes strike in melee; null: none.
     void SetAccelerometer(AccelerometerBase const* accelerometer) { m_accelerometer = accelerometer; }
     // An iron-sight press waits for a sniper's shot or a weapon change to end.
     bool m_ironSightPending = false;
+
+    // ---- the view's timers ----
+    static constexpr int kExitCoverMs = 350;
+    static constexpr int kIronSightMs = 750;
+    // Camera input, shots, sight changes and most actions hold back the view's drift to rest.
+    void ResetCameraRecenterTimer() { m_recenterTimer = HudCamera::kRecenterDelay; }
+    // The push towards the cover that vaults over it starts again.
+    void ResetExitCoverTimer()
+    {
+        m_exitCoverPushing = false;
+        m_exitCoverTimer = kExitCoverMs;
+    }
+    // The pitch drifts to its rest angle once the view was left alone long enough (at once and
+    // faster when fast).
+    void UpdateCameraRecenter(int ms, bool fast);
+    // A change of iron sight blends the camera (or its field of view) over a few frames.
+    bool IsIronSightTransitionRunning() const { return m_sightBlend || m_sightFovBlend; }
+    // The arms' camera moving on its own (above 0): no shot, sight change or look meanwhile.
+    int ArmsCameraTransition() const;
+    int m_recenterTimer = 0;
+    int m_exitCoverTimer = kExitCoverMs;
+    bool m_exitCoverPushing = false;
+    // Runs for 750 ms from entering iron sight.
+    int m_ironSightTimer = 0;
+    bool m_sightBlend = false;
+    bool m_sightFovBlend = false;
+    bool m_sightFovBlendLastFrame = false;
 
     // ---- the match's score: two bars and the game mode's score display ----
     // The match the score comes from; null: the gameplay state's.
@@ -526,6 +557,12 @@ public:
     // The game mode's score method on the message overlay, with the bars (the local side first).
     void UpdateScoreMP();
     ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
+    // The bomb modes' bars: the first follows the match's bomb timer, the second its action bar
+    // (planting or defusing), which the overlay's "actionProgressBar" shows where it belongs.
+    void UpdateBombBars();
+    // The bomb modes' rules whose bars the HUD shows; null: the gameplay state's match.
+    void SetBombRules(MatchBombRules const* rules) { m_bombRules = rules; }
+    MatchBombRules const* GetBombRules() const;
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
 
@@ -739,6 +776,8 @@ private:
     WorldSynchronizer* m_match = nullptr;
     ProgressBar m_mpBars[2];
     std::string m_lastScoreCall;
+    MatchBombRules const* m_bombRules = nullptr;
+    std::string m_lastActionBarCall;
     int m_scoreMatchId = -1;
     // The attached player was dead at the last control update.
     bool m_playerWasDead = false;
@@ -766,6 +805,9 @@ private:
     void UsePerk(Character& c);
     void UpdateInteraction(Character& c);
     void UpdateKillStreakButton(Character& c);
+    // The camera blend of an iron-sight change turns the view a little each frame; true while it
+    // does (the sticks wait).
+    bool UpdateIronSightTransition(int ms);
     GameObject* m_meleeCandidate = nullptr;
     Character* m_meleeTarget = nullptr;
     AccelerometerBase const* m_accelerometer = nullptr;

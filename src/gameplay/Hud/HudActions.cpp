@@ -4,6 +4,7 @@
 #include "Hud/Hud.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Effects/PostEffects.h"
@@ -110,8 +111,12 @@ void Hud::GrabGrenade(int type)
     Character* c = m_character;
     if (!c)
         return;
-    if (!AutoAimGrenade())
+    if (!AutoAimGrenade()) {
+        // The player aims: the marker shows where the grenade would land.
+        if (m_world)
+            m_world->ActivateGrenadeDest(true);
         ShowGrenadeThrow(true);
+    }
     c->StartAction_GrabGrenade(type);
 }
 
@@ -121,19 +126,45 @@ void Hud::ReleaseGrenade()
     if (!c)
         return;
     c->StartAction_ReleaseGrenade();
-    if (!AutoAimGrenade())
+    if (!AutoAimGrenade()) {
         ShowGrenadeThrow(false);
+        if (m_world)
+            m_world->ActivateGrenadeDest(false);
+    }
 }
 
 void Hud::ToggleIronSight()
 {
-    // The weapon's sight camera runs the field-of-view or camera blend of the change.
-    if (Character* c = m_character) {
-        if (c->IsInIronSight())
-            c->ExitIronSight(-1);
-        else
-            c->EnterIronSight(-1);
+    ResetCameraRecenterTimer();
+    Character* c = m_character;
+    if (!c)
+        return;
+    // A weapon seen through the arms' weapon camera blends the field of view; another moves
+    // the camera itself, which the view follows while the blend runs.
+    auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());
+    bool const weaponCamera = weapon && weapon->IsUsingFPArmWeaponCamera();
+    if (c->IsInIronSight()) {
+        if (weaponCamera) {
+            m_sightFovBlend = true;
+        } else {
+            m_ironSightTimer = 0;
+            m_sightBlend = true;
+        }
+        c->ExitIronSight(-1);
+        return;
     }
+    m_ironSightTimer = kIronSightMs;
+    if (weaponCamera)
+        m_sightFovBlend = true;
+    else
+        m_sightBlend = true;
+    c->EnterIronSight(-1);
+}
+
+int Hud::ArmsCameraTransition() const
+{
+    CharacterArms const* arms = m_character ? CharacterArms::Of(m_character->m_fpArms) : nullptr;
+    return arms ? arms->CameraTransitionCounter() : 0;
 }
 
 void Hud::SetAC130Weapon(int i)
@@ -229,6 +260,8 @@ void Hud::UpdateMeleeButton()
             clickable->DeActivate();
         clickable->SetObjectToTarget(nullptr);
     }
+    if (clickable && !blocked && !m_meleeCandidate && !c->m_inCutscene)
+        UpdateInteractionTarget(*c, *clickable);
 }
 
 bool Hud::IsObjectAccessible(GameObject* object, bool force)
@@ -285,6 +318,7 @@ bool Hud::UpdateMelee(Character& c)
     if (m_meleeCandidate) {
         if (!DetectEvent(kEventMelee, true) && !shaken)
             return false;
+        ResetCameraRecenterTimer();
         c.EndAction_Reload();
         if (!c.IsPerformingAction()) {
             SetMeleeTarget(Character::Cast(m_meleeCandidate));
@@ -294,6 +328,7 @@ bool Hud::UpdateMelee(Character& c)
     }
     if (!c.HasEnemyInMelee())
         return false;
+    ResetCameraRecenterTimer();
     bool const inRange = DetectEvent(kEventMeleeInRange, true);
     if (DetectEvent(kEventMelee, true) || inRange || shaken) {
         c.EndAction_Reload();
@@ -308,11 +343,13 @@ bool Hud::UpdateGrenadeActions(Character& c)
     // The grenade buttons of types 0 and 1 take that type in hand.
     for (int type = 0; type < 2; ++type)
         if (DetectEvent(kEventGrabGrenade0 + type, true)) {
+            ResetCameraRecenterTimer();
             if (!c.IsPerformingAction() && c.GetNumGrenades(type) > 0)
                 GrabGrenade(type);
             return true;
         }
     if (DetectEvent(kEventGrabGrenade, true)) {
+        ResetCameraRecenterTimer();
         c.EndAction_Reload();
         int const type = c.GetCurrentGrenadeId();
         bool const stock = c.GetNumGrenades(type) > 0 || (!m_multiplayer && c.Context().ExtraGrenades() > 0);
@@ -326,6 +363,7 @@ bool Hud::UpdateGrenadeActions(Character& c)
         return true;
     }
     if (DetectEvent(kEventGrenade2, true)) {
+        ResetCameraRecenterTimer();
         bool const has = c.GetNumGrenades(2) > 0;
         if (has)
             c.EndAction_Reload();
@@ -339,6 +377,7 @@ bool Hud::UpdateGrenadeActions(Character& c)
         return true;
     }
     if (DetectEvent(kEventThrowBack, true)) {
+        ResetCameraRecenterTimer();
         if (!c.IsPerformingAction())
             if (GameObject const* grenade = m_grenades.ThrowBackCandidate()) {
                 // The slots hold the world's live grenades; the throw takes this one in hand.
@@ -348,6 +387,7 @@ bool Hud::UpdateGrenadeActions(Character& c)
         return true;
     }
     if (DetectEvent(kEventSwitchGrenade, true)) {
+        ResetCameraRecenterTimer();
         c.SwitchGrenade();
         return true;
     }
@@ -372,7 +412,10 @@ bool Hud::UpdateWeaponSwitch(Character& c)
             ReleaseGrenade();
         return true;
     }
-    if (c.m_isUsingTurret || c.IsPerformingAction_SwitchWeapon())
+    if (c.m_isUsingTurret)
+        return true;
+    ResetCameraRecenterTimer();
+    if (c.IsPerformingAction_SwitchWeapon())
         return true;
     c.EndAction_Reload();
     if (c.StartAction_SwitchWeapon(forward) && selector)
@@ -387,6 +430,8 @@ void Hud::UpdateActions(int ms)
         return;
     m_shotRequested = false;
     bool const leaveCover = DetectEvent(kEventCover, true);
+    if (leaveCover && !c->CanExitCoverFront())
+        ResetCameraRecenterTimer();
     m_fireLastFrame = m_fireNow;
     m_fireNow = DetectEvent(kEventFire, true);
     c->ReleaseTrigger();
@@ -403,8 +448,13 @@ void Hud::UpdateActions(int ms)
             c->Stand();
         else
             c->Crouch(false);
-    } else if (leaveCover && c->CanExitCoverFront()) {
+        ResetCameraRecenterTimer();
+    } else if ((leaveCover && c->CanExitCoverFront()) || m_exitCoverTimer < 0) {
+        // The button, or pushing towards the cover long enough, vaults over it.
         c->StartExitCoverFront();
+        ResetExitCoverTimer();
+        ResetCameraRecenterTimer();
+        m_exitCoverTimer = 0;
     }
 
     auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon());
@@ -418,8 +468,9 @@ void Hud::UpdateActions(int ms)
             m_ironSightPending = true;
         } else if (c->m_sliding) {
             m_ironSightPending = false;
-        } else if (!c->m_weapons.empty() && !IsGrabbingGrenade(*c) && c->m_action != Character::ACTION_THROW_GRENADE &&
-                   c->m_action != Character::ACTION_MELEE && !c->m_inCutscene) {
+        } else if (!c->m_weapons.empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
+                   c->m_action != Character::ACTION_THROW_GRENADE && c->m_action != Character::ACTION_MELEE &&
+                   !c->m_inCutscene) {
             ToggleIronSight();
             m_ironSightPending = false;
         }
@@ -435,9 +486,10 @@ void Hud::UpdateActions(int ms)
 
 void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
 {
-    if (m_fireNow) {
+    if (m_fireNow && ArmsCameraTransition() <= 0) {
         c.PressTrigger();
         m_shotRequested = true;
+        ResetCameraRecenterTimer();
         if (!c.IsPerformingAction_Reload()) {
             if (!m_fireLastFrame && !c.IsPressingTrigger())
                 PlayHudSound(kRefusedShotSound);
@@ -450,6 +502,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
     if (UpdateGrenadeActions(c) || UpdateWeaponSwitch(c))
         return;
     if (DetectEvent(kEventKillChainCycle, true)) {
+        ResetCameraRecenterTimer();
         auto* strip = dynamic_cast<DraggableSWF*>(FindControl("killchain_icon"));
         bool const forward = strip && strip->GetDraggableDirection() == kSwipeLeft;
         if (strip)
@@ -462,6 +515,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
         if (auto* selector = dynamic_cast<DraggableSWF*>(FindControl("mc_weapons")))
             selector->m_slideState = DraggableSWF::kReturnToCentre;
         if (!IsGrabbingGrenade(c)) {
+            ResetCameraRecenterTimer();
             if (weapon && !weapon->IsReloadComplete()) {
                 c.ExitIronSight(-1);
                 c.StartAction_Reload();
@@ -472,10 +526,12 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
         return;
     }
     if (int const pick = FirstEvent(kEventPickWeapon, 3); pick >= 0) {
+        ResetCameraRecenterTimer();
         c.StartAction_PickWeapon(pick);
         return;
     }
     if (DetectEvent(kEventPerk, true)) {
+        ResetCameraRecenterTimer();
         UsePerk(c);
         return;
     }
@@ -489,14 +545,19 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
         return;
     }
     if (int const generic = FirstEvent(kEventGeneric, 2); generic >= 0) {
+        ResetCameraRecenterTimer();
         c.StartAction_Generic(generic);
         return;
     }
     if (DetectEvent(kEventThrowAtScreen, true)) {
+        ResetCameraRecenterTimer();
         // The grenade is in hand and its destination placed on the screen.
         if (IsGrabbingGrenade(c) && c.m_heldGrenade) {
             c.StartAction_ThrowGrenadeFromScreenPos();
             ShowGrenadeThrow(false);
+            // Thrown, the grenade needs its marker no more.
+            if (m_world)
+                m_world->ActivateGrenadeDest(false);
         }
         return;
     }
@@ -510,10 +571,16 @@ void Hud::UpdateInteraction(Character& c)
     bool const cutscene = c.m_inCutscene;
     if ((c.IsPerformingAction() && !cutscene) || c.IsExitingCover() || !DetectEvent(kEventInteract, true))
         return;
-    if (cutscene)
+    // In a cutscene the tap answers the world's quick-time event.
+    if (cutscene) {
+        if (m_world && m_world->m_qteActive)
+            QTEClicked(true);
         return;
+    }
     auto* clickable = dynamic_cast<ClickableObject*>(FindControl("ClickableObject"));
     GameObject* target = clickable && clickable->IsActive() ? clickable->GetTargetObject() : nullptr;
-    if (target && IsObjectAccessible(target, true))
+    // Not while the camera still blends (into or out of the sight).
+    HudTargetView const& view = GetTargetView();
+    if (target && IsObjectAccessible(target, true) && view.CameraBlendDone() && view.FovBlendDone())
         target->Trigger(&c, 0, nullptr);
 }

@@ -648,6 +648,7 @@ void Hud::Update(int ms)
             InitProgressBarsText();
         }
         RefreshScoreBars();
+        UpdateBombBars();
         UpdateScoreMP();
         if (!IsGamePaused())
             ReadKillStreakMP();
@@ -684,8 +685,20 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls) {
+        // The finger on the throw display places the grenade's destination.
+        if (HUDControl const* aim = m_world ? FindControl("grenadeThrow") : nullptr; aim && aim->IsActive() && aim->HasValidTouchPoint())
+            m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
         UpdateMeleeButton();
+        // A slide turns the view back to rest at once.
+        bool const sliding = m_character && m_character->m_sliding;
+        if (sliding)
+            m_recenterTimer = 0;
+        GameSettings const* settings = GameSettings::GetInstance();
+        if (sliding || (settings && settings->m_camRecenter))
+            UpdateCameraRecenter(ms, false);
         UpdateMovementControls(ms);
+    } else if (m_character && m_character->GetActiveCommand() == 7) {
+        UpdateCameraRecenter(ms, true);
     }
     UpdateActions(ms);
     UpdateCameraMovement(ms, false);
@@ -732,9 +745,45 @@ void Hud::UpdatePlayerControls(int ms, bool multiplayer)
     UpdateControls(ms, c->m_inCutscene);
 }
 
+void Hud::UpdateCameraRecenter(int ms, bool fast)
+{
+    if (m_recenterTimer != 0 && !fast)
+        return;
+    bool const ironSight = m_character && m_character->IsInIronSight();
+    m_cameraInput.X -= HudCamera::RecenterStep(m_cameraPitch, ms, fast, ironSight);
+}
+
+bool Hud::UpdateIronSightTransition(int ms)
+{
+    HudTargetView const& view = GetTargetView();
+    m_sightFovBlendLastFrame = m_sightFovBlend;
+    if (m_sightFovBlend && view.FovBlendDone())
+        m_sightFovBlend = false;
+    if (m_sightBlend) {
+        ResetCameraRecenterTimer();
+        if (view.CameraBlendDone()) {
+            m_sightBlend = false;
+        } else if (Character* c = m_character) {
+            // The view leans into the sight while entering it and out of it while leaving.
+            float const nudge = 0.0095f * static_cast<float>(ms) / HudCamera::kFrameMs * (c->IsInIronSight() ? 1.0f : -1.0f);
+            GameObject::vec3 rotation = c->GetRotation();
+            rotation.Y += nudge;
+            c->SetRotation(rotation);
+            m_cameraPitch -= nudge;
+            return true;
+        }
+    }
+    if (!m_sightBlend)
+        m_ironSightTimer = std::max(0, m_ironSightTimer - ms);
+    return false;
+}
+
 void Hud::UpdateCameraControls(int ms)
 {
-    (void)ms;
+    if (m_character && m_character->IsInIronSight())
+        ResetCameraRecenterTimer();
+    if (UpdateIronSightTransition(ms))
+        return;
     if (!m_engine)
         return;
     auto stick = [this](char const* name) -> Thumbstick const* {
@@ -757,8 +806,20 @@ void Hud::UpdateCameraControls(int ms)
         in.camera3 = s3->Get_Thumbstick_AxisValues();
     in.invertY = m_invertY;
     lumora::core::vector2df input = HudCamera::CameraInput(in);
-    if (input.X * input.X + input.Y * input.Y <= 0.0f)
+    if (input.X * input.X + input.Y * input.Y <= 0.0f) {
+        // Left alone, the view's drift back to rest comes closer; a finger resting on a
+        // camera stick holds it back.
+        bool touched = camera && camera->HasTouch();
+        for (char const* name : {"Thumbstick_camera2", "Thumbstick_camera3"})
+            if (Thumbstick const* s = stick(name))
+                touched = touched || s->HasTouch();
+        if (touched)
+            ResetCameraRecenterTimer();
+        else
+            m_recenterTimer = std::max(0, m_recenterTimer - ms);
         return;
+    }
+    ResetCameraRecenterTimer();
     // Slower over a target, so the aim settles on it.
     Vec const aim = AimCentre();
     for (HudLockTarget const& t : m_autoAim.GetScreenTargets())
@@ -796,7 +857,8 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
         HudCamera::Constrain(c->GetRotation().Y, m_cameraInput.Y * k, m_lookLimits[1], base.Y, touched, ms, yawLo, yawHi);
     pitch = std::clamp(pitch, lo, hi);
     yaw = HudCamera::WrapPi(yaw);
-    if (viewLocked)
+    // The arms' camera moving on its own keeps the view.
+    if (viewLocked || ArmsCameraTransition() > 0)
         return;
     GameObject::vec3 rotation = c->GetRotation();
     rotation.Y = yaw;

@@ -13,8 +13,9 @@
 
 bool Hud::HasMatchLoadout() const
 {
-    // A living player of a match has been given its loadout at its spawn.
-    return m_multiplayer && m_character && !m_character->IsUnspawned() && m_character->GetHealthPoints() > 0;
+    // A living player of a match who was given his loadout at his spawn.
+    return m_multiplayer && m_character && m_character->m_multiPlayerWeaponsAvailable && !m_character->IsUnspawned() &&
+           m_character->GetHealthPoints() > 0;
 }
 
 int Hud::ArmorySkill() const

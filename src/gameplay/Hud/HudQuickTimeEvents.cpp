@@ -185,7 +185,4 @@ void Hud::UpdateQuickTimeEvent()
     if (m_qte.GetState() == HudQte::kNone)
         return;
     FollowQteTarget();
-    // The player's answer during the event's cutscene.
-    if (m_world && m_world->m_qteActive && IsInCutscene() && DetectEvent(kQteAnswerEvent, true))
-        QTEClicked(true);
 }

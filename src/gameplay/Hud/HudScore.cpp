@@ -7,6 +7,7 @@
 #include "Hud/Overlays/MenuMultiMessage.h"
 #include "Hud/Widgets/HudMatchScore.h"
 #include "Menus/ClipMember.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
@@ -20,6 +21,10 @@ namespace {
 constexpr int kTeamCaptions[2] = {7, 8};
 constexpr int kBombCaptions[2] = {11, 12};
 constexpr int kVipHealth = 1000;
+// The action bar's captions while planting and defusing, and the planted bomb's timer's.
+constexpr int kPlantText = 0x20068;
+constexpr int kDefuseText = 0x20069;
+constexpr int kBombTimerText = 0x200B0;
 
 std::string Text(int id)
 {
@@ -57,6 +62,7 @@ std::string Hud::ShortPlayerName(char const* name) const
 void Hud::InitProgressBarsText()
 {
     WorldSynchronizer* sync = GetMatch();
+    m_lastActionBarCall.clear();
     for (ProgressBar& bar : m_mpBars)
         bar.Show(ProgressBar::kBoth);
     if (!sync)
@@ -144,6 +150,71 @@ void Hud::RefreshScoreBars()
     m_mpBars[0].SetText(name(first).c_str());
     set(1, score(second));
     m_mpBars[1].SetText(name(second).c_str());
+}
+
+MatchBombRules const* Hud::GetBombRules() const
+{
+    if (m_bombRules)
+        return m_bombRules;
+    Gameplay* gameplay = m_world ? m_world->GetGameplay() : nullptr;
+    MatchGameplayEvents* events = gameplay ? gameplay->GetMatchEvents() : nullptr;
+    return events ? &events->GetRules().GetBombRules() : nullptr;
+}
+
+namespace {
+
+// The HUD's bar shows what the match's bar holds: running from its value, paused at it, or
+// stopped.
+void Follow(ProgressBar& bar, MatchBombRules::Bar const& match)
+{
+    if (match.duration <= 0 || (!match.running && match.value == 0)) {
+        bar.Stop();
+        return;
+    }
+    bar.Start(static_cast<std::uint32_t>(match.duration), static_cast<std::uint32_t>(std::max(0, match.value)), false);
+    bar.Pause(!match.running);
+}
+
+} // namespace
+
+void Hud::UpdateBombBars()
+{
+    WorldSynchronizer* sync = GetMatch();
+    MatchBombRules const* rules = GetBombRules();
+    if (!sync || !rules)
+        return;
+    int const mode = sync->GetSettings().GetGameMode();
+    if (mode != HudMatchScore::kBombDefuse && mode != HudMatchScore::kBombDefuseB)
+        return;
+    ProgressBar& timer = m_mpBars[0];
+    ProgressBar& action = m_mpBars[1];
+    Follow(timer, rules->GetBombTimer());
+    Follow(action, rules->GetActionBar());
+    if (mode == HudMatchScore::kBombDefuse && timer.IsRunning())
+        timer.SetText(Text(kBombTimerText).c_str());
+    // Planting while the bomb has a target zone, else defusing.
+    int const me = sync->GetLocalPlayerId();
+    bool const planting = rules->GetPlantTarget() >= 0;
+    MatchPickableBomb const bomb = sync->GetWorld().PickableBombState();
+    bool const acts = planting ? bomb.state.kind == MatchFlagRecord::CARRIED && bomb.state.carrier == me
+                               : sync->GetModes().IsInDefuseZone(me);
+    int const value = HudMatchScore::ActionBarValue(mode, action.IsRunning(), acts, sync->GetLocalTeam(), action.GetPercent());
+    if (value >= 0) {
+        action.SetText(Text(planting ? kPlantText : kDefuseText).c_str());
+        action.Show(ProgressBar::kBoth);
+    } else {
+        action.Hide(ProgressBar::kBoth);
+    }
+    MenuMultiMessage* overlay = GetMultiMessage();
+    if (!overlay)
+        return;
+    vecta::ASValue args[2] = {value >= 0 ? action.GetText() : "", value};
+    // The movie hears of the bar only when what it shows changed.
+    std::string const key = std::string(value >= 0 ? action.GetText() : "") + '|' + std::to_string(value);
+    if (key == m_lastActionBarCall)
+        return;
+    m_lastActionBarCall = key;
+    ClipMember::Invoke(overlay->getCharacter(), "actionProgressBar", args, 2);
 }
 
 void Hud::UpdateScoreMP()

@@ -333,13 +333,19 @@ GameObject* const* WorldQueries::GetForceActivateRoomObjs(int& count) const
 
 // ---- level state ----
 
+GameObject* WorldQueries::GetGrenadeDest() const
+{
+    return m_world.m_grenadeDest;
+}
+
+// The marker lives in the world: these queries come and go.
 void WorldQueries::ActivateGrenadeDest(bool on)
 {
     if (on) {
-        m_grenadeDestNear = GetAvailableObject(kGrenadeDestNear);
-        m_grenadeDestFar = GetAvailableObject(kGrenadeDestFar);
-        m_grenadeDest = m_grenadeDestNear;
-        for (GameObject* marker : {m_grenadeDestNear, m_grenadeDestFar}) {
+        m_world.m_grenadeDestNear = GetAvailableObject(kGrenadeDestNear);
+        m_world.m_grenadeDestFar = GetAvailableObject(kGrenadeDestFar);
+        m_world.m_grenadeDest = m_world.m_grenadeDestNear;
+        for (GameObject* marker : {m_world.m_grenadeDestNear, m_world.m_grenadeDestFar}) {
             if (!marker)
                 continue;
             if (m_world.m_player)
@@ -349,19 +355,19 @@ void WorldQueries::ActivateGrenadeDest(bool on)
         }
         return;
     }
-    if (!m_grenadeDest)
+    if (!m_world.m_grenadeDest)
         return;
-    for (GameObject* marker : {m_grenadeDestNear, m_grenadeDestFar})
+    for (GameObject* marker : {m_world.m_grenadeDestNear, m_world.m_grenadeDestFar})
         if (marker)
             marker->Unspawn(false);
-    m_grenadeDest = m_grenadeDestNear = m_grenadeDestFar = nullptr;
+    m_world.m_grenadeDest = m_world.m_grenadeDestNear = m_world.m_grenadeDestFar = nullptr;
 }
 
 void WorldQueries::UpdateGrenadeDestPos(int x, int y)
 {
-    if (static_cast<float>(x) != m_grenadeDestTouchX || static_cast<float>(y) != m_grenadeDestTouchY) {
-        m_grenadeDestTouchX = static_cast<float>(x);
-        m_grenadeDestTouchY = static_cast<float>(y);
+    if (static_cast<float>(x) != m_world.m_grenadeDestTouchX || static_cast<float>(y) != m_world.m_grenadeDestTouchY) {
+        m_world.m_grenadeDestTouchX = static_cast<float>(x);
+        m_world.m_grenadeDestTouchY = static_cast<float>(y);
     }
     if (!m_scene.screenRay || !m_scene.collideRay)
         return;
@@ -377,15 +383,15 @@ void WorldQueries::UpdateGrenadeDestPos(int x, int y)
     if (player && playerHad)
         player->m_flags |= mask;
     if (!hit.hit || hit.distance <= 0.0f) {
-        if (m_grenadeDest)
-            m_grenadeDest->SetVisible(false);
+        if (m_world.m_grenadeDest)
+            m_world.m_grenadeDest->SetVisible(false);
         return;
     }
-    GameObject* const current = hit.distance > kGrenadeFarDistance ? m_grenadeDestFar : m_grenadeDestNear;
-    GameObject* const other = current == m_grenadeDestFar ? m_grenadeDestNear : m_grenadeDestFar;
+    GameObject* const current = hit.distance > kGrenadeFarDistance ? m_world.m_grenadeDestFar : m_world.m_grenadeDestNear;
+    GameObject* const other = current == m_world.m_grenadeDestFar ? m_world.m_grenadeDestNear : m_world.m_grenadeDestFar;
     if (other)
         other->SetVisible(false);
-    m_grenadeDest = current;
+    m_world.m_grenadeDest = current;
     if (current) {
         current->SetPosition(hit.point);
         current->SetVisible(true);

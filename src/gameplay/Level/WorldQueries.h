@@ -83,7 +83,7 @@ public:
     // ---- level state ----
     void ActivateGrenadeDest(bool on);
     void UpdateGrenadeDestPos(int x, int y);
-    GameObject* GetGrenadeDest() const { return m_grenadeDest; }
+    GameObject* GetGrenadeDest() const;
     void EndQTE();
     void ResetKillCamParams();
     void StartNukeEffect();
@@ -121,9 +121,4 @@ private:
     bool m_listBuilt = false;
     std::array<GameObject*, kMaxForceActivate> m_forceActivate{};
     int m_forceActivateCount = 0;
-    GameObject* m_grenadeDest = nullptr;
-    GameObject* m_grenadeDestNear = nullptr;
-    GameObject* m_grenadeDestFar = nullptr;
-    float m_grenadeDestTouchX = -1.0f;
-    float m_grenadeDestTouchY = -1.0f;
 };

@@ -293,6 +293,59 @@ void CharacterInventory::SetStoryWeaponsAvailable(Structs::Character const& r)
         m_c.m_grenades[g] = Entry(r.kindValues, g, 0);
 }
 
+void CharacterInventory::SetMultiPlayerWeaponsAvailable(bool spawn)
+{
+    CharacterContext::MatchLoadout loadout;
+    if (!m_c.Context().GetMatchLoadout(loadout))
+        return;
+    // Everything locked; launchers hold one round, the others a full magazine.
+    for (int i = 0; i < WeaponCount(); ++i) {
+        m_c.m_unlockedWeapons[static_cast<std::size_t>(i)] = false;
+        if (Weapon* w = WeaponAt(i))
+            w->SetAmmo(w->IsLauncher() ? 1 : w->GetMaxAmmo());
+    }
+    m_c.m_unlockedWeaponCount = 0;
+    m_c.m_skillLevels = loadout.skillLevels;
+    m_c.m_skillLevels.resize(Character::kSkills, 0);
+    // The preset's skills first, so that a bigger reserve counts.
+    m_c.m_skillMask = loadout.skills;
+    m_c.m_skillUses[0] = loadout.skillUses[0];
+    m_c.m_skillUses[1] = loadout.skillUses[1];
+    for (int type = 0; type < Character::kAmmoTypes; ++type)
+        m_c.m_ammo[type] = GetMaxAmmo(type);
+    for (int& count : m_c.m_grenades)
+        count = 0;
+    int const primary = GetWeaponIndex(loadout.primary);
+    int const secondary = GetWeaponIndex(loadout.secondary);
+    for (int index : {primary, secondary})
+        if (index >= 0 && !m_c.m_unlockedWeapons[static_cast<std::size_t>(index)]) {
+            m_c.m_unlockedWeapons[static_cast<std::size_t>(index)] = true;
+            ++m_c.m_unlockedWeaponCount;
+        }
+    for (int i = 0; i < WeaponCount(); ++i)
+        if (Weapon* w = WeaponAt(i))
+            w->RemoveAllAttachments();
+    auto mount = [this](int index, int objectType) {
+        if (Weapon* w = index >= 0 && objectType != -1 ? WeaponAt(index) : nullptr)
+            w->AddAttachment(objectType);
+    };
+    mount(primary, loadout.primaryAttachments[0]);
+    mount(primary, loadout.primaryAttachments[1]);
+    mount(secondary, loadout.secondaryAttachment);
+    m_c.m_currentWeapon = primary;
+    constexpr int kSkillMoreGrenades = 12;
+    int grenades = loadout.grenades;
+    if (m_c.HasSkill(kSkillMoreGrenades))
+        grenades += m_c.Context().SkillValue(kSkillMoreGrenades, m_c.SkillLevel(kSkillMoreGrenades));
+    if (loadout.grenadeType >= 0 && loadout.grenadeType < Character::kGrenadeTypes) {
+        m_c.m_grenades[loadout.grenadeType] = grenades;
+        m_c.m_currentGrenade = loadout.grenadeType;
+    }
+    m_c.m_multiPlayerWeaponsAvailable = true;
+    if (spawn)
+        UpdateWeaponSpawn();
+}
+
 void CharacterInventory::PerformAction_SwitchWeapon(int index)
 {
     int const n = WeaponCount();

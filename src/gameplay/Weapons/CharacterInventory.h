@@ -63,6 +63,10 @@ public:
     void UpdateWeaponSpawn();
     // The single-player inventory of the character's record.
     void SetStoryWeaponsAvailable(Structs::Character const& record);
+    // A match player's inventory from his loadout: the preset's two weapons unlocked with
+    // their attachments, full reserves, the rank's grenades of the preset's type, the preset's
+    // skills; with spawn the held weapon is spawned. Nothing without a loadout.
+    void SetMultiPlayerWeaponsAvailable(bool spawn);
 
     // ---- actions ----
     // index >= 0 that weapon; -1 the next one, or the previous one while that action runs.

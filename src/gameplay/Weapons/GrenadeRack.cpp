@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Weapons/PickableObject.h"
+#include "Weapons/RackUser.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -26,11 +27,7 @@ void GrenadeRack::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_grenadeType = r->values[1];
     m_refillMetatype = r->values[2];
     m_initialCount = m_count = r->values[3];
-    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
-    if (m_refillMetatype != -1 && manager && manager->MetatypesLoaded()) {
-        if (GameObject* refill = manager->SpawnGameObject(m_refillMetatype, nullptr))
-            refill->Unspawn(false);
-    }
+    RackUser::Preload(*this, m_refillMetatype);
 }
 
 void GrenadeRack::Respawn()
@@ -42,9 +39,7 @@ void GrenadeRack::Respawn()
 
 void GrenadeRack::Unspawn(bool keepState)
 {
-    if (m_user && m_user->m_type == kTypePickable)
-        m_user->Unspawn(false);
-    SetUser(nullptr);
+    RackUser::Release(*this);
     GameObject::Unspawn(keepState);
 }
 
@@ -71,17 +66,7 @@ void GrenadeRack::SwapGrenades(Character& character)
 
 GameObject* GrenadeRack::PlaceRefill()
 {
-    if (m_refillMetatype < 0 || !m_world)
-        return nullptr;
-    GameObject* refill = m_world->GetAvailableOrOldestObject(m_refillMetatype);
-    if (!refill)
-        return nullptr;
-    refill->SetPosition(m_position);
-    refill->Respawn();
-    refill->m_owner = this;
-    m_status |= HAS_OWNED_OBJECTS;
-    SetUser(refill);
-    return refill;
+    return RackUser::Place(*this, m_refillMetatype);
 }
 
 int GrenadeRack::SA_CheckCondition(StateAutomat::State const& state, int id)

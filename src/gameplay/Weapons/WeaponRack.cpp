@@ -1,6 +1,7 @@
 #include "Weapons/WeaponRack.h"
 
 #include "Characters/CharacterContext.h"
+#include "Weapons/RackUser.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
@@ -33,6 +34,7 @@ void WeaponRack::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     if (!r)
         return;
     m_userObjectType = r->rackValue;
+    RackUser::Preload(*this, m_userObjectType);
     m_ammo.assign(r->rackLists[0].begin(), r->rackLists[0].end());
     m_initialAmmo = m_ammo;
     m_buttonFrames.assign(r->rackLists[1].begin(), r->rackLists[1].end());
@@ -47,7 +49,13 @@ void WeaponRack::Respawn()
 {
     GameObject::Respawn();
     m_ammo = m_initialAmmo;
-    m_user = nullptr;
+    SetUser(nullptr);
+}
+
+void WeaponRack::Unspawn(bool keepState)
+{
+    RackUser::Release(*this);
+    GameObject::Unspawn(keepState);
 }
 
 int WeaponRack::ProcessScriptInstruction(int opcode, int arg)
@@ -56,6 +64,10 @@ int WeaponRack::ProcessScriptInstruction(int opcode, int arg)
         m_flags |= kButtonsOn;
         if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
             DisplayButtons(*hud);
+        return 0;
+    }
+    if (opcode == 297) {
+        RackUser::Place(*this, m_userObjectType);
         return 0;
     }
     if (opcode == 296) {

@@ -23,7 +23,10 @@ public:
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // Every button gets its first cartridges back; the rack has no user.
     void Respawn() override;
-    // 295: the buttons on (shown when the rack is active); 296: off, the HUD's buttons gone.
+    // A pick-up the rack placed goes with it.
+    void Unspawn(bool keepState) override;
+    // 295: the buttons on (shown when the rack is active); 296: off, the HUD's buttons gone;
+    // 297: an object of the user type placed at the rack, its user.
     int ProcessScriptInstruction(int opcode, int arg) override;
     static constexpr std::uint32_t kButtonsOn = 1u << 24;
     // The HUD shows a button per weapon of an active rack, 80 pixels apart about the screen's
@@ -49,7 +52,6 @@ public:
     static WeaponRack* GetSpawnableWeaponRack(World* world, Weapon const* weapon, int team);
 
     int m_userObjectType = -1;
-    GameObject* m_user = nullptr;
     std::vector<int> m_ammo, m_initialAmmo;
     std::vector<int> m_buttonFrames, m_buttonWeaponIds;
 

@@ -44,6 +44,9 @@
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
+#include "lumora/scene/collision/ISceneCollisionManager.h"
+#include "lumora/video/driver/IRenderTarget.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include "audex/core/AudexEngine.h"
 #include "vnf/base/FourCC.h"
@@ -1042,6 +1045,49 @@ GameObject* World::GetFarthestBehindObject(int const* metatypes, int count)
     queries.m_scene.cameraPosition = camera->getAbsolutePosition();
     queries.m_scene.cameraTarget = camera->getTarget();
     return queries.GetFarthestBehindObject(metatypes, count);
+}
+
+void World::ActivateGrenadeDest(bool on)
+{
+    WorldQueries(*this).ActivateGrenadeDest(on);
+}
+
+bool World::GetGrenadeDestination(lumora::core::vector3df& position) const
+{
+    GameObject const* marker = m_grenadeDest;
+    if (!marker || marker->IsUnspawned() || !(marker->m_flags & GameObject::VISIBLE))
+        return false;
+    position = marker->GetPosition();
+    return true;
+}
+
+void World::UpdateGrenadeDestPos(int x, int y)
+{
+    WorldQueries queries(*this);
+    CustomSceneManager* scene = m_roomScene;
+    lumora::scene::ICameraSceneNode* camera = scene ? scene->getActiveCamera().get() : nullptr;
+    lumora::scene::ISceneCollisionManager* collision = scene ? scene->getSceneCollisionManager() : nullptr;
+    if (camera && collision) {
+        if (lumora::video::IRenderTarget const* target = scene->getVideoDriver() ? scene->getVideoDriver()->getCurrentRenderTarget() : nullptr) {
+            queries.m_scene.screenWidth = target->getViewport().getWidth();
+            queries.m_scene.screenHeight = target->getViewport().getHeight();
+        }
+        queries.m_scene.screenRay = [collision, camera](int px, int py, WorldQueries::vec3& start, WorldQueries::vec3& end) {
+            lumora::core::line3df const line = collision->getRayFromScreenCoordinates({px, py}, camera);
+            start = line.start;
+            end = line.end;
+        };
+        queries.m_scene.collideRay = [this](GameObject* from, WorldQueries::vec3 const& start, WorldQueries::vec3 const& direction, IterationCondition* filter) {
+            PhysicalMap::CollisionResult const hit = CollideRay(from, start, direction, filter, nullptr, true);
+            WorldQueries::RayHit r;
+            r.hit = hit.m_distance > 0.0f;
+            r.distance = hit.m_distance;
+            r.point = hit.m_position;
+            r.object = hit.m_type == PhysicalMap::CollisionResult::k_object ? static_cast<GameObject*>(hit.m_owner) : nullptr;
+            return r;
+        };
+    }
+    queries.UpdateGrenadeDestPos(x, y);
 }
 
 void World::PrepareRenderForCameraDependentObjects()

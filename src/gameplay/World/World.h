@@ -106,6 +106,12 @@ public:
     // The spawned object of one of the metatypes farthest behind the active camera (its offset
     // from the eye points away from the view); null without a camera or such an object.
     GameObject* GetFarthestBehindObject(int const* metatypes, int count);
+    // The grenade destination marker, shown while the player aims a grenade by hand: taken from
+    // its pools (on) or put back (off); moved under a screen point (pixels) through the camera.
+    void ActivateGrenadeDest(bool on);
+    void UpdateGrenadeDestPos(int x, int y);
+    // Where the shown marker stands; false while none is shown.
+    bool GetGrenadeDestination(lumora::core::vector3df& position) const;
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;
@@ -286,6 +292,12 @@ public:
     // Quick-time event: the player's answer (1 success, 0 failure, -1 none) and whether one runs.
     int m_qteResult = -1;
     bool m_qteActive = false;
+    // The grenade destination marker in use, its near and far forms, and the last touch.
+    GameObject* m_grenadeDest = nullptr;
+    GameObject* m_grenadeDestNear = nullptr;
+    GameObject* m_grenadeDestFar = nullptr;
+    float m_grenadeDestTouchX = -1.0f;
+    float m_grenadeDestTouchY = -1.0f;
     int m_hiddenFrames = 0;
     int m_checkPointIndex = 0;
     int m_checkPointCooldown = 4;

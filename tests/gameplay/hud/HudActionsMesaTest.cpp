@@ -9,11 +9,8 @@
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/multiplayer/match/MatchHostFixture.h"
 #include "Data/GameSettings.h"
-#include "Hud/Layout/HudClipVecta.h"
 #include "Weapons/Grenade.h"
 #include "support/TempDir.h"
-#include "vecta/front/ZirazuZI.h"
-#include "vecta/rendergl/FlashMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +45,14 @@ struct Characters : CharacterWorld {
     void TestBody() override {}
 };
 
-class HudActionsMesaTest : public vectatest::FlashMesaFixture {
+class HudActionsMesaTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         std::vector<Bytes> tags;
-        PlaceObject2 screen = place(100, 100);
-        screen.name = "menu_newHUD";
         Bytes screenTags;
         int id = 1;
         for (Button const& b : kButtons) {
@@ -69,18 +64,6 @@ protected:
             id += 2;
         }
         tags.push_back(defineSprite(100, 1, concat({screenTags, showFrame(), endTag()})));
-        tags.push_back(placeObject2(screen));
-        tags.push_back(showFrame());
-        tags.push_back(endTag());
-        MovieHeader h;
-        h.frame = {0, vectatest::kScreenW * 20, 0, vectatest::kScreenH * 20};
-        source = hudtest::LoadHudMovie(front, dir, swfwriter::movie(h, concat(tags), false));
-        ASSERT_TRUE(source);
-
-        hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
-        hud->SetClipSource(source.get());
-        hud->m_flashLogicalBox[2] = 1024;
-        hud->m_flashLogicalBox[3] = 640;
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
         for (Button const& b : kButtons) {
             gd::HudLayoutControl c = hudtest::Control(1, b.control, b.x, b.y, -1, -1);
@@ -89,27 +72,19 @@ protected:
             c.activeAtStart = b.shown;
             root.children.push_back(c);
         }
-        ASSERT_TRUE(hudtest::SetLayout(*hud, &tracker, root));
+        ASSERT_TRUE(Load(*hud, ScreenMovie(concat(tags), 100), root));
         player = chars.Player();
         hud->AttachCharacter(player);
     }
     void TearDown() override
     {
         hud.reset();
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
-    }
-    // One drawn frame: the HUD's pass (its controls place their clips), then the movie.
-    void Draw()
-    {
-        hud->Render();
-        hudtest::DrawMovie(front, pixels);
+        HudMovieFixture::TearDown();
     }
     // Whether each button is drawn, as a string of 0 and 1 in the table's order.
     std::string Drawn()
     {
-        Draw();
+        Draw(*hud);
         std::string out;
         for (Button const& b : kButtons) {
             bool const lit = near(at(b.x, b.y), b.colour, 12);
@@ -119,11 +94,8 @@ protected:
         return out;
     }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     Characters chars;
-    std::unique_ptr<Hud> hud;
+    std::unique_ptr<Hud> hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
     Character* player = nullptr;
 };
 

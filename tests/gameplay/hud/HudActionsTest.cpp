@@ -11,6 +11,7 @@
 #include "Hud/Controls/ClickableObject.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Input/AccelerometerBase.h"
+#include "Level/WorldQueries.h"
 #include "Weapons/Grenade.h"
 #include "support/TempDir.h"
 
@@ -249,6 +250,54 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
     player->m_action = Character::ACTION_MELEE;
     Press({28});
     EXPECT_EQ(player->m_action, Character::ACTION_MELEE);
+}
+
+TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLands)
+{
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    settings.m_autoAimGrenade = false;
+    hud.LoadAfterWorld(world);
+    hud.AttachCharacter(player);
+    GameObject* nearMarker = Pooled(WorldQueries::kGrenadeDestNear);
+    GameObject* farMarker = Pooled(WorldQueries::kGrenadeDestFar);
+    player->SetNumGrenades(3, 0);
+    Press({21});
+    EXPECT_EQ(world.m_grenadeDest, nearMarker) << "taken from its pool";
+    EXPECT_FALSE(nearMarker->IsUnspawned());
+    EXPECT_FALSE(farMarker->IsUnspawned());
+    EXPECT_FALSE(nearMarker->m_flags & GameObject::VISIBLE) << "hidden until a finger places it";
+    lumora::core::vector3df aim;
+    EXPECT_FALSE(world.GetGrenadeDestination(aim)) << "no destination to throw at yet";
+    // The finger on the throw display places it, frame after frame.
+    HUDControl::Vec const at = C("grenadeThrow")->GetAbsolutePosition();
+    rig.tracker.touchBegan({at.X, at.Y}, 3);
+    rig.now += 33;
+    rig.tracker.update(rig.now);
+    hud.UpdateControls(33, false);
+    EXPECT_EQ(world.m_grenadeDestTouchX, static_cast<float>(static_cast<int>(at.X)));
+    EXPECT_EQ(world.m_grenadeDestTouchY, static_cast<float>(static_cast<int>(at.Y)));
+    rig.tracker.touchEnded({at.X, at.Y}, 3);
+    // Placed on the ground (as the camera's ray would), it is where the throw aims.
+    nearMarker->SetPosition({40, 0, 900});
+    nearMarker->SetVisible(true);
+    ASSERT_TRUE(world.GetGrenadeDestination(aim));
+    EXPECT_EQ(aim, lumora::core::vector3df(40, 0, 900));
+    // Put away, the markers go back to their pools.
+    Press({17});
+    EXPECT_EQ(world.m_grenadeDest, nullptr);
+    EXPECT_TRUE(nearMarker->IsUnspawned());
+    EXPECT_TRUE(farMarker->IsUnspawned());
+    // Thrown at the mark, the same.
+    player->ResetAll();
+    player->m_currentWeapon = 0;
+    Press({21});
+    EXPECT_EQ(world.m_grenadeDest, nearMarker);
+    player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
+    Press({27});
+    EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(world.m_grenadeDest, nullptr);
+    EXPECT_TRUE(nearMarker->IsUnspawned());
 }
 
 TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)

@@ -51,11 +51,11 @@ public:
     Character* target = nullptr;
 };
 
-class HudDrawMesaTest : public vectatest::FlashMesaFixture {
+class HudDrawMesaTest : public hudtest::HudMovieFixture {
 protected:
     void SetUp() override
     {
-        FlashMesaFixture::SetUp();
+        HudMovieFixture::SetUp();
         if (IsSkipped())
             return;
         // The bar's clip holds the bar itself, drawn rightwards from its origin; its "setFrame"
@@ -100,13 +100,7 @@ protected:
                     defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar), showFrame(), endTag()})),
                     placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
             false);
-        source = hudtest::LoadHudMovie(front, dir, file);
-        ASSERT_TRUE(source);
-
         hud = std::make_unique<ProtectingHud>(hudtest::ReferenceScreen());
-        hud->SetClipSource(source.get());
-        hud->m_flashLogicalBox[2] = 1024;
-        hud->m_flashLogicalBox[3] = 640;
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
         gd::HudLayoutControl barControl = hudtest::Control(1, "health_bar_target", kBarX, kBarY, -1, -1);
         barControl.clipPath = "health_bar_target";
@@ -115,12 +109,7 @@ protected:
         gd::HudLayoutControl radarControl = hudtest::Control(1, "radar_control", kRadarX, kRadarY, -1, -1);
         radarControl.clipPath = "radar";
         root.children = {barControl, reticleControl, radarControl};
-        std::string bytes = gd::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(*hud, &tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud->SetEngine(std::move(engine));
+        ASSERT_TRUE(Load(*hud, file, root));
 
         player = chars.Player();
         CharacterWorld::Arm(player, rifle);
@@ -132,27 +121,12 @@ protected:
     void TearDown() override
     {
         hud.reset();
-        source.reset();
-        front.unload();
-        FlashMesaFixture::TearDown();
+        HudMovieFixture::TearDown();
     }
-    // One drawn frame: the HUD's pass, then the movie.
-    void Draw()
-    {
-        hud->Render();
-        hudtest::DrawMovie(front, pixels);
-    }
-    void Expect(int x, int y, Rgb colour, char const* what)
-    {
-        Rgb const p = at(x, y);
-        EXPECT_TRUE(near(p, colour, 8)) << what << ": (" << x << "," << y << ") is " << p[0] << "," << p[1] << "," << p[2];
-    }
+    void Draw() { HudMovieFixture::Draw(*hud); }
     // Where the bar of a target with this much health out of 100 ends.
     static int BarEnd(int health) { return kBarX + kBarLength * health / 100; }
 
-    vecta::ZirazuZI front;
-    std::unique_ptr<HudClipSourceVecta> source;
-    hudtest::Tracker tracker;
     Characters chars;
     TestRifle rifle;
     Level level;

@@ -70,19 +70,11 @@ struct HudFrameTest : WeaponWorld {
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
-        std::string bytes = vntools::gamedata::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(rig.hud, &rig.tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        rig.hud.SetEngine(std::move(engine));
+        ASSERT_TRUE(SetLayout(rig.hud, &rig.tracker, root));
     }
     // The HUD's controls log into the rig's movie, which goes first.
     void TearDown() override { rig.hud.SetEngine(nullptr); }
-    int Count(char const* call) const
-    {
-        return static_cast<int>(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), call));
-    }
+    int Count(char const* call) const { return rig.Count(call); }
     Rig rig;
 };
 

@@ -19,19 +19,11 @@ struct HudKillStreakRestore : ::testing::Test {
         alert.clipPath = "alert";
         alert.defaultAnim = 0;
         root.children.push_back(alert);
-        std::string bytes = vntools::gamedata::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        auto engine = std::make_unique<HUDEngine>(rig.hud, &rig.tracker);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        rig.hud.SetEngine(std::move(engine));
+        ASSERT_TRUE(SetLayout(rig.hud, &rig.tracker, root));
         rig.hud.GetKillChains().Resize(6);
     }
     void TearDown() override { rig.hud.SetEngine(nullptr); }
-    int Count(char const* call) const
-    {
-        return static_cast<int>(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), call));
-    }
+    int Count(char const* call) const { return rig.Count(call); }
     Rig rig;
 };
 

@@ -76,3 +76,18 @@ TEST(HudMatchScore, ModeNamesAndConquestMarkers)
         EXPECT_EQ(m.type, c.type) << c.zone << " " << c.owner << " " << c.team;
     }
 }
+
+TEST(HudMatchScore, TheActionBarShowsOnTheDevicesOfThoseItConcerns)
+{
+    struct Case {
+        int mode;
+        bool running, acts;
+        int team, value;
+    } const cases[] = {
+        {kBombDefuse, true, true, 1, 42},   {kBombDefuse, true, false, 0, -1},   {kBombDefuse, false, true, 0, -1},
+        {kBombDefuseB, true, false, 0, 42}, {kBombDefuseB, true, true, 1, -1},   {kBombDefuseB, false, false, 0, -1},
+        {kSabotage, true, true, 0, -1},     {kCaptureTheFlag, true, true, 0, -1},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(ActionBarValue(c.mode, c.running, c.acts, c.team, 42.9f), c.value) << c.mode << " " << c.running << " " << c.acts << " " << c.team;
+}

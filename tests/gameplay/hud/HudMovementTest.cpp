@@ -1,6 +1,9 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
+#include "Characters/CharacterArms.h"
+#include "Data/GameSettings.h"
+#include "support/TempDir.h"
 #include "vntools/CustomHudFile.h"
 
 #include <gtest/gtest.h>
@@ -144,4 +147,172 @@ TEST_F(HudLooking, TheCameraStickTurnsThePlayerAndTiltsTheViewWithinItsLimits)
     float const still = player->GetRotation().Y;
     Look();
     EXPECT_EQ(player->GetRotation().Y, still) << "let go, the view stays";
+}
+
+TEST_F(HudLooking, LeftAloneThreeSecondsTheViewDriftsBackToRestWhenTheOptionIsOn)
+{
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    hud.m_cameraPitch = 0.5f;
+    // A look holds the drift back for 3 s from its last frame.
+    tracker.touchBegan({760, 400}, 1);
+    Look();
+    tracker.touchMoved({760, 450}, 1);
+    Look();
+    EXPECT_EQ(hud.m_recenterTimer, 3000);
+    tracker.touchEnded({760, 450}, 1);
+    float pitch = hud.m_cameraPitch;
+    int frames = 0;
+    for (; frames < 60 && hud.m_cameraPitch == pitch; ++frames)
+        Look();
+    EXPECT_EQ(frames, 30) << "3000 ms in frames of 100 ms";
+    // Towards the rest pitch at 430 degrees a second (the look's speed factor applies), never past it.
+    EXPECT_LT(hud.m_cameraPitch, pitch);
+    for (int i = 0; i < 300; ++i)
+        Look();
+    EXPECT_NEAR(hud.m_cameraPitch, HudCamera::kRestPitch, 1e-4f);
+    EXPECT_GE(hud.m_cameraPitch, HudCamera::kRestPitch);
+
+    // With the option off the view stays where it was left.
+    settings.m_camRecenter = false;
+    hud.m_cameraPitch = 0.5f;
+    for (int i = 0; i < 60; ++i)
+        Look();
+    EXPECT_EQ(hud.m_cameraPitch, 0.5f);
+}
+
+namespace {
+
+// The scene's camera blends, finished when the test says.
+struct BlendView : CameraView {
+    bool blendDone = false;
+    bool fovDone = false;
+    bool CameraBlendDone() const override { return blendDone; }
+    bool FovBlendDone() const override { return fovDone; }
+};
+
+// Arms whose camera moves on its own while the counter is above 0.
+struct MovingArms : GameObject, CharacterArms {
+    MovingArms() : GameObject(GameObject::kTypeFPArms, nullptr, nullptr) {}
+    int counter = 0;
+    int CameraTransitionCounter() const override { return counter; }
+    bool Shake(int, float) override { return false; }
+    bool Shake(int, float, float) override { return false; }
+    void StopAllCameraShake() override {}
+    void StartShootingDamping(float, float, float, float, int) override {}
+    void StopShootingDamping() override {}
+    bool IsShootingDampingActive() const override { return false; }
+    void StartCameraRecoil() override {}
+    void StartJumpDownBounce() override {}
+    void StopJumpDownBounce() override {}
+    void StartSprintFOV() override {}
+    void StopSprintFOV() override {}
+    void ResetPitchAndSnap() override {}
+    void SetOverlay(bool) override {}
+    void TryStartKillCam(Character*, bool) override {}
+    lumora::scene::ISceneNode* GetModelNode() const override { return nullptr; }
+    lumora::scene::ICameraSceneNode* GetCamera() const override { return nullptr; }
+    lumora::scene::ICameraSceneNode* GetWeaponCamera() const override { return nullptr; }
+    lumora::scene::ISceneNode* GetCameraUpNode() const override { return nullptr; }
+    bool HasCameraFocus() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(HudLooking, ASightChangeLeansTheViewUntilTheBlendEndsThenItsTimerRuns)
+{
+    BlendView view;
+    hud.SetTargetView(&view);
+    Character* player = Player();
+    TestRifle rifle;
+    Arm(player, rifle);
+    hud.AttachCharacter(player);
+    hud.m_recenterTimer = 0;
+    hud.ToggleIronSight();
+    ASSERT_TRUE(player->IsInIronSight());
+    EXPECT_EQ(hud.m_ironSightTimer, 750);
+    EXPECT_EQ(hud.m_recenterTimer, 3000);
+    EXPECT_TRUE(hud.IsIronSightTransitionRunning());
+    // Entering: the yaw grows and the pitch drops by 0.0095 a 33 ms frame while the blend runs;
+    // the sight's timer waits.
+    float const yaw = player->GetRotation().Y;
+    float const pitch = hud.m_cameraPitch;
+    for (int i = 0; i < 3; ++i)
+        Look();
+    EXPECT_NEAR(player->GetRotation().Y, yaw + 3 * 0.0095f * 3.0f, 1e-4f);
+    EXPECT_NEAR(hud.m_cameraPitch, pitch - 3 * 0.0095f * 3.0f, 1e-4f);
+    EXPECT_EQ(hud.m_ironSightTimer, 750);
+    // The blend done, the timer counts down to 0 and stays.
+    view.blendDone = true;
+    for (int i = 0; i < 7; ++i)
+        Look();
+    EXPECT_FALSE(hud.IsIronSightTransitionRunning());
+    EXPECT_EQ(hud.m_ironSightTimer, 750 - 7 * 100);
+    Look();
+    Look();
+    EXPECT_EQ(hud.m_ironSightTimer, 0);
+    // Leaving stops the timer at once and leans back.
+    view.blendDone = false;
+    hud.m_ironSightTimer = 300;
+    hud.ToggleIronSight();
+    EXPECT_FALSE(player->IsInIronSight());
+    EXPECT_EQ(hud.m_ironSightTimer, 0);
+    float const back = player->GetRotation().Y;
+    Look();
+    EXPECT_NEAR(player->GetRotation().Y, back - 0.0095f * 3.0f, 1e-5f);
+    hud.SetTargetView(nullptr);
+}
+
+TEST_F(HudLooking, WhileTheArmsCameraMovesOnItsOwnNoShotSightOrLook)
+{
+    Character* player = Player();
+    TestRifle rifle;
+    Arm(player, rifle);
+    MovingArms arms;
+    player->m_fpArms = &arms;
+    hud.AttachCharacter(player);
+    arms.counter = 200;
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->IsPressingTrigger()) << "no shot";
+    hud.SetEvent(26);
+    hud.UpdateActions(33);
+    EXPECT_FALSE(player->IsInIronSight()) << "no sight";
+    float const yaw = player->GetRotation().Y;
+    tracker.touchBegan({760, 400}, 1);
+    Look();
+    tracker.touchMoved({815, 400}, 1);
+    Look();
+    EXPECT_EQ(player->GetRotation().Y, yaw) << "no look";
+    // Done: the same presses act.
+    arms.counter = 0;
+    Look();
+    EXPECT_NE(player->GetRotation().Y, yaw);
+    hud.SetEvent(26);
+    hud.UpdateActions(33);
+    EXPECT_TRUE(player->IsInIronSight());
+    player->m_fpArms = nullptr;
+}
+
+TEST_F(HudLooking, PushingIntoTheCoverLongEnoughVaultsOverIt)
+{
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    // The push's time ran out: the vault starts, the timers start again.
+    hud.m_exitCoverTimer = -1;
+    hud.m_exitCoverPushing = true;
+    hud.m_recenterTimer = 0;
+    hud.UpdateActions(33);
+    EXPECT_EQ(player->GetActiveCommand(), 7) << "leaving the cover over its front";
+    EXPECT_EQ(hud.m_exitCoverTimer, 0);
+    EXPECT_FALSE(hud.m_exitCoverPushing);
+    EXPECT_EQ(hud.m_recenterTimer, 3000);
+    // Out of cover a push under way is forgotten.
+    hud.m_exitCoverTimer = 100;
+    hud.m_exitCoverPushing = true;
+    hud.UpdateMovementControls(33);
+    EXPECT_EQ(hud.m_exitCoverTimer, Hud::kExitCoverMs);
+    EXPECT_FALSE(hud.m_exitCoverPushing);
 }

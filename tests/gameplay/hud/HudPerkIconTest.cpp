@@ -75,6 +75,8 @@ protected:
 
 TEST_F(HudPerkIconTest, TheSkillOfThePresetThenTheDetonatorAndNothingInTheWarmUpOnMesa)
 {
+    EXPECT_TRUE(near(Icon(), kBlack, 8)) << "no loadout given yet";
+    player->m_multiPlayerWeaponsAvailable = true;
     EXPECT_TRUE(near(Icon(), kRed, 8)) << "the preset's first skill";
     EXPECT_EQ(hud.CurrentPerkIcon().frame, kSkill);
 

@@ -132,6 +132,13 @@ TEST_F(HudQuickTimeEventsTest, TheTapTargetFollowsItsObjectAndATapSucceedsTheEve
     Expect(380, 460, kBlue, "it follows the door");
     Expect(580, 460, kBlack, "not where the door was");
 
+    // A tap while the player vaults out of cover answers nothing.
+    int const command = player->GetActiveCommand();
+    player->m_activeCommand = 7;
+    hud.SetEvent(34);
+    hud.UpdateControls(33, true);
+    EXPECT_TRUE(level.world.m_qteActive) << "leaving the cover";
+    player->m_activeCommand = command;
     // The target's script raises event 34 on the tap.
     hud.SetEvent(34);
     hud.UpdateControls(33, true);

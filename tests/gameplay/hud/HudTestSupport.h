@@ -14,6 +14,7 @@
 #include "vntools/HudLayoutFile.h"
 #include "vntools/StateMachineFile.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -165,6 +166,11 @@ struct Rig {
         if (!engine.Push(std::move(tree)))
             return nullptr;
         return root;
+    }
+    // How often the HUD's controls made the movie's call.
+    int Count(char const* call) const
+    {
+        return static_cast<int>(std::count(movie.log.calls.begin(), movie.log.calls.end(), call));
     }
     // One frame of 33 ms: the tracker, then the engine.
     void Frame(int ms = 33)

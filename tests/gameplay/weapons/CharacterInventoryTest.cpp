@@ -34,6 +34,14 @@ struct InventoryTest : WeaponWorld {
         return c;
     }
     Weapon* At(Character* c, int i) { return CharacterInventory(*c).WeaponAt(i); }
+    // The player of a context of the test's own, armed as Armed(unlocked) arms him.
+    Character* PlayerOf(CharacterContext& context, int unlocked)
+    {
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+        c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
+        manager.Add(c, false);
+        return Armed(unlocked, c);
+    }
 };
 
 struct SkillContext : CharacterContext {
@@ -70,10 +78,7 @@ TEST_F(InventoryTest, UnlimitedReserveThroughTakeAddAndRefill)
 TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
 {
     SkillContext skills;
-    auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &skills);
-    c->Load(CharacterRecord("player", Character::CF_MAIN, 100));
-    manager.Add(c, false);
-    Armed(1, c);
+    Character* c = PlayerOf(skills, 1);
     c->m_skillMask = 1u << 6;
     c->m_skillLevels.assign(Character::kSkills, 2);
     CharacterInventory inv(*c);
@@ -455,4 +460,89 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     EXPECT_EQ(c->m_currentWeapon, -1);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(c->m_unlockedWeapons[static_cast<std::size_t>(i)]) << i;
+}
+
+namespace {
+
+// The profile's side of a match loadout; skill 6 (more ammunition) at level 2 adds half, skill 12
+// (more grenades) at level 1 adds 2.
+struct LoadoutContext : CharacterContext {
+    int SkillValue(int skill, int level) const override
+    {
+        if (skill == 6 && level == 2)
+            return 50;
+        return skill == 12 && level == 1 ? 2 : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTheRanksGrenades)
+{
+    LoadoutContext profile;
+    Character* c = PlayerOf(profile, 1);
+    c->m_grenades[0] = 5;
+    // Without a loadout nothing changes.
+    CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
+    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_TRUE(c->m_unlockedWeapons[0]);
+    EXPECT_EQ(c->m_grenades[0], 5);
+
+    // The rifle (id 11) and the launcher (id 13), grenades of type 1, skills 6 and 12 upgraded.
+    WeaponAttachment* scope = Part();
+    scope->m_metatype = 29;
+    scope->m_status |= GameObject::POOLED;
+    At(c, 1)->m_attachmentOverride29 = -1;
+    profile.m_hasMatchLoadout = true;
+    CharacterContext::MatchLoadout& l = profile.m_matchLoadout;
+    l.primary = 11;
+    l.secondary = 13;
+    l.primaryAttachments[0] = 29;
+    l.grenadeType = 1;
+    l.grenades = 3;
+    l.skills = 1u << 6 | 1u << 12;
+    l.skillUses[0] = 2;
+    l.skillLevels.assign(Character::kSkills, 0);
+    l.skillLevels[6] = 2;
+    l.skillLevels[12] = 1;
+    At(c, 1)->SetAmmo(0);
+    CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
+    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(c->UnlockedWeaponCount(), 2);
+    EXPECT_EQ(c->m_currentWeapon, 1) << "the primary in hand";
+    EXPECT_EQ(At(c, 1)->GetAmmo(), At(c, 1)->GetMaxAmmo()) << "a full magazine";
+    EXPECT_EQ(At(c, 3)->GetAmmo(), 1) << "a launcher holds one round";
+    for (int t = 0; t < Character::kAmmoTypes; ++t)
+        EXPECT_EQ(c->m_ammo[t], 135) << "full reserves, half again with the skill: type " << t;
+    EXPECT_EQ(c->m_grenades[0], 0);
+    EXPECT_EQ(c->m_grenades[1], 3 + 2) << "the rank's allowance and the skill's";
+    EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
+    EXPECT_EQ(c->m_skillMask, l.skills);
+    EXPECT_EQ(c->m_skillUses[0], 2);
+    EXPECT_EQ(c->m_skillUses[1], -1);
+    EXPECT_EQ(c->SkillLevel(6), 2);
+    EXPECT_FALSE(scope->IsUnspawned()) << "the preset's attachment mounted on the primary";
+    EXPECT_EQ(At(c, 1)->m_attachments[0], scope);
+    // A preset weapon the character lacks stays without: no hand weapon when the primary is missing.
+    l.primary = 40;
+    CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
+    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->UnlockedWeaponCount(), 1);
+    EXPECT_TRUE(scope->IsUnspawned()) << "attachments come off first";
+}
+
+TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
+{
+    LoadoutContext profile;
+    Character* c = PlayerOf(profile, 1);
+    profile.m_hasMatchLoadout = true;
+    profile.m_matchLoadout.primary = 12;
+    c->Respawn();
+    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable) << "outside a match the story inventory stays";
+    world.m_isMultiplayer = true;
+    c->Respawn();
+    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_EQ(c->m_currentWeapon, 2);
+    EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, false, true, false}));
 }

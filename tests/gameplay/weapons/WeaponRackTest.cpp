@@ -193,3 +193,37 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
         p->m_weapons.clear();
     }
 }
+
+TEST_F(RackTest, TheUserInstructionPlacesAPickUpTheRackOwnsAndTakesAlong)
+{
+    auto* pickup = new PickableObject(GameObject::kTypePickable, nullptr, &world);
+    pickup->m_metatype = 650;
+    pickup->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+    manager.Add(pickup, false);
+    // Without a user type nothing is placed.
+    WeaponRack* none = Rack({30}, {10}, {1});
+    EXPECT_EQ(none->ProcessScriptInstruction(297, 0), 0);
+    EXPECT_TRUE(pickup->IsUnspawned());
+    EXPECT_EQ(none->m_user, nullptr);
+
+    WeaponRack* rack = Rack({30}, {10}, {1});
+    rack->m_userObjectType = 650;
+    rack->SetPosition({100, 0, 50});
+    rack->ProcessScriptInstruction(297, 0);
+    EXPECT_FALSE(pickup->IsUnspawned());
+    EXPECT_EQ(pickup->GetOwner(), rack);
+    EXPECT_EQ(rack->m_user, pickup);
+    EXPECT_EQ(pickup->GetPosition(), rack->GetPosition());
+    // None free: the oldest is taken again.
+    pickup->SetPosition({0, 0, 0});
+    rack->ProcessScriptInstruction(297, 0);
+    EXPECT_EQ(rack->m_user, pickup);
+    EXPECT_EQ(pickup->GetPosition(), rack->GetPosition());
+    // The rack takes its pick-up along when it goes, and comes back without a user.
+    rack->Unspawn(false);
+    EXPECT_TRUE(pickup->IsUnspawned());
+    EXPECT_EQ(rack->m_user, nullptr);
+    rack->ProcessScriptInstruction(297, 0);
+    rack->Respawn();
+    EXPECT_EQ(rack->m_user, nullptr);
+}

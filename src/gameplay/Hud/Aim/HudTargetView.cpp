@@ -3,6 +3,7 @@
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
@@ -46,6 +47,40 @@ bool HudTargetView::ClearFromCamera(GameObject const& object) const
     PhysicalMap::CollisionResult const hit =
         m_world->CollideRay(nullptr, from, object.GetPosition() - from, nullptr, nullptr, true);
     return hit.m_distance <= 0.0f;
+}
+
+std::vector<GameObject*> HudTargetView::RoomObjects(Character const& character) const
+{
+    std::vector<GameObject*> objects;
+    SceneRoom const* room = character.m_room;
+    if (room)
+        for (GameObject* o = room->GetFirst(); o && o->m_room == room; o = o->m_next)
+            objects.push_back(o);
+    return objects;
+}
+
+bool HudTargetView::CameraLook(vec3& direction, float& fov) const
+{
+    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
+    if (!camera)
+        return false;
+    direction = camera->getTarget() - camera->getAbsolutePosition();
+    direction.normalize();
+    fov = camera->getFOV();
+    return true;
+}
+
+bool HudTargetView::CameraBlendDone() const
+{
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    return !scene || scene->IsInterpolationPositionComplete();
+}
+
+bool HudTargetView::FovBlendDone() const
+{
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    return !scene || scene->IsInterpolationFOVComplete();
 }
 
 std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) const

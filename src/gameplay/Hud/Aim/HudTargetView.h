@@ -37,6 +37,15 @@ public:
     // Nothing of the level stands between the active camera and the object's place (no camera:
     // nothing to test from, so false).
     virtual bool ClearFromCamera(GameObject const& object) const;
+    // The objects of the character's room, in the room's order (none without a room).
+    virtual std::vector<GameObject*> RoomObjects(Character const& character) const;
+    // The active camera's view direction (unit length) and field of view in radians; false
+    // without a camera.
+    virtual bool CameraLook(vec3& direction, float& fov) const;
+    // The scene's camera blends have finished: the position's, and the field of view's (both
+    // without a scene).
+    virtual bool CameraBlendDone() const;
+    virtual bool FovBlendDone() const;
     // The living enemies the player sees, in its perception's slot order.
     virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
     // The characters of the level, in the level's order.

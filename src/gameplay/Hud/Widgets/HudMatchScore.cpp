@@ -40,6 +40,12 @@ int BombTimerValue(bool firstBarRunning, bool matchFinished, float firstBarPerce
     return !firstBarRunning || matchFinished ? -1 : static_cast<int>(firstBarPercent);
 }
 
+int ActionBarValue(int mode, bool running, bool localPlayerActs, int localTeam, float percent)
+{
+    bool const shown = running && ((mode == kBombDefuse && localPlayerActs) || (mode == kBombDefuseB && localTeam == 0));
+    return shown ? static_cast<int>(percent) : -1;
+}
+
 char const* ModeName(int mode, bool hostAlone)
 {
     static constexpr char const* kNames[] = {"deathMatch", "teamDeathMatch", "ctf",  "kingOfTheHill", "conquest",

@@ -24,6 +24,11 @@ int SabotageDevicePercent(int index, int count, int current, float health, float
 // The bomb timer: -1 while the first bar stands still or the match is over, else its percent.
 int BombTimerValue(bool firstBarRunning, bool matchFinished, float firstBarPercent);
 
+// The action bar (planting or defusing) while it runs: in the bomb mode on the device of the
+// player who plants or defuses, in the timed-defuse mode on every defender's (team 0); its
+// percent, or -1 where it is hidden.
+int ActionBarValue(int mode, bool running, bool localPlayerActs, int localTeam, float percent);
+
 // "warmUp" when the host is alone, else the mode's name; null beyond mode 8.
 char const* ModeName(int mode, bool hostAlone);
 

@@ -56,6 +56,7 @@ public:
         ANIMATORS_EXTRA = 0x100000,
         FORCE_INTERPOLATION = 0x200000,
         SNAP_TO_FLOOR = 0x800000,
+        INTERACTABLE = 0x1000000, // the player may use it (a rack offering its weapons, a free turret)
         CHARACTER_MOTION = 0x2000000,
         CASTS_SHADOW = 0x4000000,
         UNIQUE_MODEL = 0x8000000,
