@@ -173,9 +173,10 @@ public:
     void StopJumpDownBounce() override { m_effects.StopJumpDownBounce(); }
     void StartSprintFOV() override;
     void StopSprintFOV() override { m_effects.StopSprintFOV(); }
-    void RotationCheck(bool on) { m_effects.RotationCheck(on, m_pitch, m_rotation.Y); }
-    int GetTotalXRotation() const { return m_effects.GetTotalXRotation(); }
-    int GetTotalYRotation() const { return m_effects.GetTotalYRotation(); }
+    void RotationCheck(bool on) override { m_effects.RotationCheck(on, m_pitch, m_rotation.Y); }
+    int GetTotalXRotation() const override { return m_effects.GetTotalXRotation(); }
+    int GetTotalYRotation() const override { return m_effects.GetTotalYRotation(); }
+    void AllowKillCam() override { m_killCamAllowed = true; }
     CameraEffects& Effects() { return m_effects; }
     // The camera rotation of the last update (base and effects).
     lumora::core::quaternion const& CameraRotation() const { return m_cameraRotation; }
