@@ -579,6 +579,8 @@ void World::CollectGameObjectPool(GameObjectPool& pool)
 bool World::StageAnimations(WorldDescriptor const&, bool)
 {
     // Every animation the objects found so far is in its set: the sets learn their lengths.
+    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next)
+        o->InitAnimationUsage();
     SceneAnimationSet::CompileAnimationSets();
     return true;
 }

@@ -82,6 +82,9 @@ public:
     // Back to the pose of the load with no animation playing.
     virtual void ResetToInitialState() { LevelSceneObject::SwitchAnim(-1, 0); }
     virtual bool HasParticles() const { return false; }
+    // The word telling which animators play the model's animations (bit 2: its own trees, bit
+    // 1: with the extra blenders), or null for a model that keeps none.
+    virtual unsigned* AnimationUsage() { return nullptr; }
     // Particles already out restart from where the model stands now.
     virtual void ResetAllParticlesForNewPosition() {}
     int GetCurrentAnim() const { return m_currentAnim; }

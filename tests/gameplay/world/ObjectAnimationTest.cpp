@@ -285,6 +285,41 @@ TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
     EXPECT_FALSE(door->m_status & G::DIRTY);
 }
 
+// The model's animation usage takes bit 2 for an object whose loaded flags ask for animators and
+// bit 1 as well for the extra blenders; the flags the object has now do not count.
+TEST_F(Animated, AnimationUsageFollowsTheLoadedAnimatorFlags)
+{
+    Write({gd::ObjectState(9, {}, {})});
+    struct Case {
+        std::uint32_t initialFlags;
+        bool keepsUsage;
+        unsigned usageBefore, usageAfter;
+    };
+    constexpr std::uint32_t kOn = G::ANIMATORS, kExtra = G::ANIMATORS_EXTRA;
+    Case const cases[] = {
+        {0, true, 0, 0},
+        {kOn, true, 0, 4},
+        {kOn | kExtra, true, 0, 6},
+        {kExtra, true, 0, 0},  // extra blenders without animators ask for nothing
+        {kOn, true, 0x11, 0x15},  // other bits are kept
+        {kOn | kExtra, false, 0, 0},  // a model that keeps no usage
+    };
+    for (Case const& c : cases) {
+        G* door = Add("door_", -1);
+        auto* model = static_cast<FakeModel*>(door->Get3DObject());
+        ASSERT_NE(model, nullptr);
+        model->keepsUsage = c.keepsUsage;
+        model->usage = c.usageBefore;
+        door->m_initialFlags = c.initialFlags;
+        door->m_flags = kOn | kExtra;
+        door->InitAnimationUsage();
+        EXPECT_EQ(model->usage, c.usageAfter) << std::hex << c.initialFlags;
+    }
+    G bare(0, nullptr, nullptr);
+    bare.m_initialFlags = kOn;
+    bare.InitAnimationUsage();  // no model: nothing to mark
+}
+
 } // namespace
 
 namespace {
