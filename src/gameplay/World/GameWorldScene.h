@@ -41,6 +41,8 @@ public:
     void ResetToInitialState() override;
     bool HasParticles() const override;
     void ResetAllParticlesForNewPosition() override;
+    void RegisterOrphanParticles() override;
+    void UnregisterOrphanParticles() override;
     // The weights of the two animations of a mixed animation now playing.
     void SetMixedAnimWeight(float w0, float w1);
     // The legs under the main animation: background trees made on first use.

@@ -93,6 +93,16 @@ void SceneLevelObject::ResetAllParticlesForNewPosition()
     m_object->ResetAllParticlesForNewPosition();
 }
 
+void SceneLevelObject::RegisterOrphanParticles()
+{
+    m_object->RegisterOrphanParticles();
+}
+
+void SceneLevelObject::UnregisterOrphanParticles()
+{
+    m_object->UnregisterOrphanParticles();
+}
+
 void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
 {
     m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);

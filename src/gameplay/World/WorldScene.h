@@ -87,6 +87,10 @@ public:
     virtual unsigned* AnimationUsage() { return nullptr; }
     // Particles already out restart from where the model stands now.
     virtual void ResetAllParticlesForNewPosition() {}
+    // The model's particle systems handed to the scene to show their last particles on their own
+    // (the model's owner went), or taken back.
+    virtual void RegisterOrphanParticles() {}
+    virtual void UnregisterOrphanParticles() {}
     int GetCurrentAnim() const { return m_currentAnim; }
     bool HasAnimSet() const { return m_currentAnim >= 0; }
     int GetAnimTime() const { return m_animTime; }
