@@ -127,12 +127,14 @@ void Hud::ReleaseGrenade()
 
 void Hud::ToggleIronSight()
 {
-    // The weapon's sight camera runs the field-of-view or camera blend of the change.
+    // The weapon's sight camera runs the field-of-view or camera blend of the change; the sight
+    // counts as toggled until that blend ends.
     if (Character* c = m_character) {
         if (c->IsInIronSight())
             c->ExitIronSight(-1);
         else
             c->EnterIronSight(-1);
+        c->Context().ironSightToggle = true;
     }
 }
 

@@ -513,6 +513,37 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
 }
 
+// A change of sight made at once shows the player's weapon at the sight's detail level at once;
+// one that blends leaves the level to the zoom. (No first-person view here: no blend runs, and a
+// default blend time is not taken.)
+TEST_F(LevelObjectModels, AnInstantSightChangeSelectsTheWeaponsDetailLevelAtOnce)
+{
+    Character* player = Player();
+    Weapon* rifle = HeldRifle(player, "crate_lsdb");
+    player->m_currentWeapon = 0;
+    ASSERT_EQ(rifle->GetLOD(), 1);
+    struct Case {
+        bool enter;
+        int ms;
+        int lodBefore, lodAfter;
+    } const cases[] = {
+        {true, 0, 1, 0}, {true, 1, 1, 0}, {true, -1, 1, 0}, {true, 200, 1, 1},
+        {false, 0, 0, 1}, {false, 1, 0, 1}, {false, -1, 0, 1}, {false, 200, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.enter ? "enter " : "exit ") << c.ms);
+        player->m_inIronSight = !c.enter;
+        rifle->SelectLOD(c.lodBefore);
+        ASSERT_EQ(rifle->GetLOD(), c.lodBefore);
+        if (c.enter)
+            player->EnterIronSight(c.ms);
+        else
+            player->ExitIronSight(c.ms);
+        EXPECT_EQ(player->IsInIronSight(), c.enter);
+        EXPECT_EQ(rifle->GetLOD(), c.lodAfter);
+    }
+}
+
 TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
 {
     Character* player = Player();
