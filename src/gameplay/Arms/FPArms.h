@@ -90,6 +90,8 @@ public:
     Character* GetOwnerCharacter() const;
     Weapon* GetCurrentWeapon() const;
     CharacterContext& Context() const;
+    // The player toggled the sight with the HUD's button and the view's blend still runs.
+    bool IsIronSightToggling() const;
     HudState& Hud() { return m_hud; }
 
     // ---- cameras ----

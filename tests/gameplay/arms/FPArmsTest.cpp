@@ -100,6 +100,7 @@ struct RefusalRow {
     int secondKillAt;
     bool sniper;
     bool match;
+    bool sightToggled = false;  // by the HUD's iron-sight button, its blend still running
 };
 
 TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatches)
@@ -107,7 +108,8 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
     for (RefusalRow row : {RefusalRow{"near", 800, true, 12000, false, false}, RefusalRow{"body shot", 1000, false, 12000, false, false},
                            RefusalRow{"6 s later", 1000, true, 16001, false, false},
                            RefusalRow{"sniper", 1000, true, 12000, true, false},
-                           RefusalRow{"match", 1000, true, 12000, false, true}}) {
+                           RefusalRow{"match", 1000, true, 12000, false, true},
+                           RefusalRow{"sight toggled", 1000, true, 12000, false, false, true}}) {
         FPArms* rig = Rig();
         if (row.sniper)
             Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
@@ -119,6 +121,7 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         world.m_time = row.secondKillAt;
         rig->SetKillCamCooldown(0);
         context.Script({0});
+        context.ironSightToggle = row.sightToggled;
         rig->TryStartKillCam(victim, row.eligible);
         EXPECT_FALSE(rig->IsKillCamRunning()) << row.why;
         context = CharacterContext();
