@@ -219,6 +219,26 @@ TEST_F(Animated, BaseAnimationIsPreloadedAndPlayedByAStateNamingIt)
     EXPECT_EQ(model->GetCurrentAnim(), loop);
 }
 
+// The level's load preloads every object's base animation (interaction zones preload theirs on
+// their actors) and then gives each model its animation usage.
+TEST_F(Animated, TheLevelPreloadsBaseAnimationsThenMarksAnimationUsage)
+{
+    Write({gd::ObjectState(9, {}, {})});
+    G* door = Add("door_", -1, 0, "LOOP");
+    G* zone = Add("door_", -1, G::kTypeInteractionZone, "LOOP");
+    for (G* o : {door, zone})
+        o->m_initialFlags = G::ANIMATORS;
+    world.PreloadAnims();
+    auto* model = static_cast<FakeModel*>(door->Get3DObject());
+    int const loop = model->FindAnim(FileManager::s_mgr->_GetId("door_loop_lsdb"));
+    ASSERT_GE(loop, 0);
+    EXPECT_EQ(door->GetBaseAnimId(), loop);
+    EXPECT_EQ(model->usage, 4u);
+    auto* zoneModel = static_cast<FakeModel*>(zone->Get3DObject());
+    EXPECT_EQ(zone->GetBaseAnimId(), -1) << "a zone's animations are its actors'";
+    EXPECT_EQ(zoneModel->usage, 4u);
+}
+
 TEST_F(Animated, WeaponAnimationsAreSortedByWeaponClass)
 {
     std::vector<gd::File> files;
