@@ -61,6 +61,11 @@ void FPArms::RegisterObjectMaker()
     });
 }
 
+bool FPArms::IsIronSightToggling() const
+{
+    return m_hud.ironSightToggling || Context().ironSightToggle;
+}
+
 CharacterContext& FPArms::Context() const
 {
     if (m_context)
@@ -453,7 +458,7 @@ void FPArms::UpdatePlacement(int ms)
     in.ironSight = owner->IsInIronSight();
     in.sniperInIronSight = ironSight && weapon->IsSniper();
     in.reticle = m_hud.reticle;
-    in.toggling = m_hud.ironSightToggling;
+    in.toggling = IsIronSightToggling();
     in.toggleSecondFlag = m_hud.toggleSecondFlag;
     CameraEffects::SpineOffset const spine = m_effects.UpdateSpine(ms, in);
     if (m_spineNode) {
@@ -580,7 +585,7 @@ bool FPArms::IsInCutscene() const
 
 void FPArms::TryStartKillCam(Character* victim, bool eligible)
 {
-    if (InMatch() || !victim || !victim->m_hasHeadBone || m_hud.ironSightToggling)
+    if (InMatch() || !victim || !victim->m_hasHeadBone || IsIronSightToggling())
         return;
     int const now = WorldTimeNow();
     ++m_killCamKillCount;
@@ -751,7 +756,7 @@ bool FPArms::Shake(int type, float intensity, float directionDeg)
 
 void FPArms::StartSprintFOV()
 {
-    m_effects.StartSprintFOV(GetFov(), InMatch(), m_hud.ironSightToggling);
+    m_effects.StartSprintFOV(GetFov(), InMatch(), IsIronSightToggling());
 }
 
 void FPArms::StartCameraRecoil()

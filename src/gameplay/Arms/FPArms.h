@@ -90,6 +90,8 @@ public:
     Character* GetOwnerCharacter() const;
     Weapon* GetCurrentWeapon() const;
     CharacterContext& Context() const;
+    // The player toggled the sight with the HUD's button and the view's blend still runs.
+    bool IsIronSightToggling() const;
     HudState& Hud() { return m_hud; }
 
     // ---- cameras ----
@@ -174,9 +176,10 @@ public:
     void StopJumpDownBounce() override { m_effects.StopJumpDownBounce(); }
     void StartSprintFOV() override;
     void StopSprintFOV() override { m_effects.StopSprintFOV(); }
-    void RotationCheck(bool on) { m_effects.RotationCheck(on, m_pitch, m_rotation.Y); }
-    int GetTotalXRotation() const { return m_effects.GetTotalXRotation(); }
-    int GetTotalYRotation() const { return m_effects.GetTotalYRotation(); }
+    void RotationCheck(bool on) override { m_effects.RotationCheck(on, m_pitch, m_rotation.Y); }
+    int GetTotalXRotation() const override { return m_effects.GetTotalXRotation(); }
+    int GetTotalYRotation() const override { return m_effects.GetTotalYRotation(); }
+    void AllowKillCam() override { m_killCamAllowed = true; }
     CameraEffects& Effects() { return m_effects; }
     // The camera rotation of the last update (base and effects).
     lumora::core::quaternion const& CameraRotation() const { return m_cameraRotation; }

@@ -600,6 +600,11 @@ public:
     void StartMeleeVictimBlood(bool head) override;
     int GetScriptAttackRange() const override { return static_cast<int>(GetAttackRange()); }
     int GetHeldWeaponDamage() const override;
+    int GetHeldWeaponField(int index) const override;
+    int GetHeldWeaponAmmo() const override;
+    void AllowArmsKillCam() override;
+    void ArmsRotationCheck(bool on) override;
+    int GetArmsTotalRotation(bool aboutX) const override;
     void StopSprintFromScript() override;
     void SprintModeFromScript() override;
     void ReceiveWeaponFromScript(int weaponId, bool announced) override;

@@ -146,25 +146,40 @@ void Character::PerformAction_SwitchHand(bool right)
     EndAction();
 }
 
+// A change of sight made at once (ms 0 or 1, or a default the view did not take) shows the
+// player's weapon at the sight's detail level at once: the fine model in the sight, the coarse
+// one from the hip. A blend leaves the choice to the zoom.
+static void SelectSightDetail(Character const& c, bool entering, bool blended, int ms)
+{
+    auto* weapon = dynamic_cast<Weapon*>(c.GetCurrentWeapon());
+    if (!weapon || !c.IsMain())
+        return;
+    if (blended && ms < 0)
+        ms = entering ? weapon->IronSightEnterMs() : weapon->IronSightExitMs();
+    if (ms <= 1)
+        weapon->SelectLOD(entering ? 0 : 1);
+}
+
 void Character::EnterIronSight(int ms)
 {
     auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon());
     if (!GetCurrentWeapon())
         return;
     // Without the first-person view nothing moves; the aim state still follows the request.
-    if (weapon)
-        weapon->SwitchIronSightCamera(true, ms);
+    bool const blended = weapon && weapon->SwitchIronSightCamera(true, ms);
     if (!m_inIronSight)
         StartSightTransition(*this, true);
+    SelectSightDetail(*this, true, blended, ms);
     m_inIronSight = true;
 }
 
 void Character::ExitIronSight(int ms)
 {
-    if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon()))
-        weapon->SwitchIronSightCamera(false, ms);
+    auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon());
+    bool const blended = weapon && weapon->SwitchIronSightCamera(false, ms);
     if (m_inIronSight)
         StartSightTransition(*this, false);
+    SelectSightDetail(*this, false, blended, ms);
     m_inIronSight = false;
 }
 

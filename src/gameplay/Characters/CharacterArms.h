@@ -31,6 +31,13 @@ public:
     virtual void SetOverlay(bool on) = 0;
     // A kill by the owner's shot may be filmed; eligible for head shots.
     virtual void TryStartKillCam(Character* victim, bool eligible) = 0;
+    // Kill cameras may start again (a level script's switch).
+    virtual void AllowKillCam() {}
+    // The view's turn is counted afresh from now (on), or no longer; the totals about x and y
+    // since then, in whole degrees.
+    virtual void RotationCheck(bool on) { (void)on; }
+    virtual int GetTotalXRotation() const { return 0; }
+    virtual int GetTotalYRotation() const { return 0; }
 
     // The rig's scene side (null before it is bound): its model, where weapons are attached;
     // its first-person camera; the iron-sight camera of weapons without their own and its up

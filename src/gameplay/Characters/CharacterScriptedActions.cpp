@@ -1,11 +1,15 @@
 // The character's answers to the level script's instructions that name it.
 #include "Characters/Character.h"
 
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponRack.h"
+
+#include <algorithm>
 
 void Character::ChangeCharacterFlags(std::uint32_t bits, bool on)
 {
@@ -25,6 +29,38 @@ int Character::GetHeldWeaponDamage() const
 {
     auto const* weapon = dynamic_cast<Weapon const*>(GetCurrentWeapon());
     return weapon ? weapon->GetDamage() : 0;
+}
+
+int Character::GetHeldWeaponField(int index) const
+{
+    CharacterWeaponInfo const* weapon = CurrentWeaponInfo();
+    return weapon ? weapon->RecordField(index) : -1;
+}
+
+int Character::GetHeldWeaponAmmo() const
+{
+    CharacterWeaponInfo const* weapon = CurrentWeaponInfo();
+    return weapon ? std::max(0, weapon->MagazineAmmo()) : 0;
+}
+
+void Character::AllowArmsKillCam()
+{
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->AllowKillCam();
+}
+
+void Character::ArmsRotationCheck(bool on)
+{
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->RotationCheck(on);
+}
+
+int Character::GetArmsTotalRotation(bool aboutX) const
+{
+    CharacterArms const* arms = CharacterArms::Of(m_fpArms);
+    if (!arms)
+        return 0;
+    return aboutX ? arms->GetTotalXRotation() : arms->GetTotalYRotation();
 }
 
 void Character::StopSprintFromScript()

@@ -17,6 +17,12 @@ public:
     virtual bool HasSilencer() const { return false; }
     // Time a soldier needs to aim it before it counts as aimed (ms).
     virtual int AimTimeMs() const { return 0; }
+    // The first (index 0) or second (1) int of its record, as read; level scripts compare them.
+    virtual int RecordField(int index) const
+    {
+        (void)index;
+        return 0;
+    }
     // ---- checkpoint: the loaded rounds written back, launchers told apart ----
     virtual void SetMagazineAmmo(int rounds) { (void)rounds; }
     // The weapon's class (1 pistol, 2 assault rifle, 4 submachine gun ...; 0 none).

@@ -139,6 +139,8 @@ void Hud::ToggleIronSight()
     Character* c = m_character;
     if (!c)
         return;
+    // The sight counts as toggled until the blend of the change ends.
+    c->Context().ironSightToggle = true;
     // A weapon seen through the arms' weapon camera blends the field of view; another moves
     // the camera itself, which the view follows while the blend runs.
     auto const* weapon = dynamic_cast<Weapon const*>(c->GetCurrentWeapon());

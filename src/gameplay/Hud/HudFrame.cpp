@@ -4,6 +4,7 @@
 #include "Hud/Hud.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Aim/HudCamera.h"
@@ -29,6 +30,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
@@ -780,6 +782,11 @@ bool Hud::UpdateIronSightTransition(int ms)
 
 void Hud::UpdateCameraControls(int ms)
 {
+    // The blend of the sight's last toggle has ended.
+    CustomSceneManager const* scene = CustomSceneManager::Get();
+    if (Character* c = m_character;
+        c && (!scene || (scene->IsInterpolationFOVComplete() && scene->IsInterpolationPositionComplete())))
+        c->Context().ironSightToggle = false;
     if (m_character && m_character->IsInIronSight())
         ResetCameraRecenterTimer();
     if (UpdateIronSightTransition(ms))

@@ -57,13 +57,18 @@ void Rocket::Respawn()
     m_thrower = nullptr;
     m_travelled = 0.0f;
     Synchronize3dObject();
+    if (LevelSceneObject* model = Get3DObject())
+        model->UnregisterOrphanParticles();
     m_particlesOrphaned = false;
 }
 
 void Rocket::Unspawn(bool keep)
 {
-    if (!IsUnspawned())
+    if (!IsUnspawned()) {
+        if (LevelSceneObject* model = Get3DObject())
+            model->RegisterOrphanParticles();
         m_particlesOrphaned = true;
+    }
     GameObject::Unspawn(keep);
 }
 

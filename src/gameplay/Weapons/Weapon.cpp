@@ -84,6 +84,8 @@ bool Weapon::LoadData(Structs::Weapon const& r)
     if (r.Param(61) < 0)
         return Refuse(r, "negative magazine");
 
+    m_recordFields[0] = r.Param(1);
+    m_recordFields[1] = r.Param(2);
     m_dampIronSightYawScale = Percent(r.Param(1));
     m_dampYawSpeedMax = static_cast<float>(r.Param(2));
     m_dampYawSpeedMin = static_cast<float>(r.Param(3));

@@ -142,6 +142,7 @@ public:
     // What the characters hear: the rule above with the loadout marks only where they count.
     bool HasSilencer() const override { return HasSilencer(false); }
     int AimTimeMs() const override { return m_aimTime; }
+    int RecordField(int index) const override { return index == 0 || index == 1 ? m_recordFields[index] : 0; }
     // ---- checkpoint ----
     void SetMagazineAmmo(int rounds) override { m_ammo = rounds; }
     bool IsLauncher() const override { return IsRPG() || IsGrenadeLauncher(); }
@@ -268,6 +269,7 @@ public:
     int DecodeWeaponSettings(DataStream& in, int shootAnimLength, int reloadAnimLength);
 
     // ---- values of the record ----
+    int m_recordFields[2] = {0, 0};  // its first two ints as read
     float m_dampIronSightYawScale = 0.0f, m_dampYawSpeedMax = 0.0f, m_dampYawSpeedMin = 0.0f;
     int m_dampTime = 0;
     float m_dampIronSightTiltScale = 0.0f, m_dampTiltSpeedMax = 0.0f, m_dampTiltSpeedMin = 0.0f;

@@ -44,6 +44,8 @@ public:
     void KillAllParticles() override;
     bool CollideRay(lumora::core::vector3df const& start, lumora::core::vector3df const& direction,
                     lumora::core::vector3df& point, lumora::core::triangle3df& triangle) override;
+    void RegisterOrphanParticles() override;
+    void UnregisterOrphanParticles() override;
     // The weights of the two animations of a mixed animation now playing.
     void SetMixedAnimWeight(float w0, float w1);
     // The legs under the main animation: background trees made on first use.

@@ -104,6 +104,16 @@ bool SceneLevelObject::CollideRay(lumora::core::vector3df const& start, lumora::
     return m_object->CollideRay(start, direction, point, triangle);
 }
 
+void SceneLevelObject::RegisterOrphanParticles()
+{
+    m_object->RegisterOrphanParticles();
+}
+
+void SceneLevelObject::UnregisterOrphanParticles()
+{
+    m_object->UnregisterOrphanParticles();
+}
+
 void SceneLevelObject::SetMixedAnimWeight(float w0, float w1)
 {
     m_object->SetMixedAnimWeight(GetCurrentAnim(), w0, w1);

@@ -580,8 +580,19 @@ void World::CollectGameObjectPool(GameObjectPool& pool)
     }
 }
 
+void World::PreloadAnims()
+{
+    GameObject* const head = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr;
+    for (GameObject* o = head; o; o = o->m_next)
+        if (o->m_type != GameObject::kTypeInteractionZone)
+            o->PreloadBaseAnimations();
+    for (GameObject* o = head; o; o = o->m_next)
+        o->InitAnimationUsage();
+}
+
 bool World::StageAnimations(WorldDescriptor const&, bool)
 {
+    PreloadAnims();
     // Every animation the objects found so far is in its set: the sets learn their lengths.
     SceneAnimationSet::CompileAnimationSets();
     return true;

@@ -100,6 +100,9 @@ public:
     int CountAvailableObjects(int metatype) const;
     // What the objects made since the last call need in the pools, each reporting once.
     void CollectGameObjectPool(GameObjectPool& pool);
+    // Every object's base animations are loaded into its model's set (interaction zones load
+    // theirs on the actors they drive), then each model learns its animation usage.
+    void PreloadAnims();
     // A free pooled object of the metatype, else the one spawned longest ago, unspawned for
     // reuse with its particles gone (decals and piles that may run out); null when the level has none.
     GameObject* GetAvailableOrOldestObject(int metatype);

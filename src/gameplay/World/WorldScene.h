@@ -83,6 +83,9 @@ public:
     // Back to the pose of the load with no animation playing.
     virtual void ResetToInitialState() { LevelSceneObject::SwitchAnim(-1, 0); }
     virtual bool HasParticles() const { return false; }
+    // The word telling which animators play the model's animations (bit 2: its own trees, bit
+    // 1: with the extra blenders), or null for a model that keeps none.
+    virtual unsigned* AnimationUsage() { return nullptr; }
     // Particles already out restart from where the model stands now.
     virtual void ResetAllParticlesForNewPosition() {}
     // Every particle the model's emitters sent out goes at once.
@@ -95,6 +98,10 @@ public:
         (void)start, (void)direction, (void)point, (void)triangle;
         return false;
     }
+    // The model's particle systems handed to the scene to show their last particles on their own
+    // (the model's owner went), or taken back.
+    virtual void RegisterOrphanParticles() {}
+    virtual void UnregisterOrphanParticles() {}
     int GetCurrentAnim() const { return m_currentAnim; }
     bool HasAnimSet() const { return m_currentAnim >= 0; }
     int GetAnimTime() const { return m_animTime; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,7 @@ struct RefusalRow {
     int secondKillAt;
     bool sniper;
     bool match;
+    bool sightToggled = false;  // by the HUD's iron-sight button, its blend still running
 };
 
 TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatches)
@@ -106,7 +108,8 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
     for (RefusalRow row : {RefusalRow{"near", 800, true, 12000, false, false}, RefusalRow{"body shot", 1000, false, 12000, false, false},
                            RefusalRow{"6 s later", 1000, true, 16001, false, false},
                            RefusalRow{"sniper", 1000, true, 12000, true, false},
-                           RefusalRow{"match", 1000, true, 12000, false, true}}) {
+                           RefusalRow{"match", 1000, true, 12000, false, true},
+                           RefusalRow{"sight toggled", 1000, true, 12000, false, false, true}}) {
         FPArms* rig = Rig();
         if (row.sniper)
             Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
@@ -118,6 +121,7 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         world.m_time = row.secondKillAt;
         rig->SetKillCamCooldown(0);
         context.Script({0});
+        context.ironSightToggle = row.sightToggled;
         rig->TryStartKillCam(victim, row.eligible);
         EXPECT_FALSE(rig->IsKillCamRunning()) << row.why;
         context = CharacterContext();
@@ -472,6 +476,63 @@ TEST_F(Arms, ShotsHitsAndJumpsReachTheRigThroughTheCharacter)
     EXPECT_FALSE(rig->IsShootingDampingActive());
     EXPECT_TRUE(arms->Shake(4, 1.0f));
     EXPECT_FALSE(arms->Shake(0, 1.0f, 90.0f));
+}
+
+} // namespace
+
+namespace {
+
+// Any level object counts the player's turn through the rig and reads it back in degrees, and
+// switches kill cameras back on.
+TEST_F(Arms, ALevelObjectCountsThePlayersTurnAndAllowsKillCameras)
+{
+    FPArms* rig = Rig();
+    auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(lever, false);
+    Structs::SA_State record;
+    StateAutomat::State state(record);
+    auto totals = [&] {
+        std::vector<int> out;
+        for (int id = 325; id <= 328; ++id)
+            out.push_back(lever->SA_CheckCondition(state, id));
+        return out;
+    };
+    player->m_rotation.Y = 0.5f;
+    rig->SetPitch(0.1f);
+    rig->Update(16);
+    EXPECT_EQ(lever->ProcessScriptInstruction(366, 1), 0);
+    // The view turns right by 0.9 radians and down by 0.3 over three frames.
+    for (int frame = 1; frame <= 3; ++frame) {
+        player->m_rotation.Y = 0.5f - 0.3f * static_cast<float>(frame);
+        rig->SetPitch(0.1f + 0.1f * static_cast<float>(frame));
+        rig->Update(16);
+    }
+    int const y = static_cast<int>(0.9f * 180.0f / kPi), x = -static_cast<int>(0.3f * 180.0f / kPi);
+    ASSERT_EQ(y, 51);
+    EXPECT_EQ(totals(), (std::vector<int>{y, x, y, -x})) << "about y, about x, and both without sign";
+    EXPECT_EQ(rig->SA_CheckCondition(state, 326), x) << "the rig's own machine reads the same";
+
+    // Counting again starts from zero; switched off, the totals are zero and stay there.
+    lever->ProcessScriptInstruction(366, 1);
+    EXPECT_EQ(totals(), (std::vector<int>{0, 0, 0, 0}));
+    player->m_rotation.Y = 0.0f;
+    rig->Update(16);
+    EXPECT_EQ(totals()[0], -22) << "counting from the view of the restart, a turn left by 0.4 radians";
+    lever->ProcessScriptInstruction(366, 0);
+    player->m_rotation.Y = -1.0f;
+    rig->Update(16);
+    EXPECT_EQ(totals(), (std::vector<int>{0, 0, 0, 0}));
+
+    rig->m_killCamAllowed = false;
+    EXPECT_EQ(lever->ProcessScriptInstruction(280, 0), 0);
+    EXPECT_TRUE(rig->m_killCamAllowed);
+
+    // Without arms the player answers zero and the switches change nothing.
+    player->m_fpArms = nullptr;
+    EXPECT_EQ(totals(), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(lever->ProcessScriptInstruction(366, 1), 0);
+    EXPECT_EQ(lever->ProcessScriptInstruction(280, 0), 0);
+    player->m_fpArms = rig;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace hudtest;
@@ -617,4 +618,79 @@ TEST_F(HudActionsTest, TheMeleeButtonComesForAnEnemyInReachAndTheActionButtonsGi
     EXPECT_TRUE(action->IsActive());
     EXPECT_TRUE(action->IsVisible());
     EXPECT_EQ(hud.GetMeleeCandidate(), nullptr);
+}
+
+#include "Scene/Manager/CustomSceneManager.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/video/driver/CNullDriver.h"
+
+// The iron-sight button marks the sight as toggled (sprinting waits, the red dots stay) until
+// the scene's blend of the change has run to its end, whichever way the sight went.
+TEST_F(HudActionsTest, TheSightCountsAsToggledUntilTheBlendOfTheToggleEnds)
+{
+    lumora::init();
+    boost::intrusive_ptr<lumora::video::IVideoDriver> driver =
+        new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+    boost::intrusive_ptr<CustomSceneManager> scene = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+    auto camera = [&](float fov) {
+        boost::intrusive_ptr<lumora::scene::CCameraSceneNode> c(new lumora::scene::CCameraSceneNode(
+            -1, lumora::core::vector3df(0, 0, -150), lumora::core::vector3df(0, 0, 0), false));
+        c->setFOV(fov);
+        scene->getRootSceneNode()->addChild(c);
+        return c;
+    };
+    auto hip = camera(1.2f), sight = camera(0.4f);
+    scene->setActiveCamera(hip);
+    bool& toggled = player->Context().ironSightToggle;
+
+    struct Way {
+        char const* what;
+        bool inSightAfter;
+        std::function<void()> startBlend;  // the sight's camera change (null: none runs)
+    } const ways[] = {
+        {"into the sight", true, [&] { scene->setActiveCameraWithFOVInterpolation(sight.get(), 100, 0.4f); }},
+        {"out of the sight", false, [&] { scene->setActiveCameraWithFOVInterpolation(hip.get(), 100, 1.2f); }},
+        {"into the sight without a blend", true, nullptr},
+    };
+    for (Way const& way : ways) {
+        SCOPED_TRACE(way.what);
+        if (way.inSightAfter)
+            player->ExitIronSight(-1);
+        else
+            player->EnterIronSight(-1);
+        ASSERT_FALSE(toggled);
+        Press({26});
+        ASSERT_EQ(player->IsInIronSight(), way.inSightAfter);
+        EXPECT_TRUE(toggled);
+        EXPECT_FALSE(player->CanSprint()) << "no sprint while the sight is toggled";
+        int frames = 0;
+        if (way.startBlend) {
+            way.startBlend();
+            for (; frames < 20 && !(scene->IsInterpolationFOVComplete() && scene->IsInterpolationPositionComplete()); ++frames) {
+                hud.UpdateCameraControls(33);
+                EXPECT_TRUE(toggled) << "frame " << frames << ": the blend still runs";
+                scene->update(33.0f, false);
+            }
+            EXPECT_EQ(frames, 4) << "100 ms in frames of 33 ms";
+        }
+        hud.UpdateCameraControls(33);
+        EXPECT_FALSE(toggled) << "the blend has ended";
+    }
+    // Without a scene nothing blends: the next frame ends the toggle.
+    player->ExitIronSight(-1);
+    scene->setActiveCamera(nullptr);
+    hip->remove();
+    sight->remove();
+    hip.reset();
+    sight.reset();
+    scene->clear();
+    scene.reset();
+    Press({26});
+    EXPECT_TRUE(toggled);
+    hud.UpdateCameraControls(33);
+    EXPECT_FALSE(toggled);
+    driver.reset();
+    lumora::exit();
 }

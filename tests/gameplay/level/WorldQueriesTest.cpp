@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -177,6 +179,55 @@ TEST_F(Queries, FactionListsGiveEnemiesAndAlliesAndNeutralsHaveNoEnemies)
     world.m_isMultiplayer = false;
     queries.GetCharacterEnemies(tank, n);
     EXPECT_EQ(n, 0);
+}
+
+// The ally nearest to an object: among the character's allies, not itself, spawned, health not
+// below 0; the first found wins a tie; none gives -1.
+TEST_F(Queries, TheClosestAllyIsTheNearestSpawnedLivingAllyOtherThanTheCharacter)
+{
+    GameObject* lever = Object(1, true);
+    lever->SetPosition({0, 0, 0});
+    TestCharacter* me = Character(1);
+    me->SetPosition({1, 0, 0});  // nearest of all, but never its own ally
+    TestCharacter* a = Character(1);
+    a->SetPosition({30, 0, 40});  // 2500
+    TestCharacter* b = Character(1);
+    b->SetPosition({0, 50, 0});  // 2500 too, found later
+    TestCharacter* c = Character(1);
+    c->SetPosition({0, 0, -20.5f});  // 420.25
+    TestCharacter* enemy = Character(2);
+    enemy->SetPosition({2, 0, 0});
+
+    struct Case {
+        char const* what;
+        std::function<void()> arrange;
+        GameObject* expected;
+        int distanceSq;
+    };
+    std::vector<Case> const cases = {
+        {"the nearest, its square truncated", [] {}, c, 420},
+        {"unspawned is skipped", [&] { c->m_status |= GameObject::UNSPAWNED; }, a, 2500},
+        {"a tie keeps the first found", [] {}, a, 2500},
+        {"negative health is skipped", [&] { a->health = -1.0f; }, b, 2500},
+        {"health 0 still counts", [&] { a->health = 0.0f; }, a, 2500},
+        {"far away the square stays an int", [&] { a->health = -1.0f; b->SetPosition({0, 1e6f, 0}); }, b, INT_MAX},
+        {"none left", [&] { b->m_status |= GameObject::UNSPAWNED; }, nullptr, -1},
+    };
+    for (Case const& k : cases) {
+        k.arrange();
+        int d = 7;
+        EXPECT_EQ(lever->GetClosestAlly(me, d), k.expected) << k.what;
+        EXPECT_EQ(d, k.distanceSq) << k.what;
+    }
+    int d = 7;
+    EXPECT_EQ(lever->GetClosestAlly(enemy, d), nullptr) << "the other side's only ally is itself";
+    EXPECT_EQ(d, -1);
+    TestCharacter* neutral = Character(3);
+    EXPECT_EQ(lever->GetClosestAlly(neutral, d), me) << "every character is a neutral's ally";
+    EXPECT_EQ(d, 1);
+    GameObject loose(GameObject::kTypeObject, nullptr, nullptr);
+    EXPECT_EQ(loose.GetClosestAlly(me, d), nullptr) << "outside a world";
+    EXPECT_EQ(d, -1);
 }
 
 TEST_F(Queries, TheForceActivateListHoldsSpawnedFlaggedObjectsButThePlayerAtMost128)

@@ -174,6 +174,41 @@ TEST_F(SceneObjectLODMesa, TheSegmentTakesTheGeometryOfTheLevelShown)
 
 } // namespace
 
+// The level batch keeps the detail distances an object's record gave it at load: near the
+// camera the fine level fills the object's segment, far away the coarse one. Without distances
+// of its own the object takes the selector's, which show the coarsest level at any distance.
+TEST_F(SceneObjectLODMesa, ABatchedObjectKeepsItsRecordsDetailDistances)
+{
+    struct Case {
+        std::vector<float> recordDistances;  // empty: none given
+        float distance;
+        int level;
+        std::uint32_t vertices;
+    } const cases[] = {
+        {{0.0f, 20.0f}, 10.0f, 0, 8}, {{0.0f, 20.0f}, 30.0f, 1, 4}, {{0.0f, 20.0f}, 15.0f, 0, 8},
+        {{}, 10.0f, 1, 4},            {{}, 30.0f, 1, 4},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recordDistances.size() << " distances, camera at " << c.distance);
+        SceneObject crate(Id("crate_lsdb"), false);
+        ASSERT_TRUE(crate.IsLoaded());
+        manager->getRootSceneNode()->addChild(boost::intrusive_ptr<scene::ISceneNode>(crate.GetRootNode()));
+        std::vector<float> distances = c.recordDistances;
+        crate.InitLOD(true, distances.empty() ? nullptr : distances.data(), static_cast<int>(distances.size()));
+        manager->CompileBatch(nullptr, {&crate});
+        ASSERT_EQ(crate.GetBatchNode(), manager->GetBatchNode());
+        ASSERT_NE(crate.GetSegmentGroup(), nullptr);
+        ASSERT_FALSE(crate.GetSegmentGroup()->GetSegments().empty());
+        CameraAt(c.distance);
+        crate.UpdateLOD();
+        EXPECT_EQ(crate.GetCurrentLOD(), c.level);
+        scene::SSegmentInfo info;
+        ASSERT_TRUE(manager->GetBatchNode()->getBatchMesh()->getSegmentInfo(crate.GetSegmentGroup()->GetSegments().front(), info));
+        EXPECT_EQ(info.VertexEnd - info.VertexStart, c.vertices);
+        crate.GetRootNode()->remove();
+    }
+}
+
 // A shared model the level marks for batching: the world's pool holds it as a scene object, and
 // the level's batch takes its geometry into a segment of its own.
 TEST_F(SceneObjectLODMesa, APooledModelMarkedForBatchingJoinsTheLevelsBatch)

@@ -19,6 +19,8 @@
 #include "lumora/scene/camera/CCameraSceneNode.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -511,6 +513,37 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
 }
 
+// A change of sight made at once shows the player's weapon at the sight's detail level at once;
+// one that blends leaves the level to the zoom. (No first-person view here: no blend runs, and a
+// default blend time is not taken.)
+TEST_F(LevelObjectModels, AnInstantSightChangeSelectsTheWeaponsDetailLevelAtOnce)
+{
+    Character* player = Player();
+    Weapon* rifle = HeldRifle(player, "crate_lsdb");
+    player->m_currentWeapon = 0;
+    ASSERT_EQ(rifle->GetLOD(), 1);
+    struct Case {
+        bool enter;
+        int ms;
+        int lodBefore, lodAfter;
+    } const cases[] = {
+        {true, 0, 1, 0}, {true, 1, 1, 0}, {true, -1, 1, 0}, {true, 200, 1, 1},
+        {false, 0, 0, 1}, {false, 1, 0, 1}, {false, -1, 0, 1}, {false, 200, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.enter ? "enter " : "exit ") << c.ms);
+        player->m_inIronSight = !c.enter;
+        rifle->SelectLOD(c.lodBefore);
+        ASSERT_EQ(rifle->GetLOD(), c.lodBefore);
+        if (c.enter)
+            player->EnterIronSight(c.ms);
+        else
+            player->ExitIronSight(c.ms);
+        EXPECT_EQ(player->IsInIronSight(), c.enter);
+        EXPECT_EQ(rifle->GetLOD(), c.lodAfter);
+    }
+}
+
 TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
 {
     Character* player = Player();
@@ -709,6 +742,69 @@ TEST_F(LevelObjectModels, TheTruckFollowsTheFloorUnderTheMiddleOfItsRealWheels)
         EXPECT_NEAR(truck->GetRotation().Z, c.pitch * std::sin(c.yaw), 1e-3f);
     }
     game.world->SetFloorMap(nullptr);
+}
+
+} // namespace
+
+#include "../scene/FakeParticles.h"
+
+#include "Weapons/Rocket.h"
+
+namespace {
+
+// A rocket leaving play hands its model's smoke to the scene manager, which shows the last
+// particles on its own; respawned, the rocket owns its smoke again.
+TEST_F(LevelObjectModels, AnUnspawnedRocketsSmokeFadesOnItsOwnUntilTheRocketReturns)
+{
+    gd::ObjectRecord r;
+    r.head.type = GameObject::kTypeRocket;
+    r.head.name = "rocket";
+    r.head.meshId = Id("crate_lsdb");
+    r.ints = {{1, 0}, {2, 1000}};
+    auto* rocket = new Rocket(GameObject::kTypeRocket, nullptr, game.world.get(), &context);
+    rocket->Load(ReadRecordAs<Structs::Rocket>(r));
+    game.objects->Add(rocket, false);
+    SceneObject& model = Real(*rocket).Object();
+    boost::intrusive_ptr<FakeParticles> smoke(new FakeParticles);
+    model.GetRootNode()->addChild(smoke);
+    model.GetRootNode()->addParticleSystem(smoke.get());
+
+    struct Step {
+        char const* what;
+        std::function<void()> act;
+        int liveParticles;
+        std::size_t orphans;
+    };
+    std::vector<Step> const steps = {
+        {"in flight", [&] { rocket->Respawn(); }, 3, 0},
+        {"gone: its smoke is handed over", [&] { rocket->Unspawn(false); }, 3, 1},
+        {"gone again: handed over once", [&] { rocket->Unspawn(false); }, 3, 1},
+        {"back: taken again", [&] { rocket->Respawn(); }, 3, 0},
+        {"gone without live smoke: nothing to show", [&] { rocket->Unspawn(false); }, 0, 0},
+    };
+    for (Step const& step : steps) {
+        smoke->live = step.liveParticles;
+        step.act();
+        EXPECT_EQ(manager->GetOrphanParticleSystemCount(), step.orphans) << step.what;
+    }
+    // Seen by a camera, the hidden rocket's smoke is still drawn, emitting nothing.
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+        new lumora::scene::CCameraSceneNode(-1, vector3df(0, 0, -150), vector3df(0, 0, 0), false));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    manager->getRootSceneNode()->updateAbsolutePosition(true);
+    rocket->Respawn();
+    smoke->live = 2;
+    rocket->Unspawn(false);
+    EXPECT_FALSE(model.GetRootNode()->isVisible(nullptr)) << "the model of a rocket out of play is hidden";
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_EQ(smoke->seenBirthRates, std::vector<float>{0.0f}) << "drawn without emitting";
+    EXPECT_FLOAT_EQ(smoke->birthRate, 5.0f);
+    smoke->live = 0;
+    manager->ManuallyRegisterOrphanParticleSystemSceneNode(manager->GetCameraFrustum());
+    EXPECT_EQ(manager->GetOrphanParticleSystemCount(), 0u) << "it leaves once its particles are gone";
+    manager->setActiveCamera(nullptr);
+    camera->remove();
 }
 
 } // namespace

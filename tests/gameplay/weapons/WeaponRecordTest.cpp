@@ -3,6 +3,8 @@
 #include "WeaponFixture.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using WeaponRecordTest = WeaponWorld;
 
@@ -142,4 +144,42 @@ TEST_F(WeaponRecordTest, ReloadingARecordReplacesTheNumbers)
     EXPECT_TRUE(w->LoadData(*ReadWeaponRecord(r)));
     EXPECT_EQ(w->GetWeaponId(), 4);
     EXPECT_EQ(w->GetAmmo(), 20);
+}
+
+// A level object's conditions read the first two ints of the record of the weapon its character
+// target holds, and the rounds in its magazine.
+TEST_F(WeaponRecordTest, ConditionsReadTheTargetsHeldWeaponRecordAndMagazine)
+{
+    gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+    r.ints[1] = 250;
+    r.ints[2] = -7;
+    Character* p = Player();
+    Weapon* rifle = Give(p, r);
+    Weapon* other = Give(p, gd::WeaponRecord("G36", Weapon::CLASS_ASSAULT, 3));
+    auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(lever, false);
+    auto* crate = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    manager.Add(crate, false);
+    Structs::SA_State record;
+    StateAutomat::State state(record);
+
+    struct Case {
+        char const* what;
+        std::function<void()> arrange;
+        int kind, value, ammo;  // conditions 314, 316, 331
+    };
+    std::vector<Case> const cases = {
+        {"no target", [&] { lever->m_target = nullptr; }, -1, -1, 0},
+        {"a target that is no character", [&] { lever->m_target = crate; }, -1, -1, 0},
+        {"a character without a weapon", [&] { lever->m_target = p; p->m_currentWeapon = -1; }, -1, -1, 0},
+        {"the rifle with 12 rounds", [&] { p->m_currentWeapon = 0; rifle->SetAmmo(12); }, 250, -7, 12},
+        {"an empty magazine", [&] { rifle->SetAmmo(-3); }, 250, -7, 0},
+        {"the other weapon", [&] { p->m_currentWeapon = 1; other->SetAmmo(5); }, 1, 2, 5},
+    };
+    for (Case const& c : cases) {
+        c.arrange();
+        EXPECT_EQ(lever->SA_CheckCondition(state, 314), c.kind) << c.what;
+        EXPECT_EQ(lever->SA_CheckCondition(state, 316), c.value) << c.what;
+        EXPECT_EQ(lever->SA_CheckCondition(state, 331), c.ammo) << c.what;
+    }
 }

@@ -33,8 +33,11 @@ public:
         ++switches;
         LevelSceneObject::SwitchAnim(anim, blendMs);
     }
+    unsigned* AnimationUsage() override { return keepsUsage ? &usage : nullptr; }
     std::map<int, int> loaded;
     int switches = 0;
+    bool keepsUsage = true;
+    unsigned usage = 0;
 };
 
 class AnimatedScene : public WorldScene {

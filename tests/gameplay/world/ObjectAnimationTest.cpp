@@ -219,6 +219,26 @@ TEST_F(Animated, BaseAnimationIsPreloadedAndPlayedByAStateNamingIt)
     EXPECT_EQ(model->GetCurrentAnim(), loop);
 }
 
+// The level's load preloads every object's base animation (interaction zones preload theirs on
+// their actors) and then gives each model its animation usage.
+TEST_F(Animated, TheLevelPreloadsBaseAnimationsThenMarksAnimationUsage)
+{
+    Write({gd::ObjectState(9, {}, {})});
+    G* door = Add("door_", -1, 0, "LOOP");
+    G* zone = Add("door_", -1, G::kTypeInteractionZone, "LOOP");
+    for (G* o : {door, zone})
+        o->m_initialFlags = G::ANIMATORS;
+    world.PreloadAnims();
+    auto* model = static_cast<FakeModel*>(door->Get3DObject());
+    int const loop = model->FindAnim(FileManager::s_mgr->_GetId("door_loop_lsdb"));
+    ASSERT_GE(loop, 0);
+    EXPECT_EQ(door->GetBaseAnimId(), loop);
+    EXPECT_EQ(model->usage, 4u);
+    auto* zoneModel = static_cast<FakeModel*>(zone->Get3DObject());
+    EXPECT_EQ(zone->GetBaseAnimId(), -1) << "a zone's animations are its actors'";
+    EXPECT_EQ(zoneModel->usage, 4u);
+}
+
 TEST_F(Animated, WeaponAnimationsAreSortedByWeaponClass)
 {
     std::vector<gd::File> files;
@@ -283,6 +303,41 @@ TEST_F(Animated, SynchronisingCopiesThePlaceToTheModel)
     EXPECT_EQ(place.rotation[1], 0.2f);
     EXPECT_TRUE(place.visible);
     EXPECT_FALSE(door->m_status & G::DIRTY);
+}
+
+// The model's animation usage takes bit 2 for an object whose loaded flags ask for animators and
+// bit 1 as well for the extra blenders; the flags the object has now do not count.
+TEST_F(Animated, AnimationUsageFollowsTheLoadedAnimatorFlags)
+{
+    Write({gd::ObjectState(9, {}, {})});
+    struct Case {
+        std::uint32_t initialFlags;
+        bool keepsUsage;
+        unsigned usageBefore, usageAfter;
+    };
+    constexpr std::uint32_t kOn = G::ANIMATORS, kExtra = G::ANIMATORS_EXTRA;
+    Case const cases[] = {
+        {0, true, 0, 0},
+        {kOn, true, 0, 4},
+        {kOn | kExtra, true, 0, 6},
+        {kExtra, true, 0, 0},  // extra blenders without animators ask for nothing
+        {kOn, true, 0x11, 0x15},  // other bits are kept
+        {kOn | kExtra, false, 0, 0},  // a model that keeps no usage
+    };
+    for (Case const& c : cases) {
+        G* door = Add("door_", -1);
+        auto* model = static_cast<FakeModel*>(door->Get3DObject());
+        ASSERT_NE(model, nullptr);
+        model->keepsUsage = c.keepsUsage;
+        model->usage = c.usageBefore;
+        door->m_initialFlags = c.initialFlags;
+        door->m_flags = kOn | kExtra;
+        door->InitAnimationUsage();
+        EXPECT_EQ(model->usage, c.usageAfter) << std::hex << c.initialFlags;
+    }
+    G bare(0, nullptr, nullptr);
+    bare.m_initialFlags = kOn;
+    bare.InitAnimationUsage();  // no model: nothing to mark
 }
 
 } // namespace

@@ -550,6 +550,8 @@ struct Scripted : G, ScriptedCharacter, AreaEffectTarget {
     void LockWeapon(int i) override { Note("lock", nullptr, i); }
     void UnlockAllWeapons(bool on) override { Note("unlock all", nullptr, on); }
     void AddAmmoForCurrentWeapon(int n) override { Note("ammo", nullptr, n); }
+    void AllowArmsKillCam() override { Note("kill cam"); }
+    void ArmsRotationCheck(bool on) override { Note("rotation check", nullptr, on); }
     int GetScriptAttackRange() const override { return range; }
     int GetHeldWeaponDamage() const override { return weaponDamage; }
     int GetHealth() const override { return 100; }
@@ -602,6 +604,9 @@ TEST_F(Script, CharacterInstructionsReachTheTargetOrThePlayer)
         {242, -1, true, "unlock all"},
         {243, 30, true, "ammo 30"},
         {255, 900, true, "flash self 900"},
+        {280, 0, true, "kill cam"},
+        {366, 1, true, "rotation check 1"},
+        {366, 0, true, "rotation check"},
     };
     for (Case const& c : cases) {
         auto* character = Cast<Scripted>(c.onPlayer);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace lumora::collada {
 class CResFile;
@@ -263,7 +264,8 @@ public:
     lumora::scene::ISceneNode* GetMeshNode() const { return m_meshNode; }
 
     // ---- detail levels and batching ----
-    // For batched objects: the selector's own distances, the detail factor applied.
+    // For batched objects: the distances and detail factor given at load, or without those the
+    // selector's own distances with the factor applied.
     void InitLOD();
     // At load: the record's squared distances (count of them, may be null).
     void InitLOD(bool applyLodFactor, float* distancesSQ, int count);
@@ -345,6 +347,8 @@ private:
     // detail levels and batching
     std::unique_ptr<LODSelector> m_lodSelector;
     bool m_lodApplyFactor = true;
+    bool m_lodGivenAtLoad = false;
+    std::vector<float> m_lodDistances;  // as given at load; empty: the selector's own
     ManualBatchSceneNode* m_batchNode = nullptr;
     lumora::video::IVideoDriver* m_driver = nullptr;
     BatchSegmentGroup* m_segmentGroup = nullptr;

@@ -77,16 +77,25 @@ float SceneObject::GetDistanceSQForLOD() const
 
 void SceneObject::InitLOD()
 {
+    // Joining a batch does not take away the distances the object's record gave it.
     m_lodSelector.reset();
-    m_lodApplyFactor = true;
+    if (!m_lodGivenAtLoad)
+        m_lodApplyFactor = true;
     if (m_rootNode && LODSelector::HasLOD(m_rootNode.get()))
-        m_lodSelector = std::make_unique<LODSelector>(m_rootNode.get(), nullptr, 0);
+        m_lodSelector = std::make_unique<LODSelector>(
+            m_rootNode.get(), m_lodDistances.empty() ? nullptr : m_lodDistances.data(),
+            static_cast<int>(m_lodDistances.size()));
 }
 
 void SceneObject::InitLOD(bool applyLodFactor, float* distancesSQ, int count)
 {
     m_lodSelector.reset();
     m_lodApplyFactor = applyLodFactor;
+    m_lodGivenAtLoad = true;
+    if (distancesSQ && count > 0)
+        m_lodDistances.assign(distancesSQ, distancesSQ + count);
+    else
+        m_lodDistances.clear();
     if (!m_rootNode || !LODSelector::HasLOD(m_rootNode.get()))
         return;
     m_lodSelector = std::make_unique<LODSelector>(m_rootNode.get(), distancesSQ, count);

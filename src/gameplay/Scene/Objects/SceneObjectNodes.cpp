@@ -430,7 +430,7 @@ void SceneObject::KillAllParticles()
 
 void SceneObject::RegisterOrphanParticles()
 {
-    if (!m_rootNode)
+    if (!m_rootNode || !CustomSceneManager::Get())
         return;
     for (scene::ISceneNode* system : m_rootNode->getParticleSystems())
         CustomSceneManager::Get()->AddOrphanParticleSystemSceneNode(dynamic_cast<ps::IParticleSystemSceneNode*>(system));
@@ -438,7 +438,7 @@ void SceneObject::RegisterOrphanParticles()
 
 void SceneObject::UnregisterOrphanParticles()
 {
-    if (!m_rootNode)
+    if (!m_rootNode || !CustomSceneManager::Get())
         return;
     for (scene::ISceneNode* system : m_rootNode->getParticleSystems())
         CustomSceneManager::Get()->RemoveOrphanParticleSystemSceneNode(

@@ -3,6 +3,8 @@
 #include "Core/AngleFunctions.h"
 #include "Data/DataStream.h"
 #include "Data/FileManager.h"
+#include "Level/LevelCharacter.h"
+#include "Level/WorldQueries.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/States/AnimScript.h"
 #include "World/Objects/GameObjectManager.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -416,6 +419,16 @@ void GameObject::Reset3dObjectToInitialState()
         Synchronize3dObject();
         m_3dObject->ResetAllParticlesForNewPosition();
     }
+}
+
+void GameObject::InitAnimationUsage()
+{
+    unsigned* usage = m_3dObject ? m_3dObject->AnimationUsage() : nullptr;
+    if (!usage || !(m_initialFlags & ANIMATORS))
+        return;
+    *usage |= 1u << 2;
+    if (m_initialFlags & ANIMATORS_EXTRA)
+        *usage |= 1u << 1;
 }
 
 void GameObject::Invalidate3DObject()
@@ -914,6 +927,35 @@ GameObject* GameObject::SpawnObject(int metatype, vec3 const* position, vec3 con
         object->SetRotation(*rotation);
     object->Respawn();
     return object;
+}
+
+GameObject* GameObject::GetClosestAlly(GameObject* character, int& outDistanceSq)
+{
+    outDistanceSq = -1;
+    if (!m_world)
+        return nullptr;
+    WorldQueries queries(*m_world);
+    queries.CacheAllCharacters();
+    int count = 0;
+    GameObject* const* allies = queries.GetCharacterAllies(character, count);
+    GameObject* closest = nullptr;
+    float best = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        GameObject* ally = allies[i];
+        LevelCharacter const* living = AsLevelCharacter(ally);
+        if (!ally || ally == character || ally->IsUnspawned() || (living && living->GetCurrentHealth() < 0.0f))
+            continue;
+        float const d = m_position.getDistanceFromSQ(ally->m_position);
+        if (!closest || d < best) {
+            closest = ally;
+            best = d;
+        }
+    }
+    // Beyond about 46000 units the square leaves the int range: it stays at the largest int.
+    constexpr float kIntLimit = 2147483520.0f;
+    if (closest)
+        outDistanceSq = best < kIntLimit ? static_cast<int>(best) : INT_MAX;
+    return closest;
 }
 
 // ---------------------------------------------------------------------------------------------

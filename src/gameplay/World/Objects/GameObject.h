@@ -161,6 +161,9 @@ public:
     // The model back in the pose and animation it was loaded with, its particles restarted at
     // the object's place.
     void Reset3dObjectToInitialState();
+    // The model's animation usage learns the animators the object's flags will ask for; run
+    // once the level's animations are preloaded.
+    void InitAnimationUsage();
     // The resolved module word with bits 12-27 rebuilt: the nibble of bits 4-7 twice, then the
     // nibble of bits 8-11 twice.
     static int ModuleWord(int resolved);
@@ -305,6 +308,9 @@ public:
     void SetObstruct(bool on);
     // A pooled object of the metatype placed and respawned; null when none is free.
     GameObject* SpawnObject(int metatype, vec3 const* position, vec3 const* rotation);
+    // The ally of the character (not itself, spawned, health not below 0) nearest to this object,
+    // with its squared distance truncated; the first found wins a tie. Null and -1 when none.
+    GameObject* GetClosestAlly(GameObject* character, int& outDistanceSq);
 
     // ---- floor, collision and motion (GameObjectFloor.cpp) ----
     using CollisionResult = PhysicalMap::CollisionResult;

@@ -4,6 +4,7 @@
 #include "Level/WorldQueries.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
+#include "World/States/ScriptedCharacter.h"
 #include "World/World.h"
 #include "World/WorldMatchRole.h"
 #include "World/WorldScene.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <iterator>
 
@@ -201,6 +203,27 @@ int InstigatorSkillLevel(G& self)
     return 0;
 }
 
+ScriptedCharacter const* Scripted(G const* object)
+{
+    return object && object->IsCharacter() ? dynamic_cast<ScriptedCharacter const*>(object) : nullptr;
+}
+
+// A record int of the weapon a character target holds; -1 for no character or no weapon.
+int HeldWeaponField(G const* object, int index)
+{
+    ScriptedCharacter const* character = Scripted(object);
+    return character ? character->GetHeldWeaponField(index) : -1;
+}
+
+// The view's turn since the player's arms started counting, in degrees: 325 and 327 about y,
+// 326 and 328 about x, the last two without sign.
+int PlayerTotalRotation(G& self, S const&, int id)
+{
+    ScriptedCharacter const* player = Scripted(Player(self));
+    int const degrees = player ? player->GetArmsTotalRotation(id == 326 || id == 328) : 0;
+    return id >= 327 ? std::abs(degrees) : degrees;
+}
+
 // Without a 3D object or a state animation every animation counts as finished. Asking switches
 // the looping off: the state waits for the end of one pass.
 int AnimFinished(G& self, S const& state, int)
@@ -316,11 +339,12 @@ Row const kRows[] = {
     {288, 288, "PLAYER_GENERIC_ACTION",
      [](G& s, S const&, int) { return ActionSeen(Player(s), [](LevelCharacter& c) { return c.IsPerformingAction_Generic(); }); }},
     {289, 289, "PLAYER_DEAD", [](G& s, S const&, int) { return Dead(Player(s)) ? 1 : 0; }},
-    {314, 314, "TARGET_WEAPON_KIND", nullptr},
-    {316, 316, "TARGET_WEAPON_VALUE", nullptr},
+    {314, 314, "TARGET_WEAPON_KIND", [](G& s, S const&, int) { return HeldWeaponField(s.m_target, 0); }},
+    {316, 316, "TARGET_WEAPON_VALUE", [](G& s, S const&, int) { return HeldWeaponField(s.m_target, 1); }},
     {324, 324, "MISSION_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_missionFailed ? 1 : 0; }},
-    {325, 328, "PLAYER_TOTAL_Y_ROTATION", nullptr},
-    {331, 331, "TARGET_AMMO", nullptr},
+    {325, 328, "PLAYER_TOTAL_Y_ROTATION", PlayerTotalRotation},
+    {331, 331, "TARGET_AMMO",
+     [](G& s, S const&, int) { ScriptedCharacter const* t = Scripted(s.m_target); return t ? t->GetHeldWeaponAmmo() : 0; }},
     {333, 333, "HUD_TIMER", nullptr},
     {372, 372, "TARGET_ACTIVE", [](G& s, S const&, int) { return s.m_target && (s.m_target->m_flags & G::ACTIVE) ? 1 : 0; }},
     {373, 373, "TARGET_UNSPAWNED", [](G& s, S const&, int) { return s.m_target && s.m_target->IsUnspawned() ? 1 : 0; }},

@@ -38,4 +38,25 @@ public:
     virtual void UnlockAllWeapons(bool on) = 0;
     // Cartridges of the held weapon's ammunition added to the reserve.
     virtual void AddAmmoForCurrentWeapon(int count) = 0;
+
+    // The held weapon's record ints that scripts read (index 0: the first, 1: the second), -1
+    // without a weapon; rounds in its magazine, 0 without one.
+    virtual int GetHeldWeaponField(int index) const
+    {
+        (void)index;
+        return -1;
+    }
+    virtual int GetHeldWeaponAmmo() const { return 0; }
+
+    // ---- the player's first-person arms (nothing without them) ----
+    // Kill cameras may start again.
+    virtual void AllowArmsKillCam() {}
+    // The view's turn is counted afresh from now (on), or no longer.
+    virtual void ArmsRotationCheck(bool on) { (void)on; }
+    // The view's turn about x (or y) since counting started, in whole degrees.
+    virtual int GetArmsTotalRotation(bool aboutX) const
+    {
+        (void)aboutX;
+        return 0;
+    }
 };
