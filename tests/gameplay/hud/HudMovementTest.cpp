@@ -198,6 +198,7 @@ struct MovingArms : GameObject, CharacterArms {
     MovingArms() : GameObject(GameObject::kTypeFPArms, nullptr, nullptr) {}
     int counter = 0;
     int CameraTransitionCounter() const override { return counter; }
+    float GetFollowFloorY() const override { return 0; }
     bool Shake(int, float) override { return false; }
     bool Shake(int, float, float) override { return false; }
     void StopAllCameraShake() override {}
