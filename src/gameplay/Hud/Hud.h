@@ -390,6 +390,10 @@ public:
     // The player spawns in a match (first time or again): the damage overlays back, the match's
     // objective announced unless the match is over.
     void FirstSpawnMP();
+    // The match's objective text on the objective overlay (empty: its animation stops); the
+    // damage overlays hidden as a match starts.
+    void SetObjectiveText(char const* text) override;
+    void HideDamageOverlay() override;
     // The statistics button's toggle brings the statistics screen up and takes it away again
     // (not over the armory).
     void UpdateMPStatsButton();
@@ -551,7 +555,7 @@ public:
     void SetMatch(WorldSynchronizer* match) { m_match = match; }
     WorldSynchronizer* GetMatch() const;
     // At a match's start: the bars' captions and, for the bomb and VIP modes, their ranges.
-    void InitProgressBarsText();
+    void InitProgressBarsText() override;
     // The bars from the match: each team's score, or the leader and the nearest rival.
     void RefreshScoreBars();
     // The game mode's score method on the message overlay, with the bars (the local side first).
@@ -720,6 +724,9 @@ private:
     void RenderDamageOverlays();
     void RenderDamageDirections();
     void RenderRadar();
+    // In a match an enemy shows on the radar only while something gives him away.
+    bool EnemyRevealedMP(Character const& enemy) const;
+    void SetDamageOverlaysVisible(bool visible);
     void RenderGrenadeWarnings();
     void ResolveRadarClips(HUDControl const& radar);
     void ComputeScreenGeometry(Screen const& screen);

@@ -211,11 +211,33 @@ int Hud::StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip)
     }
 }
 
-void Hud::FirstSpawnMP()
+void Hud::SetDamageOverlaysVisible(bool visible)
 {
     for (char const* name : {"damage_overlay1", "damage_overlay2"})
         if (HUDControl* overlay = m_engine ? m_engine->FindControlByName(name) : nullptr)
-            overlay->SetVisible(true);
+            overlay->SetVisible(visible);
+}
+
+void Hud::HideDamageOverlay()
+{
+    SetDamageOverlaysVisible(false);
+}
+
+void Hud::SetObjectiveText(char const* text)
+{
+    MenuHUD* hints = GetHintOverlay();
+    if (!hints)
+        return;
+    hints->SetObjectiveText(nullptr, text ? text : "");
+    if (text && *text)
+        hints->StartObjective();
+    else
+        hints->StopObjective();
+}
+
+void Hud::FirstSpawnMP()
+{
+    SetDamageOverlaysVisible(true);
     WorldSynchronizer* sync = GetMatch();
     if (!sync || (IsMatchFinished() && CurrentMatchScreen() != MatchScreen::Lobby))
         return;

@@ -6,6 +6,7 @@
 #include "App/Application.h"
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterWeaponInfo.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/DraggableSWF.h"
@@ -13,6 +14,7 @@
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Widgets/HudDisplayRules.h"
+#include "Hud/Widgets/HudMatchScore.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/Weapon.h"
 
@@ -373,6 +375,8 @@ void Hud::RenderRadar()
         if (other == &player || other->IsUnspawned() || !other->IsAlive() || !other->IsHuman())
             continue;
         bool const enemy = player.IsEnemyWith(*other);
+        if (enemy && m_multiplayer && !EnemyRevealedMP(*other))
+            continue;
         float x = 0, y = 0;
         if (!place(other->GetPosition(), enemy ? true : m_multiplayer, x, y))
             continue;
@@ -397,6 +401,21 @@ void Hud::RenderRadar()
     }
     if (m_compassClip)
         m_compassClip->GotoFrame(CompassFrame(player.GetRotation().Y));
+}
+
+bool Hud::EnemyRevealedMP(Character const& enemy) const
+{
+    CharacterWeaponInfo const* weapon = enemy.CurrentWeaponInfo();
+    if (enemy.IsPerformingAction_Shoot() && weapon && !weapon->HasSilencer())
+        return true;
+    // A sensor zone sees through anything but camouflage.
+    if (enemy.m_sensed && !enemy.HasCamouflage(true))
+        return true;
+    if (enemy.m_isVip)
+        return true;
+    HudMatchMarkers::Situation match;
+    return MatchMarkerSituation(match) && match.mode == HudMatchScore::kKingOfTheHill && match.hillFlag &&
+           match.hillFlag->GetOwner() == &enemy;
 }
 
 int Hud::CompassFrame(float heading)

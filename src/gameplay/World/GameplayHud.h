@@ -199,6 +199,11 @@ public:
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
     virtual void StopTimer() {}
+    // A match starts or starts again: the objective text (empty: none), the damage overlays
+    // hidden, the score bars' captions and ranges made again. The base notes the calls.
+    virtual void SetObjectiveText(char const* text) { m_scriptCalls.push_back(std::string("SetObjectiveText ") + (text ? text : "")); }
+    virtual void HideDamageOverlay() { Note("HideDamageOverlay", 0); }
+    virtual void InitProgressBarsText() { Note("InitProgressBarsText", 0); }
     virtual void SetControlForWarmUp(bool on) { m_warmUpControls = on; }
     // A message to the player (text id) with its sound, and a match event's message about a
     // character.

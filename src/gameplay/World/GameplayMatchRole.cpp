@@ -96,8 +96,14 @@ void GameplayMatchRole::StartMP()
         world->GetSpawnChooser().ResetStartPoints();
     WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
     GameplayHud* hud = m_game.GetHud();
+    if (!hud)
+        return;
+    hud->SetObjectiveText("");
+    hud->HideDamageOverlay();
     int const minutes = sync ? sync->GetSettings().GetTimeLimit() : 0;
     // The lobby waits a minute and a half; play runs its limit and ten seconds more.
-    if (hud && minutes > 0 && !sync->IsHostAlone())
+    if (minutes > 0 && !sync->IsHostAlone())
         hud->StartTimer(sync->IsInMatchLobby() ? kLobbyMs : minutes * 60000 + 10000);
+    // A restart keeps the match id, so the HUD would not make the bars' captions again itself.
+    hud->InitProgressBarsText();
 }

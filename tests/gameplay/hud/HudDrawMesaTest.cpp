@@ -1,7 +1,9 @@
 // On Mesa, read back: the HUD's draw pass over a generated HUD movie. The protected target's
 // health bar (a green bar the movie scales by the frame it is sent) stands where the layout puts
 // it and is as long as the target's health; the reticle (a white square) is drawn at its layout
-// position while the player lives and is armed, and is gone once the player is dead.
+// position while the player lives and is armed, and is gone once the player is dead. In a match
+// an enemy is a radar blip only while something gives him away (a sensor zone among them); a
+// match's start hides the damage overlays.
 #include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
@@ -31,6 +33,9 @@ constexpr int kBarX = 100, kBarY = 60, kBarLength = 200;
 constexpr int kReticleX = 512, kReticleY = 300;
 // The radar's top left corner; a blip at radar (x, y) in [0, 1] lies 80 x, 80 y pixels from it.
 constexpr int kRadarX = 800, kRadarY = 100;
+// The first damage overlay's centre (a magenta square 20 pixels wide).
+constexpr int kOverlayX = 100, kOverlayY = 400;
+constexpr Rgb kMagenta{200, 40, 200};
 
 // Characters of a world of their own, outside the fixture the Flash test stands on.
 struct Characters : CharacterWorld {
@@ -73,6 +78,9 @@ protected:
         blip.name = "enemy_0";
         PlaceObject2 radar = place(9, 3);
         radar.name = "radar";
+        PlaceObject2 overlayShape = place(10, 1);
+        PlaceObject2 overlay = place(11, 4);
+        overlay.name = "damage1";
         PlaceObject2 screen = place(6, 1);
         screen.name = "menu_newHUD";
         A a;
@@ -97,7 +105,11 @@ protected:
                     rectShape(7, -5, -5, 5, 5, {220, 30, 30, 255}),
                     defineSprite(8, 1, concat({placeObject2(blipShape), showFrame(), endTag()})),
                     defineSprite(9, 1, concat({placeObject2(blip), showFrame(), endTag()})),
-                    defineSprite(6, 1, concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar), showFrame(), endTag()})),
+                    rectShape(10, -10, -10, 10, 10, {200, 40, 200, 255}),
+                    defineSprite(11, 1, concat({placeObject2(overlayShape), showFrame(), endTag()})),
+                    defineSprite(6, 1,
+                                 concat({placeObject2(barClip), placeObject2(reticle), placeObject2(radar),
+                                         placeObject2(overlay), showFrame(), endTag()})),
                     placeObject2(screen), doAction(a.finish()), showFrame(), endTag()}),
             false);
         hud = std::make_unique<ProtectingHud>(hudtest::ReferenceScreen());
@@ -108,7 +120,9 @@ protected:
         reticleControl.clipPath = "reticle";
         gd::HudLayoutControl radarControl = hudtest::Control(1, "radar_control", kRadarX, kRadarY, -1, -1);
         radarControl.clipPath = "radar";
-        root.children = {barControl, reticleControl, radarControl};
+        gd::HudLayoutControl overlayControl = hudtest::Control(1, "damage_overlay1", kOverlayX, kOverlayY, -1, -1);
+        overlayControl.clipPath = "damage1";
+        root.children = {barControl, reticleControl, radarControl, overlayControl};
         ASSERT_TRUE(Load(*hud, file, root));
 
         player = chars.Player();
@@ -124,6 +138,18 @@ protected:
         HudMovieFixture::TearDown();
     }
     void Draw() { HudMovieFixture::Draw(*hud); }
+    // An enemy 1250 units straight ahead: half way to the radar's rim, so at (0.5, 0.25).
+    Character* EnemyAhead()
+    {
+        Character* enemy = chars.Soldier("enemy", 100);
+        enemy->m_health = 100.0f;
+        lumora::core::vector3df ahead = player->GetDirection();
+        ahead.normalize();
+        enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+        level.characters = {player, enemy};
+        return enemy;
+    }
+    static constexpr int kAheadX = kRadarX + 40, kAheadY = kRadarY + 20;
     // Where the bar of a target with this much health out of 100 ends.
     static int BarEnd(int health) { return kBarX + kBarLength * health / 100; }
 
@@ -176,13 +202,8 @@ TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
 TEST_F(HudDrawMesaTest, AnEnemyAheadIsABlipAboveTheRadarsCentreThatFadesWhereItWasLastSeen)
 {
     // 1250 units straight ahead: half way to the rim (2500), so at (0.5, 0.25) of the radar.
-    Character* enemy = chars.Soldier("enemy", 100);
-    enemy->m_health = 100.0f;
-    lumora::core::vector3df ahead = player->GetDirection();
-    ahead.normalize();
-    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
-    level.characters = {player, enemy};
-    int const x = kRadarX + 40, y = kRadarY + 20;
+    Character* enemy = EnemyAhead();
+    int const x = kAheadX, y = kAheadY;
     hud->m_frameTime = 33;
     Draw();
     Expect(x, y, kRed, "blip");
@@ -198,4 +219,73 @@ TEST_F(HudDrawMesaTest, AnEnemyAheadIsABlipAboveTheRadarsCentreThatFadesWhereItW
     Draw();
     Expect(x, y, kBlack, "faded");
     EXPECT_FALSE(hud->m_radar.Get(HudRadar::kEnemy).active);
+}
+
+// In a match an enemy is on the radar only while something gives him away: his unsilenced fire,
+// a sensor zone he stands in (which camouflage beats), or being the VIP.
+TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
+{
+    Character* enemy = EnemyAhead();
+    TestRifle enemyRifle;
+    CharacterWorld::Arm(enemy, enemyRifle);
+    hud->m_multiplayer = true;
+    hud->m_frameTime = 33;
+    struct Case {
+        char const* what;
+        bool sensed, camouflaged, firing, silenced, vip, shown;
+    };
+    Case const cases[] = {
+        {"nothing gives him away", false, false, false, false, false, false},
+        {"in a sensor zone", true, false, false, false, false, true},
+        {"camouflaged in a sensor zone", true, true, false, false, false, false},
+        {"firing", false, false, true, false, false, true},
+        {"firing silenced", false, false, true, true, false, false},
+        {"camouflaged, firing", true, true, true, false, false, true},
+        {"camouflaged VIP", false, true, false, false, true, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud->m_radar.Clear();
+        enemy->m_sensed = c.sensed;
+        enemy->m_skillMask = c.camouflaged ? 1u << 4 : 0u;
+        enemy->m_action = c.firing ? Character::ACTION_SHOOT : Character::ACTION_NONE;
+        enemyRifle.silenced = c.silenced;
+        enemy->m_isVip = c.vip;
+        Draw();
+        Expect(kAheadX, kAheadY, c.shown ? kRed : kBlack, c.what);
+    }
+
+    // The zone's mark cleared: no longer reported, the blip stays where he was and fades.
+    hud->m_radar.Clear();
+    enemy->m_action = Character::ACTION_NONE;
+    enemy->m_skillMask = 0;
+    enemy->m_isVip = false;
+    enemy->m_sensed = true;
+    Draw();
+    Expect(kAheadX, kAheadY, kRed, "sensed");
+    enemy->m_sensed = false;
+    for (int i = 0; i < 33; ++i)
+        hud->Render();
+    Draw();
+    Expect(kAheadX, kAheadY, kBlack, "faded once out of the zone");
+
+    // Outside a match the same enemy always shows.
+    hud->m_multiplayer = false;
+    Draw();
+    Expect(kAheadX, kAheadY, kRed, "single player");
+}
+
+// A match's start hides the damage overlays the first spawn showed.
+TEST_F(HudDrawMesaTest, AMatchStartHidesTheDamageOverlays)
+{
+    hud->FirstSpawnMP();
+    Draw();
+    Expect(kOverlayX, kOverlayY, kMagenta, "shown at the first spawn");
+    Expect(kOverlayX + 14, kOverlayY, kBlack, "beside the overlay");
+    hud->HideDamageOverlay();
+    Draw();
+    Expect(kOverlayX, kOverlayY, kBlack, "hidden");
+    hud->FirstSpawnMP();
+    Draw();
+    Expect(kOverlayX, kOverlayY, kMagenta, "shown again");
 }

@@ -218,6 +218,7 @@ struct MovingArms : GameObject, CharacterArms {
     lumora::scene::ICameraSceneNode* GetWeaponCamera() const override { return nullptr; }
     lumora::scene::ISceneNode* GetCameraUpNode() const override { return nullptr; }
     bool HasCameraFocus() const override { return true; }
+    float GetFollowFloorY() const override { return 0.0f; }
 };
 
 } // namespace

@@ -1,9 +1,10 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
-// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; a
-// level script's timed bar fills its clip by the clock; the HUD measures its logical box in
-// its own movie, not in the letterboxed in-game one.
+// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; an
+// objective text shows the overlay and the empty one hides it; a level script's timed bar fills
+// its clip by the clock; the HUD measures its logical box in its own movie, not in the
+// letterboxed in-game one.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
@@ -194,6 +195,9 @@ TEST_F(HudOverlayScreensTest, AMatchHasNoRadioDialog)
     EXPECT_EQ(hud.GetDialogOverlay(), nullptr);
     EXPECT_NE(hud.GetTrophyOverlay(), nullptr);
     hud.StartDialog(12);
+    // Nor an objective overlay: its text goes nowhere.
+    EXPECT_EQ(hud.GetHintOverlay(), nullptr);
+    hud.SetObjectiveText("");
 }
 
 TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
@@ -227,6 +231,26 @@ TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
     EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
     hud.ShowCheckPtHint();
     hud.HideCheckPtHint();
+}
+
+// The match's objective text: a text shows the overlay and plays its objective (the same text
+// again is no change), the empty text stops and hides it.
+TEST_F(HudOverlayScreensTest, AnObjectiveTextShowsTheOverlayAndTheEmptyTextStopsIt)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuHUD* hints = hud.GetHintOverlay();
+    ASSERT_NE(hints, nullptr);
+    static char const kText[] = "Hold the hill";
+    hud.SetObjectiveText(kText);
+    EXPECT_TRUE(hints->IsVisible());
+    HudHintPanel played = hints->GetPanel();
+    EXPECT_FALSE(played.StartObjective()) << "already played for this text";
+    hud.SetObjectiveText("");
+    EXPECT_FALSE(hints->IsVisible());
+    HudHintPanel stopped = hints->GetPanel();
+    EXPECT_TRUE(stopped.StartObjective()) << "stopped: the next text plays again";
+    hud.SetObjectiveText(nullptr);
+    EXPECT_FALSE(hints->IsVisible()) << "no text is the empty text";
 }
 
 TEST_F(HudOverlayScreensTest, ATimedBarFillsItsClipByTheClockAndGoesAtACheckpointReload)

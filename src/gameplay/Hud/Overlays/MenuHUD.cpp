@@ -65,12 +65,16 @@ void MenuHUD::HideHint()
 
 void MenuHUD::SetObjectiveText(int titleId, int descriptionId)
 {
+    SetObjectiveText(Text(titleId), Text(descriptionId));
+}
+
+void MenuHUD::SetObjectiveText(char const* title, char const* description)
+{
     if (!IsRegistered())
         return;
-    char const* description = Text(descriptionId);
     // The string tables keep their texts in place: the same text is the same pointer.
     m_panel.SetObjectiveText(description);
-    SetHtml(Find("mc_hint.text_hint"), Text(titleId));
+    SetHtml(Find("mc_hint.text_hint"), title);
     SetHtml(Find("text_objective"), description);
 }
 

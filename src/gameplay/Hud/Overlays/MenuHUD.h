@@ -22,6 +22,8 @@ public:
     void HideHint();
     // The objective's title (into the hint's field) and description; -1: none.
     void SetObjectiveText(int titleId, int descriptionId);
+    // The same with texts (null: the field untouched).
+    void SetObjectiveText(char const* title, char const* description);
     void StartObjective();
     void StopObjective();
     void ShowCheckPtHint();

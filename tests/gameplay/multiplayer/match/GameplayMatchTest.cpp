@@ -31,6 +31,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "Hud/Controls/ProgressBar.h"
 #include "Hud/Hud.h"
 #include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerStats.h"
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -859,7 +861,11 @@ TEST_F(LevelMatch, ARestartOfTheMatchClearsWhatPlayLeftAndFreesTheStartPoints)
     EXPECT_EQ(takeThree(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(takeThree(), (std::vector<int>{0, 0, 0})) << "all taken: the fallback";
 
+    hud->m_scriptCalls.clear();
     gameplay.RestartWorld();
+    EXPECT_EQ(hud->m_scriptCalls,
+              (std::vector<std::string>{"SetObjectiveText ", "HideDamageOverlay 0", "InitProgressBarsText 0"}))
+        << "the HUD: no objective text, no damage overlay, the score bars' captions again";
     EXPECT_TRUE(dropped->IsUnspawned());
     EXPECT_FALSE(levelPickup->IsUnspawned());
     EXPECT_FALSE(levelParticles->IsUnspawned());
@@ -950,6 +956,52 @@ TEST_F(LevelMatchWithGameHud, TheHudTakesTheKillChainsOfTheStreakItReadsEachFram
     stats->m_streakChanged = true;
     Frames(1);
     EXPECT_EQ(game->GetKillChains().GetCount(0), 1);
+    game->AttachCharacter(nullptr);
+}
+
+// A restart keeps the match's id, so the game's HUD would not make its score bars' captions
+// again by itself: the restart does, hiding them while the host is alone and naming the local
+// player on the first once another has joined.
+TEST_F(LevelMatchWithGameHud, ARestartWithinTheMatchMakesTheScoreBarsCaptionsAgain)
+{
+    Hud* game = dynamic_cast<Hud*>(hud);
+    ASSERT_NE(game, nullptr);
+    game->AttachCharacter(player);
+    auto staleBars = [&] {
+        for (int i = 0; i < 2; ++i) {
+            game->GetScoreBar(i).Show(ProgressBar::kBoth);
+            game->GetScoreBar(i).SetText("stale");
+        }
+    };
+    // An online match this device hosts, alone so far.
+    commstest::RecordingComms link;
+    link.m_connectionMode = Application::kConnectionOnline;
+    link.m_host = true;
+    link.Join(0);
+    gameplay.SetMatchLink(&link);
+    int const id = sync->GetMatchId();
+    ASSERT_TRUE(sync->IsHostAlone());
+    staleBars();
+    gameplay.RestartWorld();
+    EXPECT_EQ(sync->GetMatchId(), id) << "the same match";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(game->GetScoreBar(i).IsVisible(ProgressBar::kBoth)) << "bar " << i << ": warm-up";
+
+    ASSERT_NE(JoinSecondPlayer(0), nullptr);
+    Frames(3);
+    ASSERT_FALSE(sync->IsHostAlone());
+    WorldSynchronizer::PlayerInfo const* me = sync->GetPlayerInfo(sync->GetLocalPlayerId());
+    ASSERT_NE(me, nullptr);
+    ASSERT_LE(std::strlen(me->name), 10u) << "short enough to be shown whole";
+    staleBars();
+    int const running = sync->GetMatchId();
+    gameplay.RestartWorld();
+    EXPECT_EQ(sync->GetMatchId(), running);
+    EXPECT_STREQ(game->GetScoreBar(0).GetText(), me->name);
+    EXPECT_STREQ(game->GetScoreBar(1).GetText(), "");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(game->GetScoreBar(i).IsVisible(ProgressBar::kBoth)) << "bar " << i;
+    gameplay.SetMatchLink(nullptr);
     game->AttachCharacter(nullptr);
 }
 
