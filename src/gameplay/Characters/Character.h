@@ -168,7 +168,7 @@ public:
     bool IsAlive() const { return m_health > 0.0f; }
     bool IsDead() const { return m_health <= 0.0f; }
     bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
-    bool IsEnemy() const { return IsHuman() && m_faction == kBadFaction; }
+    bool IsEnemy() const override { return IsHuman() && m_faction == kBadFaction; }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
@@ -178,6 +178,8 @@ public:
     bool HasFlag(std::uint32_t flag) const { return (m_characterFlags & flag) != 0; }
     void SetCharacterFlag(std::uint32_t flag, bool on) override { m_characterFlags = on ? m_characterFlags | flag : m_characterFlags & ~flag; }
     bool IsMain() const { return HasFlag(CF_MAIN); }
+    // The main character of a match (his inventory is his armory loadout).
+    bool IsMatchPlayer() const;
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
     bool HasCamouflage(bool always) const { return HasSkill(4) && (always || SkillLevel(4) > 0); }
@@ -335,6 +337,8 @@ public:
     bool IsTileFreeAside(float side) const;
     // Where the last hit came from in the character's frame: 0 front, 1 back, 2 and 3 the sides.
     int HitSide() const;
+    // A melee target seen from behind, with room for the takedown behind it.
+    bool CanTakedownFromBehind() const;
     int m_reactRoll = 0;
     // The enemy to rush (shoot target, lost, detected; the target when asked) is within range.
     bool RushEnemyInRange(bool targetToo) const;
@@ -514,7 +518,7 @@ public:
     virtual void UpdateAim(int dt);
     bool HasEnemyInAim() const { return m_aimCountdown == 0; }
     float GetAttackRange() const;
-    GameObject* GetClosestEnemy(bool includeNeutral) const;
+    GameObject* GetClosestEnemy(bool includeNeutral) const override;
     bool HasEnemyInMelee() const { return m_meleeTarget != nullptr; }
     bool IsAimedByMC() const;
     vec3 GetEnemyPosModifier(Character const& other) const;

@@ -38,13 +38,39 @@ float YawTo(GameObject::vec3 const& from, GameObject::vec3 const& to)
 
 } // namespace
 
+namespace {
+
+// A walkable grid tile nobody stands on.
+bool IsTileFree(CharacterContext const& context, GameObject::vec3 const& probe)
+{
+    float height = 0.0f;
+    std::uint32_t tile = 0;
+    return context.ProbeGridFloor(probe, height, tile) && (tile & 0x1C1u) == 1u;
+}
+
+} // namespace
+
 bool Character::IsTileFreeAside(float side) const
 {
     // (side, 0, 0) turned by the yaw: the tile beside the character.
-    vec3 const probe = GetAbsolutePosition(vec3(side, 0.0f, 0.0f));
-    float height = 0.0f;
-    std::uint32_t tile = 0;
-    return m_context->ProbeGridFloor(probe, height, tile) && (tile & 0x1C1u) == 1u;
+    return IsTileFree(*m_context, GetAbsolutePosition(vec3(side, 0.0f, 0.0f)));
+}
+
+bool Character::CanTakedownFromBehind() const
+{
+    constexpr float kFront = 0.523599f;  // 30 degrees
+    constexpr float kBehind = 0.785398f; // 45 degrees
+    if (m_context->inMatch || (m_world && m_world->m_isMultiplayer) || m_crouched)
+        return false;
+    Character const* victim = Character::Cast(m_meleeTarget);
+    if (!victim || victim->m_flinchType == FLINCH_LAST_STAND)
+        return false;
+    if (!IsObjInFront(*victim, kFront) || !victim->IsObjBehind(*this, kBehind))
+        return false;
+    if (victim->m_floor.m_type != CollisionResult::k_floor)
+        return false;
+    // The rig needs walkable, free floor where the taker will stand, just behind the victim.
+    return IsTileFree(*m_context, victim->GetAbsolutePosition(vec3(0.0f, 0.0f, -125.0f)));
 }
 
 int Character::HitSide() const
@@ -336,6 +362,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 236: return m_burstLength;
     case 244: return m_scriptTimer;
     case 245: return m_weaponLastStandTimer;
+    case 246: return CanTakedownFromBehind();
     case 247: return m_inTakedown;
 
     // ---- damage, flinch and death ----

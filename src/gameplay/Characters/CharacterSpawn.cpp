@@ -24,13 +24,12 @@ float SquaredOrNegative(int v)
     return v >= 0 ? static_cast<float>(v) * static_cast<float>(v) : static_cast<float>(v);
 }
 
-void CopyList(std::vector<std::int32_t> const& from, int* to, int count)
-{
-    for (int i = 0; i < count; ++i)
-        to[i] = static_cast<std::size_t>(i) < from.size() ? from[static_cast<std::size_t>(i)] : 0;
-}
-
 }  // namespace
+
+bool Character::IsMatchPlayer() const
+{
+    return IsMain() && (m_context->inMatch || (m_world && m_world->m_isMultiplayer));
+}
 
 void Character::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
@@ -100,10 +99,7 @@ void Character::Load(Structs::Character const& r)
     if (r.Param(88) >= 0)
         m_turretWeapon = SpawnOwnObject(r.Param(88));
     m_namedTargetPrefix = r.text91;
-    CopyList(r.slotValues, m_ammo, kAmmoTypes);
-    CopyList(r.slotValues2, m_maxAmmo, kAmmoTypes);
-    CopyList(r.kindValues, m_grenades, kGrenadeTypes);
-    CopyList(r.availableWeapons, m_maxGrenades, kGrenadeTypes);
+    CharacterInventory(*this).SetAvailableWeapons(r, IsMatchPlayer());
 
     // One grenade of the stock's kind is made now so that the level's pool holds its class.
     int const pooledGrenade = m_grenades[0] > 0 ? 197 : m_grenades[1] > 0 ? 194 : m_grenades[3] > 0 ? 186 : -1;
@@ -402,7 +398,7 @@ void Character::Respawn()
     if (!m_weapons.empty() && UnlockedWeaponCount() > 0)
         m_currentWeapon = ChooseStartWeapon();
     // A match's player respawns with his armory preset's loadout.
-    if (IsMain() && (m_context->inMatch || (m_world && m_world->m_isMultiplayer)))
+    if (IsMatchPlayer())
         CharacterInventory(*this).SetMultiPlayerWeaponsAvailable(true);
     m_attackers.clear();
     m_shootTarget = nullptr;

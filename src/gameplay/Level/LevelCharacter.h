@@ -71,6 +71,10 @@ public:
     virtual int GetNumGrenades(int) const { return 0; }
     virtual int GetCurrentGrenadeId() const { return 0; }
     virtual GameObject* GetCurrentWeapon() const { return nullptr; }
+    // Whom a freshly spawned character attacks when nobody is named: its closest enemy, else the
+    // player when it is an enemy soldier.
+    virtual GameObject* GetClosestEnemy(bool) const { return nullptr; }
+    virtual bool IsEnemy() const { return false; }
 
 protected:
     ~LevelCharacter() = default;

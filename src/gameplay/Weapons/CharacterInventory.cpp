@@ -265,6 +265,23 @@ void CharacterInventory::UpdateWeaponSpawn()
                 w->SetAmmo(w->GetMaxAmmo());
 }
 
+void CharacterInventory::SetAvailableWeapons(Structs::Character const& r, bool matchPlayer)
+{
+    for (int g = 0; g < Character::kGrenadeTypes; ++g)
+        m_c.m_maxGrenades[g] = Entry(r.availableWeapons, g, 0);
+    if (!matchPlayer) {
+        SetStoryWeaponsAvailable(r);
+        return;
+    }
+    for (int type = 0; type < Character::kAmmoTypes; ++type) {
+        bool const listed = type < static_cast<int>(r.slotValues.size());
+        int const reserve = listed ? Entry(r.slotValues, type, 0) : kStoryReserve;
+        m_c.m_ammo[type] = reserve;
+        m_c.m_maxAmmo[type] = listed ? std::max(Entry(r.slotValues2, type, 0), reserve) : kStoryReserve;
+    }
+    SetMultiPlayerWeaponsAvailable(false);
+}
+
 void CharacterInventory::SetStoryWeaponsAvailable(Structs::Character const& r)
 {
     int const count = r.Param(76);

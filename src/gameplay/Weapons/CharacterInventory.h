@@ -61,6 +61,10 @@ public:
     // Spawns the held weapon on the character and unspawns the others; a character other than
     // the player then has every magazine full.
     void UpdateWeaponSpawn();
+    // The inventory at load: grenade capacities from the record, then the story inventory, or
+    // for the player in a match the record's reserves (100 where it has none) and his loadout,
+    // the held weapon not spawned yet.
+    void SetAvailableWeapons(Structs::Character const& record, bool matchPlayer);
     // The single-player inventory of the character's record.
     void SetStoryWeaponsAvailable(Structs::Character const& record);
     // A match player's inventory from his loadout: the preset's two weapons unlocked with

@@ -181,6 +181,8 @@ int WeaponRack::SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken,
             if (WeaponRack* pickup = GetSpawnableWeaponRack(m_world, left, -1)) {
                 pickup->SetPosition(m_position);
                 pickup->Respawn();
+                // The player who left it there.
+                pickup->SetUser(m_world ? m_world->m_player : nullptr);
                 pickup->SetAmmoFromSwapWeapon(leftAmmo);
             }
         }

@@ -3,6 +3,7 @@
 #include "CharacterFixture.h"
 
 #include "Core/AngleFunctions.h"
+#include "World/States/GameObjectState.h"
 
 #include <cmath>
 #include <functional>
@@ -235,6 +236,63 @@ TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
     EXPECT_GT(c.m_position.X, 100.0f);
     c.Update(33);
     EXPECT_EQ(c.m_position.Y, -200.0f);  // snapped onto the floor after landing
+}
+
+TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
+{
+    // The taker at (50, 50) facing +z; the victim a tile ahead, facing away. The rig stands
+    // 125 behind the victim: the taker's own tile (0, 0).
+    Character v{GameObject::kTypeCharacter, nullptr, &world, &context};
+    v.Load(CharacterRecord("victim", Character::CF_VULNERABLE, 100));
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+    struct Case {
+        char const* what;
+        std::function<void(Character&, Character&)> setUp;  // taker, victim
+        int answer;
+    };
+    auto blockTile = [this](int col, int row, std::uint32_t word) {
+        context.floor = [=](int c, int r, float& h, std::uint32_t& t) {
+            h = 0.0f;
+            t = c == col && r == row ? word : 1u;
+            return true;
+        };
+    };
+    std::vector<Case> const cases = {
+        {"from straight behind", [](Character&, Character&) {}, 1},
+        {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
+        {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
+        {"in a multiplayer world", [this](Character&, Character&) { world.m_isMultiplayer = true; }, 0},
+        {"crouched", [](Character& t, Character&) { t.m_crouched = true; }, 0},
+        {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
+        {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
+        {"taker turned 23 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.4f; }, 1},
+        {"taker turned 40 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.7f; }, 0},
+        {"victim turned 40 degrees", [](Character&, Character& w) { w.m_rotation.Y = 0.7f; }, 1},
+        {"victim turned 57 degrees", [](Character&, Character& w) { w.m_rotation.Y = 1.0f; }, 0},
+        {"victim facing the taker", [](Character&, Character& w) { w.m_rotation.Y = 3.14159f; }, 0},
+        {"victim off the floor", [](Character&, Character& w) { w.m_floor.m_type = GameObject::CollisionResult::k_none; }, 0},
+        {"someone behind the victim", [&](Character&, Character&) { blockTile(0, 0, 0x41u); }, 0},
+        {"no walkable floor behind", [&](Character&, Character&) { blockTile(0, 0, 0u); }, 0},
+        {"the victim's own tile taken", [&](Character&, Character&) { blockTile(0, 1, 0x41u); }, 1},
+    };
+    for (Case const& k : cases) {
+        context.inMatch = false;
+        world.m_isMultiplayer = false;
+        blockTile(-9, -9, 0u);
+        c.m_position = {50, 0, 50};
+        c.m_rotation = {};
+        c.m_crouched = false;
+        c.m_meleeTarget = &v;
+        v.m_position = {50, 0, 150};
+        v.m_rotation = {};
+        v.m_flinchType = Character::FLINCH_NONE;
+        v.m_floor.m_type = GameObject::CollisionResult::k_floor;
+        v.m_floor.m_distance = 1.0f;
+        k.setUp(c, v);
+        EXPECT_EQ(c.SA_CheckCondition(state, 246), k.answer) << k.what;
+    }
+    c.m_meleeTarget = nullptr;
 }
 
 }  // namespace

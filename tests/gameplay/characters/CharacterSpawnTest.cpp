@@ -214,9 +214,17 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     EXPECT_EQ(c->m_faction, 2);
     EXPECT_EQ(c->m_weapons.size(), 2u);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
-    // The generated lists arrive too: reserve ammunition {9, 10} by type.
-    EXPECT_EQ(c->m_ammo[0], 9);
-    EXPECT_EQ(c->m_ammo[1], 10);
+    // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
+    // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
+    // listed metatypes, so no weapon uses a type and the reserves {9, 10} are not given.
+    EXPECT_EQ(c->m_maxAmmo[0], 57);
+    EXPECT_EQ(c->m_maxAmmo[1], 58);
+    EXPECT_EQ(c->m_grenades[0], 46);
+    EXPECT_EQ(c->m_grenades[1], 47);
+    EXPECT_EQ(c->m_maxGrenades[0], 63);
+    EXPECT_EQ(c->m_maxGrenades[1], 64);
+    EXPECT_EQ(c->m_ammo[0], 0);
+    EXPECT_EQ(c->m_ammo[1], 0);
 }
 
 }  // namespace

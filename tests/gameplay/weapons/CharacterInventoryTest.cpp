@@ -546,3 +546,74 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     EXPECT_EQ(c->m_currentWeapon, 2);
     EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, false, true, false}));
 }
+
+TEST_F(InventoryTest, TheLoadTimeInventoryIsTheStoryOneOrAMatchPlayersReservesAndLoadout)
+{
+    LoadoutContext profile;
+    Structs::Character r;
+    r.params[76] = 2;
+    r.slotValues = {40, 0, 7};                // reserves of types 0-2
+    r.slotValues2 = {20, 60};                 // capacities of types 0-1
+    r.kindValues = {2};                       // the story's grenade stock
+    r.availableWeapons = {4, 6, 8, 0, 0, 1};  // grenade capacities
+    struct Case {
+        char const* what;
+        bool matchPlayer, loadout;
+        int ammo[4], maxAmmo[4], grenades0;
+        bool loadoutGiven;
+    };
+    Case const cases[] = {
+        // Story: the unlocked pistol and rifle decide types 0 and 1; the locked shotgun's type 2 is empty.
+        {"story", false, false, {40, 0, 0, 0}, {40, 60, 0, 0}, 2, false},
+        // A match player: the listed reserves, capacities raised to them (type 2 has none listed),
+        // 100 and 100 for the types the record does not list.
+        {"match without loadout", true, false, {40, 0, 7, 100}, {40, 60, 7, 100}, 0, false},
+        // With a loadout the reserves are filled to the capacities and the story grenades go.
+        {"match with loadout", true, true, {40, 60, 7, 100}, {40, 60, 7, 100}, 0, true},
+    };
+    for (Case const& k : cases) {
+        Character* c = PlayerOf(profile, 4);
+        profile.m_hasMatchLoadout = k.loadout;
+        profile.m_matchLoadout.primary = 11;
+        CharacterInventory(*c).SetAvailableWeapons(r, k.matchPlayer);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(c->m_ammo[t], k.ammo[t]) << k.what << " type " << t;
+            EXPECT_EQ(c->m_maxAmmo[t], k.maxAmmo[t]) << k.what << " type " << t;
+        }
+        EXPECT_EQ(c->m_grenades[0], k.grenades0) << k.what;
+        EXPECT_EQ(c->m_maxGrenades[0], 4) << k.what;
+        EXPECT_EQ(c->m_maxGrenades[2], 8) << k.what;
+        EXPECT_EQ(c->m_maxGrenades[5], 1) << k.what;
+        EXPECT_EQ(c->m_maxGrenades[6], 0) << k.what << ": a short list gives no capacity";
+        EXPECT_EQ(c->m_multiPlayerWeaponsAvailable, k.loadoutGiven) << k.what;
+        if (k.loadoutGiven) {
+            EXPECT_EQ(c->m_currentWeapon, 1) << "the primary in hand";
+            EXPECT_TRUE(At(c, 1)->IsUnspawned()) << "not spawned while the level loads";
+        }
+    }
+}
+
+TEST_F(InventoryTest, LoadingGivesTheMatchPlayerHisReservesAndASoldierTheStoryOnes)
+{
+    auto record = [](char const* name, std::uint32_t flags) {
+        auto r = CharacterRecord(name, flags, 100);
+        r->slotValues = {40};
+        r->slotValues2 = {20};
+        r->availableWeapons = {3};
+        return r;
+    };
+    world.m_isMultiplayer = true;
+    auto* player = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+    player->Load(record("player", Character::CF_MAIN));
+    manager.Add(player, false);
+    auto* soldier = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+    soldier->Load(record("soldier", 0));
+    manager.Add(soldier, false);
+    EXPECT_EQ(player->m_ammo[0], 40);
+    EXPECT_EQ(player->m_maxAmmo[0], 40);
+    EXPECT_EQ(player->m_ammo[1], 100) << "a type the record does not list";
+    EXPECT_EQ(soldier->m_ammo[0], 0) << "no weapon of his uses it";
+    EXPECT_EQ(soldier->m_ammo[1], 0);
+    EXPECT_EQ(player->m_maxGrenades[0], 3);
+    EXPECT_EQ(soldier->m_maxGrenades[0], 3);
+}

@@ -87,13 +87,18 @@ TEST_F(RackTest, DroppedWeaponLeavesTheGivenUpOnesPickUp)
     dropped->SetPosition({10.0f, 0.0f, 20.0f});
     Weapon* rifle = Gun(5, 50);
     rifle->m_pickupTypeOther = 801;
+    GameObject player(GameObject::kTypeCharacter, nullptr, &world);
+    world.m_player = &player;
     EXPECT_EQ(dropped->SwitchButtonFromWeapons(rifle, Gun(2, 20), 14, false), 60);
+    EXPECT_EQ(pooled->m_user, &player) << "the player left it";
     EXPECT_TRUE(dropped->IsUnspawned());
     EXPECT_EQ(dropped->GetButtonAmmo(0), 0);
     EXPECT_FALSE(pooled->IsUnspawned());
     EXPECT_FLOAT_EQ(pooled->GetPosition().Z, 20.0f);
     EXPECT_EQ(pooled->GetButtonAmmo(0), 14);
     EXPECT_EQ(WeaponRack::GetSpawnableWeaponRack(&world, nullptr, 0), nullptr);
+    pooled->SetUser(nullptr);
+    world.m_player = nullptr;
 }
 
 TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)

@@ -2,6 +2,7 @@
 
 #include "Core/AngleFunctions.h"
 #include "Level/GameObjectPool.h"
+#include "Level/LevelCharacter.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
@@ -258,16 +259,33 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
             host->OnSpawned(*this, *object);
         if (m_world && m_world->GetGameObjectManager())
             m_world->GetGameObjectManager()->OnCharacterSpawned(object);
-        if (m_enemy)
-            if (auto* fighter = dynamic_cast<AwarenessCharacter*>(object)) {
-                fighter->SetSightedTarget(m_enemy);
-                fighter->SetAwarenessLevel(kAttacking);
-            }
+        SpawnGroup* group = GetGroup();
+        if (m_enemy || m_fields.attackOnSpawn != 0 || (group && group->m_combat))
+            AttackOnSpawn(*object);
     }
     m_forceUpdateTimer = m_fields.delayMax + kForceUpdateExtra;
     ++m_spawnedTotal;
     if (m_fields.totalLimit != -1 && m_spawnedTotal >= m_fields.totalLimit)
         Kill();
+}
+
+void SpawnPoint::AttackOnSpawn(GameObject& object) const
+{
+    auto* fighter = dynamic_cast<AwarenessCharacter*>(&object);
+    if (!fighter)
+        return;
+    // An enemy found here is for this character only; the point keeps none.
+    GameObject* enemy = m_enemy;
+    if (!enemy)
+        if (LevelCharacter const* character = AsLevelCharacter(&object)) {
+            enemy = character->GetClosestEnemy(false);
+            if (!enemy && character->IsEnemy() && m_world)
+                enemy = m_world->m_player;
+        }
+    if (!enemy)
+        return;
+    fighter->SetSightedTarget(enemy);
+    fighter->SetAwarenessLevel(kAttacking);
 }
 
 void SpawnPoint::LeaveGroup()

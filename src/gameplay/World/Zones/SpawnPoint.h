@@ -82,6 +82,8 @@ public:
 private:
     SpawnPointHost* Host() const;
     void LeaveGroup();
+    // A spawned character's enemy at once: the point's own, else its closest or the player.
+    void AttackOnSpawn(GameObject& object) const;
 
     Structs::SpawnPoint m_fields;
     int m_grenades[7] = {};

@@ -6,6 +6,7 @@
 #include "../pathing/AsciiGrid.h"
 
 #include "Level/GameObjectPool.h"
+#include "Level/LevelCharacter.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/SpawnPoint.h"
@@ -145,6 +146,68 @@ TEST_F(Spawns, ACharacterSpawnedByAPointGivenAnEnemyAttacksIt)
     EXPECT_EQ(sent->sighted, &enemy);
     EXPECT_EQ(sent->level, 3) << "attacking";
     EXPECT_EQ(p->GetEnemy(), &enemy) << "the point keeps it for the next";
+}
+
+// A fighter as the level sees it: its closest enemy and whether it is an enemy soldier are set
+// by the test.
+struct Recruit : awarenesstest::Fighter, LevelCharacter {
+    explicit Recruit(World* world) : Fighter(world, {}, 2) {}
+    float GetCurrentHealth() const override { return 100.0f; }
+    float GetFullHealth() const override { return 100.0f; }
+    void SetCurrentHealth(float) override {}
+    GameObject* GetClosestEnemy(bool includeNeutral) const override { return includeNeutral ? nullptr : closest; }
+    bool IsEnemy() const override { return enemySoldier; }
+    GameObject* closest = nullptr;
+    bool enemySoldier = false;
+};
+
+TEST_F(Spawns, ACharacterAttacksOnSpawnWhenThePointOrItsGroupAsks)
+{
+    auto* group = new SpawnGroup(GameObject::kTypeSpawnGroup, nullptr, &world);
+    auto record = std::make_unique<Structs::SpawnGroup>();
+    record->name = "squad";
+    group->Load(std::move(record));
+    manager.Add(group, false);
+    GameObject named(0, nullptr, &world), near(0, nullptr, &world), player(0, nullptr, &world);
+    world.m_player = &player;
+    enum Who { kNobody, kNamed, kNear, kPlayer };
+    struct Case {
+        bool attackOnSpawn, inGroup, groupInCombat, pointEnemy, hasClosest, enemySoldier;
+        Who attacks;
+    };
+    Case const cases[] = {
+        {false, false, false, false, true, true, kNobody},  // nothing asks: it finds its own
+        {false, true, false, false, true, true, kNobody},   // a calm group
+        {true, false, false, false, true, true, kNear},
+        {true, false, false, false, false, true, kPlayer},  // no enemy near: the player
+        {true, false, false, false, false, false, kNobody}, // an ally with nobody near
+        {false, true, true, false, true, false, kNear},     // its group is fighting
+        {false, true, true, false, false, true, kPlayer},
+        {true, false, false, true, true, true, kNamed},     // the point's own enemy first
+        {false, false, false, true, false, false, kNamed},
+    };
+    int i = 0;
+    for (Case const& c : cases) {
+        Structs::SpawnPoint f;
+        f.maxObjects = 3;
+        f.attackOnSpawn = c.attackOnSpawn ? 1 : 0;
+        if (c.inGroup)
+            f.groupName = "squad";
+        group->m_combat = c.groupInCombat;
+        SpawnPoint* p = AddPoint(f, ("p" + std::to_string(i++)).c_str());
+        if (c.pointEnemy)
+            p->SetEnemy(&named);
+        auto* r = new Recruit(&world);
+        manager.Add(r, false);
+        r->closest = c.hasClosest ? &near : nullptr;
+        r->enemySoldier = c.enemySoldier;
+        p->IncSpawnedObjects(r);
+        GameObject* const expected[] = {nullptr, &named, &near, &player};
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r->sighted, expected[c.attacks]);
+        EXPECT_EQ(r->level, c.attacks == kNobody ? 0 : 3);
+        EXPECT_EQ(p->GetEnemy(), c.pointEnemy ? &named : nullptr) << "a found enemy is not kept";
+    }
 }
 
 TEST_F(Spawns, OneAtATimeWaitsForTheLastSpawnToGo)
