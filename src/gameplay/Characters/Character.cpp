@@ -27,7 +27,7 @@ void Character::RegisterObjectMaker()
 
 int Character::Difficulty() const
 {
-    return std::clamp(m_context->difficulty, 0, 3);
+    return std::clamp(m_context->GetDifficulty(), 0, 3);
 }
 
 bool Character::IsHuman() const

@@ -51,6 +51,11 @@ public:
     virtual bool IsFireHeld(World const& world) const { return (void)world, fireHeld; }
     // Whether hits show blood and cut limbs: the player's gore option.
     virtual bool IsBloodOn() const { return dismemberment; }
+    // The game's difficulty (0 easy .. 3 insane), god mode and grenade auto-aim options, asked
+    // each time they matter so a changed option counts from the next use.
+    virtual int GetDifficulty() const { return difficulty; }
+    virtual bool IsGodMode() const { return godMode; }
+    virtual bool IsGrenadeAutoAim() const { return grenadeAutoAim; }
     virtual void UnlockTrophy(int id) { m_trophies.push_back(id); }
     virtual void AddCredits(int credits) { m_credits += credits; }
     // The player's stealth kill (the game counts it in the player's and the level's statistics).

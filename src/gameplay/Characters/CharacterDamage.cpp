@@ -122,7 +122,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
 
     if (HasFlag(CF_VULNERABLE)) {
         float const before = m_health;
-        bool const protectedByGod = IsMain() && m_context->godMode;
+        bool const protectedByGod = IsMain() && m_context->IsGodMode();
         if (!protectedByGod) {
             float reaching = damage;
             if (IsMain() && !m_context->inMatch) {
@@ -186,7 +186,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     } else {
         if (m_context->RunningPostEffect() == -1 && m_health < static_cast<float>(GetMaxHealthPoints()) / 2.0f)
             m_context->StartPostEffect(2);
-        if ((m_context->godMode || m_inCutscene) && m_health <= 1.0f)
+        if ((m_context->IsGodMode() || m_inCutscene) && m_health <= 1.0f)
             m_health = 1.0f;
     }
 
@@ -205,7 +205,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     }
 
     if (IsMain()) {
-        int const d = m_context->difficulty;
+        int const d = m_context->GetDifficulty();
         int const threshold = d >= 0 && d <= 3 ? kDifficultyHelpStart[d] : -1;
         if (m_health < static_cast<float>(GetMaxHealthPoints() * 30 / 100) && m_difficultyHelpTimer > threshold) {
             m_difficultyHelpTimer = 0;

@@ -268,7 +268,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
     vec3 aimPoint;
     Character* targetCharacter = nullptr;
     if (player) {
-        if ((!m_context->grenadeAutoAim && !m_isThrowingBack) || metatype == kMetaMarkerGrenade) {
+        if ((!m_context->IsGrenadeAutoAim() && !m_isThrowingBack) || metatype == kMetaMarkerGrenade) {
             aimed = m_context->GrenadeMarker(aimPoint);
             m_context->HideGrenadeMarker();
             if (metatype == kMetaMarkerGrenade)

@@ -14,7 +14,7 @@
 
 void Character::SetHealthPoints(float health)
 {
-    if (IsMain() && m_context->godMode)
+    if (IsMain() && m_context->IsGodMode())
         return;
     m_health = health;
 }
@@ -47,7 +47,7 @@ float Character::GetHealthRegen() const
     } else {
         if (!IsMain())
             return 0.0f;
-        int const d = m_context->difficulty;
+        int const d = m_context->GetDifficulty();
         a = d >= 0 && d <= 3 ? static_cast<float>(kRegenPerSecond[d]) : -1.0f;
     }
     float const e = std::min(1.0f, m_context->moveStick);

@@ -57,7 +57,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         }
         return 0;
     case 73:
-        if (IsMain() && m_context->godMode)
+        if (IsMain() && m_context->IsGodMode())
             return 0;
         if (m_health > static_cast<float>(arg))
             DamageHealth(nullptr, m_health - static_cast<float>(arg), DAMAGE_SCRIPT);

@@ -72,6 +72,27 @@ bool GameCharacterContext::IsBloodOn() const
     return settings ? settings->IsDismembermentActive() : dismemberment;
 }
 
+int GameCharacterContext::GetDifficulty() const
+{
+    // -1 until the menus choose one (or a damaged save's value): the normal difficulty.
+    GameSettings const* settings = GameSettings::GetInstance();
+    bool const chosen = settings && settings->m_difficulty >= GameSettings::DIFFICULTY_EASY &&
+                        settings->m_difficulty <= GameSettings::DIFFICULTY_INSANE;
+    return chosen ? settings->m_difficulty : difficulty;
+}
+
+bool GameCharacterContext::IsGodMode() const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->IsInGodMode() : godMode;
+}
+
+bool GameCharacterContext::IsGrenadeAutoAim() const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->m_autoAimGrenade : grenadeAutoAim;
+}
+
 bool GameCharacterContext::IsFireHeld(World const& world) const
 {
     GameplayHud const* hud = GameplayHud::OfWorld(&world);

@@ -27,6 +27,11 @@ public:
     bool IsFireHeld(World const& world) const override;
     // The option of the game's settings when they are there.
     bool IsBloodOn() const override;
+    // The game settings' difficulty once one is chosen (the context's own before), god mode
+    // (never in a match) and grenade auto-aim.
+    int GetDifficulty() const override;
+    bool IsGodMode() const override;
+    bool IsGrenadeAutoAim() const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws

@@ -189,7 +189,7 @@ float Weapon::GetAccuracy() const
     CharacterContext const& context = owner->Context();
     if (!context.multiplayerMap && owner->IsEnemy()) {
         static constexpr float kDifficulty[4] = {0.95f, 1.0f, 1.05f, 1.1f};
-        accuracy *= kDifficulty[std::clamp(context.difficulty, 0, 3)];
+        accuracy *= kDifficulty[std::clamp(context.GetDifficulty(), 0, 3)];
     }
     return accuracy;
 }

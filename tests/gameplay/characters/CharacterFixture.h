@@ -60,7 +60,7 @@ struct CharacterWorld : ::testing::Test {
     }
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
     {
-        auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
+        auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, made);
         c->m_hasHeadBone = human;
         c->Load(std::move(record));
         manager.Add(c, false);
@@ -81,6 +81,7 @@ struct CharacterWorld : ::testing::Test {
     GameObject* Pooled(int metatype) { return PooledObject(world, manager, metatype); }
 
     CharacterContext context;
+    CharacterContext* made = &context;  // the context of the characters made from here on
     WorldScene scene;
     World world{scene};
     GameObjectManager& manager = world.CreateGameObjectManager();

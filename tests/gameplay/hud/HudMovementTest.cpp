@@ -211,6 +211,7 @@ struct MovingArms : GameObject, CharacterArms {
     void StartSprintFOV() override {}
     void StopSprintFOV() override {}
     void ResetPitchAndSnap() override {}
+    float GetFollowFloorY() const override { return 0.0f; }
     void SetOverlay(bool) override {}
     void TryStartKillCam(Character*, bool) override {}
     lumora::scene::ISceneNode* GetModelNode() const override { return nullptr; }

@@ -1,0 +1,105 @@
+// The game's options reach its characters: the difficulty chosen in the settings scales the
+// player's health, regeneration and help timer; god mode keeps the player's health; a changed
+// option counts from its next use, and a difficulty not chosen yet plays as the normal one.
+#include "CharacterFixture.h"
+
+#include "Characters/GameCharacterContext.h"
+#include "Data/GameSettings.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct CharacterOptions : CharacterWorld {
+    CharacterOptions() { made = &game; }
+    // The player with a record's health of 100, loaded and initialised.
+    Character* LoadedPlayer()
+    {
+        Character* p = Player(100);
+        p->Initialize();
+        return p;
+    }
+
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    GameCharacterContext game;
+};
+
+TEST_F(CharacterOptions, TheChosenDifficultyScalesThePlayersHealthRegenerationAndHelp)
+{
+    struct Case {
+        int chosen;        // the settings' difficulty
+        int maxHealth;     // the player's after loading a record of 100
+        float regen;       // health per second standing still
+        int helpStart;     // the help timer at the start
+        float regenDelay;  // the wait after a hit before regenerating
+        bool helped;       // a hit leaving 20 of 100 with the help timer at 7000 starts the help
+    } const cases[] = {
+        {-1, 100, 35.0f, 10000, 2500.0f, false},  // not chosen yet: normal
+        {0, 125, 35.0f, 15000, 2500.0f, false},
+        {1, 100, 35.0f, 10000, 2500.0f, false},
+        {2, 90, 25.0f, 5000, 3500.0f, true},
+        {3, 80, 20.0f, 0, 4500.0f, true},
+        {9, 100, 35.0f, 10000, 2500.0f, false},   // a damaged save's value: normal
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        settings.SetDifficulty(c.chosen);
+        Character* p = LoadedPlayer();
+        EXPECT_EQ(p->m_maxHealth, c.maxHealth);
+        EXPECT_FLOAT_EQ(p->GetHealthRegen(), c.regen);
+        EXPECT_EQ(p->m_difficultyHelpTimer, c.helpStart);
+        p->m_difficultyHelpTimer = 7000;
+        p->m_maxHealth = 100;
+        p->m_health = 100.0f;
+        p->DamageHealth(Soldier(), 80.0f, Character::DAMAGE_BULLET);
+        EXPECT_EQ(p->m_healthRegenDelay, c.regenDelay);
+        EXPECT_EQ(p->m_difficultyHelpActive, c.helped);
+        EXPECT_EQ(p->m_difficultyHelpTimer, c.helped ? 0 : 7000);
+    }
+}
+
+TEST_F(CharacterOptions, AChangedDifficultyCountsFromItsNextUse)
+{
+    settings.SetDifficulty(0);
+    Character* p = LoadedPlayer();
+    EXPECT_FLOAT_EQ(p->GetHealthRegen(), 35.0f);
+    settings.SetDifficulty(3);
+    EXPECT_FLOAT_EQ(p->GetHealthRegen(), 20.0f);
+    EXPECT_EQ(p->m_maxHealth, 125) << "the health set at load stays";
+    p->Respawn();
+    EXPECT_EQ(p->m_difficultyHelpTimer, 0) << "the respawn restarts the help timer by the new one";
+}
+
+TEST_F(CharacterOptions, GodModeKeepsThePlayersHealthAgainstEveryLoss)
+{
+    struct Case {
+        bool god;
+        bool player;
+        float afterHit, afterSet, afterScript;
+    } const cases[] = {
+        {true, true, 100.0f, 100.0f, 100.0f},
+        {false, true, 50.0f, 5.0f, 10.0f},
+        {true, false, 50.0f, 5.0f, 10.0f},  // only the player is protected
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "god " << c.god << " player " << c.player);
+        settings.m_godMode = c.god;
+        Character* who = c.player ? LoadedPlayer() : Soldier();
+        Character* foe = c.player ? Soldier() : Player();
+        auto full = [&] {
+            who->m_maxHealth = 100;
+            who->m_health = 100.0f;
+        };
+        full();
+        who->DamageHealth(foe, 50.0f, Character::DAMAGE_BULLET);
+        EXPECT_EQ(who->m_health, c.afterHit);
+        full();
+        who->SetHealthPoints(5.0f);
+        EXPECT_EQ(who->m_health, c.afterSet);
+        full();
+        who->ProcessScriptInstruction(73, 10);
+        EXPECT_EQ(who->m_health, c.afterScript);
+    }
+}
+
+}  // namespace
