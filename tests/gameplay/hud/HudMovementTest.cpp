@@ -198,7 +198,6 @@ struct MovingArms : GameObject, CharacterArms {
     MovingArms() : GameObject(GameObject::kTypeFPArms, nullptr, nullptr) {}
     int counter = 0;
     int CameraTransitionCounter() const override { return counter; }
-    float GetFollowFloorY() const override { return 0; }
     bool Shake(int, float) override { return false; }
     bool Shake(int, float, float) override { return false; }
     void StopAllCameraShake() override {}
@@ -211,7 +210,6 @@ struct MovingArms : GameObject, CharacterArms {
     void StartSprintFOV() override {}
     void StopSprintFOV() override {}
     void ResetPitchAndSnap() override {}
-    float GetFollowFloorY() const override { return 0.0f; }
     void SetOverlay(bool) override {}
     void TryStartKillCam(Character*, bool) override {}
     lumora::scene::ISceneNode* GetModelNode() const override { return nullptr; }
