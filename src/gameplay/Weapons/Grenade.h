@@ -76,8 +76,8 @@ public:
     GameObject* TrySpawnMark(int metatype);
     GameObject* SpawnMark(int metatype, CollisionResult const& hit);
 
-    // In flight the grenade changes room where it crosses a portal between from and where it is.
-    void FollowPortals(vec3 const& from);
+    // A stuck sticky grenade glows on its model until it is respawned.
+    void SetGlow(bool on);
     // The ray the flight and the marks test (the world's rooms and objects).
     virtual CollisionResult CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition);
     CharacterContext& Context() const;

@@ -472,4 +472,35 @@ TEST_F(Grenades, AReusedMarkLosesItsParticles)
     EXPECT_EQ(marks[1]->GetPosition(), vec3(50, 0, 70));
 }
 
+// A stuck sticky grenade glows on its model (in the look its shine-mode flag picks) until it is
+// respawned; other grenades keep their glow over a respawn.
+TEST_F(Grenades, AStuckStickyGrenadeGlowsOnItsModelUntilItIsRespawned)
+{
+    LiftScene modelScene;
+    World modelWorld{modelScene};
+    struct Case {
+        int metatype;
+        bool shineMode;
+        bool glowsAfterRespawn;
+    } const cases[] = {{221, false, false}, {221, true, false}, {215, false, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "metatype " << c.metatype << " shine mode " << c.shineMode);
+        Grenade g(GameObject::kTypeGrenade, nullptr, &modelWorld, &context);
+        g.m_metatype = c.metatype;
+        g.m_flags |= GameObject::UNIQUE_MODEL;
+        if (c.shineMode)
+            g.m_flags |= GameObject::SHINE_MODE;
+        ASSERT_NE(g.CreateAndAddMesh(0), nullptr);
+        LevelSceneObject::Setup const& model = g.Get3DObject()->GetSetup();
+        ASSERT_FALSE(model.glow);
+        g.AttachGrenade(nullptr, false);
+        EXPECT_TRUE(g.m_glow);
+        EXPECT_TRUE(model.glow);
+        EXPECT_EQ(model.glowEffectOnly, c.shineMode);
+        g.Respawn();
+        EXPECT_EQ(g.m_glow, c.glowsAfterRespawn);
+        EXPECT_EQ(model.glow, c.glowsAfterRespawn);
+    }
+}
+
 } // namespace
