@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
+#include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
@@ -277,6 +278,16 @@ void Grenade::AttachGrenade(GameObject* target, bool fromNetwork)
     SetGlow(true);
     m_velocity = vec3();
     m_atRest = true;
+}
+
+void Grenade::SetFirstPerson(bool on)
+{
+    m_firstPerson = on;
+    LevelSceneObject* model = Get3DObject();
+    if (model && on)
+        model->EnableGameData(SceneObject::k_gameDataOverlay);
+    else if (model)
+        model->DisableGameData(SceneObject::k_gameDataOverlay);
 }
 
 void Grenade::SetGlow(bool on)

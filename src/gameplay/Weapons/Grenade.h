@@ -59,7 +59,8 @@ public:
     int GetDefaultExplodeTime() const override { return m_defaultExplodeTime; }
     int GetExplodeTime() const override { return m_explodeTime; }
     int GetExplodeTimer() const override { return m_explodeTimer; }
-    void SetFirstPerson(bool on) override { m_firstPerson = on; }
+    // The player's grenade in hand is drawn over the level with his arms.
+    void SetFirstPerson(bool on) override;
 
     // Sticks to the target (none: to the level's geometry) and stops.
     void AttachGrenade(GameObject* target, bool fromNetwork);

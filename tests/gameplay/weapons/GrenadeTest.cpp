@@ -5,6 +5,7 @@
 #include "gameplay/world/pathing/AsciiGrid.h"
 
 #include "Arms/FPArms.h"
+#include "Scene/Objects/SceneObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/TriggerZone.h"
 
@@ -500,6 +501,29 @@ TEST_F(Grenades, AStuckStickyGrenadeGlowsOnItsModelUntilItIsRespawned)
         g.Respawn();
         EXPECT_EQ(g.m_glow, c.glowsAfterRespawn);
         EXPECT_EQ(model.glow, c.glowsAfterRespawn);
+    }
+}
+
+// The player's grenade in hand is drawn in his first-person layer until he lets it go; a
+// soldier's stays in the level's.
+TEST_F(Grenades, ThePlayersGrenadeInHandIsDrawnInHisFirstPersonLayer)
+{
+    LiftScene modelScene;
+    World modelWorld{modelScene};
+    for (bool const playerTakes : {true, false}) {
+        SCOPED_TRACE(playerTakes ? "player" : "soldier");
+        Grenade g(GameObject::kTypeGrenade, nullptr, &modelWorld, &context);
+        g.m_flags |= GameObject::UNIQUE_MODEL;
+        ASSERT_NE(g.CreateAndAddMesh(0), nullptr);
+        LevelSceneObject::Setup const& model = g.Get3DObject()->GetSetup();
+        Character* taker = playerTakes ? Player() : Soldier();
+        taker->TakeGrenade(&g);
+        EXPECT_EQ(g.m_firstPerson, playerTakes);
+        EXPECT_EQ((model.gameData & SceneObject::k_gameDataOverlay) != 0, playerTakes);
+        taker->ReleaseGrenade();
+        EXPECT_FALSE(g.m_firstPerson);
+        EXPECT_EQ(model.gameData & SceneObject::k_gameDataOverlay, 0);
+        taker->m_heldGrenade = nullptr;
     }
 }
 
