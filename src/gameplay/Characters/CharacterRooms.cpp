@@ -11,6 +11,10 @@ void Character::UpdateRooms()
         return;
     if (GameObject* weapon = GetCurrentWeapon())
         weapon->UpdateRoom(false);
+    // A knife in the hand is drawn in its holder's room.
+    for (GameObject* knife : {m_knife, m_knifeR})
+        if (knife && (knife->m_flags & VISIBLE))
+            knife->UpdateRoom(true);
     if (IsMain() || !m_world || !m_world->m_player)
         return;
     SceneRoom* playerRoom = m_world->m_player->m_room;

@@ -295,6 +295,13 @@ void Character::Update(int dt)
     }
     Trace(m_world, "character:kill camera");
     UpdateKillCamTurn();
+    // The player's knife is out only for a melee strike.
+    if (IsMain() && m_action != ACTION_MELEE) {
+        if (m_knife && (m_knife->m_flags & VISIBLE))
+            ShowKnife(false);
+        if (m_knifeR && (m_knifeR->m_flags & VISIBLE))
+            ShowKnifeR(false);
+    }
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
     // A scoped weapon is only ever held up to the eye.

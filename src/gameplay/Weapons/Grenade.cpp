@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
-#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
@@ -88,7 +88,7 @@ void Grenade::OnObjectDeleted(GameObject* object)
 void Grenade::Respawn()
 {
     if (m_metatype == kStickyMetatype)
-        m_glow = false;
+        SetGlow(false);
     m_atRest = true;
     m_landed = m_explodeNow = false;
     m_travelled = 0.0f;
@@ -168,7 +168,7 @@ void Grenade::Update(int dt)
 
     // A soldier's grenade leaves its hand without meeting the soldier or the cover in front.
     if (ThrownByNonPlayer() && m_travelled <= kGraceDistance) {
-        FollowPortals(from);
+        FollowPortals(*this, from);
         return;
     }
     // Grenades that reach a moving lift explode inside it rather than ride along (the player
@@ -202,15 +202,7 @@ void Grenade::Update(int dt)
         GameObject* object = hit.m_type == CollisionResult::k_object ? static_cast<GameObject*>(hit.m_owner) : nullptr;
         Bounce(hit, object);
     }
-    FollowPortals(from);
-}
-
-void Grenade::FollowPortals(vec3 const& from)
-{
-    CustomSceneManager const* rooms = m_world ? m_world->m_roomScene : nullptr;
-    if (!rooms || (m_initialFlags & ROOMLESS) || m_attachObject)
-        return;
-    ChangeRoom(rooms->UpdateRoomByPortal(from, m_position, m_room));
+    FollowPortals(*this, from);
 }
 
 void Grenade::Bounce(CollisionResult const& hit, GameObject* object)
@@ -283,9 +275,26 @@ void Grenade::AttachGrenade(GameObject* target, bool fromNetwork)
             m_attachNodeName = "sticky_hold";
         }
     }
-    m_glow = true;
+    SetGlow(true);
     m_velocity = vec3();
     m_atRest = true;
+}
+
+void Grenade::SetFirstPerson(bool on)
+{
+    m_firstPerson = on;
+    LevelSceneObject* model = Get3DObject();
+    if (model && on)
+        model->EnableGameData(SceneObject::k_gameDataOverlay);
+    else if (model)
+        model->DisableGameData(SceneObject::k_gameDataOverlay);
+}
+
+void Grenade::SetGlow(bool on)
+{
+    m_glow = on;
+    if (LevelSceneObject* model = Get3DObject())
+        model->EnableGlow(on, on && (m_flags & SHINE_MODE));
 }
 
 bool Grenade::ShouldExplode()

@@ -59,7 +59,8 @@ public:
     int GetDefaultExplodeTime() const override { return m_defaultExplodeTime; }
     int GetExplodeTime() const override { return m_explodeTime; }
     int GetExplodeTimer() const override { return m_explodeTimer; }
-    void SetFirstPerson(bool on) override { m_firstPerson = on; }
+    // The player's grenade in hand is drawn over the level with his arms.
+    void SetFirstPerson(bool on) override;
 
     // Sticks to the target (none: to the level's geometry) and stops.
     void AttachGrenade(GameObject* target, bool fromNetwork);
@@ -76,8 +77,8 @@ public:
     GameObject* TrySpawnMark(int metatype);
     GameObject* SpawnMark(int metatype, CollisionResult const& hit);
 
-    // In flight the grenade changes room where it crosses a portal between from and where it is.
-    void FollowPortals(vec3 const& from);
+    // A stuck sticky grenade glows on its model until it is respawned.
+    void SetGlow(bool on);
     // The ray the flight and the marks test (the world's rooms and objects).
     virtual CollisionResult CastRay(vec3 const& start, vec3 const& ray, IterationCondition* condition);
     CharacterContext& Context() const;

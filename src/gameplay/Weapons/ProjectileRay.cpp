@@ -30,6 +30,14 @@ void AlertThrowerEnemies(Character& thrower, GameObject const& projectile)
             enemy->AddDetectedSound(thrower.GetPosition(), projectile.GetPosition().getDistanceFromSQ(enemy->GetPosition()), 3);
 }
 
+void FollowPortals(GameObject& projectile, lumora::core::vector3df const& from)
+{
+    CustomSceneManager const* rooms = projectile.m_world ? projectile.m_world->m_roomScene : nullptr;
+    if (!rooms || (projectile.m_initialFlags & GameObject::ROOMLESS) || projectile.m_attachObject)
+        return;
+    projectile.ChangeRoom(rooms->UpdateRoomByPortal(from, projectile.GetPosition(), projectile.m_room));
+}
+
 lumora::core::vector3df HitNormal(PhysicalMap::CollisionResult const& hit, lumora::core::vector3df const& motion)
 {
     lumora::core::triangle3df const& t = hit.m_triangle;

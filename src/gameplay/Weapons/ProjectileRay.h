@@ -27,6 +27,10 @@ class IterationCondition;
 PhysicalMap::CollisionResult ProjectileCastRay(GameObject& projectile, lumora::core::vector3df const& start,
                                                lumora::core::vector3df const& ray, IterationCondition* condition);
 
+// The projectile's room follows the doorways its move from `from` crossed. A roomless or attached
+// projectile keeps its room.
+void FollowPortals(GameObject& projectile, lumora::core::vector3df const& from);
+
 // What stands for a thrower in a ray: a character's first-person arms when it has them.
 GameObject* ProjectileRayBody(GameObject* thrower);
 

@@ -121,8 +121,10 @@ void Rocket::Update(int dt)
     }
     // A soldier's rocket cannot meet its own cover in the first stretch.
     bool const grace = m_thrower->IsCharacter() && !m_thrower->IsMainCharacter() && m_travelled <= kGraceDistance;
-    if (grace)
+    if (grace) {
+        FollowPortals(*this, from);
         return;
+    }
 
     IterationConditionFlag condition(RAY_TARGET);
     CollisionResult hit;
@@ -146,6 +148,8 @@ void Rocket::Update(int dt)
     } else {
         m_hasHit = false;
     }
+    // The next ray starts in the room the rocket is in.
+    FollowPortals(*this, from);
 }
 
 void Rocket::MakeDetectableSound()

@@ -61,6 +61,7 @@ public:
     void SetLighting(bool on) override;
     void SetFog(bool on) override;
     void EnableGameData(int bits) override;
+    void DisableGameData(int bits) override;
     void EnableGlow(bool on, bool effectOnly) override;
     void InitCollisionMesh(char const* node) override;
     void InitLOD(bool enabled, std::vector<float> const& distances) override;

@@ -198,6 +198,12 @@ void SceneLevelObject::EnableGameData(int bits)
     SceneObject::EnableGameData(m_object->GetRootNode(), static_cast<std::uint32_t>(bits), true);
 }
 
+void SceneLevelObject::DisableGameData(int bits)
+{
+    LevelSceneObject::DisableGameData(bits);
+    SceneObject::EnableGameData(m_object->GetRootNode(), static_cast<std::uint32_t>(bits), false);
+}
+
 void SceneLevelObject::EnableGlow(bool on, bool effectOnly)
 {
     LevelSceneObject::EnableGlow(on, effectOnly);

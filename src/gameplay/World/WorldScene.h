@@ -171,6 +171,7 @@ public:
     virtual void SetLighting(bool on) { m_lighting = on; }
     virtual void SetFog(bool on) { m_fog = on; }
     virtual void EnableGameData(int bits) { m_setup.gameData |= bits; }
+    virtual void DisableGameData(int bits) { m_setup.gameData &= ~bits; }
     virtual void EnableGlow(bool on, bool effectOnly) { m_setup.glow = on, m_setup.glowEffectOnly = effectOnly; }
     virtual void InitCollisionMesh(char const* node) { m_setup.collisionMesh = node ? node : ""; }
     // Detail levels chosen by distance; without distances the levels' defaults.

@@ -1,6 +1,6 @@
 // The rooms a character keeps awake: an alerted soldier within its chase depth of the player's
 // room wakes its own room each update; calm ones, the player's room mates and soldiers farther
-// away do not.
+// away do not. A knife shown in the hand is in its holder's room.
 #include "CharacterFixture.h"
 
 #include "gameplay/scene/NullScene.h"
@@ -92,6 +92,33 @@ TEST_F(CharacterRooms, TheUpdateWakesTheRoomAndThePlayerWakesNone)
     player->m_room = rooms[1];
     player->UpdateRooms();
     EXPECT_FALSE(rooms[1]->IsActive());
+}
+
+TEST_F(CharacterRooms, AShownKnifeGoesIntoItsHoldersRoomAndAHiddenOneStays)
+{
+    Character* player = In(0, Character::CF_MAIN);
+    world->m_player = player;
+    auto* left = new GameObject(0, player, world.get());
+    auto* right = new GameObject(0, player, world.get());
+    for (GameObject* knife : {left, right}) {
+        objects->Add(knife, false);
+        knife->ChangeRoom(rooms[0]);
+        ASSERT_EQ(knife->m_room, rooms[0]);
+    }
+    player->m_knife = left;
+    player->m_knifeR = right;
+    left->SetVisible(true);
+    right->SetVisible(false);
+    player->m_room = rooms[1];
+    player->UpdateRooms();
+    EXPECT_EQ(left->m_room, rooms[1]);
+    EXPECT_EQ(right->m_room, rooms[0]) << "a hidden knife is not drawn anywhere";
+    right->SetVisible(true);
+    player->m_room = rooms[2];
+    player->UpdateRooms();
+    EXPECT_EQ(left->m_room, rooms[2]);
+    EXPECT_EQ(right->m_room, rooms[2]);
+    player->m_knife = player->m_knifeR = nullptr;
 }
 
 } // namespace

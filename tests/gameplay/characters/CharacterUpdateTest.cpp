@@ -1,5 +1,5 @@
 // The per-frame update: timers and their order, slow motion, camping, the dead player's turn to
-// its killer and the display yaw.
+// its killer, the display yaw, and the player's knife put away after a strike.
 #include "CharacterFixture.h"
 
 #include <cmath>
@@ -217,6 +217,41 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
     remote->m_flags |= GameObject::VISIBLE;
     remote->Update(50);
     EXPECT_NE(remote->m_rotation.Y, 0.0f);
+}
+
+// The player's knives are shown for a melee strike only: out of it the update puts them away
+// (hidden and let go of the hand); a soldier's knife is left to its scripts.
+TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
+{
+    Character* p = Player();
+    Character* s = Soldier();
+    GameObject left(0, nullptr, &world), right(0, nullptr, &world), soldiers(0, nullptr, &world);
+    p->m_knife = &left;
+    p->m_knifeR = &right;
+    s->m_knife = &soldiers;
+    struct Case {
+        int action;
+        bool kept;
+    } const cases[] = {{Character::ACTION_MELEE, true}, {Character::ACTION_KICK, false}, {Character::ACTION_NONE, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "action " << c.action);
+        for (GameObject* knife : {&left, &right, &soldiers}) {
+            knife->SetVisible(true);
+            knife->AttachToObject(p, 0);
+        }
+        p->m_action = c.action;
+        s->m_action = Character::ACTION_NONE;
+        p->Update(16);
+        s->Update(16);
+        for (GameObject* knife : {&left, &right}) {
+            EXPECT_EQ((knife->m_flags & GameObject::VISIBLE) != 0, c.kept);
+            EXPECT_EQ(knife->IsAttached(), c.kept);
+        }
+        EXPECT_TRUE(soldiers.m_flags & GameObject::VISIBLE);
+    }
+    p->m_action = Character::ACTION_NONE;
+    p->m_knife = p->m_knifeR = nullptr;
+    s->m_knife = nullptr;
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // A grenade dropped in a generated room (its collision the floor slab at y = 0, 6 units thick)
 // bounces on the room's floor through the world's rays and comes to rest on it. The rooms do
 // not hold the grenade: its rays start in the room around them. Thrown through the doorway into
-// the next room it goes into that room, and the mark it leaves lies in the room it lies in.
+// the next room it goes into that room, and the mark it leaves lies in the room it lies in. A
+// rocket changes room at the doorway too, and then meets the next room's floor.
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Characters/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
+#include "Weapons/Rocket.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
@@ -121,6 +123,35 @@ TEST_F(GrenadeInRooms, AGrenadeThrownThroughTheDoorwayGoesIntoTheNextRoomAndItsM
     ASSERT_EQ(left, mark);
     EXPECT_EQ(mark->m_room, next);
     EXPECT_NEAR(mark->GetPosition().Y, 3.0f, 0.5f) << "on the slab's top";
+}
+
+TEST_F(GrenadeInRooms, ARocketFiredThroughTheDoorwayGoesIntoTheNextRoomAndMeetsItsFloor)
+{
+    GameObjectManager& objects = world->CreateGameObjectManager();
+    auto* launcher = new GameObject(0, nullptr, world.get());
+    objects.Add(launcher, false);
+    auto* r = new Rocket(GameObject::kTypeRocket, nullptr, world.get(), &context);
+    objects.Add(r, false);
+    r->Initialize();
+    r->m_speed = 1000.0f;
+    r->m_position = {400, 100, 0};
+    r->ChangeRoom(room);
+    ASSERT_EQ(r->m_room, room);
+    r->Throw(launcher, {1, 0, 0});
+    for (int step = 0; step < 20; ++step) {
+        r->Update(20);
+        ASSERT_FALSE(r->m_hasHit) << "at x " << r->GetPosition().X;
+        EXPECT_EQ(r->m_room, r->GetPosition().X <= 500.0f ? room : next) << "at x " << r->GetPosition().X;
+    }
+    ASSERT_GT(r->GetPosition().X, 700.0f);
+
+    // Turned down in room b, its rays start there and meet the floor slab.
+    r->Throw(launcher, {0, -1, 0});
+    for (int step = 0; step < 20 && !r->m_hasHit; ++step)
+        r->Update(20);
+    EXPECT_TRUE(r->m_hasHit);
+    EXPECT_NEAR(r->GetPosition().Y, 5.0f, 0.5f) << "a radius above the slab's top";
+    EXPECT_EQ(r->m_room, next);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gameplay/world/pathing/AsciiGrid.h"
 
 #include "Arms/FPArms.h"
+#include "Scene/Objects/SceneObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/TriggerZone.h"
 
@@ -470,6 +471,60 @@ TEST_F(Grenades, AReusedMarkLosesItsParticles)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<SmokingModel*>(marks[static_cast<std::size_t>(i)]->Get3DObject())->kills, i == 1 ? 1 : 0) << i;
     EXPECT_EQ(marks[1]->GetPosition(), vec3(50, 0, 70));
+}
+
+// A stuck sticky grenade glows on its model (in the look its shine-mode flag picks) until it is
+// respawned; other grenades keep their glow over a respawn.
+TEST_F(Grenades, AStuckStickyGrenadeGlowsOnItsModelUntilItIsRespawned)
+{
+    LiftScene modelScene;
+    World modelWorld{modelScene};
+    struct Case {
+        int metatype;
+        bool shineMode;
+        bool glowsAfterRespawn;
+    } const cases[] = {{221, false, false}, {221, true, false}, {215, false, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "metatype " << c.metatype << " shine mode " << c.shineMode);
+        Grenade g(GameObject::kTypeGrenade, nullptr, &modelWorld, &context);
+        g.m_metatype = c.metatype;
+        g.m_flags |= GameObject::UNIQUE_MODEL;
+        if (c.shineMode)
+            g.m_flags |= GameObject::SHINE_MODE;
+        ASSERT_NE(g.CreateAndAddMesh(0), nullptr);
+        LevelSceneObject::Setup const& model = g.Get3DObject()->GetSetup();
+        ASSERT_FALSE(model.glow);
+        g.AttachGrenade(nullptr, false);
+        EXPECT_TRUE(g.m_glow);
+        EXPECT_TRUE(model.glow);
+        EXPECT_EQ(model.glowEffectOnly, c.shineMode);
+        g.Respawn();
+        EXPECT_EQ(g.m_glow, c.glowsAfterRespawn);
+        EXPECT_EQ(model.glow, c.glowsAfterRespawn);
+    }
+}
+
+// The player's grenade in hand is drawn in his first-person layer until he lets it go; a
+// soldier's stays in the level's.
+TEST_F(Grenades, ThePlayersGrenadeInHandIsDrawnInHisFirstPersonLayer)
+{
+    LiftScene modelScene;
+    World modelWorld{modelScene};
+    for (bool const playerTakes : {true, false}) {
+        SCOPED_TRACE(playerTakes ? "player" : "soldier");
+        Grenade g(GameObject::kTypeGrenade, nullptr, &modelWorld, &context);
+        g.m_flags |= GameObject::UNIQUE_MODEL;
+        ASSERT_NE(g.CreateAndAddMesh(0), nullptr);
+        LevelSceneObject::Setup const& model = g.Get3DObject()->GetSetup();
+        Character* taker = playerTakes ? Player() : Soldier();
+        taker->TakeGrenade(&g);
+        EXPECT_EQ(g.m_firstPerson, playerTakes);
+        EXPECT_EQ((model.gameData & SceneObject::k_gameDataOverlay) != 0, playerTakes);
+        taker->ReleaseGrenade();
+        EXPECT_FALSE(g.m_firstPerson);
+        EXPECT_EQ(model.gameData & SceneObject::k_gameDataOverlay, 0);
+        taker->m_heldGrenade = nullptr;
+    }
 }
 
 } // namespace
