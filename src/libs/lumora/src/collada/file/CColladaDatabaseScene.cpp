@@ -335,8 +335,9 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
 
     // A plain group node made from this record took its name and transform from it already
     // (setting them again would copy the name a second time).
-    const bool fromRecord = typeid(*made) == typeid(CSceneNode) &&
-                            static_cast<const CSceneNode&>(*made).getNodeRecord() == node;
+    const scene::ISceneNode& madeNode = *made;
+    const bool fromRecord = typeid(madeNode) == typeid(CSceneNode) &&
+                            static_cast<const CSceneNode&>(madeNode).getNodeRecord() == node;
     if (!fromRecord) {
         const char* name = text(node->Name);
         made->setName(name ? name : "");
