@@ -123,8 +123,11 @@ void Character::TakeGrenade(GameObject* grenade)
     CharacterGrenadeInfo* info = GrenadeInfo(grenade);
     if (IsMain() && info)
         info->SetFirstPerson(true);
+    // Its room is found anew where it now is (a respawn finds it by itself).
     if (grenade->IsUnspawned())
         grenade->Respawn();
+    else
+        grenade->InitRoom();
     vec3 view;
     bool const armsView = m_fpArms && m_context->FirstPersonViewDirection(view);
     grenade->m_attachObject = armsView ? m_fpArms : this;

@@ -6,6 +6,7 @@
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 
+#include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
@@ -82,6 +83,30 @@ TEST_F(GrenadeInRooms, ADroppedGrenadeBouncesOnTheRoomFloorLandsAndComesToRest)
     EXPECT_NEAR(grenade->GetPosition().Y, 13.0f, 1.0f);
     EXPECT_GT(grenade->GetPosition().X, 40.0f);
     EXPECT_LT(grenade->GetPosition().X, 500.0f);
+}
+
+// A grenade taken in hand goes into the room of the one who takes it, whether it was lying
+// spawned elsewhere or waiting unspawned in its pool.
+TEST_F(GrenadeInRooms, AGrenadeTakenInHandIsInTheTakersRoom)
+{
+    GameObjectManager& objects = world->CreateGameObjectManager();
+    auto* taker = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
+    objects.Add(taker, false);
+    taker->m_position = {800, 50, 0};
+    taker->ChangeRoom(next);
+    for (bool const spawned : {true, false}) {
+        SCOPED_TRACE(spawned ? "lying spawned in room a" : "waiting in its pool");
+        auto* g = new Grenade(GameObject::kTypeGrenade, nullptr, world.get(), &context);
+        objects.Add(g, false);
+        g->m_position = {100, 50, 0};
+        g->ChangeRoom(room);
+        if (!spawned)
+            g->Unspawn(false);
+        taker->TakeGrenade(g);
+        EXPECT_FALSE(g->IsUnspawned());
+        EXPECT_EQ(g->m_room, next);
+        taker->m_heldGrenade = nullptr;
+    }
 }
 
 // Rooms a and b meet at x = 500 through a doorway 400 wide and 200 high about z = 0.
