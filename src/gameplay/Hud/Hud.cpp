@@ -136,6 +136,12 @@ HudDisplayModes* Hud::GetDisplayModes()
     return m_displayModes.get();
 }
 
+void Hud::ActivateAC130Display()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateAC130Display();
+}
+
 bool Hud::ChangeHUD(int layout, bool leftHanded)
 {
     int const index = m_layouts.IndexOf(layout, leftHanded);

@@ -54,6 +54,21 @@ public:
     virtual void PauseProgressBar(bool on) { Note("PauseProgressBar", on); }
     virtual void ShowProgressBar(bool on) { Note("ShowProgressBar", on); }
     virtual void SetProgressBarInfo(int textId) { Note("SetProgressBarInfo", textId); }
+    // ... an element's blink (optional: only while hints show), the movement stick, a timed
+    // warning (false hides it), a tutorial hint, the detonator's button, the gunship's display
+    // and the air strike's recovery countdown (the base notes each call).
+    virtual void StartBlink(int element, bool optional) { Note("StartBlink", {element, optional}); }
+    virtual void StopBlink(int element) { Note("StopBlink", element); }
+    virtual void ActivateJoystick(bool on) { Note("ActivateJoystick", on); }
+    virtual void ShowWarningMessage(bool show, int textId, int durationMs) { Note("ShowWarningMessage", {show, textId, durationMs}); }
+    virtual void ShowHint(int textId) { Note("ShowHint", textId); }
+    virtual void HideHint() { Note("HideHint", 0); }
+    virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
+    virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
+    virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // The countdown's remaining milliseconds (-1: stopped); the base answers what it is told.
+    virtual int GetTimerValue() const { return m_timerValue; }
+    int m_timerValue = -1;
     std::vector<std::string> m_scriptCalls;
     // A trigger zone's action in an action-button slot (-1: the first free one); false when no
     // slot takes it. Its scripts take the button away again.
@@ -149,6 +164,8 @@ public:
         return true;
     }
     std::vector<GameObject const*> m_grenadesNear;
+    // Whether a live grenade lies near the player.
+    virtual bool HasGrenadeInProximity() const { return !m_grenadesNear.empty(); }
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}
