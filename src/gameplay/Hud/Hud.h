@@ -172,6 +172,14 @@ public:
     void DesactivateElement(int id) override;
     void StartBlink(int id, bool optional) override { m_elements.StartBlink(id, optional); }
     void StopBlink(int id) override { m_elements.StopBlink(id); }
+    // The named control's forms (a control the layout lacks is skipped).
+    void StartBlink(char const* name, bool optional) override;
+    void StopBlink(char const* name) override;
+    void ActivateButton(char const* name, bool visible) override;
+    void DesactivateButton(char const* name, bool visible) override;
+    void AnimateElement(char const* name, int anim, bool flag) override;
+    static void ActivateButton(HUDControl& button, bool visible);
+    static void DesactivateButton(HUDControl& button, bool visible);
     void SetHudElementState(int id, int state) override;
     int GetHudElementState(int id) const override { return m_elements.GetState(id); }
     HudElementTable& GetElements() { return m_elements; }

@@ -66,6 +66,13 @@ public:
     virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
     virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
     virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // A named control: a button offered (with its touches) or taken away, left visible or
+    // not; a blink; an animation played on it, shown.
+    virtual void ActivateButton(char const* name, bool visible) { NoteNamed("ActivateButton", name, {visible}); }
+    virtual void DesactivateButton(char const* name, bool visible) { NoteNamed("DesactivateButton", name, {visible}); }
+    virtual void StartBlink(char const* name, bool optional) { NoteNamed("StartBlink", name, {optional}); }
+    virtual void StopBlink(char const* name) { NoteNamed("StopBlink", name, {}); }
+    virtual void AnimateElement(char const* name, int anim, bool flag) { NoteNamed("AnimateElement", name, {anim, flag}); }
     // The countdown's remaining milliseconds (-1: stopped); the base answers what it is told.
     virtual int GetTimerValue() const { return m_timerValue; }
     int m_timerValue = -1;
@@ -298,6 +305,13 @@ private:
     void Note(char const* call, std::initializer_list<int> args)
     {
         std::string line = call;
+        for (int a : args)
+            line += " " + std::to_string(a);
+        m_scriptCalls.push_back(line);
+    }
+    void NoteNamed(char const* call, char const* name, std::initializer_list<int> args)
+    {
+        std::string line = std::string(call) + " " + (name ? name : "");
         for (int a : args)
             line += " " + std::to_string(a);
         m_scriptCalls.push_back(line);

@@ -168,7 +168,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
                                                "ForceShowObjectivesInTurretMode 1"}));
     // The HUD's other script calls, one row per opcode: blinks (1 starts, anything else
     // stops), warnings shown until hidden, hints, the stick, the detonator, the gunship's
-    // display, the air strike's recovery and limit B's centre.
+    // display, the air strike's recovery, the named controls and limit B's centre.
     struct HudRow {
         int opcode, arg;
         char const* call;
@@ -183,6 +183,12 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         {284, 0, "HideHint 0"},       {257, 0, "ActivateJoystick 0"}, {257, 4, "ActivateJoystick 1"},
         {292, 3, "ActivateDetonator 3"}, {316, 0, "ActivateAC130Display 0"},
         {221, 0, "SetAirStrikeRecoveryTimer 0"},
+        {328, 1, "ActivateButton ExitTurret 1"},  {328, 2, "DesactivateButton ExitTurret 0"},
+        {342, 1, "StartBlink weapon_selector_AC130 1"}, {342, 0, "StopBlink weapon_selector_AC130"},
+        {343, 1, "StartBlink AC130_InvertColor 1"},      {343, 5, "StopBlink AC130_InvertColor"},
+        {344, 2, "AnimateElement Thumbstick_move 2 0"},  {349, 1, "AnimateElement weapon_selector 1 0"},
+        {354, 3, "AnimateElement upDown 3 0"},           {355, 4, "AnimateElement Thumbstick_move 4 1"},
+        {361, 0, "AnimateElement Fire 0 1"},             {365, 7, "AnimateElement upDown 7 1"},
     };
     for (HudRow const& row : hudRows) {
         calls.clear();

@@ -544,6 +544,33 @@ void BlinkElement(G&, int opcode, int arg)
         hud->StopBlink(element);
 }
 
+// The named controls: the turret's exit button, the gunship's blinking controls, and the
+// tutorial's animations of the controls (opcodes from 355 on play the second form).
+void NamedControl(G&, int opcode, int arg)
+{
+    constexpr char const* kAnimated[] = {"Thumbstick_move", "Thumbstick_camera", "compass_base", "crouch",
+                                         "sprint", "weapon_selector", "Fire", "grenade_selector",
+                                         "iron_sight", "leftRight", "upDown"};  // opcodes 344 to 354
+    GameplayHud* hud = ScriptHud();
+    if (!hud)
+        return;
+    if (opcode == 328) {
+        if (arg == 1)
+            hud->ActivateButton("ExitTurret", true);
+        else
+            hud->DesactivateButton("ExitTurret", false);
+    } else if (opcode <= 343) {
+        char const* name = opcode == 342 ? "weapon_selector_AC130" : "AC130_InvertColor";
+        if (arg == 1)
+            hud->StartBlink(name, true);
+        else
+            hud->StopBlink(name);
+    } else {
+        int const i = (opcode - 344) % static_cast<int>(std::size(kAnimated));
+        hud->AnimateElement(kAnimated[i], arg, opcode >= 355);
+    }
+}
+
 // Warnings (shown until hidden) and tutorial hints.
 void WarningAndHint(G&, int opcode, int arg)
 {
@@ -851,10 +878,10 @@ Row const kRows[] = {
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
     {316, 316, "HUD_AC130_DISPLAY", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->ActivateAC130Display(); }},
     {317, 325, "HUD_ELEMENT", HudElement},
-    {328, 328, "HUD_EXIT_TURRET_BUTTON", nullptr},
+    {328, 328, "HUD_EXIT_TURRET_BUTTON", NamedControl},
     {329, 337, "BLINK_ELEMENT", BlinkElement},
     {340, 341, "BLINK_ELEMENT_9", BlinkElement},
-    {342, 365, "BLINK_AC130_WEAPON_SELECTOR", nullptr},
+    {342, 365, "BLINK_AC130_WEAPON_SELECTOR", NamedControl},
     {366, 366, "PLAYER_ARMS_ROTATION_CHECK", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->ArmsRotationCheck(a != 0); }},
     {367, 372, "LOOK_LIMIT", LookLimit},
     {373, 374, "MOVEMENT_LOCK_A", nullptr},
