@@ -142,6 +142,18 @@ void Hud::ActivateAC130Display()
         modes->ActivateAC130Display();
 }
 
+void Hud::ActivateVehicleDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateVehicleDisplay(false);
+}
+
+void Hud::SetVehicleDisplaySwitch(int which, bool on)
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        (which == 0 ? modes->m_crouchInVehicle : modes->m_grenadesInVehicle) = on;
+}
+
 bool Hud::ChangeHUD(int layout, bool leftHanded)
 {
     int const index = m_layouts.IndexOf(layout, leftHanded);

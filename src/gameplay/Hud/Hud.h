@@ -163,6 +163,10 @@ public:
     HudDisplayModes* GetDisplayModes();
     // The gunship's display on the live layout (nothing without one).
     void ActivateAC130Display() override;
+    // A vehicle's display (air strikes not offered), and whether it offers crouching (switch 0)
+    // and grenades (switch 1); both are kept with the live layout's display modes.
+    void ActivateVehicleDisplay() override;
+    void SetVehicleDisplaySwitch(int which, bool on) override;
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
     void RemoveHUD();

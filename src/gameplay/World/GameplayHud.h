@@ -66,6 +66,9 @@ public:
     virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
     virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
     virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
+    virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
+    virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
     // A named control: a button offered (with its touches) or taken away, left visible or
     // not; a blink; an animation played on it, shown.
     virtual void ActivateButton(char const* name, bool visible) { NoteNamed("ActivateButton", name, {visible}); }

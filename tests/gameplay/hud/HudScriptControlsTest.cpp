@@ -91,3 +91,18 @@ TEST(HudScriptControls, AnAnimatedControlIsShownPlayingIt)
     EXPECT_TRUE(arrows.IsVisible());
     EXPECT_EQ(arrows.GetAnim(), 2);
 }
+
+TEST(HudScriptControls, AVehicleDisplayOffersWhatTheScriptSwitchedOn)
+{
+    struct Case {
+        bool crouch, grenades;
+    };
+    for (Case const c : {Case{false, true}, Case{true, false}, Case{true, true}}) {
+        ScriptRig r;
+        r.hud.SetVehicleDisplaySwitch(0, c.crouch);
+        r.hud.SetVehicleDisplaySwitch(1, c.grenades);
+        r.hud.ActivateVehicleDisplay();
+        EXPECT_EQ(r.hud.GetHudElementState(3), c.crouch ? HudElementTable::kActive : HudElementTable::kDeactivated);
+        EXPECT_EQ(r.hud.GetHudElementState(7), c.grenades ? HudElementTable::kActive : HudElementTable::kDeactivated);
+    }
+}

@@ -168,7 +168,8 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
                                                "ForceShowObjectivesInTurretMode 1"}));
     // The HUD's other script calls, one row per opcode: blinks (1 starts, anything else
     // stops), warnings shown until hidden, hints, the stick, the detonator, the gunship's
-    // display, the air strike's recovery, the named controls and limit B's centre.
+    // display, the air strike's recovery, the named controls, a vehicle's display and
+    // limit B's centre.
     struct HudRow {
         int opcode, arg;
         char const* call;
@@ -189,6 +190,8 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         {344, 2, "AnimateElement Thumbstick_move 2 0"},  {349, 1, "AnimateElement weapon_selector 1 0"},
         {354, 3, "AnimateElement upDown 3 0"},           {355, 4, "AnimateElement Thumbstick_move 4 1"},
         {361, 0, "AnimateElement Fire 0 1"},             {365, 7, "AnimateElement upDown 7 1"},
+        {437, 1, "SetVehicleDisplaySwitch 0 1"},         {437, 0, "SetVehicleDisplaySwitch 0 0"},
+        {438, 9, "SetVehicleDisplaySwitch 1 1"},         {439, 0, "ActivateVehicleDisplay 0"},
     };
     for (HudRow const& row : hudRows) {
         calls.clear();
