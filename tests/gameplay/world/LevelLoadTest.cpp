@@ -198,6 +198,10 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         plain.front()->ProcessScriptInstruction(row.opcode, row.arg);
         EXPECT_EQ(calls, std::vector<std::string>{row.call}) << row.opcode << " " << row.arg;
     }
+    // The air strike's reset also forgets the tanks it destroyed.
+    world.m_levelStats.tankKillsWithAirStrike = 3;
+    plain.front()->ProcessScriptInstruction(221, 0);
+    EXPECT_EQ(world.m_levelStats.tankKillsWithAirStrike, 0);
     plain.front()->ProcessScriptInstruction(371, 90);
     EXPECT_EQ(limit.limit, 1);
     EXPECT_NEAR(limit.centre, 1.5707964f, 1e-5f);

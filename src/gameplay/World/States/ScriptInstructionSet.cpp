@@ -818,7 +818,13 @@ Row const kRows[] = {
     {210, 210, "START_CUTSCENE", [](G& s, int, int a) { if (a > 0 && s.m_world) s.m_world->SetCutscene(a, &s); }},
     {212, 212, "END_CUTSCENE", [](G& s, int, int) { if (s.m_world) s.m_world->SetCutscene(0, nullptr); }},
     {216, 220, "PLAYER_GRAB_TURRET", PlayerActions},
-    {221, 221, "RESET_AIRSTRIKE", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->SetAirStrikeRecoveryTimer(); }},
+    {221, 221, "RESET_AIRSTRIKE",
+     [](G& s, int, int) {
+         if (GameplayHud* h = ScriptHud())
+             h->SetAirStrikeRecoveryTimer();
+         if (s.m_world)
+             s.m_world->m_levelStats.tankKillsWithAirStrike = 0;
+     }},
     {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
     {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
