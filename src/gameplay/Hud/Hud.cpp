@@ -136,6 +136,24 @@ HudDisplayModes* Hud::GetDisplayModes()
     return m_displayModes.get();
 }
 
+void Hud::ActivateAC130Display()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateAC130Display();
+}
+
+void Hud::ActivateVehicleDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateVehicleDisplay(false);
+}
+
+void Hud::SetVehicleDisplaySwitch(int which, bool on)
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        (which == 0 ? modes->m_crouchInVehicle : modes->m_grenadesInVehicle) = on;
+}
+
 bool Hud::ChangeHUD(int layout, bool leftHanded)
 {
     int const index = m_layouts.IndexOf(layout, leftHanded);

@@ -97,7 +97,7 @@ public:
 
     // Grenades near the player (conditions of the control scripts); the HUD that tracks
     // grenades answers them.
-    virtual bool HasGrenadeInProximity() const { return m_grenades.GetCount() > 0; }
+    bool HasGrenadeInProximity() const override { return m_grenades.GetCount() > 0; }
     virtual bool HasFragGrenadeInProximity() const;
     virtual bool HasFlashGrenadeInProximity() const;
     // A live grenade near the player (the grenade tells the HUD while it is in range): not the
@@ -161,6 +161,12 @@ public:
     bool ChangeHUD(int layout, bool leftHanded);
     // The situations' switches over the live layout; null without an engine.
     HudDisplayModes* GetDisplayModes();
+    // The gunship's display on the live layout (nothing without one).
+    void ActivateAC130Display() override;
+    // A vehicle's display (air strikes not offered), and whether it offers crouching (switch 0)
+    // and grenades (switch 1); both are kept with the live layout's display modes.
+    void ActivateVehicleDisplay() override;
+    void SetVehicleDisplaySwitch(int which, bool on) override;
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
     void RemoveHUD();
@@ -168,8 +174,16 @@ public:
     // The element table; the base keeps its bits for the world's queries.
     void ActivateElement(int id) override;
     void DesactivateElement(int id) override;
-    void StartBlink(int id, bool optional) { m_elements.StartBlink(id, optional); }
-    void StopBlink(int id) { m_elements.StopBlink(id); }
+    void StartBlink(int id, bool optional) override { m_elements.StartBlink(id, optional); }
+    void StopBlink(int id) override { m_elements.StopBlink(id); }
+    // The named control's forms (a control the layout lacks is skipped).
+    void StartBlink(char const* name, bool optional) override;
+    void StopBlink(char const* name) override;
+    void ActivateButton(char const* name, bool visible) override;
+    void DesactivateButton(char const* name, bool visible) override;
+    void AnimateElement(char const* name, int anim, bool flag) override;
+    static void ActivateButton(HUDControl& button, bool visible);
+    static void DesactivateButton(HUDControl& button, bool visible);
     void SetHudElementState(int id, int state) override;
     int GetHudElementState(int id) const override { return m_elements.GetState(id); }
     HudElementTable& GetElements() { return m_elements; }
@@ -188,7 +202,7 @@ public:
     // The movement stick's axis values; (0, 0) without the stick.
     lumora::core::vector2d<float> GetMoveJoystickValue() const;
     // Off: the character's movement stops and the stick is ignored.
-    void ActivateJoystick(bool on);
+    void ActivateJoystick(bool on) override;
     // The movement stick moves the attached character.
     void UpdateMovementControls(int ms);
     // In cover, the stick pushed towards the cover's front counts the exit-cover timer down.
@@ -247,6 +261,9 @@ public:
     void StartTimer(int ms) override;
     void StopTimer() override { m_timer.Stop(); }
     void PauseTimer(bool on) override { m_timer.Pause(on); }
+    int GetTimerValue() const override { return m_timer.GetValue(); }
+    // The air strike is offered again once its recovery has run.
+    void SetAirStrikeRecoveryTimer() override { m_timer.StartAirStrikeRecovery(); }
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
@@ -273,7 +290,7 @@ public:
     };
     virtual bool PlayerArmor(ArmorState& armor) const;
     // The detonator a level script armed (the "perk" button fires it); -1 none.
-    void ActivateDetonator(int id);
+    void ActivateDetonator(int id) override;
     void DeactivateDetonator();
     int m_detonatorId = -1;
     static constexpr int kDetonatorFrame = 16;
@@ -296,7 +313,7 @@ public:
     void SetNukeIconVisible(bool visible);
 
     // A timed warning in the shared alert control; hiding it leaves another kind of alert alone.
-    void ShowWarningMessage(bool show, int textId, int durationMs);
+    void ShowWarningMessage(bool show, int textId, int durationMs) override;
     // The mission's checklist (the in-game menu's labels, when it has them).
     void SetMissionObjectives(std::vector<std::int32_t> const& ids) override;
     // Every label hidden and unticked (a match starts).
@@ -315,8 +332,8 @@ public:
     MenuDialog* GetDialogOverlay() const;
     MenuHUD* GetHintOverlay() const;
     // Tutorial hints and the checkpoint notice (single player).
-    void ShowHint(int stringId);
-    void HideHint();
+    void ShowHint(int stringId) override;
+    void HideHint() override;
     void ShowCheckPtHint() override;
     void HideCheckPtHint();
     // The new current objective: its checklist label shown and the one it completes ticked,

@@ -194,9 +194,55 @@ void Hud::MakeDisappearButton(HUDControl& button)
         button.SetShouldPlayDisappearingAnim(true);
         return;
     }
+    DesactivateButton(button, false);
+}
+
+void Hud::ActivateButton(HUDControl& button, bool visible)
+{
+    button.Activate();
+    button.SetAutoTouchMapping(true);
+    button.SetVisible(visible);
+    button.SetDefaultAnim(0);
+}
+
+void Hud::DesactivateButton(HUDControl& button, bool visible)
+{
     button.DeActivate();
-    button.SetVisible(false);
+    button.SetVisible(visible);
     button.SetAutoTouchMapping(false);
+}
+
+void Hud::ActivateButton(char const* name, bool visible)
+{
+    if (HUDControl* button = FindControl(name))
+        ActivateButton(*button, visible);
+}
+
+void Hud::DesactivateButton(char const* name, bool visible)
+{
+    if (HUDControl* button = FindControl(name))
+        DesactivateButton(*button, visible);
+}
+
+void Hud::StartBlink(char const* name, bool optional)
+{
+    if (HUDControl* control = FindControl(name))
+        control->StartBlink(0, optional);
+}
+
+void Hud::StopBlink(char const* name)
+{
+    if (HUDControl* control = FindControl(name))
+        control->StopBlink();
+}
+
+void Hud::AnimateElement(char const* name, int anim, bool flag)
+{
+    if (HUDControl* control = FindControl(name)) {
+        control->Activate();
+        control->SetVisible(true);
+        control->SetAnim(anim, flag ? 1 : 0);
+    }
 }
 
 void Hud::SetMeleeTarget(Character* target)

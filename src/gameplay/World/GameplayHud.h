@@ -54,6 +54,31 @@ public:
     virtual void PauseProgressBar(bool on) { Note("PauseProgressBar", on); }
     virtual void ShowProgressBar(bool on) { Note("ShowProgressBar", on); }
     virtual void SetProgressBarInfo(int textId) { Note("SetProgressBarInfo", textId); }
+    // ... an element's blink (optional: only while hints show), the movement stick, a timed
+    // warning (false hides it), a tutorial hint, the detonator's button, the gunship's display
+    // and the air strike's recovery countdown (the base notes each call).
+    virtual void StartBlink(int element, bool optional) { Note("StartBlink", {element, optional}); }
+    virtual void StopBlink(int element) { Note("StopBlink", element); }
+    virtual void ActivateJoystick(bool on) { Note("ActivateJoystick", on); }
+    virtual void ShowWarningMessage(bool show, int textId, int durationMs) { Note("ShowWarningMessage", {show, textId, durationMs}); }
+    virtual void ShowHint(int textId) { Note("ShowHint", textId); }
+    virtual void HideHint() { Note("HideHint", 0); }
+    virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
+    virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
+    virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
+    virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
+    virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
+    // A named control: a button offered (with its touches) or taken away, left visible or
+    // not; a blink; an animation played on it, shown.
+    virtual void ActivateButton(char const* name, bool visible) { NoteNamed("ActivateButton", name, {visible}); }
+    virtual void DesactivateButton(char const* name, bool visible) { NoteNamed("DesactivateButton", name, {visible}); }
+    virtual void StartBlink(char const* name, bool optional) { NoteNamed("StartBlink", name, {optional}); }
+    virtual void StopBlink(char const* name) { NoteNamed("StopBlink", name, {}); }
+    virtual void AnimateElement(char const* name, int anim, bool flag) { NoteNamed("AnimateElement", name, {anim, flag}); }
+    // The countdown's remaining milliseconds (-1: stopped); the base answers what it is told.
+    virtual int GetTimerValue() const { return m_timerValue; }
+    int m_timerValue = -1;
     std::vector<std::string> m_scriptCalls;
     // A trigger zone's action in an action-button slot (-1: the first free one); false when no
     // slot takes it. Its scripts take the button away again.
@@ -149,6 +174,8 @@ public:
         return true;
     }
     std::vector<GameObject const*> m_grenadesNear;
+    // Whether a live grenade lies near the player.
+    virtual bool HasGrenadeInProximity() const { return !m_grenadesNear.empty(); }
     virtual void SetInInGameMenu(bool on) { m_inGameMenu = on; }
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}
@@ -281,6 +308,13 @@ private:
     void Note(char const* call, std::initializer_list<int> args)
     {
         std::string line = call;
+        for (int a : args)
+            line += " " + std::to_string(a);
+        m_scriptCalls.push_back(line);
+    }
+    void NoteNamed(char const* call, char const* name, std::initializer_list<int> args)
+    {
+        std::string line = std::string(call) + " " + (name ? name : "");
         for (int a : args)
             line += " " + std::to_string(a);
         m_scriptCalls.push_back(line);

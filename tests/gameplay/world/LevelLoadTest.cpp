@@ -6,6 +6,7 @@
 
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Zones/PathFindingGrid.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -164,6 +166,66 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         plain.front()->ProcessScriptInstruction(27, arg);
     EXPECT_EQ(calls, (std::vector<std::string>{"ForceShowObjectivesInTurretMode 1", "ForceShowObjectivesInTurretMode 0",
                                                "ForceShowObjectivesInTurretMode 1"}));
+    // The HUD's other script calls, one row per opcode: blinks (1 starts, anything else
+    // stops), warnings shown until hidden, hints, the stick, the detonator, the gunship's
+    // display, the air strike's recovery, the named controls, a vehicle's display and
+    // limit B's centre.
+    struct HudRow {
+        int opcode, arg;
+        char const* call;
+    };
+    HudRow const hudRows[] = {
+        {329, 1, "StartBlink 0 1"},   {329, 0, "StopBlink 0"},      {330, 1, "StartBlink 1 1"},
+        {331, 1, "StartBlink 11 1"},  {332, 1, "StartBlink 3 1"},   {333, 2, "StopBlink 10"},
+        {334, 1, "StartBlink 4 1"},   {335, 1, "StartBlink 6 1"},   {336, 1, "StartBlink 7 1"},
+        {337, -1, "StopBlink 5"},     {340, 1, "StartBlink 9 1"},   {341, 1, "StartBlink 12 1"},
+        {341, 0, "StopBlink 12"},     {281, 55, "ShowWarningMessage 1 55 -1"},
+        {282, 56, "ShowWarningMessage 0 56 -1"},                    {283, 9, "ShowHint 9"},
+        {284, 0, "HideHint 0"},       {257, 0, "ActivateJoystick 0"}, {257, 4, "ActivateJoystick 1"},
+        {292, 3, "ActivateDetonator 3"}, {316, 0, "ActivateAC130Display 0"},
+        {221, 0, "SetAirStrikeRecoveryTimer 0"},
+        {328, 1, "ActivateButton ExitTurret 1"},  {328, 2, "DesactivateButton ExitTurret 0"},
+        {342, 1, "StartBlink weapon_selector_AC130 1"}, {342, 0, "StopBlink weapon_selector_AC130"},
+        {343, 1, "StartBlink AC130_InvertColor 1"},      {343, 5, "StopBlink AC130_InvertColor"},
+        {344, 2, "AnimateElement Thumbstick_move 2 0"},  {349, 1, "AnimateElement weapon_selector 1 0"},
+        {354, 3, "AnimateElement upDown 3 0"},           {355, 4, "AnimateElement Thumbstick_move 4 1"},
+        {361, 0, "AnimateElement Fire 0 1"},             {365, 7, "AnimateElement upDown 7 1"},
+        {437, 1, "SetVehicleDisplaySwitch 0 1"},         {437, 0, "SetVehicleDisplaySwitch 0 0"},
+        {438, 9, "SetVehicleDisplaySwitch 1 1"},         {439, 0, "ActivateVehicleDisplay 0"},
+    };
+    for (HudRow const& row : hudRows) {
+        calls.clear();
+        plain.front()->ProcessScriptInstruction(row.opcode, row.arg);
+        EXPECT_EQ(calls, std::vector<std::string>{row.call}) << row.opcode << " " << row.arg;
+    }
+    // The air strike's reset also forgets the tanks it destroyed.
+    world.m_levelStats.tankKillsWithAirStrike = 3;
+    plain.front()->ProcessScriptInstruction(221, 0);
+    EXPECT_EQ(world.m_levelStats.tankKillsWithAirStrike, 0);
+    plain.front()->ProcessScriptInstruction(371, 90);
+    EXPECT_EQ(limit.limit, 1);
+    EXPECT_NEAR(limit.centre, 1.5707964f, 1e-5f);
+    EXPECT_EQ(limit.blendMs, 500);
+    plain.front()->ProcessScriptInstruction(372, 45);
+    EXPECT_EQ(limit.limit, 1);
+    EXPECT_EQ(limit.blendMs, 0);
+    // The conditions that ask the HUD: the countdown's remaining time and a grenade nearby.
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+    GameplayHud& hud = *gameplay.GetHud();
+    struct ConditionRow {
+        int id, timer;
+        bool grenade;
+        int expected;
+    };
+    for (ConditionRow const& row : std::vector<ConditionRow>{{333, -1, false, -1}, {333, 4200, false, 4200},
+                                                             {375, -1, false, 0}, {375, -1, true, 1}}) {
+        hud.m_timerValue = row.timer;
+        hud.m_grenadesNear.clear();
+        if (row.grenade)
+            hud.m_grenadesNear.push_back(plain.front());
+        EXPECT_EQ(plain.front()->SA_CheckCondition(state, row.id), row.expected) << row.id;
+    }
     gameplay.FocusLost();
 }
 

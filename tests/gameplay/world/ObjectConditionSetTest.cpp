@@ -89,7 +89,7 @@ TEST_F(Conditions, AbsentObjectsGiveEachConditionsOwnAnswer)
         int const expected = (id == -1 || id == 20 || id == 21 || id == 22 || id == 27 || id == 266 || id == 68 ||
                               id == 213)
                                  ? 1
-                                 : (id == 314 || id == 316) ? -1 : 0;
+                                 : (id == 314 || id == 316 || id == 333) ? -1 : 0;
         EXPECT_EQ(Ask(bare, id), expected) << id;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Level/LevelCharacter.h"
 #include "Level/WorldQueries.h"
+#include "World/GameplayHud.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/ScriptedCharacter.h"
@@ -345,12 +346,12 @@ Row const kRows[] = {
     {325, 328, "PLAYER_TOTAL_Y_ROTATION", PlayerTotalRotation},
     {331, 331, "TARGET_AMMO",
      [](G& s, S const&, int) { ScriptedCharacter const* t = Scripted(s.m_target); return t ? t->GetHeldWeaponAmmo() : 0; }},
-    {333, 333, "HUD_TIMER", nullptr},
+    {333, 333, "HUD_TIMER", [](G& s, S const&, int) { GameplayHud const* h = GameplayHud::OfWorld(s.m_world); return h ? h->GetTimerValue() : -1; }},
     {372, 372, "TARGET_ACTIVE", [](G& s, S const&, int) { return s.m_target && (s.m_target->m_flags & G::ACTIVE) ? 1 : 0; }},
     {373, 373, "TARGET_UNSPAWNED", [](G& s, S const&, int) { return s.m_target && s.m_target->IsUnspawned() ? 1 : 0; }},
     {374, 374, "INSTIGATOR_UNSPAWNED",
      [](G& s, S const&, int) { return s.m_instigator && s.m_instigator->IsUnspawned() ? 1 : 0; }},
-    {375, 375, "GRENADE_NEARBY", nullptr},
+    {375, 375, "GRENADE_NEARBY", [](G& s, S const&, int) { GameplayHud const* h = GameplayHud::OfWorld(s.m_world); return h && h->HasGrenadeInProximity() ? 1 : 0; }},
     {379, 379, "TRIGGERER_TEAM_0", [](G& s, S const&, int) { return OneMinusTeam(Team(s, s.m_triggerer)); }},
     {380, 380, "TRIGGERER_TEAM_1", [](G& s, S const&, int) { return Team(s, s.m_triggerer) == 1 ? 1 : 0; }},
     {381, 381, "NEUTRAL", [](G& s, S const&, int) { return OwnTeam(s) == -1 ? 1 : 0; }},

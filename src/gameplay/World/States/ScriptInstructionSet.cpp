@@ -459,11 +459,17 @@ void UnlockTrophy(G&, int opcode, int)
         settings->UnlockTrophy(opcode == 260 ? 24 : 20);
 }
 
+// The HUD level scripts talk to: the gameplay state's.
+GameplayHud* ScriptHud()
+{
+    return Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+}
+
 // Argument 1 shows the opcode's HUD element, any other hides it.
 void HudElement(G&, int opcode, int arg)
 {
     constexpr int kElements[] = {0, 1, 11, 3, 10, 4, 6, 7, 5};  // opcodes 317 to 325
-    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
     int const element = kElements[opcode - 317];
@@ -476,7 +482,7 @@ void HudElement(G&, int opcode, int arg)
 // The radio dialog, the countdown and the timed progress bar; "on" is any argument but 0.
 void HudScript(G&, int opcode, int arg)
 {
-    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
     bool const on = arg != 0;
@@ -499,13 +505,13 @@ void HudScript(G&, int opcode, int arg)
 
 void ObjectivesShown(G&, int opcode, int)
 {
-    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+    if (GameplayHud* hud = ScriptHud())
         hud->ShowObjectives(opcode == 28);
 }
 
 void ObjectivesInTurret(G&, int, int arg)
 {
-    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+    if (GameplayHud* hud = ScriptHud())
         hud->ForceShowObjectivesInTurretMode(arg != 0);
 }
 
@@ -514,13 +520,69 @@ void ObjectivesInTurret(G&, int, int arg)
 void LookLimit(G&, int opcode, int arg)
 {
     constexpr float kDegToRad = 3.14159265f / 180.0f;
-    GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
+    int const limit = opcode >= 370 ? 1 : 0;
     if (opcode == 367 || opcode == 370)
-        hud->SetScriptLookLimitRange(opcode == 367 ? 0 : 1, arg >= 0 ? static_cast<float>(arg) / 2.0f * kDegToRad : -1.0f);
+        hud->SetScriptLookLimitRange(limit, arg >= 0 ? static_cast<float>(arg) / 2.0f * kDegToRad : -1.0f);
     else
-        hud->RecentreLookLimit(0, static_cast<float>(arg) * kDegToRad, opcode == 368 ? 500 : 0);
+        hud->RecentreLookLimit(limit, static_cast<float>(arg) * kDegToRad, opcode == 368 || opcode == 371 ? 500 : 0);
+}
+
+// Argument 1 starts the opcode's element blinking, any other stops it.
+void BlinkElement(G&, int opcode, int arg)
+{
+    constexpr int kElements[] = {0, 1, 11, 3, 10, 4, 6, 7, 5};  // opcodes 329 to 337
+    GameplayHud* hud = ScriptHud();
+    if (!hud)
+        return;
+    int const element = opcode <= 337 ? kElements[opcode - 329] : (opcode == 340 ? 9 : 12);
+    if (arg == 1)
+        hud->StartBlink(element, true);
+    else
+        hud->StopBlink(element);
+}
+
+// The named controls: the turret's exit button, the gunship's blinking controls, and the
+// tutorial's animations of the controls (opcodes from 355 on play the second form).
+void NamedControl(G&, int opcode, int arg)
+{
+    constexpr char const* kAnimated[] = {"Thumbstick_move", "Thumbstick_camera", "compass_base", "crouch",
+                                         "sprint", "weapon_selector", "Fire", "grenade_selector",
+                                         "iron_sight", "leftRight", "upDown"};  // opcodes 344 to 354
+    GameplayHud* hud = ScriptHud();
+    if (!hud)
+        return;
+    if (opcode == 328) {
+        if (arg == 1)
+            hud->ActivateButton("ExitTurret", true);
+        else
+            hud->DesactivateButton("ExitTurret", false);
+    } else if (opcode <= 343) {
+        char const* name = opcode == 342 ? "weapon_selector_AC130" : "AC130_InvertColor";
+        if (arg == 1)
+            hud->StartBlink(name, true);
+        else
+            hud->StopBlink(name);
+    } else {
+        int const i = (opcode - 344) % static_cast<int>(std::size(kAnimated));
+        hud->AnimateElement(kAnimated[i], arg, opcode >= 355);
+    }
+}
+
+// Warnings (shown until hidden) and tutorial hints.
+void WarningAndHint(G&, int opcode, int arg)
+{
+    GameplayHud* hud = ScriptHud();
+    if (!hud)
+        return;
+    switch (opcode) {
+    case 281: hud->ShowWarningMessage(true, arg, -1); break;
+    case 282: hud->ShowWarningMessage(false, arg, -1); break;
+    case 283: hud->ShowHint(arg); break;
+    default: hud->HideHint(); break;
+    }
 }
 
 LevelCharacter* PlayerCharacter(G& self)
@@ -756,7 +818,13 @@ Row const kRows[] = {
     {210, 210, "START_CUTSCENE", [](G& s, int, int a) { if (a > 0 && s.m_world) s.m_world->SetCutscene(a, &s); }},
     {212, 212, "END_CUTSCENE", [](G& s, int, int) { if (s.m_world) s.m_world->SetCutscene(0, nullptr); }},
     {216, 220, "PLAYER_GRAB_TURRET", PlayerActions},
-    {221, 221, "RESET_AIRSTRIKE", nullptr},
+    {221, 221, "RESET_AIRSTRIKE",
+     [](G& s, int, int) {
+         if (GameplayHud* h = ScriptHud())
+             h->SetAirStrikeRecoveryTimer();
+         if (s.m_world)
+             s.m_world->m_levelStats.tankKillsWithAirStrike = 0;
+     }},
     {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
     {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
@@ -771,7 +839,7 @@ Row const kRows[] = {
     {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", PlayerActions},
     {253, 253, "PLAYER_HEALTH_REGEN", [](G& s, int, int a) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetHealthRegenSwitch(a != 0); }},
     {255, 255, "FLASH_PLAYER", FlashPlayer},
-    {257, 257, "HUD_JOYSTICK", nullptr},
+    {257, 257, "HUD_JOYSTICK", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateJoystick(a != 0); }},
     {260, 261, "UNLOCK_TROPHY", UnlockTrophy},
     {262, 262, "SET_WORLD_SPEED",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
@@ -788,7 +856,7 @@ Row const kRows[] = {
     {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
     {279, 279, "DISMEMBER_TARGET", DismemberTarget},
     {280, 280, "PLAYER_ARMS_KILL_CAM_SWITCH", [](G& s, int, int) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->AllowArmsKillCam(); }},
-    {281, 284, "SHOW_WARNING", nullptr},
+    {281, 284, "SHOW_WARNING", WarningAndHint},
     {285, 285, "KILL_CHARACTERS_IN_TARGET_ZONE", KillCharactersInTargetZone},
     {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
     {289, 289, "TARGET_CHARACTER_FLAG_12",
@@ -798,7 +866,7 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
-    {292, 292, "HUD_DETONATOR", nullptr},
+    {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
     {298, 303, "HUD_DIALOG_TIMER", HudScript},
     {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
     {305, 309, "HUD_PROGRESS_BAR", HudScript},
@@ -814,13 +882,15 @@ Row const kRows[] = {
     {313, 313, "CHANGE_MUSIC", [](G& s, int, int a) { if (WorldMusic* m = Music(s)) m->ChangeMusic(a); }},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
-    {316, 316, "HUD_AC130_DISPLAY", nullptr},
+    {316, 316, "HUD_AC130_DISPLAY", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->ActivateAC130Display(); }},
     {317, 325, "HUD_ELEMENT", HudElement},
-    {328, 337, "BLINK_ELEMENT", nullptr},
-    {340, 365, "BLINK_ELEMENT_9", nullptr},
+    {328, 328, "HUD_EXIT_TURRET_BUTTON", NamedControl},
+    {329, 337, "BLINK_ELEMENT", BlinkElement},
+    {340, 341, "BLINK_ELEMENT_9", BlinkElement},
+    {342, 365, "BLINK_AC130_WEAPON_SELECTOR", NamedControl},
     {366, 366, "PLAYER_ARMS_ROTATION_CHECK", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->ArmsRotationCheck(a != 0); }},
-    {367, 370, "LOOK_LIMIT", LookLimit},
-    {371, 374, "BLINK_ELEMENT_9_2", nullptr},
+    {367, 372, "LOOK_LIMIT", LookLimit},
+    {373, 374, "MOVEMENT_LOCK_A", nullptr},
     {379, 379, "RESIZE_ZONE",
      [](G& s, int, int a) {
          if (auto* zone = s.m_type == G::kTypeTriggerZone ? dynamic_cast<TriggerZone*>(&s) : nullptr)
@@ -834,7 +904,9 @@ Row const kRows[] = {
      }},
     {428, 430, "PLAYER_SWAP_WEAPON", PlayerWeaponSwap},
     {433, 436, "PLAYER_STANCE_AND_JUMP", PlayerStanceAndJump},
-    {437, 439, "VEHICLE_DISPLAY", nullptr},
+    {437, 438, "VEHICLE_DISPLAY_SWITCH_A",
+     [](G&, int op, int a) { if (GameplayHud* h = ScriptHud()) h->SetVehicleDisplaySwitch(op - 437, a != 0); }},
+    {439, 439, "HUD_VEHICLE_DISPLAY", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->ActivateVehicleDisplay(); }},
     {440, 440, "RESET_ANTI_JUMP_ZONE", PlayerStanceAndJump},
     {449, 449, "SAVE_ALLY_HP",
      [](G& s, int, int) { if (s.m_world && s.m_target && s.m_target->IsCharacter()) WorldQueries::SaveAllyHP(*s.m_world, s.m_target); }},
