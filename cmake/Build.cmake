@@ -1,8 +1,22 @@
 # Compiler flags, sanitizers, ccache and the helpers every folder uses.
 
+# Unity builds compile a target's sources in batches, each batch one translation unit that
+# includes its sources: the headers are parsed and their templates instantiated once a batch
+# rather than once a source, which takes about two thirds off a cold build. scripts/test.sh
+# uses them. Editing one source recompiles its whole batch, so they are off by default.
+# Sources that define a file-local name another source of their target defines too are
+# compiled on their own (cmake/UnityAlone.cmake).
+option(VN_UNITY_BUILD "Compile each target's sources in batches, one translation unit a batch" OFF)
+set(VN_UNITY_BATCH 16 CACHE STRING "Sources in one batch of a unity build")
+if(VN_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VN_UNITY_BATCH})
+endif()
+
 # Clang reports some warnings differently behind a precompiled header (an unused private field
-# it does not report without one), so by default only GCC builds precompile.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# it does not report without one), so by default only GCC builds precompile. A unity batch
+# parses its headers once anyway: there a precompiled header costs more than it saves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VN_UNITY_BUILD)
   set(VN_PRECOMPILE_DEFAULT ON)
 else()
   set(VN_PRECOMPILE_DEFAULT OFF)

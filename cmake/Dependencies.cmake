@@ -34,5 +34,6 @@ add_library(vn_lzmaenc STATIC ${LZMA_SDK_DIR}/LzmaEnc.c ${LZMA_SDK_DIR}/LzFind.c
 target_include_directories(vn_lzmaenc SYSTEM PUBLIC ${LZMA_SDK_DIR})
 target_compile_definitions(vn_lzmaenc PRIVATE _7ZIP_ST)
 target_compile_options(vn_lzmaenc PRIVATE -w)
-# The decoder is linked into the game library, which may be a shared one.
-set_target_properties(vn_lzmadec vn_lzmaenc PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The decoder is linked into the game library, which may be a shared one. The SDK's files stay
+# separate translation units, as they were written.
+set_target_properties(vn_lzmadec vn_lzmaenc PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)

@@ -90,12 +90,17 @@ fuzz_one() {
   fi
 }
 
+# Every build here is a unity build (batches of sources, one translation unit a batch): it
+# parses each header once a batch rather than once a source, a third of the compile time.
+unity=(-DVN_UNITY_BUILD=ON -DVN_PRECOMPILED_HEADERS=OFF)
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
 # dynamic TLS entry and crash (GCC 12's runtime on this glibc).
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+      "${unity[@]}" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
@@ -106,7 +111,7 @@ echo "== ThreadSanitizer build of the threaded tests"
 # Shared libraries: the test programs share one copy of the instrumented libraries instead of
 # each linking hundreds of megabytes.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
-      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" > /dev/null
+      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" "${unity[@]}" > /dev/null
 if build build/tsan --target threaded_tests; then
   if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
     run_ctest build/tsan -L threaded || status=1
@@ -120,7 +125,7 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVN_SANITIZE=address \
         -DVN_BUILD_TESTS=OFF -DVN_BUILD_FUZZ=ON -DVN_WERROR=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${unity[@]}" > /dev/null
   if build build/fuzz --target fuzz_targets; then
     # Runs happen in build/fuzz/work: the corpus grows there, crash inputs land in
     # build/fuzz/artifacts/<target>/, and nothing is written into the source tree. The targets
