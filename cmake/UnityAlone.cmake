@@ -1,7 +1,8 @@
 # Sources a unity build compiles on their own: each defines a file-local name (an unnamed
 # namespace's or a static one) that another source of its target defines too, so the two
 # cannot share a translation unit. Paths are relative to the top of the tree. When a unity
-# build reports a redefinition, rename the file-local helper or add the later source here.
+# build reports a redefinition, rename the file-local helper or add the later source here;
+# scripts/unity-collisions.py lists them for whole targets, whatever the batches.
 set(VN_UNITY_ALONE
   src/gameplay/Characters/CharacterConditions.cpp
   src/gameplay/Characters/CharacterCover.cpp
