@@ -2,7 +2,10 @@
 # namespace's or a static one) that another source of its target defines too, so the two
 # cannot share a translation unit. Paths are relative to the top of the tree. When a unity
 # build reports a redefinition, rename the file-local helper or add the later source here;
-# scripts/unity-collisions.py lists them for whole targets, whatever the batches.
+# scripts/unity-collisions.py lists them for whole targets, whatever the batches. Clang also
+# reports a class's unused private fields once all its members share a unit: those sources
+# (AudexFilter.cpp) stay alone too. So does the framework's Main.cpp: it calls the program's
+# NewApp, and only programs that use it may pull its object out of the library.
 set(VN_UNITY_ALONE
   src/gameplay/Characters/CharacterConditions.cpp
   src/gameplay/Characters/CharacterCover.cpp
@@ -109,6 +112,7 @@ set(VN_UNITY_ALONE
   src/gameplay/World/Zones/WorldRays.cpp
   src/libs/audex/src/decoder/NativePlaylistsManager.cpp
   src/libs/audex/src/files/AudexSoundPackXML.cpp
+  src/libs/audex/src/mixer/AudexFilter.cpp
   src/libs/lumora/src/collada/animation/SceneNodeTracks.cpp
   src/libs/lumora/src/collada/effect/EffectConstruction.cpp
   src/libs/lumora/src/collada/file/CColladaDatabaseScene.cpp
@@ -141,6 +145,7 @@ set(VN_UNITY_ALONE
   src/libs/vecta/src/script/ASListener.cpp
   src/libs/vecta/src/script/ASStringMethods.cpp
   src/libs/vecta/src/script/ASValue.cpp
+  src/libs/vnf/src/app/Main.cpp
   src/libs/vnf/src/thread/ThreadMgr.cpp
   src/platform/src/Events.cpp
   tests/audex/core/DataSourcesTest.cpp
