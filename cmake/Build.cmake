@@ -2,9 +2,9 @@
 
 # Unity builds compile a target's sources in batches, each batch one translation unit that
 # includes its sources: the headers are parsed and their templates instantiated once a batch
-# rather than once a source, which takes about two thirds off a cold build. scripts/test.sh
-# uses them. Editing one source recompiles its whole batch, so they are off by default.
-# Sources that define a file-local name another source of their target defines too are
+# rather than once a source, which takes about two thirds off compiling the sources it batches.
+# scripts/test.sh uses them. Editing one source recompiles its whole batch, so they are off by
+# default. Sources that define a file-local name another source of their target defines too are
 # compiled on their own (cmake/UnityAlone.cmake).
 option(VN_UNITY_BUILD "Compile each target's sources in batches, one translation unit a batch" OFF)
 set(VN_UNITY_BATCH 16 CACHE STRING "Sources in one batch of a unity build")

@@ -90,8 +90,9 @@ fuzz_one() {
   fi
 }
 
-# Every build here is a unity build (batches of sources, one translation unit a batch): it
-# parses each header once a batch rather than once a source, a third of the compile time.
+# Every build here is a unity build (batches of sources, one translation unit a batch): each
+# header is parsed once a batch rather than once a source, about a third of the CPU time of
+# compiling the same sources one by one.
 unity=(-DVN_UNITY_BUILD=ON -DVN_PRECOMPILED_HEADERS=OFF)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
