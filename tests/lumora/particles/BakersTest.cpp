@@ -509,7 +509,8 @@ std::vector<std::uint32_t> stableDecreasing(const std::vector<float>& keys)
 TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
 {
     std::mt19937 random(11);
-    std::vector<std::vector<float>> tables = {{}, {3.0f}, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}};
+    // The last: a single neighbour out of order.
+    std::vector<std::vector<float>> tables = {{}, {3.0f}, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, {4, 3, 5, 2, 1}};
     tables.push_back({0.0f, -0.0f, -1.0f, std::numeric_limits<float>::infinity(), 2.0f, -0.0f, 0.0f,
                       std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()});
     std::vector<float> ties(5000);
