@@ -204,7 +204,8 @@ TEST_F(Spawns, ACharacterAttacksOnSpawnWhenThePointOrItsGroupAsks)
         p->IncSpawnedObjects(r);
         GameObject* const expected[] = {nullptr, &named, &near, &player};
         SCOPED_TRACE(i);
-        EXPECT_EQ(r->sighted, expected[c.attacks]);
+        EXPECT_EQ(r->assigned, expected[c.attacks]);
+        EXPECT_EQ(r->sighted, nullptr) << "sent after an enemy is not seeing it";
         EXPECT_EQ(r->level, c.attacks == kNobody ? 0 : 3);
         EXPECT_EQ(p->GetEnemy(), c.pointEnemy ? &named : nullptr) << "a found enemy is not kept";
     }
