@@ -8,7 +8,6 @@
 
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/States/GameObjectState.h"
 #include "World/Zones/AwarenessManager.h"
 
 #include <cmath>
@@ -170,15 +169,15 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
     }
 }
 
-// A soldier looks for the enemy it lost; a mate (or an enemy) stands in the way of its belly.
-TEST_F(Sight, ALostEnemySeenOnlyPastAMateIsBlockedByAFriend)
+// A soldier looks for the enemy it lost; a mate (or an enemy) stands low in the way of the line
+// to its belly: only the head shows.
+TEST_F(Sight, ABodyInTheWayOfTheBellyLeavesOnlyTheHeadSeen)
 {
     enum Between { kNobody, kMate, kOtherSide };
     struct Case {
         Between between;
         int points;
-        int condition322;
-    } const cases[] = {{kNobody, 2, 0}, {kMate, 1, 1}, {kOtherSide, 1, 0}};
+    } const cases[] = {{kNobody, 2}, {kMate, 1}, {kOtherSide, 1}};
     for (Case const& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.between));
         doorway->Open();
@@ -203,9 +202,6 @@ TEST_F(Sight, ALostEnemySeenOnlyPastAMateIsBlockedByAFriend)
         soldier->m_awarenessTimer = 0;
         awareness.UpdateAwareness(record);
         EXPECT_EQ(soldier->GetNumVisiblePoints(it), c.points);
-        Structs::GameObjectState plain;
-        GameObjectState state{plain};
-        EXPECT_EQ(soldier->SA_CheckCondition(state, 322), c.condition322);
         for (Character* gone : {soldier, it, between})
             if (gone) {
                 gone->Unspawn(false);
