@@ -66,6 +66,15 @@ public:
     virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
     virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
     virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // The grenade in the player's hand goes back unthrown.
+    virtual void ReleaseGrenade() { Note("ReleaseGrenade", 0); }
+    // Switches level scripts turn on: the view drifts back to rest whatever the player's
+    // option, the countdown shows, and the movement stick's x (0) or z (1) axis is mirrored.
+    virtual void SetCameraRecenterSwitch(bool on) { Note("SetCameraRecenterSwitch", on); }
+    virtual void SetTimerDisplaySwitch(bool on) { Note("SetTimerDisplaySwitch", on); }
+    virtual void SetMovementSwitch(int which, bool on) { Note("SetMovementSwitch", {which, on}); }
+    // A pick-up's ammunition (or grenade) kind and amount, told to the player.
+    virtual void ShowAmmos(int kind, int amount) { Note("ShowAmmos", {kind, amount}); }
     // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
     virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
     virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
