@@ -106,6 +106,17 @@ void GameCharacterContext::ShowAmmos(int kind, int amount)
         hud->ShowAmmos(kind, amount);
 }
 
+void GameCharacterContext::ActivateTurretDisplay(bool on)
+{
+    CharacterContext::ActivateTurretDisplay(on);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr)) {
+        if (on)
+            hud->ActivateTurretDisplay();
+        else
+            hud->ActivateNormalDisplay();
+    }
+}
+
 void GameCharacterContext::PlayShotHitSound(World& world, int id)
 {
     WorldQueries(world).PlayShotHitSound(id);

@@ -148,6 +148,18 @@ void Hud::ActivateVehicleDisplay()
         modes->ActivateVehicleDisplay(AirStrikesOffered());
 }
 
+void Hud::ActivateTurretDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateTurretDisplay(AirStrikesOffered());
+}
+
+void Hud::ActivateNormalDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateNormalDisplay(AirStrikesOffered());
+}
+
 bool Hud::AirStrikesOffered() const
 {
     return m_world && m_world->m_airStrikeSelector;

@@ -166,6 +166,8 @@ public:
     // A vehicle's display, and whether it offers crouching (switch 0) and grenades (switch 1);
     // both are kept with the live layout's display modes.
     void ActivateVehicleDisplay() override;
+    void ActivateTurretDisplay() override;
+    void ActivateNormalDisplay() override;
     // The world's level offers air strikes (a level script put up their selector).
     bool AirStrikesOffered() const;
     void SetVehicleDisplaySwitch(int which, bool on) override;

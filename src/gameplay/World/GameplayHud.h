@@ -77,6 +77,9 @@ public:
     virtual void ShowAmmos(int kind, int amount) { Note("ShowAmmos", {kind, amount}); }
     // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
     virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
+    // A turret grabbed, and left again.
+    virtual void ActivateTurretDisplay() { Note("ActivateTurretDisplay", 0); }
+    virtual void ActivateNormalDisplay() { Note("ActivateNormalDisplay", 0); }
     virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
     // A named control: a button offered (with its touches) or taken away, left visible or
     // not; a blink; an animation played on it, shown.

@@ -225,6 +225,12 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     GameCharacterContext game;
     game.ShowAmmos(1, 25);
     EXPECT_EQ(calls, std::vector<std::string>{"ShowAmmos 1 25"});
+    // A turret grabbed and released switches the game's HUD there and back.
+    calls.clear();
+    game.ActivateTurretDisplay(true);
+    game.ActivateTurretDisplay(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ActivateTurretDisplay 0", "ActivateNormalDisplay 0"}));
+    EXPECT_FALSE(game.turretDisplay);
     // The air strike's reset also forgets the tanks it destroyed.
     world.m_levelStats.tankKillsWithAirStrike = 3;
     plain.front()->ProcessScriptInstruction(221, 0);
