@@ -211,7 +211,8 @@ TEST_F(HudLooking, LeftAloneThreeSecondsTheViewDriftsBackToRestWhenTheOptionIsOn
         settings.m_camRecenter = c.option;
         hud.SetCameraRecenterSwitch(c.levelSwitch);
         hud.m_cameraPitch = 0.5f;
-        for (int i = 0; i < 60; ++i)
+        // The 3 s wait, then the drift all the way to rest.
+        for (int i = 0; i < 330; ++i)
             Look();
         if (c.drifts)
             EXPECT_NEAR(hud.m_cameraPitch, HudCamera::kRestPitch, 1e-4f) << c.option << " " << c.levelSwitch;
