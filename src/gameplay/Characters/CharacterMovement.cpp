@@ -357,9 +357,15 @@ void Character::UpdateMove(MoveState& state)
     if (IsHuman() && !IsMain() && !HasFlag(CF_KEEP_STANDING)) {
         if (m_shootTarget)
             FaceObject(m_shootTarget, 0);
+        else if (m_lostEnemy)
+            FaceObject(m_lostEnemy, 0);
         else
             m_rotation.Y = m_objectiveYaw;
     }
+    // Firing on the move, except on the run into its own cover.
+    bool const mayFire = (m_moveShootChance > 0 && m_movementType != 3) || HasFlag(CF_KEEP_STANDING);
+    if (mayFire && (!GoesToOwnCover() || (HasFlag(CF_KEEP_STANDING) && m_shootTarget)))
+        UpdateMoveAutoShoot(WorldTimeNow());
     float const delta = GetAngleDeltaRad(IsHuman() ? m_modelYaw : m_rotation.Y, m_objectiveYaw);
     vec3 const local(std::sin(delta), 0.0f, std::cos(delta));
     float const speedPercent = static_cast<float>(state.Data().speed);

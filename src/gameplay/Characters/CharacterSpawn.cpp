@@ -8,6 +8,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Zones/AwarenessManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -282,7 +283,9 @@ void Character::ResetAll()
         EndAction();
     m_shootTarget = nullptr;
     m_namedTarget = nullptr;
+    m_lostEnemy = nullptr;
     m_lookAtHolder = nullptr;
+    LeaveProximityLists();
     m_health = 0.0f;
     m_attackers.clear();
     m_hasKillCamTarget = false;
@@ -345,6 +348,14 @@ void Character::Unspawn(bool alsoOwned)
     }
     ReleaseCover();
     m_namedTarget = nullptr;
+    if (!alsoOwned)
+        LeaveProximityLists();
+}
+
+void Character::LeaveProximityLists()
+{
+    if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
+        awareness->RemoveFromProximityLists(this);
 }
 
 void Character::RestoreInitialValues()
@@ -402,7 +413,9 @@ void Character::Respawn()
         CharacterInventory(*this).SetMultiPlayerWeaponsAvailable(true);
     m_attackers.clear();
     m_shootTarget = nullptr;
+    m_lostEnemy = nullptr;
     m_detectedEnemy = nullptr;
+    m_assignedEnemy = nullptr;
     m_awarenessLevel = 0;
     m_characterFlags = m_initialCharacterFlags;
     m_heldGrenade = nullptr;

@@ -42,6 +42,7 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_seekCoverChance = r.Param(36);
     m_followDistance = r.Param(42);
     m_rushChance = r.Param(45);
+    m_sharedEventChance = r.Param(80);
     m_grenadeChance = r.Param(47);
     m_grenade2Chance = r.Param(87);
     m_scriptTimerRecord = r.Param(52);
@@ -158,7 +159,7 @@ void Character::SelectEnemy()
     if (m_movementType == 3 && best->m_movementType != 1)
         SetMovementType(best->m_movementType);
     SetShootTarget(best);
-    if (!m_turretWeapon && !IsInInteractionState() && IsHuman() && m_flinchType != FLINCH_LAST_STAND)
+    if (!m_isUsingTurret && !IsInInteractionState() && IsHuman() && m_flinchType != FLINCH_LAST_STAND)
         FaceObject(best, 0);
     if (previous != best)
         m_burstLength = m_burstShots = 0;

@@ -6,6 +6,7 @@
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -259,6 +260,9 @@ void Character::Update(int dt)
     }
     if (!IsMain() && !m_coverZone)
         m_faceCover = false;
+    // Time spent with an enemy firing at close range.
+    if (!IsMain() && m_awarenessInfo && m_awarenessInfo->HasCloseShootEnemy())
+        m_closeThreatTime += dt;
 
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;
@@ -304,6 +308,9 @@ void Character::Update(int dt)
     }
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
+    // Told to fire on the move, a soldier standing still fires as well.
+    if (!IsMain() && m_forceMoveShoot && !IsMoving())
+        UpdateMoveAutoShoot(WorldTimeNow());
     // A scoped weapon is only ever held up to the eye.
     if (IsMain() && IsAlive() && !IsInIronSight())
         if (CharacterWeaponInfo const* weapon = CurrentWeaponInfo(); weapon && weapon->RequiresIronSight())

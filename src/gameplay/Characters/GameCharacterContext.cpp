@@ -99,6 +99,24 @@ bool GameCharacterContext::IsFireHeld(World const& world) const
     return hud && hud->IsFireHeld();
 }
 
+void GameCharacterContext::ShowAmmos(int kind, int amount)
+{
+    CharacterContext::ShowAmmos(kind, amount);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ShowAmmos(kind, amount);
+}
+
+void GameCharacterContext::ActivateTurretDisplay(bool on)
+{
+    CharacterContext::ActivateTurretDisplay(on);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr)) {
+        if (on)
+            hud->ActivateTurretDisplay();
+        else
+            hud->ActivateNormalDisplay();
+    }
+}
+
 void GameCharacterContext::PlayShotHitSound(World& world, int id)
 {
     WorldQueries(world).PlayShotHitSound(id);

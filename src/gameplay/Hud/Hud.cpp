@@ -145,7 +145,32 @@ void Hud::ActivateAC130Display()
 void Hud::ActivateVehicleDisplay()
 {
     if (HudDisplayModes* modes = GetDisplayModes())
-        modes->ActivateVehicleDisplay(false);
+        modes->ActivateVehicleDisplay(AirStrikesOffered());
+}
+
+void Hud::ActivateTurretDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateTurretDisplay(AirStrikesOffered());
+}
+
+void Hud::ActivateNormalDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateNormalDisplay(AirStrikesOffered());
+}
+
+bool Hud::AirStrikesOffered() const
+{
+    return m_world && m_world->m_airStrikeSelector;
+}
+
+void Hud::SetMovementSwitch(int which, bool on)
+{
+    if (which == 0)
+        m_invertMoveX = on;
+    else if (which == 1)
+        m_invertMoveZ = on;
 }
 
 void Hud::SetVehicleDisplaySwitch(int which, bool on)
@@ -184,7 +209,7 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (!weapon || weapon->m_type != GameObject::kTypeTurret) {
         modes.DeactivateHeatDisplay();
     } else {
-        modes.ActivateTurretDisplay(false);
+        modes.ActivateTurretDisplay(AirStrikesOffered());
         if (HUDControl* exit = m_engine->FindControlByName("ExitTurret")) {
             exit->Activate();
             exit->SetVisible(true);
@@ -193,7 +218,7 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (modes.m_ac130)
         modes.ActivateAC130Display();
     else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
-        modes.ActivateVehicleDisplay(false);
+        modes.ActivateVehicleDisplay(AirStrikesOffered());
     bool const grabbing = c && c->m_action == Character::ACTION_GRAB_GRENADE;
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
         grenade->SetVisible(grabbing);

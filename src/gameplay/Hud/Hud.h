@@ -163,9 +163,13 @@ public:
     HudDisplayModes* GetDisplayModes();
     // The gunship's display on the live layout (nothing without one).
     void ActivateAC130Display() override;
-    // A vehicle's display (air strikes not offered), and whether it offers crouching (switch 0)
-    // and grenades (switch 1); both are kept with the live layout's display modes.
+    // A vehicle's display, and whether it offers crouching (switch 0) and grenades (switch 1);
+    // both are kept with the live layout's display modes.
     void ActivateVehicleDisplay() override;
+    void ActivateTurretDisplay() override;
+    void ActivateNormalDisplay() override;
+    // The world's level offers air strikes (a level script put up their selector).
+    bool AirStrikesOffered() const;
     void SetVehicleDisplaySwitch(int which, bool on) override;
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
@@ -210,6 +214,7 @@ public:
     bool m_joystickActive = true;
     bool m_invertMoveX = false;
     bool m_invertMoveZ = false;
+    void SetMovementSwitch(int which, bool on) override;
     float m_previousMoveMagnitude = 0.0f;
 
     // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
@@ -261,6 +266,7 @@ public:
     void StartTimer(int ms) override;
     void StopTimer() override { m_timer.Stop(); }
     void PauseTimer(bool on) override { m_timer.Pause(on); }
+    void SetTimerDisplaySwitch(bool on) override { m_timer.SetDisplayed(on); }
     int GetTimerValue() const override { return m_timer.GetValue(); }
     // The air strike is offered again once its recovery has run.
     void SetAirStrikeRecoveryTimer() override { m_timer.StartAirStrikeRecovery(); }
@@ -322,7 +328,7 @@ public:
     // The world's objectives (the gameplay state's when none was given).
     ObjectiveEngine* GetObjectives() const;
     // A pickup shown by the ammunition overlay.
-    void ShowAmmos(int kind, int amount);
+    void ShowAmmos(int kind, int amount) override;
     // An unlocked trophy's pop-up (its picture and text); once the HUD has its overlays, the
     // settings' trophy unlocks come here.
     void ShowTrophy(int picture, int textId);
@@ -508,7 +514,7 @@ public:
     // A grenade in hand; unless grenades aim themselves the throw display replaces the movement
     // stick until it is thrown or released.
     void GrabGrenade(int type);
-    void ReleaseGrenade();
+    void ReleaseGrenade() override;
     // The gunship's weapon i: the first slot whose weapon has class kAC130FirstClass + i.
     static constexpr int kAC130FirstClass = 23;
     void SetAC130Weapon(int i);
@@ -554,6 +560,9 @@ public:
     // The pitch drifts to its rest angle once the view was left alone long enough (at once and
     // faster when fast).
     void UpdateCameraRecenter(int ms, bool fast);
+    // On: the view drifts back to rest as with the player's recentre option.
+    void SetCameraRecenterSwitch(bool on) override { m_cameraRecenterSwitch = on; }
+    bool m_cameraRecenterSwitch = false;
     // A change of iron sight blends the camera (or its field of view) over a few frames.
     bool IsIronSightTransitionRunning() const { return m_sightBlend || m_sightFovBlend; }
     // The arms' camera moving on its own (above 0): no shot, sight change or look meanwhile.

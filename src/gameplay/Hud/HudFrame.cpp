@@ -696,7 +696,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
         if (sliding)
             m_recenterTimer = 0;
         GameSettings const* settings = GameSettings::GetInstance();
-        if (sliding || (settings && settings->m_camRecenter))
+        if (sliding || m_cameraRecenterSwitch || (settings && settings->m_camRecenter))
             UpdateCameraRecenter(ms, false);
         UpdateMovementControls(ms);
     } else if (m_character && m_character->GetActiveCommand() == 7) {

@@ -295,7 +295,8 @@ void Hud::Render()
     }
 
     if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
-        bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
+        // A paused countdown stays in sight, frozen.
+        bool const running = m_timer.GetValue() >= 0 && m_timer.IsDisplayed();
         timer->SetVisible(running);
         if (running)
             SetText(timer->GetChild(0), HudDisplayRules::TimerText(m_timer.GetValue()), false);

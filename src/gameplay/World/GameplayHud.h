@@ -66,8 +66,20 @@ public:
     virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
     virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
     virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // The grenade in the player's hand goes back unthrown.
+    virtual void ReleaseGrenade() { Note("ReleaseGrenade", 0); }
+    // Switches level scripts turn on: the view drifts back to rest whatever the player's
+    // option, the countdown shows, and the movement stick's x (0) or z (1) axis is mirrored.
+    virtual void SetCameraRecenterSwitch(bool on) { Note("SetCameraRecenterSwitch", on); }
+    virtual void SetTimerDisplaySwitch(bool on) { Note("SetTimerDisplaySwitch", on); }
+    virtual void SetMovementSwitch(int which, bool on) { Note("SetMovementSwitch", {which, on}); }
+    // A pick-up's ammunition (or grenade) kind and amount, told to the player.
+    virtual void ShowAmmos(int kind, int amount) { Note("ShowAmmos", {kind, amount}); }
     // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
     virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
+    // A turret grabbed, and left again.
+    virtual void ActivateTurretDisplay() { Note("ActivateTurretDisplay", 0); }
+    virtual void ActivateNormalDisplay() { Note("ActivateNormalDisplay", 0); }
     virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
     // A named control: a button offered (with its touches) or taken away, left visible or
     // not; a blink; an animation played on it, shown.

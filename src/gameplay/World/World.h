@@ -275,6 +275,8 @@ public:
     int m_failTextCount = 0;
     int m_failTextId = 0;
     bool m_missionFailed = false;
+    // A level script put up the air strike's selector: the HUD's displays offer air strikes.
+    bool m_airStrikeSelector = false;
     // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
     bool m_nextMissionExists = false;
     int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0, m_stepHeight = 0;

@@ -207,7 +207,8 @@ public:
     static bool IsMultiRoomObject(lumora::scene::ISceneNode const* node);
     static bool IsPortal(lumora::scene::ISceneNode const* node);
     SceneRoom* PickRoomByName(char const* name) const;
-    int GetRoomCount() const { return static_cast<int>(m_rooms.size()); }
+    int GetNumRooms() const { return static_cast<int>(m_rooms.size()); }
+    std::vector<std::unique_ptr<SceneRoom>> const& GetRooms() const { return m_rooms; }
     SceneRoom* GetRoom(int i) const;
     int GetRoomIndex(SceneRoom const* room) const;
     SceneRoomMap const* GetRoomMap() const { return m_roomMap.get(); }

@@ -1,5 +1,6 @@
 #include "World/States/ScriptInstructionSet.h"
 
+#include "Characters/Character.h"
 #include "World/Objects/GameObject.h"
 #include "Data/GameSettings.h"
 #include "Effects/LightSwitch.h"
@@ -590,6 +591,23 @@ LevelCharacter* PlayerCharacter(G& self)
     return AsLevelCharacter(Player(self));
 }
 
+// The air strike's selector offered (any argument but 0), or taken away together with a
+// grenade in the player's hand; either way the level offers air strikes from now on.
+void AirStrikeSelector(G& self, int, int arg)
+{
+    if (GameplayHud* hud = ScriptHud()) {
+        if (arg != 0) {
+            hud->ActivateButton("airstrike_selector", true);
+        } else {
+            if (Character const* player = Character::Cast(Player(self)); player && player->m_action == Character::ACTION_GRAB_GRENADE)
+                hud->ReleaseGrenade();
+            hud->DesactivateButton("airstrike_selector", false);
+        }
+    }
+    if (self.m_world)
+        self.m_world->m_airStrikeSelector = true;
+}
+
 constexpr float kPi = 3.14159265f;
 
 // Arms attached the other way round turn their owner about, so the view keeps its heading.
@@ -736,7 +754,7 @@ Row const kRows[] = {
     {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", ObjectivesInTurret},
     {28, 29, "SHOW_HIDE_OBJECTIVES", ObjectivesShown},
     {30, 30, "START_MELEE_VICTIM_BLOOD", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->StartMeleeVictimBlood(a != 0); }},
-    {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},
+    {31, 31, "SET_CAMERA_RECENTER_SWITCH", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->SetCameraRecenterSwitch(true); }},
     {32, 32, "SET_FAIL_TEXT", [](G& s, int, int a) { if (s.m_world) s.m_world->SetFailTextId(a); }},
     {52, 52, "ACTIVATE", [](G& s, int, int) { s.Activate(&s, true); }},
     {53, 53, "DEACTIVATE", [](G& s, int, int) { s.Activate(&s, false); }},
@@ -825,7 +843,7 @@ Row const kRows[] = {
          if (s.m_world)
              s.m_world->m_levelStats.tankKillsWithAirStrike = 0;
      }},
-    {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
+    {227, 227, "AIRSTRIKE_SELECTOR", AirStrikeSelector},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
     {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
     {231, 231, "TARGET_FOLLOW_ITS_TARGET",
@@ -868,7 +886,7 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
     {298, 303, "HUD_DIALOG_TIMER", HudScript},
-    {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
+    {304, 304, "TIMER_DISPLAY_SWITCH", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->SetTimerDisplaySwitch(true); }},
     {305, 309, "HUD_PROGRESS_BAR", HudScript},
     {310, 310, "PLAYER_RESET_TURRET", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->ResetTurret(); }},
     {311, 311, "FORCE_MUSIC_STATE",
@@ -890,7 +908,7 @@ Row const kRows[] = {
     {342, 365, "BLINK_AC130_WEAPON_SELECTOR", NamedControl},
     {366, 366, "PLAYER_ARMS_ROTATION_CHECK", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->ArmsRotationCheck(a != 0); }},
     {367, 372, "LOOK_LIMIT", LookLimit},
-    {373, 374, "MOVEMENT_LOCK_A", nullptr},
+    {373, 374, "MOVEMENT_LOCK_A", [](G&, int op, int) { if (GameplayHud* h = ScriptHud()) h->SetMovementSwitch(op - 373, true); }},
     {379, 379, "RESIZE_ZONE",
      [](G& s, int, int a) {
          if (auto* zone = s.m_type == G::kTypeTriggerZone ? dynamic_cast<TriggerZone*>(&s) : nullptr)

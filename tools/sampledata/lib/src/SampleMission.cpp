@@ -218,6 +218,26 @@ std::string Grid()
     return gd::GridFile({g});
 }
 
+// The match's spawn points: kMatchSpawnPointsPerTeam at each end of the row, for every mode.
+std::string MatchSpawnPoints()
+{
+    constexpr std::int32_t kEveryMode = 0x1FF;
+    std::vector<std::string> points;
+    for (int team = 0; team < 2; ++team)
+        for (int i = 0; i < kMatchSpawnPointsPerTeam; ++i) {
+            gd::ObjectRecord r = Object(15, "spawn_" + std::to_string(team) + "_" + std::to_string(i), kMatchSpawnX[team],
+                                        kMatchSpawnZ[i]);
+            r.head.metatype = kStartPointMetatype;
+            r.head.flags = kActive | kSnapToFloor;
+            r.head.rotY = team == 0 ? -90 : 90;  // facing the other end
+            r.ints[1] = 0;
+            r.ints[2] = kEveryMode;
+            r.ints[3] = team;
+            points.push_back(gd::ObjectRecordBytes(r));
+        }
+    return gd::ObjectFile(points);
+}
+
 } // namespace
 
 int SampleData::Id(std::string const& shortName) const
@@ -253,6 +273,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
+                                                 "mp1.lvl",         "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
@@ -353,6 +374,14 @@ SampleData MakeSampleData()
         metatypes[static_cast<std::size_t>(at)] = gd::ObjectRecordBytes(r);
     };
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
+    // The match's players: the local one's body, not drawn, carried by the player's machine, and
+    // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
+    gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
+    playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
+    metatype(playerMP, kPlayerMetatypeMP);
+    for (int slot = 0; slot < kMatchSlots; ++slot)
+        metatype(Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel),
+                 kSlaveMetatypeMP + slot);
     gd::ObjectRecord rifle = SampleRifle();
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
@@ -380,6 +409,22 @@ SampleData MakeSampleData()
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
     d.music = kMusicSound;
+
+    // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
+    gd::LevelDescriptor match;
+    match.models = d.models;
+    match.floors = d.floors;
+    match.objectFiles = {id("mp1_objects.obj")};
+    match.checkPointObjectFiles = match.objectFiles;
+    match.objectPools = d.objectPools;
+    for (int slot = 0; slot < kMatchSlots; ++slot)
+        match.objectPools.push_back({1, kSlaveMetatypeMP + slot});
+    match.pooledMetatype = kPooledMetatype;
+    match.multiplayer = 1;
+    match.playerMetatypeMP = kPlayerMetatypeMP;
+    match.titleText = MissionText(kTitle);
+    match.names = {"sample match"};
+    match.music = kMusicSound;
 
     gd::ObjectiveNode kill;
     kill.targetName = kObjectiveTarget;
@@ -412,6 +457,8 @@ SampleData MakeSampleData()
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
+        {"mp1.lvl", gd::LevelDescriptorBytes(match)},
+        {"mp1_objects.obj", MatchSpawnPoints()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
