@@ -204,6 +204,7 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudRadarTest.cpp
   tests/gameplay/hud/HudRewardMessagesTest.cpp
   tests/gameplay/hud/HudScoreTest.cpp
+  tests/gameplay/hud/HudScriptSwitchesMesaTest.cpp
   tests/gameplay/hud/HudScriptTest.cpp
   tests/gameplay/hud/HudShotTest.cpp
   tests/gameplay/hud/HudTurretCameraTest.cpp

@@ -27,16 +27,23 @@ status=0
 echo "== Layers of the engine and the libraries"
 bash scripts/check-layers.sh || status=1
 
+# took START: the time since START (a value of $SECONDS), as "12m05s"; each step prints it so a
+# slow run shows where its time went.
+took() {
+  local s=$(( SECONDS - $1 ))
+  printf '%dm%02ds' $(( s / 60 )) $(( s % 60 ))
+}
+
 # build DIR [cmake --build arguments...]: builds quietly into DIR/build.log; on failure shows
 # the errors and warnings with their context.
 build() {
   local dir=$1; shift
-  local log="$dir/build.log"
+  local log="$dir/build.log" start=$SECONDS
   if cmake --build "$dir" -j "$jobs" "$@" > "$log" 2>&1; then
-    echo "built ($(grep -c '^\[' "$log" || true) steps; log: $log)"
+    echo "built ($(grep -c '^\[' "$log" || true) steps in $(took $start); log: $log)"
     return 0
   fi
-  echo "BUILD FAILED (log: $log):"
+  echo "BUILD FAILED after $(took $start) (log: $log):"
   grep -E -A8 '(error|warning):' "$log" | head -n 200 || tail -n 60 "$log"
   return 1
 }
@@ -45,12 +52,12 @@ build() {
 # the per-test progress lines go to DIR/ctest.log only.
 run_ctest() {
   local dir=$1; shift
-  local log="$dir/ctest.log"
+  local log="$dir/ctest.log" start=$SECONDS
   local rc=0
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" > "$log" 2>&1 || rc=1
   grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$|^Test project ' \
     "$log" | sed -e '/^$/N;/^\n$/D' || true
-  echo "(full test log: $log)"
+  echo "(tests ran in $(took $start); full test log: $log)"
   return $rc
 }
 
@@ -135,6 +142,7 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
     export -f fuzz_one
     rm -f "$FUZZ_WORK"/*.summary
     mkdir -p "$FUZZ_WORK"
+    fuzz_start=$SECONDS
     targets=$(find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort)
     xargs -r -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {} <<< "$targets" || true
     summaries=$(find "$FUZZ_WORK" -maxdepth 1 -name '*.summary' | sort)
@@ -148,9 +156,11 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
         status=1
       fi
     done
+    echo "(fuzz runs took $(took $fuzz_start))"
   else
     status=1
   fi
 fi
 
+echo "== Done in $(took 0)"
 exit $status
