@@ -6,7 +6,9 @@ BUILD_DIR is a build configured without VN_UNITY_BUILD (its compile_commands.jso
 source). Every target's sources, less those already in cmake/UnityAlone.cmake, are compiled as
 one translation unit (syntax only); a source that then fails defines a file-local name another
 source defines too, and is printed for the list. Checking the whole target at once keeps the
-list right whatever batches a later source shifts the others into.
+list right whatever batches a later source shifts the others into. Without TARGETs, every
+target but those still on VN_UNITY_OFF is checked; name one of those to check it before taking
+it off the list.
 """
 import collections, json, os, re, shlex, subprocess, sys, tempfile
 
@@ -17,13 +19,16 @@ alone_text = open(os.path.join(root, 'cmake', 'UnityAlone.cmake')).read()
 alone = set(os.path.join(root, f) for f in
             re.search(r'set\(VN_UNITY_ALONE\n(.*?)\)', alone_text, re.S).group(1).split())
 
+# Targets still compiled source by source are not checked until they are taken off that list.
+unity_off = set(re.search(r'set\(VN_UNITY_OFF\n(.*?)\)', alone_text, re.S).group(1).split())
+
 targets = collections.OrderedDict()
 for entry in json.load(open(os.path.join(build, 'compile_commands.json'))):
     if not entry['file'].endswith('.cpp'):
         continue
     args = shlex.split(entry['command'])
     target = re.search(r'CMakeFiles/([^/]+)\.dir/', args[args.index('-o') + 1]).group(1)
-    if not wanted or target in wanted:
+    if (not wanted and target not in unity_off) or target in wanted:
         targets.setdefault(target, []).append(entry)
 
 
