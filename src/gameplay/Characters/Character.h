@@ -325,6 +325,12 @@ public:
     bool ShouldRingAlarm() const;
     // Every perception record forgets this character.
     void LeaveProximityLists();
+    // Leaving or re-entering the game: its perception record starts empty. A soldier's goes back
+    // to the manager (handed out again when it perceives once more); the player's is the one
+    // record kept for him, so he keeps it.
+    void DropAwarenessRecord();
+    // A perceiving character without a record takes one (after a respawn, or a freed record).
+    void TakeAwarenessRecord();
     int GetNumAttackers() const { return static_cast<int>(m_attackers.size()); }
     GameObject* GetAttacker(int i) const
     {
@@ -385,6 +391,9 @@ public:
     // How many of the points (tested in order) are exposed: count - first clear index, 0 when none.
     int TestLineOfSight(GameObject* target, vec3 const* offsets, int count, vec3 const& from,
                         PhysicalMap::CollisionResult* results) override;
+    // A dry run of a shot at the target: both bodies posed as they will be shown, then the
+    // lines from the head to the target's belly and head. Nothing is decided by it: always 0.
+    int SimulateShot(GameObject* target, bool unused);
     // The visible enemy nearest the facing direction within 30 degrees.
     GameObject* PickMoveShootTarget() const;
     // The fire decision of a soldier on the move: true when it should fire at its shoot target
@@ -1168,11 +1177,18 @@ public:
     void ResetTurret() override { m_turret = nullptr; }
     void ReturnTurret() override;
     void SnapToFPArm(vec3 const& offset);
+    // A soldier on a turret swings it toward its shoot target as far as the gun turns, and
+    // stands behind it.
+    void AimTurret();
+    // The turret the player left keeps its heat for his return while it cools, unless another
+    // takes it over.
+    void CoolLastTurret(int dt);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
     GameObject* m_turret = nullptr;
     bool m_isUsingTurret = false;
+    bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     bool m_turretExitRequested = false;

@@ -808,7 +808,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
-    m_awareness = std::make_unique<AwarenessManager>(*this);
+    CreateAwarenessManager();
     m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
 }
@@ -985,6 +985,12 @@ void World::StopMpSounds()
         sound->Stop(id, 0);
     if (m_matchRole)
         sound->Stop(kSabotageSound, 0);
+}
+
+AwarenessManager& World::CreateAwarenessManager()
+{
+    m_awareness = std::make_unique<AwarenessManager>(*this);
+    return *m_awareness;
 }
 
 GameObjectManager& World::CreateGameObjectManager()
