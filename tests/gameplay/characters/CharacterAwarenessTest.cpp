@@ -263,7 +263,7 @@ TEST_F(AwarenessRules, LeavingOrReenteringTheGameEmptiesTheRecordAndOnlyTheSoldi
 
         holder->Update(16);
         EXPECT_EQ(holder->GetAwarenessRecord() != nullptr, c.holdsAfterUpdate);
-        if (c.holdsAfterUpdate) {
+        if (c.holdsAfterUpdate && holder->GetAwarenessRecord()) {
             EXPECT_EQ(holder->GetAwarenessRecord()->GetOwner(), holder);
         }
         p->Unspawn(false);
