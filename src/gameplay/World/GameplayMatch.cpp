@@ -108,6 +108,18 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
     };
+    m_worldSynchronizer->onScoreConfirmed = [this] {
+        if (m_hud)
+            m_hud->RefreshMultiplayerInGameStats();
+    };
+    m_worldSynchronizer->onSuddenDeath = [this] {
+        if (m_hud)
+            m_hud->UpdateSuddenDeathMatchObjective();
+    };
+    m_worldSynchronizer->onNextMatch = [this] {
+        if (m_hud)
+            m_hud->ClearAllMPIngame();
+    };
     m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
     m_matchKillStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
         GameplayEventObjectiveMP(&character, event, friendly);
@@ -157,6 +169,9 @@ void Gameplay::CreateWorldSynchronizer()
 
 void Gameplay::DestroyWorldSynchronizer()
 {
+    // The match's messages, bars, markers and kill chains go with it.
+    if (m_worldSynchronizer && m_hud)
+        m_hud->ClearAllMPIngame();
     if (m_world)
         m_world->m_matchRole = nullptr;
     if (m_matchWorld) {

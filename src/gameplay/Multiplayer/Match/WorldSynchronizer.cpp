@@ -750,6 +750,11 @@ void WorldSynchronizer::Init(PlayerInfo const& localInfo)
         EncodePlayerInfos();
         Send(true, 0);
     }
+    // The sudden death's objective is shown once, as it begins.
+    bool const suddenDeath = IsSuddenDeath();
+    if (suddenDeath && !m_suddenDeathSent && onSuddenDeath)
+        onSuddenDeath();
+    m_suddenDeathSent = suddenDeath;
 }
 
 void WorldSynchronizer::StartNextMatch()
@@ -772,6 +777,8 @@ void WorldSynchronizer::StartNextMatch()
     ResetGameModeElements();
     SendSettings();
     SendMatchState();
+    if (onNextMatch)
+        onNextMatch();
 }
 
 void WorldSynchronizer::StartMatchFromLobby()

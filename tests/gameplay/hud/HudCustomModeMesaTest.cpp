@@ -1,0 +1,101 @@
+// On Mesa, read back: the layout editor as the player sees it. The crouch button (red), off in
+// this level, shows only in the editor and is drawn where the finger drags it; the fire button
+// (green) stays drawn where it was; out of the editor the crouch button is gone again, and
+// switched on later it shows at its new place.
+#include "HudMesaSupport.h"
+#include "HudTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace swfwriter;
+using vectatest::Rgb;
+namespace gd = vntools::gamedata;
+
+constexpr Rgb kRed{220, 30, 30};
+constexpr Rgb kGreen{30, 200, 40};
+constexpr Rgb kBlack{0, 0, 0};
+
+class HudCustomModeMesaTest : public hudtest::HudMovieFixture {
+protected:
+    void SetUp() override
+    {
+        HudMovieFixture::SetUp();
+        if (IsSkipped())
+            return;
+        Bytes const definitions = concat({
+            rectShape(1, -20, -20, 20, 20, {220, 30, 30, 255}),
+            defineSprite(2, 1, concat({placeObject2(place(1, 1)), showFrame(), endTag()})),
+            rectShape(3, -20, -20, 20, 20, {30, 200, 40, 255}),
+            defineSprite(4, 1, concat({placeObject2(place(3, 1)), showFrame(), endTag()})),
+        });
+        PlaceObject2 crouch = place(2, 1);
+        crouch.name = "crouch_clip";
+        PlaceObject2 fire = place(4, 2);
+        fire.name = "fire_clip";
+        Bytes const screen = defineSprite(5, 1, concat({placeObject2(crouch), placeObject2(fire), showFrame(), endTag()}));
+        gd::HudLayoutControl root = hudtest::Control(1, "HUD", 0, 0, -1, -1);
+        root.autoTouchMapping = false;
+        gd::HudLayoutControl c = HiddenControl(1, "crouch", "crouch_clip", 700, 450);
+        root.children.push_back(c);
+        gd::HudLayoutControl f = hudtest::Control(1, "Fire", 850, 200, -1, -1);
+        f.clipPath = "fire_clip";
+        root.children.push_back(f);
+        ASSERT_TRUE(Load(*hud, ScreenMovie(concat({definitions, screen}), 5), root));
+        hud->InitHUDControls();
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        HudMovieFixture::TearDown();
+    }
+    void Frame()
+    {
+        now += 33;
+        tracker.update(now);
+        hud->GetEngine()->Update(33);
+    }
+
+    std::unique_ptr<Hud> hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
+    int now = 0;
+};
+
+} // namespace
+
+TEST_F(HudCustomModeMesaTest, TheButtonBeingPlacedIsDrawnUnderTheFinger)
+{
+    Draw(*hud);
+    Expect(700, 450, kBlack, "the switched-off crouch button in play");
+    Expect(850, 200, kGreen, "fire");
+
+    hud->SetCustomMode(true);
+    Draw(*hud);
+    Expect(700, 450, kRed, "the crouch button offered for placing");
+    Expect(850, 200, kGreen, "fire");
+
+    tracker.touchBegan({700, 450}, 1);
+    Frame();
+    for (float x = 650; x >= 300; x -= 50) {
+        tracker.touchMoved({x, 450 - (700 - x) / 2}, 1);
+        Frame();
+    }
+    Draw(*hud);
+    Expect(300, 250, kRed, "under the finger");
+    Expect(700, 450, kBlack, "gone from its old place");
+    tracker.touchEnded({300, 250}, 1);
+    Frame();
+    Draw(*hud);
+    Expect(300, 250, kRed, "left where the finger let go");
+
+    hud->SetCustomMode(false);
+    Draw(*hud);
+    Expect(300, 250, kBlack, "still switched off in play");
+    Expect(850, 200, kGreen, "fire");
+    hud->ActivateElement(3);
+    Draw(*hud);
+    Expect(300, 250, kRed, "switched on at its new place");
+    Expect(700, 450, kBlack, "not at the layout's place");
+}
