@@ -232,6 +232,7 @@ void Gameplay::ShowArmoryMP()
         m_hud->SetArmoryChoices(primary, secondary, 0, terrorist);
         m_armoryIdleTimer = -1;
         m_hud->ShowMatchScreen(Screen::Armory);
+        m_hud->UpdateStatusBarIGM();
     }
     if (m_world)
         m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
@@ -283,6 +284,7 @@ void Gameplay::ShowMatchLobbyMP()
     }
     if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
         m_hud->ShowMatchScreen(Screen::Lobby);
+        m_hud->UpdateStatusBarIGM();
         m_lobbySecondsShown = -1;
     }
     if (m_world)

@@ -1,9 +1,11 @@
 // On Mesa, read back: the layout editor as the player sees it. The crouch button (red), off in
-// this level, shows only in the editor and is drawn where the finger drags it; the fire button
+// this level, shows only in the editor and is drawn where the finger drags it; the pause button
 // (green) stays drawn where it was; out of the editor the crouch button is gone again, and
 // switched on later it shows at its new place.
 #include "HudMesaSupport.h"
 #include "HudTestSupport.h"
+
+#include "gameplay/characters/CharacterFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,10 @@ namespace gd = vntools::gamedata;
 constexpr Rgb kRed{220, 30, 30};
 constexpr Rgb kGreen{30, 200, 40};
 constexpr Rgb kBlack{0, 0, 0};
+
+struct Characters : CharacterWorld {
+    void TestBody() override {}
+};
 
 class HudCustomModeMesaTest : public hudtest::HudMovieFixture {
 protected:
@@ -34,18 +40,21 @@ protected:
         });
         PlaceObject2 crouch = place(2, 1);
         crouch.name = "crouch_clip";
-        PlaceObject2 fire = place(4, 2);
-        fire.name = "fire_clip";
-        Bytes const screen = defineSprite(5, 1, concat({placeObject2(crouch), placeObject2(fire), showFrame(), endTag()}));
+        PlaceObject2 pause = place(4, 2);
+        pause.name = "pause_clip";
+        Bytes const screen = defineSprite(5, 1, concat({placeObject2(crouch), placeObject2(pause), showFrame(), endTag()}));
         gd::HudLayoutControl root = hudtest::Control(1, "HUD", 0, 0, -1, -1);
         root.autoTouchMapping = false;
         gd::HudLayoutControl c = HiddenControl(1, "crouch", "crouch_clip", 700, 450);
         root.children.push_back(c);
-        gd::HudLayoutControl f = hudtest::Control(1, "Fire", 850, 200, -1, -1);
-        f.clipPath = "fire_clip";
+        gd::HudLayoutControl f = hudtest::Control(1, "PauseButton", 850, 200, -1, -1);
+        f.clipPath = "pause_clip";
         root.children.push_back(f);
         ASSERT_TRUE(Load(*hud, ScreenMovie(concat({definitions, screen}), 5), root));
         hud->InitHUDControls();
+        // This level has the crouch button off.
+        hud->DesactivateElement(3);
+        hud->AttachCharacter(chars.Player());
     }
     void TearDown() override
     {
@@ -59,6 +68,7 @@ protected:
         hud->GetEngine()->Update(33);
     }
 
+    Characters chars;
     std::unique_ptr<Hud> hud = std::make_unique<Hud>(hudtest::ReferenceScreen());
     int now = 0;
 };
@@ -69,12 +79,13 @@ TEST_F(HudCustomModeMesaTest, TheButtonBeingPlacedIsDrawnUnderTheFinger)
 {
     Draw(*hud);
     Expect(700, 450, kBlack, "the switched-off crouch button in play");
-    Expect(850, 200, kGreen, "fire");
+    Expect(850, 200, kGreen, "pause");
 
     hud->SetCustomMode(true);
+    Frame();
     Draw(*hud);
     Expect(700, 450, kRed, "the crouch button offered for placing");
-    Expect(850, 200, kGreen, "fire");
+    Expect(850, 200, kGreen, "pause");
 
     tracker.touchBegan({700, 450}, 1);
     Frame();
@@ -93,7 +104,7 @@ TEST_F(HudCustomModeMesaTest, TheButtonBeingPlacedIsDrawnUnderTheFinger)
     hud->SetCustomMode(false);
     Draw(*hud);
     Expect(300, 250, kBlack, "still switched off in play");
-    Expect(850, 200, kGreen, "fire");
+    Expect(850, 200, kGreen, "pause");
     hud->ActivateElement(3);
     Draw(*hud);
     Expect(300, 250, kRed, "switched on at its new place");

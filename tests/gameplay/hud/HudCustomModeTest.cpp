@@ -75,6 +75,9 @@ struct EditorHud {
             tracker.touchMoved(from + (to - from) * (static_cast<float>(step) / 4.0f), id);
             Frame();
         }
+        // The finger rests there a moment.
+        for (int frame = 0; frame < 3; ++frame)
+            Frame();
     }
 };
 
@@ -110,9 +113,11 @@ TEST(HudCustomMode, OnlyTheListedControlsAreCustomisableAndSomeOnlyInTheirLayout
         EditorHud e;
         ASSERT_TRUE(e.hud.LoadLayoutList(vntools::gamedata::HudLayoutListFile({1, 2, 3}, {4, 5, 6})));
         ASSERT_TRUE(e.Load(root));
-        // The layouts' resources are not loadable here: the change still names its index.
+        // The layouts' resources are not loadable here: the change names its index and leaves
+        // no tree, and the layout is given again.
         e.hud.ChangeHUD(c.layout % 3, c.layout >= 3);
         ASSERT_EQ(e.hud.GetCurrentLayoutIndex(), c.layout);
+        ASSERT_TRUE(e.Load(root));
         e.hud.SetHUDControlsCustomizable(true);
         EXPECT_TRUE(e.Find("PauseButton")->IsCustomisable()) << c.layout;
         EXPECT_TRUE(e.Find("MeleeBack")->IsCustomisable()) << c.layout;
@@ -132,6 +137,7 @@ TEST(HudCustomMode, TheEditorMovesCustomisableControlsEvenOffAndLeavesTheOthersP
     EditorHud e;
     ASSERT_TRUE(e.Load(EditorLayout()));
     e.hud.InitHUDControls();
+    e.hud.DesactivateElement(3);
     HUDControl* crouch = e.Find("crouch");
     HUDControl* jump = e.Find("Jump");
     ASSERT_FALSE(crouch->IsActive());
@@ -142,6 +148,9 @@ TEST(HudCustomMode, TheEditorMovesCustomisableControlsEvenOffAndLeavesTheOthersP
     EXPECT_EQ(crouch->GetAbsolutePosition(), V(800, 500));
 
     e.hud.SetCustomMode(true);
+    // A frame of the editor before the finger comes down (a switched-off control keeps the
+    // last touch it refused until it sees none).
+    e.Frame();
     EXPECT_TRUE(e.hud.IsCustomMode());
     EXPECT_TRUE(e.hud.GetEngine()->GetRoot()->IsInCustom());
     EXPECT_TRUE(jump->IsInCustom()) << "the whole tree is in the editor";
@@ -295,6 +304,7 @@ TEST(HudElements, TheWholeHudGoesOffAndOnAndAnElementResets)
         EXPECT_EQ(e.hud.GetHudElementState(id), HudElementTable::kActive) << id;
     EXPECT_TRUE(e.Find("crouch")->IsActive());
     EXPECT_TRUE(e.Find("PauseButton")->IsVisible());
+    e.Frame();
 
     // A reset element is on again, not blinking, without the finger it held.
     HUDControl* fire = e.Find("Fire");
@@ -312,6 +322,12 @@ TEST(HudElements, TheWholeHudGoesOffAndOnAndAnElementResets)
     EXPECT_EQ(fire->GetTouchPosition(), V(-1, -1));
     for (int id : {-1, 13})
         e.hud.ResetElement(id);
+
+    // The crouch button shows the stance the player is left in (after a turret).
+    e.hud.SetCrouchAnim(true);
+    EXPECT_EQ(e.Find("crouch")->GetAnimFrame(), 1);
+    e.hud.SetCrouchAnim(false);
+    EXPECT_EQ(e.Find("crouch")->GetAnimFrame(), 0);
 }
 
 TEST(HudSensitivity, TheOptionsSlidersReachTheCameraSticksWhileTheHudLives)

@@ -88,33 +88,34 @@ TEST_F(HudMatchNewsTest, ANewResultReachesTheFirstVisibleScoreboardOnce)
     MenuBase* stats = hud.GetStatsScreen();
     MenuBase* death = hud.GetDeathScreen();
     match.sync->GetMatchResult();
-    Show(death);
+    // Nothing visible to tell: the news waits for no one.
+    hud.RefreshMultiplayerInGameStats();
     Show(stats);
     ASSERT_TRUE(stats->IsVisible());
-    ASSERT_TRUE(death->IsVisible());
-    hud.RefreshMultiplayerInGameStats();
-    hud.RefreshMultiplayerInGameStats();
-    EXPECT_EQ(Changed(stats), 1) << "told once; the statistics screen comes first";
-    EXPECT_EQ(Changed(death), 0);
-
-    // A kill: the result waits to be made again, and is news again once it is.
-    match.sync->CountKill(1, 2, false);
-    hud.RefreshMultiplayerInGameStats();
-    EXPECT_EQ(Changed(stats), 2);
+    match.sync->CountKill(2, 1, false);
     match.sync->GetMatchResult();
     hud.RefreshMultiplayerInGameStats();
     hud.RefreshMultiplayerInGameStats();
-    EXPECT_EQ(Changed(stats), 3);
+    EXPECT_EQ(Changed(stats), 1) << "told once";
+    EXPECT_EQ(Changed(death), 0);
 
-    // The death screen alone hears of the next result.
+    // A kill makes a new result: news once more.
+    match.sync->CountKill(1, 2, false);
+    match.sync->GetMatchResult();
+    hud.RefreshMultiplayerInGameStats();
+    hud.RefreshMultiplayerInGameStats();
+    EXPECT_EQ(Changed(stats), 2);
+
+    // The death screen hears of the next result once the statistics screen is gone.
     menus->PopMenu(hud.m_inGameMenuMovieId);
-    menus->Update(42);
+    Show(death);
     ASSERT_FALSE(stats->IsVisible());
+    ASSERT_TRUE(death->IsVisible());
     match.sync->CountKill(2, 1, false);
     match.sync->GetMatchResult();
     hud.RefreshMultiplayerInGameStats();
     EXPECT_EQ(Changed(death), 1);
-    EXPECT_EQ(Changed(stats), 3);
+    EXPECT_EQ(Changed(stats), 2);
 }
 
 TEST_F(HudMatchNewsTest, TheMatchTellsOfSuddenDeathOnceAsItBeginsAndOfTheNextMatch)
@@ -127,11 +128,14 @@ TEST_F(HudMatchNewsTest, TheMatchTellsOfSuddenDeathOnceAsItBeginsAndOfTheNextMat
     timed.sync->CountKill(1, 0, false);
     timed.sync->CountKill(2, 0, false);
     timed.sync->Update(30000);
+    timed.sync->SendWorldState(100);
     EXPECT_EQ(suddenDeath, 0);
     timed.sync->Update(40000);
     ASSERT_TRUE(timed.sync->IsSuddenDeath());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         timed.sync->Update(100);
+        timed.sync->SendWorldState(100);
+    }
     EXPECT_EQ(suddenDeath, 1) << "once, not at every world state";
     // Device 0's player (1) confirms his experience; another match's confirmation is old news.
     auto confirm = [&](int matchId) {

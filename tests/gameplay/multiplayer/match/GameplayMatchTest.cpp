@@ -1221,3 +1221,18 @@ TEST_F(LevelMatchWithGameHud, TheMenusToggleTheLayoutEditorOfTheRunningHud)
     env.SaveHudPositions();
     env.ResetHudPositions();
 }
+
+// The armory and the match lobby come up with the platform's status bar kept away.
+TEST_F(LevelMatch, TheArmoryAndTheLobbyKeepTheStatusBarAway)
+{
+    AppMenuEnvironment env;
+    hud->ShowMatchScreen(Screen::None);
+    int const before = hud->m_statusBarUpdates;
+    env.ShowArmory();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 1);
+    hud->ShowMatchScreen(Screen::None);
+    gameplay.ShowMatchLobbyMP();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 2);
+}
