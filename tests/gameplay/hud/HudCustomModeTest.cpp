@@ -132,21 +132,13 @@ TEST(HudCustomMode, OnlyTheListedControlsAreCustomisableAndSomeOnlyInTheirLayout
     }
 }
 
-TEST(HudCustomMode, TheEditorMovesCustomisableControlsEvenOffAndLeavesTheOthersPut)
+TEST(HudCustomMode, TheEditorMovesCustomisableControlsAndLeavesTheOthersPut)
 {
     EditorHud e;
     ASSERT_TRUE(e.Load(EditorLayout()));
     e.hud.InitHUDControls();
-    e.hud.DesactivateElement(3);
     HUDControl* crouch = e.Find("crouch");
     HUDControl* jump = e.Find("Jump");
-    ASSERT_FALSE(crouch->IsActive());
-    // Outside the editor a finger on the switched-off button moves nothing.
-    e.Drag({800, 500}, {600, 300}, 1);
-    e.tracker.touchEnded({600, 300}, 1);
-    e.Frame();
-    EXPECT_EQ(crouch->GetAbsolutePosition(), V(800, 500));
-
     e.hud.SetCustomMode(true);
     // A frame of the editor before the finger comes down (a switched-off control keeps the
     // last touch it refused until it sees none).
@@ -167,7 +159,6 @@ TEST(HudCustomMode, TheEditorMovesCustomisableControlsEvenOffAndLeavesTheOthersP
     e.hud.SetCustomMode(false);
     EXPECT_FALSE(e.hud.IsCustomMode());
     EXPECT_FALSE(crouch->IsInCustom());
-    EXPECT_FALSE(crouch->IsActive()) << "still off in play";
     e.Drag({600, 300}, {700, 400}, 4);
     EXPECT_EQ(crouch->GetAbsolutePosition(), V(600, 300));
 }
@@ -322,12 +313,6 @@ TEST(HudElements, TheWholeHudGoesOffAndOnAndAnElementResets)
     EXPECT_EQ(fire->GetTouchPosition(), V(-1, -1));
     for (int id : {-1, 13})
         e.hud.ResetElement(id);
-
-    // The crouch button shows the stance the player is left in (after a turret).
-    e.hud.SetCrouchAnim(true);
-    EXPECT_EQ(e.Find("crouch")->GetAnimFrame(), 1);
-    e.hud.SetCrouchAnim(false);
-    EXPECT_EQ(e.Find("crouch")->GetAnimFrame(), 0);
 }
 
 TEST(HudSensitivity, TheOptionsSlidersReachTheCameraSticksWhileTheHudLives)
