@@ -83,6 +83,11 @@ public:
     // In a campaign mission the command leaves the statistics screen.
     void GoToNextLevel() override;
     void TakeGyroscopeReference() override;
+    // The running level's layout editor: in and out of it, the layout's positions back to its
+    // own, and the player's arrangement kept.
+    void ToggleHudCustomMode() override;
+    void ResetHudPositions() override;
+    void SaveHudPositions() override;
     void PlayMenuMusic() override;
     // Room creation waits for the lobby server until the lobby client is in the new room.
     void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;

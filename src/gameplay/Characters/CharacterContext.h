@@ -128,6 +128,12 @@ public:
     // The HUD's turret display on or off, and the player's stance shown again after a turret.
     virtual void ActivateTurretDisplay(bool on) { turretDisplay = on; }
     virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
+    // The player's fingers on the HUD let go (he died), and the finger that began a sprint (he
+    // entered the iron sight).
+    virtual void ReleaseAllControls() { ++controlReleases; }
+    virtual void IgnoreCurrentSprintTouch() { ++sprintTouchIgnores; }
+    int controlReleases = 0;
+    int sprintTouchIgnores = 0;
     // The level statistics' overheated-turret mark.
     virtual void MarkTurretOverheated() { ++turretOverheats; }
     // The loadout slot (0 or 1) of a match skill.

@@ -117,6 +117,27 @@ void GameCharacterContext::ActivateTurretDisplay(bool on)
     }
 }
 
+void GameCharacterContext::SetCrouchAnim(bool crouched)
+{
+    CharacterContext::SetCrouchAnim(crouched);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->SetCrouchAnim(crouched);
+}
+
+void GameCharacterContext::ReleaseAllControls()
+{
+    CharacterContext::ReleaseAllControls();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ReleaseAllControls();
+}
+
+void GameCharacterContext::IgnoreCurrentSprintTouch()
+{
+    CharacterContext::IgnoreCurrentSprintTouch();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->IgnoreCurrentSprintTouch();
+}
+
 void GameCharacterContext::PlayShotHitSound(World& world, int id)
 {
     WorldQueries(world).PlayShotHitSound(id);

@@ -54,6 +54,9 @@ public:
     void ShowAmmos(int kind, int amount) override;
     // A turret grabbed or released switches the running game's HUD.
     void ActivateTurretDisplay(bool on) override;
+    void SetCrouchAnim(bool crouched) override;
+    void ReleaseAllControls() override;
+    void IgnoreCurrentSprintTouch() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 

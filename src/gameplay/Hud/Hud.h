@@ -200,6 +200,48 @@ public:
     void ResetHUDPositions();
     std::string m_saveFolder;
 
+    // ---- the layout editor, the whole HUD on and off, the sensitivities (HudCustomMode.cpp) ----
+    // The layout editor: customisable controls show, move under one finger and scale under two
+    // even while inactive or hidden; their scripts raise no event meanwhile.
+    void SetCustomMode(bool on);
+    // The fixed set of controls the player may move (some only in some layouts) follow the
+    // editor; the others stay put.
+    void SetHUDControlsCustomizable(bool on);
+    // The HUD holds the screen: not in the in-game menu, and no menu or only its own screen on
+    // top of the current movie.
+    bool IsHudElementOnTop() const;
+    // The fingers on the controls are let go: each touch is ignored until it ends (death, a
+    // failed mission).
+    void ReleaseAllControls() override;
+    // Element id active again, without its touch and with its scripts from their start.
+    void ResetElement(int id);
+    // Elements 0 to 12 on or off together.
+    void ActivateHud();
+    void DeactivateHud();
+    bool IsHudActive() const { return m_hudActive; }
+    // The live layout built again (the display changed).
+    void ReloadHudData() override;
+    // The camera sticks' sensitivity (1 = the settings' 100) and the gyroscope's factor; the
+    // settings' sliders reach them while a HUD lives.
+    void SetThumbstickCameraSensitivityScale(float scale);
+    float GetThumbstickCameraSensitivityScale() const;
+    void SetGyroSensitivityFactor(float factor) { m_gyroSensitivityFactor = factor; }
+    float GetGyroSensitivityFactor() const { return m_gyroSensitivityFactor; }
+    // The movement stick is touched.
+    bool IsThumbstickDown() const;
+    // The finger that began a sprint does not go on sprinting (entering the iron sight).
+    void IgnoreCurrentSprintTouch() override;
+    bool IgnoringCurrentSprintTouch() const;
+    void SetCrouchAnim(bool crouched) override;
+    // The interaction button is offered (the name tags show its icon meanwhile).
+    bool IsClickableIconActive() const;
+    // The cover button belongs to the character's own cover state: nothing to do here.
+    void ActivateCoverButton(bool) {}
+    void DeactivateCoverButton() {}
+    bool m_hudActive = true;
+    float m_gyroSensitivityFactor = 1.0f;
+    GameSettings* m_sensitivitySettings = nullptr;
+
     // The player the controls drive.
     void AttachCharacter(Character* character) { m_character = character; }
     Character* GetAttachedCharacter() const { return m_character; }
@@ -229,6 +271,8 @@ public:
     void LoadBeforeWorld(bool multiplayer) override;
     // Pops the in-game movie's loading screen when it is on top.
     void HideLoading() override;
+    // Another level loads over this HUD: its progress bar stops, its messages and menus go.
+    void StopLoading() override;
     // The mission's end: its screen of the in-game movie goes on top.
     void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels) override;
     void LoadAfterWorld(World& world) override;
@@ -650,6 +694,25 @@ public:
     MenuBase* GetStatsScreen() const;
     // The statistics button's toggle.
     bool m_showMPStats = false;
+    // ---- the match HUD's news (HudMatchNews.cpp) ----
+    // A new match result reaches the first visible of the statistics and death screens (else
+    // the in-game menu's player statistics), once per result.
+    void RefreshMultiplayerInGameStats() override;
+    int m_lastScoreboardVersion = -1;
+    // Sudden death's objective on the rewards line.
+    void UpdateSuddenDeathMatchObjective() override;
+    static constexpr int kSuddenDeathText = 15;
+    static constexpr int kSuddenDeathImage = 34;
+    // Everything the match put up goes: messages, bars, markers, kill chains.
+    void ClearAllMPIngame() override;
+    // Under the HUD's menus the platform's status bar stays hidden.
+    void UpdateStatusBarIGM() override;
+    // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
+    void HideArmory();
+    // The name tags of the attached character's world again (the teams changed).
+    void RefreshDisplayNamesBank();
+    // The tutorial hint and the radio dialog go (a level loads).
+    void HideAllMessages();
     // What the death screen asks of the gameplay state (its pause, its pending match error,
     // the match's end and the wait before the end-of-match statistics).
     virtual bool IsGamePaused() const;

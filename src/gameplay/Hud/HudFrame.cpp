@@ -652,6 +652,7 @@ void Hud::Update(int ms)
         RefreshScoreBars();
         UpdateBombBars();
         UpdateScoreMP();
+        RefreshMultiplayerInGameStats();
         if (!IsGamePaused())
             ReadKillStreakMP();
         RefreshMatchMarkers();

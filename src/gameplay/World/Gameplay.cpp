@@ -689,6 +689,10 @@ void Gameplay::Update(int dt)
 {
     if (!m_world || !m_hud)
         return;
+    if (m_reloadHudData) {
+        m_hud->ReloadHudData();
+        m_reloadHudData = false;
+    }
     // In a match the host's messages come first, and nothing pauses the world.
     if (m_worldSynchronizer)
         m_worldSynchronizer->Update(dt);

@@ -42,6 +42,13 @@ public:
     }
     int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
+    // The fingers on the controls let go (the player died, a mission failed); the finger that
+    // began a sprint (the iron sight entered); the crouch button showing the stance; the live
+    // layout built again (the display changed).
+    virtual void ReleaseAllControls() {}
+    virtual void IgnoreCurrentSprintTouch() {}
+    virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
+    virtual void ReloadHudData() {}
     // ---- what level scripts ask of the HUD: the radio dialog, the countdown and the timed
     // progress bar (the base notes each call) ----
     virtual void StartDialog(int textId) { Note("StartDialog", textId); }
@@ -237,6 +244,17 @@ public:
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
+    // The match's HUD: the scoreboards told of a new result, sudden death's objective shown,
+    // everything the match put up cleared (the next match, or none); the platform's status bar
+    // kept hidden under the menus (the base counts the calls).
+    virtual void RefreshMultiplayerInGameStats() { ++m_statsRefreshes; }
+    virtual void UpdateSuddenDeathMatchObjective() { ++m_suddenDeathObjectives; }
+    virtual void ClearAllMPIngame() { ++m_matchHudClears; }
+    virtual void UpdateStatusBarIGM() { ++m_statusBarUpdates; }
+    int m_statsRefreshes = 0;
+    int m_suddenDeathObjectives = 0;
+    int m_matchHudClears = 0;
+    int m_statusBarUpdates = 0;
     virtual void StopTimer() {}
     // A match starts or starts again: the objective text (empty: none), the damage overlays
     // hidden, the score bars' captions and ranges made again. The base notes the calls.

@@ -881,7 +881,14 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
     // The HUD's pause and the failure menu follow from the failed world.
     {290, 290, "FAIL_MISSION",
-     [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
+     [](G& s, int, int a) {
+         if (!s.m_world || s.m_world->m_missionFailed)
+             return;
+         s.m_world->FailMission(true, a);
+         // The fingers still on the controls would go on driving the player under the failure.
+         if (GameplayHud* h = ScriptHud())
+             h->ReleaseAllControls();
+     }},
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
