@@ -106,6 +106,22 @@ TEST_F(SettingsExchange, TheClientAsksOnceAndTakesTheHostsSettingsWithTheMapAsIt
     EXPECT_EQ(atClient.MatchId(), 0);
 }
 
+// A client the host has not yet given its id is not connected: it asks nothing (a request then
+// would be lost, and it asks only once) and asks as soon as the id is there.
+TEST_F(SettingsExchange, AClientAsksOnlyOnceTheHostHasGivenItsId)
+{
+    atHost.Settings().SetWorldId(5002);
+    client.comms.m_connectionId = -1;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(atClient.Update(&client.comms));
+        Frame();
+    }
+    EXPECT_EQ(host.comms.QueueWriteIndex(), host.comms.QueueReadIndex()) << "asked before it had its id";
+    client.comms.m_connectionId = 1;
+    ASSERT_TRUE(ExchangeUntil([&] { return atClient.HasSettings(); }));
+    EXPECT_EQ(atClient.Settings().GetWorldId(), 5002);
+}
+
 TEST_F(SettingsExchange, MessagesForTheSynchronizerWaitAndTheRestIsDropped)
 {
     // What the host sends before the client has its settings: a match state, a world state, a
