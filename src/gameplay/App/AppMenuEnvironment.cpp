@@ -6,12 +6,14 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
+#include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
 #include "Multiplayer/Lobby/LobbyManager.h"
 #include "Hud/Input/GyroscopeBase.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
 
 #include <online/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
@@ -207,6 +209,18 @@ bool AppMenuEnvironment::IsAutoStartGame()
 bool AppMenuEnvironment::IsWifiEnabled()
 {
     return !App() || App()->IsWifiEnabled(false);
+}
+
+void AppMenuEnvironment::ResumeGame()
+{
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->UnPause(true);
+}
+
+void AppMenuEnvironment::SkipCutscene()
+{
+    if (auto* hud = dynamic_cast<Hud*>(Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr))
+        hud->SetEvent(31);
 }
 
 void AppMenuEnvironment::RestartCheckPoint()

@@ -151,6 +151,8 @@ public:
     bool IsTouchPointInZone() const;
     void StoreTouchStartPosition() { m_touchStart = m_touchPosition; }
     void ResetTouchInfo();
+    // The finger now on the control counts for nothing until it lifts.
+    void IgnoreCurrentTouch() { m_touchIgnored = true; }
     HUDControl* CollideTouchPoint(Vec const& point, bool mapped, int best);
 
     // ---- child interactions ----
