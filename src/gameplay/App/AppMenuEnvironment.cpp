@@ -220,6 +220,18 @@ bool AppMenuEnvironment::IsWifiEnabled()
     return !App() || App()->IsWifiEnabled(false);
 }
 
+void AppMenuEnvironment::ResumeGame()
+{
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->UnPause(true);
+}
+
+void AppMenuEnvironment::SkipCutscene()
+{
+    if (auto* hud = dynamic_cast<Hud*>(Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr))
+        hud->SetEvent(31);
+}
+
 void AppMenuEnvironment::RestartCheckPoint()
 {
     if (GameplayState* gameplay = GameplayState::s_instance)

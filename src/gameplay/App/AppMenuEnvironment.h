@@ -34,6 +34,9 @@ public:
     void SetWorldToLoad(int chapter, int section, bool fromCheckpoint) override;
     bool IsAutoStartGame() override;
     bool IsWifiEnabled() override;
+    // The in-game menus' way back to the game, and the cutscene bars' skip button.
+    void ResumeGame() override;
+    void SkipCutscene() override;
     void RestartCheckPoint() override;
     void RestartLevel() override;
     void StartLevel() override;

@@ -300,6 +300,28 @@ public:
     int m_framesSinceIntro = 0;
     // The world skips its cutscene (event 31).
     void RequestCutsceneSkip();
+    // ---- pause and cutscenes (HudPause.cpp) ----
+    // The game stands: the player lets go of the trigger, the overlays pause and, with the
+    // menu, the in-game menu comes up over the background (the sounds paused when asked).
+    void Pause(bool showMenu, bool pauseSounds) override;
+    // The game goes on: the in-game menu goes (down to the cutscene's bars in a cutscene) and
+    // the overlays and, with resumeAll, the sounds come back.
+    void UnPause(bool resumeAll) override;
+    // The cutscene's bars over the HUD, with the skip button when asked; the buttons a cutscene
+    // has no use for go, and come back at its end.
+    void OnStartCutscene(bool showSkip) override;
+    void OnEndCutscene() override;
+    // "menu_fail" with the reason's text in its "lblReason".
+    void PushFailMenu(int reasonTextId) override;
+    // The gameplay state's paused flag (kept here without a gameplay state).
+    virtual void SetGamePaused(bool paused);
+    bool m_gamePaused = false;
+    // Frames until the pause's sound plays (-1: none due).
+    int m_pauseSoundCountdown = -1;
+    static constexpr int kPauseSound = 658;
+    static constexpr int kAirStrikeRecoveredSound = 659;
+    // Once a frame: the application's pending pause request, the pause's sound.
+    void UpdatePause();
     float m_cameraSpeedFactor = 0.13f;
     int m_frameTime = 0;
     int m_warningTimer = -1;
@@ -312,8 +334,10 @@ public:
     void PauseTimer(bool on) override { m_timer.Pause(on); }
     void SetTimerDisplaySwitch(bool on) override { m_timer.SetDisplayed(on); }
     int GetTimerValue() const override { return m_timer.GetValue(); }
-    // The air strike is offered again once its recovery has run.
-    void SetAirStrikeRecoveryTimer() override { m_timer.StartAirStrikeRecovery(); }
+    // The air strike's selector waits out its recovery (unusable meanwhile); once it has run
+    // the selector is offered again with a grenade for it.
+    void SetAirStrikeRecoveryTimer() override;
+    void RecoverAirStrike();
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
@@ -501,7 +525,7 @@ public:
     // ---- name tags and lock-on markers (the HUD movie's "ALLIESNAME") ----
     MenuDisplayName* GetNameTags() const;
     // The name tags of the current world again (its characters, the player attached).
-    void ReInitDisplayNames();
+    void ReInitDisplayNames() override;
     // Every shown name is written again (a player's rank changed).
     void ForceRefreshTags();
     void SetLockOnTag(GameObject* target);

@@ -31,6 +31,7 @@
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
@@ -582,6 +583,11 @@ void Hud::RequestCutsceneSkip()
 {
     if (m_world)
         m_world->m_skippingCutscene = true;
+    // The effects stop; the cutscene's own sounds (group 3) only pause.
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        sounds->StopAllSounds(sounds->GetSFXVolumeSliderMask() & ~8, true, 0.5f);
+        sounds->PauseAllSoundsMask(8, 0.5f);
+    }
 }
 
 void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
@@ -626,9 +632,11 @@ void Hud::Update(int ms)
         trophies->Update(ms);
     if (MenuDisplayName* names = IsGamePaused() ? nullptr : GetNameTags())
         names->UpdateTags(ms, *this);
-    if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
+    // The pause holds the radio and the hints where they are.
+    bool const paused = IsGamePaused();
+    if (MenuDialog* dialog = m_multiplayer || paused ? nullptr : GetDialogOverlay())
         dialog->Update(ms);
-    if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
+    if (MenuHUD* hints = m_multiplayer || paused ? nullptr : GetHintOverlay())
         hints->Update(ms);
     if (m_progressBar && m_progressBar->IsRunning())
         m_progressBar->Update(ms, true);
@@ -659,7 +667,9 @@ void Hud::Update(int ms)
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);
     }
-    m_timer.Update(ms, 0, m_multiplayer, false);
+    UpdatePause();
+    if (m_timer.Update(ms, 0, m_multiplayer, IsGamePaused()))
+        RecoverAirStrike();
     // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
     // tell the HUD of them.
     HudSway::Input sway;
@@ -678,6 +688,19 @@ void Hud::Update(int ms)
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
     m_frameTime = ms;
+    // The pause button stops the game at once; while it stands only the arrows fade.
+    if (DetectEvent(30, true)) {
+        Pause(true, true);
+        return;
+    }
+    if (IsGamePaused()) {
+        RefreshDamageDirection(ms);
+        m_lastCameraInput = m_cameraInput;
+        m_cameraInput = {0, 0};
+        return;
+    }
+    if (cutsceneControls && DetectEvent(31, true))
+        RequestCutsceneSkip();
     // A shake or tilt event reads the gyroscope instead of the touches.
     if (m_qte.IsGyro() && !IsCustomMode())
         UpdateGyroscopicQTEInputs();

@@ -42,10 +42,8 @@ public:
     }
     int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
-    // The fingers on the controls let go (the player died, a mission failed); the finger that
-    // began a sprint (the iron sight entered); the crouch button showing the stance; the live
-    // layout built again (the display changed).
-    virtual void ReleaseAllControls() {}
+    // The finger that began a sprint let go (the iron sight entered); the crouch button showing
+    // the stance; the live layout built again (the display changed).
     virtual void IgnoreCurrentSprintTouch() {}
     virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
     virtual void ReloadHudData() {}
@@ -153,6 +151,15 @@ public:
     bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
     virtual void UnPause(bool) {}
+    // A cutscene (or kill camera) starts, its skip button shown or not, and ends; every touch
+    // held on the controls is let go until its finger lifts; the mission's failure screen with
+    // its reason (a text id, -1: none); the name tags of the current world again. The base
+    // notes the calls.
+    virtual void OnStartCutscene(bool showSkip) { Note("OnStartCutscene", showSkip); }
+    virtual void OnEndCutscene() { Note("OnEndCutscene", 0); }
+    virtual void ReleaseAllControls() { Note("ReleaseAllControls", 0); }
+    virtual void PushFailMenu(int reasonTextId) { Note("PushFailMenu", reasonTextId); }
+    virtual void ReInitDisplayNames() { Note("ReInitDisplayNames", 0); }
     // ---- loading screens ----
     // The texts of the loading (briefing) screen and of the mission-start intro, as text ids
     // (-1: empty).

@@ -38,6 +38,7 @@ using Row = ScriptInstructionSet::Row;
 
 constexpr float kFarWarpSq = 2250000.0f;
 constexpr int kDefaultWarpMs = 500;
+constexpr int kFailSound = 5322;
 
 G* Player(G& self)
 {
@@ -591,6 +592,43 @@ LevelCharacter* PlayerCharacter(G& self)
     return AsLevelCharacter(Player(self));
 }
 
+// The mission ends; a cutscene being skipped ends first, so the end's screens come up over the
+// HUD without its bars.
+void EndMission(G& self, int, int arg)
+{
+    if (GameplayHud* hud = ScriptHud(); hud && self.m_world && self.m_world->m_skippingCutscene) {
+        hud->OnEndCutscene();
+        hud->Update(100);
+    }
+    if (Gameplay::s_instance)
+        Gameplay::s_instance->EndMission(arg);
+    if (GameplayHud* hud = ScriptHud())
+        hud->ReInitDisplayNames();
+}
+
+// The mission fails once: the game stands under the failure screen with the level's reason,
+// and only the failure's sound plays.
+void FailMission(G& self, int, int arg)
+{
+    World* world = self.m_world;
+    if (!world || world->m_missionFailed)
+        return;
+    world->FailMission(true, arg);
+    if (GameplayHud* hud = ScriptHud()) {
+        hud->Pause(true, false);
+        hud->ReleaseAllControls();
+        hud->ResetHud();
+        hud->PushFailMenu(world->GetFailTextId());
+    }
+    if (WorldMusic* music = Music(self))
+        music->StopAmbientMusic();
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        sounds->StopAllSounds(-1, true, 0.5f);
+        sounds->StopAllAmbientSounds();
+        sounds->Play(kFailSound, false, 0);
+    }
+}
+
 // The air strike's selector offered (any argument but 0), or taken away together with a
 // grenade in the player's hand; either way the level offers air strikes from now on.
 void AirStrikeSelector(G& self, int, int arg)
@@ -797,7 +835,7 @@ Row const kRows[] = {
     {103, 111, "PLAY_SOUND_LOOP", ScriptSound},
     {112, 112, "START_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StartAmbientMusic(); }},
     {113, 113, "STOP_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StopAmbientMusic(); }},
-    {121, 122, "END_MISSION", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->EndMission(arg); }},
+    {121, 122, "END_MISSION", EndMission},
     {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
     {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},
@@ -879,16 +917,7 @@ Row const kRows[] = {
     {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
     {289, 289, "TARGET_CHARACTER_FLAG_12",
      [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
-    // The HUD's pause and the failure menu follow from the failed world.
-    {290, 290, "FAIL_MISSION",
-     [](G& s, int, int a) {
-         if (!s.m_world || s.m_world->m_missionFailed)
-             return;
-         s.m_world->FailMission(true, a);
-         // The fingers still on the controls would go on driving the player under the failure.
-         if (GameplayHud* h = ScriptHud())
-             h->ReleaseAllControls();
-     }},
+    {290, 290, "FAIL_MISSION", FailMission},
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
