@@ -423,6 +423,9 @@ void Character::Respawn()
     m_canChangeStance = true;
     m_sprintMode = m_manualSprint = m_autoSprint = false;
     m_flashTimer = m_stunTime = 0;
+    // The player comes back without the last life's blood on his screen.
+    if (IsMain())
+        m_context->ClearHudDamage();
     m_spawnPerkTimer = 0;
     if (m_context->inMatch && HasSkill(14))
         m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].durationMs;

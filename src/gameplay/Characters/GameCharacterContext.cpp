@@ -106,6 +106,40 @@ void GameCharacterContext::ShowAmmos(int kind, int amount)
         hud->ShowAmmos(kind, amount);
 }
 
+bool GameCharacterContext::IsHitMarkOn() const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->m_hitMark : CharacterContext::IsHitMarkOn();
+}
+
+void GameCharacterContext::ShowHitMark()
+{
+    CharacterContext::ShowHitMark();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ShowHitMark();
+}
+
+void GameCharacterContext::HideHitMark()
+{
+    CharacterContext::HideHitMark();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->HideHitMark();
+}
+
+void GameCharacterContext::ClearHudDamage()
+{
+    CharacterContext::ClearHudDamage();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ClearDamage();
+}
+
+void GameCharacterContext::ShowDamageOverlay()
+{
+    CharacterContext::ShowDamageOverlay();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->DamageOverlay_Hit();
+}
+
 void GameCharacterContext::ActivateTurretDisplay(bool on)
 {
     CharacterContext::ActivateTurretDisplay(on);

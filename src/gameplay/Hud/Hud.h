@@ -12,6 +12,7 @@
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
 #include "Hud/Widgets/HudDamageDirections.h"
+#include "Hud/Widgets/HudDamageOverlays.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
 #include "Hud/Widgets/HudMatchMarkers.h"
@@ -758,6 +759,25 @@ public:
     // The player's current attackers point their arrows again; every arrow fades by ms.
     void RefreshDamageDirection(int ms);
     HudDamageDirections& GetDamageDirections() { return m_damageDirections; }
+    // ---- the damage display (HudDamage.cpp) ----
+    // Each control frame: the flash overlay, then the damage overlays, alert and splatters.
+    void RefreshOverlays(int dt) override;
+    void RefreshDamage(int dt);
+    // A hit from the source: an arrow towards it and the splatter facing it.
+    void DamageDirectionAdd(GameObject const* source);
+    void DamageSplatterAdd(GameObject const* source);
+    HudDamageDirections::Slot const& GetDamageDirection(int index) const;
+    void DamageDirectionRemoveAll() { m_damageDirections.RemoveAll(); }
+    // Every damage effect gone at once.
+    void ClearDamage() override;
+    void Flash() { m_damageOverlays.flashAlpha = 255.0f; }
+    void ShowHitMark() override;
+    void HideHitMark() override;
+    void DamageOverlay_Hit() override { ResetCameraRecenterTimer(); }
+    void UpdateCharaterHealthBar(Character* character);
+    HudDamageOverlays& GetDamageOverlays() { return m_damageOverlays; }
+    // The random numbers of the overlays' looks (the C library's by default).
+    void SetDamageRandom(std::function<int()> random) { m_damageRandom = std::move(random); }
     // This frame's input turns the view: the character's yaw, and the view's pitch within its
     // limits (locked: level).
     void UpdateCameraMovement(int ms, bool viewLocked);
@@ -877,6 +897,11 @@ private:
     HudTriggerShot m_trigger;
     HudGrenadeSlots m_grenades;
     HudDamageDirections m_damageDirections;
+    HudDamageOverlays m_damageOverlays;
+    std::function<int()> m_damageRandom;
+    // The look the health overlay takes at the next clear.
+    int m_healthOverlayAnim = 0;
+    int DamageRandom() const;
     HudObjectiveChecklist m_checklist;
     bool m_objectivesShown = true;
     // Runs use with the in-game menu's checklist labels (null without the menu).

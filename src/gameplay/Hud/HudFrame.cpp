@@ -295,6 +295,8 @@ void Hud::LoadAfterWorld(World& world)
     m_meleeCandidate = nullptr;
     m_meleeTarget = nullptr;
     InitHUDControls();
+    // The last level's blood and flash do not carry over.
+    ClearDamage();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
     m_trigger.Reset();
@@ -739,7 +741,7 @@ void Hud::RefreshDamageDirection(int ms)
     if (Character const* c = m_character)
         for (int i = 0; i < c->GetNumAttackers(); ++i)
             if (GameObject const* attacker = c->GetAttacker(i))
-                m_damageDirections.Add(attacker);
+                DamageDirectionAdd(attacker);
     m_damageDirections.Age(ms);
 }
 
@@ -947,6 +949,7 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
+    ClearDamage();
     // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
     DeactivateWeaponRackButtons();

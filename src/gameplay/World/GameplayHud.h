@@ -267,6 +267,14 @@ public:
     // hidden, the score bars' captions and ranges made again. The base notes the calls.
     virtual void SetObjectiveText(char const* text) { m_scriptCalls.push_back(std::string("SetObjectiveText ") + (text ? text : "")); }
     virtual void HideDamageOverlay() { Note("HideDamageOverlay", 0); }
+    // The damage display: its overlays follow the player's health each control frame; a
+    // respawn clears it; the player's shot that hits shows the hit mark, its end hides it; a hit
+    // on the player holds the view's drift to rest back.
+    virtual void RefreshOverlays(int dt) { (void)dt; }
+    virtual void ClearDamage() {}
+    virtual void ShowHitMark() {}
+    virtual void HideHitMark() {}
+    virtual void DamageOverlay_Hit() {}
     virtual void InitProgressBarsText() { Note("InitProgressBarsText", 0); }
     virtual void SetControlForWarmUp(bool on) { m_warmUpControls = on; }
     // A message to the player (text id) with its sound, and a match event's message about a

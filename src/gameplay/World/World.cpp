@@ -932,6 +932,9 @@ void World::UpdateControls(int dt)
 {
     ++m_controlUpdates;
     GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr;
+    // The overlays fade and follow the player's health even while he lies dead.
+    if (hud)
+        hud->RefreshOverlays(dt);
     if (hud && IsReallyStarted())
         hud->UpdatePlayerControls(dt, m_isMultiplayer);
 }

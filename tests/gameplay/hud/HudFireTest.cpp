@@ -131,3 +131,21 @@ TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)
     EXPECT_EQ(results[0].object, soldier);
     EXPECT_EQ(results[0].part, HudShotResolver::kChest);
 }
+
+// The hit mark of a soldier who bleeds stays up until the shot's animation has run (one frame
+// for this rifle without a model).
+TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
+{
+    Character* soldier = Enemy(0.0f);
+    soldier->m_characterFlags |= Character::CF_BLEEDS;
+    Frame();
+    tracker.touchBegan({800, 400}, 1);
+    for (int i = 0; i < 5 && soldier->IsAlive(); ++i)
+        Frame();
+    ASSERT_TRUE(soldier->IsDead());
+    EXPECT_TRUE(context.m_hitMarkShown);
+
+    tracker.touchEnded({800, 400}, 1);
+    Frame();
+    EXPECT_FALSE(context.m_hitMarkShown) << "gone once the shot has run";
+}
