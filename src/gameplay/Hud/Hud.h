@@ -214,6 +214,7 @@ public:
     // The fingers on the controls are let go: each touch is ignored until it ends (death, a
     // failed mission).
     void ReleaseAllControls() override;
+    bool IsInGameMenuOnTop() const override;
     // Element id active again, without its touch and with its scripts from their start.
     void ResetElement(int id);
     // Elements 0 to 12 on or off together.

@@ -78,6 +78,14 @@ void Hud::Pause(bool showMenu, bool pauseSounds)
     m_menus->PushMenu(m_menus->GetMenuByName(kInGameMenu, MenuManager::kAllMovies), MenuManager::kAllMovies);
 }
 
+bool Hud::IsInGameMenuOnTop() const
+{
+    if (!m_menus)
+        return false;
+    MenuBase* top = m_menus->GetMenuStackTop(MenuManager::kCurrentMovie);
+    return top && top == m_menus->GetMenuByName(kInGameMenu, MenuManager::kAllMovies);
+}
+
 void Hud::UnPause(bool resumeAll)
 {
     bool const wasPaused = IsGamePaused();

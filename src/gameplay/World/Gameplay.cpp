@@ -760,9 +760,8 @@ bool Gameplay::ShowsScene() const
 {
     if (!m_hud)
         return false;
-    // In a match the scene shows under the pause only below the in-game menu, which this
-    // state's menus do not put up.
-    if (m_paused && !m_hud->IsCustomMode())
+    // Paused, the scene shows only in a match, and there only below the in-game menu.
+    if (m_paused && !m_hud->IsCustomMode() && !(IsMultiplayerLevel() && m_hud->IsInGameMenuOnTop()))
         return false;
     if (!m_world || m_world->m_skippingCutscene)
         return false;

@@ -206,6 +206,8 @@ public:
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}
     bool IsInInGameMenu() const { return m_inGameMenu; }
+    // The in-game menu is the top of the menu stack (a match draws its scene under it only).
+    virtual bool IsInGameMenuOnTop() const { return false; }
     // The layout-editing mode: the HUD shows even over the pause.
     bool IsCustomMode() const { return m_customMode; }
 

@@ -138,6 +138,7 @@ TEST_F(HudPauseTest, ThePauseBringsTheInGameMenuOverTheGameAndTheResumeTakesItAw
     EXPECT_TRUE(Screen("menu_Background")->IsVisible());
     EXPECT_TRUE(hud.IsGamePaused());
     EXPECT_TRUE(hud.IsInInGameMenu());
+    EXPECT_TRUE(hud.IsInGameMenuOnTop());
 
     hud.UnPause(true);
     Settle();
@@ -146,6 +147,7 @@ TEST_F(HudPauseTest, ThePauseBringsTheInGameMenuOverTheGameAndTheResumeTakesItAw
     EXPECT_FALSE(Screen("menu_Background")->IsVisible());
     EXPECT_FALSE(hud.IsGamePaused());
     EXPECT_FALSE(hud.IsInInGameMenu());
+    EXPECT_FALSE(hud.IsInGameMenuOnTop());
 }
 
 TEST_F(HudPauseTest, TheCutscenesBarsShowTheSkipButtonWhenAskedAndStayUnderThePauseOnMesa)
