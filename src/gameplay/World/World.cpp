@@ -602,6 +602,12 @@ void World::PreloadAnims()
     for (GameObject* o = head; o && m_player && !arms; o = o->m_next)
         if (o->m_type == GameObject::kTypeFPArms && o->m_owner == m_player)
             arms = o;
+    // The possible actors, in list order: a zone whose actor is missing looks through these, not
+    // through every object of the level.
+    std::vector<GameObject*> actors;
+    for (GameObject* o = head; o; o = o->m_next)
+        if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
+            actors.push_back(o);
     GameObject* actor = nullptr;
     for (GameObject* o = head; o; o = o->m_next) {
         auto* zone = o->m_type == GameObject::kTypeInteractionZone ? dynamic_cast<InteractionZone*>(o) : nullptr;
@@ -616,9 +622,9 @@ void World::PreloadAnims()
         }
         if (!actorOf(actor, zone->InteractionName())) {
             actor = nullptr;
-            for (GameObject* c = head; c && !actor; c = c->m_next)
-                if (actorOf(c, zone->InteractionName()))
-                    actor = c;
+            for (std::size_t i = 0; i < actors.size() && !actor; ++i)
+                if (actorOf(actors[i], zone->InteractionName()))
+                    actor = actors[i];
         }
         zone->PreloadAnimations(actor);
     }

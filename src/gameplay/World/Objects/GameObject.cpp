@@ -82,11 +82,14 @@ GameObject::~GameObject()
     LeavePortal();
     // Followers never outlive what they follow: deletions send no notices, so the world's
     // followers are looked at here.
+    // One pass over the slots: this object's own slot is freed, its followers stop following.
     if (m_world) {
-        for (GameObject* follower : m_world->m_followers)
-            if (follower && follower->m_followObject == this)
-                follower->SetFollowObject(nullptr, 0);
-        m_world->RemoveFollower(this);
+        for (GameObject*& slot : m_world->m_followers) {
+            if (slot == this)
+                slot = nullptr;
+            else if (slot && slot->m_followObject == this)
+                slot->SetFollowObject(nullptr, 0);
+        }
     }
     // Objects attached to this one let go; while the manager itself goes, they go too.
     if (GameObjectManager* manager = m_hasAttachments ? Manager(m_world) : nullptr)
