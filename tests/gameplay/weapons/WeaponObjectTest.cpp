@@ -219,7 +219,8 @@ TEST_F(WeaponObjectTest, KindsAnswerThroughTheObject)
         {"plain", &plain, false, false, false, false},
         {"rifle", Rifle(nullptr), false, false, false, false},
         {"rpg", Give(nullptr, gd::WeaponRecord("rpg", Weapon::CLASS_RPG, 9)), true, false, false, false},
-        {"grenade launcher", Give(nullptr, gd::WeaponRecord("gl", Weapon::CLASS_GRENADE_LAUNCHER, 10)), false, true, false, false},
+        {"grenade launcher", Give(nullptr, gd::WeaponRecord("gl", Weapon::CLASS_GRENADE_LAUNCHER, 10)), false, true, false,
+         false},
         {"rocket", &rocket, false, false, true, false},
         {"grenade", &grenade, false, false, false, true},
     };

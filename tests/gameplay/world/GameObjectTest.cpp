@@ -284,7 +284,8 @@ TEST(GameObjectIdentity, PlayersAndTheirDevices)
         {"main character", GameObject::kTypeCharacter, true, 0, 0, true, true, false},
         {"remote player", GameObject::kTypeCharacter, false, kRemote, kRemote, true, false, true},
         {"shared soldier", GameObject::kTypeCharacter, false, 0, kNet, false, false, false},
-        {"shared soldier marked remote", GameObject::kTypeCharacter, false, kRemote, kNet | kRemote, false, false, false},
+        {"shared soldier marked remote", GameObject::kTypeCharacter, false, kRemote, kNet | kRemote, false, false,
+         false},
         {"vehicle of a remote player", GameObject::kTypeVehicle, false, kRemote, kRemote, false, false, false},
         {"main vehicle", GameObject::kTypeVehicle, true, 0, 0, true, false, false},
     };
