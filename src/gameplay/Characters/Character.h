@@ -169,6 +169,8 @@ public:
     bool IsDead() const { return m_health <= 0.0f; }
     bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
     bool IsEnemy() const override { return IsHuman() && m_faction == kBadFaction; }
+    bool IsAllyCharacter() const override { return IsAlly(); }
+    bool IsEnemyCharacter() const override { return IsEnemy(); }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
@@ -1155,6 +1157,12 @@ public:
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
     int m_unarmedAttackRange = 0;
+    // The HUD's auto-aim at this character: the scale of its pick zone (percent) and the range
+    // in which it locks (a maximum of 0 or less: no limit).
+    int m_autoLockZoneScale = 100, m_autoLockDistanceMin = 0, m_autoLockDistanceMax = 0;
+    int GetAutoLockZoneScale() const { return m_autoLockZoneScale; }
+    int GetAutoLockDistanceMin() const { return m_autoLockDistanceMin; }
+    int GetAutoLockDistanceMax() const { return m_autoLockDistanceMax; }
     // The shot's hit chance without a weapon, by distance, and the AI accuracy factors far off
     // against a target someone else shoots at and against a player the game is helping (percent).
     int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
@@ -1228,6 +1236,8 @@ public:
     using SyncStateGameObject = std::uint8_t[kSyncStateSize];
     void CreateSyncStateMP();
     void DestroySyncStateMP() { m_hasSyncState = false; }
+    // Null until a state was made for the copy.
+    std::uint8_t const* GetSyncStateMP() const override { return m_hasSyncState ? m_syncState : nullptr; }
     void SyncStateToMP(SyncStateGameObject& state) const;
     // False for a state that was never filled (no health during the copy's first second).
     bool SyncStateFromMP(SyncStateGameObject const& state);

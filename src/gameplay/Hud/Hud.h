@@ -819,6 +819,9 @@ public:
     void UpdateAutoAim(int ms);
     void RefreshScreenTargets();
     bool CreateLockTarget(GameObject* object, HudLockTarget& target) const;
+    // Characters are in auto-lock range between their own minimum and maximum distances from
+    // the attached character (a maximum of 0 or less: no limit); other objects always are.
+    bool IsInAutoLockRange(GameObject* object, int point) const;
     HudAutoAim& GetAutoAim() { return m_autoAim; }
     // One shot: the candidates under the targetter, then one roll per pellet.
     void PrepareShoot();

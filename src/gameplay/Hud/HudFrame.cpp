@@ -1017,12 +1017,27 @@ bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const
         target.points[target.pointCount++] = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
         return true;
     }
+    target.zoneScale = c->GetAutoLockZoneScale();
     Vec p;
     if (view.ScreenPoint(c->GetTorsoPosition(), p))
         target.points[target.pointCount++] = p;
     if (c->IsHuman() && IsInShootRange(object, 3) && view.ScreenPoint(c->GetHeadPosition(), p))
         target.points[target.pointCount++] = p;
     return target.pointCount > 0;
+}
+
+bool Hud::IsInAutoLockRange(GameObject* object, int point) const
+{
+    (void)point;
+    Character const* c = Character::Cast(object);
+    if (!c)
+        return true;
+    if (!m_character)
+        return false;
+    float const d = (c->GetPosition() - m_character->GetPosition()).getLength();
+    if (d < static_cast<float>(c->GetAutoLockDistanceMin()))
+        return false;
+    return c->GetAutoLockDistanceMax() <= 0 || d <= static_cast<float>(c->GetAutoLockDistanceMax());
 }
 
 bool Hud::IsInShootRange(GameObject* object, int part) const

@@ -26,7 +26,7 @@ public:
     // The world's object loader makes turrets of type 12 records.
     static void RegisterObjectMaker();
 
-    bool IsWeaponTurret() const { return true; }
+    bool IsWeaponTurret() const override { return true; }
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // The turret's six values after the weapon's (degrees and percents converted).
     void LoadTurret(Structs::Turret const& record);

@@ -425,7 +425,7 @@ void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
     GameObject::vec3 const d = origin - m_c.GetPosition();
     float const c = std::cos(m_c.m_rotation.Y), s = std::sin(m_c.m_rotation.Y);
     GameObject::vec3 local(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
-    GameObject::vec3 const scale = m_c.m_scale;
+    GameObject::vec3 const scale = m_c.GetScale();
     local.X = scale.X != 0.0f ? local.X / scale.X : 0.0f;
     local.Y = scale.Y != 0.0f ? local.Y / scale.Y : 0.0f;
     local.Z = scale.Z != 0.0f ? local.Z / scale.Z : 0.0f;
