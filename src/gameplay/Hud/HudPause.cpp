@@ -59,7 +59,7 @@ void Hud::Pause(bool showMenu, bool pauseSounds)
             m_pauseSoundCountdown = 0;
     }
     SetGamePaused(true);
-    m_customMode = false;
+    SetCustomMode(false);
     if (MenuHUD* hints = GetHintOverlay())
         hints->Pause();
     bool const barShown = m_progressBar && m_progressBar->IsVisible(ProgressBar::kBar);
@@ -90,7 +90,7 @@ void Hud::UnPause(bool resumeAll)
 {
     bool const wasPaused = IsGamePaused();
     SetGamePaused(false);
-    m_customMode = false;
+    SetCustomMode(false);
     if (resumeAll && IsInInGameMenu()) {
         if (m_menus) {
             MenuBase* background = m_menus->GetMenuByName(kBackground, MenuManager::kAllMovies);
