@@ -214,8 +214,12 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
         player->m_moveInput = {1, 0, 1};
         player->PressTrigger();
         sounds.calls.clear();
+        hud.SetCustomMode(true);
         hud.Pause(c.showMenu, c.pauseSounds);
         Settle();
+        EXPECT_EQ(hud.IsCustomMode(), !c.paused) << "a pause leaves the layout editor";
+        if (HUDControl* root = hud.GetEngine()->GetRoot())
+            EXPECT_EQ(root->IsInCustom(), !c.paused) << "with its controls";
         EXPECT_FALSE(player->IsPressingTrigger()) << "the trigger is let go in every case";
         EXPECT_EQ(player->m_moveInput.getLength() == 0.0f, c.multiplayer) << "a match's player stops";
         EXPECT_EQ(hud.IsGamePaused(), c.paused);
@@ -227,6 +231,7 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
         hud.UnPause(c.menu);
         Settle();
         EXPECT_FALSE(hud.IsGamePaused());
+        EXPECT_FALSE(hud.IsCustomMode());
         EXPECT_EQ(manager->GetMenuStackTop(kInGameMovie), nullptr);
     }
 }
