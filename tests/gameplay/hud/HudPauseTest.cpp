@@ -218,8 +218,9 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
         hud.Pause(c.showMenu, c.pauseSounds);
         Settle();
         EXPECT_EQ(hud.IsCustomMode(), !c.paused) << "a pause leaves the layout editor";
-        if (HUDControl* root = hud.GetEngine()->GetRoot())
+        if (HUDControl* root = hud.GetEngine()->GetRoot()) {
             EXPECT_EQ(root->IsInCustom(), !c.paused) << "with its controls";
+        }
         EXPECT_FALSE(player->IsPressingTrigger()) << "the trigger is let go in every case";
         EXPECT_EQ(player->m_moveInput.getLength() == 0.0f, c.multiplayer) << "a match's player stops";
         EXPECT_EQ(hud.IsGamePaused(), c.paused);
