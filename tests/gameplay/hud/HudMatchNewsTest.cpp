@@ -184,6 +184,8 @@ TEST_F(HudMatchNewsTest, ClosingTheArmoryTakesItsMenusAndResumes)
     menus->SetTopMenu(kMatchMovie);
     Show(armory);
     ASSERT_EQ(menus->GetMenuStackTop(kMatchMovie), armory);
+    // After the first spawn the HUD is out of the in-game menu (which the resume would close).
+    hud.SetInInGameMenu(false);
     // Outside the armory nothing is popped.
     hud.HideArmory();
     EXPECT_EQ(menus->GetMenuStackTop(kMatchMovie), armory);
