@@ -169,6 +169,8 @@ public:
     bool IsDead() const { return m_health <= 0.0f; }
     bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
     bool IsEnemy() const override { return IsHuman() && m_faction == kBadFaction; }
+    bool IsAllyCharacter() const override { return IsAlly(); }
+    bool IsEnemyCharacter() const override { return IsEnemy(); }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
@@ -325,6 +327,12 @@ public:
     bool ShouldRingAlarm() const;
     // Every perception record forgets this character.
     void LeaveProximityLists();
+    // Leaving or re-entering the game: its perception record starts empty. A soldier's goes back
+    // to the manager (handed out again when it perceives once more); the player's is the one
+    // record kept for him, so he keeps it.
+    void DropAwarenessRecord();
+    // A perceiving character without a record takes one (after a respawn, or a freed record).
+    void TakeAwarenessRecord();
     int GetNumAttackers() const { return static_cast<int>(m_attackers.size()); }
     GameObject* GetAttacker(int i) const
     {
@@ -385,6 +393,9 @@ public:
     // How many of the points (tested in order) are exposed: count - first clear index, 0 when none.
     int TestLineOfSight(GameObject* target, vec3 const* offsets, int count, vec3 const& from,
                         PhysicalMap::CollisionResult* results) override;
+    // A dry run of a shot at the target: both bodies posed as they will be shown, then the
+    // lines from the head to the target's belly and head. Nothing is decided by it: always 0.
+    int SimulateShot(GameObject* target, bool unused);
     // The visible enemy nearest the facing direction within 30 degrees.
     GameObject* PickMoveShootTarget() const;
     // The fire decision of a soldier on the move: true when it should fire at its shoot target
@@ -1146,6 +1157,12 @@ public:
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
     int m_unarmedAttackRange = 0;
+    // The HUD's auto-aim at this character: the scale of its pick zone (percent) and the range
+    // in which it locks (a maximum of 0 or less: no limit).
+    int m_autoLockZoneScale = 100, m_autoLockDistanceMin = 0, m_autoLockDistanceMax = 0;
+    int GetAutoLockZoneScale() const { return m_autoLockZoneScale; }
+    int GetAutoLockDistanceMin() const { return m_autoLockDistanceMin; }
+    int GetAutoLockDistanceMax() const { return m_autoLockDistanceMax; }
     // The shot's hit chance without a weapon, by distance, and the AI accuracy factors far off
     // against a target someone else shoots at and against a player the game is helping (percent).
     int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
@@ -1168,11 +1185,18 @@ public:
     void ResetTurret() override { m_turret = nullptr; }
     void ReturnTurret() override;
     void SnapToFPArm(vec3 const& offset);
+    // A soldier on a turret swings it toward its shoot target as far as the gun turns, and
+    // stands behind it.
+    void AimTurret();
+    // The turret the player left keeps its heat for his return while it cools, unless another
+    // takes it over.
+    void CoolLastTurret(int dt);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
     GameObject* m_turret = nullptr;
     bool m_isUsingTurret = false;
+    bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     bool m_turretExitRequested = false;
@@ -1212,6 +1236,8 @@ public:
     using SyncStateGameObject = std::uint8_t[kSyncStateSize];
     void CreateSyncStateMP();
     void DestroySyncStateMP() { m_hasSyncState = false; }
+    // Null until a state was made for the copy.
+    std::uint8_t const* GetSyncStateMP() const override { return m_hasSyncState ? m_syncState : nullptr; }
     void SyncStateToMP(SyncStateGameObject& state) const;
     // False for a state that was never filled (no health during the copy's first second).
     bool SyncStateFromMP(SyncStateGameObject const& state);

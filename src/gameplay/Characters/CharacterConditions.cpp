@@ -564,6 +564,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 258: return IsInInteractionZone();
     case 259: return ShouldInteractWithZone();
     case 208: return m_isUsingTurret;
+    case 218: return m_isUsingTurret && m_shootTarget && m_turretAligned;
     case 214: return m_nearTurret && m_turretWeapon && (m_nearTurret->m_flags & (1u << 24));
     case 217: return CanGrabTurret();
     case 215: return ShouldReleaseTurret();

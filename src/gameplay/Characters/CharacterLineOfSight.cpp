@@ -128,6 +128,30 @@ int Character::TestLineOfSight(GameObject* target, vec3 const* offsets, int coun
     return 0;
 }
 
+int Character::SimulateShot(GameObject* target, bool unused)
+{
+    (void)unused;
+    // Pose both bodies now, as they will be shown, before the lines are drawn.
+    for (GameObject* o : {static_cast<GameObject*>(this), target}) {
+        LevelSceneObject* model = o ? o->Get3DObject() : nullptr;
+        if (!model)
+            continue;
+        bool const animates = model->IsAnimateEnabled();
+        model->EnableAnimate(true);
+        model->Update(0);
+        model->EnableAnimate(animates);
+        o->Synchronize3dObject();
+    }
+    Character* body = Cast(target);
+    if (!body || !body->IsHuman())
+        return 0;
+    vec3 const eye = GetHeadPosition();
+    vec3 const offsets[2] = {body->GetBellyPosition() - eye, body->GetHeadPosition() - eye};
+    PhysicalMap::CollisionResult results[2];
+    TestLineOfSight(target, offsets, 2, eye, results);
+    return 0;
+}
+
 int Character::RollBetween(int lo, int hi) const
 {
     return hi > lo ? lo + m_context->Rand() % (hi - lo) : lo;

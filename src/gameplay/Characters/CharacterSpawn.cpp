@@ -348,6 +348,7 @@ void Character::Unspawn(bool alsoOwned)
     }
     ReleaseCover();
     m_namedTarget = nullptr;
+    DropAwarenessRecord();
     if (!alsoOwned)
         LeaveProximityLists();
 }
@@ -356,6 +357,32 @@ void Character::LeaveProximityLists()
 {
     if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
         awareness->RemoveFromProximityLists(this);
+}
+
+void Character::DropAwarenessRecord()
+{
+    AwarenessInfo* record = m_awarenessInfo;
+    if (!record)
+        return;
+    if (record->GetOwner() != this) {
+        m_awarenessInfo = nullptr;
+        return;
+    }
+    record->ResetAll();
+    if (IsMain())
+        record->SetOwner(this);
+    else
+        m_awarenessInfo = nullptr;
+}
+
+void Character::TakeAwarenessRecord()
+{
+    if (m_awarenessInfo || !IsAlive() || IsUnspawned() || !HasFlag(CF_PERCEPTION))
+        return;
+    if (m_context->inMatch && !IsMain() && !IsNetworkObjectMasterMP())
+        return;
+    if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
+        awareness->GetAwarenessInfo(this);
 }
 
 void Character::RestoreInitialValues()
@@ -392,9 +419,13 @@ void Character::Respawn()
     m_difficultyHelpTimer = kDifficultyHelpStart[Difficulty()];
     m_rolledChance = m_context->Percent() < m_rolledChanceRecord;
     m_respawnFlag = m_context->Percent() < 25;
+    DropAwarenessRecord();
     m_canChangeStance = true;
     m_sprintMode = m_manualSprint = m_autoSprint = false;
     m_flashTimer = m_stunTime = 0;
+    // The player comes back without the last life's blood on his screen.
+    if (IsMain())
+        m_context->ClearHudDamage();
     m_spawnPerkTimer = 0;
     if (m_context->inMatch && HasSkill(14))
         m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].durationMs;

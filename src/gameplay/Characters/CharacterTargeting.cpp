@@ -29,6 +29,9 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestAimingAtMe = r.Param(6);
     m_interestPerAlly = r.Param(8);
     m_unarmedAttackRange = r.Param(15);
+    m_autoLockDistanceMax = r.AutoLockDistanceMax();
+    m_autoLockDistanceMin = r.AutoLockDistanceMin();
+    m_autoLockZoneScale = r.AutoLockZoneScale();
     m_unarmedHitFar = r.Param(1);
     m_unarmedHitNear = r.Param(2);
     m_unarmedHitChanceNear = r.Param(3);

@@ -93,6 +93,8 @@ void Character::Update(int dt)
         MarkPathTile();
     }
 
+    TakeAwarenessRecord();
+
     // The first character updated this frame that shoots at another is its shooter.
     m_shotAtBy = nullptr;
     if (m_action == ACTION_SHOOT)
@@ -263,6 +265,10 @@ void Character::Update(int dt)
     // Time spent with an enemy firing at close range.
     if (!IsMain() && m_awarenessInfo && m_awarenessInfo->HasCloseShootEnemy())
         m_closeThreatTime += dt;
+    if (!IsMain())
+        AimTurret();
+    else
+        CoolLastTurret(dt);
 
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;

@@ -68,6 +68,10 @@ Hud::~Hud()
     GameSettings* settings = GameSettings::GetInstance();
     if (settings && settings == m_trophySettings)
         settings->m_trophyNotice = nullptr;
+    if (settings && settings == m_sensitivitySettings) {
+        settings->m_cameraSensitivityNotice = nullptr;
+        settings->m_gyroSensitivityNotice = nullptr;
+    }
 }
 
 void Hud::ComputeScreenGeometry(Screen const& screen)
@@ -240,11 +244,22 @@ void Hud::InitHUDControls()
         return;
     int const count = m_layouts.GetCount();
     m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
+    // The options' sensitivities, now and whenever the player moves their sliders.
+    if (GameSettings* settings = GameSettings::GetInstance()) {
+        SetThumbstickCameraSensitivityScale(static_cast<float>(settings->m_cameraSpeed) / 100.0f);
+        SetGyroSensitivityFactor(static_cast<float>(settings->m_gyroCameraSpeed) / 100.0f);
+        settings->m_cameraSensitivityNotice = [this](float scale) { SetThumbstickCameraSensitivityScale(scale); };
+        settings->m_gyroSensitivityNotice = [this](float factor) { SetGyroSensitivityFactor(factor); };
+        m_sensitivitySettings = settings;
+    }
     m_elements.Reapply();
     // The kill-chain and perk buttons wait for what they offer.
     for (char const* name : {"killchain", "perk"})
         if (HUDControl* button = m_engine->FindControlByName(name))
             button->SetVisible(false);
+    SetHUDControlsCustomizable(true);
+    // A new tree joins the editor when it is running.
+    SetCustomMode(IsCustomMode());
     SetHUDPositions();
 }
 

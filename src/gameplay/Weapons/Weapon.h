@@ -87,10 +87,10 @@ public:
     bool IsShotgun() const { return m_weaponClass == CLASS_SHOTGUN; }
     bool IsSubMachine() const { return m_weaponClass == CLASS_SUBMACHINE; }
     bool IsHeavy() const { return m_weaponClass == CLASS_HEAVY; }
-    bool IsRPG() const { return m_weaponClass == CLASS_RPG; }
+    bool IsRPG() const override { return m_weaponClass == CLASS_RPG; }
     bool IsSniper() const { return m_weaponClass == CLASS_SNIPER; }
     bool IsTurret() const { return m_weaponClass == CLASS_TURRET; }
-    bool IsGrenadeLauncher() const { return m_weaponClass == CLASS_GRENADE_LAUNCHER; }
+    bool IsGrenadeLauncher() const override { return m_weaponClass == CLASS_GRENADE_LAUNCHER; }
 
     // ---- the character's view ----
     int MagazineAmmo() const override { return m_ammo; }

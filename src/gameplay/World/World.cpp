@@ -602,6 +602,12 @@ void World::PreloadAnims()
     for (GameObject* o = head; o && m_player && !arms; o = o->m_next)
         if (o->m_type == GameObject::kTypeFPArms && o->m_owner == m_player)
             arms = o;
+    // The possible actors, in list order: a zone whose actor is missing looks through these, not
+    // through every object of the level.
+    std::vector<GameObject*> actors;
+    for (GameObject* o = head; o; o = o->m_next)
+        if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
+            actors.push_back(o);
     GameObject* actor = nullptr;
     for (GameObject* o = head; o; o = o->m_next) {
         auto* zone = o->m_type == GameObject::kTypeInteractionZone ? dynamic_cast<InteractionZone*>(o) : nullptr;
@@ -616,9 +622,9 @@ void World::PreloadAnims()
         }
         if (!actorOf(actor, zone->InteractionName())) {
             actor = nullptr;
-            for (GameObject* c = head; c && !actor; c = c->m_next)
-                if (actorOf(c, zone->InteractionName()))
-                    actor = c;
+            for (std::size_t i = 0; i < actors.size() && !actor; ++i)
+                if (actorOf(actors[i], zone->InteractionName()))
+                    actor = actors[i];
         }
         zone->PreloadAnimations(actor);
     }
@@ -808,7 +814,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
-    m_awareness = std::make_unique<AwarenessManager>(*this);
+    CreateAwarenessManager();
     m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
 }
@@ -932,6 +938,9 @@ void World::UpdateControls(int dt)
 {
     ++m_controlUpdates;
     GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr;
+    // The overlays fade and follow the player's health even while he lies dead.
+    if (hud)
+        hud->RefreshOverlays(dt);
     if (hud && IsReallyStarted())
         hud->UpdatePlayerControls(dt, m_isMultiplayer);
 }
@@ -985,6 +994,12 @@ void World::StopMpSounds()
         sound->Stop(id, 0);
     if (m_matchRole)
         sound->Stop(kSabotageSound, 0);
+}
+
+AwarenessManager& World::CreateAwarenessManager()
+{
+    m_awareness = std::make_unique<AwarenessManager>(*this);
+    return *m_awareness;
 }
 
 GameObjectManager& World::CreateGameObjectManager()

@@ -189,6 +189,8 @@ public:
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
     // Made with the level's managers; null before.
     AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
+    // A new awareness manager in place of any earlier one (the load makes the level's).
+    AwarenessManager& CreateAwarenessManager();
     // Made with the level's managers when the game installed their maker; null before.
     LevelManagers* GetLevelManagers() const { return m_levelManagers.get(); }
     // The grids of the level's floors (null: no grid on that floor) and the path finder over them.

@@ -8,9 +8,11 @@
 
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
+#include "World/WorldScene.h"
 #include "World/Zones/AwarenessManager.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -26,6 +28,25 @@ vec3 Forward(float yaw)
 {
     return vec3(-std::sin(yaw), 0.0f, std::cos(yaw));
 }
+
+// A model that counts its animation steps and whether it was allowed to animate in them.
+class StepCountingModel : public LevelSceneObject {
+public:
+    StepCountingModel() : LevelSceneObject(1) {}
+    bool Update(int dt) override
+    {
+        ++steps;
+        animatedInStep = IsAnimateEnabled();
+        return LevelSceneObject::Update(dt);
+    }
+    int steps = 0;
+    bool animatedInStep = false;
+};
+
+class StepCountingScene : public WorldScene {
+public:
+    std::unique_ptr<LevelSceneObject> Add3DObject(int) override { return std::make_unique<StepCountingModel>(); }
+};
 
 class Sight : public roomlevel::NullScene {
 protected:
@@ -73,7 +94,7 @@ protected:
     }
 
     CharacterContext context;
-    WorldScene scene;
+    StepCountingScene scene;
     std::unique_ptr<World> world;
     GameObjectManager* objects = nullptr;
     std::vector<SceneRoom*> rooms;
@@ -207,6 +228,114 @@ TEST_F(Sight, ABodyInTheWayOfTheBellyLeavesOnlyTheHeadSeen)
                 gone->Unspawn(false);
                 gone->SetAwarenessRecord(nullptr);
             }
+    }
+}
+
+// A soldier outside the room system (a gunner on a flying craft) has no room for its rays to
+// start in: the enemy's belly is looked at from the enemy's side, one point only, and the soldier
+// is hittable for that ray whatever it was before.
+TEST_F(Sight, AnOwnerOutsideTheRoomsIsSeenFromTheEnemysBellyOnly)
+{
+    struct Case {
+        bool roomless, outsideRooms, doorOpen, mateInTheWay, hittable;
+        int points;
+    } const cases[] = {
+        {false, false, true, false, true, 2},
+        {true, false, true, false, true, 1},
+        {true, false, false, false, true, 0},
+        {true, false, true, true, true, 0},   // the belly is hidden, the head is not looked at
+        {true, false, true, false, false, 1},
+        {true, true, true, false, true, 1},
+        {true, true, false, false, true, 0},  // beyond every room, yet not through the closed door
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << row++);
+        if (c.doorOpen)
+            doorway->Open();
+        else
+            doorway->Close();
+        vec3 const post = c.outsideRooms ? vec3(1000, 10, 600) : vec3(1000, 10, 0);
+        vec3 const there(200, 10, -100);
+        Character* soldier = Soldier(2, 1, post, 0.0f);
+        Character* it = Soldier(1, 0, there, YawTowards(post, there));
+        if (c.roomless) {
+            soldier->m_flags |= GameObject::ROOMLESS;
+            soldier->m_room = nullptr;
+        }
+        if (!c.hittable)
+            soldier->m_flags &= ~GameObject::FLASHABLE;
+        std::uint32_t const flagsBefore = soldier->m_flags;
+        Character* mate = nullptr;
+        if (c.mateInTheWay) {
+            mate = Soldier(2, 1, vec3(800, 10, -25), 0.0f);
+            mate->m_localBox = {{-40, 0, -40}, {40, 70, 40}};
+            mate->m_room = nullptr;
+            mate->ChangeRoom(rooms[1]);
+        }
+        AwarenessManager awareness(*world);
+        AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
+        soldier->m_lostEnemy = it;
+        record->CheckEnemiesInRange();
+        ASSERT_TRUE(record->IsInActives(it));
+        record->UpdateTimers(1);
+        soldier->m_awarenessLevel = 2;
+        soldier->m_awarenessTimer = 0;
+        awareness.UpdateAwareness(record);
+        EXPECT_EQ(soldier->GetNumVisiblePoints(it), c.points);
+        EXPECT_EQ(soldier->m_flags, flagsBefore);
+        for (Character* gone : {soldier, it, mate})
+            if (gone) {
+                gone->Unspawn(false);
+                gone->SetAwarenessRecord(nullptr);
+            }
+    }
+}
+
+
+// A dry-run shot poses the shooter and the target once (their models placed where they stand)
+// and looks along the two lines, but decides nothing: whatever stands between, the answer is 0.
+TEST_F(Sight, ADryRunShotPosesBothBodiesAndDecidesNothing)
+{
+    struct Case {
+        bool doorOpen, humanTarget;
+    } const cases[] = {{true, true}, {false, true}, {true, false}};
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << row++);
+        if (c.doorOpen)
+            doorway->Open();
+        else
+            doorway->Close();
+        vec3 const post(1000, 10, 0);
+        vec3 const there(200, 10, -100);
+        Character* soldier = Soldier(2, 1, post, 0.0f);
+        Character* it = Soldier(1, 0, there, 0.0f);
+        it->m_hasHeadBone = c.humanTarget;
+        StepCountingModel* models[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            Character* body = i == 0 ? soldier : it;
+            body->m_flags |= GameObject::UNIQUE_MODEL;
+            models[i] = dynamic_cast<StepCountingModel*>(body->CreateAndAddMesh(1));
+            ASSERT_NE(models[i], nullptr);
+            models[i]->EnableAnimate(false);
+        }
+        std::uint32_t const flags[2] = {soldier->m_flags, it->m_flags};
+        EXPECT_EQ(soldier->SimulateShot(it, true), 0);
+        for (int i = 0; i < 2; ++i) {
+            Character* body = i == 0 ? soldier : it;
+            EXPECT_EQ(models[i]->steps, 1);
+            EXPECT_TRUE(models[i]->animatedInStep);
+            EXPECT_FALSE(models[i]->IsAnimateEnabled());
+            EXPECT_EQ(models[i]->GetPlace().position[0], body->m_position.X);
+            EXPECT_EQ(models[i]->GetPlace().position[2], body->m_position.Z);
+        }
+        EXPECT_EQ(soldier->m_flags, flags[0]);
+        EXPECT_EQ(it->m_flags, flags[1]);
+        EXPECT_EQ(soldier->SimulateShot(nullptr, false), 0);
+        EXPECT_EQ(models[0]->steps, 2);
+        for (Character* gone : {soldier, it})
+            gone->Unspawn(false);
     }
 }
 

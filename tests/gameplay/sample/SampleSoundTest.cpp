@@ -3,7 +3,7 @@
 // plays once the mission starts, and a rifle shot fired by an animation's shoot event is heard
 // over it as a burst of noise, as are the guard's shots at a player standing before it; the
 // guard's misses whizz past the player, a high tone heard over both, and its hits on the player
-// sound the hit's tone.
+// sound the hit's tone; the player's own shots into a wall ricochet off it.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
@@ -130,6 +130,11 @@ bool HitHeard(std::vector<int16_t> const& s, std::size_t at)
     return ToneHeard(s, at, sample::kHitTone);
 }
 
+bool RicochetHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    return ToneHeard(s, at, sample::kRicochetTone);
+}
+
 TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
 {
     ASSERT_NE(dynamic_cast<SoundManagerAudex*>(SoundManager::s_instance), nullptr)
@@ -222,6 +227,38 @@ TEST_F(SampleSound, TheGuardsHitsOnThePlayerAreHeard)
     std::size_t const hit = Listen(from, HitHeard);
     EXPECT_NE(hit, std::string::npos) << "no hit over the music";
     EXPECT_LT(player->m_health, healthBefore) << "the guard's shots hit";
+}
+
+// A burst of the player's that struck the level ricochets when the trigger is let go, whatever
+// the surface (plain, wood, metal, glass, soft: one sound for each in the sample): the
+// ricochet's tone is heard over the music each time; it fails with the ricochets left out of the
+// soundpack.
+TEST_F(SampleSound, ThePlayersShotsThatStruckTheLevelRicochet)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* player = Character::Cast(world->m_player);
+    ASSERT_NE(player, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_FALSE(RicochetHeard(mSink.Samples(), from - kWindow)) << "the music alone";
+
+    for (int material : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(material);
+        // What the burst's last ray left: a hit on the level and its surface.
+        world->m_shotHit = true;
+        world->m_shotHitMaterial = material;
+        player->ReleaseTrigger();
+        EXPECT_FALSE(world->m_shotHit) << "the hit is sounded once";
+        std::size_t const ricochet = Listen(from, RicochetHeard);
+        ASSERT_NE(ricochet, std::string::npos) << "no ricochet over the music";
+        // One shot-hit sound plays at a time: the next is listened for well past this one's end.
+        from = ricochet + 40 * kWindow;
+        mSink.WaitForFrames(static_cast<int64_t>(from), kGenerousMs);
+        for (int i = 0; i < 3; ++i)
+            mGame->Frame();
+    }
 }
 
 } // namespace

@@ -382,6 +382,26 @@ TEST_F(Rooms, TheWalkEndsOnCyclesAndFollowsBypassPortalsOnlyFromTheCameraRoom)
     EXPECT_EQ(manager->GetCollectedRooms()[0].frustums.frustums[0], SPortalViewFrustumList::s_cameraFrustum);
 }
 
+// The debug line's room: none without a camera room, the room node's name, "unnamed" once the
+// node is gone.
+TEST_F(Rooms, TheCameraRoomIsNamedByItsNode)
+{
+    Builder level{*manager};
+    level.Room("hall", 0, 0);
+    level.Room("cellar", 1, 0);
+    manager->CreateRooms(level.root.get());
+    EXPECT_STREQ(manager->GetCameraRoomName(), "");
+    SceneRoom* cellar = manager->PickRoomByName("room_cellar");
+    ASSERT_NE(cellar, nullptr);
+    Camera(*manager, vector3df(0, 100, 0), vector3df(0, 100, 1000));
+    Collected(*manager, cellar);
+    EXPECT_STREQ(manager->GetCameraRoomName(), "room_cellar");
+    cellar->FreeSceneNode();
+    EXPECT_STREQ(manager->GetCameraRoomName(), "unnamed");
+    Collected(*manager, nullptr);
+    EXPECT_STREQ(manager->GetCameraRoomName(), "");
+}
+
 TEST_F(Rooms, RoomDescriptorsFillDefaultsAndRoomsWithoutARecordTakeTheLevels)
 {
     Builder level{*manager};

@@ -233,6 +233,8 @@ public:
     void SetPortalCurtains(PortalCurtains* curtains) { m_portalCurtains = curtains; }
     std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
     SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
+    // For the debug line: empty without a camera room, "unnamed" for a room without a node.
+    char const* GetCameraRoomName() const;
 
     // ---- the room batch ----
     // Merges the rooms' static geometry (and their extra nodes holding only skinned meshes)

@@ -422,9 +422,21 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     vec3 const eye = m_owner->IsHuman() ? owner->GetHeadPosition() : m_owner->GetPosition() + vec3(0.0f, gun ? 100.0f : 0.0f, 0.0f);
     int points = 0;
     if (eye.getDistanceFromSQ(enemy->GetPosition()) < kRangeSQ) {
-        // Belly first, then the head: 2 for a body in the open, 1 when only the head shows.
-        vec3 const offsets[2] = {e->GetBellyPosition() - eye, e->GetHeadPosition() - eye};
-        points = owner->TestLineOfSight(enemy, offsets, enemy->IsHuman() ? 2 : 1, eye, m_results[slot]);
+        if ((m_owner->m_flags & GameObject::ROOMLESS) != 0) {
+            // An owner outside the rooms has no room for a ray to start in: the line is drawn the
+            // other way, from the enemy's belly (in its room) to the eye, and the owner must be
+            // there to be looked at for that one ray.
+            std::uint32_t const hittable = m_owner->m_flags & GameObject::FLASHABLE;
+            m_owner->m_flags |= GameObject::FLASHABLE;
+            vec3 const belly = e->GetBellyPosition();
+            vec3 const offset = eye - belly;
+            points = Aware(enemy)->TestLineOfSight(m_owner, &offset, 1, belly, m_results[slot]);
+            m_owner->m_flags = (m_owner->m_flags & ~GameObject::FLASHABLE) | hittable;
+        } else {
+            // Belly first, then the head: 2 for a body in the open, 1 when only the head shows.
+            vec3 const offsets[2] = {e->GetBellyPosition() - eye, e->GetHeadPosition() - eye};
+            points = owner->TestLineOfSight(enemy, offsets, enemy->IsHuman() ? 2 : 1, eye, m_results[slot]);
+        }
     }
     if (points > 0) {
         m_lastVisible[slot] = enemy->GetPosition();

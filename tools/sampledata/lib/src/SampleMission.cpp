@@ -255,9 +255,14 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile),
                                        InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
-    // The soundpack description lands just before the application's machine.
+    // The soundpack description lands just before the application's machine; the match level
+    // takes the place of its multiplayer map among the entries before them.
     names.push_back(InData(kSoundpackFile));
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4);
+    std::vector<FixedIdFile> const matchLevel = {{kMatchWorldId, "mp1.lvl", {}}};
+    int const padFirst = kCampaignId + 1;
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, matchLevel);
+    std::string const matchFile = FixedIdFileName("b", padFirst, matchLevel.front());
+    names.push_back(InData(matchFile));
     // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
     // need the ids of its other files, so they are written below.
     std::vector<FixedIdFile> menus = SampleMenuFiles();
@@ -273,7 +278,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "mp1.lvl",         "mp1_objects.obj",
+                                                 "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
@@ -307,7 +312,7 @@ SampleData MakeSampleData()
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
-        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId)
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId)
         return {};  // the fixed ids did not land: nothing to write
     for (FixedIdFile const& f : menus)
         if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
@@ -457,7 +462,7 @@ SampleData MakeSampleData()
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
-        {"mp1.lvl", gd::LevelDescriptorBytes(match)},
+        {matchFile, gd::LevelDescriptorBytes(match)},
         {"mp1_objects.obj", MatchSpawnPoints()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},

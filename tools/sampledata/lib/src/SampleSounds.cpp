@@ -125,6 +125,7 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/hit.wav", gd::ShortName("hit.wav")}, PcmWav(Ping(kHitTone, 250), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/bounce.wav", gd::ShortName("bounce.wav")}, PcmWav(Ping(kBounceTone, 120), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/casings.wav", gd::ShortName("casings.wav")}, PcmWav(Ping(kCasingsTone, 200), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/ricochet.wav", gd::ShortName("ricochet.wav")}, PcmWav(Ping(kRicochetTone, 180), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
     };
 }
@@ -144,6 +145,8 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kHitSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");
+    for (int surface = kRicochetSound; surface <= kRicochetWoodSound; ++surface)
+        xml += SoundLine(surface, "ricochet" + std::to_string(surface - kRicochetSound), id("ricochet.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kCasingsSound, "casings", id("casings.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kShotgunCasingsSound, "casings_shotgun", id("casings.wav"), "pcm", 1, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";

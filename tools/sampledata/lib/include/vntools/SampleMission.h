@@ -89,7 +89,10 @@ bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
 // usable in every mode; the players are the mission's soldier, armed with the rifle.
 inline constexpr int kMatchSlots = 12;
 inline constexpr int kMatchSpawnPointsPerTeam = 2;
-inline constexpr char const* kMatchDescriptorName = "mp1_lvl";
+// Its descriptor is the game's second multiplayer map (map index 1), the map a match chosen
+// from the menus starts on; its file sorts into that id's place.
+inline constexpr int kMatchWorldId = 4388;
+inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
 // The spawn points' x by team, and their z.
 inline constexpr std::int32_t kMatchSpawnX[2] = {300, 2700};
 inline constexpr std::int32_t kMatchSpawnZ[kMatchSpawnPointsPerTeam] = {350, 650};
