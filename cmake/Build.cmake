@@ -14,9 +14,9 @@ if(VN_UNITY_BUILD)
 endif()
 
 # Clang reports some warnings differently behind a precompiled header (an unused private field
-# it does not report without one), so by default only GCC builds precompile. A unity batch
-# parses its headers once anyway: there a precompiled header costs more than it saves.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VN_UNITY_BUILD)
+# it does not report without one), so by default only GCC builds precompile. Unity builds keep
+# them: the sources compiled on their own and the targets left out of batches need them most.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(VN_PRECOMPILE_DEFAULT ON)
 else()
   set(VN_PRECOMPILE_DEFAULT OFF)

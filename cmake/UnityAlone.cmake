@@ -16,14 +16,18 @@ set(VN_UNITY_ALONE
   src/gameplay/Characters/CharacterSpawn.cpp
   src/gameplay/Characters/CharacterSync.cpp
   src/gameplay/Characters/CharacterTargeting.cpp
+  src/gameplay/Characters/CharacterTurret.cpp
   src/gameplay/Characters/CharacterUpdate.cpp
   src/gameplay/Core/AngleFunctions.cpp
   src/gameplay/Data/MultiplayerMatchSettings.cpp
   src/gameplay/Data/StringMgr.cpp
   src/gameplay/Hud/Aim/HudCamera.cpp
+  src/gameplay/Hud/HudFrame.cpp
   src/gameplay/Hud/HudInteraction.cpp
   src/gameplay/Hud/HudKillStreaks.cpp
+  src/gameplay/Hud/HudMatchNews.cpp
   src/gameplay/Hud/HudMessages.cpp
+  src/gameplay/Hud/HudPause.cpp
   src/gameplay/Hud/HudRewardMessages.cpp
   src/gameplay/Hud/HudScore.cpp
   src/gameplay/Hud/Overlays/MenuDialog.cpp
@@ -182,6 +186,9 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudActionsTest.cpp
   tests/gameplay/hud/HudBombBarsTest.cpp
   tests/gameplay/hud/HudChangeLayoutTest.cpp
+  tests/gameplay/hud/HudCustomModeMesaTest.cpp
+  tests/gameplay/hud/HudDamageMesaTest.cpp
+  tests/gameplay/hud/HudDamageTest.cpp
   tests/gameplay/hud/HudDeathScreenTest.cpp
   tests/gameplay/hud/HudDrawMesaTest.cpp
   tests/gameplay/hud/HudFireTest.cpp
@@ -192,6 +199,7 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudLockOnTest.cpp
   tests/gameplay/hud/HudMatchIntroTest.cpp
   tests/gameplay/hud/HudMatchMarkersTest.cpp
+  tests/gameplay/hud/HudMatchNewsTest.cpp
   tests/gameplay/hud/HudMatchScoreTest.cpp
   tests/gameplay/hud/HudMesaTest.cpp
   tests/gameplay/hud/HudMessageOverlayTest.cpp
@@ -199,7 +207,9 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudNameTagsTest.cpp
   tests/gameplay/hud/HudObjectivesTest.cpp
   tests/gameplay/hud/HudOverlayScreensTest.cpp
+  tests/gameplay/hud/HudPauseTest.cpp
   tests/gameplay/hud/HudPerkIconTest.cpp
+  tests/gameplay/hud/HudPlayerFingersTest.cpp
   tests/gameplay/hud/HudQuickTimeEventsTest.cpp
   tests/gameplay/hud/HudRadarTest.cpp
   tests/gameplay/hud/HudRewardMessagesTest.cpp
@@ -236,9 +246,11 @@ set(VN_UNITY_ALONE
   tests/gameplay/weapons/ObjectRoomActivationTest.cpp
   tests/gameplay/world/GameObjectTest.cpp
   tests/gameplay/world/GameplayStoreTest.cpp
+  tests/gameplay/world/MissionEndHudTest.cpp
   tests/gameplay/world/ObjectAttachmentTest.cpp
   tests/gameplay/world/ObjectModelSetupTest.cpp
   tests/gameplay/world/ObjectSoundsTest.cpp
+  tests/gameplay/world/ScriptInstructionSetTest.cpp
   tests/gameplay/world/effects/AreaEffectTest.cpp
   tests/gameplay/world/effects/DropBombTest.cpp
   tests/gameplay/world/motion/RootMotionTest.cpp
@@ -259,40 +271,24 @@ set(VN_UNITY_ALONE
   tools/sounds/lib/src/WavFile.cpp
 )
 
-# Targets still compiled source by source: their sources have not been checked for names that
-# collide in one translation unit yet.
+# Targets still compiled source by source, until the sources of theirs that collide are listed
+# above (scripts/unity-collisions.py BUILD_DIR TARGET prints them).
 set(VN_UNITY_OFF
   lumora_collada_tests
   lumora_particles_tests
   lumora_particlesgl_tests
   lumora_scene_tests
   lumora_scenegl_tests
-  lumora_task_tests
   lumora_video_tests
   lumora_videogl_tests
   online_lobby_tests
-  online_net_tests
-  online_port_tests
   online_service_tests
-  vecta_abc_tests
-  vecta_core_tests
   vecta_display_tests
-  vecta_front_tests
-  vecta_render_tests
   vecta_rendergl_tests
   vecta_script_tests
   vecta_swf_tests
   vecta_text_tests
-  vnf_app_tests
-  vnf_base_tests
-  vnf_console_tests
-  vnf_events_tests
   vnf_input_tests
-  vnf_io_tests
-  vnf_memory_tests
-  vnf_text_tests
-  vnf_thread_tests
-  vnwebtools_net_tests
 )
 
 # Marks the listed sources in every folder that builds a target, once all folders are read.

@@ -99,8 +99,9 @@ fuzz_one() {
 
 # Every build here is a unity build (batches of sources, one translation unit a batch): each
 # header is parsed once a batch rather than once a source, about a third of the CPU time of
-# compiling the same sources one by one.
-unity=(-DVN_UNITY_BUILD=ON -DVN_PRECOMPILED_HEADERS=OFF)
+# compiling the same sources one by one. GCC's builds keep their precompiled headers for the
+# sources and targets that stay out of the batches.
+unity=(-DVN_UNITY_BUILD=ON)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
