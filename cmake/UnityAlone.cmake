@@ -2,10 +2,12 @@
 # namespace's or a static one) that another source of its target defines too, so the two
 # cannot share a translation unit. Paths are relative to the top of the tree. When a unity
 # build reports a redefinition, rename the file-local helper or add the later source here;
-# scripts/unity-collisions.py lists them for whole targets, whatever the batches. Clang also
-# reports a class's unused private fields once all its members share a unit: those sources
-# (AudexFilter.cpp) stay alone too. So does the framework's Main.cpp: it calls the program's
-# NewApp, and only programs that use it may pull its object out of the library.
+# scripts/unity-collisions.py lists them for whole targets, whatever the batches. It cannot see
+# a shared test header whose unqualified names turn ambiguous after another source's file-scope
+# using-directive (in its check the header is read once, early): qualify such names fully.
+# Clang also reports a class's unused private fields once all its members share a unit: those
+# sources (AudexFilter.cpp) stay alone too. So does the framework's Main.cpp: it calls the
+# program's NewApp, and only programs that use it may pull its object out of the library.
 set(VN_UNITY_ALONE
   src/gameplay/Characters/CharacterConditions.cpp
   src/gameplay/Characters/CharacterCover.cpp
@@ -256,6 +258,21 @@ set(VN_UNITY_ALONE
   tests/gameplay/world/motion/RootMotionTest.cpp
   tests/gameplay/world/zones/SpawnPointMPTest.cpp
   tests/gameplay/world/zones/SpawnPointTest.cpp
+  tests/lumora/collada/animation/EventsManagerTest.cpp
+  tests/lumora/collada/animation/MaterialTracksTest.cpp
+  tests/lumora/collada/animation/ParametricControllerTest.cpp
+  tests/lumora/collada/animation/ParametricSetTest.cpp
+  tests/lumora/collada/animation/TimelineControllerTest.cpp
+  tests/lumora/collada/animation/TrackBlenderTest.cpp
+  tests/lumora/collada/animation/TrackHandlersTest.cpp
+  tests/lumora/collada/animation/TreeCookieTest.cpp
+  tests/lumora/collada/effect/EffectConstructionTest.cpp
+  tests/lumora/collada/file/DatabaseQueryTest.cpp
+  tests/lumora/collada/file/ResFileCacheTest.cpp
+  tests/lumora/collada/mesh/MeshBufferConstructionTest.cpp
+  tests/lumora/collada/skin/SkinTechniqueTest.cpp
+  tests/lumora/collada/skin/SkinningMesaTest.cpp
+  tests/lumora/collada/skin/SkinningTest.cpp
   tests/lumora/core/SSharedStringTest.cpp
   tests/lumora/device/DeviceTest.cpp
   tests/lumora/gui/CheckBoxTest.cpp
@@ -263,6 +280,45 @@ set(VN_UNITY_ALONE
   tests/lumora/io/MemoryReadFileTest.cpp
   tests/lumora/io/XMLWriterTests.cpp
   tests/lumora/io/ZipReaderTest.cpp
+  tests/lumora/scene/collision/SceneCollisionManagerTest.cpp
+  tests/lumora/scene/lod/LODSceneNodeTest.cpp
+  tests/lumora/scene/lod/LODSelectorTest.cpp
+  tests/lumora/scene/manager/CullingTest.cpp
+  tests/lumora/scene/manager/SceneManagerFrameTest.cpp
+  tests/lumora/scene/manager/ShadowReceiverTest.cpp
+  tests/lumora/scene/node/MeshNodeTest.cpp
+  tests/lumora/scene/node/SceneNodeTest.cpp
+  tests/lumora/scene/node/TraversalTest.cpp
+  tests/lumora/scene/special/BillboardNodeTest.cpp
+  tests/lumora/scene/special/LightNodeTest.cpp
+  tests/lumora/scene/special/ShadowVolumeNodeTest.cpp
+  tests/lumora/scene/terrain/TerrainNodeTest.cpp
+  tests/lumora/video/driver/LightTest.cpp
+  tests/lumora/video/driver/NullDriverTest.cpp
+  tests/lumora/video/driver/VertexStreamsTest.cpp
+  tests/lumora/video/image/ImageLoaderTest.cpp
+  tests/lumora/video/image/PixelFormatTableTest.cpp
+  tests/lumora/video/image/PngTest.cpp
+  tests/lumora/video/image/PvrTest.cpp
+  tests/lumora/video/image/TgaTest.cpp
+  tests/lumora/video/material/GenericBakerTest.cpp
+  tests/lumora/video/material/MaterialOrderingTest.cpp
+  tests/lumora/video/material/MaterialParametersTest.cpp
+  tests/lumora/video/material/MaterialRendererConstructionTest.cpp
+  tests/lumora/video/material/MaterialRendererTest.cpp
+  tests/lumora/video/material/MaterialTest.cpp
+  tests/lumora/video/material/MaterialVertexAttributeMapTest.cpp
+  tests/lumora/video/material/RenderPassTest.cpp
+  tests/lumora/video/material/TechniqueMapsTest.cpp
+  tests/lumora/video/mesh/GeometryCreatorTest.cpp
+  tests/lumora/video/mesh/MeshTest.cpp
+  tests/lumora/video/shader/CodeShaderManagerTest.cpp
+  tests/lumora/video/shader/NullShaderTest.cpp
+  tests/lumora/video/shader/ShaderManagerTest.cpp
+  tests/lumora/video/shader/ShaderParameterTypesTest.cpp
+  tests/lumora/video/texture/LookupTableManagerTest.cpp
+  tests/lumora/video/texture/TextureLoadingTest.cpp
+  tests/lumora/video/texture/TextureManagerTest.cpp
   tools/gamedata/lib/src/HudLayoutFile.cpp
   tools/gamedata/lib/src/StateMachineFile.cpp
   tools/sampledata/lib/src/SampleMenus.cpp
@@ -274,12 +330,9 @@ set(VN_UNITY_ALONE
 # Targets still compiled source by source, until the sources of theirs that collide are listed
 # above (scripts/unity-collisions.py BUILD_DIR TARGET prints them).
 set(VN_UNITY_OFF
-  lumora_collada_tests
   lumora_particles_tests
   lumora_particlesgl_tests
-  lumora_scene_tests
   lumora_scenegl_tests
-  lumora_video_tests
   lumora_videogl_tests
   online_lobby_tests
   online_service_tests

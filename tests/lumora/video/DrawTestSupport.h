@@ -90,7 +90,7 @@ public:
           std::vector<std::vector<lumora::video::detail::renderpass::SRenderState>> techniques)
     {
         using namespace lumora::video;
-        detail::material_renderer_manager::STechniqueList list;
+        lumora::video::detail::material_renderer_manager::STechniqueList list;
         std::vector<std::uint16_t> bindings;
         int t = 0;
         for (const auto& states : techniques) {
