@@ -158,7 +158,7 @@ TEST_F(MeshOnFirstUse, EveryNodeAnswersAsOneWhoseMeshWasMadeAtConstruction)
 TEST_F(MeshOnFirstUse, TheNodeKeepsTheFileLoadedUntilItsMeshIsMade)
 {
     Write("kept.lsdb", lsdb::ManyNodesDatabase(3));
-    boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "kept.lsdb", 0);
+    boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "kept.lsdb", 0, nullptr);
     ASSERT_TRUE(root);
     const std::vector<CMeshSceneNode*> nodes = MeshNodes(*root);
     ASSERT_EQ(nodes.size(), 3u);

@@ -118,8 +118,9 @@ const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInsta
 
 // A geometry instance's node whose mesh is made on first use, when that cannot be told from
 // making it now: the default factory (whose hooks nobody watches), a geometry of this file in its
-// image, every group's shared buffer made already (by an earlier instance: making them may log),
-// at most one material. Null when any of it does not hold; the caller then builds it all now.
+// image, a file with no removable part left (releasing it would take records a later mesh reads),
+// every group's shared buffer made already (by an earlier instance: making them may log), at most
+// one material. Null when any of it does not hold; the caller then builds it all now.
 boost::intrusive_ptr<scene::ISceneNode> constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDriver* driver,
                                                                   const SInstanceGeometry& instance,
                                                                   const boost::intrusive_ptr<CRootSceneNode>& root)
@@ -136,6 +137,9 @@ boost::intrusive_ptr<scene::ISceneNode> constructDeferredMeshNode(const CCollada
         geometry = Budget.LastGeometry;
         mesh = Budget.LastMesh;
     } else {
+        const res::File& image = db.getResFile()->getImage();
+        if (image.liveSegmentCount() != 0 || (image.sharedFile() != nullptr && image.sharedFile()->liveSegmentCount() != 0))
+            return nullptr;
         geometry = db.getGeometry(db.urlId(instance.Url));
         mesh = geometry != nullptr && geometry->Kind == EGK_MESH ? db.getMesh(geometry) : nullptr;
         if (mesh == nullptr)
