@@ -30,9 +30,11 @@ struct SVertex {
 };
 
 // A particle-cloud system of Particles live billboards, baked into vertex memory of its own.
+// They fly out of a sphere at speed, passing one another: the drawing order changes all over
+// from one frame to the next (unless the speed is 0).
 class CloudSystem {
 public:
-    CloudSystem()
+    explicit CloudSystem(float speed = 2.0f)
     {
         lumora::init();
         driver = new video::CNullDriver(static_cast<video::IDriverHost*>(nullptr));
@@ -44,7 +46,7 @@ public:
         set("MaxParticles", Particles);
         set("BirthRate", 1e9f);
         set("Life", 1e9f);
-        set("Speed", 2.0f);
+        set("Speed", speed);
         set("TargetSize", 0.5f);
         set("EmitterType", 1);
         quad = ps::IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), 0x60003u);
@@ -145,10 +147,10 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
 // both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
 // of the two fastest frames (what each costs when nothing else got in its way).
-void BM_Ratio(benchmark::State& state)
+void ratio(benchmark::State& state, float speed)
 {
     using Clock = std::chrono::steady_clock;
-    CloudSystem cloud;
+    CloudSystem cloud(speed);
     PlainLoop plain;
     std::vector<double> ratios;
     double fastestSystem = 0.0;
@@ -177,7 +179,13 @@ void BM_Ratio(benchmark::State& state)
     state.counters["system_over_plain"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     state.counters["fastest_over_fastest"] = fastestLoop > 0.0 ? fastestSystem / fastestLoop : 0.0;
 }
+void BM_Ratio(benchmark::State& state) { ratio(state, 2.0f); }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same with particles that stay where they were born: the order is the one of the frame
+// before.
+void BM_RatioStill(benchmark::State& state) { ratio(state, 0.0f); }
+BENCHMARK(BM_RatioStill)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -6,12 +6,16 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
+#include "Hud/Hud.h"
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Menus/FrontEndMenus.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "Multiplayer/Lobby/LobbyManager.h"
 #include "Hud/Input/GyroscopeBase.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
 
 #include <online/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
@@ -33,6 +37,13 @@ Application* App()
 QuorixManager* Online()
 {
     return QuorixManager::Singleton;
+}
+
+// The running level's game HUD, or null.
+Hud* GameHud()
+{
+    auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+    return gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
 }
 
 LobbyManager* Lobby()
@@ -207,6 +218,18 @@ bool AppMenuEnvironment::IsAutoStartGame()
 bool AppMenuEnvironment::IsWifiEnabled()
 {
     return !App() || App()->IsWifiEnabled(false);
+}
+
+void AppMenuEnvironment::ResumeGame()
+{
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->UnPause(true);
+}
+
+void AppMenuEnvironment::SkipCutscene()
+{
+    if (auto* hud = dynamic_cast<Hud*>(Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr))
+        hud->SetEvent(31);
 }
 
 void AppMenuEnvironment::RestartCheckPoint()
@@ -442,4 +465,31 @@ void AppMenuEnvironment::GoToNextLevel()
 {
     if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->LeaveStatsScreen();
+}
+
+// Called from the in-game menu it hides that menu and starts the editor; called again it leaves
+// the editor and brings the menu back.
+void AppMenuEnvironment::ToggleHudCustomMode()
+{
+    Hud* hud = GameHud();
+    if (!hud)
+        return;
+    bool const editing = hud->IsCustomMode();
+    MenuManager* menus = hud->GetMenuManager();
+    if (MenuBase* igm = menus && hud->m_inGameMenuMovieId >= 0 ? menus->GetMenuByName("menu_IGM", hud->m_inGameMenuMovieId) : nullptr)
+        igm->SetVisible(editing);
+    hud->SetCustomMode(!editing);
+    hud->SetInInGameMenu(editing);
+}
+
+void AppMenuEnvironment::ResetHudPositions()
+{
+    if (Hud* hud = GameHud())
+        hud->ResetHUDPositions();
+}
+
+void AppMenuEnvironment::SaveHudPositions()
+{
+    if (Hud* hud = GameHud())
+        hud->SaveHUDPositions();
 }

@@ -34,6 +34,9 @@ public:
     void SetWorldToLoad(int chapter, int section, bool fromCheckpoint) override;
     bool IsAutoStartGame() override;
     bool IsWifiEnabled() override;
+    // The in-game menus' way back to the game, and the cutscene bars' skip button.
+    void ResumeGame() override;
+    void SkipCutscene() override;
     void RestartCheckPoint() override;
     void RestartLevel() override;
     void StartLevel() override;
@@ -83,6 +86,11 @@ public:
     // In a campaign mission the command leaves the statistics screen.
     void GoToNextLevel() override;
     void TakeGyroscopeReference() override;
+    // The running level's layout editor: in and out of it, the layout's positions back to its
+    // own, and the player's arrangement kept.
+    void ToggleHudCustomMode() override;
+    void ResetHudPositions() override;
+    void SaveHudPositions() override;
     void PlayMenuMusic() override;
     // Room creation waits for the lobby server until the lobby client is in the new room.
     void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;

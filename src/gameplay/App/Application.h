@@ -128,6 +128,10 @@ public:
     void SetGyroscopeEnabled(bool) { m_gyroscopeEnabled = false; }
     bool IsGyroscopeEnabled() const { return m_gyroscopeEnabled; }
     void EnableOrientationNotification(bool enable) { SetSupportedOrientations(enable ? 12 : 0); }
+    // A window has no platform status bar: the request is only kept.
+    void ShowStatusBar(bool shown) { m_statusBarShown = shown; }
+    bool IsStatusBarShown() const { return m_statusBarShown; }
+    bool m_statusBarShown = true;
     static int ConvertVNFOrientationEventTypeToVNFOriention(int type);
 
     // ---- state read by others ----

@@ -10,6 +10,7 @@
 #include "Weapons/Weapon.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 
@@ -550,11 +551,21 @@ void FPArms::StartCutscene(bool hudFlag, bool keepState, bool motionNode)
         m_savedWeaponSlot = owner->m_currentWeapon;
         if (!keepState)
             owner->ExitIronSight(-1);
-        owner->SetInCutscene(true);
     }
+    // The HUD is told before the owner is marked: a cutscene over a running one ends that one.
     m_hud.cutsceneMode = true;
     m_hud.cutsceneHudFlag = hudFlag;
+    TellHudCutsceneStarts(hudFlag);
+    if (owner)
+        owner->SetInCutscene(true);
     m_effects.StopShootingDamping();
+}
+
+void FPArms::TellHudCutsceneStarts(bool showSkip)
+{
+    m_hudCutscene = true;
+    if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+        hud->OnStartCutscene(showSkip);
 }
 
 void FPArms::EndCutscene(bool snapOwner)
@@ -570,6 +581,12 @@ void FPArms::EndCutscene(bool snapOwner)
     }
     ShowNode(m_cutsceneNode, true);
     m_hud.cutsceneMode = false;
+    // Only a HUD told of a start is told of the end (a kill camera ends as a cutscene).
+    if (m_hudCutscene) {
+        m_hudCutscene = false;
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+            hud->OnEndCutscene();
+    }
 }
 
 bool FPArms::IsInCutscene() const
@@ -637,9 +654,11 @@ void FPArms::StartKillCam(GameObject* target)
     if (!InMatch() && weapon && weapon->IsSniper()) {
         Context().StopPostEffect();
         m_hud.cutsceneMode = true;
-        if (owner)
-            owner->SetInCutscene(true);
     }
+    // The kill camera shows the cutscene's bars, without a skip.
+    TellHudCutsceneStarts(false);
+    if (!InMatch() && weapon && weapon->IsSniper() && owner)
+        owner->SetInCutscene(true);
     if (m_scene)
         m_scene->SetCameraAttached(false);
     Context().StartPostEffect(kPostEffectKillCam);

@@ -233,6 +233,9 @@ private:
     CharacterContext* m_context;
     CameraEffects m_effects;
     HudState m_hud;
+    // The HUD was told of a cutscene (or kill camera) that has not ended yet.
+    bool m_hudCutscene = false;
+    void TellHudCutsceneStarts(bool showSkip);
     KillCamTiming m_killCamTiming;
     lumora::core::quaternion m_cameraRotation;
 

@@ -82,7 +82,7 @@ void Character::OnObjectDeleted(GameObject* object)
                            &m_killCamTarget, &m_turnObject, &m_lookAtHolder, &m_displayFaceObject, &m_interactionZone,
                            &m_fpArms, &m_heldGrenade, &m_turretWeapon, &m_nearTurret, &m_forcedCover,
                            &m_preferredCover, &m_coverZone, &m_meleeTarget, &m_knife, &m_knifeR, &m_alarm,
-                           &m_pinnedTarget, &m_lostEnemy, &m_pathTarget, &m_turret, &m_lastTurret})
+                           &m_pinnedTarget, &m_lostEnemy, &m_assignedEnemy, &m_pathTarget, &m_turret, &m_lastTurret})
         if (*p == object)
             *p = nullptr;
     for (GameObject*& w : m_weapons)

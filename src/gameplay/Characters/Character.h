@@ -169,6 +169,8 @@ public:
     bool IsDead() const { return m_health <= 0.0f; }
     bool IsAlly() const { return IsHuman() && m_faction == kGoodFaction; }
     bool IsEnemy() const override { return IsHuman() && m_faction == kBadFaction; }
+    bool IsAllyCharacter() const override { return IsAlly(); }
+    bool IsEnemyCharacter() const override { return IsEnemy(); }
     bool IsEnemyWith(Character const& other) const;
     bool IsEnemyWith(GameObject const* other) const override;
     bool IsRemoteCopy() const { return (m_flags & (NETWORK_OBJECT | REMOTE_PLAYER)) != 0; }
@@ -182,7 +184,7 @@ public:
     bool IsMatchPlayer() const;
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
-    bool HasCamouflage(bool always) const { return HasSkill(4) && (always || SkillLevel(4) > 0); }
+    bool HasCamouflage(bool always) const override { return HasSkill(4) && (always || SkillLevel(4) > 0); }
     char const* GetCharacterName() const { return m_characterName.empty() ? nullptr : m_characterName.c_str(); }
     void SetCharacterName(char const* name) { m_characterName = name ? name : ""; }
     int GetSyncStateSizeMP() const { return 10; }
@@ -293,6 +295,13 @@ public:
     float GetSpeedFactor() const override;
     GameObject* GetSightedTarget() const override { return m_detectedEnemy; }
     void SetSightedTarget(GameObject* target) override { m_detectedEnemy = target; }
+    GameObject* GetAssignedEnemy() const override { return m_assignedEnemy; }
+    void SetAssignedEnemy(GameObject* enemy) override { m_assignedEnemy = enemy; }
+    GameObject* GetLastShootTarget() const override { return m_lostEnemy; }
+    void SetLastShootTarget(GameObject* enemy) override { m_lostEnemy = enemy; }
+    GameObject* GetAttackFocus() const override { return m_namedTarget; }
+    void ClearAttackFocus() override { m_namedTarget = nullptr; }
+    void OnEnemySeen() override { m_reactRollTimer = -1; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     bool HasArmsCameraFocus() const override;
     // With the alternate-bone switch a cutscene plays on the target's "Bip02".
@@ -310,12 +319,20 @@ public:
     void SetReaction(GameObject* pinned, bool rush, bool grenade) override;
     void AddDetectedEnemy(Character* enemy);
     // kind: 0 a shot, 1 running footsteps, 2 a quieter noise, 3 an explosion.
-    void AddDetectedSound(vec3 const& pos, float distSq, int kind);
+    void AddDetectedSound(vec3 const& pos, float distSq, int kind) override;
     // The victim of the attacker's hit, and the characters near it, learn of the attacker.
     void TestDetectEnemy(Character* attacker);
     // The perceiving enemies of the attacker that hear the hit or see this victim learn of it.
     void AlertWitnesses(AwarenessManager const& awareness, Character* attacker);
     bool ShouldRingAlarm() const;
+    // Every perception record forgets this character.
+    void LeaveProximityLists();
+    // Leaving or re-entering the game: its perception record starts empty. A soldier's goes back
+    // to the manager (handed out again when it perceives once more); the player's is the one
+    // record kept for him, so he keeps it.
+    void DropAwarenessRecord();
+    // A perceiving character without a record takes one (after a respawn, or a freed record).
+    void TakeAwarenessRecord();
     int GetNumAttackers() const { return static_cast<int>(m_attackers.size()); }
     GameObject* GetAttacker(int i) const
     {
@@ -344,7 +361,19 @@ public:
     bool RushEnemyInRange(bool targetToo) const;
     // Decided on the stay timer and the stay chance; a preferred cover decides at once.
     bool ShouldChangeCover();
+    // Hit this frame from outside its front half: it lets the turret go (and forgets it).
+    bool ShouldReleaseTurret();
+    // The player close behind a soldier that sees nobody else: the moment for a silent opening.
+    bool IsStealthOpening() const;
+    // The player lags: far enough, and ahead of none of the waypoints still to go.
+    bool IsEscortWaiting() const;
+    // The lost enemy is in sight only through a character or vehicle that is not an enemy.
+    bool IsLostEnemyBlockedByFriend() const;
+    // Hit this frame by an object of the kind: true once (the hit is consumed).
+    bool ConsumeHitBy(int objectType, bool sameFactionOwner);
     GameObject* m_lostEnemy = nullptr;
+    // Given by its spawn point; kept until the next respawn.
+    GameObject* m_assignedEnemy = nullptr;
     int m_rushRangeSq = 0;
     int m_seekCoverChance = 0, m_stayInCoverChance = 0;
     int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
@@ -363,7 +392,10 @@ public:
     bool TestLineOfSight(GameObject* target, vec3 const& offset, vec3 const& from, PhysicalMap::CollisionResult& result);
     // How many of the points (tested in order) are exposed: count - first clear index, 0 when none.
     int TestLineOfSight(GameObject* target, vec3 const* offsets, int count, vec3 const& from,
-                        PhysicalMap::CollisionResult* results);
+                        PhysicalMap::CollisionResult* results) override;
+    // A dry run of a shot at the target: both bodies posed as they will be shown, then the
+    // lines from the head to the target's belly and head. Nothing is decided by it: always 0.
+    int SimulateShot(GameObject* target, bool unused);
     // The visible enemy nearest the facing direction within 30 degrees.
     GameObject* PickMoveShootTarget() const;
     // The fire decision of a soldier on the move: true when it should fire at its shoot target
@@ -383,6 +415,8 @@ public:
     void StopGoTo();
     void StopMove() { StopGoTo(); }
     bool IsObjectiveReachable() const { return m_reachability != 0; }
+    // The yaw is exactly the one towards the steer point.
+    bool IsFacingObjective() const { return m_rotation.Y == m_objectiveYaw; }
     virtual bool IsObjectiveReached() const;
     // The horizontal distance from this frame's swept segment to pos is within radius.
     bool IsPositionInTrajectory(vec3 const& pos, float radius) const;
@@ -512,7 +546,7 @@ public:
     int GetInterestPoints(Character* candidate) const;
     void SelectEnemy();
     void SetShootTarget(GameObject* target);
-    void ClearShootTarget();
+    void ClearShootTarget() override;
     void AimEnemy();
     void UnaimEnemy() { m_aimDirty = true; }
     virtual void UpdateAim(int dt);
@@ -1118,10 +1152,17 @@ public:
     GameObject* m_pinnedTarget = nullptr;
     bool m_pinnedRush = false, m_pinnedGrenade = false;
     int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
+    int m_sharedEventChance = -1;
     float m_closeShootDistance = 0.0f;
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
     int m_unarmedAttackRange = 0;
+    // The HUD's auto-aim at this character: the scale of its pick zone (percent) and the range
+    // in which it locks (a maximum of 0 or less: no limit).
+    int m_autoLockZoneScale = 100, m_autoLockDistanceMin = 0, m_autoLockDistanceMax = 0;
+    int GetAutoLockZoneScale() const { return m_autoLockZoneScale; }
+    int GetAutoLockDistanceMin() const { return m_autoLockDistanceMin; }
+    int GetAutoLockDistanceMax() const { return m_autoLockDistanceMax; }
     // The shot's hit chance without a weapon, by distance, and the AI accuracy factors far off
     // against a target someone else shoots at and against a player the game is helping (percent).
     int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
@@ -1144,11 +1185,18 @@ public:
     void ResetTurret() override { m_turret = nullptr; }
     void ReturnTurret() override;
     void SnapToFPArm(vec3 const& offset);
+    // A soldier on a turret swings it toward its shoot target as far as the gun turns, and
+    // stands behind it.
+    void AimTurret();
+    // The turret the player left keeps its heat for his return while it cools, unless another
+    // takes it over.
+    void CoolLastTurret(int dt);
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
     GameObject* m_turret = nullptr;
     bool m_isUsingTurret = false;
+    bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     bool m_turretExitRequested = false;
@@ -1188,6 +1236,8 @@ public:
     using SyncStateGameObject = std::uint8_t[kSyncStateSize];
     void CreateSyncStateMP();
     void DestroySyncStateMP() { m_hasSyncState = false; }
+    // Null until a state was made for the copy.
+    std::uint8_t const* GetSyncStateMP() const override { return m_hasSyncState ? m_syncState : nullptr; }
     void SyncStateToMP(SyncStateGameObject& state) const;
     // False for a state that was never filled (no health during the copy's first second).
     bool SyncStateFromMP(SyncStateGameObject const& state);

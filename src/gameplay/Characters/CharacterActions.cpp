@@ -171,6 +171,9 @@ void Character::EnterIronSight(int ms)
         StartSightTransition(*this, true);
     SelectSightDetail(*this, true, blended, ms);
     m_inIronSight = true;
+    // The finger that began a sprint does not carry it on into the sight.
+    if (IsMain())
+        m_context->IgnoreCurrentSprintTouch();
 }
 
 void Character::ExitIronSight(int ms)

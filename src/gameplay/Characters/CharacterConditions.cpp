@@ -4,6 +4,9 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
+#include "Scene/Rooms/SceneRoom.h"
+#include "Weapons/Grenade.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
 
@@ -125,6 +128,73 @@ bool Character::ReactsToPlayerFire()
     return reacts && (!cover || !cover->TestInZone(this));
 }
 
+bool Character::ShouldReleaseTurret()
+{
+    if (!m_wasHit || !m_lastAttacker || IsObjInFront(*m_lastAttacker, kQuarterTurn))
+        return false;
+    m_nearTurret = nullptr;
+    return true;
+}
+
+bool Character::IsStealthOpening() const
+{
+    constexpr float kReachSq = 500.0f * 500.0f;
+    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    if (!player || (m_flags & (1u << 23)) == 0 || IsAlly())
+        return false;
+    int const seen = GetNumVisibleEnemies();
+    if (seen > 1 || (seen == 1 && !IsInVisibles(player)))
+        return false;
+    return !IsObjInFront(*player, kQuarterTurn) && GetPosition().getDistanceFromSQ(player->GetPosition()) < kReachSq;
+}
+
+bool Character::IsEscortWaiting() const
+{
+    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    if (!player)
+        return false;
+    vec3 const me = GetPosition();
+    vec3 const him = player->GetPosition();
+    if (him.getDistanceFromSQ(me) < static_cast<float>(m_nearPlayerDistSq))
+        return false;
+    for (int i = m_targetIndex; m_targetList && i >= 0 && i < m_targetCount; ++i) {
+        GameObject const* waypoint = m_targetList[i];
+        if (!waypoint)
+            continue;
+        float const his = him.getDistanceFromSQ(waypoint->GetPosition());
+        // He is ahead: nearer to the waypoint than to this character, or than this character is.
+        if (his < him.getDistanceFromSQ(me) || his < me.getDistanceFromSQ(waypoint->GetPosition()))
+            return false;
+    }
+    return true;
+}
+
+bool Character::IsLostEnemyBlockedByFriend() const
+{
+    Character const* lost = Cast(m_lostEnemy);
+    if (!lost || !m_awarenessInfo || !IsInVisibles(lost))
+        return false;
+    CollisionResult const r = m_awarenessInfo->GetLasCollisionResult(lost, 0);
+    if (r.m_type != CollisionResult::k_object || !(r.m_distance > 0.0f))
+        return false;
+    Character const* blocker = Cast(static_cast<GameObject*>(r.m_owner));
+    return blocker && blocker != lost && !IsEnemyWith(*blocker);
+}
+
+bool Character::ConsumeHitBy(int objectType, bool sameFactionOwner)
+{
+    GameObject const* source = m_lastAttackerWeapon;
+    if (!m_wasHit || !source || source->m_type != objectType)
+        return false;
+    if (sameFactionOwner) {
+        Character const* owner = Cast(source->GetOwner());
+        if (!owner || owner->m_faction != m_faction)
+            return false;
+    }
+    m_wasHit = false;
+    return true;
+}
+
 int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     if (IsObjectCondition(id))
@@ -168,6 +238,9 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 234: return m_rotatedThisFrame && !m_transitionStop;
     case 237: return gameState.Data().type == GameObjectState::kIdle;
     case 241: return m_turnRate <= 0.0f;
+    case 334: case 335: case 336: case 337: case 338: case 339: case 340:
+        // The activity the match state carries: 1 switching weapons ... 7 sliding.
+        return (m_syncState[6] >> 2 & 7) == id - 333;
 
     // ---- objective and going places ----
     case 71: return std::fabs(GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint))) > kQuarterTurn;
@@ -200,6 +273,12 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         ExitIronSight(-1);
         return 1;
     case 145: return m_activeCommand == 6;
+    case 231: {
+        SceneRoom const* theirs = player ? player->m_room : nullptr;
+        return theirs && m_room && theirs != m_room && !m_room->IsAdjacent(theirs, 0) &&
+               !player->IsObjInFront(*this, kQuarterTurn);
+    }
+    case 292: return IsEscortWaiting();
     case 290:
         return player && static_cast<float>(m_nearPlayerDistSq) >= GetPosition().getDistanceFromSQ(player->GetPosition());
 
@@ -270,6 +349,8 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 229: return IsAimedByMC();
     case 276: return shoot && shoot->IsPerformingAction_Reload();
     case 277: return shoot && shoot->IsMain();
+    case 216: return IsStealthOpening();
+    case 322: return IsLostEnemyBlockedByFriend();
 
     // ---- cover ----
     case 119: return m_forcedCover != nullptr;
@@ -316,6 +397,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 172: return ReactsToPlayerFire();
     case 173: return IsTileFreeAside(150.0f);
     case 174: return IsTileFreeAside(-150.0f);
+    case 116: return m_advanceFiring;
 
     // ---- rush, pinned-down player and grenades ----
     case 81: {
@@ -356,6 +438,17 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         return m_grenadeCooldown < 1 && MayThrowGrenade(1) && m_world->m_aiTimer2 <= 0 &&
                m_context->Percent() < m_grenade2Chance && IsInVisibles(m_detectedEnemy) &&
                m_world->CountAvailableObjects(213) >= 2;
+    case 82:
+        // One soldier at a time, every ten seconds, unless it always takes part.
+        if (!m_world || (m_world->m_aiTimer1 > 0 && m_sharedEventChance < 100))
+            return 0;
+        if (m_context->Percent() >= m_sharedEventChance)
+            return 0;
+        m_respawnFlag = false;
+        m_world->m_aiTimer1 = 10000;
+        return 1;
+    case 227: return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING) && m_roomChaseDepth >= 1;
+    case 230: return m_incomingGrenade != nullptr;
     case 183:
     case 341: return 0;
     case 235: return m_burstTimeLeft;
@@ -386,9 +479,40 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     }
     case 202: return m_flashTimer >= 1;
     case 203: return m_inCutscene;
+    case 317: {
+        // A character's hit counts as its weapon's.
+        GameObject const* source = m_lastAttackerWeapon;
+        if (!m_wasHit || !source || source->m_type != kTypeWeapon)
+            return -1;
+        m_wasHit = false;
+        auto const* info = dynamic_cast<CharacterWeaponInfo const*>(source);
+        return info ? info->GetWeaponId() : -1;
+    }
+    case 318: return ConsumeHitBy(kTypeRocket, false);
+    case 319: return ConsumeHitBy(kTypeRocket, true);
+    case 320: return ConsumeHitBy(kTypeGrenade, false);
 
     // ---- weapons and actions ----
     case 267: return m_isPressingTrigger;
+    case 248: return weapon && weapon->FireMode() == 2;
+    case 249: return weapon && weapon->FireMode() == 0;
+    case 250: return weapon && weapon->FireMode() == 1;
+    case 251: return weapon && weapon->RequiresIronSight();
+    case 252: case 253: case 254: return weapon && weapon->ReloadKind() == id - 252;
+    case 255: return weapon && weapon->IsReloadComplete();
+    case 256: return weapon && weapon->HasMoveAnimVariant();
+    case 291: return weapon && weapon->WaitsForTriggerRelease() && m_triggerReleased;
+    case 300: {
+        auto* held = dynamic_cast<Grenade*>(m_heldGrenade);
+        if (held && held->ShouldExplode())
+            ReleaseGrenade();
+        held = dynamic_cast<Grenade*>(m_heldGrenade);
+        return m_action == ACTION_RELEASE_GRENADE || !held || held->ShouldExplode();
+    }
+    case 302: return m_currentGrenade == 4;
+    case 311: return weapon && weapon->IsInIronSightTransition();
+    case 313: return weapon ? weapon->GetWeaponId() : -1;
+    case 315: return weapon ? weapon->GetWeaponClass() : -1;
     case 268: return m_action == ACTION_SHOOT;
     case 269: return m_action == ACTION_MELEE;
     case 270: return m_action == ACTION_KICK;
@@ -440,8 +564,10 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case 258: return IsInInteractionZone();
     case 259: return ShouldInteractWithZone();
     case 208: return m_isUsingTurret;
+    case 218: return m_isUsingTurret && m_shootTarget && m_turretAligned;
     case 214: return m_nearTurret && m_turretWeapon && (m_nearTurret->m_flags & (1u << 24));
     case 217: return CanGrabTurret();
+    case 215: return ShouldReleaseTurret();
 
     default:
         // Conditions over systems a character does not carry yet answer "no".

@@ -128,6 +128,12 @@ public:
     // The HUD's turret display on or off, and the player's stance shown again after a turret.
     virtual void ActivateTurretDisplay(bool on) { turretDisplay = on; }
     virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
+    // The player's fingers on the HUD let go (he died), and the finger that began a sprint (he
+    // entered the iron sight).
+    virtual void ReleaseAllControls() { ++controlReleases; }
+    virtual void IgnoreCurrentSprintTouch() { ++sprintTouchIgnores; }
+    int controlReleases = 0;
+    int sprintTouchIgnores = 0;
     // The level statistics' overheated-turret mark.
     virtual void MarkTurretOverheated() { ++turretOverheats; }
     // The loadout slot (0 or 1) of a match skill.
@@ -175,6 +181,16 @@ public:
     // The player's arms shake and the HUD shows the hurt overlay (a melee or kick hit).
     virtual void ShakeArms(int kind, float strength) { (void)strength, m_armShakes.push_back(kind); }
     virtual void ShowDamageOverlay() { ++m_damageOverlays; }
+    // The player's hit mark over the reticle: shown when his shot hits someone who bleeds (with
+    // the option on), hidden when the shot ends or a pellet misses before any hit; and the
+    // HUD's damage display cleared (a respawn).
+    virtual bool IsHitMarkOn() const { return hitMark; }
+    virtual void ShowHitMark() { m_hitMarkShown = true; }
+    virtual void HideHitMark() { m_hitMarkShown = false; }
+    virtual void ClearHudDamage() { ++m_hudDamageClears; }
+    bool hitMark = true;
+    bool m_hitMarkShown = false;
+    int m_hudDamageClears = 0;
     virtual void IncStealthMeleeKills() { ++m_stealthMeleeKills; }
     // The first-person camera's view direction; false without first-person camera focus.
     virtual bool FirstPersonViewDirection(lumora::core::vector3df& direction) const

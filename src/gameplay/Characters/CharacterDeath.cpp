@@ -37,6 +37,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         m_context->AddCredits(type == DAMAGE_HEADSHOT ? 10 : 5);
 
     if (IsMain()) {
+        m_context->ReleaseAllControls();
         // A match's world says so before the first state goes out.
         if (m_context->inMatch || (m_world && m_world->m_isMultiplayer))
             m_context->ShowKillSignature(credited != this ? credited : nullptr);

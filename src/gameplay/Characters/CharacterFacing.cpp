@@ -177,8 +177,14 @@ char const* const Character::kUpperBodyBones[kUpperBodyBoneCount] = {
 void Character::InitRemoteModel()
 {
     InitSlaveStances();
-    if (LevelSceneObject* model = Get3DObject())
-        model->CompileFilter(kUpperBodyBones, kUpperBodyBoneCount);
+    LevelSceneObject* model = Get3DObject();
+    if (!model)
+        return;
+    model->CompileFilter(kUpperBodyBones, kUpperBodyBoneCount);
+    // The legs play under the main animation: their events need a cursor of their own.
+    if (!m_backgroundAnimScript)
+        if (int const id = GetDopeFileId(); id != -1)
+            m_backgroundAnimScript = std::make_unique<AnimScript>(id, *this);
 }
 
 void Character::InitSlaveStances()
@@ -225,9 +231,10 @@ void Character::UpdateSlaveLegAnim()
     LevelSceneObject* model = Get3DObject();
     if (!model)
         return;
-    int const activity = m_syncState[6] >> 2 & 7;
-    bool const moving = (m_syncState[7] & 0x08) != 0;
-    if (!m_hasSyncState || !IsAlive() || !moving || activity == kSlaveSlidingActivity) {
+    std::uint8_t const* state = GetSyncStateMP();
+    int const activity = state ? state[6] >> 2 & 7 : 0;
+    bool const moving = state && (state[7] & 0x08) != 0;
+    if (!state || !IsAlive() || !moving || activity == kSlaveSlidingActivity) {
         model->SetMotionFilterEnabled(false);
         if (model->GetCurrentBackgroundAnim() >= 0) {
             model->SwitchBackgroundAnim(-1, 0);
@@ -261,8 +268,10 @@ void Character::UpdateSlaveLegAnim()
     // One cycle covers one stride.
     float const advance = distance / static_cast<float>(stride) * static_cast<float>(model->GetAnimLength(legs));
     bool const wrapped = model->UpdateBackgroundAnim(advance);
-    // The script's events follow the legs only while no main animation runs its own.
-    if (GetAnimScript() && !model->HasAnimSet())
+    // Without a script of their own the legs share the main one while no main animation runs.
+    if (AnimScript* script = GetBackgroundAnimScript())
+        script->AdvanceTo(legs, static_cast<int>(model->GetBackgroundAnimTime()), wrapped);
+    else if (GetAnimScript() && !model->HasAnimSet())
         GetAnimScript()->AdvanceTo(legs, static_cast<int>(model->GetBackgroundAnimTime()), wrapped);
 }
 

@@ -2,6 +2,8 @@
 // the choice of a target while firing on the move.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "World/WorldScene.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
@@ -42,19 +44,23 @@ bool CrossesTriangle(lumora::core::triangle3df const& t, vec3 const& from, vec3 
     return p.getDistanceFromSQ(from) < lengthSQ && p.getDistanceFromSQ(to) < lengthSQ;
 }
 
-// Flags that would make the observer's own side of a ray block it, cleared for one ray.
+// Flags that would make the observer's own side of a ray (itself, its target, what it is fixed to
+// and the mount it uses) block it, cleared for one ray.
 struct RayFlagsOff {
     struct Saved {
         GameObject* object;
         std::uint32_t flags;
         std::uint32_t characterFlags;
     };
-    Saved saved[2] = {};
+    Saved saved[4] = {};
     int count = 0;
 
     void Clear(GameObject* o)
     {
-        if (!o)
+        for (int i = 0; i < count; ++i)
+            if (saved[i].object == o)
+                return;
+        if (!o || count == 4)
             return;
         Character* c = Character::Cast(o);
         saved[count++] = {o, o->m_flags, c ? c->m_characterFlags : 0u};
@@ -100,8 +106,10 @@ bool Character::TestLineOfSight(GameObject* target, vec3 const& offset, vec3 con
 
     RayFlagsOff off;
     off.Clear(this);
-    if (target != this)
-        off.Clear(target);
+    off.Clear(target);
+    // What it rides or is fixed to never hides what it looks at.
+    off.Clear(m_attachObject);
+    off.Clear(m_isUsingTurret ? m_turret : nullptr);
     result = m_world ? m_world->CollideRay(this, from, offset, &filter, nullptr, true) : Result{};
     return result.m_distance <= 0.0f;
 }
@@ -117,6 +125,30 @@ int Character::TestLineOfSight(GameObject* target, vec3 const* offsets, int coun
             return count - j;
         }
     }
+    return 0;
+}
+
+int Character::SimulateShot(GameObject* target, bool unused)
+{
+    (void)unused;
+    // Pose both bodies now, as they will be shown, before the lines are drawn.
+    for (GameObject* o : {static_cast<GameObject*>(this), target}) {
+        LevelSceneObject* model = o ? o->Get3DObject() : nullptr;
+        if (!model)
+            continue;
+        bool const animates = model->IsAnimateEnabled();
+        model->EnableAnimate(true);
+        model->Update(0);
+        model->EnableAnimate(animates);
+        o->Synchronize3dObject();
+    }
+    Character* body = Cast(target);
+    if (!body || !body->IsHuman())
+        return 0;
+    vec3 const eye = GetHeadPosition();
+    vec3 const offsets[2] = {body->GetBellyPosition() - eye, body->GetHeadPosition() - eye};
+    PhysicalMap::CollisionResult results[2];
+    TestLineOfSight(target, offsets, 2, eye, results);
     return 0;
 }
 
@@ -151,7 +183,18 @@ GameObject* Character::PickMoveShootTarget() const
 
 bool Character::UpdateMoveAutoShoot(int now)
 {
-    if (!GetCurrentWeapon() || !HasFlag(CF_MOVE_SHOOT))
+    GameObject* weaponObject = GetCurrentWeapon();
+    auto* weapon = dynamic_cast<CharacterWeaponInfo*>(weaponObject);
+    if (!weaponObject || !HasFlag(CF_MOVE_SHOOT))
+        return false;
+    // The last shot's animation plays out before another opportunity.
+    if (weapon && !m_fpArms && weapon->IsInShootAnim()) {
+        if (weapon->IsShootAnimOver())
+            weapon->SwitchToDefaultAnim();
+        if (m_shootTarget || !m_forceMoveShoot)
+            return false;
+    }
+    if (now - m_lastMoveShotTime < (weapon ? weapon->GetShootAnimLength() : 1))
         return false;
     if (!m_forceMoveShoot) {
         if (m_burstTimeLeft < 0) {
@@ -174,5 +217,13 @@ bool Character::UpdateMoveAutoShoot(int now)
             return false;
         SetShootTarget(pick);
     }
-    return IsInVisibles(m_shootTarget);
+    if (!IsInVisibles(m_shootTarget))
+        return false;
+    // The shot follows from the weapon's shoot animation, played once.
+    if (weapon) {
+        weapon->SwitchToShootAnim();
+        if (LevelSceneObject* model = weaponObject->Get3DObject())
+            model->SetAnimLoopEnabled(false);
+    }
+    return true;
 }

@@ -353,13 +353,28 @@ void Character::UpdateMove(MoveState& state)
     }
     if (m_activeCommand == 0 && IsObjectiveReached())
         m_activeCommand = -1;
-    // Facing while moving: a soldier looks at its shoot target, else along its way.
-    if (IsHuman() && !IsMain() && !HasFlag(CF_KEEP_STANDING)) {
-        if (m_shootTarget)
+    // Facing while moving: on the run into its cover a soldier looks where it steers, on the
+    // way to the alarm along its way; else at its shoot target, else along its way. Command 1
+    // leaves the facing alone.
+    if (IsHuman() && !IsMain() && !HasFlag(CF_KEEP_STANDING) && !IsInInteractionState() && m_activeCommand != 1) {
+        if (GoesToOwnCover()) {
+            if (m_turnRate <= 0.0f) {
+                vec3 const d = m_steerPoint - m_position;
+                m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
+            }
+        } else if (m_alarm && m_target == m_alarm)
+            m_rotation.Y = m_objectiveYaw;
+        else if (m_shootTarget)
             FaceObject(m_shootTarget, 0);
+        else if (m_lostEnemy)
+            FaceObject(m_lostEnemy, 0);
         else
             m_rotation.Y = m_objectiveYaw;
     }
+    // Firing on the move, except on the run into its own cover.
+    bool const mayFire = (m_moveShootChance > 0 && m_movementType != 3) || HasFlag(CF_KEEP_STANDING);
+    if (mayFire && (!GoesToOwnCover() || (HasFlag(CF_KEEP_STANDING) && m_shootTarget)))
+        UpdateMoveAutoShoot(WorldTimeNow());
     float const delta = GetAngleDeltaRad(IsHuman() ? m_modelYaw : m_rotation.Y, m_objectiveYaw);
     vec3 const local(std::sin(delta), 0.0f, std::cos(delta));
     float const speedPercent = static_cast<float>(state.Data().speed);

@@ -203,8 +203,8 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             m_world->GetAwarenessManager()->UpdateGroupAwareness(this, m_awarenessLevel);
         return 0;
     case 256:
-        // Level data gives this one a target; without one it changes nothing.
-        if (target)
+        // Only a character or vehicle can be singled out; anything else changes nothing.
+        if (target && (target->m_type == kTypeCharacter || target->m_type == kTypeVehicle))
             m_namedTarget = target;
         return 0;
     case 276:

@@ -8,6 +8,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Zones/AwarenessManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -282,7 +283,9 @@ void Character::ResetAll()
         EndAction();
     m_shootTarget = nullptr;
     m_namedTarget = nullptr;
+    m_lostEnemy = nullptr;
     m_lookAtHolder = nullptr;
+    LeaveProximityLists();
     m_health = 0.0f;
     m_attackers.clear();
     m_hasKillCamTarget = false;
@@ -345,6 +348,41 @@ void Character::Unspawn(bool alsoOwned)
     }
     ReleaseCover();
     m_namedTarget = nullptr;
+    DropAwarenessRecord();
+    if (!alsoOwned)
+        LeaveProximityLists();
+}
+
+void Character::LeaveProximityLists()
+{
+    if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
+        awareness->RemoveFromProximityLists(this);
+}
+
+void Character::DropAwarenessRecord()
+{
+    AwarenessInfo* record = m_awarenessInfo;
+    if (!record)
+        return;
+    if (record->GetOwner() != this) {
+        m_awarenessInfo = nullptr;
+        return;
+    }
+    record->ResetAll();
+    if (IsMain())
+        record->SetOwner(this);
+    else
+        m_awarenessInfo = nullptr;
+}
+
+void Character::TakeAwarenessRecord()
+{
+    if (m_awarenessInfo || !IsAlive() || IsUnspawned() || !HasFlag(CF_PERCEPTION))
+        return;
+    if (m_context->inMatch && !IsMain() && !IsNetworkObjectMasterMP())
+        return;
+    if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
+        awareness->GetAwarenessInfo(this);
 }
 
 void Character::RestoreInitialValues()
@@ -381,9 +419,13 @@ void Character::Respawn()
     m_difficultyHelpTimer = kDifficultyHelpStart[Difficulty()];
     m_rolledChance = m_context->Percent() < m_rolledChanceRecord;
     m_respawnFlag = m_context->Percent() < 25;
+    DropAwarenessRecord();
     m_canChangeStance = true;
     m_sprintMode = m_manualSprint = m_autoSprint = false;
     m_flashTimer = m_stunTime = 0;
+    // The player comes back without the last life's blood on his screen.
+    if (IsMain())
+        m_context->ClearHudDamage();
     m_spawnPerkTimer = 0;
     if (m_context->inMatch && HasSkill(14))
         m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].durationMs;
@@ -402,7 +444,9 @@ void Character::Respawn()
         CharacterInventory(*this).SetMultiPlayerWeaponsAvailable(true);
     m_attackers.clear();
     m_shootTarget = nullptr;
+    m_lostEnemy = nullptr;
     m_detectedEnemy = nullptr;
+    m_assignedEnemy = nullptr;
     m_awarenessLevel = 0;
     m_characterFlags = m_initialCharacterFlags;
     m_heldGrenade = nullptr;

@@ -29,6 +29,9 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestAimingAtMe = r.Param(6);
     m_interestPerAlly = r.Param(8);
     m_unarmedAttackRange = r.Param(15);
+    m_autoLockDistanceMax = r.AutoLockDistanceMax();
+    m_autoLockDistanceMin = r.AutoLockDistanceMin();
+    m_autoLockZoneScale = r.AutoLockZoneScale();
     m_unarmedHitFar = r.Param(1);
     m_unarmedHitNear = r.Param(2);
     m_unarmedHitChanceNear = r.Param(3);
@@ -42,6 +45,7 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_seekCoverChance = r.Param(36);
     m_followDistance = r.Param(42);
     m_rushChance = r.Param(45);
+    m_sharedEventChance = r.Param(80);
     m_grenadeChance = r.Param(47);
     m_grenade2Chance = r.Param(87);
     m_scriptTimerRecord = r.Param(52);
@@ -158,7 +162,7 @@ void Character::SelectEnemy()
     if (m_movementType == 3 && best->m_movementType != 1)
         SetMovementType(best->m_movementType);
     SetShootTarget(best);
-    if (!m_turretWeapon && !IsInInteractionState() && IsHuman() && m_flinchType != FLINCH_LAST_STAND)
+    if (!m_isUsingTurret && !IsInInteractionState() && IsHuman() && m_flinchType != FLINCH_LAST_STAND)
         FaceObject(best, 0);
     if (previous != best)
         m_burstLength = m_burstShots = 0;

@@ -5,8 +5,11 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterTurretWeapon.h"
 
+#include "Core/AngleFunctions.h"
+
 #include <vnf/base/Saturate.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,6 +17,17 @@ namespace {
 constexpr std::uint32_t kFreeToGrab = 1u << 24;
 constexpr float kGrabRangeSq = 90000.0f;
 constexpr float kGunnerDistance = 105.0f;
+constexpr float kPi = 3.14159265f;
+constexpr float kAlignedWithin = kPi / 16.0f;
+
+float WrapAngle(float a)
+{
+    while (a > kPi)
+        a -= 2.0f * kPi;
+    while (a < -kPi)
+        a += 2.0f * kPi;
+    return a;
+}
 
 CharacterTurretWeapon* TurretWeaponOf(GameObject* weapon)
 {
@@ -141,6 +155,40 @@ void Character::ReturnTurret()
 {
     if (CharacterTurretWeapon* gun = TurretWeaponOf(m_turretWeapon))
         gun->Return();
+}
+
+void Character::AimTurret()
+{
+    m_turretAligned = false;
+    CharacterTurretWeapon* gun = TurretWeaponOf(m_turretWeapon);
+    if (!m_turret || !m_isUsingTurret || !m_shootTarget || !gun)
+        return;
+    vec3 const at = m_turret->GetPosition();
+    vec3 const& t = m_shootTarget->GetPosition();
+    float const wanted = std::atan2(t.Z - at.Z, t.X - at.X) - kPi / 2;
+    // The gun swings only so far either side of the way its base was set down.
+    float const base = m_turret->m_initialRotation.Y;
+    float const limit = gun->GetMaxTotalSideRotation();
+    float const yaw = WrapAngle(base + std::clamp(GetAngleDeltaRad(base, wanted), -limit, limit));
+    m_turretAligned = std::fabs(GetAngleDeltaRad(yaw, wanted)) < kAlignedWithin;
+    vec3 rotation = m_turretWeapon->GetRotation();
+    rotation.Y = yaw;
+    m_turretWeapon->SetRotation(rotation);
+    // The gunner stands behind the gun, whichever way it points.
+    m_position = at + vec3(kGunnerDistance * std::sin(yaw), 0.0f, -kGunnerDistance * std::cos(yaw));
+    SetRotation(rotation);
+    SnapOnFloor(true);
+}
+
+void Character::CoolLastTurret(int dt)
+{
+    CharacterTurretWeapon* gun = TurretWeaponOf(m_turretWeapon);
+    if (!m_lastTurret || !gun)
+        return;
+    if ((m_lastTurret->m_user && m_lastTurret->m_user != this) || gun->GetHeat() <= 0.0f)
+        m_lastTurret = nullptr;
+    else if (!m_isUsingTurret)  // on it again, the gun's own update runs its heat
+        gun->UpdateHeat(dt);
 }
 
 void Character::SnapToFPArm(vec3 const& offset)

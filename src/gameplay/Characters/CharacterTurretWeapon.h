@@ -7,8 +7,13 @@ public:
     virtual ~CharacterTurretWeapon() = default;
     // Heat 0..1 (a cold turret is 0).
     virtual void SetHeat(float heat) = 0;
+    virtual float GetHeat() const = 0;
+    // Heating while firing, else cooling, over ms.
+    virtual void UpdateHeat(int ms) = 0;
     // Pitch, yaw and roll of the gun back to straight ahead.
     virtual void ResetTurretRotation() = 0;
     // A half turn of the gun, smoothed over the next frames.
     virtual void Return() = 0;
+    // How far (radians) the gun turns either side of its base.
+    virtual float GetMaxTotalSideRotation() const = 0;
 };

@@ -6,6 +6,7 @@
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -91,6 +92,8 @@ void Character::Update(int dt)
         Trace(m_world, "character:path tiles");
         MarkPathTile();
     }
+
+    TakeAwarenessRecord();
 
     // The first character updated this frame that shoots at another is its shooter.
     m_shotAtBy = nullptr;
@@ -259,6 +262,13 @@ void Character::Update(int dt)
     }
     if (!IsMain() && !m_coverZone)
         m_faceCover = false;
+    // Time spent with an enemy firing at close range.
+    if (!IsMain() && m_awarenessInfo && m_awarenessInfo->HasCloseShootEnemy())
+        m_closeThreatTime += dt;
+    if (!IsMain())
+        AimTurret();
+    else
+        CoolLastTurret(dt);
 
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;
@@ -304,6 +314,9 @@ void Character::Update(int dt)
     }
     if (IsMain() && !m_isPressingTrigger)
         m_triggerReleased = true;
+    // Told to fire on the move, a soldier standing still fires as well.
+    if (!IsMain() && m_forceMoveShoot && !IsMoving())
+        UpdateMoveAutoShoot(WorldTimeNow());
     // A scoped weapon is only ever held up to the eye.
     if (IsMain() && IsAlive() && !IsInIronSight())
         if (CharacterWeaponInfo const* weapon = CurrentWeaponInfo(); weapon && weapon->RequiresIronSight())

@@ -34,6 +34,23 @@ public:
     // The shoot animation played by a shot's animation event (a weapon without one has none).
     virtual bool IsInShootAnim() const { return false; }
     virtual void SwitchToShootAnim() {}
+    virtual void SwitchToDefaultAnim() {}
+    // The shoot animation has played to its last frame.
+    virtual bool IsShootAnimOver() const { return false; }
+    // Milliseconds of its shoot animation (at least 1).
+    virtual int GetShootAnimLength() const { return 1; }
+    // ---- what the state machines ask of it ----
+    // Its id in the weapon table (-1: none).
+    virtual int GetWeaponId() const { return -1; }
+    // 0, 1 or 2, as its record gives them.
+    virtual int FireMode() const { return 0; }
+    virtual int ReloadKind() const { return 0; }
+    virtual bool IsReloadComplete() const { return false; }
+    // It uses the second set of movement animations.
+    virtual bool HasMoveAnimVariant() const { return false; }
+    // Its record lets a machine wait for the trigger to be let go between shots.
+    virtual bool WaitsForTriggerRelease() const { return false; }
+    virtual bool IsInIronSightTransition() const { return false; }
     // ---- iron sight ----
     // A scoped weapon is only ever used through its sight.
     virtual bool RequiresIronSight() const { return false; }

@@ -99,6 +99,79 @@ bool GameCharacterContext::IsFireHeld(World const& world) const
     return hud && hud->IsFireHeld();
 }
 
+void GameCharacterContext::ShowAmmos(int kind, int amount)
+{
+    CharacterContext::ShowAmmos(kind, amount);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ShowAmmos(kind, amount);
+}
+
+bool GameCharacterContext::IsHitMarkOn() const
+{
+    GameSettings const* settings = GameSettings::GetInstance();
+    return settings ? settings->m_hitMark : CharacterContext::IsHitMarkOn();
+}
+
+void GameCharacterContext::ShowHitMark()
+{
+    CharacterContext::ShowHitMark();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ShowHitMark();
+}
+
+void GameCharacterContext::HideHitMark()
+{
+    CharacterContext::HideHitMark();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->HideHitMark();
+}
+
+void GameCharacterContext::ClearHudDamage()
+{
+    CharacterContext::ClearHudDamage();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ClearDamage();
+}
+
+void GameCharacterContext::ShowDamageOverlay()
+{
+    CharacterContext::ShowDamageOverlay();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->DamageOverlay_Hit();
+}
+
+void GameCharacterContext::ActivateTurretDisplay(bool on)
+{
+    CharacterContext::ActivateTurretDisplay(on);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr)) {
+        if (on)
+            hud->ActivateTurretDisplay();
+        else
+            hud->ActivateNormalDisplay();
+    }
+}
+
+void GameCharacterContext::SetCrouchAnim(bool crouched)
+{
+    CharacterContext::SetCrouchAnim(crouched);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->SetCrouchAnim(crouched);
+}
+
+void GameCharacterContext::ReleaseAllControls()
+{
+    CharacterContext::ReleaseAllControls();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->ReleaseAllControls();
+}
+
+void GameCharacterContext::IgnoreCurrentSprintTouch()
+{
+    CharacterContext::IgnoreCurrentSprintTouch();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->IgnoreCurrentSprintTouch();
+}
+
 void GameCharacterContext::PlayShotHitSound(World& world, int id)
 {
     WorldQueries(world).PlayShotHitSound(id);

@@ -50,6 +50,19 @@ public:
     // throw puts it away.
     bool GrenadeMarker(lumora::core::vector3df& position) const override;
     void HideGrenadeMarker() override;
+    // The running game's HUD shows the player's pick-ups.
+    void ShowAmmos(int kind, int amount) override;
+    // The running game's HUD: the hit mark, the damage display, a hit on the player.
+    bool IsHitMarkOn() const override;
+    void ShowHitMark() override;
+    void HideHitMark() override;
+    void ClearHudDamage() override;
+    void ShowDamageOverlay() override;
+    // A turret grabbed or released switches the running game's HUD.
+    void ActivateTurretDisplay(bool on) override;
+    void SetCrouchAnim(bool crouched) override;
+    void ReleaseAllControls() override;
+    void IgnoreCurrentSprintTouch() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 

@@ -219,12 +219,16 @@ void GameSettings::Toggle(bool& flag)
 void GameSettings::SetCameraSpeed(float s)
 {
     m_cameraSpeed = Hundredths(s);
+    if (m_cameraSensitivityNotice)
+        m_cameraSensitivityNotice(static_cast<float>(m_cameraSpeed) / 100.0f);
     SaveSettings();
 }
 
 void GameSettings::SetGyroCameraSpeed(float s)
 {
     m_gyroCameraSpeed = Hundredths(s);
+    if (m_gyroSensitivityNotice)
+        m_gyroSensitivityNotice(static_cast<float>(m_gyroCameraSpeed) / 100.0f);
     SaveSettings();
 }
 

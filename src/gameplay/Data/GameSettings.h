@@ -65,6 +65,9 @@ public:
     void UnlockTrophy(int i);
     // Shows a newly unlocked trophy (its picture and text id); the in-game HUD sets it.
     std::function<void(int picture, int textId)> m_trophyNotice;
+    // The running HUD takes a new camera or gyroscope sensitivity (percentage / 100) at once.
+    std::function<void(float scale)> m_cameraSensitivityNotice;
+    std::function<void(float factor)> m_gyroSensitivityNotice;
     void IncStealthMeleeKills();
     void UpdateSavedContext(int level, int checkpoint);
     void UnlockAll();

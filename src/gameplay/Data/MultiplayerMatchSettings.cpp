@@ -10,7 +10,8 @@ namespace {
 constexpr int kWord = 8;
 constexpr int kParamCount = 12;
 
-std::array<int, MultiplayerMatchSettings::kMapCount> gMapWorldIds = {-1, -1, -1, -1, -1, -1, -1};
+// The game's seven multiplayer maps, in map index order.
+std::array<int, MultiplayerMatchSettings::kMapCount> gMapWorldIds = {4372, 4388, 4408, 4428, 4449, 4467, 4486};
 
 // One whole decimal number (optional minus sign) from text up to the separator or the end;
 // false for anything else. Independent of the C locale.

@@ -68,6 +68,10 @@ Hud::~Hud()
     GameSettings* settings = GameSettings::GetInstance();
     if (settings && settings == m_trophySettings)
         settings->m_trophyNotice = nullptr;
+    if (settings && settings == m_sensitivitySettings) {
+        settings->m_cameraSensitivityNotice = nullptr;
+        settings->m_gyroSensitivityNotice = nullptr;
+    }
 }
 
 void Hud::ComputeScreenGeometry(Screen const& screen)
@@ -145,7 +149,32 @@ void Hud::ActivateAC130Display()
 void Hud::ActivateVehicleDisplay()
 {
     if (HudDisplayModes* modes = GetDisplayModes())
-        modes->ActivateVehicleDisplay(false);
+        modes->ActivateVehicleDisplay(AirStrikesOffered());
+}
+
+void Hud::ActivateTurretDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateTurretDisplay(AirStrikesOffered());
+}
+
+void Hud::ActivateNormalDisplay()
+{
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->ActivateNormalDisplay(AirStrikesOffered());
+}
+
+bool Hud::AirStrikesOffered() const
+{
+    return m_world && m_world->m_airStrikeSelector;
+}
+
+void Hud::SetMovementSwitch(int which, bool on)
+{
+    if (which == 0)
+        m_invertMoveX = on;
+    else if (which == 1)
+        m_invertMoveZ = on;
 }
 
 void Hud::SetVehicleDisplaySwitch(int which, bool on)
@@ -184,7 +213,7 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (!weapon || weapon->m_type != GameObject::kTypeTurret) {
         modes.DeactivateHeatDisplay();
     } else {
-        modes.ActivateTurretDisplay(false);
+        modes.ActivateTurretDisplay(AirStrikesOffered());
         if (HUDControl* exit = m_engine->FindControlByName("ExitTurret")) {
             exit->Activate();
             exit->SetVisible(true);
@@ -193,7 +222,7 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
     if (modes.m_ac130)
         modes.ActivateAC130Display();
     else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
-        modes.ActivateVehicleDisplay(false);
+        modes.ActivateVehicleDisplay(AirStrikesOffered());
     bool const grabbing = c && c->m_action == Character::ACTION_GRAB_GRENADE;
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
         grenade->SetVisible(grabbing);
@@ -215,11 +244,22 @@ void Hud::InitHUDControls()
         return;
     int const count = m_layouts.GetCount();
     m_elements.Bind(*m_engine, count > 0 ? m_currentLayout % count : 0);
+    // The options' sensitivities, now and whenever the player moves their sliders.
+    if (GameSettings* settings = GameSettings::GetInstance()) {
+        SetThumbstickCameraSensitivityScale(static_cast<float>(settings->m_cameraSpeed) / 100.0f);
+        SetGyroSensitivityFactor(static_cast<float>(settings->m_gyroCameraSpeed) / 100.0f);
+        settings->m_cameraSensitivityNotice = [this](float scale) { SetThumbstickCameraSensitivityScale(scale); };
+        settings->m_gyroSensitivityNotice = [this](float factor) { SetGyroSensitivityFactor(factor); };
+        m_sensitivitySettings = settings;
+    }
     m_elements.Reapply();
     // The kill-chain and perk buttons wait for what they offer.
     for (char const* name : {"killchain", "perk"})
         if (HUDControl* button = m_engine->FindControlByName(name))
             button->SetVisible(false);
+    SetHUDControlsCustomizable(true);
+    // A new tree joins the editor when it is running.
+    SetCustomMode(IsCustomMode());
     SetHUDPositions();
 }
 

@@ -12,6 +12,7 @@
 #include "Hud/Layout/HudElementTable.h"
 #include "Hud/Layout/HudLayoutList.h"
 #include "Hud/Widgets/HudDamageDirections.h"
+#include "Hud/Widgets/HudDamageOverlays.h"
 #include "Hud/Widgets/HudGrenadeSlots.h"
 #include "Hud/Widgets/HudKillChains.h"
 #include "Hud/Widgets/HudMatchMarkers.h"
@@ -163,9 +164,13 @@ public:
     HudDisplayModes* GetDisplayModes();
     // The gunship's display on the live layout (nothing without one).
     void ActivateAC130Display() override;
-    // A vehicle's display (air strikes not offered), and whether it offers crouching (switch 0)
-    // and grenades (switch 1); both are kept with the live layout's display modes.
+    // A vehicle's display, and whether it offers crouching (switch 0) and grenades (switch 1);
+    // both are kept with the live layout's display modes.
     void ActivateVehicleDisplay() override;
+    void ActivateTurretDisplay() override;
+    void ActivateNormalDisplay() override;
+    // The world's level offers air strikes (a level script put up their selector).
+    bool AirStrikesOffered() const;
     void SetVehicleDisplaySwitch(int which, bool on) override;
     // Binds the element table to the live layout, applies its states and the saved arrangement.
     void InitHUDControls();
@@ -196,6 +201,49 @@ public:
     void ResetHUDPositions();
     std::string m_saveFolder;
 
+    // ---- the layout editor, the whole HUD on and off, the sensitivities (HudCustomMode.cpp) ----
+    // The layout editor: customisable controls show, move under one finger and scale under two
+    // even while inactive or hidden; their scripts raise no event meanwhile.
+    void SetCustomMode(bool on);
+    // The fixed set of controls the player may move (some only in some layouts) follow the
+    // editor; the others stay put.
+    void SetHUDControlsCustomizable(bool on);
+    // The HUD holds the screen: not in the in-game menu, and no menu or only its own screen on
+    // top of the current movie.
+    bool IsHudElementOnTop() const;
+    // The fingers on the controls are let go: each touch is ignored until it ends (death, a
+    // failed mission).
+    void ReleaseAllControls() override;
+    bool IsInGameMenuOnTop() const override;
+    // Element id active again, without its touch and with its scripts from their start.
+    void ResetElement(int id);
+    // Elements 0 to 12 on or off together.
+    void ActivateHud();
+    void DeactivateHud();
+    bool IsHudActive() const { return m_hudActive; }
+    // The live layout built again (the display changed).
+    void ReloadHudData() override;
+    // The camera sticks' sensitivity (1 = the settings' 100) and the gyroscope's factor; the
+    // settings' sliders reach them while a HUD lives.
+    void SetThumbstickCameraSensitivityScale(float scale);
+    float GetThumbstickCameraSensitivityScale() const;
+    void SetGyroSensitivityFactor(float factor) { m_gyroSensitivityFactor = factor; }
+    float GetGyroSensitivityFactor() const { return m_gyroSensitivityFactor; }
+    // The movement stick is touched.
+    bool IsThumbstickDown() const;
+    // The finger that began a sprint does not go on sprinting (entering the iron sight).
+    void IgnoreCurrentSprintTouch() override;
+    bool IgnoringCurrentSprintTouch() const;
+    void SetCrouchAnim(bool crouched) override;
+    // The interaction button is offered (the name tags show its icon meanwhile).
+    bool IsClickableIconActive() const;
+    // The cover button belongs to the character's own cover state: nothing to do here.
+    void ActivateCoverButton(bool) {}
+    void DeactivateCoverButton() {}
+    bool m_hudActive = true;
+    float m_gyroSensitivityFactor = 1.0f;
+    GameSettings* m_sensitivitySettings = nullptr;
+
     // The player the controls drive.
     void AttachCharacter(Character* character) { m_character = character; }
     Character* GetAttachedCharacter() const { return m_character; }
@@ -210,6 +258,7 @@ public:
     bool m_joystickActive = true;
     bool m_invertMoveX = false;
     bool m_invertMoveZ = false;
+    void SetMovementSwitch(int which, bool on) override;
     float m_previousMoveMagnitude = 0.0f;
 
     // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
@@ -224,6 +273,8 @@ public:
     void LoadBeforeWorld(bool multiplayer) override;
     // Pops the in-game movie's loading screen when it is on top.
     void HideLoading() override;
+    // Another level loads over this HUD: its progress bar stops, its messages and menus go.
+    void StopLoading() override;
     // The mission's end: its screen of the in-game movie goes on top.
     void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels) override;
     void LoadAfterWorld(World& world) override;
@@ -251,6 +302,28 @@ public:
     int m_framesSinceIntro = 0;
     // The world skips its cutscene (event 31).
     void RequestCutsceneSkip();
+    // ---- pause and cutscenes (HudPause.cpp) ----
+    // The game stands: the player lets go of the trigger, the overlays pause and, with the
+    // menu, the in-game menu comes up over the background (the sounds paused when asked).
+    void Pause(bool showMenu, bool pauseSounds) override;
+    // The game goes on: the in-game menu goes (down to the cutscene's bars in a cutscene) and
+    // the overlays and, with resumeAll, the sounds come back.
+    void UnPause(bool resumeAll) override;
+    // The cutscene's bars over the HUD, with the skip button when asked; the buttons a cutscene
+    // has no use for go, and come back at its end.
+    void OnStartCutscene(bool showSkip) override;
+    void OnEndCutscene() override;
+    // "menu_fail" with the reason's text in its "lblReason".
+    void PushFailMenu(int reasonTextId) override;
+    // The gameplay state's paused flag (kept here without a gameplay state).
+    virtual void SetGamePaused(bool paused);
+    bool m_gamePaused = false;
+    // Frames until the pause's sound plays (-1: none due).
+    int m_pauseSoundCountdown = -1;
+    static constexpr int kPauseSound = 658;
+    static constexpr int kAirStrikeRecoveredSound = 659;
+    // Once a frame: the application's pending pause request, the pause's sound.
+    void UpdatePause();
     float m_cameraSpeedFactor = 0.13f;
     int m_frameTime = 0;
     int m_warningTimer = -1;
@@ -261,9 +334,12 @@ public:
     void StartTimer(int ms) override;
     void StopTimer() override { m_timer.Stop(); }
     void PauseTimer(bool on) override { m_timer.Pause(on); }
+    void SetTimerDisplaySwitch(bool on) override { m_timer.SetDisplayed(on); }
     int GetTimerValue() const override { return m_timer.GetValue(); }
-    // The air strike is offered again once its recovery has run.
-    void SetAirStrikeRecoveryTimer() override { m_timer.StartAirStrikeRecovery(); }
+    // The air strike's selector waits out its recovery (unusable meanwhile); once it has run
+    // the selector is offered again with a grenade for it.
+    void SetAirStrikeRecoveryTimer() override;
+    void RecoverAirStrike();
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
@@ -322,7 +398,7 @@ public:
     // The world's objectives (the gameplay state's when none was given).
     ObjectiveEngine* GetObjectives() const;
     // A pickup shown by the ammunition overlay.
-    void ShowAmmos(int kind, int amount);
+    void ShowAmmos(int kind, int amount) override;
     // An unlocked trophy's pop-up (its picture and text); once the HUD has its overlays, the
     // settings' trophy unlocks come here.
     void ShowTrophy(int picture, int textId);
@@ -451,7 +527,7 @@ public:
     // ---- name tags and lock-on markers (the HUD movie's "ALLIESNAME") ----
     MenuDisplayName* GetNameTags() const;
     // The name tags of the current world again (its characters, the player attached).
-    void ReInitDisplayNames();
+    void ReInitDisplayNames() override;
     // Every shown name is written again (a player's rank changed).
     void ForceRefreshTags();
     void SetLockOnTag(GameObject* target);
@@ -508,7 +584,7 @@ public:
     // A grenade in hand; unless grenades aim themselves the throw display replaces the movement
     // stick until it is thrown or released.
     void GrabGrenade(int type);
-    void ReleaseGrenade();
+    void ReleaseGrenade() override;
     // The gunship's weapon i: the first slot whose weapon has class kAC130FirstClass + i.
     static constexpr int kAC130FirstClass = 23;
     void SetAC130Weapon(int i);
@@ -554,6 +630,9 @@ public:
     // The pitch drifts to its rest angle once the view was left alone long enough (at once and
     // faster when fast).
     void UpdateCameraRecenter(int ms, bool fast);
+    // On: the view drifts back to rest as with the player's recentre option.
+    void SetCameraRecenterSwitch(bool on) override { m_cameraRecenterSwitch = on; }
+    bool m_cameraRecenterSwitch = false;
     // A change of iron sight blends the camera (or its field of view) over a few frames.
     bool IsIronSightTransitionRunning() const { return m_sightBlend || m_sightFovBlend; }
     // The arms' camera moving on its own (above 0): no shot, sight change or look meanwhile.
@@ -641,6 +720,25 @@ public:
     MenuBase* GetStatsScreen() const;
     // The statistics button's toggle.
     bool m_showMPStats = false;
+    // ---- the match HUD's news (HudMatchNews.cpp) ----
+    // A new match result reaches the first visible of the statistics and death screens (else
+    // the in-game menu's player statistics), once per result.
+    void RefreshMultiplayerInGameStats() override;
+    int m_lastScoreboardVersion = -1;
+    // Sudden death's objective on the rewards line.
+    void UpdateSuddenDeathMatchObjective() override;
+    static constexpr int kSuddenDeathText = 15;
+    static constexpr int kSuddenDeathImage = 34;
+    // Everything the match put up goes: messages, bars, markers, kill chains.
+    void ClearAllMPIngame() override;
+    // Under the HUD's menus the platform's status bar stays hidden.
+    void UpdateStatusBarIGM() override;
+    // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
+    void HideArmory();
+    // The name tags of the attached character's world again (the teams changed).
+    void RefreshDisplayNamesBank();
+    // The tutorial hint and the radio dialog go (a level loads).
+    void HideAllMessages();
     // What the death screen asks of the gameplay state (its pause, its pending match error,
     // the match's end and the wait before the end-of-match statistics).
     virtual bool IsGamePaused() const;
@@ -662,6 +760,25 @@ public:
     // The player's current attackers point their arrows again; every arrow fades by ms.
     void RefreshDamageDirection(int ms);
     HudDamageDirections& GetDamageDirections() { return m_damageDirections; }
+    // ---- the damage display (HudDamage.cpp) ----
+    // Each control frame: the flash overlay, then the damage overlays, alert and splatters.
+    void RefreshOverlays(int dt) override;
+    void RefreshDamage(int dt);
+    // A hit from the source: an arrow towards it and the splatter facing it.
+    void DamageDirectionAdd(GameObject const* source);
+    void DamageSplatterAdd(GameObject const* source);
+    HudDamageDirections::Slot const& GetDamageDirection(int index) const;
+    void DamageDirectionRemoveAll() { m_damageDirections.RemoveAll(); }
+    // Every damage effect gone at once.
+    void ClearDamage() override;
+    void Flash() { m_damageOverlays.flashAlpha = 255.0f; }
+    void ShowHitMark() override;
+    void HideHitMark() override;
+    void DamageOverlay_Hit() override { ResetCameraRecenterTimer(); }
+    void UpdateCharaterHealthBar(Character* character);
+    HudDamageOverlays& GetDamageOverlays() { return m_damageOverlays; }
+    // The random numbers of the overlays' looks (the C library's by default).
+    void SetDamageRandom(std::function<int()> random) { m_damageRandom = std::move(random); }
     // This frame's input turns the view: the character's yaw, and the view's pitch within its
     // limits (locked: level).
     void UpdateCameraMovement(int ms, bool viewLocked);
@@ -702,6 +819,9 @@ public:
     void UpdateAutoAim(int ms);
     void RefreshScreenTargets();
     bool CreateLockTarget(GameObject* object, HudLockTarget& target) const;
+    // Characters are in auto-lock range between their own minimum and maximum distances from
+    // the attached character (a maximum of 0 or less: no limit); other objects always are.
+    bool IsInAutoLockRange(GameObject* object, int point) const;
     HudAutoAim& GetAutoAim() { return m_autoAim; }
     // One shot: the candidates under the targetter, then one roll per pellet.
     void PrepareShoot();
@@ -781,6 +901,11 @@ private:
     HudTriggerShot m_trigger;
     HudGrenadeSlots m_grenades;
     HudDamageDirections m_damageDirections;
+    HudDamageOverlays m_damageOverlays;
+    std::function<int()> m_damageRandom;
+    // The look the health overlay takes at the next clear.
+    int m_healthOverlayAnim = 0;
+    int DamageRandom() const;
     HudObjectiveChecklist m_checklist;
     bool m_objectivesShown = true;
     // Runs use with the in-game menu's checklist labels (null without the menu).

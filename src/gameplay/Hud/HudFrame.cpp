@@ -31,6 +31,7 @@
 #include "Menus/MenuManager.h"
 #include "Menus/SavedTextBuffer.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManager.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
@@ -294,6 +295,8 @@ void Hud::LoadAfterWorld(World& world)
     m_meleeCandidate = nullptr;
     m_meleeTarget = nullptr;
     InitHUDControls();
+    // The last level's blood and flash do not carry over.
+    ClearDamage();
     ClearEvents();
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
     m_trigger.Reset();
@@ -582,6 +585,11 @@ void Hud::RequestCutsceneSkip()
 {
     if (m_world)
         m_world->m_skippingCutscene = true;
+    // The effects stop; the cutscene's own sounds (group 3) only pause.
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        sounds->StopAllSounds(sounds->GetSFXVolumeSliderMask() & ~8, true, 0.5f);
+        sounds->PauseAllSoundsMask(8, 0.5f);
+    }
 }
 
 void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
@@ -626,9 +634,11 @@ void Hud::Update(int ms)
         trophies->Update(ms);
     if (MenuDisplayName* names = IsGamePaused() ? nullptr : GetNameTags())
         names->UpdateTags(ms, *this);
-    if (MenuDialog* dialog = m_multiplayer ? nullptr : GetDialogOverlay())
+    // The pause holds the radio and the hints where they are.
+    bool const paused = IsGamePaused();
+    if (MenuDialog* dialog = m_multiplayer || paused ? nullptr : GetDialogOverlay())
         dialog->Update(ms);
-    if (MenuHUD* hints = m_multiplayer ? nullptr : GetHintOverlay())
+    if (MenuHUD* hints = m_multiplayer || paused ? nullptr : GetHintOverlay())
         hints->Update(ms);
     if (m_progressBar && m_progressBar->IsRunning())
         m_progressBar->Update(ms, true);
@@ -652,13 +662,16 @@ void Hud::Update(int ms)
         RefreshScoreBars();
         UpdateBombBars();
         UpdateScoreMP();
+        RefreshMultiplayerInGameStats();
         if (!IsGamePaused())
             ReadKillStreakMP();
         RefreshMatchMarkers();
         if (MenuMultiMessage* overlay = GetMultiMessage())
             overlay->UpdateGameMode(*m_menus);
     }
-    m_timer.Update(ms, 0, m_multiplayer, false);
+    UpdatePause();
+    if (m_timer.Update(ms, 0, m_multiplayer, IsGamePaused()))
+        RecoverAirStrike();
     // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
     // tell the HUD of them.
     HudSway::Input sway;
@@ -677,6 +690,19 @@ void Hud::Update(int ms)
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
     m_frameTime = ms;
+    // The pause button stops the game at once; while it stands only the arrows fade.
+    if (DetectEvent(30, true)) {
+        Pause(true, true);
+        return;
+    }
+    if (IsGamePaused()) {
+        RefreshDamageDirection(ms);
+        m_lastCameraInput = m_cameraInput;
+        m_cameraInput = {0, 0};
+        return;
+    }
+    if (cutsceneControls && DetectEvent(31, true))
+        RequestCutsceneSkip();
     // A shake or tilt event reads the gyroscope instead of the touches.
     if (m_qte.IsGyro() && !IsCustomMode())
         UpdateGyroscopicQTEInputs();
@@ -696,7 +722,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
         if (sliding)
             m_recenterTimer = 0;
         GameSettings const* settings = GameSettings::GetInstance();
-        if (sliding || (settings && settings->m_camRecenter))
+        if (sliding || m_cameraRecenterSwitch || (settings && settings->m_camRecenter))
             UpdateCameraRecenter(ms, false);
         UpdateMovementControls(ms);
     } else if (m_character && m_character->GetActiveCommand() == 7) {
@@ -715,7 +741,7 @@ void Hud::RefreshDamageDirection(int ms)
     if (Character const* c = m_character)
         for (int i = 0; i < c->GetNumAttackers(); ++i)
             if (GameObject const* attacker = c->GetAttacker(i))
-                m_damageDirections.Add(attacker);
+                DamageDirectionAdd(attacker);
     m_damageDirections.Age(ms);
 }
 
@@ -923,6 +949,7 @@ void Hud::OnRestart()
         tracker->Reset();
     ClearEvents();
     m_damageDirections.RemoveAll();
+    ClearDamage();
     // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
     DeactivateWeaponRackButtons();
@@ -990,12 +1017,27 @@ bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const
         target.points[target.pointCount++] = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
         return true;
     }
+    target.zoneScale = c->GetAutoLockZoneScale();
     Vec p;
     if (view.ScreenPoint(c->GetTorsoPosition(), p))
         target.points[target.pointCount++] = p;
     if (c->IsHuman() && IsInShootRange(object, 3) && view.ScreenPoint(c->GetHeadPosition(), p))
         target.points[target.pointCount++] = p;
     return target.pointCount > 0;
+}
+
+bool Hud::IsInAutoLockRange(GameObject* object, int point) const
+{
+    (void)point;
+    Character const* c = Character::Cast(object);
+    if (!c)
+        return true;
+    if (!m_character)
+        return false;
+    float const d = (c->GetPosition() - m_character->GetPosition()).getLength();
+    if (d < static_cast<float>(c->GetAutoLockDistanceMin()))
+        return false;
+    return c->GetAutoLockDistanceMax() <= 0 || d <= static_cast<float>(c->GetAutoLockDistanceMax());
 }
 
 bool Hud::IsInShootRange(GameObject* object, int part) const

@@ -43,7 +43,7 @@ MenuBase* Hud::GetStatsScreen() const
 bool Hud::IsGamePaused() const
 {
     Gameplay const* gameplay = GameplayOf(m_world);
-    return gameplay && gameplay->m_paused;
+    return gameplay ? gameplay->m_paused : m_gamePaused;
 }
 
 bool Hud::IsMatchErrorPending() const

@@ -13,6 +13,7 @@
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudDisplayModes.h"
+#include "Hud/Widgets/HudDamageSplatter.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Hud/Widgets/HudMatchScore.h"
 #include "Profiles/PlayerProfileLocal.h"
@@ -26,9 +27,6 @@
 
 namespace {
 
-constexpr char const* kDamageOverlays[] = {"damage_overlay1", "damage_overlay2", "splatter_0", "splatter_1",
-                                           "splatter_2",      "splatter_3",      "splatter_4", "splatter_5",
-                                           "splatter_6",      "splatter_7"};
 
 void Show(HUDControl* c, bool on)
 {
@@ -92,7 +90,10 @@ void PlayAnim(HUDControl* c, int id, char const* label)
 
 void Hud::RenderDamageOverlays()
 {
-    for (char const* name : kDamageOverlays)
+    for (char const* name : {"damage_overlay1", "damage_overlay2"})
+        if (HUDControl* c = m_engine->FindControlByName(name))
+            c->Render();
+    for (char const* name : HudDamageSplatter::kNames)
         if (HUDControl* c = m_engine->FindControlByName(name))
             c->Render();
 }
@@ -295,7 +296,8 @@ void Hud::Render()
     }
 
     if (HUDControl* timer = m_engine->FindControlByName("Timer")) {
-        bool const running = m_timer.GetValue() >= 0 && !m_timer.IsPaused();
+        // A paused countdown stays in sight, frozen.
+        bool const running = m_timer.GetValue() >= 0 && m_timer.IsDisplayed();
         timer->SetVisible(running);
         if (running)
             SetText(timer->GetChild(0), HudDisplayRules::TimerText(m_timer.GetValue()), false);

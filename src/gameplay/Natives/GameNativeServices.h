@@ -70,6 +70,8 @@ public:
     void SetIGMMessageAvailable(int queue) override;
     void SetIGMMessageReady(int queue) override;
     void ClearMissionObjectiveDisplay() override;
+    void UpdateHudStatusBar() override;
+    void HideHudArmory() override;
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 

@@ -25,6 +25,18 @@ void GameNativeServices::SetIGMMessageReady(int queue)
         hud->SetIGMMessageReady(queue);
 }
 
+void GameNativeServices::UpdateHudStatusBar()
+{
+    if (Hud* hud = LevelHud())
+        hud->UpdateStatusBarIGM();
+}
+
+void GameNativeServices::HideHudArmory()
+{
+    if (Hud* hud = LevelHud())
+        hud->HideArmory();
+}
+
 void GameNativeServices::ClearMissionObjectiveDisplay()
 {
     if (Hud* hud = LevelHud())

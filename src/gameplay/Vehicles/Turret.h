@@ -26,7 +26,7 @@ public:
     // The world's object loader makes turrets of type 12 records.
     static void RegisterObjectMaker();
 
-    bool IsWeaponTurret() const { return true; }
+    bool IsWeaponTurret() const override { return true; }
     void Load(std::unique_ptr<Structs::GameObjectBasic> record) override;
     // The turret's six values after the weapon's (degrees and percents converted).
     void LoadTurret(Structs::Turret const& record);
@@ -44,10 +44,10 @@ public:
     void Return() override;
     float GetTurretRotationY() const;
     void ResetTurretRotation() override;
-    float GetMaxTotalSideRotation() const { return m_yawLimit; }
-    void UpdateHeat(int ms);
+    float GetMaxTotalSideRotation() const override { return m_yawLimit; }
+    void UpdateHeat(int ms) override;
     void SetHeat(float heat) override { m_heat = heat; }
-    float GetHeat() const { return m_heat; }
+    float GetHeat() const override { return m_heat; }
 
     // The game object's attachment, then the node's angles now become the carrier's previous
     // ones.

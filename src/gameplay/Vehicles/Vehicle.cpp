@@ -343,7 +343,8 @@ bool Vehicle::IsShooting() const
     if (m_action == ACTION_SHOOT)
         return true;
     // A remote copy shoots when its match state says so.
-    return IsRemoteCopy() && m_hasSyncState && (m_syncState[6] >> 2 & 7) == 4;
+    std::uint8_t const* state = GetSyncStateMP();
+    return IsRemoteCopy() && state && (state[6] >> 2 & 7) == 4;
 }
 
 void Vehicle::UpdateSound(int ms)

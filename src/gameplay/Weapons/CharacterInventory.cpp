@@ -395,8 +395,11 @@ bool CharacterInventory::StartAction_SwapWeapon(int weaponId, int rackCartridges
     if (index < 0)
         return false;
     if (index == m_c.m_currentWeapon || IsIdWeaponUnlocked(index)) {
-        // Owned already: the rack only gives its cartridges.
-        AddAmmo(WeaponAt(index)->GetAmmoType(), rackCartridges);
+        // Owned already: the rack only gives its cartridges, which the player is shown.
+        int const type = WeaponAt(index)->GetAmmoType();
+        AddAmmo(type, rackCartridges);
+        if (rackCartridges > 0 && m_c.IsMain())
+            m_c.Context().ShowAmmos(type, rackCartridges);
         m_c.m_swapWeaponIndex = -1;
         return false;
     }

@@ -178,6 +178,9 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
             lumora::core::vector2df& point = result.points[static_cast<std::size_t>(i)];
             point = {-1.0f, -1.0f};
             n = roll ? std::clamp(roll(i, hits.data(), kMaxHits, point), 0, kMaxHits) : 0;
+            // The mark of an earlier shot goes with a miss, unless this shot has hit already.
+            if (n == 0 && !anyHit)
+                m_c.Context().HideHitMark();
             anyHit = anyHit || n > 0;
         } else if (IsTargetHit()) {
             anyHit = true;
@@ -255,7 +258,12 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
         Character::DamageType const type = d.headShot && weapon && weapon->HeadshotDamageType()
                                                ? Character::DAMAGE_HEADSHOT
                                                : Character::DAMAGE_BULLET;
-        CharacterArms* hitArms = d.target->IsMain() && !d.target->m_inCutscene ? CharacterArms::Of(d.target->m_fpArms) : nullptr;
+        if (player && d.target->HasFlag(Character::CF_BLEEDS) && m_c.Context().IsHitMarkOn())
+            m_c.Context().ShowHitMark();
+        bool const playerHurt = d.target->IsMain() && !d.target->m_inCutscene;
+        if (playerHurt)
+            d.target->Context().ShowDamageOverlay();
+        CharacterArms* hitArms = playerHurt ? CharacterArms::Of(d.target->m_fpArms) : nullptr;
         if (hitArms)
             hitArms->Shake(0, 1.0f, DirectionFrom(*d.target, m_c));
         if (d.target->DamageHealth(&m_c, d.damage, type) == 1) {
@@ -417,7 +425,7 @@ void CharacterShot::PlayWhizz(GameObject::vec3 const& origin)
     GameObject::vec3 const d = origin - m_c.GetPosition();
     float const c = std::cos(m_c.m_rotation.Y), s = std::sin(m_c.m_rotation.Y);
     GameObject::vec3 local(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
-    GameObject::vec3 const scale = m_c.m_scale;
+    GameObject::vec3 const scale = m_c.GetScale();
     local.X = scale.X != 0.0f ? local.X / scale.X : 0.0f;
     local.Y = scale.Y != 0.0f ? local.Y / scale.Y : 0.0f;
     local.Z = scale.Z != 0.0f ? local.Z / scale.Z : 0.0f;

@@ -128,8 +128,7 @@ void Grenade::Throw(GameObject* thrower, vec3 const& velocity, int fuseMs)
 
 bool Grenade::ThrownByPlayerCharacter() const
 {
-    return m_thrower && m_thrower->IsCharacter() &&
-           (m_thrower->IsMainCharacter() || (m_thrower->m_flags & REMOTE_PLAYER) != 0);
+    return m_thrower && m_thrower->IsAPlayerCharacter();
 }
 
 bool Grenade::ThrownByNonPlayer() const

@@ -37,6 +37,7 @@ public:
     static constexpr std::uint32_t kGrenadeTarget = 1u << 30;
 
     Grenade(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
+    bool IsGrenade() const override { return true; }
     // The world's object loader makes grenades of type 13 records.
     static void RegisterObjectMaker();
 

@@ -17,6 +17,7 @@ public:
     static constexpr float kFullHoming = 1000.0f;
 
     Rocket(int type, GameObject* owner, World* world, CharacterContext* context = nullptr);
+    bool IsRocket() const override { return true; }
     // The world's object loader makes rockets of type 14 records.
     static void RegisterObjectMaker();
 

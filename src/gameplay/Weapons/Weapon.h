@@ -75,7 +75,7 @@ public:
 
     // ---- identity ----
     int GetWeaponClass() const override { return m_weaponClass; }
-    int GetWeaponId() const { return m_weaponId; }
+    int GetWeaponId() const override { return m_weaponId; }
     std::string const& GetWeaponName() const { return m_name; }
     std::string GetWeaponClassName() const;
     // The HUD may lock targets with a weapon whose lock-on count is 1 or more (the record's
@@ -87,15 +87,19 @@ public:
     bool IsShotgun() const { return m_weaponClass == CLASS_SHOTGUN; }
     bool IsSubMachine() const { return m_weaponClass == CLASS_SUBMACHINE; }
     bool IsHeavy() const { return m_weaponClass == CLASS_HEAVY; }
-    bool IsRPG() const { return m_weaponClass == CLASS_RPG; }
+    bool IsRPG() const override { return m_weaponClass == CLASS_RPG; }
     bool IsSniper() const { return m_weaponClass == CLASS_SNIPER; }
     bool IsTurret() const { return m_weaponClass == CLASS_TURRET; }
-    bool IsGrenadeLauncher() const { return m_weaponClass == CLASS_GRENADE_LAUNCHER; }
+    bool IsGrenadeLauncher() const override { return m_weaponClass == CLASS_GRENADE_LAUNCHER; }
 
     // ---- the character's view ----
     int MagazineAmmo() const override { return m_ammo; }
     int AmmoType() const override { return m_ammoType; }
     bool AllowsLastStand() const override { return m_moveAnimVariant; }
+    int FireMode() const override { return m_fireMode; }
+    int ReloadKind() const override { return m_reloadKind; }
+    bool HasMoveAnimVariant() const override { return m_moveAnimVariant; }
+    bool WaitsForTriggerRelease() const override { return m_triggerReleaseCondition; }
 
     // ---- ammunition ----
     int GetAmmo() const { return m_ammo; }
@@ -107,7 +111,7 @@ public:
     // Advances a timed reload; when it ends, the missing bullets come from the owner's reserve.
     void UpdateReloadTimer(int ms);
     void StartReloadTimer();
-    bool IsReloadComplete() const;
+    bool IsReloadComplete() const override;
     // The local profile owns the extended magazine of this weapon's class (single player only).
     void SetExtendedMagazine(bool owned) { m_extendedMagazine = owned; }
 
@@ -177,7 +181,7 @@ public:
 
     // Milliseconds of the first shoot animation; 1 without one (the model's animations set it
     // once their lengths are known).
-    int GetShootAnimLength() const;
+    int GetShootAnimLength() const override;
     // The fire sound of the weapon's shot event (the silenced one with a silencer), taken from
     // its shoot animation's events, else from any of its animations' events; -1 without one.
     // loop, when given, says whether it is a continuous fire loop.
@@ -188,8 +192,9 @@ public:
     bool IsInShootAnim() const override;
     // The first shoot animation from its start at normal speed; nothing without one.
     void SwitchToShootAnim() override;
+    bool IsShootAnimOver() const override;
     // The first idle animation; without one, the first frame of the shoot animation held.
-    void SwitchToDefaultAnim();
+    void SwitchToDefaultAnim() override;
     GameObjectStateAnimId const& ShootAnims() const { return m_shootAnims; }
 
     // ---- muzzle ----
@@ -249,7 +254,7 @@ public:
     // over 0.3 s.
     void StartIronSightTransition(bool entering);
     void UpdateSights(int ms);
-    bool IsInIronSightTransition() const { return m_infraFadeTime >= 0 || m_redDotFadeTime >= 0; }
+    bool IsInIronSightTransition() const override { return m_infraFadeTime >= 0 || m_redDotFadeTime >= 0; }
     float GetInfraOpacity() const { return m_infraOpacity; }
     float GetLauncherRedDotAlpha() const { return m_launcherRedDotAlpha; }
     // The player's weapon shows its fine level (0) once the view's zoom into the sight passes

@@ -240,6 +240,12 @@ bool Weapon::IsInShootAnim() const
     return false;
 }
 
+bool Weapon::IsShootAnimOver() const
+{
+    LevelSceneObject const* model = Get3DObject();
+    return IsInShootAnim() && model && model->GetAnimTime() >= model->GetAnimLength(model->GetCurrentAnim()) - 1.0f;
+}
+
 void Weapon::SwitchToShootAnim()
 {
     int const shoot = m_shootAnims.GetAnimId(0);

@@ -83,9 +83,9 @@ bool GameWorldScene::CreateRoomsAndPortalsFromFile(LevelSceneObject& mainScene, 
     lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(mainScene).Object().GetRootNode();
     // A damaged room file still gives rooms (found by their boxes, logged): the level plays.
     m_manager.CreateRoomsAndPortalsFromFile(root, roomId);
-    if (m_manager.GetRoomCount() == 0)
+    if (m_manager.GetNumRooms() == 0)
         sys::println("world scene: the main scene %s holds no rooms", level::ResourceName(mainScene.ResId()).c_str());
-    m_hasRooms = m_manager.GetRoomCount() > 0;
+    m_hasRooms = m_manager.GetNumRooms() > 0;
     return true;
 }
 

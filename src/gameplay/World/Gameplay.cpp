@@ -689,6 +689,10 @@ void Gameplay::Update(int dt)
 {
     if (!m_world || !m_hud)
         return;
+    if (m_reloadHudData) {
+        m_hud->ReloadHudData();
+        m_reloadHudData = false;
+    }
     // In a match the host's messages come first, and nothing pauses the world.
     if (m_worldSynchronizer)
         m_worldSynchronizer->Update(dt);
@@ -756,9 +760,8 @@ bool Gameplay::ShowsScene() const
 {
     if (!m_hud)
         return false;
-    // In a match the scene shows under the pause only below the in-game menu, which this
-    // state's menus do not put up.
-    if (m_paused && !m_hud->IsCustomMode())
+    // Paused, the scene shows only in a match, and there only below the in-game menu.
+    if (m_paused && !m_hud->IsCustomMode() && !(IsMultiplayerLevel() && m_hud->IsInGameMenuOnTop()))
         return false;
     if (!m_world || m_world->m_skippingCutscene)
         return false;

@@ -223,6 +223,8 @@ public:
 
     bool m_introActive = false;
     bool m_paused = false;
+    // The HUD's layout is built again at the next update (the display changed).
+    bool m_reloadHudData = false;
     int m_introDuration = 0;
     int m_briefingSoundId = -1;
     int m_briefingBackground = -1;

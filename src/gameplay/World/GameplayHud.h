@@ -42,6 +42,11 @@ public:
     }
     int m_playerControlUpdates = 0;
     virtual void ResetHud() {}
+    // The finger that began a sprint let go (the iron sight entered); the crouch button showing
+    // the stance; the live layout built again (the display changed).
+    virtual void IgnoreCurrentSprintTouch() {}
+    virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
+    virtual void ReloadHudData() {}
     // ---- what level scripts ask of the HUD: the radio dialog, the countdown and the timed
     // progress bar (the base notes each call) ----
     virtual void StartDialog(int textId) { Note("StartDialog", textId); }
@@ -66,8 +71,20 @@ public:
     virtual void ActivateDetonator(int id) { Note("ActivateDetonator", id); }
     virtual void ActivateAC130Display() { Note("ActivateAC130Display", 0); }
     virtual void SetAirStrikeRecoveryTimer() { Note("SetAirStrikeRecoveryTimer", 0); }
+    // The grenade in the player's hand goes back unthrown.
+    virtual void ReleaseGrenade() { Note("ReleaseGrenade", 0); }
+    // Switches level scripts turn on: the view drifts back to rest whatever the player's
+    // option, the countdown shows, and the movement stick's x (0) or z (1) axis is mirrored.
+    virtual void SetCameraRecenterSwitch(bool on) { Note("SetCameraRecenterSwitch", on); }
+    virtual void SetTimerDisplaySwitch(bool on) { Note("SetTimerDisplaySwitch", on); }
+    virtual void SetMovementSwitch(int which, bool on) { Note("SetMovementSwitch", {which, on}); }
+    // A pick-up's ammunition (or grenade) kind and amount, told to the player.
+    virtual void ShowAmmos(int kind, int amount) { Note("ShowAmmos", {kind, amount}); }
     // A vehicle's display, and what it offers: 0 crouching, 1 grenades.
     virtual void ActivateVehicleDisplay() { Note("ActivateVehicleDisplay", 0); }
+    // A turret grabbed, and left again.
+    virtual void ActivateTurretDisplay() { Note("ActivateTurretDisplay", 0); }
+    virtual void ActivateNormalDisplay() { Note("ActivateNormalDisplay", 0); }
     virtual void SetVehicleDisplaySwitch(int which, bool on) { Note("SetVehicleDisplaySwitch", {which, on}); }
     // A named control: a button offered (with its touches) or taken away, left visible or
     // not; a blink; an animation played on it, shown.
@@ -134,6 +151,15 @@ public:
     bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
     virtual void UnPause(bool) {}
+    // A cutscene (or kill camera) starts, its skip button shown or not, and ends; every touch
+    // held on the controls is let go until its finger lifts; the mission's failure screen with
+    // its reason (a text id, -1: none); the name tags of the current world again. The base
+    // notes the calls.
+    virtual void OnStartCutscene(bool showSkip) { Note("OnStartCutscene", showSkip); }
+    virtual void OnEndCutscene() { Note("OnEndCutscene", 0); }
+    virtual void ReleaseAllControls() { Note("ReleaseAllControls", 0); }
+    virtual void PushFailMenu(int reasonTextId) { Note("PushFailMenu", reasonTextId); }
+    virtual void ReInitDisplayNames() { Note("ReInitDisplayNames", 0); }
     // ---- loading screens ----
     // The texts of the loading (briefing) screen and of the mission-start intro, as text ids
     // (-1: empty).
@@ -180,6 +206,8 @@ public:
     // Before play starts or resumes: the glyphs the gameplay overlays will draw are made ready.
     virtual void PreloadGameplayGlyphs() {}
     bool IsInInGameMenu() const { return m_inGameMenu; }
+    // The in-game menu is the top of the menu stack (a match draws its scene under it only).
+    virtual bool IsInGameMenuOnTop() const { return false; }
     // The layout-editing mode: the HUD shows even over the pause.
     bool IsCustomMode() const { return m_customMode; }
 
@@ -225,11 +253,30 @@ public:
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
+    // The match's HUD: the scoreboards told of a new result, sudden death's objective shown,
+    // everything the match put up cleared (the next match, or none); the platform's status bar
+    // kept hidden under the menus (the base counts the calls).
+    virtual void RefreshMultiplayerInGameStats() { ++m_statsRefreshes; }
+    virtual void UpdateSuddenDeathMatchObjective() { ++m_suddenDeathObjectives; }
+    virtual void ClearAllMPIngame() { ++m_matchHudClears; }
+    virtual void UpdateStatusBarIGM() { ++m_statusBarUpdates; }
+    int m_statsRefreshes = 0;
+    int m_suddenDeathObjectives = 0;
+    int m_matchHudClears = 0;
+    int m_statusBarUpdates = 0;
     virtual void StopTimer() {}
     // A match starts or starts again: the objective text (empty: none), the damage overlays
     // hidden, the score bars' captions and ranges made again. The base notes the calls.
     virtual void SetObjectiveText(char const* text) { m_scriptCalls.push_back(std::string("SetObjectiveText ") + (text ? text : "")); }
     virtual void HideDamageOverlay() { Note("HideDamageOverlay", 0); }
+    // The damage display: its overlays follow the player's health each control frame; a
+    // respawn clears it; the player's shot that hits shows the hit mark, its end hides it; a hit
+    // on the player holds the view's drift to rest back.
+    virtual void RefreshOverlays(int dt) { (void)dt; }
+    virtual void ClearDamage() {}
+    virtual void ShowHitMark() {}
+    virtual void HideHitMark() {}
+    virtual void DamageOverlay_Hit() {}
     virtual void InitProgressBarsText() { Note("InitProgressBarsText", 0); }
     virtual void SetControlForWarmUp(bool on) { m_warmUpControls = on; }
     // A message to the player (text id) with its sound, and a match event's message about a

@@ -108,6 +108,18 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
     };
+    m_worldSynchronizer->onScoreConfirmed = [this] {
+        if (m_hud)
+            m_hud->RefreshMultiplayerInGameStats();
+    };
+    m_worldSynchronizer->onSuddenDeath = [this] {
+        if (m_hud)
+            m_hud->UpdateSuddenDeathMatchObjective();
+    };
+    m_worldSynchronizer->onNextMatch = [this] {
+        if (m_hud)
+            m_hud->ClearAllMPIngame();
+    };
     m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
     m_matchKillStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
         GameplayEventObjectiveMP(&character, event, friendly);
@@ -157,6 +169,9 @@ void Gameplay::CreateWorldSynchronizer()
 
 void Gameplay::DestroyWorldSynchronizer()
 {
+    // The match's messages, bars, markers and kill chains go with it.
+    if (m_worldSynchronizer && m_hud)
+        m_hud->ClearAllMPIngame();
     if (m_world)
         m_world->m_matchRole = nullptr;
     if (m_matchWorld) {
@@ -217,6 +232,7 @@ void Gameplay::ShowArmoryMP()
         m_hud->SetArmoryChoices(primary, secondary, 0, terrorist);
         m_armoryIdleTimer = -1;
         m_hud->ShowMatchScreen(Screen::Armory);
+        m_hud->UpdateStatusBarIGM();
     }
     if (m_world)
         m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
@@ -268,6 +284,7 @@ void Gameplay::ShowMatchLobbyMP()
     }
     if (m_hud && !m_errorBoxShown && !IsInArmoryScreen()) {
         m_hud->ShowMatchScreen(Screen::Lobby);
+        m_hud->UpdateStatusBarIGM();
         m_lobbySecondsShown = -1;
     }
     if (m_world)

@@ -38,6 +38,7 @@
 #include "World/Zones/AwarenessManager.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "World/Zones/PathFinding.h"
+#include "World/Zones/InteractionZone.h"
 #include "World/Zones/PathFindingGrid.h"
 #include "World/Level/WorldDescriptor.h"
 #include "World/WorldMatchRole.h"
@@ -52,6 +53,7 @@
 #include "vnf/base/FourCC.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -71,6 +73,13 @@ constexpr int kSkyBoxData = SceneObject::k_gameDataSky;
 constexpr int kWeatherBoxData = SceneObject::k_gameDataOverlay;
 constexpr int kSunGlowData = SceneObject::k_gameDataWholeSubtree;
 constexpr int kSunGlowLayer = -256;
+
+bool EqualsIgnoreCase(std::string const& a, std::string const& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 void Trace(std::vector<char const*>* trace, char const* step)
 {
@@ -583,9 +592,42 @@ void World::CollectGameObjectPool(GameObjectPool& pool)
 void World::PreloadAnims()
 {
     GameObject* const head = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr;
+    // An interaction's actor: a character with a model whose animation prefix is the zone's
+    // actor name (case aside); the player's zones play on his first-person arms.
+    auto const actorOf = [](GameObject const* o, std::string const& name) {
+        return o && (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle) &&
+               o->Get3DObject() && EqualsIgnoreCase(o->m_animPrefix, name);
+    };
+    GameObject* arms = nullptr;
+    for (GameObject* o = head; o && m_player && !arms; o = o->m_next)
+        if (o->m_type == GameObject::kTypeFPArms && o->m_owner == m_player)
+            arms = o;
+    // The possible actors, in list order: a zone whose actor is missing looks through these, not
+    // through every object of the level.
+    std::vector<GameObject*> actors;
     for (GameObject* o = head; o; o = o->m_next)
-        if (o->m_type != GameObject::kTypeInteractionZone)
-            o->PreloadBaseAnimations();
+        if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
+            actors.push_back(o);
+    GameObject* actor = nullptr;
+    for (GameObject* o = head; o; o = o->m_next) {
+        auto* zone = o->m_type == GameObject::kTypeInteractionZone ? dynamic_cast<InteractionZone*>(o) : nullptr;
+        if (!zone) {
+            if (o->m_type != GameObject::kTypeInteractionZone)
+                o->PreloadBaseAnimations();
+            continue;
+        }
+        if (zone->IsForPlayer()) {
+            zone->PreloadAnimations(arms);
+            continue;
+        }
+        if (!actorOf(actor, zone->InteractionName())) {
+            actor = nullptr;
+            for (std::size_t i = 0; i < actors.size() && !actor; ++i)
+                if (actorOf(actors[i], zone->InteractionName()))
+                    actor = actors[i];
+        }
+        zone->PreloadAnimations(actor);
+    }
     for (GameObject* o = head; o; o = o->m_next)
         o->InitAnimationUsage();
 }
@@ -772,7 +814,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
-    m_awareness = std::make_unique<AwarenessManager>(*this);
+    CreateAwarenessManager();
     m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
 }
@@ -896,6 +938,9 @@ void World::UpdateControls(int dt)
 {
     ++m_controlUpdates;
     GameplayHud* hud = m_gameplay ? m_gameplay->GetHud() : nullptr;
+    // The overlays fade and follow the player's health even while he lies dead.
+    if (hud)
+        hud->RefreshOverlays(dt);
     if (hud && IsReallyStarted())
         hud->UpdatePlayerControls(dt, m_isMultiplayer);
 }
@@ -949,6 +994,12 @@ void World::StopMpSounds()
         sound->Stop(id, 0);
     if (m_matchRole)
         sound->Stop(kSabotageSound, 0);
+}
+
+AwarenessManager& World::CreateAwarenessManager()
+{
+    m_awareness = std::make_unique<AwarenessManager>(*this);
+    return *m_awareness;
 }
 
 GameObjectManager& World::CreateGameObjectManager()

@@ -189,6 +189,8 @@ public:
     PathFinding* GetPathFinding() const { return m_pathFinding.get(); }
     // Made with the level's managers; null before.
     AwarenessManager* GetAwarenessManager() const { return m_awareness.get(); }
+    // A new awareness manager in place of any earlier one (the load makes the level's).
+    AwarenessManager& CreateAwarenessManager();
     // Made with the level's managers when the game installed their maker; null before.
     LevelManagers* GetLevelManagers() const { return m_levelManagers.get(); }
     // The grids of the level's floors (null: no grid on that floor) and the path finder over them.
@@ -275,6 +277,8 @@ public:
     int m_failTextCount = 0;
     int m_failTextId = 0;
     bool m_missionFailed = false;
+    // A level script put up the air strike's selector: the HUD's displays offer air strikes.
+    bool m_airStrikeSelector = false;
     // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
     bool m_nextMissionExists = false;
     int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0, m_stepHeight = 0;

@@ -65,7 +65,7 @@ void World::ForgetRoomObjects()
 {
     if (!m_roomScene)
         return;
-    for (int i = 0; i < m_roomScene->GetRoomCount(); ++i)
+    for (int i = 0; i < m_roomScene->GetNumRooms(); ++i)
         if (SceneRoom* room = m_roomScene->GetRoom(i))
             room->SetFirst(nullptr);
     if (m_gameObjectManager)

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -595,9 +597,14 @@ TEST_F(ApplicationHeadless, TheMenusSeeTheHostsTheLinkFoundAndConnectToTheChosen
     // The host's answer to the first request; the chosen host is not joined until asked.
     ASSERT_TRUE(RunFrames(*game, [&] { host.link.update(); }, [&] { return env.GetLinkDeviceCount() == 1; }));
     EXPECT_FALSE(env.IsLinkConnected());
+    // The map table is the process's: the game's own is put back.
+    std::array<int, MultiplayerMatchSettings::kMapCount> maps{};
+    for (int i = 0; i < MultiplayerMatchSettings::kMapCount; ++i)
+        maps[std::size_t(i)] = MultiplayerMatchSettings::MapIndexToWorldId(i);
     MultiplayerMatchSettings::SetMapWorldIds({-1, 5003, -1, -1, -1, -1, -1});
-    ASSERT_TRUE(env.GetLinkDevice(0, name, announced));
-    MultiplayerMatchSettings::SetMapWorldIds({-1, -1, -1, -1, -1, -1, -1});
+    bool const listed = env.GetLinkDevice(0, name, announced);
+    MultiplayerMatchSettings::SetMapWorldIds(maps);
+    ASSERT_TRUE(listed);
     EXPECT_EQ(name, "Rex");
     EXPECT_EQ(announced.GetWorldId(), 5003) << "the host's settings text, read";
     EXPECT_EQ(announced.GetMaxPlayers(), 4);

@@ -214,4 +214,64 @@ TEST_F(AwarenessRules, OnlyTheNearestUnclaimedSoldierRingsTheAlarm)
     EXPECT_FALSE(near->ShouldRingAlarm());
 }
 
+// Leaving the game (unspawned) or entering it again (respawned) empties a character's perception
+// record. A soldier's goes back to the manager and a perceiving soldier takes one again on its
+// next update; the player keeps his, the one record kept for him.
+TEST_F(AwarenessRules, LeavingOrReenteringTheGameEmptiesTheRecordAndOnlyTheSoldiersGoesBack)
+{
+    enum Event { kUnspawn, kRespawn };
+    struct Case {
+        bool player;
+        Event event;
+        bool perceives;
+        bool holdsAfterUpdate;
+    } const cases[] = {
+        {false, kUnspawn, true, false},  // out of the game: nothing to perceive with
+        {false, kRespawn, true, true},
+        {false, kRespawn, false, false},  // only a script hands it one again
+        {true, kUnspawn, false, true},
+        {true, kRespawn, false, true},
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row++);
+        Character* p = Player();
+        Character* s = Soldier();
+        AwarenessManager& awareness = world.CreateAwarenessManager();
+        AwarenessInfo* record = c.player ? p->GetAwarenessRecord() : awareness.GetAwarenessInfo(s);
+        ASSERT_NE(record, nullptr);
+        Character* holder = c.player ? p : s;
+        Character* other = c.player ? s : p;
+        record->AddActiveEnemy(other, 100.0f);
+        ASSERT_TRUE(record->IsInActives(other));
+        if (c.perceives)
+            holder->m_characterFlags |= Character::CF_PERCEPTION;
+        holder->m_initialCharacterFlags = holder->m_characterFlags;
+
+        if (c.event == kUnspawn)
+            holder->Unspawn(false);
+        else
+            holder->Respawn();
+        EXPECT_FALSE(record->IsInActives(other)) << "the record starts empty";
+        if (c.player) {
+            EXPECT_EQ(holder->GetAwarenessRecord(), record);
+            EXPECT_EQ(record->GetOwner(), holder);
+        } else {
+            EXPECT_EQ(holder->GetAwarenessRecord(), nullptr);
+            EXPECT_EQ(record->GetOwner(), nullptr) << "free for the next soldier";
+        }
+
+        holder->Update(16);
+        EXPECT_EQ(holder->GetAwarenessRecord() != nullptr, c.holdsAfterUpdate);
+        if (c.holdsAfterUpdate && holder->GetAwarenessRecord()) {
+            EXPECT_EQ(holder->GetAwarenessRecord()->GetOwner(), holder);
+        }
+        p->Unspawn(false);
+        s->Unspawn(false);
+        // The next row's manager replaces this one and its records.
+        p->SetAwarenessRecord(nullptr);
+        s->SetAwarenessRecord(nullptr);
+    }
+}
+
 } // namespace

@@ -109,12 +109,148 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {294, [](C s, C) { s->m_action = Character::ACTION_SWITCH_PREVIOUS; }, 1},
         {310, [](C s, C) { s->m_inIronSight = true; }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
+        // The shared ten-second event: one soldier at a time unless it always takes part.
+        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->m_aiTimer1 = 5000; }, 1},
+        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->m_aiTimer1 = 5000; }, 0},
+        {82, [](C s, C) { s->m_sharedEventChance = 0; }, 0},
+        {116, [](C s, C) { s->m_advanceFiring = true; }, 1},
+        {116, [](C, C) {}, 0},
+        // Hit from behind on a turret: let go; from the front: hold on.
+        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 1},
+        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, 100}; }, 0},
+        {215, [](C s, C p) { s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 0},  // not this frame
+        // The stealth opening: the player close behind a soldier that may be surprised.
+        {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -300}; }, 1},
+        {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -600}; }, 0},
+        {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, 300}; }, 0},
+        {216, [](C, C p) { p->m_position = {0, 0, -300}; }, 0},
+        // On a turret whose gun points at the shoot target.
+        {218, [](C s, C p) { s->m_isUsingTurret = true; s->SetShootTarget(p); s->m_turretAligned = true; }, 1},
+        {218, [](C s, C) { s->m_isUsingTurret = true; s->m_turretAligned = true; }, 0},
+        {218, [](C s, C p) { s->SetShootTarget(p); s->m_turretAligned = true; }, 0},
+        {218, [](C s, C p) { s->m_isUsingTurret = true; s->SetShootTarget(p); }, 0},
+        {227, [](C s, C) { s->m_roomChaseDepth = 1; }, 1},
+        {227, [](C s, C) { s->m_roomChaseDepth = 1; s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 0},
+        {227, [](C, C) {}, 0},
+        {230, [](C s, C p) { s->m_incomingGrenade = p; }, 1},
+        {230, [](C, C) {}, 0},
+        {231, [](C, C) {}, 0},  // without rooms the player is nowhere else
+        // Escort: the player lags behind, far and ahead of no waypoint still to go.
+        {292, [](C s, C p) { s->m_nearPlayerDistSq = 10000; p->m_position = {0, 0, -500}; }, 1},
+        {292, [](C s, C p) { s->m_nearPlayerDistSq = 10000; p->m_position = {0, 0, -50}; }, 0},
+        {292, [](C s, C p) {
+             s->m_nearPlayerDistSq = 10000;
+             p->m_position = {0, 0, 900};
+             auto* w = new GameObject(0, nullptr, s->m_world);
+             w->m_position = {0, 0, 1000};
+             s->m_world->GetGameObjectManager()->Add(w, false);
+             GameObject* list[] = {w};
+             s->CopyTargetList(list, 1);
+         }, 0},
+        {292, [](C s, C p) {
+             s->m_nearPlayerDistSq = 10000;
+             p->m_position = {0, 0, -900};
+             auto* w = new GameObject(0, nullptr, s->m_world);
+             w->m_position = {0, 0, 1000};
+             s->m_world->GetGameObjectManager()->Add(w, false);
+             GameObject* list[] = {w};
+             s->CopyTargetList(list, 1);
+         }, 1},
+        {300, [](C, C) {}, 1},  // nothing in the hand
+        {302, [](C s, C) { s->m_currentGrenade = 4; }, 1},
+        {302, [](C s, C) { s->m_currentGrenade = 3; }, 0},
+        {313, [](C, C) {}, -1},
+        {315, [](C, C) {}, -1},
+        {317, [](C, C) {}, -1},
+        {318, [](C, C) {}, 0},
+        {322, [](C, C) {}, 0},
+        // The activity the match state carries.
+        {334, [](C s, C) { s->m_syncState[6] = 1 << 2; }, 1},
+        {337, [](C s, C) { s->m_syncState[6] = 4 << 2 | 0x60; }, 1},
+        {340, [](C s, C) { s->m_syncState[6] = 7 << 2; }, 1},
+        {340, [](C s, C) { s->m_syncState[6] = 6 << 2; }, 0},
     };
     for (Row const& row : rows) {
         Character* p = Player();
         Character* s = Soldier();
         row.setUp(s, p);
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
+    }
+}
+
+TEST_F(Conditions, TheHeldWeaponAnswersItsOwnIds)
+{
+    using R = TestRifle&;
+    struct Row {
+        int id;
+        std::function<void(R)> setUp;
+        int answer;
+    };
+    std::vector<Row> const rows = {
+        {248, [](R r) { r.fireMode = 2; }, 1}, {248, [](R r) { r.fireMode = 1; }, 0},
+        {249, [](R r) { r.fireMode = 0; }, 1}, {250, [](R r) { r.fireMode = 1; }, 1},
+        {251, [](R r) { r.scoped = true; }, 1}, {251, [](R) {}, 0},
+        {252, [](R) {}, 1},                    {253, [](R r) { r.reloadKind = 1; }, 1},
+        {254, [](R r) { r.reloadKind = 2; }, 1}, {254, [](R r) { r.reloadKind = 1; }, 0},
+        {255, [](R r) { r.reloaded = true; }, 1}, {255, [](R) {}, 0},
+        {256, [](R r) { r.moveVariant = true; }, 1},
+        {291, [](R r) { r.waitsForRelease = true; }, 1},  // the trigger starts released
+        {291, [](R) {}, 0},
+        {311, [](R r) { r.sightTransition = true; }, 1},
+        {313, [](R r) { r.weaponId = 17; }, 17},
+        {315, [](R r) { r.weaponClass = 4; }, 4},
+    };
+    for (Row const& row : rows) {
+        TestRifle rifle;
+        Character* s = Soldier();
+        Arm(s, rifle);
+        row.setUp(rifle);
+        EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
+        s->m_weapons.clear();
+        s->m_currentWeapon = -1;
+    }
+    // Without a weapon every one of them answers "no" (or -1 for the values).
+    Character* bare = Soldier();
+    for (int id : {248, 249, 250, 251, 252, 255, 256, 291, 311})
+        EXPECT_EQ(Ask(bare, id), 0) << "condition " << id;
+}
+
+TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
+{
+    enum Source { kRifle, kRocket, kOwnSideRocket, kGrenade, kBareHands };
+    struct Row {
+        Source source;
+        int answer317, answer318, answer319, answer320;
+    } const rows[] = {
+        {kRifle, 23, 0, 0, 0},
+        {kRocket, -1, 1, 0, 0},
+        {kOwnSideRocket, -1, 1, 1, 0},
+        {kGrenade, -1, 0, 0, 1},
+        {kBareHands, -1, 0, 0, 0},  // a character without a weapon
+    };
+    for (Row const& row : rows) {
+        int const answers[] = {row.answer317, row.answer318, row.answer319, row.answer320};
+        for (int i = 0; i < 4; ++i) {
+            TestRifle rifle;
+            rifle.weaponId = 23;
+            Character* player = Player();
+            Character* s = Soldier();
+            Character* mate = Soldier("mate");
+            GameObject rocket(GameObject::kTypeRocket, row.source == kOwnSideRocket ? mate : player, &world);
+            GameObject grenade(GameObject::kTypeGrenade, player, &world);
+            GameObject* const sources[] = {&rifle, &rocket, &rocket, &grenade, nullptr};
+            s->m_wasHit = true;
+            s->m_lastAttacker = row.source == kRifle || row.source == kBareHands ? player : sources[row.source];
+            s->m_lastAttackerWeapon = sources[row.source];
+            int const id = 317 + i;
+            EXPECT_EQ(Ask(s, id), answers[i]) << "source " << row.source << ", condition " << id;
+            bool const consumed = answers[i] > 0;
+            EXPECT_EQ(s->m_wasHit, !consumed) << "source " << row.source << ", condition " << id;
+            if (consumed) {
+                EXPECT_EQ(Ask(s, id), id == 317 ? -1 : 0) << "asked again in the frame";
+            }
+            s->m_lastAttacker = s->m_lastAttackerWeapon = nullptr;
+        }
     }
 }
 

@@ -34,7 +34,17 @@ struct TestRifle : GameObject, CharacterWeaponInfo {
     bool HasSilencer() const override { return silenced; }
     int AimTimeMs() const override { return aimTime; }
     int GetWeaponClass() const override { return weaponClass; }
+    int GetWeaponId() const override { return weaponId; }
+    int FireMode() const override { return fireMode; }
+    int ReloadKind() const override { return reloadKind; }
+    bool IsReloadComplete() const override { return reloaded; }
+    bool HasMoveAnimVariant() const override { return moveVariant; }
+    bool WaitsForTriggerRelease() const override { return waitsForRelease; }
+    bool IsInIronSightTransition() const override { return sightTransition; }
+    bool RequiresIronSight() const override { return scoped; }
     int magazine = 10;
+    int weaponId = 0, fireMode = 0, reloadKind = 0;
+    bool reloaded = false, moveVariant = false, waitsForRelease = false, sightTransition = false, scoped = false;
     int weaponClass = 0;
     int ammoType = 0;
     bool silenced = false;

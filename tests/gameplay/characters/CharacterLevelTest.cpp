@@ -2,6 +2,7 @@
 // characters, and records naming weapons spawn them from the level's metatypes.
 #include "CharacterFixture.h"
 
+#include "gameplay/weapons/WeaponFixture.h"
 #include "gameplay/world/LevelFolder.h"
 
 namespace {
@@ -99,6 +100,51 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     GameObject* first = c->m_weapons[0];
     c->OnObjectDeleted(first);
     EXPECT_EQ(c->m_weapons[0], nullptr);
+}
+
+// A live weapon takes its record from the level's metatypes again; ids without a weapon record
+// and records the weapon refuses leave it as it was.
+TEST_F(Level, AWeaponTakesItsRecordFromTheMetatypesAgain)
+{
+    namespace gd = gametest::gd;
+    std::vector<std::string> metatypes(gd::kMetatypeCount, gd::EmptyMetatype());
+    gd::ObjectRecord m4 = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+    m4.head.metatype = 240;
+    metatypes[240] = gd::ObjectRecordBytes(m4);
+    gd::ObjectRecord crate;
+    crate.head.metatype = 241;
+    crate.head.name = "crate";
+    metatypes[241] = gd::ObjectRecordBytes(crate);
+    gd::ObjectRecord pelletless = gd::WeaponRecord("broken", Weapon::CLASS_ASSAULT, 5);
+    pelletless.ints[60] = 0;
+    metatypes[242] = gd::ObjectRecordBytes(pelletless);
+    folder.Replace("c.metatypes", gd::ObjectFile(metatypes));
+    ASSERT_TRUE(manager.LoadMetatypes(GameObjectManager::kMetatypesResource)) << manager.Error();
+
+    CharacterContext context;
+    auto* w = new Weapon(GameObject::kTypeWeapon, nullptr, &world, &context);
+    w->Load(ReadWeaponRecord(gd::WeaponRecord("M16", Weapon::CLASS_ASSAULT, 4)));
+    manager.Add(w, false);
+    ASSERT_EQ(w->GetWeaponId(), 4);
+    ASSERT_TRUE(manager.ReloadWeapon(w, 240)) << manager.Error();
+    EXPECT_EQ(w->GetWeaponId(), 3);
+    EXPECT_EQ(w->GetWeaponName(), "m4");
+
+    struct Case {
+        int id;
+        char const* error;  // the end of the error, or empty when the weapon refuses the record
+    };
+    Case const cases[] = {{241, "metatype 241 is not a weapon"}, {243, "metatype 243 is not a weapon"},
+                          {242, ""}, {-1, "no metatype -1"}, {gd::kMetatypeCount, "no metatype"}};
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.id);
+        EXPECT_FALSE(manager.ReloadWeapon(w, k.id));
+        EXPECT_NE(manager.Error().find(k.error), std::string::npos) << manager.Error();
+        EXPECT_EQ(w->GetWeaponId(), 3) << "the weapon is left as it was";
+    }
+    manager.UnloadMetatypes();
+    EXPECT_FALSE(manager.ReloadWeapon(w, 240));
+    EXPECT_FALSE(manager.ReloadWeapon(static_cast<Weapon*>(nullptr), 240));
 }
 
 }  // namespace

@@ -118,21 +118,30 @@ TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
     s->m_burstTimeMin = 1000, s->m_burstTimeMax = 2000;
     s->m_burstTimeLeft = -1;
     context.Script({150, 400});
-    EXPECT_FALSE(s->UpdateMoveAutoShoot(0));
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(100));
     EXPECT_EQ(s->m_burstLength, 450);
     EXPECT_EQ(s->m_burstShots, 1);
-    EXPECT_FALSE(s->UpdateMoveAutoShoot(10));  // the pause runs
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(110));  // the pause runs
     EXPECT_EQ(s->m_burstLength, 450);
     s->m_burstLength = -1;
-    EXPECT_FALSE(s->UpdateMoveAutoShoot(20));
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(120));
     EXPECT_EQ(s->m_burstTimeLeft, 1400);
     EXPECT_EQ(s->m_burstShots, 0);
     // Without the move-shoot flag nothing is decided.
     s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT);
     s->m_burstTimeLeft = -1;
     s->m_burstLength = 7;
-    EXPECT_FALSE(s->UpdateMoveAutoShoot(30));
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(130));
     EXPECT_EQ(s->m_burstLength, 7);
+    // An opportunity waits for the last shot's animation (1 ms for this rifle) to have played.
+    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->m_burstTimeLeft = 500;
+    s->m_lastMoveShotTime = 140;
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(140));
+    EXPECT_EQ(s->m_lastMoveShotTime, 140);
+    context.Script({99});
+    EXPECT_FALSE(s->UpdateMoveAutoShoot(141));
+    EXPECT_EQ(s->m_lastMoveShotTime, 141);
 }
 
 } // namespace

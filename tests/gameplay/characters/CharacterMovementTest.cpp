@@ -3,6 +3,8 @@
 
 #include "World/States/MoveState.h"
 
+#include <cmath>
+
 namespace {
 
 using Movement = CharacterWorld;
@@ -248,6 +250,79 @@ TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
     EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
     EXPECT_EQ(p->m_maxHealth, 100);
     EXPECT_EQ(p->m_health, 0.0f);  // respawned at the zero maximum
+}
+
+// Where a soldier looks while it moves: where it steers on the run into its own cover, along its
+// way to the alarm, else at its shoot target, else at the enemy it lost, else along its way.
+TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
+{
+    enum Facing { kSteer, kObjective, kShoot, kLost, kKept };
+    enum Goal { kNone, kCover, kAlarm };
+    struct Case {
+        Goal goal;
+        bool shootTarget, lostEnemy, advanceFiring, turning, keepsStanding;
+        int command;
+        Facing facing;
+    } const cases[] = {
+        {kNone, true, true, false, false, false, 0, kShoot},
+        {kNone, false, true, false, false, false, 0, kLost},
+        {kNone, false, false, false, false, false, 0, kObjective},
+        {kCover, true, true, false, false, false, 0, kSteer},
+        {kCover, false, false, false, false, false, 0, kSteer},
+        {kCover, true, false, true, false, false, 0, kShoot},   // advancing while firing
+        {kCover, true, false, false, true, false, 0, kKept},    // a timed turn has the say
+        {kAlarm, true, true, false, false, false, 0, kObjective},
+        {kAlarm, true, false, false, true, false, 0, kObjective},
+        {kNone, true, false, false, false, true, 0, kKept},
+        {kCover, true, false, false, false, false, 1, kKept},
+        {kNone, true, false, false, false, false, 1, kKept},
+    };
+    Structs::GameObjectState record;
+    record.speed = 100;
+    MoveState state(record);
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row++);
+        Character* s = Soldier();
+        Character* enemy = Soldier("enemy");
+        Character* lost = Soldier("lost");
+        GameObject goal(0, nullptr, &world);
+        goal.m_position = {700, 0, 700};
+        enemy->m_position = {0, 0, 1000};
+        lost->m_position = {-1000, 0, 0};
+        s->m_rotation.Y = 3.0f;
+        s->m_hasSteerPoint = true;
+        s->m_steerPoint = {1000, 0, 0};
+        s->m_activeCommand = c.command;
+        if (c.goal == kCover)
+            s->m_coverZone = &goal;
+        if (c.goal == kAlarm)
+            s->m_alarm = &goal;
+        if (c.goal != kNone)
+            s->SetTarget(&goal);
+        if (c.shootTarget)
+            s->SetShootTarget(enemy);
+        if (c.lostEnemy)
+            s->m_lostEnemy = lost;
+        s->m_advanceFiring = c.advanceFiring;
+        if (c.turning)
+            s->m_turnRate = 0.001f;
+        if (c.keepsStanding)
+            s->m_characterFlags |= Character::CF_KEEP_STANDING;
+        s->UpdateMove(state);
+        float const half = 1.5707964f;
+        float const expected[] = {-half, s->m_objectiveYaw, 0.0f, half, 3.0f};
+        EXPECT_NEAR(s->m_rotation.Y, expected[c.facing], 1e-4f);
+        if (c.facing == kObjective && c.shootTarget) {
+            EXPECT_GT(std::fabs(s->m_objectiveYaw), 0.1f) << "the objective lies another way than the enemy";
+        }
+        s->ClearShootTarget();
+        s->SetTarget(nullptr);
+        s->m_coverZone = s->m_alarm = nullptr;
+        s->m_lostEnemy = nullptr;
+        for (Character* gone : {s, enemy, lost})
+            gone->Unspawn(false);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ TEST_F(Script, EachInstructionChangesItsState)
         {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
         {256, 0, [](C, C) {}, [](C s, C) { return s->m_namedTarget == nullptr; }},
         {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->m_namedTarget == p; }},
+        {256, 0,
+         [](C s, C) {
+             auto* plain = new GameObject(GameObject::kTypeObject, nullptr, s->m_world);
+             s->m_world->GetGameObjectManager()->Add(plain, false);
+             s->SetTarget(plain);
+         },
+         [](C s, C) { return s->GetTarget() != nullptr && s->m_namedTarget == nullptr; }},  // not a character
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); s->m_lostEnemy = p; },
+         [](C s, C) { return s->m_shootTarget == nullptr && s->m_lostEnemy == nullptr; }},
         {276, 0, [](C, C) {}, [](C s, C p) { return s->m_detectedEnemy == p && s->GetTarget() == p; }},
         {387, 0, [](C s, C) { s->m_aimDirty = false; }, [](C s, C) { return s->m_aimDirty; }},
         {228, 4, [](C, C) {}, [](C s, C) { return s->m_movementType == 4; }},

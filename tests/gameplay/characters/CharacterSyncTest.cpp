@@ -331,14 +331,19 @@ TEST_F(Sync, RandomStatesAreAppliedWithoutHarm)
 
 TEST_F(Sync, CreateAndDestroy)
 {
+    GameObject const& object = copy;
+    copy.DestroySyncStateMP();
+    EXPECT_EQ(object.GetSyncStateMP(), nullptr) << "no state before one is made";
     copy.m_syncState[3] = 9;
     copy.CreateSyncStateMP();
     EXPECT_TRUE(copy.m_hasSyncState);
+    EXPECT_EQ(object.GetSyncStateMP(), copy.m_syncState);
     EXPECT_EQ(copy.m_syncState[3], 0);
     EXPECT_FLOAT_EQ(copy.m_syncInterpolation, 0.2f);
     EXPECT_EQ(copy.GetSyncStateSizeMP(), Character::kSyncStateSize);
     copy.DestroySyncStateMP();
     EXPECT_FALSE(copy.m_hasSyncState);
+    EXPECT_EQ(object.GetSyncStateMP(), nullptr);
 }
 
 } // namespace

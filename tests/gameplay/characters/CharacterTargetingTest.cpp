@@ -195,13 +195,44 @@ TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
     record->params[15] = 120;
     record->params[82] = 700;
     record->params[52] = 900;
+    record->params[16] = 3000;  // auto-lock distance max, min and zone scale
+    record->params[17] = 200;
+    record->params[18] = 150;
     Character* s = Make(std::move(record));
+    EXPECT_EQ(s->GetAutoLockDistanceMax(), 3000);
+    EXPECT_EQ(s->GetAutoLockDistanceMin(), 200);
+    EXPECT_EQ(s->GetAutoLockZoneScale(), 150);
     EXPECT_EQ(s->m_interestDistance, 40);
     EXPECT_EQ(s->m_interestPlayer, 30);
     EXPECT_EQ(s->m_unarmedAttackRange, 120);
     EXPECT_EQ(s->m_rushRangeSq, 490000);
     s->ProcessScriptInstruction(448, 0);
     EXPECT_EQ(s->m_scriptTimer, 900);
+}
+
+// Allies and enemies are human characters of the good and the bad side, asked through any object.
+TEST_F(Targeting, SidesAnswerThroughTheObject)
+{
+    struct Case {
+        char const* what;
+        bool vehicle, headBone;
+        int faction;
+        bool ally, enemy;
+    };
+    Case const cases[] = {
+        {"good soldier", false, true, 1, true, false},   {"bad soldier", false, true, 2, false, true},
+        {"neutral soldier", false, true, 3, false, false}, {"model without a head", false, false, 2, false, false},
+        {"bad vehicle", true, true, 2, false, false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        Character* c = k.vehicle ? Vehicle(k.what) : Soldier(k.what);
+        c->m_hasHeadBone = k.headBone;
+        c->m_faction = k.faction;
+        GameObject const& object = *c;
+        EXPECT_EQ(object.IsAllyCharacter(), k.ally);
+        EXPECT_EQ(object.IsEnemyCharacter(), k.enemy);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The per-frame update: timers and their order, slow motion, camping, the dead player's turn to
 // its killer, the display yaw, and the player's knife put away after a strike.
 #include "CharacterFixture.h"
+#include "Characters/CharacterTurretWeapon.h"
+#include "World/States/GameObjectState.h"
 
 #include <cmath>
 #include <map>
@@ -252,6 +254,131 @@ TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
     p->m_action = Character::ACTION_NONE;
     p->m_knife = p->m_knifeR = nullptr;
     s->m_knife = nullptr;
+}
+
+// A mounted gun as a soldier sees it: how far it swings either side of its base.
+struct TestTurretGun : GameObject, CharacterTurretWeapon {
+    explicit TestTurretGun(World* world) : GameObject(GameObject::kTypeWeapon, nullptr, world) {}
+    void SetHeat(float h) override { heat = h; }
+    float GetHeat() const override { return heat; }
+    void UpdateHeat(int ms) override { cooledFor += ms; }
+    void ResetTurretRotation() override {}
+    void Return() override {}
+    float GetMaxTotalSideRotation() const override { return limit; }
+    float limit = 0.0f;
+    float heat = 0.0f;
+    int cooledFor = 0;
+};
+
+// Each frame a gunner swings its turret toward its shoot target, no further than the gun turns
+// either side of its base, stands 105 units behind it and tells whether the gun is on target.
+TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
+{
+    float const deg = 3.14159265f / 180.0f;
+    struct Case {
+        float baseYaw, limit, targetAt;  // degrees; the target 1000 units from the turret
+        bool onTurret, hasTarget;
+        float gunYaw;  // degrees, wrapped into -180..180
+        bool aligned;
+    } const cases[] = {
+        {0, 45, 0, true, true, 0, true},
+        {0, 45, 30, true, true, 30, true},
+        {0, 45, -30, true, true, -30, true},
+        {0, 45, 50, true, true, 45, true},     // 5 degrees short: still on target
+        {0, 45, 60, true, true, 45, false},    // 15 degrees short
+        {0, 45, -170, true, true, -45, false}, // behind it
+        {90, 45, 120, true, true, 120, true},  // around the base, not around straight ahead
+        {90, 45, 0, true, true, 45, false},
+        {170, 30, -170, true, true, -170, true}, // across the half turn
+        {-170, 30, 140, true, true, 160, false},
+        {0, 45, 30, true, false, 7, false},    // nothing to aim at: the gun stays
+        {0, 45, 30, false, true, 7, false},    // off the turret
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row++);
+        Character* s = Soldier();
+        Character* p = Player();
+        GameObject base(0, nullptr, &world);
+        base.m_position = {300, 20, -200};
+        base.m_initialRotation.Y = c.baseYaw * deg;
+        base.m_rotation.Y = 1.0f;  // turned since: the base's first yaw counts
+        TestTurretGun gun(&world);
+        gun.limit = c.limit * deg;
+        gun.m_position = base.m_position;
+        gun.m_rotation = {0.1f, 7 * deg, 0.2f};
+        s->m_turretWeapon = &gun;
+        s->m_turret = &base;
+        s->m_isUsingTurret = c.onTurret;
+        s->m_position = {0, 0, 0};
+        float const a = c.targetAt * deg;
+        p->m_position = base.m_position + GameObject::vec3(-std::sin(a), 0.0f, std::cos(a)) * 1000.0f;
+        if (c.hasTarget)
+            s->SetShootTarget(p);
+        s->m_turretAligned = true;
+        s->Update(33);
+
+        EXPECT_NEAR(gun.m_rotation.Y, c.gunYaw * deg, 1e-4f);
+        EXPECT_EQ(gun.m_rotation.X, 0.1f);
+        EXPECT_EQ(s->m_turretAligned, c.aligned);
+        Structs::GameObjectState record;
+        GameObjectState state{record};
+        EXPECT_EQ(s->SA_CheckCondition(state, 218), c.aligned ? 1 : 0);
+        if (c.onTurret && c.hasTarget) {
+            float const y = c.gunYaw * deg;
+            EXPECT_NEAR(s->m_position.X, 300 + 105 * std::sin(y), 1e-2f);
+            EXPECT_NEAR(s->m_position.Y, 20, 1e-4f);
+            EXPECT_NEAR(s->m_position.Z, -200 - 105 * std::cos(y), 1e-2f);
+            EXPECT_NEAR(s->m_rotation.Y, y, 1e-4f);
+        } else {
+            EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0));
+        }
+        s->m_turretWeapon = nullptr;
+        s->m_turret = nullptr;
+        s->m_isUsingTurret = false;
+        s->ClearShootTarget();
+        s->Unspawn(false);
+        p->Unspawn(false);
+    }
+}
+
+// The turret the player left keeps cooling with his update, so that it is as warm as it should
+// be when he comes back; it is forgotten once cold or taken over by someone else.
+TEST_F(Update, ThePlayersLastTurretCoolsUntilColdOrTakenOver)
+{
+    enum User { kNobody, kThePlayer, kAnother };
+    struct Case {
+        float heat;
+        User user;
+        bool onTurret;
+        bool kept;
+        int cooledFor;
+    } const cases[] = {
+        {0.5f, kNobody, false, true, 16},
+        {0.0f, kNobody, false, false, 0},
+        {-0.1f, kNobody, false, false, 0},
+        {0.5f, kAnother, false, false, 0},
+        {0.5f, kThePlayer, true, true, 0},  // back on it: the gun's own update runs the heat
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << row++);
+        Character* p = Player();
+        Character* other = Soldier();
+        GameObject turret(0, nullptr, &world);
+        TestTurretGun gun(&world);
+        gun.heat = c.heat;
+        p->m_turretWeapon = &gun;
+        p->m_lastTurret = &turret;
+        turret.m_user = c.user == kAnother ? other : c.user == kThePlayer ? p : nullptr;
+        p->m_isUsingTurret = c.onTurret;
+        p->Update(16);
+        EXPECT_EQ(p->m_lastTurret, c.kept ? &turret : nullptr);
+        EXPECT_EQ(gun.cooledFor, c.cooledFor);
+        p->m_turretWeapon = p->m_lastTurret = nullptr;
+        p->m_isUsingTurret = false;
+        turret.m_user = nullptr;
+    }
 }
 
 }  // namespace

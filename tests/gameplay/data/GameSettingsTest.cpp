@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -468,8 +470,15 @@ TEST_F(GameSettingsTest, GodModeIsNeverOnInAMatch)
 
 class GameParams : public testing::Test {
 protected:
-    void SetUp() override { MultiplayerMatchSettings::SetMapWorldIds({40, 41, 42, 43, 44, 45, 46}); }
-    void TearDown() override { MultiplayerMatchSettings::SetMapWorldIds({-1, -1, -1, -1, -1, -1, -1}); }
+    void SetUp() override
+    {
+        for (int i = 0; i < MultiplayerMatchSettings::kMapCount; ++i)
+            m_oldMaps[std::size_t(i)] = MultiplayerMatchSettings::MapIndexToWorldId(i);
+        MultiplayerMatchSettings::SetMapWorldIds({40, 41, 42, 43, 44, 45, 46});
+    }
+    // The table is the process's: the game's own is put back.
+    void TearDown() override { MultiplayerMatchSettings::SetMapWorldIds(m_oldMaps); }
+    std::array<int, MultiplayerMatchSettings::kMapCount> m_oldMaps{};
 };
 
 TEST_F(GameParams, TheInitialSettingsWriteNothingAndAChosenMatchItsTwelveNumbers)

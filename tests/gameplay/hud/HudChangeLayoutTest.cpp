@@ -186,3 +186,19 @@ TEST_F(HudChangeLayoutTest, TheArmourGaugeTellsTheMovieOncePerChange)
     hud.Render();
     EXPECT_EQ(Count("armor: setArmorInfos(\"50 %\",false,1,true,false,false)"), 0);
 }
+
+TEST_F(HudChangeLayoutTest, AReloadBuildsTheLiveLayoutAgainOnTheSameHand)
+{
+    ASSERT_TRUE(hud.ChangeHUD(1, true));
+    ASSERT_EQ(hud.GetCurrentLayoutIndex(), 3);
+    Find("armor")->SetRelativePosition({5, 5});
+    hud.DesactivateElement(8);
+    ASSERT_FALSE(Find("armor")->IsActive());
+    hud.ReloadHudData();
+    EXPECT_EQ(hud.GetCurrentLayoutIndex(), 3) << "the left-handed layout still";
+    EXPECT_EQ(Find("armor")->GetRelativePosition(), HUDControl::Vec(60, 60)) << "the layout's own place";
+    EXPECT_FALSE(Find("armor")->IsActive()) << "the element stays off";
+    hud.RemoveHUD();
+    hud.ReloadHudData();
+    EXPECT_EQ(hud.GetCurrentLayoutIndex(), -1) << "nothing to build again";
+}

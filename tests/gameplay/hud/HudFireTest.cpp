@@ -131,3 +131,46 @@ TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)
     EXPECT_EQ(results[0].object, soldier);
     EXPECT_EQ(results[0].part, HudShotResolver::kChest);
 }
+
+// The hit mark of a soldier who bleeds stays up until the shot's animation has run (one frame
+// for this rifle without a model).
+TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
+{
+    Character* soldier = Enemy(0.0f);
+    soldier->m_characterFlags |= Character::CF_BLEEDS;
+    Frame();
+    tracker.touchBegan({800, 400}, 1);
+    for (int i = 0; i < 5 && soldier->IsAlive(); ++i)
+        Frame();
+    ASSERT_TRUE(soldier->IsDead());
+    EXPECT_TRUE(context.m_hitMarkShown);
+
+    tracker.touchEnded({800, 400}, 1);
+    Frame();
+    EXPECT_FALSE(context.m_hitMarkShown) << "gone once the shot has run";
+}
+
+// A character's own record scales its pick zone and bounds the distances at which auto-aim locks
+// onto it; anything else is always in range.
+TEST_F(HudFireTest, ACharactersAutoLockZoneAndRangeAreItsOwn)
+{
+    Character* soldier = Enemy(0.0f);  // 600 units ahead of the player
+    soldier->m_autoLockZoneScale = 150;
+    HudLockTarget target;
+    ASSERT_TRUE(hud.CreateLockTarget(soldier, target));
+    EXPECT_EQ(target.zoneScale, 150);
+    struct Case {
+        int min, max;
+        bool in;
+    };
+    Case const cases[] = {{0, 0, true},   {0, -1, true},  {601, 0, false},  {599, 0, true},
+                          {0, 599, false}, {0, 601, true}, {600, 600, true}, {601, 5000, false}};
+    for (Case const& k : cases) {
+        soldier->m_autoLockDistanceMin = k.min;
+        soldier->m_autoLockDistanceMax = k.max;
+        EXPECT_EQ(hud.IsInAutoLockRange(soldier, 0), k.in) << k.min << ".." << k.max;
+    }
+    GameObject crate(GameObject::kTypeObject, nullptr, &world);
+    crate.SetPosition({0.0f, 0.0f, 100000.0f});
+    EXPECT_TRUE(hud.IsInAutoLockRange(&crate, 0));
+}

@@ -88,6 +88,34 @@ TEST_F(HudMovement, ATouchOnTheStickMovesThePlayer)
     EXPECT_FALSE(player->IsMoving());
 }
 
+TEST_F(HudMovement, TheLevelsSwitchesMirrorTheStickUntilTheHudIsReset)
+{
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    tracker.touchBegan({200, 400}, 1);
+    Frame();
+    // Right and forward.
+    tracker.touchMoved({250, 350}, 1);
+    struct Case {
+        std::vector<int> switches;
+        float x, z;  // the signs of the move
+    } const cases[] = {
+        {{}, 1, 1}, {{0}, -1, 1}, {{1}, 1, -1}, {{0, 1}, -1, -1}, {{2, -1}, 1, 1},
+    };
+    for (Case const& c : cases) {
+        hud.ResetHud();
+        for (int which : c.switches)
+            hud.SetMovementSwitch(which, true);
+        Frame();
+        EXPECT_GT(player->m_moveInput.X * c.x, 0.1f) << c.switches.size();
+        EXPECT_GT(player->m_moveInput.Z * c.z, 0.1f) << c.switches.size();
+    }
+    hud.ResetHud();
+    Frame();
+    EXPECT_GT(player->m_moveInput.X, 0.1f) << "reset: not mirrored";
+    EXPECT_GT(player->m_moveInput.Z, 0.1f) << "reset: not mirrored";
+}
+
 namespace {
 
 // The movement stick and, at (760, 400), the camera stick.
@@ -175,12 +203,22 @@ TEST_F(HudLooking, LeftAloneThreeSecondsTheViewDriftsBackToRestWhenTheOptionIsOn
     EXPECT_NEAR(hud.m_cameraPitch, HudCamera::kRestPitch, 1e-4f);
     EXPECT_GE(hud.m_cameraPitch, HudCamera::kRestPitch);
 
-    // With the option off the view stays where it was left.
-    settings.m_camRecenter = false;
-    hud.m_cameraPitch = 0.5f;
-    for (int i = 0; i < 60; ++i)
-        Look();
-    EXPECT_EQ(hud.m_cameraPitch, 0.5f);
+    // With the option off the view stays where it was left, unless the level's switch is on.
+    struct Case {
+        bool option, levelSwitch, drifts;
+    };
+    for (Case const c : {Case{false, false, false}, Case{false, true, true}, Case{true, true, true}}) {
+        settings.m_camRecenter = c.option;
+        hud.SetCameraRecenterSwitch(c.levelSwitch);
+        hud.m_cameraPitch = 0.5f;
+        // The 3 s wait, then the drift all the way to rest.
+        for (int i = 0; i < 330; ++i)
+            Look();
+        if (c.drifts)
+            EXPECT_NEAR(hud.m_cameraPitch, HudCamera::kRestPitch, 1e-4f) << c.option << " " << c.levelSwitch;
+        else
+            EXPECT_EQ(hud.m_cameraPitch, 0.5f) << c.option << " " << c.levelSwitch;
+    }
 }
 
 namespace {

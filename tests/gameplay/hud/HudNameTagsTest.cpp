@@ -36,7 +36,8 @@ constexpr int kTagH = 24;
 constexpr int kMarker = 20;
 
 // The HUD movie's "ALLIESNAME": two name-tag clips (an orange card with "text_name" and a
-// "HealthBar" holding its "mask"), three lock-on markers (green squares) and a generic tag.
+// "HealthBar" holding its "mask"), three lock-on markers (green squares), a generic tag and the
+// interaction button's icon.
 Bytes NameTagMovie()
 {
     std::vector<Bytes> tags;
@@ -62,7 +63,7 @@ Bytes NameTagMovie()
     Bytes overlay = concat({swfwriter::placeObject2(Place(1, 6, "allyName1")), swfwriter::placeObject2(Place(2, 6, "allyName2")),
                             swfwriter::placeObject2(Place(3, 8, "lockOnTarget0")), swfwriter::placeObject2(Place(4, 8, "lockOnTarget1")),
                             swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::placeObject2(Place(6, 11, "displayTarget0")),
-                            swfwriter::showFrame(), swfwriter::endTag()});
+                            swfwriter::placeObject2(Place(7, 8, "weaponName")), swfwriter::showFrame(), swfwriter::endTag()});
     tags.push_back(swfwriter::defineSprite(9, 1, overlay));
     tags.push_back(swfwriter::placeObject2(Place(1, 9, "ALLIESNAME")));
     tags.push_back(swfwriter::showFrame());
@@ -335,4 +336,31 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
     hud.ShowObjectives(true);
     EXPECT_EQ(Tags().GetGenericTag(0).type, -1);
     EXPECT_FALSE(Tags().GetGenericTag(0).clip.isVisible());
+}
+
+TEST_F(HudNameTagsTest, TheInteractionIconShowsWhileItsButtonIsOfferedOutsideCutscenes)
+{
+    Load();
+    hudtest::Tracker tracker;
+    vntools::gamedata::HudLayoutControl root = hudtest::Control(1, "HUD", 0, 0, -1, -1);
+    vntools::gamedata::HudLayoutControl clickable = hudtest::Control(1, "ClickableObject", 500, 300, 40, 40);
+    clickable.activeAtStart = false;
+    root.children.push_back(clickable);
+    ASSERT_TRUE(hudtest::SetLayout(hud, &tracker, root));
+    vecta::CharacterHandle const& icon = Tags().GetClickableIcon();
+    ASSERT_TRUE(icon.isValid());
+    Frames(1);
+    EXPECT_FALSE(hud.IsClickableIconActive());
+    EXPECT_FALSE(icon.isVisible());
+    hud.GetEngine()->FindControlByName("ClickableObject")->Activate();
+    EXPECT_TRUE(hud.IsClickableIconActive());
+    Frames(1);
+    EXPECT_TRUE(icon.isVisible());
+    player->m_inCutscene = true;
+    Frames(1);
+    EXPECT_FALSE(icon.isVisible()) << "no tags in a cutscene";
+    player->m_inCutscene = false;
+    hud.GetEngine()->FindControlByName("ClickableObject")->DeActivate();
+    Frames(1);
+    EXPECT_FALSE(icon.isVisible());
 }

@@ -262,3 +262,13 @@ TEST_F(HudRewardMessagesTest, AGameEventNamesThePlayerInTheColourTheMatchGivesHi
     hud.Update(33);
     EXPECT_EQ(Member("event"), "");
 }
+
+TEST_F(HudRewardMessagesTest, SuddenDeathsObjectiveShowsOnTheRewardsLine)
+{
+    Load();
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{15, "Next kill wins%s"}}));
+    hud.UpdateSuddenDeathMatchObjective();
+    hud.Update(33);
+    EXPECT_EQ(Rewards(), "0|34|Next kill wins||");
+    EXPECT_EQ(hud.m_suddenDeathObjectives, 1);
+}

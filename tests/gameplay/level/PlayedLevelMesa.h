@@ -98,7 +98,7 @@ protected:
         room->addChild(floor);
         room->updateAbsolutePosition(true);
         manager->CreateRoomsAndPortalsToExport(rooms.get(), 100);
-        ASSERT_EQ(manager->GetRoomCount(), 1);
+        ASSERT_EQ(manager->GetNumRooms(), 1);
         camera = roomlevel::Camera(*manager, {0, 150, -400}, {0, 150, 0});
         block = new scene::CMeshSceneNode(
             Tinted(scene::createCubeMesh(1u << video::EVA_POSITION, driver.get(), 200.0f, video::EBU_STATIC)), -1,

@@ -146,7 +146,7 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     EXPECT_EQ(restored->m_ammo[2], 41);
     EXPECT_EQ(restored->m_grenades[1], 2);
     EXPECT_EQ(restored->GetPosition().X, 2100.0f);
-    ASSERT_EQ(manager->GetRoomCount(), 3) << "the scene made the rooms again";
+    ASSERT_EQ(manager->GetNumRooms(), 3) << "the scene made the rooms again";
     EXPECT_NE(restored->m_room, nullptr);
     EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_c"));
     EXPECT_EQ(world().m_levelStats.headShots, 5);
@@ -326,7 +326,7 @@ TEST_F(PlayedLevel, LeavingTheLevelEmptiesTheScene)
     gameplay->QuitToMenu();
     gameplay->UnloadWorld();
     EXPECT_EQ(manager->GetWorld(), nullptr);
-    EXPECT_EQ(manager->GetRoomCount(), 0);
+    EXPECT_EQ(manager->GetNumRooms(), 0);
     EXPECT_EQ(always->getChildren().size(), 0u) << "the curtains went with the level";
 }
 

@@ -99,7 +99,7 @@ protected:
                                               std::make_unique<RoomsScene>(*manager), settings);
         ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder.DescriptorId()));
         ASSERT_NE(Player(), nullptr);
-        ASSERT_EQ(manager->GetRoomCount(), 3);
+        ASSERT_EQ(manager->GetNumRooms(), 3);
     }
     void TearDown() override
     {

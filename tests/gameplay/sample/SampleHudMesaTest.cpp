@@ -9,6 +9,9 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Widgets/HudDamageSplatter.h"
+#include "Hud/Widgets/HudRadar.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Weapons/Weapon.h"
@@ -186,3 +189,77 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
 }
 
 } // namespace
+
+namespace {
+
+// The colour of a HUD clip of colour c at the control's alpha over the pixel under it (the
+// movie takes alpha as a whole percentage).
+bool Blended(Pixel got, Pixel under, sample::HudColour c, int alpha)
+{
+    int const percent = static_cast<int>(static_cast<float>(alpha) / 2.55f);
+    for (std::size_t i = 0; i < 3; ++i) {
+        int const want = (c[i] * percent + under[i] * (100 - percent)) / 100;
+        if (std::abs(got[i] - want) > 8)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A hurt player attacked by soldier_b sees the health overlay's band along the
+// screen's edge as strong as his lost health, and the splatter facing soldier_b: the running
+// game's control update drives the damage display.
+TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
+{
+    std::string missing;
+    bool seen = false;
+    Pixel bandBefore{}, bandAfter{}, splatterBefore{}, splatterAfter{}, besideAfter{};
+    int alpha = -1;
+    std::array<int, 2> const band = Screen(static_cast<float>(sample::kHudDamageBand / 2), 320.0f);
+    std::array<int, 2> splatter{}, beside{};
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* attacker = nullptr;
+        if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
+            if (Objective* o = objectives->GetObjective(-1))
+                attacker = Character::Cast(o->GetTarget());
+        if (!hud || !player || !attacker || !sampletest::HasMesaFrame()) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !attacker ? "no attacker" : "no frame";
+            return;
+        }
+        player->SetDirection(attacker->GetPosition() - player->GetPosition(), 0.0f);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        // The splatter facing soldier_b, by the HUD's measure of where he stands.
+        float const direction = HudRadar::RelativeDegrees(hud->GetTargetView().CameraHeading(*player),
+                                                          HudRadar::PointHeading(player->GetPosition(), attacker->GetPosition()));
+        std::array<int, 2> const at = sample::HudSplatterPosition(HudDamageSplatter::IndexForDirection(direction));
+        splatter = Screen(static_cast<float>(at[0]), static_cast<float>(at[1]));
+        beside = Screen(static_cast<float>(at[0] + 2 * sample::kHudSplatterHalfSize), static_cast<float>(at[1]));
+        bandBefore = At(band);
+        splatterBefore = At(splatter);
+        // Hurt by soldier_b: the next frame's control update finds him among the attackers.
+        float const maxHealth = static_cast<float>(player->GetMaxHealthPoints());
+        player->m_health = maxHealth * 0.6f;
+        alpha = static_cast<int>((1.0f - player->m_health / maxHealth) * 255.0f);
+        player->AddAttacker(attacker);
+        game.Frame();
+        bandAfter = At(band);
+        splatterAfter = At(splatter);
+        besideAfter = At(beside);
+        seen = true;
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen) << missing;
+    EXPECT_TRUE(Blended(bandAfter, bandBefore, sample::kHudDamageColour, alpha))
+        << "band " << Text(bandAfter) << " over " << Text(bandBefore) << " at alpha " << alpha;
+    EXPECT_FALSE(Near(splatterBefore, sample::kHudSplatterColour)) << "no splatter before the hit";
+    EXPECT_TRUE(Blended(splatterAfter, splatterBefore, sample::kHudSplatterColour, 255)) << Text(splatterAfter);
+    EXPECT_FALSE(Near(besideAfter, sample::kHudSplatterColour)) << "beside the splatter";
+}

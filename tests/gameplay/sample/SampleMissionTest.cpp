@@ -66,7 +66,7 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     // The main scene's three rooms, joined by the two portals, each room knowing its own.
     CustomSceneManager* scene = CustomSceneManager::Get();
     ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->GetRoomCount(), sample::kRoomCount);
+    ASSERT_EQ(scene->GetNumRooms(), sample::kRoomCount);
     int const portals[sample::kRoomCount] = {1, 2, 1};
     for (int r = 0; r < sample::kRoomCount; ++r) {
         SceneRoom* room = scene->PickRoomByName((std::string("room_") + sample::kRoomTokens[r]).c_str());

@@ -2,7 +2,8 @@
 // the data's soundpack starts the sound engine, the level's music (a chord of the music bank)
 // plays once the mission starts, and a rifle shot fired by an animation's shoot event is heard
 // over it as a burst of noise, as are the guard's shots at a player standing before it; the
-// guard's misses whizz past the player, a high tone heard over both.
+// guard's misses whizz past the player, a high tone heard over both, and its hits on the player
+// sound the hit's tone; the player's own shots into a wall ricochet off it.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
@@ -106,17 +107,32 @@ double ToneAt(std::vector<int16_t> const& s, std::size_t first, std::size_t fram
     return (a * a + b * b - k * a * b) / double(frames * frames);
 }
 
-// The whizz's tone stands out over the music and the shots' noise: far above the mean of the
-// frequencies around it, where a noise burst is about as loud as at the tone (a mean of several,
-// so that one loud frequency of the noise does not pass for the tone).
+// A tone stands out over the music and the shots' noise: far above the mean of the frequencies
+// around it, where a noise burst is about as loud as at the tone (a mean of several, so that one
+// loud frequency of the noise does not pass for the tone).
+bool ToneHeard(std::vector<int16_t> const& s, std::size_t at, double hz)
+{
+    double const tone = ToneAt(s, at, kWindow, hz);
+    double around = 0.0;
+    static double const kAround[] = {0.55, 0.7, 0.83, 1.2, 1.38, 1.55};
+    for (double f : kAround)
+        around += ToneAt(s, at, kWindow, hz * f) / double(std::size(kAround));
+    return tone > 1.0e4 && tone > 20.0 * around;
+}
+
 bool WhizzHeard(std::vector<int16_t> const& s, std::size_t at)
 {
-    double const tone = ToneAt(s, at, kWindow, sample::kWhizzTone);
-    double around = 0.0;
-    static double const kAround[] = {1300.0, 1700.0, 2000.0, 2900.0, 3300.0, 3700.0};
-    for (double hz : kAround)
-        around += ToneAt(s, at, kWindow, hz) / double(std::size(kAround));
-    return tone > 1.0e4 && tone > 20.0 * around;
+    return ToneHeard(s, at, sample::kWhizzTone);
+}
+
+bool HitHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    return ToneHeard(s, at, sample::kHitTone);
+}
+
+bool RicochetHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    return ToneHeard(s, at, sample::kRicochetTone);
 }
 
 TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
@@ -188,6 +204,61 @@ TEST_F(SampleSound, TheGuardsMissesWhizzPastThePlayer)
     EXPECT_NE(whizz, std::string::npos) << "no whizz over the music";
     EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard fired";
     EXPECT_FLOAT_EQ(player->m_health, static_cast<float>(player->m_maxHealth)) << "and missed";
+}
+
+// The guard's shots that hit the player 400 units before it sound the hit: its tone is heard over
+// the music and the shots; it fails with the hit left out of the soundpack.
+TEST_F(SampleSound, TheGuardsHitsOnThePlayerAreHeard)
+{
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    ASSERT_TRUE(StartWithGuard(player, guard));
+    auto* rifle = dynamic_cast<Weapon*>(guard->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_FALSE(HitHeard(mSink.Samples(), from - kWindow)) << "the music alone";
+
+    // Every shot of the guard's hits.
+    rifle->m_accuracyNear = rifle->m_accuracyFar = 100;
+    float const healthBefore = player->m_health;
+    sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::size_t const hit = Listen(from, HitHeard);
+    EXPECT_NE(hit, std::string::npos) << "no hit over the music";
+    EXPECT_LT(player->m_health, healthBefore) << "the guard's shots hit";
+}
+
+// A burst of the player's that struck the level ricochets when the trigger is let go, whatever
+// the surface (plain, wood, metal, glass, soft: one sound for each in the sample): the
+// ricochet's tone is heard over the music each time; it fails with the ricochets left out of the
+// soundpack.
+TEST_F(SampleSound, ThePlayersShotsThatStruckTheLevelRicochet)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* player = Character::Cast(world->m_player);
+    ASSERT_NE(player, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_FALSE(RicochetHeard(mSink.Samples(), from - kWindow)) << "the music alone";
+
+    for (int material : {0, 2, 3, 4, 5}) {
+        SCOPED_TRACE(material);
+        // What the burst's last ray left: a hit on the level and its surface.
+        world->m_shotHit = true;
+        world->m_shotHitMaterial = material;
+        player->ReleaseTrigger();
+        EXPECT_FALSE(world->m_shotHit) << "the hit is sounded once";
+        std::size_t const ricochet = Listen(from, RicochetHeard);
+        ASSERT_NE(ricochet, std::string::npos) << "no ricochet over the music";
+        // One shot-hit sound plays at a time: the next is listened for well past this one's end.
+        from = ricochet + 40 * kWindow;
+        mSink.WaitForFrames(static_cast<int64_t>(from), kGenerousMs);
+        for (int i = 0; i < 3; ++i)
+            mGame->Frame();
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (int i = 0; i < manager->GetRoomCount(); ++i)
+        for (int i = 0; i < manager->GetNumRooms(); ++i)
             names.push_back(manager->GetRoom(i)->GetName());
         return names;
     }
@@ -211,7 +211,7 @@ TEST_F(Rooms, TheRoomFileWrittenFromTheRoomsReadsBackToTheSameMapAndMasks)
                 picked[{x, z}] = manager->GetRoomIndex(manager->PickRoom(vector3df(float(x), 50.0f, float(z)), false));
         EXPECT_EQ(picked[std::make_pair(-100, -100)], manager->GetRoomIndex(manager->PickRoomByName("room_r0")));
         EXPECT_EQ(picked[std::make_pair(1100, 1100)], -1) << "the solid middle has no floor";
-        for (int i = 0; i < manager->GetRoomCount(); ++i)
+        for (int i = 0; i < manager->GetNumRooms(); ++i)
             for (int p = 0; p < manager->GetRoom(i)->GetNumPortals(); ++p)
                 masks.push_back(manager->GetRoom(i)->GetPortal(p)->GetPortalToPortalMask());
         bytes = Export();
@@ -221,7 +221,7 @@ TEST_F(Rooms, TheRoomFileWrittenFromTheRoomsReadsBackToTheSameMapAndMasks)
     Ring(level);
     ASSERT_TRUE(LoadFile(level.root.get(), bytes));
     std::vector<std::uint32_t> read;
-    for (int i = 0; i < manager->GetRoomCount(); ++i)
+    for (int i = 0; i < manager->GetNumRooms(); ++i)
         for (int p = 0; p < manager->GetRoom(i)->GetNumPortals(); ++p)
             read.push_back(manager->GetRoom(i)->GetPortal(p)->GetPortalToPortalMask());
     EXPECT_EQ(read, masks);
@@ -252,9 +252,9 @@ TEST_F(Rooms, ADamagedRoomFileIsRefusedAndTheLevelKeepsItsRoomsWithOpenMasks)
         Builder level{*manager};
         Ring(level);
         EXPECT_FALSE(LoadFile(level.root.get(), damaged));
-        EXPECT_EQ(manager->GetRoomCount(), 9);
+        EXPECT_EQ(manager->GetNumRooms(), 9);
         EXPECT_EQ(manager->PickRoom(vector3df(2000, 50, 1000), false), manager->PickRoomByName("room_r3"));
-        for (int i = 0; i < manager->GetRoomCount(); ++i)
+        for (int i = 0; i < manager->GetNumRooms(); ++i)
             for (int p = 0; p < manager->GetRoom(i)->GetNumPortals(); ++p)
                 EXPECT_EQ(manager->GetRoom(i)->GetPortal(p)->GetPortalToPortalMask(), 0xFFFFFFFFu);
         manager->clear();
@@ -268,7 +268,7 @@ std::set<SceneRoom*> SeenByRays(CustomSceneManager& manager, vector3df const& ey
 {
     auto const& planes = manager.getActiveCamera()->getViewFrustum().Planes;
     std::set<SceneRoom*> seen;
-    for (int i = 0; i < manager.GetRoomCount(); ++i) {
+    for (int i = 0; i < manager.GetNumRooms(); ++i) {
         SceneRoom* room = manager.GetRoom(i);
         auto const& box = room->GetBox();
         for (float x = box.MinEdge.X + 5.0f; x < box.MaxEdge.X && !seen.count(room); x += 20.0f) {
@@ -372,7 +372,7 @@ TEST_F(Rooms, TheWalkEndsOnCyclesAndFollowsBypassPortalsOnlyFromTheCameraRoom)
     std::set<SceneRoom*> const walked = Collected(*manager, r0);
     EXPECT_TRUE(walked.count(manager->PickRoomByName("room_r1_r0")));
     EXPECT_FALSE(walked.count(manager->PickRoomByName("room_r2_r6"))) << "its bypass sits in r6, not the camera room";
-    for (int i = 0; i < manager->GetRoomCount(); ++i)
+    for (int i = 0; i < manager->GetNumRooms(); ++i)
         for (int p = 0; p < manager->GetRoom(i)->GetNumPortals(); ++p)
             EXPECT_FALSE(manager->GetRoom(i)->GetPortal(p)->m_visiting);
     // The camera room keeps the camera frustum alone.
@@ -380,6 +380,26 @@ TEST_F(Rooms, TheWalkEndsOnCyclesAndFollowsBypassPortalsOnlyFromTheCameraRoom)
     EXPECT_EQ(manager->GetCollectedRooms()[0].room, r0);
     EXPECT_EQ(manager->GetCollectedRooms()[0].frustums.count, 1);
     EXPECT_EQ(manager->GetCollectedRooms()[0].frustums.frustums[0], SPortalViewFrustumList::s_cameraFrustum);
+}
+
+// The debug line's room: none without a camera room, the room node's name, "unnamed" once the
+// node is gone.
+TEST_F(Rooms, TheCameraRoomIsNamedByItsNode)
+{
+    Builder level{*manager};
+    level.Room("hall", 0, 0);
+    level.Room("cellar", 1, 0);
+    manager->CreateRooms(level.root.get());
+    EXPECT_STREQ(manager->GetCameraRoomName(), "");
+    SceneRoom* cellar = manager->PickRoomByName("room_cellar");
+    ASSERT_NE(cellar, nullptr);
+    Camera(*manager, vector3df(0, 100, 0), vector3df(0, 100, 1000));
+    Collected(*manager, cellar);
+    EXPECT_STREQ(manager->GetCameraRoomName(), "room_cellar");
+    cellar->FreeSceneNode();
+    EXPECT_STREQ(manager->GetCameraRoomName(), "unnamed");
+    Collected(*manager, nullptr);
+    EXPECT_STREQ(manager->GetCameraRoomName(), "");
 }
 
 TEST_F(Rooms, RoomDescriptorsFillDefaultsAndRoomsWithoutARecordTakeTheLevels)

@@ -111,6 +111,17 @@ TEST_F(SceneObjectLOD, TheLevelFollowsTheCameraDistance)
     scene::ISceneNode* nodes[] = {crate.FindNodeByNameInThisLSDBOnly("l0_high"),
                                   crate.FindNodeByNameInThisLSDBOnly("l1_low"),
                                   crate.FindNodeByNameInThisLSDBOnly("l2_lowest")};
+    // Each level's mesh lies under its level node; there is none outside the levels.
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(crate.GetLODMesh(k), nullptr) << k;
+        EXPECT_EQ(crate.GetLODMesh(k), crate.GetLODSelector()->GetMeshForLevel(k));
+        bool under = false;
+        for (scene::ISceneNode* n = crate.GetLODMesh(k); n && !under; n = n->getParent())
+            under = n == nodes[k];
+        EXPECT_TRUE(under) << k;
+    }
+    EXPECT_EQ(crate.GetLODMesh(-1), nullptr);
+    EXPECT_EQ(crate.GetLODMesh(3), nullptr);
     for (float distance : {50.0f, 99.0f, 101.0f, 299.0f, 301.0f, 1000.0f, 150.0f, 20.0f, 400.0f}) {
         SCOPED_TRACE(distance);
         CameraAt(distance);
@@ -178,6 +189,7 @@ TEST_F(SceneObjectLOD, ObjectsWithoutLevelsHaveNoSelector)
     rock.UpdateLOD();
     rock.SelectBiggestLOD();
     EXPECT_EQ(rock.GetCurrentLOD(), -1);
+    EXPECT_EQ(rock.GetLODMesh(0), nullptr);
     EXPECT_EQ(rock.GetBoundingBox().getCenter(), rock.GetMeshNode()->getTransformedBoundingBox().getCenter());
 }
 

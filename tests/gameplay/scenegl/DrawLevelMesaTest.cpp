@@ -184,7 +184,7 @@ TEST_F(DrawLevelMesa, TheDrawPassKeepsItsOrderAndDepthRangesAndTheBatchSavesDraw
 {
     BuildLevel();
     auto pillar = Cube(0.5f, 0.5f, 0.5f);
-    for (int i = 0; i < manager->GetRoomCount(); ++i)
+    for (int i = 0; i < manager->GetNumRooms(); ++i)
         for (int k = 0; k < 10; ++k)
             Node(manager->GetRoom(i)->GetNode(), pillar, "pillar", {0.4f, 0.0f, -0.45f + 0.1f * float(k)},
                  {0.02f, 0.5f, 0.02f});
@@ -235,7 +235,7 @@ TEST_F(DrawLevelMesa, RoomsClaimTheirBatchGroupsWithLevelsOfDetail)
     auto far = Node(hall.get(), Cube(0, 1, 0), "l2_far", {0.2f, 0, 0}, {0.1f, 0.1f, 0.1f});
     auto direct = Node(room, Cube(1, 1, 1), "l0_direct", {-0.2f, 0, 0}, {0.1f, 0.1f, 0.1f});
     manager->CreateRooms(root.get());
-    ASSERT_EQ(manager->GetRoomCount(), 1);
+    ASSERT_EQ(manager->GetNumRooms(), 1);
     manager->CompileBatch(nullptr);
     ManualBatchSceneNode* batch = manager->GetBatchNode();
     ASSERT_NE(batch, nullptr);

@@ -67,7 +67,7 @@ TEST_F(RoomsMesa, ARoomBehindAClosedPortalIsNotDrawn)
     level.Portal("r1", "r2", 1, 0, 1, 0);
     manager->CreateRoomsAndPortalsToExport(level.root.get(), 100);
     // The rooms' own boxes and portals stay out of the picture: the markers show the rooms.
-    for (int i = 0; i < manager->GetRoomCount(); ++i) {
+    for (int i = 0; i < manager->GetNumRooms(); ++i) {
         SceneRoom* room = manager->GetRoom(i);
         room->GetNode()->setVisible(false);
         for (int p = 0; p < room->GetNumPortals(); ++p)

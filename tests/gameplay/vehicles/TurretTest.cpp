@@ -22,6 +22,9 @@ TEST_F(TurretTest, RecordValuesAreConverted)
     EXPECT_FLOAT_EQ(t->GetMaxTotalSideRotation(), t->m_yawLimit);
     EXPECT_EQ(t->m_magazineSize, 30);
     EXPECT_TRUE(t->IsTurret());
+    GameObject const& object = *t;
+    EXPECT_TRUE(object.IsWeaponTurret());
+    EXPECT_FALSE(object.IsRPG() || object.IsRocket() || object.IsGrenade());
 }
 
 TEST_F(TurretTest, HeatGrowsOnlyRightAfterAShot)

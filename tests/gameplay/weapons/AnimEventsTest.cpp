@@ -326,6 +326,37 @@ TEST_F(AnimEvents, TheCharacterAnEventActsOnIsChosenByTheObjectsKind)
     }
 }
 
+// A remote player's legs walk under the main animation: their events run from a script of their
+// own, made once, even while a main animation holds the model's own script.
+TEST_F(AnimEvents, ARemotePlayersLegsRunTheirOwnEventsUnderTheMainAnimation)
+{
+    RecordedActions actions;
+    AnimScript::SetActions(&actions);
+    Character* remote = Make("remote", true, FileManager::s_mgr->_GetId("gunner"));
+    remote->m_flags |= GameObject::REMOTE_PLAYER;
+    remote->InitAnimScripts();
+    remote->InitRemoteModel();
+    AnimScript* legs = remote->GetBackgroundAnimScript();
+    ASSERT_NE(legs, nullptr);
+    EXPECT_NE(legs, remote->GetAnimScript());
+    remote->InitRemoteModel();
+    EXPECT_EQ(remote->GetBackgroundAnimScript(), legs) << "made once";
+
+    // Every stance walks the sheet's one animation, a cycle per 255 units.
+    for (Character::SlaveStance& stance : remote->m_slaveStances)
+        stance = {0, 0, 0, 0, 255};
+    remote->CreateSyncStateMP();
+    remote->m_syncState[7] = 0x08;  // moving
+    remote->SwitchAnim(0, 0);       // the upper body plays its own animation
+    remote->m_position = remote->m_lastSlavePos + GameObject::vec3(0.0f, 0.0f, 115.0f);
+    remote->UpdateSlaveLegAnim();   // 451 ms into the cycle: past the reload at 400
+    EXPECT_NE(std::find(actions.calls.begin(), actions.calls.end(), "reload remote"), actions.calls.end());
+
+    Character* bare = Make("bare", true);
+    bare->InitRemoteModel();
+    EXPECT_EQ(bare->GetBackgroundAnimScript(), nullptr) << "no model, no sheet";
+}
+
 TEST_F(AnimEvents, QuickTimeEventsStartAndEndOnTheWorld)
 {
     AnimScript::SetActions(&CharacterAnimEvents::Instance());

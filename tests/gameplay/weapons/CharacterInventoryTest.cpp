@@ -426,6 +426,12 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     EXPECT_EQ(c->m_ammo[1], 35);
     EXPECT_EQ(rack->m_ammo[0], 0);
     EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    // The player is shown what he took; an emptied rack gives and shows nothing.
+    using Shown = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
+    rack->ProcessScriptInstruction(428, 0);
+    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
     // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
     rack->ProcessScriptInstruction(428, 1);
     EXPECT_EQ(c->m_action, Character::ACTION_SWAP_WEAPON);

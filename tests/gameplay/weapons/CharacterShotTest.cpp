@@ -485,3 +485,82 @@ TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
         listener->Unspawn(false);
     }
 }
+
+// The player's hit mark: his shot on someone who bleeds shows it while the option is on; a miss
+// before any hit of the shot hides an earlier one, a miss after a hit does not. A soldier's
+// shot neither shows nor hides it.
+TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
+{
+    Character* p = Player();
+    Hold(p, 2);
+    Character* bleeder = Target("bleeder");
+    bleeder->m_characterFlags |= Character::CF_BLEEDS;
+    Character* dry = Target("dry");
+    struct Case {
+        char const* what;
+        Character* pellet0;  // null: a miss
+        Character* pellet1;
+        bool option, before, after;
+    } const cases[] = {
+        {"a hit on one who bleeds", bleeder, bleeder, true, false, true},
+        {"the option off", bleeder, bleeder, false, false, false},
+        {"a hit on one who does not bleed", dry, dry, true, false, false},
+        {"a miss hides the last shot's mark", nullptr, nullptr, true, true, false},
+        {"a miss, then a hit", nullptr, bleeder, true, true, true},
+        {"a hit, then a miss", bleeder, nullptr, true, false, true},
+        {"a hit on one who does not bleed keeps the last mark", dry, dry, true, true, true},
+    };
+    for (Case const& c : cases) {
+        context.hitMark = c.option;
+        context.m_hitMarkShown = c.before;
+        CharacterShot::Roll const roll = [&c](int pellet, CharacterShot::Hit* out, int, lumora::core::vector2df&) {
+            Character* t = pellet == 0 ? c.pellet0 : c.pellet1;
+            if (!t)
+                return 0;
+            out[0] = {t, CharacterShot::PART_CHEST};
+            return 1;
+        };
+        CharacterShot(*p).PerformAction_Shoot(roll);
+        EXPECT_EQ(context.m_hitMarkShown, c.after) << c.what;
+    }
+
+    // A soldier's hit on the player, who bleeds too.
+    Character* s = Soldier("shooter");
+    Marksman(s);
+    p->m_characterFlags |= Character::CF_BLEEDS;
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    s->m_shootTarget = p;
+    context.m_hitMarkShown = true;
+    context.Script({0});
+    ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
+    EXPECT_TRUE(context.m_hitMarkShown) << "a soldier's shot";
+}
+
+// A soldier's bullet in the player holds the view's drift to rest back (the HUD's damage
+// overlay hit), unless the player is in a cutscene.
+TEST_F(ShotTest, ASoldiersHitOnThePlayerTellsTheHud)
+{
+    Character* s = Soldier("shooter");
+    Marksman(s);
+    Character* p = Player();
+    p->SetPosition({0.0f, 0.0f, 300.0f});
+    s->m_shootTarget = p;
+    context.Script({0});
+    ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
+    EXPECT_EQ(context.m_damageOverlays, 1);
+    p->m_inCutscene = true;
+    context.Script({0});
+    CharacterShot(*s).PerformAction_Shoot();
+    EXPECT_EQ(context.m_damageOverlays, 1) << "in a cutscene";
+}
+
+// The player comes back from death without the damage display; anyone else's respawn leaves it.
+TEST_F(ShotTest, ThePlayersRespawnClearsTheHudsDamageDisplay)
+{
+    Character* p = Player();
+    Character* s = Soldier("soldier");
+    s->Respawn();
+    EXPECT_EQ(context.m_hudDamageClears, 0);
+    p->Respawn();
+    EXPECT_EQ(context.m_hudDamageClears, 1);
+}

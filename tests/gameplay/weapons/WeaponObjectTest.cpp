@@ -2,6 +2,9 @@
 // the shotgun's traces, its class names and the match settings block.
 #include "WeaponFixture.h"
 
+#include "Weapons/Grenade.h"
+#include "Weapons/Rocket.h"
+
 #include <cmath>
 
 using WeaponObjectTest = WeaponWorld;
@@ -198,6 +201,36 @@ TEST_F(WeaponObjectTest, ClassNames)
         gd::ObjectRecord r = gd::WeaponRecord("MiniGun", c.weaponClass, 1);
         r.ints[14] = c.ammoType;
         EXPECT_EQ(Give(nullptr, r)->GetWeaponClassName(), c.name) << c.weaponClass;
+    }
+}
+
+// Any object answers what kind of weapon or projectile it is without being cast.
+TEST_F(WeaponObjectTest, KindsAnswerThroughTheObject)
+{
+    Grenade grenade(GameObject::kTypeGrenade, nullptr, &world, &context);
+    Rocket rocket(GameObject::kTypeRocket, nullptr, &world, &context);
+    GameObject plain(GameObject::kTypeObject, nullptr, &world);
+    struct Case {
+        char const* what;
+        GameObject const* object;
+        bool rpg, launcher, rocket, grenade;
+    };
+    Case const cases[] = {
+        {"plain", &plain, false, false, false, false},
+        {"rifle", Rifle(nullptr), false, false, false, false},
+        {"rpg", Give(nullptr, gd::WeaponRecord("rpg", Weapon::CLASS_RPG, 9)), true, false, false, false},
+        {"grenade launcher", Give(nullptr, gd::WeaponRecord("gl", Weapon::CLASS_GRENADE_LAUNCHER, 10)), false, true, false,
+         false},
+        {"rocket", &rocket, false, false, true, false},
+        {"grenade", &grenade, false, false, false, true},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.object->IsRPG(), k.rpg);
+        EXPECT_EQ(k.object->IsGrenadeLauncher(), k.launcher);
+        EXPECT_EQ(k.object->IsRocket(), k.rocket);
+        EXPECT_EQ(k.object->IsGrenade(), k.grenade);
+        EXPECT_FALSE(k.object->IsWeaponTurret());
     }
 }
 

@@ -240,6 +240,75 @@ TEST(GameObjectPlace, RelativeSidesDirectionAndSize)
     EXPECT_EQ(self.GetDirection(), GameObject::vec3(0, 0, 1)) << "yaw 0 looks along +z";
 }
 
+// The start the object was loaded at, the turn it began its frame with and the move of its last
+// update are kept apart from where it is now.
+TEST_F(Objects, StartLastTurnAndLastMoveAreKept)
+{
+    auto r = Head("cart");
+    r->posX = 10, r->posY = 20, r->posZ = 30;
+    r->rotY = 90;
+    auto* cart = new GameObject(0, nullptr, &world);
+    cart->Load(std::move(r));
+    manager.Add(cart, false);
+    cart->Initialize();
+    EXPECT_EQ(cart->GetInitialPosition(), GameObject::vec3(10, 20, 30));
+    EXPECT_FLOAT_EQ(cart->GetInitialRotation().Y, kPi / 2);
+    EXPECT_FLOAT_EQ(cart->GetLastRotation().Y, kPi / 2);
+    cart->Update(16);
+    cart->m_position = GameObject::vec3(15, 20, 27);
+    cart->m_rotation.Y = 1.0f;
+    cart->Update(16);
+    EXPECT_EQ(cart->GetPositionDelta(), GameObject::vec3(5, 0, -3));
+    EXPECT_FLOAT_EQ(cart->GetLastRotation().Y, 1.0f) << "the turn the frame began with";
+    EXPECT_EQ(cart->GetInitialPosition(), GameObject::vec3(10, 20, 30)) << "moving keeps the start";
+    EXPECT_FLOAT_EQ(cart->GetInitialRotation().Y, kPi / 2);
+    cart->Update(16);
+    EXPECT_EQ(cart->GetPositionDelta(), GameObject::vec3(0, 0, 0)) << "no move this frame";
+}
+
+// Which objects are players: the main character on this device, a remote player's copy on
+// others; a human of this device that is no network object is its own master.
+TEST(GameObjectIdentity, PlayersAndTheirDevices)
+{
+    struct Case {
+        char const* what;
+        int type;
+        bool main;
+        std::uint32_t flags, initialFlags;
+        bool player, master, slave;
+    };
+    constexpr std::uint32_t kRemote = GameObject::REMOTE_PLAYER, kNet = GameObject::NETWORK_OBJECT;
+    Case const cases[] = {
+        {"plain object", GameObject::kTypeObject, false, 0, 0, false, false, false},
+        {"soldier", GameObject::kTypeCharacter, false, 0, 0, false, true, false},
+        {"main character", GameObject::kTypeCharacter, true, 0, 0, true, true, false},
+        {"remote player", GameObject::kTypeCharacter, false, kRemote, kRemote, true, false, true},
+        {"shared soldier", GameObject::kTypeCharacter, false, 0, kNet, false, false, false},
+        {"shared soldier marked remote", GameObject::kTypeCharacter, false, kRemote, kNet | kRemote, false, false,
+         false},
+        {"vehicle of a remote player", GameObject::kTypeVehicle, false, kRemote, kRemote, false, false, false},
+        {"main vehicle", GameObject::kTypeVehicle, true, 0, 0, true, false, false},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto r = std::make_unique<Structs::Character>();
+        r->type = k.type;
+        r->params[23] = k.main ? 1 : 0;  // character flags
+        GameObject o(k.type, nullptr, nullptr);
+        o.Load(std::move(r));
+        o.m_flags = k.flags;
+        o.m_initialFlags = k.initialFlags;
+        EXPECT_EQ(o.IsAPlayerCharacter(), k.player);
+        EXPECT_EQ(o.IsNetworkPlayerMasterMP(), k.master);
+        EXPECT_EQ(o.IsNetworkPlayerSlaveMP(), k.slave);
+        // Only characters answer the sides and keep a match state; only projectiles and
+        // weapons answer their kinds.
+        EXPECT_FALSE(o.IsAllyCharacter() || o.IsEnemyCharacter());
+        EXPECT_EQ(o.GetSyncStateMP(), nullptr);
+        EXPECT_FALSE(o.IsRocket() || o.IsGrenade() || o.IsRPG() || o.IsGrenadeLauncher() || o.IsWeaponTurret());
+    }
+}
+
 TEST(GameObjectTriggers, BitsBelow32OfTheLowByteAreKept)
 {
     struct Case {

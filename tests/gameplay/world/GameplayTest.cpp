@@ -148,7 +148,9 @@ public:
         if (endAfter > 0 && --endAfter == 0 && m_world)
             m_world->m_skippingCutscene = false;
     }
+    bool IsInGameMenuOnTop() const override { return inGameMenuOnTop; }
     int endAfter = 0;
+    bool inGameMenuOnTop = false;
     std::vector<int> steps;
 };
 
@@ -213,6 +215,21 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
     world().m_isMultiplayer = true;
     gameplay.Update(33);
     EXPECT_EQ(world().m_time, time + 33);
+}
+
+TEST_F(LoadedLevel, PausedTheSceneShowsOnlyUnderAMatchsInGameMenu)
+{
+    for (int frame = 0; frame < 5; ++frame)
+        gameplay.Update(16);
+    gameplay.m_paused = true;
+    struct Row {
+        bool match, menuOnTop, shown;
+    } const rows[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (Row const& row : rows) {
+        world().m_isMultiplayer = row.match;
+        hud().inGameMenuOnTop = row.menuOnTop;
+        EXPECT_EQ(gameplay.ShowsScene(), row.shown) << row.match << row.menuOnTop;
+    }
 }
 
 TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)

@@ -4,6 +4,9 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Characters/GameCharacterContext.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
@@ -168,8 +171,8 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
                                                "ForceShowObjectivesInTurretMode 1"}));
     // The HUD's other script calls, one row per opcode: blinks (1 starts, anything else
     // stops), warnings shown until hidden, hints, the stick, the detonator, the gunship's
-    // display, the air strike's recovery, the named controls, a vehicle's display and
-    // limit B's centre.
+    // display, the air strike's recovery and selector, the named controls, a vehicle's
+    // display, the switches turned on whatever the argument, and limit B's centre.
     struct HudRow {
         int opcode, arg;
         char const* call;
@@ -192,12 +195,42 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         {361, 0, "AnimateElement Fire 0 1"},             {365, 7, "AnimateElement upDown 7 1"},
         {437, 1, "SetVehicleDisplaySwitch 0 1"},         {437, 0, "SetVehicleDisplaySwitch 0 0"},
         {438, 9, "SetVehicleDisplaySwitch 1 1"},         {439, 0, "ActivateVehicleDisplay 0"},
+        {227, 1, "ActivateButton airstrike_selector 1"}, {227, -2, "ActivateButton airstrike_selector 1"},
+        {227, 0, "DesactivateButton airstrike_selector 0"},
+        {31, 0, "SetCameraRecenterSwitch 1"},            {304, 0, "SetTimerDisplaySwitch 1"},
+        {373, 0, "SetMovementSwitch 0 1"},               {374, 7, "SetMovementSwitch 1 1"},
     };
+    EXPECT_FALSE(world.m_airStrikeSelector);
     for (HudRow const& row : hudRows) {
         calls.clear();
         plain.front()->ProcessScriptInstruction(row.opcode, row.arg);
         EXPECT_EQ(calls, std::vector<std::string>{row.call}) << row.opcode << " " << row.arg;
     }
+    // The selector taken away takes a grenade from the player's hand first; from the first
+    // selector row on, the level offers air strikes.
+    EXPECT_TRUE(world.m_airStrikeSelector);
+    {
+        CharacterContext characters;
+        Character grabbing(GameObject::kTypeCharacter, nullptr, &world, &characters);
+        GameObject* const levelPlayer = world.m_player;
+        world.m_player = &grabbing;
+        grabbing.m_action = Character::ACTION_GRAB_GRENADE;
+        calls.clear();
+        plain.front()->ProcessScriptInstruction(227, 0);
+        EXPECT_EQ(calls, (std::vector<std::string>{"ReleaseGrenade 0", "DesactivateButton airstrike_selector 0"}));
+        world.m_player = levelPlayer;
+    }
+    // The player's pick-ups reach the game's HUD.
+    calls.clear();
+    GameCharacterContext game;
+    game.ShowAmmos(1, 25);
+    EXPECT_EQ(calls, std::vector<std::string>{"ShowAmmos 1 25"});
+    // A turret grabbed and released switches the game's HUD there and back.
+    calls.clear();
+    game.ActivateTurretDisplay(true);
+    game.ActivateTurretDisplay(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"ActivateTurretDisplay 0", "ActivateNormalDisplay 0"}));
+    EXPECT_FALSE(game.turretDisplay);
     // The air strike's reset also forgets the tanks it destroyed.
     world.m_levelStats.tankKillsWithAirStrike = 3;
     plain.front()->ProcessScriptInstruction(221, 0);

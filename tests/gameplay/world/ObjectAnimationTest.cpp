@@ -6,6 +6,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CharacterWeaponState.h"
+#include "World/Zones/InteractionZone.h"
 #include "World/States/IdleState.h"
 #include "World/States/InteractionState.h"
 #include "World/States/MoveState.h"
@@ -115,7 +116,7 @@ struct Animated : ::testing::Test {
     {
         std::vector<gd::File> files = {{{"data/sm/door.sm", "machine_door"}, gd::StateMachineFile(states)}};
         for (char const* anim : {"door_open_lsdb", "door_shut_lsdb", "door_loop_lsdb", "guard_aim_lsdb",
-                                 "guard_aim_1h_lsdb", "guard_aim_gripoffset_lsdb"})
+                                 "guard_aim_1h_lsdb", "guard_aim_gripoffset_lsdb", "arms_aim_lsdb"})
             files.push_back({{std::string("data/anims/") + anim + ".bin", anim}, "x"});
         EXPECT_TRUE(folder.WriteGameData(files));
         EXPECT_TRUE(FileManager::Init());
@@ -237,6 +238,61 @@ TEST_F(Animated, TheLevelPreloadsBaseAnimationsThenMarksAnimationUsage)
     auto* zoneModel = static_cast<FakeModel*>(zone->Get3DObject());
     EXPECT_EQ(zone->GetBaseAnimId(), -1) << "a zone's animations are its actors'";
     EXPECT_EQ(zoneModel->usage, 4u);
+}
+
+// An interaction zone finds its animation in its actor's model as the level loads: the
+// character whose animation prefix is the zone's actor name (case aside), or the player's arms
+// for a zone of the player's; without an actor it finds nothing.
+TEST_F(Animated, InteractionZonesPreloadTheirAnimationOnTheirActors)
+{
+    Write({gd::ObjectState(9, {}, {})});
+    G* player = Add("player_", -1, G::kTypeCharacter);
+    world.m_player = player;
+    G* arms = Add("arms_", -1, G::kTypeFPArms);
+    arms->m_owner = player;
+    G* other = Add("other_arms_", -1, G::kTypeFPArms);
+    G* guard = Add("GUARD_", -1, G::kTypeCharacter);
+    auto zone = [this](char const* actor, int restriction) {
+        auto r = std::make_unique<Structs::InteractionZone>();
+        r->name = "zone";
+        r->type = G::kTypeInteractionZone;
+        r->interactionAnim = "aim";
+        r->interactionName = actor;
+        r->playerRestriction = restriction;
+        auto* z = new InteractionZone(G::kTypeInteractionZone, nullptr, &world);
+        z->Load(std::move(r));
+        manager.Add(z, false);
+        return z;
+    };
+    struct Case {
+        InteractionZone* zone;
+        G* actor;  // null: none
+        char const* anim;
+    } const cases[] = {
+        {zone("guard_", 0), guard, "guard_aim_lsdb"},
+        {zone("Guard_", 2), guard, "guard_aim_lsdb"},
+        {zone("arms_", 1), arms, "arms_aim_lsdb"},
+        {zone("nobody_", 0), nullptr, nullptr},
+    };
+    auto loadedIn = [](G* model, char const* anim) {
+        return static_cast<FakeModel*>(model->Get3DObject())->FindAnim(FileManager::s_mgr->_GetId(anim)) >= 0;
+    };
+    EXPECT_FALSE(loadedIn(guard, "guard_aim_lsdb"));
+    EXPECT_FALSE(loadedIn(arms, "arms_aim_lsdb"));
+    world.PreloadAnims();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.zone->InteractionName());
+        if (!c.actor) {
+            EXPECT_EQ(c.zone->InteractionAnim().Count(), 0);
+            continue;
+        }
+        EXPECT_GE(c.zone->InteractionAnim().Count(), 1);
+        EXPECT_TRUE(loadedIn(c.actor, c.anim));
+        EXPECT_EQ(c.zone->InteractionAnim().GetAnimId(0),
+                  static_cast<FakeModel*>(c.actor->Get3DObject())->FindAnim(FileManager::s_mgr->_GetId(c.anim)));
+    }
+    EXPECT_TRUE(static_cast<FakeModel*>(other->Get3DObject())->loaded.empty()) << "arms the player does not own";
+    EXPECT_TRUE(static_cast<FakeModel*>(player->Get3DObject())->loaded.empty());
 }
 
 TEST_F(Animated, WeaponAnimationsAreSortedByWeaponClass)

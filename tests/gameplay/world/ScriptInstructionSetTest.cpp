@@ -191,6 +191,8 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {208, 0, [](Script& s) { return s.self->m_rotation == s.target->m_rotation; }},
         {210, 12, [](Script& s) { return s.world.m_cutsceneId == 12 && s.world.m_cutsceneObject == s.self; }},
         {212, 0, [](Script& s) { return s.world.m_cutsceneId == 0 && !s.world.m_cutsceneObject; }},
+        {227, 1, [](Script& s) { return s.world.m_airStrikeSelector; }},
+        {227, 0, [](Script& s) { return s.world.m_airStrikeSelector; }},
         {229, 0, [](Script& s) { return s.self->m_followObject == nullptr; }},
         {230, 0, [](Script& s) { return s.self->m_followObject == s.target; }},
         {231, 0, [](Script& s) { return s.target->m_followObject == s.other; }},
@@ -220,6 +222,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         manager.Clear();
         world.SetCutscene(0, nullptr);
         world.m_missionFailed = false;
+        world.m_airStrikeSelector = false;
     }
 }
 

@@ -509,7 +509,8 @@ std::vector<std::uint32_t> stableDecreasing(const std::vector<float>& keys)
 TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
 {
     std::mt19937 random(11);
-    std::vector<std::vector<float>> tables = {{}, {3.0f}, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}};
+    // The last: a single neighbour out of order.
+    std::vector<std::vector<float>> tables = {{}, {3.0f}, {1, 1, 1, 1}, {1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, {4, 3, 5, 2, 1}};
     tables.push_back({0.0f, -0.0f, -1.0f, std::numeric_limits<float>::infinity(), 2.0f, -0.0f, 0.0f,
                       std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()});
     std::vector<float> ties(5000);
@@ -526,6 +527,31 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
         k = std::nextafter(100.0f, 200.0f) + static_cast<float>(std::uniform_int_distribution<int>(0, 3)(random)) *
                                                      std::numeric_limits<float>::epsilon() * 100.0f;
     tables.push_back(close);
+    // Nearly in order, as from one frame to the next: neighbours swapped here and there, with
+    // and without ties.
+    std::vector<float> nearly(6000);
+    for (std::size_t i = 0; i < nearly.size(); ++i)
+        nearly[i] = static_cast<float>(nearly.size() - i);
+    for (std::size_t i = 0; i + 1 < nearly.size(); i += 97)
+        std::swap(nearly[i], nearly[i + 1 + i % 3]);
+    tables.push_back(nearly);
+    std::vector<float> nearlyTied(6000);
+    for (std::size_t i = 0; i < nearlyTied.size(); ++i)
+        nearlyTied[i] = static_cast<float>((nearlyTied.size() - i) / 4);
+    for (std::size_t i = 0; i + 8 < nearlyTied.size(); i += 101)
+        std::swap(nearlyTied[i], nearlyTied[i + 8]);
+    tables.push_back(nearlyTied);
+    // In order but for a few that belong far back (and a few far forward): one or two out of
+    // place, yet most of the others move past them.
+    std::vector<float> fewFar = nearly;
+    fewFar.back() = 1e6f;
+    fewFar[fewFar.size() - 2] = 2e6f;
+    fewFar[fewFar.size() - 3] = 3e6f;
+    tables.push_back(fewFar);
+    std::vector<float> fewFarForward = nearly;
+    fewFarForward[0] = 0.5f;
+    fewFarForward[1] = 0.25f;
+    tables.push_back(fewFarForward);
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t> order;
         std::vector<std::uint64_t> a, b;

@@ -145,6 +145,11 @@ public:
     void SetShouldPlayDisappearingAnim(bool on);
     void SetInCustom(bool on);
     void SetCustomTouchMapping(bool on) { m_customTouchMapping = on; }
+    void SetCustomisable(bool on) { m_customisable = on; }
+    bool IsCustomTouchMapping() const { return m_customTouchMapping; }
+    // The current touch counts for nothing until it ends.
+    void IgnoreCurrentTouch() { m_touchIgnored = true; }
+    bool IsIgnoringCurrentTouch() const { return m_touchIgnored; }
 
     // ---- touches ----
     bool HasValidTouchPoint() const;

@@ -61,7 +61,7 @@ void MenuDisplayName::Init(Hud& hud)
     Character const* player = hud.GetAttachedCharacter();
     for (Character* c : hud.GetTargetView().Characters())
         if (c && c != player && !c->IsMain() && c->GetCharacterName())
-            m_tags.push_back({c, -1, false, false});
+            AddAllyTag(c);
     // The other family's clips stay hidden; the chosen family's bind the pool.
     for (int n = 1;; ++n) {
         vecta::CharacterHandle clip = Find(movie, (other + std::to_string(n)).c_str(), getCharacter());
@@ -83,6 +83,9 @@ void MenuDisplayName::Init(Hud& hud)
         }
         clip.setVisible(false);
     }
+    m_clickableIcon = Find(movie, "weaponName", getCharacter());
+    if (m_clickableIcon.isValid())
+        m_clickableIcon.setVisible(false);
     for (int i = 0; i < kLockOnTags; ++i) {
         LockOn& tag = m_lockOn[static_cast<std::size_t>(i)];
         tag = {};
@@ -106,9 +109,16 @@ void MenuDisplayName::Clear()
     }
 }
 
+void MenuDisplayName::AddAllyTag(Character* character)
+{
+    m_tags.push_back({character, -1, false, false});
+}
+
 void MenuDisplayName::UpdateTags(int dt, Hud& hud)
 {
     bool const allowed = hud.GetAttachedCharacter() && hud.NameTagsAllowed();
+    if (m_clickableIcon.isValid())
+        m_clickableIcon.setVisible(allowed && hud.IsClickableIconActive());
     if (m_refreshTimer >= kRefreshPeriod || !allowed)
         Choose(hud, allowed);
     Place(hud);

@@ -31,6 +31,11 @@ public:
     void Init(Hud& hud);
     // Forgets the level's characters (before the next level loads).
     void Clear();
+    // The character gets a tag (not shown until chosen).
+    void AddAllyTag(Character* character);
+    // The interaction button's icon ("weaponName") shows while tags may show and the button is
+    // offered.
+    vecta::CharacterHandle const& GetClickableIcon() const { return m_clickableIcon; }
     // One frame: the choice when due, then every tag placed, the lock-on markers following
     // their targets.
     void UpdateTags(int dt, Hud& hud);
@@ -101,4 +106,5 @@ private:
     std::array<LockOn, kLockOnTags> m_lockOn{};
     std::array<GenericTag, kGenericTags> m_generic{};
     bool m_forceInTurret = false;
+    vecta::CharacterHandle m_clickableIcon;
 };

@@ -7,6 +7,7 @@ void HudTimer::Start(int durationMs, std::uint32_t now)
 {
     m_value = durationMs;
     m_paused = false;
+    m_displayed = true;
     m_startDuration = durationMs;
     m_startTime = now;
 }

@@ -13,6 +13,9 @@ public:
     void Start(int durationMs, std::uint32_t now);
     void Stop() { m_value = kStopped; }
     void Pause(bool paused) { m_paused = paused; }
+    // Whether the HUD shows the countdown while it has a value; starting one shows it.
+    void SetDisplayed(bool on) { m_displayed = on; }
+    bool IsDisplayed() const { return m_displayed; }
     void StartAirStrikeRecovery() { m_airStrike = kAirStrikeRecovery; }
     // One frame; true when the air-strike recovery ran out in it.
     bool Update(int dt, std::uint32_t now, bool inMatch, bool gamePaused);
@@ -24,6 +27,7 @@ public:
 private:
     int m_value = kStopped;
     bool m_paused = false;
+    bool m_displayed = false;
     int m_startDuration = 0;
     std::uint32_t m_startTime = 0;
     int m_airStrike = 0;

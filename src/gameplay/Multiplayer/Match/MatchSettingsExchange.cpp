@@ -44,7 +44,9 @@ bool MatchSettingsExchange::Apply(unsigned char const* bytes, unsigned len)
 
 bool MatchSettingsExchange::Update(Comms* link)
 {
-    if (!link) {
+    // A client is connected once the host has given it its id: a request sent before then
+    // would be lost, and it is asked only once.
+    if (!link || (!link->m_host && (!link->m_connected || link->m_connectionId == -1))) {
         Reset();
         return false;
     }

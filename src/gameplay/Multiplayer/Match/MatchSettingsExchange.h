@@ -11,7 +11,8 @@ class Comms;
 class MatchSettingsExchange {
 public:
     // One round of the exchange over the link; true once this device has settings (a match id
-    // that is not negative). Without a link nothing is known.
+    // that is not negative). Without a link, or as a client not yet given its id, nothing is
+    // known.
     bool Update(Comms* link);
 
     MultiplayerMatchSettings& Settings() { return m_settings; }

@@ -396,13 +396,13 @@ bool WorldMatchWorld::IsNetworkObjectSynced(int networkId) const
 {
     GameObject const* o = networkId >= kSlots ? ObjectOfId(networkId) : nullptr;
     // Grenades travel by their own messages.
-    return o && !o->IsUnspawned() && !dynamic_cast<Grenade const*>(o);
+    return o && !o->IsUnspawned() && !o->IsGrenade();
 }
 
 void WorldMatchWorld::UnspawnNetworkObject(int networkId)
 {
     GameObject* o = networkId >= kSlots ? ObjectOfId(networkId) : nullptr;
-    if (o && !o->IsUnspawned() && !dynamic_cast<Grenade const*>(o))
+    if (o && !o->IsUnspawned() && !o->IsGrenade())
         o->Unspawn(false);
 }
 

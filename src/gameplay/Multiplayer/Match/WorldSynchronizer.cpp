@@ -472,6 +472,11 @@ void WorldSynchronizer::SendWorldState(int dt)
         add(m_localPlayer);
     }
     Send(false, IsServer() ? Comms::kAllSlots : 0);
+    // The sudden death's objective is shown once, as it begins.
+    bool const suddenDeath = IsSuddenDeath();
+    if (suddenDeath && !m_suddenDeathSent && onSuddenDeath)
+        onSuddenDeath();
+    m_suddenDeathSent = suddenDeath;
 }
 
 void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len, unsigned char sender)
@@ -772,6 +777,8 @@ void WorldSynchronizer::StartNextMatch()
     ResetGameModeElements();
     SendSettings();
     SendMatchState();
+    if (onNextMatch)
+        onNextMatch();
 }
 
 void WorldSynchronizer::StartMatchFromLobby()

@@ -307,6 +307,8 @@ public:
     bool CheckEndOfMatch();
     MatchResult const& GetMatchResult();
     int GetResultRecomputes() const { return m_resultRecomputes; }
+    // The result is to be computed again at its next reading.
+    bool IsResultDirty() const { return m_resultDirty; }
     bool IsWinner(int player);
     // Every device sends its own player's experience when the match ends.
     void SendConfirmScore(int player);
@@ -321,6 +323,12 @@ public:
     // Once per completed match, when every experience is known: the profile records the match
     // in its history (map index, game mode).
     std::function<void(MatchResult const&, int mapIndex, int gameMode)> onMatchRecorded;
+    // What the match's HUD hears of: a player's experience confirmed (the scoreboards change),
+    // sudden death begun (its objective shown), the next match started (the last one's
+    // messages, bars, markers and kill chains gone).
+    std::function<void()> onScoreConfirmed;
+    std::function<void()> onSuddenDeath;
+    std::function<void()> onNextMatch;
 
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
@@ -488,6 +496,7 @@ private:
     MatchModeState m_modes;
     std::int32_t m_timeMs = 0;
     bool m_resultDirty = true;
+    bool m_suddenDeathSent = false;
     int m_resultRecomputes = 0;
     MatchResult m_result;
     bool m_joinedFinished = false;

@@ -395,6 +395,8 @@ void WorldSynchronizer::OnConfirmScore(std::uint8_t const* data, unsigned len, u
     if (IsMatchFinished())
         ScoresChanged();
     CheckAllScoresReceived();
+    if (onScoreConfirmed)
+        onScoreConfirmed();
 }
 
 void WorldSynchronizer::CheckAllScoresReceived()

@@ -115,6 +115,11 @@ void CustomSceneManager::clear()
     SetLongDistanceClipValues(false);
 }
 
+char const* CustomSceneManager::GetCameraRoomName() const
+{
+    return m_cameraRoom ? m_cameraRoom->GetName() : "";
+}
+
 void CustomSceneManager::SetLongDistanceClipValues(bool on)
 {
     m_nearClip = on ? k_longDistanceNearClip : k_nearClip;

@@ -207,7 +207,8 @@ public:
     static bool IsMultiRoomObject(lumora::scene::ISceneNode const* node);
     static bool IsPortal(lumora::scene::ISceneNode const* node);
     SceneRoom* PickRoomByName(char const* name) const;
-    int GetRoomCount() const { return static_cast<int>(m_rooms.size()); }
+    int GetNumRooms() const { return static_cast<int>(m_rooms.size()); }
+    std::vector<std::unique_ptr<SceneRoom>> const& GetRooms() const { return m_rooms; }
     SceneRoom* GetRoom(int i) const;
     int GetRoomIndex(SceneRoom const* room) const;
     SceneRoomMap const* GetRoomMap() const { return m_roomMap.get(); }
@@ -232,6 +233,8 @@ public:
     void SetPortalCurtains(PortalCurtains* curtains) { m_portalCurtains = curtains; }
     std::vector<SCollectedRoom> const& GetCollectedRooms() const { return m_collectedRooms; }
     SceneRoom* GetCameraRoom() const { return m_cameraRoom; }
+    // For the debug line: empty without a camera room, "unnamed" for a room without a node.
+    char const* GetCameraRoomName() const;
 
     // ---- the room batch ----
     // Merges the rooms' static geometry (and their extra nodes holding only skinned meshes)

@@ -60,7 +60,7 @@ std::vector<std::string> SplitName(char const* name)
 class RoomsGeometry : public SceneRoomMap::RoomGeometry {
 public:
     explicit RoomsGeometry(CustomSceneManager const& manager) : m_manager(manager) {}
-    int GetRoomCount() const override { return m_manager.GetRoomCount(); }
+    int GetRoomCount() const override { return m_manager.GetNumRooms(); }
     bool IsOrdinaryRoom(int room) const override { return m_manager.GetRoom(room)->GetType() == SceneRoom::k_room; }
     bool CollideRay(int room, vector3df const& start, vector3df const& dir, float& distance) const override
     {
@@ -110,7 +110,7 @@ bool CustomSceneManager::CompareRooms(SceneRoom const* a, SceneRoom const* b)
 
 SceneRoom* CustomSceneManager::GetRoom(int i) const
 {
-    if (i < 0 || i >= GetRoomCount())
+    if (i < 0 || i >= GetNumRooms())
         return nullptr;
     return m_rooms[static_cast<std::size_t>(i)].get();
 }
@@ -232,8 +232,8 @@ bool CustomSceneManager::CreateRoomsAndPortalsFromFile(ISceneNode* root, DataStr
         // Lists are read before the rooms exist: check their rooms now.
         for (int l = 0; l < m_roomMap->GetRoomIndex().GetCount(); ++l)
             for (auto const& e : m_roomMap->GetRoomIndex().GetIdList(l))
-                if (e.m_roomIndex >= GetRoomCount() && m_roomMap) {
-                    sys::println("room file: list %d names room %d of %d", l, e.m_roomIndex, GetRoomCount());
+                if (e.m_roomIndex >= GetNumRooms() && m_roomMap) {
+                    sys::println("room file: list %d names room %d of %d", l, e.m_roomIndex, GetNumRooms());
                     m_roomMap.reset();
                 }
     }

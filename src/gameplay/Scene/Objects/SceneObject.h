@@ -275,6 +275,8 @@ public:
     // The level with the most vertices (for compiling batches).
     void SelectBiggestLOD();
     int GetCurrentLOD() const;
+    // The mesh node of a detail level; null without levels or for a level it does not have.
+    lumora::scene::ISceneNode* GetLODMesh(int level) const;
     LODSelector* GetLODSelector() const { return m_lodSelector.get(); }
     void InitBatch(ManualBatchSceneNode* batch, CustomSceneManager* manager);
     void InitSegmentGroup();

@@ -108,7 +108,7 @@ void SceneObject::InitLOD(bool applyLodFactor, float* distancesSQ, int count)
         return;
     const std::uint32_t segment = m_segmentGroup->GetSegments().front();
     for (int level = 0; level < levels; ++level) {
-        scene::IMesh* mesh = MeshOf(m_lodSelector->GetMeshForLevel(level));
+        scene::IMesh* mesh = MeshOf(GetLODMesh(level));
         boost::intrusive_ptr<scene::CMeshBuffer> buffer =
             mesh && mesh->getMeshBufferCount() > 0 ? mesh->getMeshBuffer(0) : nullptr;
         if (!buffer || buffer->getDriverBinding())
@@ -175,7 +175,7 @@ void SceneObject::SelectBiggestLOD()
     std::uint64_t biggestCount = 0;
     for (int level = 0; level < m_lodSelector->GetNumLevels(); ++level) {
         std::uint64_t count = 0;
-        if (scene::IMesh* mesh = MeshOf(m_lodSelector->GetMeshForLevel(level))) {
+        if (scene::IMesh* mesh = MeshOf(GetLODMesh(level))) {
             for (std::uint32_t b = 0; b < mesh->getMeshBufferCount(); ++b) {
                 boost::intrusive_ptr<scene::CMeshBuffer> const buffer = mesh->getMeshBuffer(b);
                 if (buffer && buffer->getVertexStreams())
@@ -195,6 +195,11 @@ void SceneObject::SelectBiggestLOD()
 int SceneObject::GetCurrentLOD() const
 {
     return m_lodSelector ? m_lodSelector->GetCurrentLevel() : -1;
+}
+
+scene::ISceneNode* SceneObject::GetLODMesh(int level) const
+{
+    return m_lodSelector ? m_lodSelector->GetMeshForLevel(level) : nullptr;
 }
 
 // ---- batching ----
@@ -225,14 +230,13 @@ void SceneObject::InitSegmentGroup()
 
 bool SceneObject::ShareModularBindings()
 {
-    collada::CModularSkinnedMesh* first =
-        m_lodSelector && m_batchNode ? ModularOf(m_lodSelector->GetMeshForLevel(0)) : nullptr;
+    collada::CModularSkinnedMesh* first = m_batchNode ? ModularOf(GetLODMesh(0)) : nullptr;
     if (!first)
         return false;
     // A category's segment is keyed by the first of its alike materials, which may be another
     // module's: every binding is copied, and each level finds its modules' own by likeness.
     for (int level = 1; level < m_lodSelector->GetNumLevels(); ++level)
-        if (collada::CModularSkinnedMesh* other = ModularOf(m_lodSelector->GetMeshForLevel(level)))
+        if (collada::CModularSkinnedMesh* other = ModularOf(GetLODMesh(level)))
             other->copyCategoryMaterialBindings(*first);
     return true;
 }
@@ -271,8 +275,8 @@ void SceneObject::SetSkinningDirty(bool on)
 int SceneObject::ResolveModules(int code) const
 {
     scene::ISceneNode* node = m_meshNode;
-    if (!node && m_lodSelector)
-        node = m_lodSelector->GetMeshForLevel(0);
+    if (!node)
+        node = GetLODMesh(0);
     collada::CModularSkinnedMesh* mesh = ModularOf(node);
     if (!mesh)
         return -1;
@@ -297,7 +301,7 @@ void SceneObject::UpdateModules(int code)
     std::vector<scene::ISceneNode*> nodes;
     if (m_lodSelector) {
         for (int level = 0; level < m_lodSelector->GetNumLevels(); ++level)
-            nodes.push_back(m_lodSelector->GetMeshForLevel(level));
+            nodes.push_back(GetLODMesh(level));
     } else {
         nodes.push_back(m_meshNode);
     }

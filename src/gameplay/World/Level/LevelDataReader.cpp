@@ -104,33 +104,53 @@ int LevelDataReader::Count(int minBytes)
 std::string LevelDataReader::String()
 {
     int const length = Count(1);
-    std::string text;
     if (length == 0)
-        return text;
+        return {};
+    // The game keeps C strings: a stored zero ends the name there.
+    if (!m_stream) {
+        // Count left the bytes in memory: taken straight from them.
+        auto const* text = reinterpret_cast<char const*>(m_data + m_position);
+        m_position += length;
+        auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
+        return std::string(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+    }
+    std::string text;
     text.resize(static_cast<std::size_t>(length));
     if (!Take(text.data(), length))
         return {};
-    // The game keeps C strings: a stored zero ends the name there.
     text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }
 
 void LevelDataReader::Ints(std::int32_t* out, int count)
 {
+    if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
+        unsigned char const* b = m_data + m_position;
+        for (int i = 0; i < count; ++i, b += 4)
+            out[i] = LittleEndian(b);
+        m_position += count * 4;
+        return;
+    }
     for (int i = 0; i < count; ++i)
         out[i] = Int();
 }
 
 std::vector<std::int32_t> LevelDataReader::IntArray()
 {
-    std::vector<std::int32_t> values(static_cast<std::size_t>(Count(4)));
-    Ints(values.data(), static_cast<int>(values.size()));
+    int const count = Count(4);
+    if (count == 0)
+        return {};
+    std::vector<std::int32_t> values(static_cast<std::size_t>(count));
+    Ints(values.data(), count);
     return values;
 }
 
 std::vector<float> LevelDataReader::FixedArray()
 {
-    std::vector<float> values(static_cast<std::size_t>(Count(4)));
+    int const count = Count(4);
+    if (count == 0)
+        return {};
+    std::vector<float> values(static_cast<std::size_t>(count));
     for (float& v : values)
         v = Fixed();
     return values;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,11 +83,14 @@ GameObject::~GameObject()
     LeavePortal();
     // Followers never outlive what they follow: deletions send no notices, so the world's
     // followers are looked at here.
+    // One pass over the slots: this object's own slot is freed, its followers stop following.
     if (m_world) {
-        for (GameObject* follower : m_world->m_followers)
-            if (follower && follower->m_followObject == this)
-                follower->SetFollowObject(nullptr, 0);
-        m_world->RemoveFollower(this);
+        for (GameObject*& slot : m_world->m_followers) {
+            if (slot == this)
+                slot = nullptr;
+            else if (slot && slot->m_followObject == this)
+                slot->SetFollowObject(nullptr, 0);
+        }
     }
     // Objects attached to this one let go; while the manager itself goes, they go too.
     if (GameObjectManager* manager = m_hasAttachments ? Manager(m_world) : nullptr)
@@ -691,22 +695,30 @@ void GameObject::SA_RecycleState(StateAutomat&, StateAutomat::State& state)
         own->ResolveSounds(*this);
 }
 
+namespace {
+
+// Every state of the machine and of the sub-machines its states refer to, however deep. Machines
+// come from level data and may refer back up the chain: each is walked once.
+void ResolveStateAnimsR(GameObject& object, StateAutomat* machine, std::vector<StateAutomat*>& walked)
+{
+    if (!machine || std::find(walked.begin(), walked.end(), machine) != walked.end())
+        return;
+    walked.push_back(machine);
+    for (int i = 0; auto* state = static_cast<GameObjectState*>(machine->GetState(i)); ++i) {
+        state->ResolveAnims(object);
+        if (state->m_record->subAutomat != -1)
+            ResolveStateAnimsR(object, machine->FindSubAutomat(state->m_record->subAutomat), walked);
+    }
+}
+
+} // namespace
+
 void GameObject::ResolveStateAnims()
 {
     if (!m_stateMachine || !m_3dObject)
         return;
-    for (int i = 0;; ++i) {
-        auto* state = static_cast<GameObjectState*>(m_stateMachine->GetState(i));
-        if (!state)
-            break;
-        state->ResolveAnims(*this);
-        if (state->m_record->subAutomat != -1) {
-            if (StateAutomat* sub = m_stateMachine->FindSubAutomat(state->m_record->subAutomat)) {
-                for (int j = 0; auto* s = static_cast<GameObjectState*>(sub->GetState(j)); ++j)
-                    s->ResolveAnims(*this);
-            }
-        }
-    }
+    std::vector<StateAutomat*> walked;
+    ResolveStateAnimsR(*this, m_stateMachine.get(), walked);
 }
 
 void GameObject::PreloadBaseAnimations()
@@ -1198,7 +1210,7 @@ void GameObject::UpdateFollower()
     if (!followed || m_attachObject)
         return;
     m_position = followed->GetAbsolutePosition(m_followLocalPosition);
-    float const d = followed->GetRotation().Y - followed->m_lastRotation.Y;
+    float const d = followed->GetRotation().Y - followed->GetLastRotation().Y;
     if (!followed->IsCharacter() || m_followYawRatio == 1.0f) {
         m_rotation.Y += d;
     } else if (m_smoothFollow) {

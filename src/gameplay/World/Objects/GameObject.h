@@ -183,6 +183,8 @@ public:
     // Fires the script's events up to the animation's time (looped: it wrapped round).
     void AdvanceAnimScript(bool looped);
     AnimScript* GetAnimScript() const { return m_animScript.get(); }
+    // The events of a remote player's leg animation, which plays under the main one.
+    AnimScript* GetBackgroundAnimScript() const { return m_backgroundAnimScript.get(); }
 
     // ---- attachment and dummies (GameObjectAttachment.cpp) ----
     // A dummy of the object's 3D model (LevelSceneObject::kRootNode for no name); -1: none.
@@ -230,6 +232,15 @@ public:
     bool IsNetworkObjectMP() const;
     bool IsNetworkObjectMasterMP() const;
     bool IsNetworkObjectSlaveMP() const;
+    // A human character of this device (not a network object, not a remote player): outside a
+    // match every human character is one.
+    bool IsNetworkPlayerMasterMP() const
+    {
+        return IsHuman() && !(m_initialFlags & NETWORK_OBJECT) && !(m_flags & REMOTE_PLAYER);
+    }
+    // The state a match last carried for this object; null when it keeps none (plain objects'
+    // states are written from their place as they are sent).
+    virtual std::uint8_t const* GetSyncStateMP() const { return nullptr; }
 
     // ---- evading (characters answer) ----
     // The way the last attacker's hit travelled; false without a last attacker.
@@ -283,6 +294,13 @@ public:
     virtual char const* GetBaseAnim() const { return m_baseAnim.empty() ? nullptr : m_baseAnim.c_str(); }
     virtual int GetBaseAnimId() const { return m_baseAnimId; }
     vec3 const& GetPosition() const { return m_position; }
+    vec3 const& GetInitialPosition() const { return m_initialPosition; }
+    vec3 const& GetLastRotation() const { return m_lastRotation; }
+    vec3 const& GetInitialRotation() const { return m_initialRotation; }
+    vec3 const& GetPositionDelta() const { return m_positionDelta; }
+    vec3 const& GetScale() const { return m_scale; }
+    // Objects keep no turning speed.
+    static int GetDegreesPerSeconds() { return 0; }
     vec3 GetDirection() const;
     void SetDirection(vec3 const& direction, float pitchOffset);
     vec3 GetLastMovement() const { return m_position - m_lastPosition; }
@@ -443,6 +461,17 @@ public:
     static constexpr int kBadFaction = 2;
     static constexpr int kNeutralFaction = 3;
     bool IsHuman() const { return m_type == kTypeCharacter; }
+    // The main character or the character of a remote human player.
+    bool IsAPlayerCharacter() const { return IsMainCharacter() || IsNetworkPlayerSlaveMP(); }
+    // A human character of the bad or of the good side (characters answer).
+    virtual bool IsEnemyCharacter() const { return false; }
+    virtual bool IsAllyCharacter() const { return false; }
+    // Kind tests: the weapons, turrets, rockets and grenades answer true for theirs.
+    virtual bool IsRPG() const { return false; }
+    virtual bool IsGrenadeLauncher() const { return false; }
+    virtual bool IsRocket() const { return false; }
+    virtual bool IsGrenade() const { return false; }
+    virtual bool IsWeaponTurret() const { return false; }
     GameObject* GetOwner() const { return m_owner; }
     GameObject* GetTarget() const { return m_target; }
     StateAutomat* GetStateMachine() const { return m_stateMachine.get(); }
@@ -552,5 +581,10 @@ private:
     std::unique_ptr<LevelSceneObject> m_own3dObject;
     std::unique_ptr<AnimScript> m_animScript;
     int m_meshId = -1;
+
+protected:
+    std::unique_ptr<AnimScript> m_backgroundAnimScript;
+
+private:
     bool m_respawning = false;
 };

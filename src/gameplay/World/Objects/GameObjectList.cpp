@@ -4,6 +4,7 @@
 #include "World/Objects/IterationCondition.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -218,7 +219,13 @@ void GameObjectList::FindByPrefixes(std::vector<std::string> const& prefixes, st
         for (GameObject* o = m_head; o != nullptr; o = o->m_next) {
             if (o->m_name.empty())
                 continue;
+            char const* name = o->GetName();
             for (std::string const& prefix : prefixes) {
+                // Most names differ from the prefix in their first letter: settled without the
+                // full comparison (a NUL-first prefix still takes it).
+                if (name && prefix[0] != '\0' && std::tolower(static_cast<unsigned char>(name[0])) !=
+                                                     std::tolower(static_cast<unsigned char>(prefix[0])))
+                    continue;
                 if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*o)) {
                     out.push_back(o);
                     break;

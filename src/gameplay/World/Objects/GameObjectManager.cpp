@@ -240,18 +240,38 @@ bool GameObjectManager::HasMetatype(int id) const
     return Structs::NewRecordOfType(in.PeekInt()) != nullptr;
 }
 
+bool GameObjectManager::SeekMetatype(int id, LevelDataReader& in)
+{
+    if (!m_metatypes)
+        return Fail("metatype " + std::to_string(id) + ": the metatypes are not loaded");
+    if (id < 0 || id >= MetatypeCount())
+        return Fail("metatypes " + level::ResourceName(m_metatypesId) + ": no metatype " + std::to_string(id));
+    in = m_metatypes->Reader();
+    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)]);
+    return true;
+}
+
+std::unique_ptr<Structs::Weapon> GameObjectManager::ReadWeaponRecord(int id)
+{
+    LevelDataReader in(nullptr, 0);
+    if (!SeekMetatype(id, in))
+        return nullptr;
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordOfType(in.PeekInt());
+    auto* weapon = dynamic_cast<Structs::Weapon*>(record.get());
+    if (!weapon || !record->Read(in)) {
+        Fail("metatypes " + level::ResourceName(m_metatypesId) + ": metatype " + std::to_string(id) +
+             (weapon ? " is damaged" : " is not a weapon"));
+        return nullptr;
+    }
+    record.release();
+    return std::unique_ptr<Structs::Weapon>(weapon);
+}
+
 GameObject* GameObjectManager::CreateGameObjectFromMetatype(int id, GameObject* parent)
 {
-    if (!m_metatypes) {
-        Fail("metatype " + std::to_string(id) + ": the metatypes are not loaded");
+    LevelDataReader in(nullptr, 0);
+    if (!SeekMetatype(id, in))
         return nullptr;
-    }
-    if (id < 0 || id >= MetatypeCount()) {
-        Fail("metatypes " + level::ResourceName(m_metatypesId) + ": no metatype " + std::to_string(id));
-        return nullptr;
-    }
-    LevelDataReader in = m_metatypes->Reader();
-    in.Seek(m_metatypeOffsets[static_cast<std::size_t>(id)]);
     bool damaged = false;
     GameObject* object = LoadGameObject(in, parent, &damaged);
     if (!object)

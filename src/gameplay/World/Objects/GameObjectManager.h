@@ -6,6 +6,7 @@
 // resynchronised by the size; a damaged record or file fails the load with an error naming the
 // file, and whatever it had made so far stays in the list, owned and deleted with it.
 #include "World/Objects/GameObjectList.h"
+#include "World/Level/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,17 @@ public:
     // makes no object.
     GameObject* CreateGameObjectFromMetatype(int id, GameObject* parent);
     GameObject* SpawnGameObject(int id, GameObject* parent);
+    // The weapon record of metatype id read again from the metatypes; null (with Error()) when
+    // they are not loaded, the id has no record or its record is damaged or not a weapon's.
+    std::unique_ptr<Structs::Weapon> ReadWeaponRecord(int id);
+    // A live weapon takes the record of metatype id again (its LoadData); false when there is no
+    // such record or the weapon refuses it.
+    template <class WeaponObject>
+    bool ReloadWeapon(WeaponObject* weapon, int id)
+    {
+        std::unique_ptr<Structs::Weapon> const record = weapon ? ReadWeaponRecord(id) : nullptr;
+        return record && weapon->LoadData(*record);
+    }
     GameObject* SpawnGameObjectForPooling(int id);
     void InitializeGameObjects(bool all);
     void InitializeGameObjectWithDependencies(GameObject& object);
@@ -80,6 +92,8 @@ private:
     // The list as it is now, in m_walk.
     std::vector<GameObject*> const& Snapshot();
     bool Fail(std::string message);
+    // in at the record of metatype id; false (with Error()) when there is none.
+    bool SeekMetatype(int id, LevelDataReader& in);
 
     // The first live trigger zone of each name while a file loads: a record of a known name adds a
     // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of

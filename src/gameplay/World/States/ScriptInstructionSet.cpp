@@ -1,5 +1,6 @@
 #include "World/States/ScriptInstructionSet.h"
 
+#include "Characters/Character.h"
 #include "World/Objects/GameObject.h"
 #include "Data/GameSettings.h"
 #include "Effects/LightSwitch.h"
@@ -37,6 +38,7 @@ using Row = ScriptInstructionSet::Row;
 
 constexpr float kFarWarpSq = 2250000.0f;
 constexpr int kDefaultWarpMs = 500;
+constexpr int kFailSound = 5322;
 
 G* Player(G& self)
 {
@@ -138,7 +140,7 @@ void WarpToTargetSmooth(G& self, int, int arg)
 void Spawn(G& self, int, int arg)
 {
     G::vec3 const position = self.m_position, rotation = self.m_rotation;
-    self.SpawnObject(arg, &position, self.m_type == G::kTypeGrenade ? nullptr : &rotation);
+    self.SpawnObject(arg, &position, self.IsGrenade() ? nullptr : &rotation);
 }
 
 void SpawnAsTarget(G& self, int, int arg)
@@ -170,9 +172,9 @@ void ScatterNearStart(G& self, int, int)
     if (!t)
         return;
     float dx = static_cast<float>(std::rand() % 250), dz = static_cast<float>(std::rand() % 250);
-    if (t->m_initialPosition.X < t->m_position.X)
+    if (t->GetInitialPosition().X < t->m_position.X)
         dx = -dx;
-    if (t->m_initialPosition.Z < t->m_position.Z)
+    if (t->GetInitialPosition().Z < t->m_position.Z)
         dz = -dz;
     if (std::rand() & 1) {
         if (std::rand() & 1)
@@ -180,7 +182,7 @@ void ScatterNearStart(G& self, int, int)
         else
             dz = -dz;
     }
-    t->SetPosition(t->m_initialPosition + G::vec3(dx, 0.0f, dz));
+    t->SetPosition(t->GetInitialPosition() + G::vec3(dx, 0.0f, dz));
 }
 
 // ---- characters the script names ----
@@ -303,7 +305,7 @@ void DamageInRange(G& self, int, int arg)
     if (radius < 1)
         return;
     int damage = self.m_damage;
-    if (self.m_type == G::kTypeRocket)
+    if (self.IsRocket())
         if (G const* thrower = self.GetThrower(); thrower && thrower->m_type == G::kTypeVehicle && thrower->m_damage >= 1)
             damage = thrower->m_damage;
     self.DamageCharactersInRange(damage, radius);
@@ -443,7 +445,7 @@ void ScatterNearEnemy(G& self, int, int)
     G* t = self.m_target;
     if (!t)
         return;
-    G::vec3 base = t->m_initialPosition;
+    G::vec3 base = t->GetInitialPosition();
     auto const* me = self.IsCharacter() ? dynamic_cast<AwarenessCharacter const*>(&self) : nullptr;
     if (G* enemy = me ? me->GetSightedTarget() : nullptr)
         if (AwarenessInfo const* seen = me->GetAwarenessRecord())
@@ -590,6 +592,60 @@ LevelCharacter* PlayerCharacter(G& self)
     return AsLevelCharacter(Player(self));
 }
 
+// The mission ends; a cutscene being skipped ends first, so the end's screens come up over the
+// HUD without its bars.
+void EndMission(G& self, int, int arg)
+{
+    if (GameplayHud* hud = ScriptHud(); hud && self.m_world && self.m_world->m_skippingCutscene) {
+        hud->OnEndCutscene();
+        hud->Update(100);
+    }
+    if (Gameplay::s_instance)
+        Gameplay::s_instance->EndMission(arg);
+    if (GameplayHud* hud = ScriptHud())
+        hud->ReInitDisplayNames();
+}
+
+// The mission fails once: the game stands under the failure screen with the level's reason,
+// and only the failure's sound plays.
+void FailMission(G& self, int, int arg)
+{
+    World* world = self.m_world;
+    if (!world || world->m_missionFailed)
+        return;
+    world->FailMission(true, arg);
+    if (GameplayHud* hud = ScriptHud()) {
+        hud->Pause(true, false);
+        hud->ReleaseAllControls();
+        hud->ResetHud();
+        hud->PushFailMenu(world->GetFailTextId());
+    }
+    if (WorldMusic* music = Music(self))
+        music->StopAmbientMusic();
+    if (SoundManager* sounds = SoundManager::s_instance) {
+        sounds->StopAllSounds(-1, true, 0.5f);
+        sounds->StopAllAmbientSounds();
+        sounds->Play(kFailSound, false, 0);
+    }
+}
+
+// The air strike's selector offered (any argument but 0), or taken away together with a
+// grenade in the player's hand; either way the level offers air strikes from now on.
+void AirStrikeSelector(G& self, int, int arg)
+{
+    if (GameplayHud* hud = ScriptHud()) {
+        if (arg != 0) {
+            hud->ActivateButton("airstrike_selector", true);
+        } else {
+            if (Character const* player = Character::Cast(Player(self)); player && player->m_action == Character::ACTION_GRAB_GRENADE)
+                hud->ReleaseGrenade();
+            hud->DesactivateButton("airstrike_selector", false);
+        }
+    }
+    if (self.m_world)
+        self.m_world->m_airStrikeSelector = true;
+}
+
 constexpr float kPi = 3.14159265f;
 
 // Arms attached the other way round turn their owner about, so the view keeps its heading.
@@ -728,15 +784,39 @@ void SoundLayer(G&, int opcode, int arg)
         sounds->BlockDialogCustomEvents(opcode == 481);
 }
 
+void MovementLock(G&, int op, int)
+{
+    if (GameplayHud* h = ScriptHud())
+        h->SetMovementSwitch(op - 373, true);
+}
+
+void DropBombs(G& s, int op, int a)
+{
+    s.DropBomb(a, op == 384);
+}
+
+void VehicleDisplaySwitch(G&, int op, int a)
+{
+    if (GameplayHud* h = ScriptHud())
+        h->SetVehicleDisplaySwitch(op - 437, a != 0);
+}
+
+void ThermalVision(G& s, int op, int)
+{
+    if (CustomSceneManager* scene = s.m_world ? s.m_world->GetScene().GetSceneManager() : nullptr)
+        scene->EnableThermalVision(op == 501);
+}
+
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and
 // scene layers.
 Row const kRows[] = {
     {21, 21, "SHOW_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(true); }},
     {22, 22, "HIDE_TARGET", [](G& s, int, int) { if (s.m_target) s.m_target->SetVisible(false); }},
     {27, 27, "FORCE_OBJECTIVES_IN_TURRET_MODE", ObjectivesInTurret},
-    {28, 29, "SHOW_HIDE_OBJECTIVES", ObjectivesShown},
+    {28, 28, "SHOW_OBJECTIVES", ObjectivesShown},
+    {29, 29, "HIDE_OBJECTIVES", ObjectivesShown},
     {30, 30, "START_MELEE_VICTIM_BLOOD", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->StartMeleeVictimBlood(a != 0); }},
-    {31, 31, "SET_CAMERA_RECENTER_SWITCH", nullptr},
+    {31, 31, "SET_CAMERA_RECENTER_SWITCH", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->SetCameraRecenterSwitch(true); }},
     {32, 32, "SET_FAIL_TEXT", [](G& s, int, int a) { if (s.m_world) s.m_world->SetFailTextId(a); }},
     {52, 52, "ACTIVATE", [](G& s, int, int) { s.Activate(&s, true); }},
     {53, 53, "DEACTIVATE", [](G& s, int, int) { s.Activate(&s, false); }},
@@ -774,16 +854,26 @@ Row const kRows[] = {
      }},
     {96, 96, "SPAWN", Spawn},
     {97, 97, "SPAWN_AS_TARGET", SpawnAsTarget},
-    {99, 100, "SPAWN_OWNED_AT_TARGET", SpawnAtTarget},
+    {99, 99, "SPAWN_OWNED_AT_TARGET", SpawnAtTarget},
+    {100, 100, "SPAWN_ATTACHED_TO_TARGET", SpawnAtTarget},
     {101, 101, "PLAY_SOUND", ScriptSound},
-    {103, 111, "PLAY_SOUND_LOOP", ScriptSound},
+    {103, 103, "PLAY_SOUND_LOOP", ScriptSound},
+    {104, 104, "PLAY_SOUND_LOOP_FADE_IN", ScriptSound},
+    {105, 105, "PLAY_SOUND_IF_SILENT", ScriptSound},
+    {106, 106, "PLAY_SOUND_LOOP_IF_SILENT", ScriptSound},
+    {107, 107, "PLAY_SOUND_LOOP_FADE_IN_IF_SILENT", ScriptSound},
+    {108, 108, "PLAY_SOUND_TOP_PRIORITY", ScriptSound},
+    {109, 109, "PLAY_SOUND_LOOP_FADE_IN_TOP_PRIORITY", ScriptSound},
+    {110, 110, "STOP_SOUND", ScriptSound},
+    {111, 111, "STOP_SOUND_FADE_OUT", ScriptSound},
     {112, 112, "START_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StartAmbientMusic(); }},
     {113, 113, "STOP_AMBIENT_MUSIC", [](G& s, int, int) { if (WorldMusic* m = Music(s)) m->StopAmbientMusic(); }},
-    {121, 122, "END_MISSION", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->EndMission(arg); }},
+    {121, 122, "END_MISSION", EndMission},
     {123, 123, "SAVE_CHECKPOINT", [](G& s, int, int arg) { if (s.m_world) s.m_world->SaveCheckPoint(false, arg ? &s : nullptr); }},
     {125, 125, "TRIGGER_SELF", [](G& s, int, int) { s.Trigger(&s, 0, nullptr); }},
     {126, 141, "TRIGGER_SELF_BIT", [](G& s, int op, int) { s.Trigger(&s, op - 126, nullptr); }},
-    {142, 158, "TRIGGER_TARGET", TriggerTargetAndSave},
+    {142, 142, "TRIGGER_TARGET", TriggerTargetAndSave},
+    {143, 158, "TRIGGER_TARGET_BIT", TriggerTargetAndSave},
     {159, 159, "TRIGGER_TARGET_LIST", TriggerTargetList},
     {160, 160, "TRIGGER_RANDOM_IN_TARGET_LIST", TriggerRandomInList},
     {162, 162, "CLEAR_TRIGGERS", [](G& s, int, int) { s.ClearTriggers(); }},
@@ -797,11 +887,14 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags |= static_cast<std::uint32_t>(a); }},
     {177, 177, "CLEAR_TARGET_FLAGS",
      [](G& s, int, int a) { if (s.m_target) s.m_target->m_flags &= ~static_cast<std::uint32_t>(a); }},
-    {180, 181, "SET_TARGET_CHARACTER_FLAGS", CharacterOfTarget},
+    {180, 180, "SET_TARGET_CHARACTER_FLAGS", CharacterOfTarget},
+    {181, 181, "CLEAR_TARGET_CHARACTER_FLAGS", CharacterOfTarget},
     {197, 197, "WARP_TO_TARGET_SMOOTH", WarpToTargetSmooth},
     {198, 198, "WARP_TARGET_TO_ITS_TARGET",
      [](G& s, int, int a) { if (s.m_target && s.m_target->m_target) s.m_target->WarpToObject(s.m_target->m_target, a, true); }},
-    {199, 201, "WARP_TO_TARGET_NODE", WarpToTargetNode},
+    {199, 199, "WARP_TARGET_TO_ITS_TARGET_NODE", WarpToTargetNode},
+    {200, 200, "WARP_TO_TARGET_NODE", WarpToTargetNode},
+    {201, 201, "WARP_PLAYER_TO_TARGET_NODE", WarpToTargetNode},
     {202, 202, "WARP_TARGET_HERE", [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, true); }},
     {203, 203, "WARP_TARGET_HERE_NO_ROTATION",
      [](G& s, int, int a) { if (s.m_target) s.m_target->WarpToObject(&s, a, false); }},
@@ -811,13 +904,17 @@ Row const kRows[] = {
     {206, 206, "SCATTER_TARGET_NEAR_START", ScatterNearStart},
     {207, 207, "RESET_TO_START",
      [](G& s, int, int) {
-         s.SetPosition(s.m_initialPosition);
-         s.SetRotation(s.m_initialRotation);
+         s.SetPosition(s.GetInitialPosition());
+         s.SetRotation(s.GetInitialRotation());
      }},
     {208, 208, "TURN_LIKE_TARGET", [](G& s, int, int) { if (s.m_target) s.SetRotation(s.m_target->GetRotation()); }},
     {210, 210, "START_CUTSCENE", [](G& s, int, int a) { if (a > 0 && s.m_world) s.m_world->SetCutscene(a, &s); }},
     {212, 212, "END_CUTSCENE", [](G& s, int, int) { if (s.m_world) s.m_world->SetCutscene(0, nullptr); }},
-    {216, 220, "PLAYER_GRAB_TURRET", PlayerActions},
+    {216, 216, "PLAYER_GRAB_TURRET", PlayerActions},
+    {217, 217, "PLAYER_RELEASE_TURRET", PlayerActions},
+    {218, 218, "PLAYER_RETURN_TURRET", PlayerActions},
+    {219, 219, "PLAYER_STOP_SPRINT", PlayerActions},
+    {220, 220, "PLAYER_SPRINT_MODE", PlayerActions},
     {221, 221, "RESET_AIRSTRIKE",
      [](G& s, int, int) {
          if (GameplayHud* h = ScriptHud())
@@ -825,7 +922,7 @@ Row const kRows[] = {
          if (s.m_world)
              s.m_world->m_levelStats.tankKillsWithAirStrike = 0;
      }},
-    {227, 227, "AIRSTRIKE_SELECTOR", nullptr},
+    {227, 227, "AIRSTRIKE_SELECTOR", AirStrikeSelector},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
     {230, 230, "FOLLOW_TARGET", [](G& s, int, int) { if (s.m_target) s.SetFollowObject(s.m_target, 0); }},
     {231, 231, "TARGET_FOLLOW_ITS_TARGET",
@@ -835,12 +932,18 @@ Row const kRows[] = {
     {233, 233, "PLAYER_SMOOTH_FOLLOW", [](G& s, int, int a) { if (Player(s)) Player(s)->m_smoothFollow = a != 0; }},
     {234, 234, "PLAYER_STOP_FOLLOWING", [](G& s, int, int) { if (Player(s)) Player(s)->SetFollowObject(nullptr, 0); }},
     {235, 235, "SNAP_TO_FLOOR_ON", [](G& s, int, int) { s.m_flags |= G::SNAP_TO_FLOOR; }},
-    {236, 238, "PLAYER_RECEIVE_WEAPON", PlayerActions},
-    {240, 243, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", PlayerActions},
+    {236, 236, "PLAYER_RECEIVE_WEAPON", PlayerActions},
+    {237, 237, "PLAYER_RECEIVE_WEAPON_QUIET", PlayerActions},
+    {238, 238, "PLAYER_LOCK_THIRD_WEAPON", PlayerActions},
+    {240, 240, "PLAYER_UNLOCK_AND_SWITCH_WEAPON", PlayerActions},
+    {241, 241, "PLAYER_LOCK_WEAPON", PlayerActions},
+    {242, 242, "PLAYER_UNLOCK_ALL_WEAPONS", PlayerActions},
+    {243, 243, "PLAYER_ADD_AMMO", PlayerActions},
     {253, 253, "PLAYER_HEALTH_REGEN", [](G& s, int, int a) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetHealthRegenSwitch(a != 0); }},
     {255, 255, "FLASH_PLAYER", FlashPlayer},
     {257, 257, "HUD_JOYSTICK", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateJoystick(a != 0); }},
-    {260, 261, "UNLOCK_TROPHY", UnlockTrophy},
+    {260, 260, "UNLOCK_TROPHY_24", UnlockTrophy},
+    {261, 261, "UNLOCK_TROPHY_20", UnlockTrophy},
     {262, 262, "SET_WORLD_SPEED",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
     {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->m_speedFactorTarget = 1.0f; }},
@@ -856,20 +959,30 @@ Row const kRows[] = {
     {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
     {279, 279, "DISMEMBER_TARGET", DismemberTarget},
     {280, 280, "PLAYER_ARMS_KILL_CAM_SWITCH", [](G& s, int, int) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->AllowArmsKillCam(); }},
-    {281, 284, "SHOW_WARNING", WarningAndHint},
+    {281, 281, "SHOW_WARNING", WarningAndHint},
+    {282, 282, "SHOW_WARNING_ALT", WarningAndHint},
+    {283, 283, "SHOW_HINT", WarningAndHint},
+    {284, 284, "HIDE_HINT", WarningAndHint},
     {285, 285, "KILL_CHARACTERS_IN_TARGET_ZONE", KillCharactersInTargetZone},
     {286, 286, "PLAYER_MOVEMENT_TYPE_5", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->SetMovementType(5); }},
     {289, 289, "TARGET_CHARACTER_FLAG_12",
      [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
-    // The HUD's pause and the failure menu follow from the failed world.
-    {290, 290, "FAIL_MISSION",
-     [](G& s, int, int a) { if (s.m_world && !s.m_world->m_missionFailed) s.m_world->FailMission(true, a); }},
+    {290, 290, "FAIL_MISSION", FailMission},
     {291, 291, "RAISE_HIDDEN_FRAMES",
      [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
     {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
-    {298, 303, "HUD_DIALOG_TIMER", HudScript},
-    {304, 304, "TIMER_DISPLAY_SWITCH", nullptr},
-    {305, 309, "HUD_PROGRESS_BAR", HudScript},
+    {298, 298, "START_DIALOG", HudScript},
+    {299, 299, "STOP_DIALOG", HudScript},
+    {300, 300, "DIALOG_FACE", HudScript},
+    {301, 301, "START_TIMER", HudScript},
+    {302, 302, "STOP_TIMER", HudScript},
+    {303, 303, "PAUSE_TIMER", HudScript},
+    {304, 304, "TIMER_DISPLAY_SWITCH", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->SetTimerDisplaySwitch(true); }},
+    {305, 305, "START_PROGRESS_BAR", HudScript},
+    {306, 306, "STOP_PROGRESS_BAR", HudScript},
+    {307, 307, "PAUSE_PROGRESS_BAR", HudScript},
+    {308, 308, "SHOW_PROGRESS_BAR", HudScript},
+    {309, 309, "PROGRESS_BAR_INFO", HudScript},
     {310, 310, "PLAYER_RESET_TURRET", [](G& s, int, int) { if (LevelCharacter* p = PlayerCharacter(s)) p->ResetTurret(); }},
     {311, 311, "FORCE_MUSIC_STATE",
      [](G& s, int, int a) {
@@ -883,29 +996,81 @@ Row const kRows[] = {
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},
     {316, 316, "HUD_AC130_DISPLAY", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->ActivateAC130Display(); }},
-    {317, 325, "HUD_ELEMENT", HudElement},
+    {317, 317, "HUD_ELEMENT_0", HudElement},
+    {318, 318, "HUD_ELEMENT_1", HudElement},
+    {319, 319, "HUD_ELEMENT_11", HudElement},
+    {320, 320, "HUD_ELEMENT_3", HudElement},
+    {321, 321, "HUD_ELEMENT_10", HudElement},
+    {322, 322, "HUD_ELEMENT_4", HudElement},
+    {323, 323, "HUD_ELEMENT_6", HudElement},
+    {324, 324, "HUD_ELEMENT_7", HudElement},
+    {325, 325, "HUD_ELEMENT_5", HudElement},
     {328, 328, "HUD_EXIT_TURRET_BUTTON", NamedControl},
-    {329, 337, "BLINK_ELEMENT", BlinkElement},
-    {340, 341, "BLINK_ELEMENT_9", BlinkElement},
-    {342, 365, "BLINK_AC130_WEAPON_SELECTOR", NamedControl},
+    {329, 329, "BLINK_ELEMENT_0", BlinkElement},
+    {330, 330, "BLINK_ELEMENT_1", BlinkElement},
+    {331, 331, "BLINK_ELEMENT_11", BlinkElement},
+    {332, 332, "BLINK_ELEMENT_3", BlinkElement},
+    {333, 333, "BLINK_ELEMENT_10", BlinkElement},
+    {334, 334, "BLINK_ELEMENT_4", BlinkElement},
+    {335, 335, "BLINK_ELEMENT_6", BlinkElement},
+    {336, 336, "BLINK_ELEMENT_7", BlinkElement},
+    {337, 337, "BLINK_ELEMENT_5", BlinkElement},
+    {340, 340, "BLINK_ELEMENT_9", BlinkElement},
+    {341, 341, "BLINK_ELEMENT_12", BlinkElement},
+    {342, 342, "BLINK_AC130_WEAPON_SELECTOR", NamedControl},
+    {343, 343, "BLINK_AC130_INVERT_COLOR", NamedControl},
+    {344, 344, "ANIMATE_THUMBSTICK_MOVE", NamedControl},
+    {345, 345, "ANIMATE_THUMBSTICK_CAMERA", NamedControl},
+    {346, 346, "ANIMATE_COMPASS", NamedControl},
+    {347, 347, "ANIMATE_CROUCH", NamedControl},
+    {348, 348, "ANIMATE_SPRINT", NamedControl},
+    {349, 349, "ANIMATE_WEAPON_SELECTOR", NamedControl},
+    {350, 350, "ANIMATE_FIRE", NamedControl},
+    {351, 351, "ANIMATE_GRENADE_SELECTOR", NamedControl},
+    {352, 352, "ANIMATE_IRON_SIGHT", NamedControl},
+    {353, 353, "ANIMATE_LEFT_RIGHT", NamedControl},
+    {354, 354, "ANIMATE_UP_DOWN", NamedControl},
+    {355, 355, "ANIMATE_ALT_THUMBSTICK_MOVE", NamedControl},
+    {356, 356, "ANIMATE_ALT_THUMBSTICK_CAMERA", NamedControl},
+    {357, 357, "ANIMATE_ALT_COMPASS", NamedControl},
+    {358, 358, "ANIMATE_ALT_CROUCH", NamedControl},
+    {359, 359, "ANIMATE_ALT_SPRINT", NamedControl},
+    {360, 360, "ANIMATE_ALT_WEAPON_SELECTOR", NamedControl},
+    {361, 361, "ANIMATE_ALT_FIRE", NamedControl},
+    {362, 362, "ANIMATE_ALT_GRENADE_SELECTOR", NamedControl},
+    {363, 363, "ANIMATE_ALT_IRON_SIGHT", NamedControl},
+    {364, 364, "ANIMATE_ALT_LEFT_RIGHT", NamedControl},
+    {365, 365, "ANIMATE_ALT_UP_DOWN", NamedControl},
     {366, 366, "PLAYER_ARMS_ROTATION_CHECK", [](G& s, int, int a) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->ArmsRotationCheck(a != 0); }},
-    {367, 372, "LOOK_LIMIT", LookLimit},
-    {373, 374, "MOVEMENT_LOCK_A", nullptr},
+    {367, 367, "LOOK_LIMIT_A_RANGE", LookLimit},
+    {368, 368, "LOOK_LIMIT_A_CENTRE_BLEND", LookLimit},
+    {369, 369, "LOOK_LIMIT_A_CENTRE", LookLimit},
+    {370, 370, "LOOK_LIMIT_B_RANGE", LookLimit},
+    {371, 371, "LOOK_LIMIT_B_CENTRE_BLEND", LookLimit},
+    {372, 372, "LOOK_LIMIT_B_CENTRE", LookLimit},
+    {373, 373, "MOVEMENT_LOCK_A", MovementLock},
+    {374, 374, "MOVEMENT_LOCK_B", MovementLock},
     {379, 379, "RESIZE_ZONE",
      [](G& s, int, int a) {
          if (auto* zone = s.m_type == G::kTypeTriggerZone ? dynamic_cast<TriggerZone*>(&s) : nullptr)
              zone->ResizeZone(static_cast<float>(a) / 100.0f);
      }},
-    {383, 384, "DROP_BOMBS", [](G& s, int op, int a) { s.DropBomb(a, op == 384); }},
+    {383, 383, "DROP_BOMBS", DropBombs},
+    {384, 384, "DROP_BOMBS_AT_TARGET", DropBombs},
     {395, 395, "CLEAR_PLAYER_ALT_BONE",
      [](G& s, int, int) {
          if (G* player = Player(s))
              player->SetAlternateBone(false);
      }},
-    {428, 430, "PLAYER_SWAP_WEAPON", PlayerWeaponSwap},
-    {433, 436, "PLAYER_STANCE_AND_JUMP", PlayerStanceAndJump},
-    {437, 438, "VEHICLE_DISPLAY_SWITCH_A",
-     [](G&, int op, int a) { if (GameplayHud* h = ScriptHud()) h->SetVehicleDisplaySwitch(op - 437, a != 0); }},
+    {428, 428, "PLAYER_SWAP_WEAPON", PlayerWeaponSwap},
+    {429, 429, "PLAYER_REMOVE_WEAPONS", PlayerWeaponSwap},
+    {430, 430, "PLAYER_SWAP_GRENADE", PlayerWeaponSwap},
+    {433, 433, "PLAYER_STAND_LOCKED", PlayerStanceAndJump},
+    {434, 434, "PLAYER_CAN_CHANGE_STANCE", PlayerStanceAndJump},
+    {435, 435, "ENTER_ANTI_JUMP_ZONE", PlayerStanceAndJump},
+    {436, 436, "EXIT_ANTI_JUMP_ZONE", PlayerStanceAndJump},
+    {437, 437, "VEHICLE_DISPLAY_SWITCH_A", VehicleDisplaySwitch},
+    {438, 438, "VEHICLE_DISPLAY_SWITCH_B", VehicleDisplaySwitch},
     {439, 439, "HUD_VEHICLE_DISPLAY", [](G&, int, int) { if (GameplayHud* h = ScriptHud()) h->ActivateVehicleDisplay(); }},
     {440, 440, "RESET_ANTI_JUMP_ZONE", PlayerStanceAndJump},
     {449, 449, "SAVE_ALLY_HP",
@@ -922,7 +1087,12 @@ Row const kRows[] = {
     {471, 471, "SHAKE_CAMERA", ShakeCamera},
     {474, 474, "START_POST_EFFECT", [](G&, int, int arg) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StartPostEffect(arg); }},
     {475, 475, "STOP_POST_EFFECT", [](G&, int, int) { if (Gameplay::s_instance) Gameplay::s_instance->GetScreenEffects().StopPostEffect(true); }},
-    {476, 481, "SOUND_GROUP_VOLUME_8", SoundLayer},
+    {476, 476, "SOUND_GROUP_VOLUME_8", SoundLayer},
+    {477, 477, "SOUND_GROUP_VOLUME_2", SoundLayer},
+    {478, 478, "SOUND_GROUP_VOLUME_1", SoundLayer},
+    {479, 479, "SOUND_GROUP_VOLUME_196", SoundLayer},
+    {480, 480, "SOUND_SWITCH_OFF", SoundLayer},
+    {481, 481, "SOUND_SWITCH_ON", SoundLayer},
     {482, 482, "MP_GAMEPLAY_EVENT", [](G& s, int, int a) { if (s.m_world) s.m_world->ScriptGameplayEventMP(s, a); }},
     {483, 483, "JAMMER_ZONE", JammerZone},
     {485, 485, "MP_REPLACE_TARGET", ReplaceTarget},
@@ -930,13 +1100,11 @@ Row const kRows[] = {
     {495, 495, "RESERVED_495", nullptr},
     {496, 496, "TAKE_TARGET_INSTIGATOR", [](G& s, int, int) { if (s.m_target) s.m_instigator = s.m_target->m_instigator; }},
     {497, 497, "LIGHT_SWITCH_PARAM", [](G& s, int, int a) { if (LightSwitch* l = Lights(s)) l->m_easing = a; }},
-    {498, 499, "LIGHT_SWITCH_FADE", LightSwitchFade},
+    {498, 498, "LIGHT_SWITCH_FADE_IN", LightSwitchFade},
+    {499, 499, "LIGHT_SWITCH_FADE_OUT", LightSwitchFade},
     {500, 500, "LIGHT_SWITCH_TO_TARGET_HEIGHT", [](G& s, int, int) { if (LightSwitch* l = Lights(s)) l->SetToObjectHeight(static_cast<G const*>(s.m_target)); }},
-    {501, 502, "THERMAL_VISION",
-     [](G& s, int op, int) {
-         if (CustomSceneManager* scene = s.m_world ? s.m_world->GetScene().GetSceneManager() : nullptr)
-             scene->EnableThermalVision(op == 501);
-     }},
+    {501, 501, "THERMAL_VISION_ON", ThermalVision},
+    {502, 502, "THERMAL_VISION_OFF", ThermalVision},
     {503, 503, "NUKE_EFFECT_START", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).StartNukeEffect(); }},
     {504, 504, "NUKE_EFFECT_STOP", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).EndNukeEffect(); }},
 };

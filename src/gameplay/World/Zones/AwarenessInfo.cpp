@@ -3,7 +3,6 @@
 #include "Core/AngleFunctions.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -30,16 +29,6 @@ bool Alive(GameObject const* o)
     return a != nullptr && a->GetHealth() > 0;
 }
 
-// A ray may stop only at the one object looked at.
-class OnlyObject final : public IterationCondition {
-public:
-    explicit OnlyObject(GameObject const* object) : m_object(object) {}
-    bool IsRespected(GameObject const& object) const override { return &object == m_object; }
-
-private:
-    GameObject const* m_object;
-};
-
 CollisionResult ObjectHit(GameObject* enemy)
 {
     CollisionResult r;
@@ -63,7 +52,12 @@ int AwarenessInfo::Slot(GameObject const* c) const
 
 bool AwarenessInfo::IsPlayerOwner() const
 {
-    return m_owner != nullptr && m_world != nullptr && m_owner == m_world->m_player;
+    return IsPlayer(m_owner);
+}
+
+bool AwarenessInfo::IsPlayer(GameObject const* c) const
+{
+    return c != nullptr && m_world != nullptr && c == m_world->m_player;
 }
 
 AwarenessCharacter* AwarenessInfo::Owner() const
@@ -229,6 +223,7 @@ void AwarenessInfo::AddVisibleCharacter(int slot, int points)
     }
     m_visiblePoints[slot] = points;
     CheckForCloseShootEnemy();
+    owner->OnEnemySeen();
 }
 
 void AwarenessInfo::AddVisibleCharacter(GameObject* c, int points)
@@ -243,13 +238,24 @@ void AwarenessInfo::RemoveVisibleCharacter(int slot, bool forget)
     GameObject* enemy = m_actives[slot];
     if (enemy == nullptr)
         return;
+    AwarenessCharacter* owner = Owner();
+    if (owner != nullptr && m_owner->GetShootingTarget() == enemy) {
+        // Lost from sight, it is still the one to look for and to chase.
+        if (!enemy->IsUnspawned() && Alive(enemy))
+            owner->SetLastShootTarget(enemy);
+        owner->ClearShootTarget();
+    }
     if (forget) {
-        if (AwarenessCharacter* owner = Owner(); owner != nullptr && owner->GetSightedTarget() == enemy)
-            owner->SetSightedTarget(nullptr);
+        if (owner != nullptr && owner->GetLastShootTarget() == enemy)
+            owner->SetLastShootTarget(nullptr);
         if (m_owner->GetTarget() == enemy)
             m_owner->SetTarget(nullptr);
+        if (owner != nullptr && owner->GetSightedTarget() == enemy)
+            owner->SetSightedTarget(nullptr);
         m_wasVisible[slot] = false;
     }
+    if (owner != nullptr && owner->GetAttackFocus() == enemy && (enemy->IsUnspawned() || !Alive(enemy)))
+        owner->ClearAttackFocus();
     if (m_visiblePoints[slot] > 0) {
         --m_visibleCount;
         for (CollisionResult& r : m_results[slot]) {
@@ -363,8 +369,9 @@ void AwarenessInfo::TestForDetectedCharacters()
         GameObject* enemy = m_actives[i];
         if (enemy == nullptr || m_visiblePoints[i] > 0 || m_timers[i] >= 0)
             continue;
-        AwarenessCharacter const* e = Aware(enemy);
-        bool drop = enemy == m_owner->m_instigator;
+        AwarenessCharacter* e = Aware(enemy);
+        bool drop = enemy == m_owner->m_instigator ||
+                    (m_owner->m_instigator != nullptr && e != nullptr && e->HasCamouflage(false));
         if (!IsPlayerOwner())
             drop = drop || e == nullptr || !e->IsDetectableBy(m_owner) || enemy->IsUnspawned() || !enemy->WasUpdatedLastFrame() ||
                    !Alive(enemy);
@@ -373,8 +380,17 @@ void AwarenessInfo::TestForDetectedCharacters()
             continue;
         }
         ResetUpdateTimer(i);
-        if (InFrontWithinSight(*enemy))
+        AwarenessCharacter const* owner = Owner();
+        // The enemy it fought or was sent after is looked for wherever it stands.
+        bool const worthALook = (owner != nullptr && (enemy == owner->GetLastShootTarget() || enemy == owner->GetAssignedEnemy())) ||
+                                InFrontWithinSight(*enemy);
+        if (worthALook) {
+            if (AwarenessInfo* theirs = enemy->IsHuman() && e != nullptr ? e->GetAwarenessRecord() : nullptr)
+                theirs->ResetUpdateTimer(m_owner);
             TestCharacterVisiblePoints(i, false);
+        } else if (owner != nullptr && owner->IsRunning() && e != nullptr && !IsPlayer(enemy)) {
+            e->AddDetectedSound(m_owner->GetPosition(), enemy->GetPosition().getDistanceFromSQ(m_owner->GetPosition()), 1);
+        }
     }
 }
 
@@ -384,6 +400,10 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     AwarenessCharacter* owner = Owner();
     AwarenessCharacter const* e = Aware(enemy);
     if (enemy == nullptr || owner == nullptr || e == nullptr)
+        return;
+    // A deployed gun sees only along its barrel's arc.
+    bool const gun = m_owner->m_metatype == 48 || m_owner->m_metatype == 49;
+    if (gun && !m_owner->IsObjInFront(*enemy, owner->GetVisibilityAngle()))
         return;
     // A cached sight stays good while neither side moved noticeably.
     CollisionResult const& cached = m_results[slot][0];
@@ -399,18 +419,23 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     m_ownerAtTest[slot] = m_owner->GetPosition();
     m_enemyCrouched[slot] = e->IsCrouched();
     m_ownerCrouched[slot] = owner->IsCrouched();
-    vec3 const eye = m_owner->IsHuman() ? owner->GetHeadPosition() : m_owner->GetPosition();
+    vec3 const eye = m_owner->IsHuman() ? owner->GetHeadPosition() : m_owner->GetPosition() + vec3(0.0f, gun ? 100.0f : 0.0f, 0.0f);
     int points = 0;
     if (eye.getDistanceFromSQ(enemy->GetPosition()) < kRangeSQ) {
-        OnlyObject onlyEnemy(enemy);
-        vec3 const targets[2] = {e->GetBellyPosition(), e->GetHeadPosition()};
-        int const count = enemy->IsHuman() ? 2 : 1;
-        for (int k = 0; k < count; ++k) {
-            CollisionResult const hit =
-                m_world ? m_world->CollideRay(m_owner, eye, targets[k] - eye, &onlyEnemy, nullptr, true) : CollisionResult{};
-            m_results[slot][k] = hit;
-            if (!(hit.m_distance > 0.0f) || hit.m_owner == enemy)
-                ++points;
+        if ((m_owner->m_flags & GameObject::ROOMLESS) != 0) {
+            // An owner outside the rooms has no room for a ray to start in: the line is drawn the
+            // other way, from the enemy's belly (in its room) to the eye, and the owner must be
+            // there to be looked at for that one ray.
+            std::uint32_t const hittable = m_owner->m_flags & GameObject::FLASHABLE;
+            m_owner->m_flags |= GameObject::FLASHABLE;
+            vec3 const belly = e->GetBellyPosition();
+            vec3 const offset = eye - belly;
+            points = Aware(enemy)->TestLineOfSight(m_owner, &offset, 1, belly, m_results[slot]);
+            m_owner->m_flags = (m_owner->m_flags & ~GameObject::FLASHABLE) | hittable;
+        } else {
+            // Belly first, then the head: 2 for a body in the open, 1 when only the head shows.
+            vec3 const offsets[2] = {e->GetBellyPosition() - eye, e->GetHeadPosition() - eye};
+            points = owner->TestLineOfSight(enemy, offsets, enemy->IsHuman() ? 2 : 1, eye, m_results[slot]);
         }
     }
     if (points > 0) {
@@ -436,15 +461,13 @@ void AwarenessInfo::SeenBack(GameObject& enemy)
         return;
     if ((m_owner->m_flags & GameObject::FLASHABLE) == 0 || (m_owner->m_flags & GameObject::ROOMLESS) != 0)
         return;
-    if (!theirs->IsInVisibles(m_owner) && !theirs->InFrontWithinSight(*m_owner))
+    if (!theirs->IsInVisibles(m_owner) && e->GetAssignedEnemy() != m_owner && !theirs->InFrontWithinSight(*m_owner))
         return;
-    // One look from the enemy's head at the owner's belly.
+    // One look from the enemy's head at the owner's belly, on its own cached result.
     AwarenessCharacter const* owner = Owner();
     vec3 const eye = e->GetHeadPosition();
-    OnlyObject onlyOwner(m_owner);
-    CollisionResult const hit = m_world ? m_world->CollideRay(&enemy, eye, owner->GetBellyPosition() - eye, &onlyOwner, nullptr, true)
-                                        : CollisionResult{};
-    bool const clear = !(hit.m_distance > 0.0f) || hit.m_owner == m_owner;
+    vec3 const offset = owner->GetBellyPosition() - eye;
+    bool const clear = e->TestLineOfSight(m_owner, &offset, 1, eye, &theirs->m_results[theirs->Slot(m_owner)][0]) > 0;
     theirs->AddVisibleCharacter(m_owner, clear ? 2 : 1);
 }
 

@@ -37,6 +37,28 @@ public:
     virtual float GetSpeedFactor() const = 0;
     virtual GameObject* GetSightedTarget() const = 0;
     virtual void SetSightedTarget(GameObject* target) = 0;
+    // The enemy it was sent after (by the spawn point that spawned it): always looked for,
+    // wherever it stands.
+    virtual GameObject* GetAssignedEnemy() const = 0;
+    virtual void SetAssignedEnemy(GameObject* enemy) = 0;
+    // The shoot target it lost from sight; also always looked for.
+    virtual GameObject* GetLastShootTarget() const = 0;
+    virtual void SetLastShootTarget(GameObject* enemy) = 0;
+    virtual void ClearShootTarget() = 0;
+    // The enemy level logic singled out for it.
+    virtual GameObject* GetAttackFocus() const = 0;
+    virtual void ClearAttackFocus() = 0;
+    virtual bool IsRunning() const = 0;
+    virtual bool HasCamouflage(bool always) const = 0;
+    // kind: 0 a shot, 1 running footsteps, 2 a quieter noise, 3 an explosion.
+    virtual void AddDetectedSound(lumora::core::vector3df const& pos, float distSq, int kind) = 0;
+    // Lines of sight from `from` along the offsets (tested in order) at target: the number of
+    // points exposed (count less the index of the first clear one, 0 when none). Each result
+    // keeps what blocked its line, for a cheap re-test next time.
+    virtual int TestLineOfSight(GameObject* target, lumora::core::vector3df const* offsets, int count,
+                                lumora::core::vector3df const& from, PhysicalMap::CollisionResult* results) = 0;
+    // An enemy was just recorded as visible: a reaction is rolled afresh.
+    virtual void OnEnemySeen() {}
     virtual bool HasNeedsTwoPointsFlag() const = 0;
     virtual float GetCloseShootDistance() const = 0;
     virtual SpawnGroup* GetSpawnGroup() const = 0;
@@ -102,6 +124,7 @@ public:
 private:
     int Slot(GameObject const* c) const;
     bool IsPlayerOwner() const;
+    bool IsPlayer(GameObject const* c) const;
     AwarenessCharacter* Owner() const;
     bool InFrontWithinSight(GameObject const& enemy) const;
     // A human enemy with a record that already holds the owner looks back once it is seen.

@@ -58,6 +58,12 @@ bool InteractionZone::TestInZone(GameObject* object) const
            (!m_mustFace || TestFacing(object)) && FloorIndex(object) == FloorIndex(this);
 }
 
+void InteractionZone::PreloadAnimations(GameObject* actor)
+{
+    if (actor)
+        m_interactionAnim.ResolveAnims(m_animName.c_str(), *actor);
+}
+
 bool InteractionZone::CanInteract(GameObject*)
 {
     return true;

@@ -2,6 +2,7 @@
 // A cover zone in which a character performs a scripted interaction: a character standing in it
 // (facing its way, when required) is told the zone is its own, and the zone's state machine
 // fires the interaction through a one-shot condition.
+#include "World/States/GameObjectStateAnimId.h"
 #include "World/Zones/CoverZone.h"
 
 #include <string>
@@ -25,6 +26,12 @@ public:
     bool TestInZone(GameObject* object) const;
     bool TestFacing(GameObject const* object) const;
     void ExecuteInteraction() { m_execute = true; }
+    // The interaction's animation found in the actor's model (its sets learn it at the level's
+    // load); nothing without an actor.
+    void PreloadAnimations(GameObject* actor);
+    GameObjectStateAnimId const& InteractionAnim() const { return m_interactionAnim; }
+    // Its animations go on the player's first-person arms.
+    bool IsForPlayer() const { return m_playerOnly; }
 
     bool MustFace() const { return m_mustFace; }
     bool ZoneFlag() const { return m_zoneFlag; }
@@ -41,4 +48,5 @@ private:
     bool m_execute = false;
     bool m_animFlag = false;
     box3 m_box;
+    GameObjectStateAnimId m_interactionAnim;
 };

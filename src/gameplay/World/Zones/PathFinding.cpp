@@ -46,21 +46,30 @@ PathFinding::PathFinding(int gridCount, PathFindingGrid* const* grids, int maxSt
             m_tileSize = grid->GetTileSize();
     if (m_tileSize <= 0)
         m_tileSize = 1;
-    m_nodeIndex.resize(m_grids.size());
-    for (std::size_t g = 0; g < m_grids.size(); ++g) {
-        if (m_grids[g] == nullptr)
+    for (PathFindingGrid* grid : m_grids) {
+        if (grid == nullptr)
             continue;
-        std::int64_t const tiles = std::int64_t{m_grids[g]->Columns()} * m_grids[g]->Rows();
+        std::int64_t const tiles = std::int64_t{grid->Columns()} * grid->Rows();
         // All floors' tiles, not the largest floor's: a search that crosses floors must not run
         // out of nodes before it has seen every tile it may reach.
         m_capacity = static_cast<int>(std::min<std::int64_t>(std::int64_t{m_capacity} + tiles, k_maxNodes));
-        m_nodeIndex[g].assign(static_cast<std::size_t>(tiles), 0);
     }
+    ResolveGridConnections();
+    InitNodes();
+}
+
+void PathFinding::MakeNodes()
+{
+    // Made by the first search, not with the grids: a level loads them whether or not anything
+    // searches, and filling them was a tenth of a level's load.
+    m_nodesMade = true;
+    m_nodeIndex.resize(m_grids.size());
+    for (std::size_t g = 0; g < m_grids.size(); ++g)
+        if (m_grids[g] != nullptr)
+            m_nodeIndex[g].assign(static_cast<std::size_t>(std::int64_t{m_grids[g]->Columns()} * m_grids[g]->Rows()), 0);
     m_pool.assign(static_cast<std::size_t>(m_capacity), PathNode{});
     m_open.assign(static_cast<std::size_t>(m_capacity), nullptr);
     m_pathStorage.assign(static_cast<std::size_t>(m_capacity), nullptr);
-    ResolveGridConnections();
-    InitNodes();
 }
 
 PathFinding::~PathFinding() = default;
@@ -94,6 +103,15 @@ void PathFinding::ResolveGridConnections()
         Grid* grid = m_grids[static_cast<std::size_t>(g)];
         if (grid == nullptr)
             continue;
+        bool later = false;
+        for (int h = g + 1; h < count && g <= k_maxConnectedGrid && h <= k_maxConnectedGrid && !later; ++h)
+            later = m_grids[static_cast<std::size_t>(h)] != nullptr;
+        // Nothing to link to (a level's last or only floor): a walk over the tile words, not a
+        // look-up per tile.
+        if (!later) {
+            grid->ClearUnresolvedConnections();
+            continue;
+        }
         for (int r = 0; r < grid->Rows(); ++r) {
             for (int c = 0; c < grid->Columns(); ++c) {
                 std::uint32_t const tile = grid->GetTile(c, r);
@@ -133,7 +151,7 @@ void PathFinding::InitNodes()
     m_nodesUsed = 0;
     m_expansions = 0;
     m_generation = static_cast<std::uint16_t>((m_generation + 1) % k_generationWrap);
-    if (m_generation == 0) {
+    if (m_generation == 0 && m_nodesMade) {
         m_generation = 1;
         std::fill(m_pool.begin(), m_pool.end(), PathNode{});
     }
@@ -144,6 +162,8 @@ PathNode* PathFinding::GetNode(int col, int row, int grid)
     Grid* g = GetGrid(grid);
     if (g == nullptr || !g->InBounds(col, row))
         return nullptr;
+    if (!m_nodesMade)
+        MakeNodes();
     std::size_t const index = static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * static_cast<std::size_t>(g->Columns());
     std::uint16_t& entry = m_nodeIndex[static_cast<std::size_t>(grid)][index];
     if (entry != 0) {
@@ -681,7 +701,7 @@ void PathFinding::ResetDebugStats()
 
 int PathFinding::RenderDebug(CustomSceneManager& sceneManager, int grid)
 {
-    Grid const* g = GetGrid(grid);
+    Grid const* g = m_nodesMade ? GetGrid(grid) : nullptr;
     if (g != nullptr) {
         float const half = static_cast<float>(m_tileSize / 2);
         for (int r = 0; r < g->Rows(); ++r) {

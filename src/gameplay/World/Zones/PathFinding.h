@@ -4,10 +4,11 @@
 // found path, hole tests and the upkeep of obstructed, jumpable and costly tiles.
 //
 // A search allocates nothing: the node pool (the floors' tile count, at most k_maxNodes), the
-// per-grid node index tables and the open list are sized once. Each search starts a new
-// generation, so the nodes and the path of one search stay readable only until the next. Costs are tenths of a tile step, kept in
-// 32 bits so long costly paths cannot wrap. Grids are not owned; a null grid is an absent floor.
-// Every grid is taken to have grid 0's tile size. Main thread only.
+// per-grid node index tables and the open list are sized once, by the first search. Each search
+// starts a new generation, so the nodes and the path of one search stay readable only until the
+// next. Costs are tenths of a tile step, kept in 32 bits so long costly paths cannot wrap. Grids
+// are not owned; a null grid is an absent floor. Every grid is taken to have grid 0's tile size.
+// Main thread only.
 #include "Scene/Rooms/PhysicalMap.h"
 
 #include <cstdint>
@@ -98,6 +99,7 @@ public:
 private:
     void ResolveGridConnections();
     void InitNodes();
+    void MakeNodes();
     // Visits the zone's tile rectangle, clamped into the grid, until visit answers true (then
     // true); swapped corners or no grid visit nothing.
     template <class F>
@@ -111,6 +113,7 @@ private:
     int m_maxStep = 0;
     int m_tileSize = 1;
     int m_capacity = 0;
+    bool m_nodesMade = false;
     std::vector<std::vector<std::uint16_t>> m_nodeIndex;
     std::vector<PathNode> m_pool;
     int m_nodesUsed = 0;

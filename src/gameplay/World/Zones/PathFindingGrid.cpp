@@ -123,8 +123,8 @@ void PathFindingGrid::Read(LevelDataReader& in)
     if (remaining < 0 || tiles > remaining / 4)
         return;
     m_tiles.resize(static_cast<std::size_t>(tiles));
-    for (std::uint32_t& tile : m_tiles)
-        tile = static_cast<std::uint32_t>(in.Int());
+    static_assert(sizeof(std::uint32_t) == sizeof(std::int32_t));
+    in.Ints(reinterpret_cast<std::int32_t*>(m_tiles.data()), static_cast<int>(tiles));
     if (in.Failed()) {
         m_tiles.clear();
         return;
@@ -258,6 +258,19 @@ void PathFindingGrid::SetTileConnection(int col, int row, int gridIndex)
 void PathFindingGrid::ClearTileConnection(int col, int row)
 {
     m_tiles[Index(col, row)] &= ~k_connectionMask;
+}
+
+void PathFindingGrid::ClearUnresolvedConnections()
+{
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            std::uint32_t& tile = m_tiles[Index(c, r)];
+            // An obstructed tile answers through the scratch word, as GetTile gives it.
+            std::uint32_t const seen = (tile & k_obstructionMask) == 0 ? tile : GetTile(c, r);
+            if (static_cast<std::uint32_t>(Connection(seen)) == k_connectionUnresolved)
+                tile &= ~k_connectionMask;
+        }
+    }
 }
 
 void PathFindingGrid::SetTileHeight(int col, int row, float y)

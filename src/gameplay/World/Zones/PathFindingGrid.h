@@ -111,6 +111,9 @@ public:
     void SetTileJumpable(int col, int row, bool jumpable);
     void SetTileConnection(int col, int row, int gridIndex);
     void ClearTileConnection(int col, int row);
+    // Every tile that asks for its connection to be resolved (as GetTile reads it) loses it:
+    // what a grid with no later grid to link to is left with.
+    void ClearUnresolvedConnections();
     void SetTileHeight(int col, int row, float y);
     // Counts obstacles (modulo 8) on walkable tiles only; pair every set with one clear.
     void SetTileObstructed(int col, int row, bool obstructed);

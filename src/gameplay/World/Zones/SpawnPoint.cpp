@@ -284,7 +284,7 @@ void SpawnPoint::AttackOnSpawn(GameObject& object) const
         }
     if (!enemy)
         return;
-    fighter->SetSightedTarget(enemy);
+    fighter->SetAssignedEnemy(enemy);
     fighter->SetAwarenessLevel(kAttacking);
 }
 

@@ -11,8 +11,11 @@
 #include "World/World.h"
 #include "World/WorldMatchRole.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -246,9 +249,24 @@ void TriggerZone::CacheObjectsToTest()
     }
     if (static_cast<int>(matches.size()) == m_testedCount)
         return;
+    // Each match keeps the inside flag it had in the old set: looked up in the old set sorted
+    // by address, as a walk of the old set per match is quadratic in the zone's matches.
     std::vector<unsigned char> inside(matches.size(), 0);
-    for (std::size_t i = 0; i < matches.size(); ++i)
-        inside[i] = WasInZone(matches[i]) ? 1 : 0;
+    if (m_testedCount > 0) {
+        std::vector<std::pair<GameObject const*, unsigned char>> was;
+        was.reserve(static_cast<std::size_t>(m_testedCount));
+        for (int i = 0; i < m_testedCount; ++i)
+            was.emplace_back(m_tested[static_cast<std::size_t>(i)], m_inside[static_cast<std::size_t>(i)]);
+        // Stable: an object listed twice answers with its first entry, as WasInZone does.
+        std::stable_sort(was.begin(), was.end(), [](auto const& a, auto const& b) { return std::less<>()(a.first, b.first); });
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            GameObject const* object = matches[i];
+            auto const at = std::lower_bound(was.begin(), was.end(), object,
+                                             [](auto const& e, GameObject const* o) { return std::less<>()(e.first, o); });
+            if (at != was.end() && at->first == object)
+                inside[i] = at->second != 0 ? 1 : 0;
+        }
+    }
     m_tested = std::move(matches);
     m_inside = std::move(inside);
     m_testedCount = static_cast<int>(m_tested.size());

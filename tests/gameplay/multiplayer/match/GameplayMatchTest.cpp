@@ -106,6 +106,22 @@ TEST_F(SettingsExchange, TheClientAsksOnceAndTakesTheHostsSettingsWithTheMapAsIt
     EXPECT_EQ(atClient.MatchId(), 0);
 }
 
+// A client the host has not yet given its id is not connected: it asks nothing (a request then
+// would be lost, and it asks only once) and asks as soon as the id is there.
+TEST_F(SettingsExchange, AClientAsksOnlyOnceTheHostHasGivenItsId)
+{
+    atHost.Settings().SetWorldId(5002);
+    client.comms.m_connectionId = -1;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(atClient.Update(&client.comms));
+        Frame();
+    }
+    EXPECT_EQ(host.comms.QueueWriteIndex(), host.comms.QueueReadIndex()) << "asked before it had its id";
+    client.comms.m_connectionId = 1;
+    ASSERT_TRUE(ExchangeUntil([&] { return atClient.HasSettings(); }));
+    EXPECT_EQ(atClient.Settings().GetWorldId(), 5002);
+}
+
 TEST_F(SettingsExchange, MessagesForTheSynchronizerWaitAndTheRestIsDropped)
 {
     // What the host sends before the client has its settings: a match state, a world state, a
@@ -1158,3 +1174,81 @@ TEST_F(LevelBombMatch, TheDefendersWinByADefuseWithoutAnExplosion)
 }
 
 } // namespace
+
+// The game's HUD counting its clearings where the test still sees them once it is gone.
+int g_matchHudClears = 0;
+struct ClearCountingHud : Hud {
+    void ClearAllMPIngame() override
+    {
+        Hud::ClearAllMPIngame();
+        ++g_matchHudClears;
+    }
+};
+class LevelMatchWithCountingHud : public LevelMatchWithSettings {
+protected:
+    LevelMatchWithCountingHud()
+    {
+        g_matchHudClears = 0;
+        Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new ClearCountingHud()); });
+    }
+    ~LevelMatchWithCountingHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+// The next match and the end of the match take from the game's HUD what the last one put up:
+// its kill chains, bars and messages.
+TEST_F(LevelMatchWithCountingHud, TheNextMatchAndTheMatchsEndClearTheMatchHud)
+{
+    Hud* game = dynamic_cast<Hud*>(hud);
+    ASSERT_NE(game, nullptr);
+    auto earn = [&] {
+        game->GetKillChains().Resize(6);
+        game->GetKillChains().SetCount(1, 2);
+        game->GetKillChains().Select(1);
+        game->GetScoreBar(0).Show(ProgressBar::kBoth);
+    };
+    earn();
+    sync->StartNextMatch();
+    EXPECT_EQ(game->GetKillChains().GetCount(1), 0);
+    EXPECT_EQ(game->GetKillChains().GetSelected(), -1);
+    EXPECT_FALSE(game->GetScoreBar(0).IsVisible(ProgressBar::kBoth));
+    EXPECT_EQ(game->m_matchHudClears, 1);
+    EXPECT_EQ(g_matchHudClears, 1);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    ASSERT_EQ(gameplay.GetWorldSynchronizer(), nullptr);
+    EXPECT_EQ(g_matchHudClears, 2) << "the match's end, before the HUD goes";
+}
+
+// The options' "CustomizeInterface" starts the layout editor from the in-game menu and leaves it
+// back to the menu; the HUD draws over the pause meanwhile.
+TEST_F(LevelMatchWithGameHud, TheMenusToggleTheLayoutEditorOfTheRunningHud)
+{
+    Hud* game = dynamic_cast<Hud*>(hud);
+    ASSERT_NE(game, nullptr);
+    AppMenuEnvironment env;
+    game->SetInInGameMenu(true);
+    env.ToggleHudCustomMode();
+    EXPECT_TRUE(game->IsCustomMode());
+    EXPECT_FALSE(game->IsInInGameMenu());
+    env.ToggleHudCustomMode();
+    EXPECT_FALSE(game->IsCustomMode());
+    EXPECT_TRUE(game->IsInInGameMenu());
+    // Without a HUD's engine the positions stay unsaved, quietly.
+    env.SaveHudPositions();
+    env.ResetHudPositions();
+}
+
+// The armory and the match lobby come up with the platform's status bar kept away.
+TEST_F(LevelMatch, TheArmoryAndTheLobbyKeepTheStatusBarAway)
+{
+    AppMenuEnvironment env;
+    hud->ShowMatchScreen(Screen::None);
+    int const before = hud->m_statusBarUpdates;
+    env.ShowArmory();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 1);
+    hud->ShowMatchScreen(Screen::None);
+    gameplay.ShowMatchLobbyMP();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 2);
+}

@@ -270,4 +270,98 @@ TEST_F(Awareness, AnEnemyThatKnowsTheOwnerSeesHimBackWhenHeIsSeen)
     EXPECT_EQ(enemy->sighted, guard);
 }
 
+TEST_F(Awareness, AnEnemyNotLookedForHearsARunningOwnerAndACamouflagedOneIsDroppedUnderAnInstigator)
+{
+    enum Where { kInCone, kBehind, kBehindSentAfter, kBehindLost };
+    struct Case {
+        Where where;
+        bool running, enemyIsPlayer, instigator, camouflage;
+        bool active, seen, heard;
+    } const cases[] = {
+        {kBehind, true, false, false, false, true, false, true},
+        {kBehind, false, false, false, false, true, false, false},
+        {kBehind, true, true, false, false, true, false, false},  // the player is never told
+        {kInCone, true, false, false, false, true, true, false},
+        {kBehindSentAfter, true, false, false, false, true, true, false},
+        {kBehindLost, true, false, false, false, true, true, false},
+        {kInCone, false, false, true, true, false, false, false},
+        {kInCone, false, false, true, false, true, true, false},
+        {kInCone, false, false, false, true, true, true, false},
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(row++);
+        Fighter* guard = Add(vec3(0, 0, 0), 2);
+        guard->angle = 0.7f;  // facing +z
+        guard->running = c.running;
+        Fighter* enemy = Add(c.where == kInCone ? vec3(0, 0, 1000) : vec3(0, 0, -1000), 1);
+        enemy->camouflage = c.camouflage;
+        Fighter* instigator = Add(vec3(0, 0, 50000), 2);
+        guard->m_instigator = c.instigator ? instigator : nullptr;
+        world.m_player = c.enemyIsPlayer ? enemy : nullptr;
+        if (c.where == kBehindSentAfter)
+            guard->assigned = enemy;
+        if (c.where == kBehindLost)
+            guard->lastShootTarget = enemy;
+        AwarenessManager awareness(world);
+        AwarenessInfo* record = awareness.GetAwarenessInfo(guard);
+        record->AddActiveEnemy(enemy, 1e6f);
+        record->UpdateTimers(1);
+        record->TestForDetectedCharacters();
+        EXPECT_EQ(record->IsInActives(enemy), c.active);
+        EXPECT_EQ(record->IsInVisibles(enemy), c.seen);
+        ASSERT_EQ(enemy->heard.size(), c.heard ? 1u : 0u);
+        if (c.heard) {
+            EXPECT_EQ(enemy->heard[0].kind, 1);
+            EXPECT_EQ(enemy->heard[0].pos, guard->GetPosition());
+            EXPECT_FLOAT_EQ(enemy->heard[0].distSq, 1e6f);
+        }
+        for (Fighter* f : {guard, enemy, instigator})
+            f->health = 0;
+        world.m_player = nullptr;
+    }
+}
+
+TEST_F(Awareness, TheShootTargetLostFromSightBecomesTheLastOneUnlessItIsGone)
+{
+    enum State { kAlive, kDead, kUnspawned };
+    struct Case {
+        State state;
+        bool forget, wasShootTarget, focus;
+        bool lastIsIt, focusKept;
+    } const cases[] = {
+        {kAlive, false, true, true, true, true},
+        {kDead, false, true, true, false, false},
+        {kUnspawned, false, true, true, false, false},
+        {kAlive, true, true, true, false, true},  // forgotten: no last one either
+        {kAlive, false, false, false, false, false},
+        {kDead, true, false, true, false, false},
+    };
+    int row = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(row++);
+        Fighter* guard = Add(vec3(0, 0, 0), 2);
+        Fighter* enemy = Add(vec3(1000, 0, 0), 1);
+        AwarenessManager awareness(world);
+        AwarenessInfo* record = awareness.GetAwarenessInfo(guard);
+        record->AddActiveEnemy(enemy, 1e6f);
+        record->AddVisibleCharacter(enemy, 2);
+        guard->shootTarget = c.wasShootTarget ? enemy : nullptr;
+        guard->focus = c.focus ? enemy : nullptr;
+        guard->SetTarget(enemy);
+        if (c.state == kDead)
+            enemy->health = 0;
+        if (c.state == kUnspawned)
+            enemy->m_status |= GameObject::UNSPAWNED;
+        record->RemoveVisibleCharacter(enemy, c.forget);
+        EXPECT_EQ(guard->shootTarget, nullptr);
+        EXPECT_EQ(guard->lastShootTarget, c.lastIsIt ? enemy : nullptr);
+        EXPECT_EQ(guard->focus, c.focusKept ? enemy : nullptr);
+        EXPECT_EQ(guard->GetTarget(), c.forget ? nullptr : enemy);
+        EXPECT_EQ(record->IsInActives(enemy), !c.forget);
+        for (Fighter* f : {guard, enemy})
+            f->health = 0;
+    }
+}
+
 } // namespace

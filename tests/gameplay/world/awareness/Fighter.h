@@ -5,6 +5,8 @@
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
 
+#include <vector>
+
 namespace awarenesstest {
 
 class Fighter : public GameObject, public AwarenessCharacter {
@@ -28,7 +30,7 @@ public:
         return f != nullptr && f->m_side != m_side;
     }
     bool IsDetectableBy(GameObject const*) const override { return detectable; }
-    float GetVisibilityAngle() const override { return 3.2f; }
+    float GetVisibilityAngle() const override { return angle; }
     float GetVisibilityDistSQ() const override { return -1.0f; }
     GameObject::vec3 GetHeadPosition() const override { return m_position + GameObject::vec3(0, 170, 0); }
     GameObject::vec3 GetBellyPosition() const override { return m_position + GameObject::vec3(0, 100, 0); }
@@ -36,6 +38,34 @@ public:
     float GetSpeedFactor() const override { return 1.0f; }
     GameObject* GetSightedTarget() const override { return sighted; }
     void SetSightedTarget(GameObject* t) override { sighted = t; }
+    GameObject* GetAssignedEnemy() const override { return assigned; }
+    void SetAssignedEnemy(GameObject* e) override { assigned = e; }
+    GameObject* GetLastShootTarget() const override { return lastShootTarget; }
+    void SetLastShootTarget(GameObject* e) override { lastShootTarget = e; }
+    GameObject* GetShootingTarget() const override { return shootTarget; }
+    void ClearShootTarget() override { shootTarget = nullptr; }
+    GameObject* GetAttackFocus() const override { return focus; }
+    void ClearAttackFocus() override { focus = nullptr; }
+    bool IsRunning() const override { return running; }
+    bool HasCamouflage(bool) const override { return camouflage; }
+    // Only the level's walls block a fighter's sight.
+    int TestLineOfSight(GameObject*, GameObject::vec3 const* offsets, int count, GameObject::vec3 const& from,
+                        PhysicalMap::CollisionResult* results) override
+    {
+        for (int j = 0; j < count; ++j) {
+            results[j] = m_world->CollideRay(this, from, offsets[j], nullptr, nullptr, true);
+            if (!(results[j].m_distance > 0.0f)) {
+                for (int k = j + 1; k < count; ++k)
+                    results[k] = results[j];
+                return count - j;
+            }
+        }
+        return 0;
+    }
+    void AddDetectedSound(GameObject::vec3 const& pos, float distSq, int kind) override
+    {
+        heard.push_back({pos, distSq, kind});
+    }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
@@ -60,6 +90,19 @@ public:
     AwarenessInfo* record = nullptr;
     bool detectable = true;
     GameObject* sighted = nullptr;
+    GameObject* assigned = nullptr;
+    GameObject* lastShootTarget = nullptr;
+    GameObject* shootTarget = nullptr;
+    GameObject* focus = nullptr;
+    bool running = false;
+    float angle = 3.2f;  // half the cone: all round unless a test narrows it
+    bool camouflage = false;
+    struct Sound {
+        GameObject::vec3 pos;
+        float distSq;
+        int kind;
+    };
+    std::vector<Sound> heard;
     SpawnGroup* group = nullptr;
     bool blocking = false;
     GameObject* reactionTarget = nullptr;

@@ -8,6 +8,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/GameObjectState.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 
@@ -199,6 +200,53 @@ TEST_F(RootMotion, AModelStandsAtItsMotionNodesHeightOnTheFloor)
     man->InitFloor();
     ASSERT_TRUE(man->SnapOnFloor(false));
     EXPECT_EQ(man->m_position.Y, 12.0f);
+}
+
+// A machine's states and those of the sub-machines they lead to, however deep, find their
+// animations on the object's model.
+TEST_F(RootMotion, StatesOfNestedSubMachinesFindTheirAnimations)
+{
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    auto state = [&walk](int subAutomat) {
+        gd::MachineState s = gd::ObjectState(9, {}, walk);
+        s.subAutomat = subAutomat;
+        return s;
+    };
+    // The first leads to the second (-3 of a chain of three), the second to the third (-2), the
+    // third back to the second.
+    std::vector<gd::File> files = {{{"data/sm/walker.sm", "machine_walker"}, Machine()},
+                                   {{"data/anims/walker_walk.bin", "walker_walk_lsdb"}, "x"},
+                                   {{"data/sm/first.sm", "machine_first"}, gd::StateMachineFile({state(-3)})},
+                                   {{"data/sm/second.sm", "machine_second"}, gd::StateMachineFile({state(-2)})},
+                                   {{"data/sm/third.sm", "machine_third"}, gd::StateMachineFile({state(-3)})}};
+    ASSERT_TRUE(folder.WriteGameData(files));
+    FileManager::Destroy();  // the table of the fixture's files is read again with these
+    ASSERT_TRUE(FileManager::Init());
+    auto r = std::make_unique<Structs::GameObjectBasic>();
+    r->name = "walker";
+    r->animPrefix = "walker_";
+    r->meshId = 5;
+    for (char const* name : {"machine_first", "machine_second", "machine_third"})
+        r->stateMachineIds.push_back(FileManager::s_mgr->_GetId(name));
+    auto* o = new GameObject(GameObject::kTypeObject, nullptr, &world);
+    o->Load(std::move(r));
+    manager.Add(o, false);
+    StateAutomat* first = o->GetStateMachine();
+    ASSERT_NE(first, nullptr) << StateAutomat::LastError();
+    StateAutomat* second = first->FindSubAutomat(-3);
+    ASSERT_NE(second, nullptr);
+    StateAutomat* third = second->FindSubAutomat(-2);
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(third, second);
+    int const walkAnim = Model(o).FindAnim(FileManager::s_mgr->_GetId("walker_walk_lsdb"));
+    ASSERT_GE(walkAnim, 0);
+    int depth = 0;
+    for (StateAutomat* machine : {first, second, third}) {
+        SCOPED_TRACE(depth++);
+        float w = 0, w2 = 0;
+        EXPECT_EQ(o->GetStateAnim(*static_cast<GameObjectState*>(machine->GetState(0)), w, w2), walkAnim);
+    }
 }
 
 } // namespace

@@ -233,6 +233,31 @@ TEST(PathFinding, ObstructedTilesAreClosedAndClearedObstaclesReopenThem)
     EXPECT_FALSE(Grid::IsJumpable(g.grid->Tile(0, 0)));
 }
 
+TEST(PathFinding, NodesAreMadeByTheFirstSearchOrLookUp)
+{
+    AsciiGrid g = MakeAsciiGrid({"S...G", "....."});
+    Grid* grids[] = {g.grid.get()};
+    // A look-up before any search makes its node; outside the grid there is none.
+    PathFinding looked(1, grids, k_maxStep);
+    PathNode* node = looked.GetNode(3, 1, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->column, 3);
+    EXPECT_EQ(node->row, 1);
+    EXPECT_EQ(looked.GetNode(5, 0, 0), nullptr);
+    EXPECT_EQ(looked.GetNode(0, 0, 1), nullptr);
+    Path path;
+    EXPECT_EQ(looked.ComputePath(0, 0, 0, Centre(4), 0, 0, &path, false), PathFinding::k_reached);
+    EXPECT_EQ(path.count, 4);
+    // A first search on a fresh finder, and a finder with no grid at all.
+    PathFinding searched(1, grids, k_maxStep);
+    EXPECT_EQ(searched.ComputePath(0, 0, 0, Centre(4), Centre(1), 0, &path, false), PathFinding::k_reached);
+    EXPECT_EQ(path.nodes[path.count - 1]->column, 4);
+    PathFinding empty(0, nullptr, k_maxStep);
+    EXPECT_EQ(empty.GetNodeCapacity(), 0);
+    EXPECT_EQ(empty.ComputePath(0, 0, 0, Centre(4), 0, 0, &path, false), PathFinding::k_noPath);
+    EXPECT_EQ(empty.GetNode(0, 0, 0), nullptr);
+}
+
 TEST(PathFinding, LongCostlyPathsDoNotWrapTheirCost)
 {
     // 60 steps of 1210 each: far beyond what 16 bits hold.

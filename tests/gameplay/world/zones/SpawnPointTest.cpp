@@ -139,11 +139,13 @@ TEST_F(Spawns, ACharacterSpawnedByAPointGivenAnEnemyAttacksIt)
     manager.Add(calm, false);
     manager.Add(sent, false);
     p->IncSpawnedObjects(calm);
-    EXPECT_EQ(calm->sighted, nullptr) << "without an enemy it finds its own";
+    EXPECT_EQ(calm->assigned, nullptr) << "without an enemy it finds its own";
+    EXPECT_EQ(calm->sighted, nullptr);
     EXPECT_EQ(calm->level, 0);
     p->SetEnemy(&enemy);
     p->IncSpawnedObjects(sent);
-    EXPECT_EQ(sent->sighted, &enemy);
+    EXPECT_EQ(sent->assigned, &enemy) << "sent after it";
+    EXPECT_EQ(sent->sighted, nullptr) << "not yet seen";
     EXPECT_EQ(sent->level, 3) << "attacking";
     EXPECT_EQ(p->GetEnemy(), &enemy) << "the point keeps it for the next";
 }
@@ -204,7 +206,8 @@ TEST_F(Spawns, ACharacterAttacksOnSpawnWhenThePointOrItsGroupAsks)
         p->IncSpawnedObjects(r);
         GameObject* const expected[] = {nullptr, &named, &near, &player};
         SCOPED_TRACE(i);
-        EXPECT_EQ(r->sighted, expected[c.attacks]);
+        EXPECT_EQ(r->assigned, expected[c.attacks]);
+        EXPECT_EQ(r->sighted, nullptr) << "sent after an enemy is not seeing it";
         EXPECT_EQ(r->level, c.attacks == kNobody ? 0 : 3);
         EXPECT_EQ(p->GetEnemy(), c.pointEnemy ? &named : nullptr) << "a found enemy is not kept";
     }

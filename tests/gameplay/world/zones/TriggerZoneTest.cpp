@@ -297,4 +297,43 @@ TEST_F(Zones, WithoutFiltersEveryObjectIsTestedAndUnspawnedOnesNeverEnter)
     EXPECT_EQ(Raised(zone), (BitList{1, 2}));
 }
 
+TEST_F(Zones, AnObjectMadeLaterJoinsTheTestedSetAndThoseInsideStayInside)
+{
+    // Which of six guards stand inside before a seventh is made inside; each case has guards and
+    // a zone of its own.
+    std::vector<std::vector<bool>> const cases = {
+        {false, false, false, false, false, false},
+        {true, false, true, true, false, false},
+        {true, true, true, true, true, true},
+        {false, false, false, false, false, true},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<bool> const& inside = cases[c];
+        std::string const prefix = "case" + std::to_string(c) + "_";
+        std::vector<GameObject*> guards;
+        int count = 0;
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            guards.push_back(Add((prefix + std::to_string(i)).c_str(), inside[i] ? kInside : kOutside));
+            count += inside[i] ? 1 : 0;
+        }
+        ZoneSetup setup;
+        setup.filters = {prefix};
+        TriggerZone* zone = AddZone(setup);
+        Start(zone);
+        zone->Update(16);
+        Raised(zone);
+        zone->ClearTriggers();
+        GameObject* late = Add((prefix + "late").c_str(), kInside);
+        zone->OnObjectCreated(late);
+        EXPECT_EQ(zone->GetTestedCount(), static_cast<int>(inside.size()) + 1) << "case " << c;
+        for (std::size_t i = 0; i < inside.size(); ++i)
+            EXPECT_EQ(zone->WasInZone(guards[i]), inside[i]) << "case " << c << ", guard " << i;
+        EXPECT_FALSE(zone->WasInZone(late)) << "case " << c;
+        // Only the new one enters: the count of those inside goes up by one.
+        zone->Update(16);
+        EXPECT_EQ(Raised(zone), BitList{count + 1}) << "case " << c;
+        EXPECT_EQ(zone->GetNumObjectsInZone(), count + 1) << "case " << c;
+    }
+}
+
 } // namespace

@@ -243,7 +243,8 @@ TEST(KeyFrameSearchCookie, SameTimeReusesTheAnswerWithoutReadingKeys)
 
 // Key times with keys at one time and at one whole millisecond, values for a position track,
 // and a playback path over them: forwards at 60 and 24 frames a second, backwards, by jumps, in
-// loops, and a few units around every key's time both ways.
+// loops, a few units around every key's time both ways, and forwards from inside each interval
+// to exactly the next key's time.
 struct PlaybackPath {
     HandKeys Hand;
     std::vector<float> Times;
@@ -286,6 +287,12 @@ struct PlaybackPath {
                 Times.push_back(t);
             for (int i = 0; i < 12; ++i, t = std::nextafter(t, -up))
                 Times.push_back(t);
+        }
+        for (std::size_t k = 1; k < keys.size(); ++k) {
+            const float before = static_cast<float>(keys[k - 1]) * scale;
+            const float at = static_cast<float>(keys[k]) * scale;
+            Times.push_back(before + (at - before) * 0.5f);
+            Times.push_back(at);
         }
     }
 };

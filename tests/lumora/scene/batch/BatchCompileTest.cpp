@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -150,6 +151,25 @@ TEST(BatchCompile, RunTimeBuffersBecomeDynamicSegmentsAndCallbacksChooseFlags)
             EXPECT_LT(indices[k], seg.VertexEnd);
         }
     }
+}
+
+// Mesh nodes register without a material: the compile still groups them by their materials,
+// whatever order they lie in memory (here the two materials alternate by address).
+TEST(BatchCompile, NodesOfOneMaterialShareABatchWhereverTheyLieInMemory)
+{
+    World w;
+    std::vector<boost::intrusive_ptr<CMeshSceneNode>> nodes;
+    for (int i = 0; i < 8; ++i)
+        nodes.push_back(w.addQuad(2.0f * i, 0, 2.0f * i + 1, 1, w.opaque));
+    std::sort(nodes.begin(), nodes.end(),
+              [](const auto& a, const auto& b) { return std::less<const void*>()(a.get(), b.get()); });
+    for (std::size_t i = 1; i < nodes.size(); i += 2)
+        nodes[i]->getMesh()->setMaterial(0, w.blended, nullptr);
+    boost::intrusive_ptr<CBatchMesh> mesh = compileAll(w);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
+    EXPECT_EQ(mesh->getOpaqueBatchCount(), 1u);
+    EXPECT_EQ(mesh->getSegmentCount(0), 4u);
+    EXPECT_EQ(mesh->getSegmentCount(1), 4u);
 }
 
 // 16-bit indices: a batch is closed before 65536 vertices, so large scenes split and never wrap.
@@ -357,8 +377,10 @@ TEST(BatchSceneNode, TransparentSegmentLayerIsSignExtended)
     lists->getRootSceneNode()->addChild(s.node);
     os::Timer::tick();
     std::vector<int> layers;
+    // Every transparent segment: the two glass quads lie in different layers, so the compile
+    // may put them in different batches.
     for (std::uint32_t id = 0; id < s.mesh->getHandleCount(); ++id) {
-        if (s.mesh->getHandle(id)->Batch == 1)
+        if (s.mesh->getHandle(id)->Batch >= s.mesh->getOpaqueBatchCount())
             s.node->onRegisterSceneNode(reinterpret_cast<const void*>(std::uintptr_t(id)));
     }
     for (const auto& e : lists->TransparentList)

@@ -37,17 +37,21 @@ std::string StateMachineFile(std::vector<MachineState> const& states)
 
 std::string ApplicationStateMachine(std::int32_t mainMenuMovie, std::int32_t multiplayerMovie)
 {
-    enum { kPreloading, kMenu, kLoading, kBriefing, kPlay, kDebriefing };
+    enum { kPreloading, kMenu, kLoading, kBriefing, kPlay, kDebriefing, kWaitConnection };
     // Conditions of the application: 346 quit to the menus or campaign end, 347 another world or
     // the next section, 348 restart, 351 a world to load, 352 the chapter's briefing is due,
-    // 353 a debriefing is due; -1 the state is finished.
+    // 353 a debriefing is due; -1 the state is finished (the menus: popped, or a match's settings
+    // are known; waiting for the connection: the settings are known).
     return StateMachineFile({
         {5, -1, "preloading", {{-1, kMenu}}},
-        {3, -1, "menu", {{351, kLoading}, {-1, -1}}, {mainMenuMovie, multiplayerMovie}},
+        {3, -1, "menu", {{351, kLoading}, {-1, kWaitConnection}}, {mainMenuMovie, multiplayerMovie}},
         {4, -1, "loading", {{sm::And, -1, 352, kBriefing}, {-1, kPlay}}},
         {7, -1, "briefing", {{-1, kPlay}}},
         {2, -1, "play", {{353, kDebriefing}, {347, kLoading}, {348, kLoading}, {346, kMenu}}},
         {8, -1, "debriefing", {{sm::And, -1, 346, kMenu}, {sm::And, -1, 347, kLoading}}},
+        // A match goes on to its level; menus that popped without one end the machine, which
+        // starts again.
+        {6, -1, "waitconnection", {{-1, kLoading}, {sm::Not, -1, -1}}},
     });
 }
 

@@ -8,6 +8,7 @@
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -29,7 +30,16 @@ enum : std::uint16_t {
     kFireShape, kFireSprite,
     kRadarShape, kEnemyBlipShape, kEnemyBlipSprite, kAllyBlipShape, kAllyBlipSprite, kRadarSprite,
     kScreenSprite,
+    kDamageBandShape, kDamageSprite, kDeathBandShape, kDeathSprite, kFlashShape, kFlashSprite,
+    kSplatterShape, kSplatterSprite, kHitDotShape, kHitMarkSprite,
 };
+
+// The reference screen the overlays cover (the program's screen is wider: the HUD widens its
+// clips to it).
+constexpr int kScreenW = 960, kScreenH = 640;
+constexpr char const* kSplatterNames[] = {"damage_splatter_Up",   "damage_splatter_UpRight",  "damage_splatter_Right",
+                                          "damage_splatter_DownRight", "damage_splatter_Down", "damage_splatter_DownLeft",
+                                          "damage_splatter_Left", "damage_splatter_UpLeft"};
 
 sw::Bytes Rectangle(std::uint16_t id, int x0, int y0, int x1, int y1, HudColour c)
 {
@@ -86,6 +96,28 @@ sw::Bytes HealthBarScript()
     return a.finish();
 }
 
+// A frame of the given width along the edges of the screen, from its top left.
+sw::Bytes Band(std::uint16_t id, int width, HudColour c)
+{
+    sw::ShapeBuilder b(32);
+    int const fill = b.addFill(sw::solidFill({c[0], c[1], c[2], 255}));
+    b.setStyles(fill, -1, -1);
+    int const w = width * kTwips, sw_ = kScreenW * kTwips, sh = kScreenH * kTwips;
+    b.rectangle(0, 0, sw_, w);
+    b.rectangle(0, sh - w, sw_, sh);
+    b.rectangle(0, w, w, sh - w);
+    b.rectangle(sw_ - w, w, sw_, sh - w);
+    return b.tag(id, {0, sw_, 0, sh});
+}
+
+// Four dots around the origin.
+sw::Bytes HitMarkSprite()
+{
+    int const o = kHudHitMarkOffset;
+    return Sprite(kHitMarkSprite, {Place(kHitDotShape, 1, {}, -o, -o), Place(kHitDotShape, 2, {}, o, -o),
+                                   Place(kHitDotShape, 3, {}, -o, o), Place(kHitDotShape, 4, {}, o, o)});
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -104,6 +136,20 @@ std::string HudMovie()
             p.cxform.hasMult = true;
             p.cxform.mult[3] = 0;
         }
+    int const splatter = kHudSplatterHalfSize, hitDot = kHudHitMarkHalfSize;
+    // The overlays lie under the controls, the hit mark over the reticle.
+    std::vector<sw::PlaceObject2> screen = {Place(kDeathSprite, 1, "damage_overlay2"), Place(kDamageSprite, 2, "damage_overlay1")};
+    for (int k = 0; k < 8; ++k) {
+        std::array<int, 2> const at = HudSplatterPosition(k);
+        screen.push_back(Place(kSplatterSprite, 3 + k, kSplatterNames[k], at[0], at[1]));
+    }
+    for (sw::PlaceObject2 p : {Place(kHealthSprite, 20, "health_bar_target", kHudHealthBar[0], kHudHealthBar[1]),
+                               Place(kRadarSprite, 21, "radar", kHudRadar[0], kHudRadar[1]),
+                               Place(kFireSprite, 22, "fire", kHudFireButton[0], kHudFireButton[1]),
+                               Place(kReticleSprite, 23, "reticle", kHudReticle[0], kHudReticle[1]),
+                               Place(kHitMarkSprite, 24, "hit_success_x", kHudReticle[0], kHudReticle[1]),
+                               Place(kFlashSprite, 25, "flash_overlay")})
+        screen.push_back(p);
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     sw::Bytes const tags = sw::concat({
@@ -121,11 +167,18 @@ std::string HudMovie()
         Rectangle(kAllyBlipShape, -blip, -blip, blip, blip, kHudAllyBlipColour),
         Sprite(kAllyBlipSprite, {Place(kAllyBlipShape, 1)}),
         Sprite(kRadarSprite, radar),
+        Band(kDamageBandShape, kHudDamageBand, kHudDamageColour),
+        Sprite(kDamageSprite, {Place(kDamageBandShape, 1)}),
+        Band(kDeathBandShape, kHudDeathBand, kHudDeathColour),
+        Sprite(kDeathSprite, {Place(kDeathBandShape, 1)}),
+        Rectangle(kFlashShape, 0, 0, kScreenW, kScreenH, kHudFlashColour),
+        Sprite(kFlashSprite, {Place(kFlashShape, 1)}),
+        Rectangle(kSplatterShape, -splatter, -splatter, splatter, splatter, kHudSplatterColour),
+        Sprite(kSplatterSprite, {Place(kSplatterShape, 1)}),
+        Rectangle(kHitDotShape, -hitDot, -hitDot, hitDot, hitDot, kHudHitMarkColour),
+        HitMarkSprite(),
         // Each clip stands where its control puts it; until then, where the layout does.
-        Sprite(kScreenSprite, {Place(kHealthSprite, 1, "health_bar_target", kHudHealthBar[0], kHudHealthBar[1]),
-                               Place(kRadarSprite, 2, "radar", kHudRadar[0], kHudRadar[1]),
-                               Place(kFireSprite, 3, "fire", kHudFireButton[0], kHudFireButton[1]),
-                               Place(kReticleSprite, 4, "reticle", kHudReticle[0], kHudReticle[1])}),
+        Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         sw::doAction(HealthBarScript()),
         sw::showFrame(),
@@ -178,13 +231,31 @@ std::string Layout(int fireMachine)
     // button turns the view.
     gd::HudLayoutControl const stick = Stick("Thumbstick_move", kHudMoveStick);
     gd::HudLayoutControl const look = Stick("Thumbstick_camera", kHudCameraStick);
-    root.children = {Control("health_bar_target", kHudHealthBar, "health_bar_target"),
-                     Control("radar_control", kHudRadar, "radar"), fire,
-                     Control("Reticle", kHudReticle, "reticle"), stick, look};
+    root.children = {Control("damage_overlay2", {0, 0}, "damage_overlay2"),
+                     Control("damage_overlay1", {0, 0}, "damage_overlay1")};
+    for (int k = 0; k < 8; ++k)
+        root.children.push_back(Control(kSplatterNames[k], HudSplatterPosition(k), kSplatterNames[k]));
+    for (gd::HudLayoutControl const& c :
+         {Control("health_bar_target", kHudHealthBar, "health_bar_target"), Control("radar_control", kHudRadar, "radar"),
+          fire, Control("Reticle", kHudReticle, "reticle"), stick, look})
+        root.children.push_back(c);
+    // The hit mark shows only while a shot of the player's has hit.
+    gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
+    mark.visibleAtStart = false;
+    root.children.push_back(mark);
+    root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
     return gd::HudLayoutFile(root);
 }
 
 } // namespace
+
+std::array<int, 2> HudSplatterPosition(int k)
+{
+    // Eighths of a turn clockwise from up, rounded to whole units.
+    double const a = static_cast<double>(k) * 0.78539816339744831;
+    return {kHudReticle[0] + static_cast<int>(std::lround(kHudSplatterReach[0] * std::sin(a))),
+            kHudReticle[1] - static_cast<int>(std::lround(kHudSplatterReach[1] * std::cos(a)))};
+}
 
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id)
 {

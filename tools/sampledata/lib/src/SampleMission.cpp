@@ -218,6 +218,26 @@ std::string Grid()
     return gd::GridFile({g});
 }
 
+// The match's spawn points: kMatchSpawnPointsPerTeam at each end of the row, for every mode.
+std::string MatchSpawnPoints()
+{
+    constexpr std::int32_t kEveryMode = 0x1FF;
+    std::vector<std::string> points;
+    for (int team = 0; team < 2; ++team)
+        for (int i = 0; i < kMatchSpawnPointsPerTeam; ++i) {
+            gd::ObjectRecord r = Object(15, "spawn_" + std::to_string(team) + "_" + std::to_string(i), kMatchSpawnX[team],
+                                        kMatchSpawnZ[i]);
+            r.head.metatype = kStartPointMetatype;
+            r.head.flags = kActive | kSnapToFloor;
+            r.head.rotY = team == 0 ? -90 : 90;  // facing the other end
+            r.ints[1] = 0;
+            r.ints[2] = kEveryMode;
+            r.ints[3] = team;
+            points.push_back(gd::ObjectRecordBytes(r));
+        }
+    return gd::ObjectFile(points);
+}
+
 } // namespace
 
 int SampleData::Id(std::string const& shortName) const
@@ -235,9 +255,14 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile),
                                        InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
-    // The soundpack description lands just before the application's machine.
+    // The soundpack description lands just before the application's machine; the match level
+    // takes the place of its multiplayer map among the entries before them.
     names.push_back(InData(kSoundpackFile));
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4);
+    std::vector<FixedIdFile> const matchLevel = {{kMatchWorldId, "mp1.lvl", {}}};
+    int const padFirst = kCampaignId + 1;
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, matchLevel);
+    std::string const matchFile = FixedIdFileName("b", padFirst, matchLevel.front());
+    names.push_back(InData(matchFile));
     // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
     // need the ids of its other files, so they are written below.
     std::vector<FixedIdFile> menus = SampleMenuFiles();
@@ -253,6 +278,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
+                                                 "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
@@ -286,7 +312,7 @@ SampleData MakeSampleData()
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
-        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId)
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId)
         return {};  // the fixed ids did not land: nothing to write
     for (FixedIdFile const& f : menus)
         if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
@@ -353,6 +379,14 @@ SampleData MakeSampleData()
         metatypes[static_cast<std::size_t>(at)] = gd::ObjectRecordBytes(r);
     };
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
+    // The match's players: the local one's body, not drawn, carried by the player's machine, and
+    // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
+    gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
+    playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
+    metatype(playerMP, kPlayerMetatypeMP);
+    for (int slot = 0; slot < kMatchSlots; ++slot)
+        metatype(Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel),
+                 kSlaveMetatypeMP + slot);
     gd::ObjectRecord rifle = SampleRifle();
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
@@ -380,6 +414,22 @@ SampleData MakeSampleData()
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
     d.music = kMusicSound;
+
+    // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
+    gd::LevelDescriptor match;
+    match.models = d.models;
+    match.floors = d.floors;
+    match.objectFiles = {id("mp1_objects.obj")};
+    match.checkPointObjectFiles = match.objectFiles;
+    match.objectPools = d.objectPools;
+    for (int slot = 0; slot < kMatchSlots; ++slot)
+        match.objectPools.push_back({1, kSlaveMetatypeMP + slot});
+    match.pooledMetatype = kPooledMetatype;
+    match.multiplayer = 1;
+    match.playerMetatypeMP = kPlayerMetatypeMP;
+    match.titleText = MissionText(kTitle);
+    match.names = {"sample match"};
+    match.music = kMusicSound;
 
     gd::ObjectiveNode kill;
     kill.targetName = kObjectiveTarget;
@@ -412,6 +462,8 @@ SampleData MakeSampleData()
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
+        {matchFile, gd::LevelDescriptorBytes(match)},
+        {"mp1_objects.obj", MatchSpawnPoints()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},

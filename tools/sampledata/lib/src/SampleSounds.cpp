@@ -57,6 +57,19 @@ std::vector<std::int16_t> Whizz()
     return out;
 }
 
+// A short tone at hz: a quick attack, then a decay over its length (ms).
+std::vector<std::int16_t> Ping(double hz, int ms)
+{
+    int const frames = kSoundRate * ms / 1000;
+    int const attack = kSoundRate / 500;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::fmin(1.0, static_cast<double>(i) / attack) * std::exp(-3.0 * i / frames);
+        out.push_back(Clamp16(20000.0 * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
+    }
+    return out;
+}
+
 std::string MusicBank()
 {
     NativeBankSpec spec;
@@ -109,6 +122,10 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/shot.wav", gd::ShortName("shot.wav")}, PcmWav(Shot(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/step.wav", gd::ShortName("step.wav")}, PcmWav(Step(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/whizz.wav", gd::ShortName("whizz.wav")}, PcmWav(Whizz(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/hit.wav", gd::ShortName("hit.wav")}, PcmWav(Ping(kHitTone, 250), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/bounce.wav", gd::ShortName("bounce.wav")}, PcmWav(Ping(kBounceTone, 120), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/casings.wav", gd::ShortName("casings.wav")}, PcmWav(Ping(kCasingsTone, 200), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/ricochet.wav", gd::ShortName("ricochet.wav")}, PcmWav(Ping(kRicochetTone, 180), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
     };
 }
@@ -126,10 +143,22 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
     xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kHitSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");
+    for (int surface = kRicochetSound; surface <= kRicochetWoodSound; ++surface)
+        xml += SoundLine(surface, "ricochet" + std::to_string(surface - kRicochetSound), id("ricochet.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kCasingsSound, "casings", id("casings.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kShotgunCasingsSound, "casings_shotgun", id("casings.wav"), "pcm", 1, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)
         xml += "<group uid=\"" + std::to_string(g) + "\" name=\"g" + std::to_string(g) + "\"/>\n";
     xml += "</groups>\n<events size=\"0\">\n</events>\n</soundpack>\n";
+    // The reader takes no table longer than the file: the game's ids reach far beyond the few
+    // sounds here, so a note pads the file to the table's length.
+    std::string const note = "<!-- sparse: " + std::to_string(kSampleSoundCount) + " ids -->\n";
+    if (xml.size() + note.size() < static_cast<std::size_t>(kSampleSoundCount))
+        xml += std::string(static_cast<std::size_t>(kSampleSoundCount) - xml.size() - note.size(), ' ');
+    xml += note;
     return xml;
 }
 

@@ -55,9 +55,11 @@ constexpr std::int32_t Literal(std::int32_t value) { return 392 + value; }
 std::string StateMachineFile(std::vector<MachineState> const& states);
 
 // The application's machine (resource 10853): 0 preloading, 1 the menus (left for loading when
-// a world is to be loaded, and out of the machine when they pop), 2 loading (to the briefing
-// when the chapter has one, else to play), 3 briefing, 4 play (to the debriefing, loading or
-// the menus by the quit result), 5 debriefing. The menus' two movie ids follow their record.
+// a world is to be loaded, else for 6 when they pop or a match's settings are known), 2 loading
+// (to the briefing when the chapter has one, else to play), 3 briefing, 4 play (to the
+// debriefing, loading or the menus by the quit result), 5 debriefing, 6 waiting for the
+// connection (to loading the match's level once its settings are known, else out of the
+// machine, which starts again). The menus' two movie ids follow their record.
 constexpr std::int32_t kApplicationStateMachine = 10853;
 std::string ApplicationStateMachine(std::int32_t mainMenuMovie = 4021, std::int32_t multiplayerMovie = 4022);
 

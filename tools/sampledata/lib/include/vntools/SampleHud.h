@@ -55,6 +55,25 @@ inline constexpr HudColour kHudRadarColour = {10, 40, 30};
 inline constexpr HudColour kHudEnemyBlipColour = {230, 30, 30};
 inline constexpr HudColour kHudAllyBlipColour = {40, 90, 230};
 
+// The damage display: the health overlay a dark red band along the screen's edges (the death
+// overlay a wider, darker one), the white flash overlay over the whole screen, a red splatter
+// at each of the eight directions around the reticle (k x 45 degrees clockwise from up, on an
+// ellipse clear of the other controls) and the hit mark, four green dots at the reticle's
+// corners. The HUD fades them in and out with their alpha; none shows at the start.
+inline constexpr int kHudDamageBand = 16;
+inline constexpr int kHudDeathBand = 48;
+inline constexpr HudColour kHudDamageColour = {150, 10, 10};
+inline constexpr HudColour kHudDeathColour = {70, 0, 0};
+inline constexpr HudColour kHudFlashColour = {255, 255, 255};
+inline constexpr std::array<int, 2> kHudSplatterReach = {300, 220};
+inline constexpr int kHudSplatterHalfSize = 12;
+inline constexpr HudColour kHudSplatterColour = {190, 20, 20};
+inline constexpr int kHudHitMarkOffset = 14;
+inline constexpr int kHudHitMarkHalfSize = 3;
+inline constexpr HudColour kHudHitMarkColour = {60, 230, 60};
+// Where splatter k stands (HUD units).
+std::array<int, 2> HudSplatterPosition(int k);
+
 // The HUD's files (short file name, bytes); id gives the resource id of a file of the data set
 // by its file name (the layout names the machine, the list the layout by id).
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id);

@@ -7,7 +7,7 @@
 // the portal (z 500) and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
 // in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
 // kill soldier_b. The soldier (skinned, clips "idle" and "walk") and the rifle are scene
-// databases of their own.
+// databases of their own. A match level plays the same rooms (see kMatchDescriptorName).
 //
 // Resources the game asks for by fixed id land there: the kill-chain table 0, the campaign 2,
 // the application's state machine 10853, the HUD's layout list 11205 and movie 11219 (see
@@ -49,8 +49,10 @@ inline constexpr std::int32_t kCharacterHealth = 100;
 inline constexpr std::int32_t kRiflePlayerDamage = 20;
 inline constexpr double kRifleHeadScale = 2.0;
 
-// Metatype ids of the mission's objects.
+// Metatype ids of the mission's objects, and of the match's: the local player's body, the other
+// players' soldiers (one for each slot, in slot order) and the spawn points.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
+                      kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630,
                       kMetatypeCount = 1700 };
 
 // The mission's texts (English, French and German): a string table after the start-up data's
@@ -81,6 +83,19 @@ SampleData MakeSampleData();
 // Empty when a fixed id or the mission's text table would not land where the game looks.
 // Writes it into folder (the program's data folder); false with error when a file cannot be.
 bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
+
+// The match level "mp1": the mission's three rooms for a match of up to kMatchSlots players.
+// Each team has two spawn points at its end of the row (team 0 in room a, team 1 in room c),
+// usable in every mode; the players are the mission's soldier, armed with the rifle.
+inline constexpr int kMatchSlots = 12;
+inline constexpr int kMatchSpawnPointsPerTeam = 2;
+// Its descriptor is the game's second multiplayer map (map index 1), the map a match chosen
+// from the menus starts on; its file sorts into that id's place.
+inline constexpr int kMatchWorldId = 4388;
+inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
+// The spawn points' x by team, and their z.
+inline constexpr std::int32_t kMatchSpawnX[2] = {300, 2700};
+inline constexpr std::int32_t kMatchSpawnZ[kMatchSpawnPointsPerTeam] = {350, 650};
 
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";

@@ -45,6 +45,17 @@ bool missingMaterialBefore(const video::CMaterial* ma, const ISceneNode* na, con
     return pointerBefore(na, nb);
 }
 
+// The material a default entry filed during a compile sorts by. The batch compiler starts a new
+// batch at every change of material, so nodes filed without one (mesh nodes) sort by their first
+// material there: by address they would split one material over batches, differently each run.
+video::CMaterial* compileSortMaterial(const ISceneNode& node, video::CMaterial* material)
+{
+    if (material != nullptr || node.getMaterialCount() == 0)
+        return material;
+    // The node's mesh holds the material for the whole compile.
+    return node.getMaterial(0).get();
+}
+
 // Whether two materials draw alike pass by pass, so that only the vertex count orders them.
 bool drawAlike(const video::CMaterial& a, const video::CMaterial& b)
 {
@@ -217,10 +228,10 @@ bool CSceneManager::registerNode(ISceneNode* node, const void*, const boost::int
         if (material && !Compiling && material->firstPassBlends())
             fileTransparent(node, renderData, material.get(), layer, position);
         else
-            fileDefault(node, renderData, material.get(), layer);
+            fileDefault(node, renderData, Compiling ? compileSortMaterial(*node, material.get()) : material.get(), layer);
         break;
     case ESNRP_SOLID:
-        fileDefault(node, renderData, material.get(), layer);
+        fileDefault(node, renderData, Compiling ? compileSortMaterial(*node, material.get()) : material.get(), layer);
         break;
     case ESNRP_SHADOW_VOLUMES:
         ShadowVolumeList.push_back(SRenderDataSortNodeEntry{node, renderData});
@@ -233,7 +244,7 @@ bool CSceneManager::registerNode(ISceneNode* node, const void*, const boost::int
         break;
     case ESNRP_TRANSPARENT:
         if (Compiling)
-            fileDefault(node, renderData, material.get(), layer);
+            fileDefault(node, renderData, compileSortMaterial(*node, material.get()), layer);
         else
             fileTransparent(node, renderData, material.get(), layer, position);
         break;

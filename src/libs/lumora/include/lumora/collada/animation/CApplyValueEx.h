@@ -15,6 +15,14 @@
 #include <cstring>
 #include <type_traits>
 
+// The searched paths of an evaluation keep its arguments as they are (GCC would otherwise
+// clone them without the unused object), so the inline path reaches them with a plain jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#define LUMORA_TRACK_SEARCHED_PATH [[gnu::noinline, gnu::noclone]]
+#else
+#define LUMORA_TRACK_SEARCHED_PATH [[gnu::noinline]]
+#endif
+
 namespace lumora::collada::animation_track {
 
 template <class V>
@@ -492,55 +500,87 @@ public:
         evaluate(a, time, nullptr, interpolate, key, [target, info](const Value& v) { Target::set(target, info, v); });
     }
     // With a hint, a time inside the accessor's remembered interval is evaluated with no search.
-    // That path is a leaf (the search is a call of its own), so a frame's evaluations of it
-    // save no registers and build no frame.
+    // That path is a leaf (the search is a call of its own, taking the same arguments in the same
+    // registers), so a frame's evaluations of it save no registers and build no frame.
     void getValue(const SAnimationAccessor& a, float time, void* out, int& hint, bool interpolate) const override
     {
         if (!evaluateInInterval(a, time, hint, interpolate, [out](const Value& v) { storeValue(out, v); }))
-            getValueSearched(a, time, out, hint, interpolate);
+            getValueOutside(a, time, out, hint, interpolate);
     }
     void applyValue(const SAnimationAccessor& a, float time, void* target, const CApplicatorInfo* info, int& hint,
                     bool interpolate) const override
     {
         if (!evaluateInInterval(a, time, hint, interpolate,
                                 [target, info](const Value& v) { Target::set(target, info, v); }))
-            applyValueSearched(a, time, target, info, hint, interpolate);
+            applyValueOutside(a, time, target, info, hint, interpolate);
     }
     using CAnimationTrackEx::applyValue;
     using CAnimationTrackEx::getValue;
 
 private:
-    [[gnu::noinline]] static void getValueSearched(const SAnimationAccessor& a, float time, void* out, int& hint,
-                                                   bool interpolate)
+    // Outside the interval: at the next key's own time that key, with no search (a leaf too),
+    // else the search.
+    LUMORA_TRACK_SEARCHED_PATH void getValueOutside(const SAnimationAccessor& a, float time, void* out, int& hint,
+                                                    bool interpolate) const
+    {
+        if (!evaluateNextKey(a, time, hint, [out](const Value& v) { storeValue(out, v); }))
+            getValueSearched(a, time, out, hint, interpolate);
+    }
+    LUMORA_TRACK_SEARCHED_PATH void applyValueOutside(const SAnimationAccessor& a, float time, void* target,
+                                                      const CApplicatorInfo* info, int& hint, bool interpolate) const
+    {
+        if (!evaluateNextKey(a, time, hint, [target, info](const Value& v) { Target::set(target, info, v); }))
+            applyValueSearched(a, time, target, info, hint, interpolate);
+    }
+    LUMORA_TRACK_SEARCHED_PATH void getValueSearched(const SAnimationAccessor& a, float time, void* out, int& hint,
+                                                     bool interpolate) const
     {
         evaluate(a, time, &hint, interpolate, hint, [out](const Value& v) { storeValue(out, v); });
     }
-    [[gnu::noinline]] static void applyValueSearched(const SAnimationAccessor& a, float time, void* target,
-                                                     const CApplicatorInfo* info, int& hint, bool interpolate)
+    LUMORA_TRACK_SEARCHED_PATH void applyValueSearched(const SAnimationAccessor& a, float time, void* target,
+                                                       const CApplicatorInfo* info, int& hint, bool interpolate) const
     {
         evaluate(a, time, &hint, interpolate, hint, [target, info](const Value& v) { Target::set(target, info, v); });
     }
     // The value from the remembered interval alone, handed to `emit` (false when a search has to
-    // answer). Each branch hands its own value on, so the value stays in registers.
+    // answer). The hint stays: the interval is its key's.
     template <class Emit>
-    static bool evaluateInInterval(const SAnimationAccessor& a, float time, int& hint, bool interpolate, Emit emit)
+    static bool evaluateInInterval(const SAnimationAccessor& a, float time, const int& hint, bool interpolate,
+                                   Emit emit)
     {
+        // The interval's test (inInterval(), and no enabled cookie), each part marked so that the
+        // path through falls straight on.
         const int h = hint;
-        int key = 0;
-        float ratio = 0.0f;
-        const int found = a.searchInterval(time, h, key, ratio);
-        if (found < 0)
+        if (h != a.interval.key) [[unlikely]]
             return false;
+        if (!(a.interval.from <= time && time < a.interval.until)) [[unlikely]]
+            return false;
+        if (a.cookie) [[unlikely]] {
+            if (a.cookie->enabled)
+                return false;
+        }
+        // Each branch hands its own value on, so the value stays in registers.
         Value v;
-        if (found && interpolate) {
-            Interpreter::lerp(a, key, key + 1, ratio, v);
+        if (interpolate) [[likely]] {
+            Interpreter::lerp(a, h, h + 1, a.intervalFraction(time), v);
             emit(v);
         } else {
-            Interpreter::decode(a, key, v);
+            Interpreter::decode(a, h, v);
             emit(v);
         }
-        if (key != h)
-            hint = key;
+        return true;
+    }
+    // Playback that reaches the next key's own time: that key alone, as the search would give.
+    template <class Emit>
+    static bool evaluateNextKey(const SAnimationAccessor& a, float time, int& hint, Emit emit)
+    {
+        const int key = a.searchNextKey(time, hint);
+        if (key < 0)
+            return false;
+        Value v;
+        Interpreter::decode(a, key, v);
+        emit(v);
+        hint = key;
         return true;
     }
     // The value after a search, handed to `emit`; false when there is none.

@@ -74,15 +74,18 @@ struct SKeyLayout {
 
 // The key interval of sampler 0 where the last hinted search stopped: a hinted search from
 // `key` at a time in [from, until) finds `key` and interpolates towards the next key with the
-// fraction (time - start) / length, so it is answered without reading key times. The bounds
-// are taken a few units in the last place inside the exact ones (frame times convert with a
-// division); times near them take the full search.
+// fraction (time - start) / length, which there always lies strictly between 0 and 1, so it is
+// answered without reading key times or testing the fraction. The bounds are taken a few units
+// in the last place inside the exact ones (frame times convert with a division) and end at the
+// next key's whole millisecond; times near them take the full search. At exactly `next`, the
+// next key's own time, the same search finds the next key alone.
 struct SAnimationKeyInterval {
     float from = 1.0f; // empty until a search fills it
     float until = 0.0f;
     float start = 0.0f;  // key `key`'s time in whole milliseconds
     float length = 0.0f; // whole milliseconds to the next key, never 0
     std::int32_t key = -1;
+    float next = std::numeric_limits<float>::quiet_NaN(); // NaN: a search has to tell
 };
 
 // What a frame reads of an accessor (cookie, remembered interval, sampler count and the first
@@ -236,10 +239,21 @@ struct alignas(64) SAnimationAccessor {
         return x;
     }
 
+    // The float n units in the last place from a finite x above 0, staying above 0.
+    static float stepPositive(float x, std::int32_t n)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        b += static_cast<std::uint32_t>(n);
+        std::memcpy(&x, &b, 4);
+        return x;
+    }
+
     // Remembers the interval of key k, where a hinted search has just stopped, when an
     // evaluation could interpolate in it (k is not the last key, the sampler interpolates and the
-    // two keys' whole milliseconds differ). Playback that stops at a key's own time goes on in
-    // that key's interval next frame.
+    // two keys' whole milliseconds rise from 0 or later to 2^24 at most: in that range
+    // time - start is exact and below length, so the fraction needs no test). Playback that stops
+    // at a key's own time goes on in that key's interval next frame.
     template <class T, int RATE>
     void rememberInterval(int k) const
     {
@@ -247,23 +261,53 @@ struct alignas(64) SAnimationAccessor {
         if (k < 0 || static_cast<std::uint32_t>(k) + 1 >= s.keyCount || s.interpolation == 0)
             return;
         const T tk = timeAt<T>(s.times, static_cast<std::uint32_t>(k));
-        const T tn = timeAt<T>(s.times, static_cast<std::uint32_t>(k + 1));
         const std::int64_t t0 = keyTimeWhole<T, RATE>(tk);
+        if (t0 >= 0)
+            rememberFrom<T, RATE>(k, t0, keyTime<T, RATE>(tk));
+    }
+    // The rest of rememberInterval(k), given key k's whole millisecond t0 (0 or later) and own
+    // time `first`, with k + 1 a key and an interpolating sampler.
+    template <class T, int RATE>
+    void rememberFrom(int k, std::int64_t t0, float first) const
+    {
+        const SAnimationSamplerKeys& s = samplers[0];
+        const T tn = timeAt<T>(s.times, static_cast<std::uint32_t>(k + 1));
         const std::int64_t t1 = keyTimeWhole<T, RATE>(tn);
-        if (t1 == t0)
+        if (t1 <= t0 || t1 > (std::int64_t{1} << 24))
             return;
         interval.key = k;
         interval.start = static_cast<float>(t0);
         interval.length = static_cast<float>(t1 - t0);
         // Past key k's own time (which holds that key alone) and at or past it in the search's
         // units: for frames, time / kFrameMs >= tk holds exactly from just above tk * kFrameMs.
-        interval.from = nextUp(keyTime<T, RATE>(tk));
+        // From 2^-64 on, a fraction from a start at 0 cannot underflow to 0. Both key times
+        // here are finite and at or above 0, the next one above 1.
+        interval.from = first > 0.0f ? stepPositive(first, 1) : 0x1p-64f;
+        // Before the next key's whole millisecond (from there on that key holds) and, for
+        // frames, three units below tn * kFrameMs, where the rounded quotient stays below tn.
+        const float whole = static_cast<float>(t1);
+        const float exact = keyTime<T, RATE>(tn);
         if constexpr (RATE == 1000) {
-            interval.until = static_cast<float>(tn);
+            interval.until = whole;
         } else {
-            // Three units below tn * kFrameMs the rounded quotient stays below tn.
-            interval.until = nextDown(keyTime<T, RATE>(tn), 3);
+            const float below = stepPositive(exact, -3);
+            interval.until = below < whole ? below : whole;
         }
+        // At tn's own time the search from k finds k + 1 alone, whichever side of tn the
+        // quotient rounds to, unless key k + 2 shares tn's time.
+        const std::uint32_t after = static_cast<std::uint32_t>(k) + 2;
+        const bool nextAlone =
+            after >= s.keyCount || static_cast<float>(tn) < static_cast<float>(timeAt<T>(s.times, after));
+        interval.next = nextAlone ? exact : std::numeric_limits<float>::quiet_NaN();
+    }
+    // rememberInterval(key + 1) when the interval's `next` is known: what it needs of that key
+    // (its whole millisecond, the end of this interval, and its own time, `next`) is here.
+    template <class T, int RATE>
+    void rememberNext() const
+    {
+        const int k = interval.key + 1;
+        if (static_cast<std::uint32_t>(k) + 1 < samplers[0].keyCount && samplers[0].interpolation != 0)
+            rememberFrom<T, RATE>(k, static_cast<std::int64_t>(interval.start + interval.length), interval.next);
     }
 
     // The hinted search on sampler 0 that remembers the interval it stops in.
@@ -382,7 +426,8 @@ struct alignas(64) SAnimationAccessor {
             return search(sampler, time, key, ratio, hint);
         if (inInterval(time, hint)) {
             key = hint;
-            return fraction(hint, time, interval.start, interval.length, key, ratio);
+            ratio = intervalFraction(time);
+            return true;
         }
         return searchRemembering(time, key, ratio, hint);
     }
@@ -392,23 +437,22 @@ struct alignas(64) SAnimationAccessor {
     {
         return hint == interval.key && interval.from <= time && time < interval.until;
     }
-    // The hinted search on sampler 0 answered from the remembered interval alone, as
-    // findKeyFrameNo would answer it: 1 to interpolate, 0 for the key alone, -1 when a full
-    // search (or the cookie) has to answer. A key it gives is always one of the sampler's keys.
-    int searchInterval(float time, int hint, int& key, float& ratio) const
+    // The fraction inside the remembered interval: above 0 and below 1 there.
+    float intervalFraction(float time) const { return (time - interval.start) / interval.length; }
+    // Playback that left the remembered interval at exactly the next key's time: the hinted
+    // search finds that key alone, and its interval is remembered as the search would. Gives
+    // the key, or -1 when a search has to answer. The fraction is not given (the search's
+    // depends on how the time converts), so only evaluations that take the key alone use it.
+    int searchNextKey(float time, int hint) const
     {
-        if (!inInterval(time, hint) || (cookie && cookie->enabled))
+        if (hint != interval.key || !(time == interval.next) || (cookie && cookie->enabled))
             return -1;
-        // Inside the interval time - start is above 0 and finite, so fraction() reduces to this.
-        const float f = (time - interval.start) / interval.length;
-        if (f >= 1.0f) {
-            ratio = 1.0f;
-            key = hint + 1;
-            return 0;
+        switch (samplers[0].encoding) {
+        case EKT_FRAMES_U8: rememberNext<std::uint8_t, 30>(); return hint + 1;
+        case EKT_FRAMES_U16: rememberNext<std::uint16_t, 30>(); return hint + 1;
+        case EKT_MILLISECONDS_S32: rememberNext<std::int32_t, 1000>(); return hint + 1;
+        default: return -1;
         }
-        key = hint;
-        ratio = f > 0.0f ? f : 0.0f;
-        return f > 0.0f ? 1 : 0;
     }
     // The same with the plain search.
     bool findKeyFrameNo(int sampler, float time, int& key, float& ratio) const
