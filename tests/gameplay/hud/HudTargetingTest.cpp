@@ -17,8 +17,11 @@ using namespace hudtest;
 // seeing `points` body points of every soldier.
 struct AimView : CameraView {
     int points = 3;
+    bool knees = true;
     bool Knees(Character const& c, vec3& right, vec3& left) const override
     {
+        if (!knees)
+            return false;
         right = c.GetPosition() + vec3(12, 50, 0);
         left = c.GetPosition() + vec3(-12, 50, 0);
         return true;
@@ -151,22 +154,27 @@ TEST_F(HudTargetingTest, AFlickOfTheViewChoosesTheAimPoint)
 {
     struct Case {
         int seen;
-        bool up, down;
+        bool up, down, knees;
         int part;
     } const cases[] = {
-        {3, false, false, HudLockTarget::kTorso},
-        {3, false, true, HudLockTarget::kFirstKnee},
-        {3, true, false, HudLockTarget::kHead},
-        {2, true, true, HudLockTarget::kHead},
+        {3, false, false, true, HudLockTarget::kTorso},
+        {3, false, true, true, HudLockTarget::kFirstKnee},
+        {3, true, false, true, HudLockTarget::kHead},
+        {2, true, true, true, HudLockTarget::kHead},
         // Only his head shows: it is chosen without a flick, never the torso or the knees.
-        {1, false, false, HudLockTarget::kHead},
-        {1, false, true, HudLockTarget::kHead},
+        {1, false, false, true, HudLockTarget::kHead},
+        {1, false, true, true, HudLockTarget::kHead},
+        // Without knees the head follows the torso in the record; a downward flick still does
+        // not choose it.
+        {3, false, true, false, HudLockTarget::kTorso},
+        {3, true, false, false, HudLockTarget::kHead},
     };
     Character* soldier = Enemy(0, 600);
     for (Case const& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.seen << " seen, up " << c.up << ", down " << c.down);
+        SCOPED_TRACE(testing::Message() << c.seen << " seen, up " << c.up << ", down " << c.down << ", knees " << c.knees);
         hud.ClearLockTarget();
         view.points = c.seen;
+        view.knees = c.knees;
         hud.m_flickUp = c.up;
         hud.m_flickDown = c.down;
         hud.UpdateAutoAim(33);
