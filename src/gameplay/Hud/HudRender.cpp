@@ -278,6 +278,7 @@ void Hud::Render()
     if (reticle && !reticle->IsActive())
         reticle->Activate();
     UpdateAutoAim(m_frameTime);
+    AgeLockTarget(m_frameTime);
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
     RenderLockOnMarker();

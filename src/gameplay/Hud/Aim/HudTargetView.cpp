@@ -8,6 +8,7 @@
 #include "World/World.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool HudTargetView::ScreenBox(GameObject const& object, HudBox& box) const
@@ -93,6 +94,22 @@ std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) 
             enemies.push_back(enemy);
     }
     return enemies;
+}
+
+bool HudTargetView::Knees(Character const& character, vec3& right, vec3& left) const
+{
+    return character.GetKneesPositions(right, left);
+}
+
+bool HudTargetView::Sees(Character const& viewer, GameObject const& object) const
+{
+    std::vector<GameObject*> const seen = VisibleEnemies(viewer);
+    return std::find(seen.begin(), seen.end(), &object) != seen.end();
+}
+
+int HudTargetView::SeenPoints(Character const& viewer, GameObject const& target) const
+{
+    return viewer.GetNumVisiblePoints(&target);
 }
 
 std::vector<Character*> HudTargetView::Characters() const
