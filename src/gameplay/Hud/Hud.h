@@ -765,6 +765,9 @@ public:
     // Each control frame: the flash overlay, then the damage overlays, alert and splatters.
     void RefreshOverlays(int dt) override;
     void RefreshDamage(int dt);
+    // Where the point lies around the player, degrees in [0, 360] clockwise from where the
+    // camera looks (the damage arrows, splatters, grenade warnings and radar all use it).
+    float GetHorizontalDirectionRelativeToCharacterOrientation(lumora::core::vector3df const& point) const;
     // A hit from the source: an arrow towards it and the splatter facing it.
     void DamageDirectionAdd(GameObject const* source);
     void DamageSplatterAdd(GameObject const* source);

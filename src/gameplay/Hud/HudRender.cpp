@@ -326,7 +326,6 @@ void Hud::RenderDamageDirections()
         return;
     arrows->SetVisible(true);
     Character const* c = m_character;
-    HudTargetView const& view = GetTargetView();
     for (int k = 0; k < HudDamageDirections::kSlots && k < arrows->GetChildCount(); ++k) {
         HUDControl* arrow = arrows->GetChild(k);
         HudDamageDirections::Slot const& slot = m_damageDirections.Get(k);
@@ -337,8 +336,7 @@ void Hud::RenderDamageDirections()
             continue;
         }
         arrow->SetAlpha(HudDamageDirections::Alpha(slot.time));
-        float const direction = HudRadar::RelativeDegrees(view.CameraHeading(*c),
-                                                          HudRadar::PointHeading(c->GetPosition(), slot.source->GetPosition()));
+        float const direction = GetHorizontalDirectionRelativeToCharacterOrientation(slot.source->GetPosition());
         arrow->SetAnimFrame(HudDamageDirections::Frame(direction));
     }
 }
@@ -360,7 +358,6 @@ void Hud::RenderRadar()
     radar->SetAnimFrame(m_multiplayer ? 0 : 3);
     ResolveRadarClips(*radar);
 
-    float const heading = view.CameraHeading(player);
     auto place = [&](HudRadar::vec3 const& at, bool clampToEdge, float& x, float& y) {
         float const s = (at - player.GetPosition()).getLengthSQ() / 10000.0f;
         float r = 0.5f;
@@ -368,8 +365,7 @@ void Hud::RenderRadar()
             r = std::sqrt(s) / 25.0f * 0.5f;
         else if (!clampToEdge)
             return false;
-        float const a =
-            HudRadar::RelativeDegrees(heading, HudRadar::PointHeading(player.GetPosition(), at)) * 0.017453292f;
+        float const a = GetHorizontalDirectionRelativeToCharacterOrientation(at) * 0.017453292f;
         x = 0.5f + r * std::sin(a);
         y = 0.5f - r * std::cos(a);
         return true;
@@ -464,7 +460,6 @@ void Hud::RenderGrenadeWarnings()
     HUDControl* flash = m_engine->FindControlByName("flash_grenade_direction");
     bool fragShown = false, flashShown = false;
     Character const* c = m_character;
-    HudTargetView const& view = GetTargetView();
     for (int i = 0; c && i < HudGrenadeSlots::kSlots; ++i) {
         GameObject const* g = m_grenades.GetSlot(i);
         if (!g)
@@ -473,8 +468,7 @@ void Hud::RenderGrenadeWarnings()
         bool& shown = isFlash ? flashShown : fragShown;
         if (shown)
             continue;
-        float const direction =
-            HudRadar::RelativeDegrees(view.CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), g->GetPosition()));
+        float const direction = GetHorizontalDirectionRelativeToCharacterOrientation(g->GetPosition());
         int const frame = HudDisplayRules::GrenadeWarningFrame(direction);
         HUDControl* warning = isFlash ? flash : frag;
         if (!warning)

@@ -56,8 +56,8 @@ public:
     virtual int SeenPoints(Character const& viewer, GameObject const& target) const;
     // The characters of the level, in the level's order.
     virtual std::vector<Character*> Characters() const;
-    // The camera's heading on the ground plane (radians, as the radar measures it); by default
-    // the player's.
+    // The camera's heading on the ground plane (radians, as the radar measures it): by default
+    // the scene's final camera's, the player's without one.
     virtual float CameraHeading(Character const& player) const;
     // How far the camera's recoil lifts the aim this frame, in HUD units: the player's arms'
     // camera recoil over the camera's field of view; 0 without arms or a camera.
