@@ -1315,19 +1315,17 @@ TEST_F(LevelMatch, AFlashReachingThePlayerWhitensHisHud)
     }
 }
 
-// The player's first spawn of the running match closes the armory he waited in; his later
-// respawns find it closed.
-TEST_F(LevelMatch, ThePlayersFirstSpawnClosesTheArmory)
+// The player's respawn that ends his wait for the running match closes the armory he waited
+// in, on the running HUD; his later respawns find it closed.
+TEST_F(LevelMatch, ThePlayersFirstRespawnClosesTheArmory)
 {
     auto hides = [&] { return std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("HideArmory 0")); };
-    WorldMatchWorld& match = *gameplay.GetMatchWorld();
     hud->m_scriptCalls.clear();
     player->FirstSpawnMP();
     EXPECT_EQ(hides(), 0) << "waiting in the armory";
-    match.PlaceCharacter(0, match.SpawnPoint(0), 0.0f);
+    player->Respawn();
     EXPECT_EQ(hides(), 1);
-    player->m_health = 0.0f;
-    match.PlaceCharacter(0, match.SpawnPoint(0), 0.0f);
+    player->Respawn();
     EXPECT_EQ(hides(), 1) << "a later respawn";
 }
 
