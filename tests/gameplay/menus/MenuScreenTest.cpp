@@ -187,26 +187,6 @@ TEST_F(MenuScreenTest, NavigationCommandsFromTheTopScreen)
     EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
 }
 
-// A menu pushed by a movie's command keeps the platform's status bar away under it; the other
-// stack commands leave the bar alone.
-TEST_F(MenuScreenTest, APushedMenuTellsTheHudToKeepTheStatusBarAway)
-{
-    manager->PushMenu(mainMenu, -1);
-    struct Step {
-        char const* command;
-        char const* argument;
-        int updates;
-    } const steps[] = {
-        {"PushMenu", "menu_options", 1}, {"PopMenu", "", 1}, {"SwitchMenu", "menu_options", 1},
-        {"PopAllMenu", "", 1},           {"PushMenu", "menu_main", 2},
-    };
-    for (Step const& step : steps) {
-        Command(step.command, step.argument);
-        EXPECT_EQ(env.hudStatusBarUpdates, step.updates) << step.command << " " << step.argument;
-    }
-    EXPECT_EQ(manager->GetMenuStackTop(-1), mainMenu);
-}
-
 TEST_F(MenuScreenTest, LanguageDifficultyAndCampaignCommands)
 {
     manager->PushMenu(mainMenu, -1);

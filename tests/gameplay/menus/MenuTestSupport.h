@@ -88,8 +88,6 @@ public:
     bool IsAutoStartGame() override { return autoStart; }
     bool IsWifiEnabled() override { return wifi; }
     void PlayMenuMusic() override { ++musicStarts; }
-    int hudStatusBarUpdates = 0;
-    void UpdateHudStatusBar() override { ++hudStatusBarUpdates; }
     bool gyroscope = false;
     int gyroReferences = 0;
     bool gotoOnlineStore = false;

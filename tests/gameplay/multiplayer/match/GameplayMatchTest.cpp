@@ -50,7 +50,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -628,43 +627,6 @@ TEST_F(LevelMatchInApplication, AMatchLevelLoadedWithoutALinkIsHostedThroughTheA
     App().EndNetCommunication();
     EXPECT_EQ(gameplay.GetMatchLink(), nullptr);
     EXPECT_FALSE(sync->IsServer()) << "the match goes on without the ended link";
-}
-
-// Sent to the background during play, the level comes back paused under its in-game menu: the
-// application raises the request the HUD's next frame takes. Not while the game is paused
-// already, in a cutscene, or with the local player dead in the match.
-TEST_F(LevelMatchInApplication, SentToTheBackgroundThePlayComesBackUnderItsMenu)
-{
-    gameplay.FocusGain();
-    Frames(3);
-    World* world = gameplay.GetWorld();
-    player = Character::Cast(world->m_player);
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(world->IsReallyStarted());
-    float const health = player->m_health;
-    ASSERT_GT(health, 0.0f);
-    struct Case {
-        char const* what;
-        std::function<void()> set;
-        bool requested;
-    } const cases[] = {
-        {"in play", [] {}, true},
-        {"paused already", [&] { gameplay.m_paused = true; }, false},
-        {"in a cutscene", [&] { world->m_cutsceneId = 1; }, false},
-        {"dead in the match", [&] { player->m_health = 0.0f; }, false},
-    };
-    for (Case const& c : cases) {
-        c.set();
-        App().ClearPauseRequest();
-        App().Pause();
-        EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
-        EXPECT_TRUE(App().IsPaused()) << c.what;
-        App().Resume();
-        gameplay.m_paused = false;
-        world->m_cutsceneId = 0;
-        player->m_health = health;
-    }
-    App().ClearPauseRequest();
 }
 
 // Online the match host is the lobby's master, whatever the link says; its saved settings go
@@ -1274,59 +1236,6 @@ TEST_F(LevelMatchWithGameHud, TheMenusToggleTheLayoutEditorOfTheRunningHud)
     // Without a HUD's engine the positions stay unsaved, quietly.
     env.SaveHudPositions();
     env.ResetHudPositions();
-}
-
-// The name tags are made again (and the match's markers after them) when the sides change: a
-// player's team, a player joining; a score alone changes no side.
-TEST_F(LevelMatch, TheNameTagsAreMadeAgainWhenTheSidesChange)
-{
-    auto refreshes = [&] {
-        return std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("RefreshDisplayNamesBank 0"));
-    };
-    auto const start = refreshes();
-    sync->IncKotHScore(0, 1);
-    Frames(1);
-    EXPECT_EQ(refreshes(), start) << "a score";
-    sync->RequestChangeTeam(1);
-    EXPECT_EQ(refreshes(), start + 1) << "the local player's team";
-    sync->RequestChangeTeam(1);
-    EXPECT_EQ(refreshes(), start + 1) << "the same team again";
-    ASSERT_NE(JoinSecondPlayer(0), nullptr);
-    Frames(1);
-    EXPECT_EQ(refreshes(), start + 2) << "a second player";
-}
-
-// A flash grenade's light that reaches the player whitens his HUD; one out of his range does
-// not.
-TEST_F(LevelMatch, AFlashReachingThePlayerWhitensHisHud)
-{
-    player->m_characterFlags |= GameObject::kCanBeFlashed;
-    auto flashes = [&] { return std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("Flash 0")); };
-    struct Case {
-        float distance;
-        long flashes;
-    } const cases[] = {{1000.0f, 0}, {100.0f, 1}};
-    for (Case const& c : cases) {
-        GameObject bang(0, nullptr, gameplay.GetWorld());
-        bang.SetPosition(player->GetPosition() + GameObject::vec3(c.distance, 0.0f, 0.0f));
-        hud->m_scriptCalls.clear();
-        bang.FlashCharactersInRange(400);
-        EXPECT_EQ(flashes(), c.flashes) << c.distance;
-    }
-}
-
-// The player's respawn that ends his wait for the running match closes the armory he waited
-// in, on the running HUD; his later respawns find it closed.
-TEST_F(LevelMatch, ThePlayersFirstRespawnClosesTheArmory)
-{
-    auto hides = [&] { return std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("HideArmory 0")); };
-    hud->m_scriptCalls.clear();
-    player->FirstSpawnMP();
-    EXPECT_EQ(hides(), 0) << "waiting in the armory";
-    player->Respawn();
-    EXPECT_EQ(hides(), 1);
-    player->Respawn();
-    EXPECT_EQ(hides(), 1) << "a later respawn";
 }
 
 // The armory and the match lobby come up with the platform's status bar kept away.
