@@ -244,6 +244,7 @@ public:
     bool m_hudActive = true;
     float m_gyroSensitivityFactor = 1.0f;
     GameSettings* m_sensitivitySettings = nullptr;
+    GameSettings* m_schemeSettings = nullptr;
 
     // The player the controls drive.
     void AttachCharacter(Character* character) { m_character = character; }
@@ -735,9 +736,9 @@ public:
     // Under the HUD's menus the platform's status bar stays hidden.
     void UpdateStatusBarIGM() override;
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
-    void HideArmory();
+    void HideArmory() override;
     // The name tags of the attached character's world again (the teams changed).
-    void RefreshDisplayNamesBank();
+    void RefreshDisplayNamesBank() override;
     // The tutorial hint and the radio dialog go (a level loads).
     void HideAllMessages();
     // What the death screen asks of the gameplay state (its pause, its pending match error,
@@ -775,11 +776,11 @@ public:
     void DamageDirectionRemoveAll() { m_damageDirections.RemoveAll(); }
     // Every damage effect gone at once.
     void ClearDamage() override;
-    void Flash() { m_damageOverlays.flashAlpha = 255.0f; }
+    void Flash() override { m_damageOverlays.flashAlpha = 255.0f; }
     void ShowHitMark() override;
     void HideHitMark() override;
     void DamageOverlay_Hit() override { ResetCameraRecenterTimer(); }
-    void UpdateCharaterHealthBar(Character* character);
+    void UpdateCharaterHealthBar(Character* character) override;
     HudDamageOverlays& GetDamageOverlays() { return m_damageOverlays; }
     // The random numbers of the overlays' looks (the C library's by default).
     void SetDamageRandom(std::function<int()> random) { m_damageRandom = std::move(random); }

@@ -8,6 +8,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
@@ -16,6 +17,7 @@
 #include "Hud/Widgets/HudDamageSplatter.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Hud/Widgets/HudMatchScore.h"
+#include "Menus/MenuManager.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/Weapon.h"
 
@@ -100,12 +102,15 @@ void Hud::RenderDamageOverlays()
 
 void Hud::ShowAlert(int state, int textId)
 {
-    (void)textId;
     m_alertState = state;
     HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
     if (!alert)
         return;
     alert->SetVisible(true);
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(alert);
+    if (swf && m_clipSource && !swf->GetClipPath().empty())
+        if (std::unique_ptr<HudClip> field = m_clipSource->FindClip((swf->GetClipPath() + ".text").c_str()))
+            field->SetText(MenuManager::FormatUnicodeText(StringMgr::Text(textId)).c_str(), true);
     PlayAnim(alert, 1, "show");
 }
 

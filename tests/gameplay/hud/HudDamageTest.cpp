@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <string>
 
 using namespace hudtest;
@@ -183,6 +184,33 @@ TEST_F(HudDamageTest, TheLowHealthAlertShowsBelowAQuarterOnly)
     settings.m_difficulty = 0;
     hud().RefreshDamage(33);
     EXPECT_EQ(hud().m_alertState, 2);
+}
+
+// The alert's field carries the text of whatever shows it: the low health's, a warning's.
+TEST_F(HudDamageTest, TheAlertShowsTheTextOfWhatRaisedIt)
+{
+    StringMgr strings;
+    ASSERT_TRUE(LoadStringIds(strings, {{331, "Health low"}, {400, "Get to cover"}}));
+    rig.movie.clips["alertMessage.text"] = {40, 10};
+    struct Case {
+        char const* what;
+        std::function<void()> raise;
+        char const* shown;
+    } const cases[] = {
+        {"low health",
+         [&] {
+             player->m_health = 10.0f;
+             hud().RefreshDamage(33);
+         },
+         "alertMessage.text: html Health low"},
+        {"a warning", [&] { hud().ShowWarningMessage(true, 400, 3000); }, "alertMessage.text: html Get to cover"},
+    };
+    for (Case const& c : cases) {
+        hud().m_alertState = 0;
+        rig.movie.log.calls.clear();
+        c.raise();
+        EXPECT_EQ(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), c.shown), 1) << c.what;
+    }
 }
 
 TEST_F(HudDamageTest, AnAttackerLightsTheSplatterFacingHim)
