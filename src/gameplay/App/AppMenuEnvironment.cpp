@@ -493,3 +493,10 @@ void AppMenuEnvironment::SaveHudPositions()
     if (Hud* hud = GameHud())
         hud->SaveHUDPositions();
 }
+
+void AppMenuEnvironment::UpdateHudStatusBar()
+{
+    auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
+    if (GameplayHud* hud = gameplay ? gameplay->GetHud() : nullptr)
+        hud->UpdateStatusBarIGM();
+}

@@ -91,6 +91,7 @@ public:
     void ToggleHudCustomMode() override;
     void ResetHudPositions() override;
     void SaveHudPositions() override;
+    void UpdateHudStatusBar() override;
     void PlayMenuMusic() override;
     // Room creation waits for the lobby server until the lobby client is in the new room.
     void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;

@@ -535,6 +535,9 @@ void Application::Pause()
         return;
     // The link's pending acknowledgements and pings go out before the frames stop.
     UpdateMatchLink();
+    // The level comes back under its in-game menu (the HUD's next frame takes the request).
+    if (GameplayState const* gameplay = GameplayState::s_instance; gameplay && gameplay->TakesBackgroundPause())
+        RequestPause();
     if (SoundManager::s_instance)
         SoundManager::s_instance->DeactivateContext();
     m_paused = true;

@@ -55,6 +55,9 @@ public:
     virtual bool HasWorldSynchronizer() const { return false; }
     // The match link the application opened or ended (null); the stand-in plays no match.
     virtual void SetMatchLink(Comms*) {}
+    // The application is sent to the background: whether the level in play is to come back
+    // paused under its in-game menu (the stand-in plays no level).
+    virtual bool TakesBackgroundPause() const { return false; }
     // The online lobby threw the named player out of the running match.
     virtual void KickOutPlayerMP(char const* name) { (void)name; }
     // Whether the level loaded or played is a match level: its sounds load as they are stored.

@@ -134,6 +134,12 @@ public:
     virtual void IgnoreCurrentSprintTouch() { ++sprintTouchIgnores; }
     int controlReleases = 0;
     int sprintTouchIgnores = 0;
+    // The player's first spawn of a match that still runs: the armory he waited in closes and
+    // play resumes.
+    virtual bool IsMatchFinished() const { return matchFinished; }
+    virtual void HideArmory() { ++armoryHides; }
+    bool matchFinished = false;
+    int armoryHides = 0;
     // The level statistics' overheated-turret mark.
     virtual void MarkTurretOverheated() { ++turretOverheats; }
     // The loadout slot (0 or 1) of a match skill.
@@ -188,6 +194,9 @@ public:
     virtual void ShowHitMark() { m_hitMarkShown = true; }
     virtual void HideHitMark() { m_hitMarkShown = false; }
     virtual void ClearHudDamage() { ++m_hudDamageClears; }
+    // A tagged character's health changed: the HUD's name tag shows it.
+    virtual void UpdateHealthBar(Character& character) { m_healthBarUpdates.push_back(&character); }
+    std::vector<Character const*> m_healthBarUpdates;
     bool hitMark = true;
     bool m_hitMarkShown = false;
     int m_hudDamageClears = 0;

@@ -218,6 +218,10 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         }
     }
 
+    // A tagged character's name tag shows his health.
+    if (HasFlag(CF_NAME_TAG) && GetCharacterName())
+        m_context->UpdateHealthBar(*this);
+
     if (blamed)
         blamed->IncHits(this, damage);
 

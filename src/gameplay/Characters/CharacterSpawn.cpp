@@ -396,6 +396,10 @@ void Character::RestoreInitialValues()
 void Character::Respawn()
 {
     m_context->LeaveObjectivesMP(*this, false);
+    // The player's first real spawn of a running match ends his wait in the armory (the
+    // lobby's own respawn, without a maximum health, is not one).
+    if (m_firstSpawnMP && m_maxHealth > 0 && IsMain() && m_context->inMatch && !m_context->IsMatchFinished())
+        m_context->HideArmory();
     // A real spawn ends a match player's wait in the lobby (FirstSpawnMP sets it again after).
     m_firstSpawnMP = false;
     // A respawned body has all its limbs.

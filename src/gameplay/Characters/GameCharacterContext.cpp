@@ -165,6 +165,26 @@ void GameCharacterContext::ReleaseAllControls()
         hud->ReleaseAllControls();
 }
 
+void GameCharacterContext::UpdateHealthBar(Character& character)
+{
+    CharacterContext::UpdateHealthBar(character);
+    if (GameplayHud* hud = GameplayHud::OfWorld(character.m_world))
+        hud->UpdateCharaterHealthBar(&character);
+}
+
+bool GameCharacterContext::IsMatchFinished() const
+{
+    WorldSynchronizer const* sync = Gameplay::s_instance ? Gameplay::s_instance->GetWorldSynchronizer() : nullptr;
+    return sync ? sync->IsMatchFinished() : CharacterContext::IsMatchFinished();
+}
+
+void GameCharacterContext::HideArmory()
+{
+    CharacterContext::HideArmory();
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->HideArmory();
+}
+
 void GameCharacterContext::IgnoreCurrentSprintTouch()
 {
     CharacterContext::IgnoreCurrentSprintTouch();

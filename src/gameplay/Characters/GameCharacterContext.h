@@ -57,6 +57,9 @@ public:
     void ShowHitMark() override;
     void HideHitMark() override;
     void ClearHudDamage() override;
+    void UpdateHealthBar(Character& character) override;
+    bool IsMatchFinished() const override;
+    void HideArmory() override;
     void ShowDamageOverlay() override;
     // A turret grabbed or released switches the running game's HUD.
     void ActivateTurretDisplay(bool on) override;

@@ -206,7 +206,17 @@ void GameSettings::UpdateBestTimes(int level, int seconds)
 
 void GameSettings::UpdateSavedControlScheme(int scheme)
 {
+    if (m_controlSchemeNotice)
+        m_controlSchemeNotice(scheme, m_leftHanded);
     m_controlScheme = scheme;
+    SaveSettings();
+}
+
+void GameSettings::ToggleLeftHandedMode()
+{
+    m_leftHanded = !m_leftHanded;
+    if (m_controlSchemeNotice)
+        m_controlSchemeNotice(-1, m_leftHanded);
     SaveSettings();
 }
 

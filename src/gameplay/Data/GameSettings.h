@@ -68,6 +68,9 @@ public:
     // The running HUD takes a new camera or gyroscope sensitivity (percentage / 100) at once.
     std::function<void(float scale)> m_cameraSensitivityNotice;
     std::function<void(float factor)> m_gyroSensitivityNotice;
+    // The running HUD builds its controls again for a control scheme (-1: the one it shows)
+    // on the chosen hand.
+    std::function<void(int scheme, bool leftHanded)> m_controlSchemeNotice;
     void IncStealthMeleeKills();
     void UpdateSavedContext(int level, int checkpoint);
     void UnlockAll();
@@ -86,7 +89,7 @@ public:
     void ToggleHitMark() { Toggle(m_hitMark); }
     void ToggleObjectiveArrow() { Toggle(m_objectiveArrow); }
     void ToggleAutoAim() { Toggle(m_autoAim); }
-    void ToggleLeftHandedMode() { Toggle(m_leftHanded); }
+    void ToggleLeftHandedMode();
 
     void SetCameraSpeed(float s);
     void SetGyroCameraSpeed(float s);

@@ -113,6 +113,13 @@ bool StringMgr::LoadTables(TypeLanguage language, DataStream& in)
     return true;
 }
 
+char const* StringMgr::Text(int id)
+{
+    StringMgr const* strings = Get();
+    char const* text = strings && id >= 0 ? strings->GetString(id) : nullptr;
+    return text ? text : "";
+}
+
 char const* StringMgr::GetString(int id) const
 {
     auto const packed = static_cast<unsigned>(id);

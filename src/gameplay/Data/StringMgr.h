@@ -19,6 +19,9 @@ public:
     StringMgr& operator=(StringMgr const&) = delete;
 
     static StringMgr* Get();
+    // The text of an id in the current language's tables; "" without tables or for an id
+    // they lack.
+    static char const* Text(int id);
 
     // Loads the language's tables from its resource. False, with the reason in LastError(),
     // when the resource is missing or damaged; no language is loaded then.

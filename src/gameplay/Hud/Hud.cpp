@@ -72,6 +72,8 @@ Hud::~Hud()
         settings->m_cameraSensitivityNotice = nullptr;
         settings->m_gyroSensitivityNotice = nullptr;
     }
+    if (settings && settings == m_schemeSettings)
+        settings->m_controlSchemeNotice = nullptr;
 }
 
 void Hud::ComputeScreenGeometry(Screen const& screen)
@@ -251,6 +253,17 @@ void Hud::InitHUDControls()
         settings->m_cameraSensitivityNotice = [this](float scale) { SetThumbstickCameraSensitivityScale(scale); };
         settings->m_gyroSensitivityNotice = [this](float factor) { SetGyroSensitivityFactor(factor); };
         m_sensitivitySettings = settings;
+        // Not hooked again while hooked: a rebuild runs inside the notice and must not replace
+        // it meanwhile.
+        if (m_schemeSettings != settings || !settings->m_controlSchemeNotice) {
+            settings->m_controlSchemeNotice = [this](int scheme, bool leftHanded) {
+                int const count = m_layouts.GetCount();
+                if (scheme < 0)
+                    scheme = count > 0 && m_currentLayout >= 0 ? m_currentLayout % count : 0;
+                ChangeHUD(scheme, leftHanded);
+            };
+            m_schemeSettings = settings;
+        }
     }
     m_elements.Reapply();
     // The kill-chain and perk buttons wait for what they offer.

@@ -30,6 +30,7 @@
 #include "lumora/core/vector2d.h"
 #include "lumora/core/vector3d.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -243,6 +244,7 @@ public:
     bool m_hudActive = true;
     float m_gyroSensitivityFactor = 1.0f;
     GameSettings* m_sensitivitySettings = nullptr;
+    GameSettings* m_schemeSettings = nullptr;
 
     // The player the controls drive.
     void AttachCharacter(Character* character) { m_character = character; }
@@ -734,9 +736,9 @@ public:
     // Under the HUD's menus the platform's status bar stays hidden.
     void UpdateStatusBarIGM() override;
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
-    void HideArmory();
+    void HideArmory() override;
     // The name tags of the attached character's world again (the teams changed).
-    void RefreshDisplayNamesBank();
+    void RefreshDisplayNamesBank() override;
     // The tutorial hint and the radio dialog go (a level loads).
     void HideAllMessages();
     // What the death screen asks of the gameplay state (its pause, its pending match error,
@@ -764,6 +766,9 @@ public:
     // Each control frame: the flash overlay, then the damage overlays, alert and splatters.
     void RefreshOverlays(int dt) override;
     void RefreshDamage(int dt);
+    // Where the point lies around the player, degrees in [0, 360] clockwise from where the
+    // camera looks (the damage arrows, splatters, grenade warnings and radar all use it).
+    float GetHorizontalDirectionRelativeToCharacterOrientation(lumora::core::vector3df const& point) const;
     // A hit from the source: an arrow towards it and the splatter facing it.
     void DamageDirectionAdd(GameObject const* source);
     void DamageSplatterAdd(GameObject const* source);
@@ -771,11 +776,11 @@ public:
     void DamageDirectionRemoveAll() { m_damageDirections.RemoveAll(); }
     // Every damage effect gone at once.
     void ClearDamage() override;
-    void Flash() { m_damageOverlays.flashAlpha = 255.0f; }
+    void Flash() override { m_damageOverlays.flashAlpha = 255.0f; }
     void ShowHitMark() override;
     void HideHitMark() override;
     void DamageOverlay_Hit() override { ResetCameraRecenterTimer(); }
-    void UpdateCharaterHealthBar(Character* character);
+    void UpdateCharaterHealthBar(Character* character) override;
     HudDamageOverlays& GetDamageOverlays() { return m_damageOverlays; }
     // The random numbers of the overlays' looks (the C library's by default).
     void SetDamageRandom(std::function<int()> random) { m_damageRandom = std::move(random); }
@@ -815,9 +820,49 @@ public:
     // Where aiming sees targets; null: the scene's view of the world.
     void SetTargetView(HudTargetView* view);
     HudTargetView& GetTargetView() const;
-    // Enemies the player sees, as screen targets (the render pass runs it each frame).
+    // The render pass's aiming, once a frame: the enemies the player sees become screen
+    // targets; with the "Reticle" the melee target is locked, the aim point nearest the reticle
+    // becomes the lock target (flicks of the view choose the knees or the head), the target
+    // under the reticle drives the targetter's animation, the gunship's reticles and the
+    // reticle bases follow the weapon and the sight, and the reticle's touch pad turns the view.
     void UpdateAutoAim(int ms);
+    // After the pass: a lock target gone from the screen targets is dropped with its lock time;
+    // one still there keeps locking for another ms.
+    void AgeLockTarget(int ms);
     void RefreshScreenTargets();
+    // The player's aim is assisted: the flash does not blind him, no grenade is in hand, and
+    // the weapon he holds allows it.
+    bool InAutoAimMode() const;
+    // The lock target: copied; in iron sight with a lock-on weapon a new target starts a lock,
+    // else a lock younger than 1.5 s goes; the target becomes the player's shoot target.
+    void SetLockTarget(HudLockTarget const& target);
+    // The lock target held while it stays visible and (keep) in auto-lock range and near the
+    // reticle, its record built again; a melee target is held while it is visible.
+    void RefreshLockTarget(bool keep);
+    // No lock target and no melee target (the locked-on target stays).
+    void ClearLockTarget();
+    bool HasLockTarget() const { return m_lockTarget.object != nullptr; }
+    HudLockTarget const& GetLockTarget() const { return m_lockTarget; }
+    // Characters flagged so may be aimed at while the sight is being raised.
+    static constexpr std::uint32_t kLockableDuringIronSightFlag = 1u << 8;
+    static bool IsLockableDuringIronSightTransntion(GameObject* object);
+    // The targetter's animation: 0 idle, 1 out of range, 2 locking, 3 locked, 5 to 7 the
+    // gunship's weapons. Within a frame it only rises.
+    void SetReticleAnim(int anim) { m_reticleAnim = std::max(m_reticleAnim, anim); }
+    void ResetReticleAnim() { m_reticleAnim = 0; }
+    int GetReticleAnim() const { return m_reticleAnim; }
+    // The target the reticle rests on this frame, in shooting range (null: none).
+    GameObject* GetTargetUnderReticle() const { return m_targetUnderReticle; }
+    // The targetter's cone no longer follows a weapon (the player is gone).
+    void ClearAttachedWeapon() override;
+    // A target is under the reticle; a flick of the view up (the head) or down (the knees)
+    // while it is.
+    bool m_onTarget = false;
+    bool m_flickUp = false;
+    bool m_flickDown = false;
+    // Runs for 200 ms after each camera-stick input; meanwhile the reticle's pad does not look.
+    void ResetAutoAimDelayTimer() { m_autoAimDelayTimer = HudCamera::kAutoAimDelay; }
+    int m_autoAimDelayTimer = 0;
     bool CreateLockTarget(GameObject* object, HudLockTarget& target) const;
     // Characters are in auto-lock range between their own minimum and maximum distances from
     // the attached character (a maximum of 0 or less: no limit); other objects always are.
@@ -840,9 +885,6 @@ public:
     static bool IsLockOnTarget(GameObject const* target);
     // Whether the target may be locked; a lock-on weapon's target gets a lock-on marker.
     bool CanLockTarget(GameObject* target);
-    // This frame's lock: the markers on the lockable screen targets, the one under the reticle
-    // locked in iron sight, a young lock dropped out of it.
-    void UpdateWeaponLock();
     // The locked target once held for 1.5 s; null before.
     GameObject* GetLockedOnTarget() const { return m_autoAim.GetLockedOnTarget(); }
     // The "weapon_lock_on" marker of a lock-on weapon: on the locked target with its distance,
@@ -898,6 +940,18 @@ private:
     std::unique_ptr<HudShotResolver> m_shots;
     std::unique_ptr<ReticleWeapon> m_reticleWeapon;
     HudAutoAim m_autoAim;
+    HudLockTarget m_lockTarget;
+    GameObject* m_targetUnderReticle = nullptr;
+    int m_reticleAnim = 0;
+    int m_shownReticleAnim = -1;
+    // The reticle's position for picking targets and its centre, in viewport pixels.
+    Vec ReticlePixels() const;
+    Vec PixelsToHud(Vec pixels) const;
+    bool InZone(HudLockTarget const& target, Vec point, int mode) const;
+    // The steps of the pass that follow the weapon: the gunship's reticles, or the lock target,
+    // reticle bases and the touch pad's look.
+    void UpdateAC130Reticle(Weapon const& weapon);
+    void UpdateReticleLock(bool active, HudLockTarget const* best);
     HudTriggerShot m_trigger;
     HudGrenadeSlots m_grenades;
     HudDamageDirections m_damageDirections;

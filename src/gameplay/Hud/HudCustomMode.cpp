@@ -50,6 +50,13 @@ void IgnoreTouch(HUDControl& control)
         IgnoreTouch(*control.GetChild(i));
 }
 
+void ForgetTouches(HUDControl& control)
+{
+    control.ResetTouchInfo();
+    for (int i = 0; i < control.GetChildCount(); ++i)
+        ForgetTouches(*control.GetChild(i));
+}
+
 template <typename Test>
 bool AnyInTree(HUDControl const& control, Test const& test)
 {
@@ -65,9 +72,19 @@ bool AnyInTree(HUDControl const& control, Test const& test)
 
 void Hud::SetCustomMode(bool on)
 {
+    bool const entering = on && !m_customMode;
     m_customMode = on;
-    if (HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr)
-        root->SetInCustom(on);
+    HUDControl* root = m_engine ? m_engine->GetRoot() : nullptr;
+    if (!root)
+        return;
+    // The editor starts with no finger on any control: a touch that play left ignored (a
+    // switched-off control, the release at death) or mapped (a finger that lifted while the
+    // game was paused) would take the editor's first drag.
+    if (entering) {
+        m_engine->UnmapAllTouch();
+        ForgetTouches(*root);
+    }
+    root->SetInCustom(on);
 }
 
 void Hud::SetHUDControlsCustomizable(bool on)

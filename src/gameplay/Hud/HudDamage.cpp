@@ -108,13 +108,20 @@ void Hud::DamageDirectionAdd(GameObject const* source)
     DamageSplatterAdd(source);
 }
 
+float Hud::GetHorizontalDirectionRelativeToCharacterOrientation(lumora::core::vector3df const& point) const
+{
+    Character const* c = m_character;
+    if (!c)
+        return 0.0f;
+    return HudRadar::RelativeDegrees(GetTargetView().CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), point));
+}
+
 void Hud::DamageSplatterAdd(GameObject const* source)
 {
     Character const* c = m_character;
     if (!source || !c)
         return;
-    float const direction =
-        HudRadar::RelativeDegrees(GetTargetView().CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), source->GetPosition()));
+    float const direction = GetHorizontalDirectionRelativeToCharacterOrientation(source->GetPosition());
     HUDControl* splatter = FindControl(HudDamageSplatter::kNames[static_cast<std::size_t>(HudDamageSplatter::IndexForDirection(direction))]);
     if (!splatter)
         return;

@@ -294,6 +294,8 @@ void Hud::LoadAfterWorld(World& world)
     m_grenades.Prune([](GameObject const*) { return false; });
     m_meleeCandidate = nullptr;
     m_meleeTarget = nullptr;
+    m_lockTarget = {};
+    m_targetUnderReticle = nullptr;
     InitHUDControls();
     // The last level's blood and flash do not carry over.
     ClearDamage();
@@ -343,6 +345,7 @@ void Hud::StartReloadCheckpoint()
         tracker->Reset();
     ClearEvents();
     m_autoAim.ClearLock();
+    ClearLockTarget();
 }
 
 void Hud::EndReloadCheckpoint()
@@ -840,6 +843,7 @@ void Hud::UpdateCameraControls(int ms)
     in.invertY = m_invertY;
     lumora::core::vector2df input = HudCamera::CameraInput(in);
     if (input.X * input.X + input.Y * input.Y <= 0.0f) {
+        m_autoAimDelayTimer = std::max(0, m_autoAimDelayTimer - ms);
         // Left alone, the view's drift back to rest comes closer; a finger resting on a
         // camera stick holds it back.
         bool touched = camera && camera->HasTouch();
@@ -853,14 +857,18 @@ void Hud::UpdateCameraControls(int ms)
         return;
     }
     ResetCameraRecenterTimer();
+    ResetAutoAimDelayTimer();
     // Slower over a target, so the aim settles on it.
-    Vec const aim = AimCentre();
-    for (HudLockTarget const& t : m_autoAim.GetScreenTargets())
-        if (HudShotResolver::Contains(t.rect, aim)) {
-            input *= 0.5f;
-            break;
-        }
+    if (m_targetUnderReticle)
+        input *= 0.5f;
     m_cameraInput += input;
+    // On a target, a flick of the view up picks its head, down its knees.
+    if (m_onTarget) {
+        if (input.X < 0.0f && -input.X > std::fabs(input.Y))
+            m_flickUp = true;
+        else if (input.X > 0.0f && input.X > std::fabs(input.Y))
+            m_flickDown = true;
+    }
 }
 
 void Hud::UpdateCameraMovement(int ms, bool viewLocked)
@@ -981,13 +989,6 @@ void Hud::SetShotRandom(HudShotResolver::Random random)
     m_shots = std::make_unique<HudShotResolver>(*m_judge, std::move(random));
 }
 
-void Hud::UpdateAutoAim(int ms)
-{
-    m_autoAim.AdvanceLock(ms);
-    RefreshScreenTargets();
-    UpdateWeaponLock();
-}
-
 void Hud::RefreshScreenTargets()
 {
     m_autoAim.ClearScreenTargets();
@@ -1018,11 +1019,24 @@ bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const
         return true;
     }
     target.zoneScale = c->GetAutoLockZoneScale();
-    Vec p;
-    if (view.ScreenPoint(c->GetTorsoPosition(), p))
-        target.points[target.pointCount++] = p;
-    if (c->IsHuman() && IsInShootRange(object, 3) && view.ScreenPoint(c->GetHeadPosition(), p))
-        target.points[target.pointCount++] = p;
+    auto add = [&](GameObject::vec3 const& world, int part) {
+        Vec p;
+        if (view.ScreenPoint(world, p)) {
+            target.parts[target.pointCount] = part;
+            target.points[target.pointCount++] = p;
+        }
+    };
+    // Lock-on targets are aimed at their place, others at the torso.
+    add(IsLockOnTarget(object) ? c->GetPosition() : c->GetTorsoPosition(), HudLockTarget::kTorso);
+    if (c->IsHuman()) {
+        GameObject::vec3 knees[2];
+        bool const hasKnees = view.Knees(*c, knees[0], knees[1]);
+        for (int k = 0; k < 2; ++k)
+            if (hasKnees && IsInShootRange(object, 1 + k))
+                add(knees[k], HudLockTarget::kFirstKnee + k);
+        if (IsInShootRange(object, 3))
+            add(c->GetHeadPosition(), HudLockTarget::kHead);
+    }
     return target.pointCount > 0;
 }
 

@@ -1,5 +1,5 @@
 // Lock-on weapons: their targets (characters flagged for it) carry the name tags' lock-on
-// markers; in iron sight the one under the reticle is locked, and once held for 1.5 s the
+// markers; in iron sight the lock target of auto-aim is locked, and once held for 1.5 s the
 // "weapon_lock_on" marker follows it with its distance. Other weapons never lock those targets.
 #include "Hud/Hud.h"
 
@@ -34,26 +34,6 @@ bool Hud::CanLockTarget(GameObject* target)
         return false;
     SetLockOnTag(target);
     return true;
-}
-
-void Hud::UpdateWeaponLock()
-{
-    bool const lockOn = HasLockOnWeapon();
-    if (!lockOn || !m_character || !m_character->IsInIronSight()) {
-        // Out of iron sight a lock younger than 1.5 s is dropped.
-        m_autoAim.SetLockedOn(nullptr, false);
-        if (!lockOn)
-            return;
-    }
-    ClearLockOnTag();
-    Vec const reticle = AimCentre();
-    GameObject* underReticle = nullptr;
-    for (HudLockTarget const& t : m_autoAim.GetScreenTargets())
-        if (CanLockTarget(t.object) && !underReticle && reticle.X >= t.rect.left && reticle.X <= t.rect.right &&
-            reticle.Y >= t.rect.top && reticle.Y <= t.rect.bottom)
-            underReticle = t.object;
-    if (underReticle && m_character && m_character->IsInIronSight())
-        m_autoAim.SetLockedOn(underReticle, true);
 }
 
 void Hud::RenderLockOnMarker()

@@ -17,17 +17,6 @@
 
 #include <string>
 
-namespace {
-
-std::string Text(int id)
-{
-    StringMgr const* strings = StringMgr::Get();
-    char const* text = strings && id >= 0 ? strings->GetString(id) : nullptr;
-    return text ? text : "";
-}
-
-} // namespace
-
 void Hud::RefreshMultiplayerInGameStats()
 {
     GameplayHud::RefreshMultiplayerInGameStats();
@@ -54,7 +43,7 @@ void Hud::UpdateSuddenDeathMatchObjective()
     InGameMessage m;
     m.type = InGameMessage::kExperience;
     m.image = kSuddenDeathImage;
-    m.parts[0] = HudMessageClip::FormatText(Text(kSuddenDeathText).c_str(), "");
+    m.parts[0] = HudMessageClip::FormatText(StringMgr::Text(kSuddenDeathText), "");
     m_messages.AddMessage(std::move(m), 2, false);
 }
 

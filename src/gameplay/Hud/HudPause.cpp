@@ -187,11 +187,9 @@ void Hud::PushFailMenu(int reasonTextId)
     MenuBase* fail = m_menus ? m_menus->GetMenuByName(kFailScreen, MenuManager::kAllMovies) : nullptr;
     if (!fail)
         return;
-    StringMgr const* strings = StringMgr::Get();
-    char const* reason = strings && reasonTextId >= 0 ? strings->GetString(reasonTextId) : nullptr;
     if (vecta::RuzoDA* movie = fail->getOwner())
         if (vecta::CharacterHandle label = movie->find("lblReason", fail->getCharacter()); label.isValid())
-            label.setHtml(MenuManager::FormatUnicodeText(reason ? reason : "").c_str());
+            label.setHtml(MenuManager::FormatUnicodeText(StringMgr::Text(reasonTextId)).c_str());
     m_menus->PushMenu(fail, MenuManager::kAllMovies);
 }
 

@@ -8,6 +8,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
@@ -16,6 +17,7 @@
 #include "Hud/Widgets/HudDamageSplatter.h"
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Hud/Widgets/HudMatchScore.h"
+#include "Menus/MenuManager.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/Weapon.h"
 
@@ -100,12 +102,15 @@ void Hud::RenderDamageOverlays()
 
 void Hud::ShowAlert(int state, int textId)
 {
-    (void)textId;
     m_alertState = state;
     HUDControl* alert = m_engine ? m_engine->FindControlByName("alertMessage") : nullptr;
     if (!alert)
         return;
     alert->SetVisible(true);
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(alert);
+    if (swf && m_clipSource && !swf->GetClipPath().empty())
+        if (std::unique_ptr<HudClip> field = m_clipSource->FindClip((swf->GetClipPath() + ".text").c_str()))
+            field->SetText(MenuManager::FormatUnicodeText(StringMgr::Text(textId)).c_str(), true);
     PlayAnim(alert, 1, "show");
 }
 
@@ -278,6 +283,7 @@ void Hud::Render()
     if (reticle && !reticle->IsActive())
         reticle->Activate();
     UpdateAutoAim(m_frameTime);
+    AgeLockTarget(m_frameTime);
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
     RenderLockOnMarker();
@@ -325,7 +331,6 @@ void Hud::RenderDamageDirections()
         return;
     arrows->SetVisible(true);
     Character const* c = m_character;
-    HudTargetView const& view = GetTargetView();
     for (int k = 0; k < HudDamageDirections::kSlots && k < arrows->GetChildCount(); ++k) {
         HUDControl* arrow = arrows->GetChild(k);
         HudDamageDirections::Slot const& slot = m_damageDirections.Get(k);
@@ -336,8 +341,7 @@ void Hud::RenderDamageDirections()
             continue;
         }
         arrow->SetAlpha(HudDamageDirections::Alpha(slot.time));
-        float const direction = HudRadar::RelativeDegrees(view.CameraHeading(*c),
-                                                          HudRadar::PointHeading(c->GetPosition(), slot.source->GetPosition()));
+        float const direction = GetHorizontalDirectionRelativeToCharacterOrientation(slot.source->GetPosition());
         arrow->SetAnimFrame(HudDamageDirections::Frame(direction));
     }
 }
@@ -359,7 +363,6 @@ void Hud::RenderRadar()
     radar->SetAnimFrame(m_multiplayer ? 0 : 3);
     ResolveRadarClips(*radar);
 
-    float const heading = view.CameraHeading(player);
     auto place = [&](HudRadar::vec3 const& at, bool clampToEdge, float& x, float& y) {
         float const s = (at - player.GetPosition()).getLengthSQ() / 10000.0f;
         float r = 0.5f;
@@ -367,8 +370,7 @@ void Hud::RenderRadar()
             r = std::sqrt(s) / 25.0f * 0.5f;
         else if (!clampToEdge)
             return false;
-        float const a =
-            HudRadar::RelativeDegrees(heading, HudRadar::PointHeading(player.GetPosition(), at)) * 0.017453292f;
+        float const a = GetHorizontalDirectionRelativeToCharacterOrientation(at) * 0.017453292f;
         x = 0.5f + r * std::sin(a);
         y = 0.5f - r * std::cos(a);
         return true;
@@ -463,7 +465,6 @@ void Hud::RenderGrenadeWarnings()
     HUDControl* flash = m_engine->FindControlByName("flash_grenade_direction");
     bool fragShown = false, flashShown = false;
     Character const* c = m_character;
-    HudTargetView const& view = GetTargetView();
     for (int i = 0; c && i < HudGrenadeSlots::kSlots; ++i) {
         GameObject const* g = m_grenades.GetSlot(i);
         if (!g)
@@ -472,8 +473,7 @@ void Hud::RenderGrenadeWarnings()
         bool& shown = isFlash ? flashShown : fragShown;
         if (shown)
             continue;
-        float const direction =
-            HudRadar::RelativeDegrees(view.CameraHeading(*c), HudRadar::PointHeading(c->GetPosition(), g->GetPosition()));
+        float const direction = GetHorizontalDirectionRelativeToCharacterOrientation(g->GetPosition());
         int const frame = HudDisplayRules::GrenadeWarningFrame(direction);
         HUDControl* warning = isFlash ? flash : frag;
         if (!warning)

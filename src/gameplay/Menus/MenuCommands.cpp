@@ -27,6 +27,7 @@ vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 void PushMenu(MenuBase&, char const* argument)
 {
     MenuManager::s_instance->PushMenuByName(argument);
+    MenuCommandEnv().UpdateHudStatusBar();
 }
 
 void PopMenu(MenuBase& menu, char const*)

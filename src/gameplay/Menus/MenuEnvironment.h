@@ -216,6 +216,8 @@ public:
     virtual void ToggleHudCustomMode() {}
     virtual void ResetHudPositions() {}
     virtual void SaveHudPositions() {}
+    // A menu was pushed: the running HUD keeps the platform's status bar away.
+    virtual void UpdateHudStatusBar() {}
     // Starts the menus' music unless it is playing.
     virtual void PlayMenuMusic() {}
 

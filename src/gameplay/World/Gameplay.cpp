@@ -1,6 +1,7 @@
 #include "World/Gameplay.h"
 
 #include "App/Application.h"
+#include "Characters/Character.h"
 #include "Core/Sys.h"
 #include "Effects/PostEffects.h"
 #include "Scene/Manager/CustomSceneManager.h"
@@ -554,6 +555,16 @@ void Gameplay::StartAmbientMusic()
 {
     if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr)
         music->StartAmbientMusic();
+}
+
+bool Gameplay::TakesBackgroundPause() const
+{
+    if (!m_world || !m_world->IsReallyStarted() || m_paused || m_world->m_cutsceneId > 0)
+        return false;
+    if (m_hud && m_hud->IsInCutscene())
+        return false;
+    Character const* player = Character::Cast(m_world->m_player);
+    return !(m_worldSynchronizer && player && player->IsDead());
 }
 
 bool Gameplay::IsMultiplayerLevel() const

@@ -87,6 +87,9 @@ public:
     // Whether this frame shows the level's scene: not while paused (outside the layout
     // editor), skipping a cutscene or without a level.
     bool ShowsScene() const;
+    // Play has begun and the game is not paused already, in a cutscene, or (in a match) with
+    // the local player dead.
+    bool TakesBackgroundPause() const override;
     // Draws the HUD in the mode the frame calls for; false without a HUD.
     bool DrawHud();
 

@@ -260,6 +260,10 @@ public:
     virtual void UpdateSuddenDeathMatchObjective() { ++m_suddenDeathObjectives; }
     virtual void ClearAllMPIngame() { ++m_matchHudClears; }
     virtual void UpdateStatusBarIGM() { ++m_statusBarUpdates; }
+    // The armory closes and play resumes (the player's first spawn, the armory's own button).
+    virtual void HideArmory() { Note("HideArmory", 0); }
+    // The players' teams changed: the name tags are made again for the world's characters.
+    virtual void RefreshDisplayNamesBank() { Note("RefreshDisplayNamesBank", 0); }
     int m_statsRefreshes = 0;
     int m_suddenDeathObjectives = 0;
     int m_matchHudClears = 0;
@@ -277,6 +281,10 @@ public:
     virtual void ShowHitMark() {}
     virtual void HideHitMark() {}
     virtual void DamageOverlay_Hit() {}
+    // A flash grenade's light reached the player: the screen goes white and fades.
+    virtual void Flash() { Note("Flash", 0); }
+    // A named character's health changed: his name tag's bar follows.
+    virtual void UpdateCharaterHealthBar(Character* character) { (void)character; }
     virtual void InitProgressBarsText() { Note("InitProgressBarsText", 0); }
     virtual void SetControlForWarmUp(bool on) { m_warmUpControls = on; }
     // A message to the player (text id) with its sound, and a match event's message about a

@@ -120,6 +120,13 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->ClearAllMPIngame();
     };
+    // New tags for the new sides, then the match's markers the tags' making cleared.
+    m_worldSynchronizer->onFactionsChanged = [this] {
+        if (m_hud) {
+            m_hud->RefreshDisplayNamesBank();
+            m_hud->UpdateTargetObjectiveMP();
+        }
+    };
     m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
     m_matchKillStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
         GameplayEventObjectiveMP(&character, event, friendly);

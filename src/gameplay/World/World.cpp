@@ -16,6 +16,7 @@
 #include "Effects/PostEffects.h"
 
 #include "App/Application.h"
+#include "Characters/Character.h"
 #include "Core/Sys.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
@@ -1299,6 +1300,9 @@ void World::Start()
 
 void World::FailMission(bool failed, int textId)
 {
+    // The fail menu comes up over the normal view, not through the sights.
+    if (auto* player = dynamic_cast<Character*>(m_player); player && player->IsAlive())
+        player->ExitIronSight(0);
     m_missionFailed = failed;
     if (textId >= 0)
         SetFailTextId(textId);

@@ -37,6 +37,30 @@ TEST_F(Movement, SpeedTable)
     EXPECT_NEAR(p->GetMovementSpeed(100), 50.0f, 1e-4f);
 }
 
+TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
+{
+    struct Case {
+        char const* what;
+        float health;
+        bool inSightAfter;
+    };
+    for (Case k : {Case{"alive", 100.0f, false}, Case{"dead", 0.0f, true}}) {
+        Character* p = Player();
+        p->m_weapons = {p};
+        p->m_currentWeapon = 0;
+        p->EnterIronSight(0);
+        p->m_health = k.health;
+        world.m_missionFailed = false;
+        world.FailMission(true, -1);
+        EXPECT_TRUE(world.m_missionFailed) << k.what;
+        EXPECT_EQ(p->IsInIronSight(), k.inSightAfter) << k.what;
+    }
+    world.m_player = nullptr;
+    world.m_missionFailed = false;
+    world.FailMission(true, -1);
+    EXPECT_TRUE(world.m_missionFailed);
+}
+
 TEST_F(Movement, SlideFromSprintSpeedDownToWalk)
 {
     Character* p = Player();

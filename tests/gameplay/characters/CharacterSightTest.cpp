@@ -12,6 +12,7 @@
 #include "World/Zones/AwarenessManager.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -91,6 +92,36 @@ protected:
         c->m_room = rooms[static_cast<std::size_t>(room)];
         c->m_lastUpdateTime = world->m_previousTime;
         return c;
+    }
+    // A body low enough that the head of someone behind it still shows.
+    Character* LowBodyInTheWay(int faction)
+    {
+        Character* body = Soldier(faction, 1, vec3(800, 10, -25), 0.0f);
+        body->m_localBox = {{-40, 0, -40}, {40, 70, 40}};
+        body->m_room = nullptr;
+        body->ChangeRoom(rooms[1]);
+        return body;
+    }
+    // The soldier, alerted, looks for the enemy it lost: one sight pass.
+    static void LookForLostEnemy(AwarenessManager& awareness, Character* soldier, Character* it)
+    {
+        AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
+        ASSERT_NE(record, nullptr);
+        soldier->m_lostEnemy = it;
+        record->CheckEnemiesInRange();
+        ASSERT_TRUE(record->IsInActives(it));
+        record->UpdateTimers(1);
+        soldier->m_awarenessLevel = 2;
+        soldier->m_awarenessTimer = 0;
+        awareness.UpdateAwareness(record);
+    }
+    static void Remove(std::initializer_list<Character*> bodies)
+    {
+        for (Character* gone : bodies)
+            if (gone) {
+                gone->Unspawn(false);
+                gone->SetAwarenessRecord(nullptr);
+            }
     }
 
     CharacterContext context;
@@ -182,11 +213,7 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
         EXPECT_EQ(theirs->IsInVisibles(soldier), c.seenBack);
         EXPECT_EQ(soldier->GetAssignedEnemy(), c.sentAfterIt ? it : nullptr) << "kept while it is looked for";
 
-        for (Character* gone : {soldier, it, nearOne})
-            if (gone) {
-                gone->Unspawn(false);
-                gone->SetAwarenessRecord(nullptr);
-            }
+        Remove({soldier, it, nearOne});
     }
 }
 
@@ -206,28 +233,11 @@ TEST_F(Sight, ABodyInTheWayOfTheBellyLeavesOnlyTheHeadSeen)
         vec3 const there(200, 10, -100);
         Character* soldier = Soldier(2, 1, post, 0.0f);
         Character* it = Soldier(1, 0, there, YawTowards(post, there));
-        Character* between = nullptr;
-        if (c.between != kNobody) {
-            // Low enough that the head still shows above it.
-            between = Soldier(c.between == kMate ? 2 : 1, 1, vec3(800, 10, -25), 0.0f);
-            between->m_localBox = {{-40, 0, -40}, {40, 70, 40}};
-            between->m_room = nullptr;
-            between->ChangeRoom(rooms[1]);
-        }
+        Character* between = c.between == kNobody ? nullptr : LowBodyInTheWay(c.between == kMate ? 2 : 1);
         AwarenessManager awareness(*world);
-        AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
-        soldier->m_lostEnemy = it;
-        record->CheckEnemiesInRange();
-        record->UpdateTimers(1);
-        soldier->m_awarenessLevel = 2;
-        soldier->m_awarenessTimer = 0;
-        awareness.UpdateAwareness(record);
+        LookForLostEnemy(awareness, soldier, it);
         EXPECT_EQ(soldier->GetNumVisiblePoints(it), c.points);
-        for (Character* gone : {soldier, it, between})
-            if (gone) {
-                gone->Unspawn(false);
-                gone->SetAwarenessRecord(nullptr);
-            }
+        Remove({soldier, it, between});
     }
 }
 
@@ -266,29 +276,12 @@ TEST_F(Sight, AnOwnerOutsideTheRoomsIsSeenFromTheEnemysBellyOnly)
         if (!c.hittable)
             soldier->m_flags &= ~GameObject::FLASHABLE;
         std::uint32_t const flagsBefore = soldier->m_flags;
-        Character* mate = nullptr;
-        if (c.mateInTheWay) {
-            mate = Soldier(2, 1, vec3(800, 10, -25), 0.0f);
-            mate->m_localBox = {{-40, 0, -40}, {40, 70, 40}};
-            mate->m_room = nullptr;
-            mate->ChangeRoom(rooms[1]);
-        }
+        Character* mate = c.mateInTheWay ? LowBodyInTheWay(2) : nullptr;
         AwarenessManager awareness(*world);
-        AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
-        soldier->m_lostEnemy = it;
-        record->CheckEnemiesInRange();
-        ASSERT_TRUE(record->IsInActives(it));
-        record->UpdateTimers(1);
-        soldier->m_awarenessLevel = 2;
-        soldier->m_awarenessTimer = 0;
-        awareness.UpdateAwareness(record);
+        LookForLostEnemy(awareness, soldier, it);
         EXPECT_EQ(soldier->GetNumVisiblePoints(it), c.points);
         EXPECT_EQ(soldier->m_flags, flagsBefore);
-        for (Character* gone : {soldier, it, mate})
-            if (gone) {
-                gone->Unspawn(false);
-                gone->SetAwarenessRecord(nullptr);
-            }
+        Remove({soldier, it, mate});
     }
 }
 

@@ -55,7 +55,9 @@ TEST(HudAutoAim, ANearerBodyCoveringTheAimedPointWins)
     HudAutoAim::Candidate best{&far, 0, 5.0f, 900.0f};
     HudLockTarget near;
     HudAutoAim::Candidate next{&near, 0, 20.0f, 300.0f};
-    EXPECT_TRUE(HudAutoAim::Replaces({}, next, false, {}));
+    // Even the first candidate needs its target in auto-lock range.
+    EXPECT_TRUE(HudAutoAim::Replaces({}, next, true, {}));
+    EXPECT_FALSE(HudAutoAim::Replaces({}, next, false, {}));
     EXPECT_TRUE(HudAutoAim::Replaces(best, next, false, {80, 80, 120, 120}));
     EXPECT_FALSE(HudAutoAim::Replaces(best, next, true, {200, 200, 220, 220}));
     HudAutoAim::Candidate closer{&near, 0, 2.0f, 1000.0f};

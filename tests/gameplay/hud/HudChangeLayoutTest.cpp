@@ -7,12 +7,15 @@
 
 #include "gameplay/data/GameDataFolder.h"
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Data/GameSettings.h"
 #include "Hud/Layout/HudDisplayModes.h"
+#include "support/TempDir.h"
 #include "vntools/CustomHudFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -201,4 +204,43 @@ TEST_F(HudChangeLayoutTest, AReloadBuildsTheLiveLayoutAgainOnTheSameHand)
     hud.RemoveHUD();
     hud.ReloadHudData();
     EXPECT_EQ(hud.GetCurrentLayoutIndex(), -1) << "nothing to build again";
+}
+
+// The options' control scheme and hand build the running HUD's layout again at once; the
+// settings outlive a HUD and no longer reach it once it is gone.
+TEST_F(HudChangeLayoutTest, TheOptionsSchemeAndHandBuildTheLiveLayoutAgain)
+{
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    int const layout = FileManager::s_mgr->_GetId("layout");
+    {
+        Hud gone{ReferenceScreen()};
+        ASSERT_TRUE(gone.LoadLayoutList(gd::HudLayoutListFile({layout, layout}, {layout, layout})));
+        auto engine = std::make_unique<HUDEngine>(gone, &tracker);
+        ASSERT_TRUE(engine->Push(layout, 0));
+        gone.SetEngine(std::move(engine));
+        gone.InitHUDControls();
+    }
+    settings.UpdateSavedControlScheme(1);
+    EXPECT_EQ(settings.m_controlScheme, 1);
+
+    hud.InitHUDControls();
+    struct Step {
+        char const* what;
+        std::function<void()> change;
+        int index;
+    } const steps[] = {
+        {"the second scheme", [&] { settings.UpdateSavedControlScheme(1); }, 1},
+        {"the left hand", [&] { settings.ToggleLeftHandedMode(); }, 3},
+        {"the first scheme on the left hand", [&] { settings.UpdateSavedControlScheme(0); }, 2},
+        {"the right hand", [&] { settings.ToggleLeftHandedMode(); }, 0},
+    };
+    for (Step const& step : steps) {
+        Find("armor")->SetRelativePosition({5, 5});
+        step.change();
+        EXPECT_EQ(hud.GetCurrentLayoutIndex(), step.index) << step.what;
+        EXPECT_EQ(Find("armor")->GetRelativePosition(), HUDControl::Vec(60, 60)) << step.what << ": built again";
+    }
+    EXPECT_EQ(settings.m_controlScheme, 0);
+    EXPECT_FALSE(settings.m_leftHanded);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -161,6 +162,56 @@ TEST(HudCustomMode, TheEditorMovesCustomisableControlsAndLeavesTheOthersPut)
     EXPECT_FALSE(crouch->IsInCustom());
     e.Drag({600, 300}, {700, 400}, 4);
     EXPECT_EQ(crouch->GetAbsolutePosition(), V(600, 300));
+}
+
+// What play leaves on the controls does not take the editor's first drag: a control switched
+// off, a finger released at the player's death, a finger lifted from another control while the
+// game was paused (the same touch id comes back: a mouse has one).
+TEST(HudCustomMode, TheEditorsFirstDragMovesTheControlUnderTheFingerWhateverPlayLeft)
+{
+    struct Case {
+        char const* what;
+        std::function<void(EditorHud&)> play;
+    };
+    // A finger that lifts while nothing updates the controls.
+    auto liftUnseen = [](EditorHud& e, V at) {
+        e.tracker.touchEnded(at, 1);
+        for (int frame = 0; frame < 12; ++frame) {
+            e.now += 33;
+            e.tracker.update(e.now);
+        }
+    };
+    Case const cases[] = {
+        {"switched off", [](EditorHud& e) { e.hud.DesactivateElement(3); }},
+        {"released at death",
+         [&](EditorHud& e) {
+             e.tracker.touchBegan({800, 500}, 1);
+             e.Frame();
+             e.hud.ReleaseAllControls();
+             e.Frame();
+             liftUnseen(e, {800, 500});
+         }},
+        {"lifted from another control during the pause",
+         [&](EditorHud& e) {
+             e.tracker.touchBegan({150, 500}, 1);
+             e.Frame();
+             ASSERT_TRUE(e.Find("PauseButton")->HasTouch());
+             liftUnseen(e, {150, 500});
+         }},
+    };
+    for (Case const& c : cases) {
+        EditorHud e;
+        HudLayoutControl root = EditorLayout();
+        root.children[0].activeAtStart = root.children[0].visibleAtStart = true;
+        root.children.push_back(Button("PauseButton", 150, 500));
+        ASSERT_TRUE(e.Load(root));
+        e.hud.InitHUDControls();
+        c.play(e);
+        e.hud.SetCustomMode(true);
+        e.Drag({800, 500}, {600, 300}, 1);
+        EXPECT_EQ(e.Find("crouch")->GetAbsolutePosition(), V(600, 300)) << c.what;
+        EXPECT_EQ(e.Find("PauseButton")->GetAbsolutePosition(), V(150, 500)) << c.what;
+    }
 }
 
 TEST(HudCustomMode, TheArrangementMadeInTheEditorIsSavedWholeAndComesBack)

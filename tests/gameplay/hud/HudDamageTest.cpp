@@ -7,13 +7,19 @@
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Data/GameSettings.h"
 #include "Hud/Widgets/HudDamageSplatter.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "support/TempDir.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/scene/camera/CCameraSceneNode.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <string>
 
 using namespace hudtest;
@@ -50,6 +56,7 @@ struct HudDamageTest : WeaponWorld {
         mark.visibleAtStart = false;
         for (char const* name : HudDamageSplatter::kNames)
             add(name, 480, 320, 2).typeInts = {4, 0};
+        add("radar_control", 40, 40);
         ASSERT_TRUE(SetLayout(rig.hud, &rig.tracker, root));
         hud().SetTargetView(&view);
         hud().SetDamageRandom([this] {
@@ -179,6 +186,33 @@ TEST_F(HudDamageTest, TheLowHealthAlertShowsBelowAQuarterOnly)
     EXPECT_EQ(hud().m_alertState, 2);
 }
 
+// The alert's field carries the text of whatever shows it: the low health's, a warning's.
+TEST_F(HudDamageTest, TheAlertShowsTheTextOfWhatRaisedIt)
+{
+    StringMgr strings;
+    ASSERT_TRUE(LoadStringIds(strings, {{331, "Health low"}, {400, "Get to cover"}}));
+    rig.movie.clips["alertMessage.text"] = {40, 10};
+    struct Case {
+        char const* what;
+        std::function<void()> raise;
+        char const* shown;
+    } const cases[] = {
+        {"low health",
+         [&] {
+             player->m_health = 10.0f;
+             hud().RefreshDamage(33);
+         },
+         "alertMessage.text: html Health low"},
+        {"a warning", [&] { hud().ShowWarningMessage(true, 400, 3000); }, "alertMessage.text: html Get to cover"},
+    };
+    for (Case const& c : cases) {
+        hud().m_alertState = 0;
+        rig.movie.log.calls.clear();
+        c.raise();
+        EXPECT_EQ(std::count(rig.movie.log.calls.begin(), rig.movie.log.calls.end(), c.shown), 1) << c.what;
+    }
+}
+
 TEST_F(HudDamageTest, AnAttackerLightsTheSplatterFacingHim)
 {
     struct Case {
@@ -200,6 +234,85 @@ TEST_F(HudDamageTest, AnAttackerLightsTheSplatterFacingHim)
         EXPECT_EQ(hud().GetDamageDirection(0).source, attacker);
         EXPECT_EQ(hud().GetDamageDirection(0).time, HudDamageDirections::kShowMs - 33);
     }
+}
+
+// What the player sees is the scene's camera: at his eyes looking where he faces, or turned
+// apart from his body (as a turret or a cutscene turns it). An attacker 1000 units away on a side
+// of that view (its x axis is the screen's right) lights the splatter of that side, and his radar
+// blip stands on that side of the centre, a fifth of the radar's size away.
+TEST_F(HudDamageTest, AnAttackerLightsTheSplatterAndTheBlipOnHisSideOfTheView)
+{
+    using vec3 = lumora::core::vector3df;
+    lumora::init();
+    {
+        boost::intrusive_ptr<lumora::video::IVideoDriver> driver(
+            new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
+        boost::intrusive_ptr<CustomSceneManager> scene(new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr));
+        boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera(
+            new lumora::scene::CCameraSceneNode(0, vec3(0, 0, 0), vec3(0, 0, 100)));
+        scene->getRootSceneNode()->addChild(camera);
+        scene->setActiveCamera(camera);
+        world.m_roomScene = scene.get();
+        view.SetWorld(&world);
+        Character* attacker = Soldier("attacker", 100);
+        attacker->m_hasHeadBone = true;
+        view.characters = {attacker};
+        player->SetPosition({300, 0, -200});
+
+        struct Side {
+            float degrees;
+            char const* splatter;
+        } const sides[] = {
+            {0, "damage_splatter_Up"},         {45, "damage_splatter_UpRight"}, {90, "damage_splatter_Right"},
+            {135, "damage_splatter_DownRight"}, {180, "damage_splatter_Down"},  {225, "damage_splatter_DownLeft"},
+            {270, "damage_splatter_Left"},      {315, "damage_splatter_UpLeft"},
+        };
+        // The player's yaw; the camera's look on the ground (none: the player's facing).
+        struct View {
+            float yaw;
+            vec3 look;
+        } const views[] = {
+            {0.0f, {}}, {1.2f, {}}, {-2.5f, {}}, {3.1f, {}}, {0.3f, {1.0f, 0.0f, -0.4f}}, {-1.0f, {-0.2f, 0.0f, -1.0f}},
+        };
+        for (View const& v : views) {
+            player->SetRotation({0.0f, v.yaw, 0.0f});
+            vec3 const eye = player->GetPosition() + vec3(0, 160, 0);
+            vec3 const look = v.look.getLengthSQ() > 0.0f ? v.look : player->GetDirection();
+            camera->setPosition(eye);
+            camera->setTarget(eye + look * 100.0f);
+            camera->updateAbsolutePosition(false);
+            camera->recalculateMatrices();
+            float const* m = camera->getViewMatrix().pointer();
+            vec3 const right = vec3(m[0], m[4], m[8]).normalize();
+            vec3 const ahead = vec3(look).normalize();
+            for (Side const& side : sides) {
+                SCOPED_TRACE(::testing::Message() << "yaw " << v.yaw << ", look " << look.X << " " << look.Z << ", "
+                                                  << side.degrees << " degrees");
+                float const a = side.degrees * kPi / 180.0f;
+                attacker->SetPosition(player->GetPosition() + (ahead * std::cos(a) + right * std::sin(a)) * 1000.0f);
+                hud().ClearDamage();
+                hud().DamageSplatterAdd(attacker);
+                EXPECT_EQ(Lit(), std::vector<std::string>{side.splatter});
+                hud().Render();
+                HudRadar::Blip const* blip = nullptr;
+                for (int i = 0; i < HudRadar::kBlips; ++i)
+                    if (hud().m_radar.Get(i).active && hud().m_radar.Get(i).object == attacker)
+                        blip = &hud().m_radar.Get(i);
+                if (!blip) {
+                    ADD_FAILURE() << "no blip";
+                    continue;
+                }
+                EXPECT_NEAR(blip->x, 0.5f + 0.2f * std::sin(a), 1e-3f);
+                EXPECT_NEAR(blip->y, 0.5f - 0.2f * std::cos(a), 1e-3f);
+            }
+        }
+        view.characters.clear();
+        view.SetWorld(nullptr);
+        world.m_roomScene = nullptr;
+        scene->setActiveCamera(nullptr);
+        scene->clear();
+    }
+    lumora::exit();
 }
 
 TEST_F(HudDamageTest, ASplatterFadesOutAndAHitWhileItShowsKeepsItsLook)

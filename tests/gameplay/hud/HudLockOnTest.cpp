@@ -54,7 +54,9 @@ protected:
                                           defineSprite(2, 1, concat({placeObject2(place(1, 1)), doAction(a.finish()), showFrame(), endTag()})),
                                           defineSprite(3, 1, concat({placeObject2(marker), showFrame(), endTag()}))});
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
-        root.children = {HiddenControl(9, "weapon_lock_on", "lockon", kMarkerX, kMarkerY)};
+        // Aiming picks its targets around the reticle, at the screen's centre.
+        root.children = {HiddenControl(9, "weapon_lock_on", "lockon", kMarkerX, kMarkerY),
+                         hudtest::Control(1, "Reticle", 480, 320, -1, -1)};
         ASSERT_TRUE(Load(*hud, ScreenMovie(definitions, 3), root));
         player = level.Player();
         hud->AttachCharacter(player);
@@ -77,6 +79,8 @@ protected:
     {
         Character* c = level.Soldier("target");
         c->m_characterFlags |= Hud::kLockOnTargetFlag;
+        // Pickable by aiming as a level's soldier is (the test record leaves the scale at 0).
+        c->m_autoLockZoneScale = 100;
         c->m_position = {x, 0, z};
         view.seen.push_back(c);
         return c;

@@ -10,8 +10,6 @@
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
 #include "Hud/Aim/HudTargetView.h"
-#include "Hud/Widgets/HudDamageSplatter.h"
-#include "Hud/Widgets/HudRadar.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Weapons/Weapon.h"
@@ -60,6 +58,13 @@ bool Near(Pixel p, sample::HudColour c)
 std::string Text(Pixel p)
 {
     return PixelText(p);
+}
+
+// Turns the character to look at the point: a character looks along (-sin yaw, 0, cos yaw).
+void Face(Character& c, lumora::core::vector3df const& at)
+{
+    lumora::core::vector3df const d = at - c.GetPosition();
+    c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
 }
 
 // What the test saw of one frame.
@@ -133,7 +138,7 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
         maxHealth = static_cast<float>(target->GetMaxHealthPoints());
         // The player turns to soldier_b; a finger on the fire button, held a few frames, then
         // lifted, through the framework's touch events.
-        player->SetDirection(target->GetPosition() - player->GetPosition(), 0.0f);
+        Face(*player, target->GetPosition());
         for (int i = 0; i < 3; ++i)
             game.Frame();
         auto const at = Screen(static_cast<float>(sample::kHudFireButton[0]), static_cast<float>(sample::kHudFireButton[1]));
@@ -216,6 +221,9 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
     bool seen = false;
     Pixel bandBefore{}, bandAfter{}, splatterBefore{}, splatterAfter{}, besideAfter{};
     int alpha = -1;
+    float direction = -1.0f;
+    HUDControl::Vec onScreen{-1.0f, -1.0f};
+    bool projected = false;
     std::array<int, 2> const band = Screen(static_cast<float>(sample::kHudDamageBand / 2), 320.0f);
     std::array<int, 2> splatter{}, beside{};
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
@@ -231,13 +239,14 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
             missing = !hud ? "no HUD" : !player ? "no player" : !attacker ? "no attacker" : "no frame";
             return;
         }
-        player->SetDirection(attacker->GetPosition() - player->GetPosition(), 0.0f);
+        Face(*player, attacker->GetPosition());
         for (int i = 0; i < 3; ++i)
             game.Frame();
-        // The splatter facing soldier_b, by the HUD's measure of where he stands.
-        float const direction = HudRadar::RelativeDegrees(hud->GetTargetView().CameraHeading(*player),
-                                                          HudRadar::PointHeading(player->GetPosition(), attacker->GetPosition()));
-        std::array<int, 2> const at = sample::HudSplatterPosition(HudDamageSplatter::IndexForDirection(direction));
+        // The player faces soldier_b: he stands mid-screen, straight ahead by the HUD's measure,
+        // and the splatter straight ahead is the one to light.
+        projected = hud->GetTargetView().ScreenPoint(attacker->GetPosition(), onScreen);
+        direction = hud->GetHorizontalDirectionRelativeToCharacterOrientation(attacker->GetPosition());
+        std::array<int, 2> const at = sample::HudSplatterPosition(0);
         splatter = Screen(static_cast<float>(at[0]), static_cast<float>(at[1]));
         beside = Screen(static_cast<float>(at[0] + 2 * sample::kHudSplatterHalfSize), static_cast<float>(at[1]));
         bandBefore = At(band);
@@ -257,6 +266,9 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(seen) << missing;
+    EXPECT_TRUE(projected) << "soldier_b in view";
+    EXPECT_NEAR(onScreen.X, kWidth / 2.0f, kWidth / 20.0f) << "soldier_b mid-screen";
+    EXPECT_LT(std::min(direction, 360.0f - direction), 2.0f) << direction << " degrees";
     EXPECT_TRUE(Blended(bandAfter, bandBefore, sample::kHudDamageColour, alpha))
         << "band " << Text(bandAfter) << " over " << Text(bandBefore) << " at alpha " << alpha;
     EXPECT_FALSE(Near(splatterBefore, sample::kHudSplatterColour)) << "no splatter before the hit";

@@ -65,8 +65,8 @@ protected:
         lumora::core::vector2d<int> screen;
         if (!manager->GetScreenPosition(at, screen, false))
             return ::testing::AssertionFailure() << "off screen";
-        return vntest::ScreenPixelIs(screen.X, testsupport::kMesaScreenHeight - 1 - screen.Y,
-                                     drawn ? vntest::Pixel{0, 255, 0} : vntest::Pixel{0, 0, 0});
+        // Both count rows from the top.
+        return vntest::ScreenPixelIs(screen.X, screen.Y, drawn ? vntest::Pixel{0, 255, 0} : vntest::Pixel{0, 0, 0});
     }
 
     vntest::GLTestContext context;

@@ -383,26 +383,42 @@ struct SBlockCase {
     const char* Name;
     bool LocalSpace;
     bool Directed;
+    // Born at the emitter and not moving: those born together are at the same distance.
+    bool Still = false;
+};
+
+// A colour track that answers one colour: the emitter's colour by another way, which makes
+// the system run each step over every particle in turn and move the records into order.
+class ConstantColourTrack : public IParticleTrack {
+public:
+    void getValue(float, void* out, int&) const override { *static_cast<video::SColor*>(out) = video::SColor(0xFF406080u); }
+    float getDurationMs() const override { return 1000.0f; }
 };
 
 // Births, deaths, growth, fading, spin, a turning camera and a moving emitter: the particles,
-// their order and the box are the same bytes whatever the block size (one block of everything
-// is each step over every particle in turn).
+// their order (equal distances included) and the box are the same bytes whatever the block
+// size as with each step over every particle in turn and the records moved into order.
 TEST(PCloudModels, StepsByBlockGiveTheSameParticlesOrderAndBoxAsWholePasses)
 {
     for (const SBlockCase& c : {SBlockCase{"world space", false, false}, SBlockCase{"local space", true, false},
-                                SBlockCase{"directed", false, true}}) {
+                                SBlockCase{"directed", false, true}, SBlockCase{"still", false, false, true}}) {
         PSManager manager;
-        const std::ptrdiff_t blocks[] = {std::ptrdiff_t{1} << 30, 1, 7, 256};
+        // The first runs whole passes (through the colour track).
+        const std::ptrdiff_t blocks[] = {256, std::ptrdiff_t{1} << 30, 1, 7, 256};
         std::vector<std::unique_ptr<IParticleSystem<SParticle>>> systems;
         core::matrix4 world;
+        const ConstantColourTrack track;
         for (const std::ptrdiff_t block : blocks) {
             auto system = cloud(manager, 600, 1500.0f, 0.6f);
             IParticleSystem<SParticle>& s = *system;
             param<float>(s, "LifeVariation") = 0.8f;
-            param<float>(s, "Speed") = 3.0f;
-            param<float>(s, "SpeedVariation") = 0.5f;
-            param<int>(s, "EmitterType") = 1;
+            param<float>(s, "Speed") = c.Still ? 0.0f : 3.0f;
+            param<float>(s, "SpeedVariation") = c.Still ? 0.0f : 0.5f;
+            param<int>(s, "EmitterType") = c.Still ? 7 : 1;
+            if (systems.empty()) {
+                param<const IParticleTrack*>(s, "DiffuseColorTrack") = &track;
+                param<float>(s, "DiffuseColorAnimLength") = 0.0f;
+            }
             param<float>(s, "TargetSize") = 0.5f;
             param<float>(s, "SizeVariation") = 0.5f;
             param<float>(s, "SizeGrowthTime") = 0.1f;
@@ -420,6 +436,7 @@ TEST(PCloudModels, StepsByBlockGiveTheSameParticlesOrderAndBoxAsWholePasses)
             s.init();
             systems.push_back(std::move(system));
         }
+        ASSERT_TRUE(systems[0]->hasColorAnimationTrack());
         video::SColor colour(0xFF406080u);
         for (int frame = 0; frame < 40; ++frame) {
             world[12] = 0.25f * static_cast<float>(frame);

@@ -26,10 +26,13 @@ bool HudAutoAim::PointQualifies(int j, int seen, bool human, bool flickUp, bool 
 
 bool HudAutoAim::Replaces(Candidate const& best, Candidate const& next, bool nextInAutoLockRange, HudBox const& nextChest)
 {
+    // Out of its auto-lock range a target is not locked for being nearest the reticle, even
+    // when it is the only one.
+    if (!best.target || next.screenDistance < best.screenDistance)
+        if (nextInAutoLockRange)
+            return true;
     if (!best.target)
-        return true;
-    if (next.screenDistance < best.screenDistance && nextInAutoLockRange)
-        return true;
+        return false;
     // A nearer body covering the aimed point wins.
     if (next.worldDistance < best.worldDistance && best.point >= 0 && best.point < HudLockTarget::kMaxPoints)
         return HudShotResolver::Contains(nextChest, best.target->points[best.point]);

@@ -30,8 +30,9 @@ public:
         float screenDistance = 0.0f;
         float worldDistance = 0.0f;
     };
-    // Whether `next` replaces `best`: the nearer to the reticle on the screen when in auto-lock
-    // range; else the nearer in the world whose chest box covers the best's aim point.
+    // Whether `next` replaces `best`: the first, or the nearer to the reticle on the screen,
+    // when in auto-lock range; else the nearer in the world whose chest box covers the best's
+    // aim point.
     static bool Replaces(Candidate const& best, Candidate const& next, bool nextInAutoLockRange,
                          HudBox const& nextChest);
 

@@ -14,6 +14,10 @@ struct HudLockTarget {
 
     GameObject* object = nullptr;
     Vec points[kMaxPoints] = {};
+    // The body part of each point: 0 the torso (or the centre), 1 and 2 the knees, 3 the head.
+    // A point that does not project leaves no hole, so a part is not known by its index.
+    enum Part { kTorso = 0, kFirstKnee = 1, kSecondKnee = 2, kHead = 3 };
+    int parts[kMaxPoints] = {kTorso, kFirstKnee, kSecondKnee, kHead};
     HudBox rect;
     int zoneScale = 100;
     int pointCount = 0;

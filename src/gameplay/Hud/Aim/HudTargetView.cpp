@@ -2,12 +2,14 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Hud/Widgets/HudRadar.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool HudTargetView::ScreenBox(GameObject const& object, HudBox& box) const
@@ -95,6 +97,22 @@ std::vector<GameObject*> HudTargetView::VisibleEnemies(Character const& player) 
     return enemies;
 }
 
+bool HudTargetView::Knees(Character const& character, vec3& right, vec3& left) const
+{
+    return character.GetKneesPositions(right, left);
+}
+
+bool HudTargetView::Sees(Character const& viewer, GameObject const& object) const
+{
+    std::vector<GameObject*> const seen = VisibleEnemies(viewer);
+    return std::find(seen.begin(), seen.end(), &object) != seen.end();
+}
+
+int HudTargetView::SeenPoints(Character const& viewer, GameObject const& target) const
+{
+    return viewer.GetNumVisiblePoints(&target);
+}
+
 std::vector<Character*> HudTargetView::Characters() const
 {
     std::vector<Character*> out;
@@ -113,8 +131,13 @@ std::vector<Character*> HudTargetView::Characters() const
 
 float HudTargetView::CameraHeading(Character const& player) const
 {
-    // The player looks along its direction: the heading of the view's x axis lies a quarter turn
-    // from it.
+    // Where the player looks on screen: the final camera of a blend, whatever turns it apart
+    // from the player's body (a turret, a cutscene, the kill camera).
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    if (scene)
+        if (boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const camera = scene->getFinalActiveCamera())
+            return HudRadar::ViewHeading(camera->getViewMatrix());
+    // No view: the player looks along its direction.
     GameObject::vec3 const d = player.GetDirection();
     return std::atan2(d.Z, d.X) - 1.5707964f;
 }

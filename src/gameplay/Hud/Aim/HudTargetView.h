@@ -48,10 +48,16 @@ public:
     virtual bool FovBlendDone() const;
     // The living enemies the player sees, in its perception's slot order.
     virtual std::vector<GameObject*> VisibleEnemies(Character const& player) const;
+    // The character's knees (right, then left); false unless its model has both.
+    virtual bool Knees(Character const& character, vec3& right, vec3& left) const;
+    // The viewer sees the object (by default: it is one of the enemies he sees).
+    virtual bool Sees(Character const& viewer, GameObject const& object) const;
+    // How many of the target's body points the viewer sees (his perception's count).
+    virtual int SeenPoints(Character const& viewer, GameObject const& target) const;
     // The characters of the level, in the level's order.
     virtual std::vector<Character*> Characters() const;
-    // The camera's heading on the ground plane (radians, as the radar measures it); by default
-    // the player's.
+    // The camera's heading on the ground plane (radians, as the radar measures it): by default
+    // the scene's final camera's, the player's without one.
     virtual float CameraHeading(Character const& player) const;
     // How far the camera's recoil lifts the aim this frame, in HUD units: the player's arms'
     // camera recoil over the camera's field of view; 0 without arms or a camera.

@@ -501,7 +501,7 @@ void HUDControl::UpdateChildInteractions(int, bool second)
     for (int i = 0; i < m_interactionCount; ++i) {
         HUDControl* first = m_interactionControls[i][0];
         HUDControl* other = m_interactionControls[i][1];
-        if (!first || !other)
+        if (!first || !other || first->m_interactionsSuspended || other->m_interactionsSuspended)
             continue;
         switch (m_interactionKinds[i]) {
         case kPull:

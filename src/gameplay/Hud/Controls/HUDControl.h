@@ -150,6 +150,9 @@ public:
     // The current touch counts for nothing until it ends.
     void IgnoreCurrentTouch() { m_touchIgnored = true; }
     bool IsIgnoringCurrentTouch() const { return m_touchIgnored; }
+    // While suspended the layout's interactions neither pull nor push the control.
+    void SuspendInteractions(bool on) { m_interactionsSuspended = on; }
+    bool AreInteractionsSuspended() const { return m_interactionsSuspended; }
 
     // ---- touches ----
     bool HasValidTouchPoint() const;
@@ -250,6 +253,7 @@ protected:
     HUDControl* m_interactionControls[kMaxInteractions][2] = {};
     HUDControl* m_touchSource = nullptr;
     bool m_touchIgnored = false;
+    bool m_interactionsSuspended = false;
     TouchScreenBase::_TouchPointInfo const* m_lastTouchInfo = nullptr;
     HUDEngine& m_engine;
     std::string m_name;

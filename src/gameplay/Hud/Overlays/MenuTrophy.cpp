@@ -7,17 +7,6 @@
 
 #include <string>
 
-namespace {
-
-std::string Text(int id)
-{
-    StringMgr const* strings = StringMgr::Get();
-    char const* text = strings && id >= 0 ? strings->GetString(id) : nullptr;
-    return text ? text : "";
-}
-
-} // namespace
-
 void MenuTrophy::StartTrophyDisplay(int picture, int textId)
 {
     if (!IsRegistered())
@@ -32,7 +21,7 @@ void MenuTrophy::SetTrophyText(int picture, int textId)
 {
     m_textId = textId;
     // The texts are joined as plain text, never used as a format.
-    std::string const text = Text(kHeadingText) + "\n" + Text(textId);
+    std::string const text = std::string(StringMgr::Text(kHeadingText)) + "\n" + StringMgr::Text(textId);
     vecta::ASValue const arguments[2] = {vecta::ASValue(picture), vecta::ASValue(MenuManager::FormatUnicodeText(text.c_str()))};
     ClipMember::Invoke(getCharacter(), "setAchievement", arguments, 2);
 }

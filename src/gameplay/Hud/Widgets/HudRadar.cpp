@@ -32,6 +32,52 @@ float HudRadar::CameraHeading(float qx, float qy, float qz, float qw)
     return std::atan2(2.0f * qx * qz - 2.0f * qy * qw, -(1.0f - 2.0f * qy * qy - 2.0f * qz * qz));
 }
 
+float HudRadar::ViewHeading(lumora::core::matrix4 const& view)
+{
+    // The view's rotation read row by row is the camera's own turn (its axes as columns); the
+    // conjugate of that turn takes the world into the view.
+    float const* e = view.pointer();
+    auto m = [e](int r, int c) { return e[r * 4 + c]; };
+    float qx = 0, qy = 0, qz = 0, qw = 1;
+    float const trace = m(0, 0) + m(1, 1) + m(2, 2);
+    if (trace > 0.0f) {
+        float const s = 2.0f * std::sqrt(trace + 1.0f);
+        qw = 0.25f * s;
+        qx = (m(2, 1) - m(1, 2)) / s;
+        qy = (m(0, 2) - m(2, 0)) / s;
+        qz = (m(1, 0) - m(0, 1)) / s;
+    } else if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
+        float const s = 2.0f * std::sqrt(1.0f + m(0, 0) - m(1, 1) - m(2, 2));
+        qw = (m(2, 1) - m(1, 2)) / s;
+        qx = 0.25f * s;
+        qy = (m(0, 1) + m(1, 0)) / s;
+        qz = (m(0, 2) + m(2, 0)) / s;
+    } else if (m(1, 1) > m(2, 2)) {
+        float const s = 2.0f * std::sqrt(1.0f + m(1, 1) - m(0, 0) - m(2, 2));
+        qw = (m(0, 2) - m(2, 0)) / s;
+        qx = (m(0, 1) + m(1, 0)) / s;
+        qy = 0.25f * s;
+        qz = (m(1, 2) + m(2, 1)) / s;
+    } else {
+        float const s = 2.0f * std::sqrt(1.0f + m(2, 2) - m(0, 0) - m(1, 1));
+        qw = (m(1, 0) - m(0, 1)) / s;
+        qx = (m(0, 2) + m(2, 0)) / s;
+        qy = (m(1, 2) + m(2, 1)) / s;
+        qz = 0.25f * s;
+    }
+    qx = -qx;
+    qy = -qy;
+    qz = -qz;
+    float const n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+    if (n > 0.0f && std::isfinite(n)) {
+        qx /= n;
+        qy /= n;
+        qz /= n;
+        qw /= n;
+    }
+    return CameraHeading(qx, qy, qz, qw);
+}
+
 float HudRadar::PointHeading(vec3 const& player, vec3 const& point)
 {
     return std::atan2(point.Z - player.Z, point.X - player.X) - 1.5707964f;

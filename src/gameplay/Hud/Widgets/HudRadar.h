@@ -3,6 +3,7 @@
 // friendly devices, 18 to 23 enemy devices, 24 the allied VIP, 25 the enemy VIP. A blip sits
 // in [0, 1] x [0, 1] with the player at the centre and ahead up; the rim is 2500 world units
 // away. Directions are degrees in [0, 360] from where the camera faces.
+#include "lumora/core/CMatrix4.h"
 #include "lumora/core/vector3d.h"
 
 #include <array>
@@ -32,6 +33,8 @@ public:
     static float RelativeDegrees(float from, float to);
     // The heading of a camera orientation (x, y, z, w) on the ground plane.
     static float CameraHeading(float qx, float qy, float qz, float qw);
+    // The heading of a camera on the ground plane from its view matrix.
+    static float ViewHeading(lumora::core::matrix4 const& view);
     // The heading of a point seen from the player.
     static float PointHeading(vec3 const& player, vec3 const& point);
     // The elevation of a point seen from the camera.

@@ -295,9 +295,22 @@ void WorldSynchronizer::EncodePlayerInfos()
 
 void WorldSynchronizer::ApplyTeamsToWorld()
 {
-    for (int i = 0; i < m_highWater; ++i)
-        if (m_slots[i].occupied)
-            m_world.SetCharacterTeam(i, m_block.players[i].GetTeamSigned());
+    bool changed = false;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        int faction = 0;
+        if (m_slots[i].occupied && i < m_highWater) {
+            MatchState const& state = m_block.players[i];
+            m_world.SetCharacterTeam(i, state.GetTeamSigned());
+            if (m_world.HasCharacter(i))
+                faction = (state.GetTeamSigned() + 2) * 32 + state.GetModel();
+        }
+        changed = changed || faction != m_appliedFactions[i];
+        m_appliedFactions[i] = faction;
+    }
+    // Only a real change: every score change passes here too, and making the tags again
+    // hides them for a moment.
+    if (changed && onFactionsChanged)
+        onFactionsChanged();
 }
 
 void WorldSynchronizer::SendMatchState(unsigned char destination)

@@ -329,6 +329,9 @@ public:
     std::function<void()> onScoreConfirmed;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
+    // The world's characters changed sides: a player came, went, changed team or outfit (the
+    // name tags are made again).
+    std::function<void()> onFactionsChanged;
 
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
@@ -471,6 +474,9 @@ private:
     int m_localPlayer = -1;
     int m_worldStateTimer = 0;
     Slot m_slots[kMaxPlayers];
+    // The team and outfit each slot's character was last given in the world (0: none); kept
+    // apart from the slots, which a leaving player empties.
+    int m_appliedFactions[kMaxPlayers] = {};
     int m_highWater = 0;
     MatchStateBlock m_block;
     int m_matchId = -1;

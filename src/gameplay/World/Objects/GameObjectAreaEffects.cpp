@@ -3,6 +3,7 @@
 #include "World/Objects/GameObject.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
+#include "World/GameplayHud.h"
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -166,6 +167,10 @@ void GameObject::FlashCharactersInRange(int radius)
         float const d = head.getDistanceFrom(point);
         if (!(d < static_cast<float>(radius)))
             return;
+        // The player's screen goes white before anything may shield him.
+        if (c.IsMainCharacter())
+            if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+                hud->Flash();
         // Anything between the flash and the head spares the character.
         if (m_world != nullptr && m_world->CollideRay(this, point, head - point, nullptr, nullptr, true).m_distance > 0.0f)
             return;

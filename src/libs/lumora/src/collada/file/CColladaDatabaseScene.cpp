@@ -5,6 +5,8 @@
 #include "lumora/collada/file/CResFileManager.h"
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
+#include "lumora/collada/mesh/CMesh.h"
+#include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/collada/node/CSceneNode.h"
 #include "lumora/particles/forces/IForceSceneNode.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
@@ -14,6 +16,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 
@@ -45,21 +48,37 @@ struct SConstructionBudget {
     std::size_t Built = 0;
     std::size_t Limit = 0;
     bool Reported = false;
+    // The file of the handle the outside call was made on: it stays loaded until the call
+    // returns, so what was found in it may be remembered until then.
+    const CResFile* Owner = nullptr;
+    // The last geometry instance of that file whose mesh was left to first use; instances
+    // naming the same URL skip the look-ups.
+    std::uint32_t LastUrl = 0;
+    const SGeometry* LastGeometry = nullptr;
+    const SMesh* LastMesh = nullptr;
 };
 thread_local SConstructionBudget Budget;
 
 // One call from outside; the budget counts everything built until it returns.
 class SConstructionScope {
 public:
-    SConstructionScope()
+    explicit SConstructionScope(const CColladaDatabase* db = nullptr)
     {
         if (Budget.Scopes++ == 0) {
             Budget.Built = 0;
             Budget.Limit = 0;
             Budget.Reported = false;
+            Budget.Owner = db != nullptr ? db->getResFile().get() : nullptr;
+            Budget.LastUrl = 0;
         }
     }
-    ~SConstructionScope() { --Budget.Scopes; }
+    ~SConstructionScope()
+    {
+        if (--Budget.Scopes == 0) {
+            Budget.Owner = nullptr;
+            Budget.LastUrl = 0;
+        }
+    }
     SConstructionScope(const SConstructionScope&) = delete;
     SConstructionScope& operator=(const SConstructionScope&) = delete;
 };
@@ -88,6 +107,65 @@ private:
     bool Ok = false;
 };
 
+// The material record an instance material names: in another file, or by index in this one.
+const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
+{
+    const char* file = db.text(instance.File);
+    if (file != nullptr && file[0] != 0)
+        return db.getMaterial(file, db.urlId(instance.Url));
+    return db.getMaterial(instance.Index);
+}
+
+// A geometry instance's node whose mesh is made on first use, when that cannot be told from
+// making it now: the default factory (whose hooks nobody watches), a geometry of this file in its
+// image, a file with no removable part left (releasing it would take records a later mesh reads),
+// every group's shared buffer made already (by an earlier instance: making them may log), at most
+// one material. Null when any of it does not hold; the caller then builds it all now.
+boost::intrusive_ptr<scene::ISceneNode> constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                                                  const SInstanceGeometry& instance,
+                                                                  const boost::intrusive_ptr<CRootSceneNode>& root)
+{
+    CColladaFactory* factory = db.getFactory();
+    if (!root || factory == nullptr || typeid(*factory) != typeid(CColladaFactory) || instance.MaterialCount > 1 ||
+        instance.File.Value != 0)
+        return nullptr;
+    const SGeometry* geometry = nullptr;
+    const SMesh* mesh = nullptr;
+    // Group buffers, once made, stay with the file's image.
+    const bool remembered = Budget.Owner != nullptr && Budget.Owner == db.getResFile().get();
+    if (remembered && instance.Url.Value != 0 && instance.Url.Value == Budget.LastUrl) {
+        geometry = Budget.LastGeometry;
+        mesh = Budget.LastMesh;
+    } else {
+        const res::File& image = db.getResFile()->getImage();
+        if (image.liveSegmentCount() != 0 || (image.sharedFile() != nullptr && image.sharedFile()->liveSegmentCount() != 0))
+            return nullptr;
+        geometry = db.getGeometry(db.urlId(instance.Url));
+        mesh = geometry != nullptr && geometry->Kind == EGK_MESH ? db.getMesh(geometry) : nullptr;
+        if (mesh == nullptr)
+            return nullptr;
+        const auto groups = db.get(mesh->Groups, mesh->GroupCount);
+        if (groups.empty() && mesh->GroupCount > 0)
+            return nullptr;
+        {
+            std::lock_guard<std::mutex> lock(CMesh::ResFileSharedContentLock);
+            for (const SMeshBuffer& group : groups)
+                if (!db.getResFile()->getSharedObject(&group))
+                    return nullptr;
+        }
+        if (remembered) {
+            Budget.LastUrl = instance.Url.Value;
+            Budget.LastGeometry = geometry;
+            Budget.LastMesh = mesh;
+        }
+    }
+    boost::intrusive_ptr<video::CMaterial> material;
+    const auto materials = db.get(instance.Materials, instance.MaterialCount);
+    if (!materials.empty())
+        material = root->getMaterial(instanceMaterialRecord(db, materials[0]), driver);
+    return new CMeshSceneNode(db, driver, *geometry, *mesh, instance, material);
+}
+
 } // namespace
 
 boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver,
@@ -95,7 +173,7 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVi
 {
     if (!isLoaded() || Factory == nullptr)
         return nullptr;
-    SConstructionScope scope;
+    SConstructionScope scope(this);
     if (flags & ECF_ALL_IMAGES)
         constructAllImages(driver);
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
@@ -140,7 +218,7 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
 {
     if (scene == nullptr || !root)
         return root;
-    SConstructionScope scope;
+    SConstructionScope scope(this);
     const char* name = text(scene->Name);
     root->setName(name ? name : "");
     const auto nodes = get(scene->Nodes, scene->NodeCount);
@@ -171,7 +249,7 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVid
 {
     if (node == nullptr || Factory == nullptr)
         return nullptr;
-    SConstructionScope scope;
+    SConstructionScope scope(this);
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
     if (!root)
         return nullptr;
@@ -237,8 +315,11 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         }
         case EIK_GEOMETRY: {
             const SInstanceGeometry* instance = get(entry.Instance.as<SInstanceGeometry>());
-            boost::intrusive_ptr<IMesh> mesh = instance ? constructGeometry(driver, instance, root) : nullptr;
-            boost::intrusive_ptr<scene::ISceneNode> child = mesh ? Factory->createMeshNode(*this, mesh, property) : nullptr;
+            boost::intrusive_ptr<scene::ISceneNode> child = instance ? constructDeferredMeshNode(*this, driver, *instance, root) : nullptr;
+            if (!child) {
+                boost::intrusive_ptr<IMesh> mesh = instance ? constructGeometry(driver, instance, root) : nullptr;
+                child = mesh ? Factory->createMeshNode(*this, mesh, property) : nullptr;
+            }
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
                 made->addChild(child);
@@ -381,19 +462,6 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
     }
     return mesh;
 }
-
-namespace {
-
-// The material record an instance material names: in another file, or by index in this one.
-const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
-{
-    const char* file = db.text(instance.File);
-    if (file != nullptr && file[0] != 0)
-        return db.getMaterial(file, db.urlId(instance.Url));
-    return db.getMaterial(instance.Index);
-}
-
-} // namespace
 
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver,
                                                                 const SInstanceGeometry* instance,

@@ -1,5 +1,6 @@
 #include "lumora/collada/node/CMeshSceneNode.h"
 
+#include "lumora/collada/construction/CColladaFactory.h"
 #include "lumora/video/driver/GeometryUtil.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -32,15 +33,41 @@ CMeshSceneNode::CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, const SN
 {
 }
 
+CMeshSceneNode::CMeshSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
+                               const SMesh& mesh, const SInstanceGeometry& instance,
+                               const boost::intrusive_ptr<video::CMaterial>& material)
+    : IMeshSceneNode(0), Pending(true), PendingDatabase(database), PendingDriver(driver), PendingGeometry(&geometry),
+      PendingInstance(&instance), PendingMaterial(material),
+      PendingBox(mesh.Box[0], mesh.Box[1], mesh.Box[2], mesh.Box[3], mesh.Box[4], mesh.Box[5])
+{
+}
+
 CMeshSceneNode::~CMeshSceneNode()
 {
     Mesh.reset();
+    PendingMaterial.reset();
+}
+
+void CMeshSceneNode::makeMesh() const
+{
+    Pending = false;
+    // The construction's steps for a geometry instance, now: the mesh, then its material and map.
+    CColladaFactory& factory = *PendingDatabase.getFactory();
+    boost::intrusive_ptr<IMesh> mesh = factory.createGeometry(PendingDatabase, PendingDriver, PendingGeometry);
+    const auto materials = PendingDatabase.get(PendingInstance->Materials, PendingInstance->MaterialCount);
+    if (mesh && !materials.empty())
+        mesh->setMaterial(0, PendingMaterial,
+                          factory.createMaterialVertexAttributeMap(PendingDatabase, &materials[0], mesh.get(),
+                                                                   PendingMaterial, 0, false));
+    Mesh = mesh;
+    PendingMaterial.reset();
+    PendingDatabase = CColladaDatabase();
 }
 
 bool CMeshSceneNode::onRegisterSceneNode(const void* context)
 {
     video::IVideoDriver* driver = SceneManager != nullptr ? SceneManager->getVideoDriver() : nullptr;
-    if (!Mesh || driver == nullptr)
+    if (!getMesh() || driver == nullptr)
         return true;
     IMesh& mesh = *getDatabaseMesh();
     mesh.setPlacement(AbsoluteTransformation);
@@ -66,14 +93,15 @@ bool CMeshSceneNode::onRegisterSceneNode(const void* context)
 void CMeshSceneNode::onAnimate(float timeMs)
 {
     IMeshSceneNode::onAnimate(timeMs);
-    if (Mesh && hasFlag(EF_ANIMATION_ENABLED))
+    // A static mesh does nothing when animated: one not made yet stays so.
+    if (!Pending && Mesh && hasFlag(EF_ANIMATION_ENABLED))
         getDatabaseMesh()->onAnimate(timeMs);
 }
 
 void CMeshSceneNode::render(void* renderData)
 {
     video::IVideoDriver* driver = SceneManager != nullptr ? SceneManager->getVideoDriver() : nullptr;
-    if (!Mesh || driver == nullptr)
+    if (!getMesh() || driver == nullptr)
         return;
     IMesh& mesh = *getDatabaseMesh();
     mesh.setTransform(driver, AbsoluteTransformation);
@@ -101,12 +129,15 @@ void CMeshSceneNode::render(void* renderData)
 
 int CMeshSceneNode::getRenderVertexCount(void* renderData) const
 {
-    const boost::intrusive_ptr<scene::CMeshBuffer> buffer = Mesh ? Mesh->getMeshBuffer(bufferOf(renderData)) : nullptr;
+    const boost::intrusive_ptr<scene::IMesh>& mesh = getMesh();
+    const boost::intrusive_ptr<scene::CMeshBuffer> buffer = mesh ? mesh->getMeshBuffer(bufferOf(renderData)) : nullptr;
     return buffer ? static_cast<int>(buffer->getVertexStreams()->getVertexCount()) : 0;
 }
 
 const core::aabbox3df& CMeshSceneNode::getBoundingBox() const
 {
+    if (Pending)
+        return PendingBox;
     return Mesh ? Mesh->getBoundingBox() : ZeroBox;
 }
 
@@ -114,7 +145,7 @@ const core::aabbox3df& CMeshSceneNode::getTransformedBoundingBox() const
 {
     if (!hasFlag(EF_BOX_STALE))
         return TransformedBoundingBox;
-    if (!hasFlag(EF_EXACT_BOX) || !Mesh)
+    if (!hasFlag(EF_EXACT_BOX) || !getMesh())
         return IMeshSceneNode::getTransformedBoundingBox();
     TransformedBoundingBox = ZeroBox;
     bool first = true;
@@ -148,6 +179,11 @@ const core::aabbox3df& CMeshSceneNode::getTransformedBoundingBox() const
 
 const char* CMeshSceneNode::getUID() const
 {
+    // The mesh's id is its geometry's.
+    if (Pending) {
+        const char* id = PendingDatabase.text(PendingGeometry->Id);
+        return id ? id : "";
+    }
     if (Node != nullptr && Mesh) {
         const char* id = getDatabaseMesh()->getDatabase().text(Node->Id);
         return id ? id : "";
@@ -157,12 +193,14 @@ const char* CMeshSceneNode::getUID() const
 
 boost::intrusive_ptr<video::CMaterial> CMeshSceneNode::getMaterial(unsigned int index) const
 {
-    return Mesh ? Mesh->getMaterial(index) : nullptr;
+    const boost::intrusive_ptr<scene::IMesh>& mesh = getMesh();
+    return mesh ? mesh->getMaterial(index) : nullptr;
 }
 
 unsigned int CMeshSceneNode::getMaterialCount() const
 {
-    return Mesh ? Mesh->getMeshBufferCount() : 0u;
+    const boost::intrusive_ptr<scene::IMesh>& mesh = getMesh();
+    return mesh ? mesh->getMeshBufferCount() : 0u;
 }
 
 } // namespace lumora::collada

@@ -9,7 +9,12 @@
 //
 // A buffer without a material (an instance listing fewer materials than the geometry has
 // groups) is neither registered nor drawn.
+//
+// A node may hold what its mesh is made of instead of the mesh: the geometry, the instance and
+// the instance's material. The mesh is then made the first time anything asks for it (the box
+// and the id come from the records without it), as the construction would have made it.
 #include "lumora/collada/file/SCollada.h"
+#include "lumora/collada/file/SGeometry.h"
 #include "lumora/collada/construction/SceneObjectPool.h"
 #include "lumora/collada/mesh/IMesh.h"
 #include "lumora/scene/node/IMeshSceneNode.h"
@@ -27,6 +32,12 @@ public:
                    const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
                    const core::quaternion& rotation = core::quaternion(),
                    const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f));
+    // The mesh of `geometry` (whose mesh record is `mesh`) with `instance`'s material is made on
+    // first use. For a geometry of `database` whose group buffers are made already, with the
+    // default factory.
+    CMeshSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
+                   const SMesh& mesh, const SInstanceGeometry& instance,
+                   const boost::intrusive_ptr<video::CMaterial>& material);
     ~CMeshSceneNode() override;
 
     bool onRegisterSceneNode(const void* context) override;
@@ -47,14 +58,31 @@ public:
 
     // The mesh is set at construction and stays.
     void setMesh(const boost::intrusive_ptr<scene::IMesh>&) override {}
-    const boost::intrusive_ptr<scene::IMesh>& getMesh() const override { return Mesh; }
-    IMesh* getDatabaseMesh() const { return static_cast<IMesh*>(Mesh.get()); }
+    const boost::intrusive_ptr<scene::IMesh>& getMesh() const override
+    {
+        if (Pending)
+            makeMesh();
+        return Mesh;
+    }
+    IMesh* getDatabaseMesh() const { return static_cast<IMesh*>(getMesh().get()); }
     const SNode* getNodeRecord() const { return Node; }
 
 protected:
     const SNode* Node = nullptr;
-    boost::intrusive_ptr<scene::IMesh> Mesh;
+    mutable boost::intrusive_ptr<scene::IMesh> Mesh;
     scene::E_CULLING_TYPE CullingType = scene::EAC_FRUSTUM_BOX;
+
+private:
+    void makeMesh() const;
+
+    // What the mesh is made of while Pending.
+    mutable bool Pending = false;
+    mutable CColladaDatabase PendingDatabase;
+    video::IVideoDriver* PendingDriver = nullptr;
+    const SGeometry* PendingGeometry = nullptr;
+    const SInstanceGeometry* PendingInstance = nullptr;
+    mutable boost::intrusive_ptr<video::CMaterial> PendingMaterial;
+    core::aabbox3df PendingBox;
 };
 
 } // namespace lumora::collada

@@ -1,0 +1,318 @@
+// The render pass's aiming on a live layout: which soldier becomes the lock target (and the
+// player's shoot target) by where he stands and his own auto-lock range, what the targetter
+// shows for the soldier under the reticle, the aim point a flick of the view chooses, the strike's
+// target held off the screen, the lock held through a shot and the reticle bases.
+#include "HudTestSupport.h"
+
+#include "gameplay/weapons/WeaponFixture.h"
+#include "Hud/Aim/HudLockTarget.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace hudtest;
+
+// The camera of the other HUD tests, with knees on the skeleton and the player's perception
+// seeing `points` body points of every soldier.
+struct AimView : CameraView {
+    int points = 3;
+    bool knees = true;
+    bool Knees(Character const& c, vec3& right, vec3& left) const override
+    {
+        if (!knees)
+            return false;
+        right = c.GetPosition() + vec3(12, 50, 0);
+        left = c.GetPosition() + vec3(-12, 50, 0);
+        return true;
+    }
+    int SeenPoints(Character const&, GameObject const&) const override { return points; }
+};
+
+// The reticle at (480, 350): a soldier x units aside stands at 440 + x to 520 + x, 270 to 460
+// on the screen, his torso at (480 + x, 420), knees at (480 + x -+ 12, 410), head at
+// (480 + x, 380).
+class HudTargetingTest : public WeaponWorld {
+protected:
+    void SetUp() override
+    {
+        gd::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+        root.autoTouchMapping = false;
+        gd::HudLayoutControl reticle = Control(5, "Reticle", 480, 350, -1, -1);
+        gd::HudLayoutControl targetter = Control(10, "ReticleTargetter", 0, 0, 40, 40);
+        targetter.clipPath = "targetter";
+        targetter.typeInts = {100};
+        reticle.children.push_back(targetter);
+        root.children.push_back(reticle);
+        for (char const* name : {"ReticleTarget", "ReticleReturn", "ReticleBase", "ReticleBaseIronSightTransition",
+                                 "ReticleBaseMeleeTransition"})
+            root.children.push_back(Control(1, name, 100, 100, 20, 20));
+        movie.clips["targetter"] = {40, 40};
+        hud.SetClipSource(&movie);
+        ASSERT_TRUE(SetLayout(hud, &tracker, root));
+        hud.SetTargetView(&view);
+
+        player = Player();
+        gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
+        r.ints[66] = 5000;  // range
+        r.ints[35] = 0;     // locks nothing on
+        rifle = Give(player, r);
+        rifle->m_autoAim = true;
+        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        hud.AttachCharacter(player);
+    }
+    Character* Enemy(float x, float z)
+    {
+        Character* s = Soldier("enemy", 100);
+        s->SetPosition({x, 0.0f, z});
+        s->m_autoLockZoneScale = 100;
+        view.seen.push_back(s);
+        return s;
+    }
+    HUDControl* Find(char const* name) { return hud.GetEngine()->FindControlByName(name); }
+
+    FakeMovie movie;
+    AimView view;
+    Hud hud{ReferenceScreen()};
+    Tracker tracker;
+    Character* player = nullptr;
+    Weapon* rifle = nullptr;
+};
+
+} // namespace
+
+TEST_F(HudTargetingTest, ASoldierIsLockedNearTheReticleAndWithinHisAutoLockRange)
+{
+    struct Case {
+        char const* what;
+        float x;
+        int min, max, zoneScale;
+        bool locked;
+    } const cases[] = {
+        {"under the reticle", 0, 0, 0, 100, true},
+        {"nearer than his minimum", 0, 601, 0, 100, false},
+        {"beyond his maximum", 0, 0, 599, 100, false},
+        {"within his maximum", 0, 0, 601, 100, true},
+        {"aside, in the pick zone", 45, 0, 0, 100, true},
+        {"aside, beyond the pick zone", 60, 0, 0, 100, false},
+        {"a wider zone reaches him", 60, 0, 0, 150, true},
+        {"a zone of 0", 0, 0, 0, 0, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.seen.clear();
+        hud.ClearLockTarget();
+        player->ClearShootTarget();
+        Character* soldier = Enemy(c.x, 600.0f);
+        soldier->m_autoLockDistanceMin = c.min;
+        soldier->m_autoLockDistanceMax = c.max;
+        soldier->m_autoLockZoneScale = c.zoneScale;
+        hud.UpdateAutoAim(33);
+        EXPECT_EQ(hud.GetLockTarget().object, c.locked ? soldier : nullptr);
+        EXPECT_EQ(player->GetShootingTarget(), c.locked ? soldier : nullptr);
+        EXPECT_EQ(Find("ReticleTarget")->IsActive(), c.locked);
+        EXPECT_EQ(Find("ReticleReturn")->IsActive(), !c.locked);
+        if (c.locked) {
+            EXPECT_EQ(Find("ReticleTarget")->GetAbsolutePosition(), HUDControl::Vec(480 + c.x, 420));
+        }
+    }
+}
+
+TEST_F(HudTargetingTest, TheTargetUnderTheReticleSetsTheTargettersAnimation)
+{
+    struct Case {
+        char const* what;
+        float x, z;
+        bool autoAim, under;
+        int anim;
+    } const cases[] = {
+        {"in range under the reticle", 0, 600, true, true, 3},
+        {"beyond the rifle's range", 0, 6000, true, false, 1},
+        {"locked beside the reticle", 45, 600, true, false, 2},
+        {"away from the reticle", 200, 600, true, false, 0},
+        {"under the reticle without auto-aim", 0, 600, false, true, 3},
+        {"beside the reticle without auto-aim", 45, 600, false, false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.seen.clear();
+        hud.ClearLockTarget();
+        rifle->m_autoAim = c.autoAim;
+        Character* soldier = Enemy(c.x, c.z);
+        hud.UpdateAutoAim(33);
+        EXPECT_EQ(hud.GetTargetUnderReticle(), c.under ? soldier : nullptr);
+        EXPECT_EQ(hud.m_onTarget, c.under);
+        EXPECT_EQ(hud.GetReticleAnim(), c.anim);
+        EXPECT_EQ(Find("ReticleTargetter")->GetAnim(), c.anim);
+        if (!c.autoAim) {
+            EXPECT_FALSE(hud.HasLockTarget());
+        }
+    }
+}
+
+TEST_F(HudTargetingTest, AFlickOfTheViewChoosesTheAimPoint)
+{
+    struct Case {
+        int seen;
+        bool up, down, knees;
+        int part;
+    } const cases[] = {
+        {3, false, false, true, HudLockTarget::kTorso},
+        {3, false, true, true, HudLockTarget::kFirstKnee},
+        {3, true, false, true, HudLockTarget::kHead},
+        {2, true, true, true, HudLockTarget::kHead},
+        // Only his head shows: it is chosen without a flick, never the torso or the knees.
+        {1, false, false, true, HudLockTarget::kHead},
+        {1, false, true, true, HudLockTarget::kHead},
+        // Without knees the head follows the torso in the record; a downward flick still does
+        // not choose it.
+        {3, false, true, false, HudLockTarget::kTorso},
+        {3, true, false, false, HudLockTarget::kHead},
+    };
+    Character* soldier = Enemy(0, 600);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seen << " seen, up " << c.up << ", down " << c.down << ", knees " << c.knees);
+        hud.ClearLockTarget();
+        view.points = c.seen;
+        view.knees = c.knees;
+        hud.m_flickUp = c.up;
+        hud.m_flickDown = c.down;
+        hud.UpdateAutoAim(33);
+        HudLockTarget const& lock = hud.GetLockTarget();
+        ASSERT_EQ(lock.object, soldier);
+        EXPECT_EQ(lock.parts[lock.chosenPoint], c.part);
+    }
+}
+
+TEST_F(HudTargetingTest, TheStrikesTargetIsLockedWhereverHeStands)
+{
+    struct Case {
+        float x;
+        HUDControl::Vec point;
+    } const cases[] = {
+        {0, {480, 420}}, // his torso
+        // Off the screen: at mid height, on the right edge when his direction from the player's
+        // heading is below 180 degrees (73 here), else on the left (287).
+        {-2000, {960, 320}},
+        {2000, {0, 320}},
+    };
+    // Auto-aim off; the trigger held keeps the strike's target (a tap on the reticle lets it go).
+    rifle->m_autoAim = false;
+    hud.m_shotRequested = true;
+    Character* soldier = nullptr;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.x);
+        view.seen.clear();
+        hud.ClearLockTarget();
+        soldier = Enemy(c.x, 600.0f);
+        hud.SetMeleeTarget(soldier);
+        hud.UpdateAutoAim(33);
+        HudLockTarget const& lock = hud.GetLockTarget();
+        ASSERT_EQ(lock.object, soldier);
+        EXPECT_EQ(lock.points[lock.chosenPoint], c.point);
+        EXPECT_EQ(player->GetShootingTarget(), soldier);
+        EXPECT_TRUE(hud.HasMeleeTarget());
+    }
+    hud.m_shotRequested = false;
+    hud.UpdateAutoAim(33);
+    EXPECT_FALSE(hud.HasMeleeTarget()) << "the reticle was tapped, not dragged";
+    // Out of sight the strike's target is let go.
+    hud.SetMeleeTarget(soldier);
+    view.seen.clear();
+    hud.m_shotRequested = true;
+    hud.UpdateAutoAim(33);
+    EXPECT_FALSE(hud.HasLockTarget());
+    EXPECT_FALSE(hud.HasMeleeTarget());
+}
+
+TEST_F(HudTargetingTest, TheLockHoldsWhileTheShotIsFired)
+{
+    Character* first = Enemy(40, 600);
+    hud.UpdateAutoAim(33);
+    ASSERT_EQ(hud.GetLockTarget().object, first);
+    Character* second = Enemy(0, 600);
+    player->m_action = Character::ACTION_SHOOT;
+    hud.UpdateAutoAim(33);
+    EXPECT_EQ(hud.GetLockTarget().object, first) << "the lock holds during the shot";
+    player->m_action = Character::ACTION_NONE;
+    hud.UpdateAutoAim(33);
+    EXPECT_EQ(hud.GetLockTarget().object, second) << "then the one nearer the reticle";
+}
+
+TEST_F(HudTargetingTest, TheReticleBaseFollowsTheSightTheStrikeAndTheShot)
+{
+    struct Case {
+        bool shot, melee;
+        int sightTimer;
+        bool base, sightBase, meleeBase;
+    } const cases[] = {
+        {false, false, 0, true, false, false},
+        {false, false, 400, false, true, false},
+        {false, true, 0, false, false, true},
+        {false, true, 400, false, false, true},
+        {true, false, 0, false, false, false},
+        {true, true, 400, false, false, false},
+    };
+    // The strike's target stands in sight, so its lock holds.
+    Character* soldier = Enemy(0, 600);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shot " << c.shot << ", melee " << c.melee << ", sight " << c.sightTimer);
+        hud.ClearMeleeTarget();
+        hud.m_shotRequested = c.shot;
+        hud.m_ironSightTimer = c.sightTimer;
+        if (c.melee)
+            hud.SetMeleeTarget(soldier);
+        hud.UpdateAutoAim(33);
+        EXPECT_EQ(Find("ReticleBase")->IsActive(), c.base);
+        EXPECT_EQ(Find("ReticleBaseIronSightTransition")->IsActive(), c.sightBase);
+        EXPECT_EQ(Find("ReticleBaseMeleeTransition")->IsActive(), c.meleeBase);
+        EXPECT_EQ(Find("ReticleTargetter")->AreInteractionsSuspended(), c.shot);
+    }
+}
+
+TEST_F(HudTargetingTest, TheGunshipsWeaponsShowTheirReticleAndReload)
+{
+    struct Case {
+        int weaponClass, reloadLeft;
+        int anim, zoom, selector;
+        bool reloading;
+        int progress;
+    } const cases[] = {
+        {23, 0, 5, 2, 0, false, 0},
+        {24, 0, 6, 1, 1, false, 0},
+        {25, 500, 7, 0, 2, true, 75},
+        {24, 2000, 6, 1, 1, true, 0},
+    };
+    for (char const* name : {"zoom", "selector", "progress"})
+        movie.clips[name] = {20, 20};
+    gd::HudLayoutControl root = Control(1, "root", 0, 0, -1, -1);
+    gd::HudLayoutControl reticle = Control(5, "Reticle", 480, 350, -1, -1);
+    gd::HudLayoutControl targetter = Control(10, "ReticleTargetter", 0, 0, 40, 40);
+    targetter.clipPath = "targetter";
+    targetter.typeInts = {100};
+    reticle.children.push_back(targetter);
+    root.children.push_back(reticle);
+    for (auto [control, clip] : {std::pair<char const*, char const*>{"AC130_zoom", "zoom"},
+                                 {"weapon_selector_AC130", "selector"},
+                                 {"AC130_reloadingProgress", "progress"}}) {
+        gd::HudLayoutControl c = Control(1, control, 100, 100, 20, 20);
+        c.clipPath = clip;
+        root.children.push_back(c);
+    }
+    ASSERT_TRUE(SetLayout(hud, &tracker, root));
+    rifle->m_reloadTime = 2000;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "class " << c.weaponClass << ", reload left " << c.reloadLeft);
+        rifle->m_weaponClass = c.weaponClass;
+        rifle->m_reloadTimer = c.reloadLeft;
+        hud.UpdateAutoAim(33);
+        EXPECT_EQ(hud.GetReticleAnim(), c.anim);
+        EXPECT_EQ(Find("AC130_zoom")->GetAnimFrame(), c.zoom);
+        EXPECT_EQ(Find("weapon_selector_AC130")->GetAnimFrame(), c.selector);
+        EXPECT_EQ(Find("ReticleTargetter")->IsBlinking(), c.reloading);
+        EXPECT_EQ(Find("AC130_reloadingProgress")->IsVisible(), c.reloading);
+        if (c.reloading) {
+            EXPECT_EQ(Find("AC130_reloadingProgress")->GetAnimFrame(), c.progress);
+        }
+    }
+}

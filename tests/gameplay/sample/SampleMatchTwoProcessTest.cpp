@@ -1,0 +1,328 @@
+// A match on the sample data between two processes of this test program on 127.0.0.1. Each is
+// the game on the sample data written by its writer (the program's own start-up, state machine
+// and in-game state, on the null driver, with its own clock): the host opens the match link from
+// the menus and the sample's match level; the client finds it, joins, takes the level and the
+// rules from the host and loads the same level; their scripted players shoot each other and ask
+// to come back until the team deathmatch reaches its score limit. Each process prints what it
+// met, played and saw at the end; the test reads both. Every wait is bounded, and both processes
+// are stopped by the test.
+#include "gameplay/data/GameDataFolder.h"
+#include "gameplay/sample/SampleGame.h"
+
+#include "Characters/Character.h"
+#include "GameStart.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Multiplayer/Net/CWlanIPhone.h"
+#include "World/World.h"
+#include "support/Process.h"
+#include "vnf/app/Globals.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+using WS = WorldSynchronizer;
+using MMS = MultiplayerMatchSettings;
+
+constexpr char kRoleVariable[] = "VN_SAMPLE_MATCH_PEER";
+constexpr char kPortVariable[] = "VN_SAMPLE_MATCH_PORT";
+constexpr int kScoreLimit = 3;
+constexpr float kShotDamage = 45.0f;
+constexpr auto kPeerLimit = std::chrono::seconds(120);
+
+bool Expired(std::chrono::steady_clock::time_point deadline)
+{
+    return std::chrono::steady_clock::now() > deadline;
+}
+
+void NoSleep(unsigned) {}
+
+// One device of the match: the game on the sample data and its scripted player.
+class Peer {
+public:
+    explicit Peer(bool host) : m_host(host) {}
+
+    int Run(std::uint16_t port)
+    {
+        // The game traces every frame on standard output: a peer whose pipe fills while the
+        // test waits on the other would stop in mid-frame. Only this peer's own lines go out.
+        s_out = dup(STDOUT_FILENO);
+        int const null = open("/dev/null", O_WRONLY);
+        if (s_out < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0)
+            return 1;
+        close(null);
+        sample::SampleData const data = sample::MakeSampleData();
+        std::string error;
+        if (data.files.empty() || !vntools::gamedata::WriteGameData(m_data.Path(), data.files, &error, data.tableOnly))
+            return Fail(("sample data not written: " + error).c_str());
+        GameStart::Install();
+        Application::SetSleepFunction(&NoSleep);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        IMenuManager::s_instance = &m_menus;
+        vnf::init();
+        auto* game = new sampletest::SampleGame;
+        game->GetCreationSettings().contextFlags = 0;  // the null driver
+        for (int i = 0; i < 9; ++i)
+            game->Update();
+        int const status = Play(*game, port);
+        game->EndNetCommunication();
+        delete game;
+        vnf::DestroyGlobals();
+        IMenuManager::s_instance = nullptr;
+        return status;
+    }
+
+private:
+    int Play(sampletest::SampleGame& game, std::uint16_t port)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + kPeerLimit;
+        Gameplay* gameplay = game.Game();
+        if (!gameplay || !game.RunUntil(sampletest::SampleGame::kMenu, 4))
+            return Fail("no menu");
+        // The link listens and discovers on 127.0.0.1 only, the host on a port the system gives.
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
+        std::snprintf(gameplay->m_localPlayerInfo.name, sizeof gameplay->m_localPlayerInfo.name, "%s", m_host ? "host" : "client");
+        if (m_host) {
+            if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0))
+                return Fail("no socket");
+            MMS& settings = gameplay->GetMatchSettings().Settings();
+            settings.SetWorldId(sample::kMatchWorldId);
+            settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+            settings.SetScoreLimit(kScoreLimit);
+            settings.SetTimeLimit(10);
+            settings.SetMaxPlayers(2);
+        } else {
+            if (!game.StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", port))
+                return Fail("no socket");
+        }
+        // The menus go on once the match's settings are known (the host's at once, a client's
+        // from the host), through waiting for the connection to the settings' level, which
+        // loads and plays with the link it was hosted or joined with.
+        CWlanIPhone* const link = game.GetComms();
+        while (!game.In(sampletest::SampleGame::kPlay)) {
+            if (Expired(deadline))
+                return Fail(("not played: " + gameplay->LoadError()).c_str());
+            if (game.GetComms() != link)
+                return Fail("the link ended before the level");
+            game.Frame();
+            // The joining screen asks for the id the host gives.
+            if (!m_host)
+                link->GetConnectionId();
+        }
+        m_frames = 0;
+        if (game.GetComms() != link)
+            return Fail("the link ended before the level");
+        // A loading host reads nothing: clients find it once it waits in its level's lobby.
+        if (m_host)
+            Say("listening " + std::to_string(link->m_port));
+        else
+            Say("connected as " + std::to_string(link->m_connectionId));
+        WS* sync = gameplay->GetWorldSynchronizer();
+        WorldMatchWorld* world = gameplay->GetMatchWorld();
+        if (!sync || !world)
+            return Fail("no match in the level");
+        Say("loaded world " + std::to_string(gameplay->GetWorld() ? gameplay->WorldToLoad() : -1) + " as player " +
+            std::to_string(sync->GetLocalPlayerId()) + " spawnpoints " + std::to_string(world->SpawnPointCount()));
+
+        bool met = false;
+        bool statsShown = false;
+        while (!statsShown) {
+            if (Expired(deadline)) {
+                Say("players " + std::to_string(sync->GetPlayerCount()) + " phase " +
+                    std::to_string(int(sync->GetMatchStateBlock().phase)));
+                return Fail("the match did not end");
+            }
+            game.Frame();
+            if (!met && sync->GetPlayerCount() == 2 && sync->IsStateReceived(0) && sync->IsStateReceived(1)) {
+                met = true;
+                WS::PlayerInfo const* other = sync->GetPlayerInfo(1 - sync->GetLocalPlayerId());
+                Say("met " + std::string(other->name, strnlen(other->name, sizeof other->name)));
+            }
+            ScriptPlayer(*gameplay);
+            GameplayHud* hud = gameplay->GetHud();
+            statsShown = hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats;
+            if (hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::ErrorBox)
+                return Fail("the error box came up");
+        }
+        Report(*sync);
+        // The other device may still wait for our last messages.
+        auto const linger = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!Expired(linger))
+            game.Frame();
+        return 0;
+    }
+
+    int Fail(char const* why)
+    {
+        Say(std::string("failed: ") + why);
+        return 1;
+    }
+
+    static void Say(std::string const& line)
+    {
+        std::fflush(stdout);
+        dprintf(s_out, "PEER %s\n", line.c_str());
+    }
+
+    // The player fires at the other side's player every few frames while both live and play
+    // runs, and asks to come back when dead.
+    void ScriptPlayer(Gameplay& gameplay)
+    {
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        int const me = sync.GetLocalPlayerId();
+        int const other = me == 0 ? 1 : 0;
+        if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !sync.IsStateReceived(me))
+            return;
+        if (world.Health(me) <= 0) {
+            if (!m_respawnAsked) {
+                sync.RequestRespawn(me);
+                m_respawnAsked = true;
+            }
+            return;
+        }
+        m_respawnAsked = false;
+        if (++m_frames % 4 != 0 || !sync.IsStateReceived(other) || world.Health(other) <= 0)
+            return;
+        // The host decides: its own shots land at once, a client's go to the host.
+        if (sync.RequestHit(other, me, kShotDamage, 0) == 1) {
+            world.ApplyDamage(other, me, kShotDamage, 0);
+            if (world.Health(other) <= 0)
+                sync.CountKill(me, other, false);
+        }
+    }
+
+    void Report(WS& sync)
+    {
+        WS::MatchStateBlock const& b = sync.GetMatchStateBlock();
+        std::string line = "result phase=" + std::to_string(int(b.phase)) + " team0=" + std::to_string(int(b.teamScore[0])) +
+                           " team1=" + std::to_string(int(b.teamScore[1]));
+        for (int id = 0; id < 2; ++id) {
+            std::string const n = std::to_string(id);
+            line += " kills" + n + "=" + std::to_string(b.players[id].GetKills()) + " deaths" + n + "=" +
+                    std::to_string(b.players[id].GetDeaths()) + " side" + n + "=" + std::to_string(b.players[id].GetTeamSigned());
+        }
+        line += " winner0=" + std::to_string(int(sync.IsWinner(0))) + " winner1=" + std::to_string(int(sync.IsWinner(1)));
+        Say(line);
+    }
+
+    static inline int s_out = STDOUT_FILENO;
+    bool m_host;
+    gametest::GameDataFolder m_data;
+    sampletest::NoMovies m_menus;
+    bool m_respawnAsked = false;
+    int m_frames = 0;
+};
+
+std::string SelfPath()
+{
+    char path[4096] = {};
+    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+// The text after "PEER <what> " up to the end of its line; empty when not said.
+std::string Said(std::string const& output, std::string const& what)
+{
+    std::string const key = "PEER " + what + " ";
+    std::size_t const at = output.find(key);
+    if (at == std::string::npos)
+        return {};
+    std::size_t const from = at + key.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+// The fields of a "PEER result ..." line.
+std::map<std::string, int> ResultOf(std::string const& output)
+{
+    std::map<std::string, int> fields;
+    std::istringstream line(Said(output, "result"));
+    std::string word;
+    while (line >> word) {
+        std::size_t const eq = word.find('=');
+        if (eq != std::string::npos)
+            fields[word.substr(0, eq)] = std::atoi(word.c_str() + eq + 1);
+    }
+    return fields;
+}
+
+} // namespace
+
+// The peer itself: run only by the test below, in a process of its own.
+TEST(SampleMatchPeer, Run)
+{
+    char const* role = std::getenv(kRoleVariable);
+    char const* port = std::getenv(kPortVariable);
+    if (!role || !port)
+        GTEST_SKIP() << "a peer of SampleMatch, started by it";
+    Peer peer(std::strcmp(role, "host") == 0);
+    EXPECT_EQ(peer.Run(static_cast<std::uint16_t>(std::atoi(port))), 0);
+}
+
+TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
+{
+    std::string const self = SelfPath();
+    ASSERT_FALSE(self.empty());
+    auto const peer = [&](char const* role, std::string const& port) {
+        vntest::ProcessOptions options;
+        options.set[kRoleVariable] = role;
+        options.set[kPortVariable] = port;
+        return std::make_unique<vntest::RunningProgram>(std::vector<std::string>{self, "--gtest_filter=SampleMatchPeer.Run"},
+                                                        options);
+    };
+    auto host = peer("host", "0");
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
+    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
+    auto client = peer("client", Said(host->Output(), "listening"));
+    ASSERT_TRUE(client->Started());
+    int const hostStatus = host->Wait(std::chrono::seconds(240));
+    int const clientStatus = client->Wait(std::chrono::seconds(30));
+    EXPECT_EQ(hostStatus, 0) << host->Output();
+    EXPECT_EQ(clientStatus, 0) << client->Output();
+
+    // Both loaded the sample's match level, the host with its spawn points of both teams (a
+    // client takes them out: the host owns them), and each met the other.
+    // The sample's match level is the game's second multiplayer map, which the settings name on
+    // the wire by its map index.
+    int const level = sample::kMatchWorldId;
+    ASSERT_EQ(sample::MakeSampleData().Id(sample::kMatchDescriptorName), level);
+    ASSERT_EQ(MMS::WorldIdToMapIndex(level), 1);
+    std::string const world = "world " + std::to_string(level) + " as player ";
+    EXPECT_EQ(Said(host->Output(), "loaded"), world + "0 spawnpoints " + std::to_string(2 * sample::kMatchSpawnPointsPerTeam))
+        << host->Output();
+    EXPECT_EQ(Said(client->Output(), "loaded").rfind(world + "1 ", 0), 0u) << client->Output();
+    EXPECT_EQ(Said(host->Output(), "met"), "client") << host->Output();
+    EXPECT_EQ(Said(client->Output(), "met"), "host") << client->Output();
+
+    // They played to the score limit and saw the same end.
+    std::map<std::string, int> const h = ResultOf(host->Output());
+    std::map<std::string, int> const c = ResultOf(client->Output());
+    ASSERT_FALSE(h.empty()) << host->Output();
+    ASSERT_FALSE(c.empty()) << client->Output();
+    EXPECT_EQ(h.at("phase"), WS::PHASE_COMPLETED);
+    EXPECT_EQ(h, c);
+    ASSERT_NE(h.at("side0"), h.at("side1"));
+    EXPECT_NE(h.at("winner0"), h.at("winner1"));
+    int const winner = h.at("winner0") ? 0 : 1;
+    EXPECT_EQ(h.at(h.at("side" + std::to_string(winner)) == 0 ? "team0" : "team1"), kScoreLimit);
+    EXPECT_EQ(h.at("kills" + std::to_string(winner)), kScoreLimit);
+    EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
+}

@@ -1,0 +1,180 @@
+// A geometry instance's mesh node built by the default factory may make its mesh when it is first
+// asked for. Every answer must be the one a node whose mesh was made at construction gives: the
+// same scene built through a factory of another class (which always builds meshes at once) is
+// the reference, node by node.
+#include "ConstructionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace constructiontest {
+namespace {
+
+// Same hooks as the default factory, another class: meshes are made at construction.
+class EagerFactory : public CColladaFactory {};
+
+struct SCase {
+    const char* Name;
+    int Groups;
+    std::vector<std::int32_t> Materials;
+};
+
+lsdb::Database InstancesOf(const SCase& c)
+{
+    lsdb::Database d;
+    d.Geometries = {lsdb::Geometry{"g", 0, lsdb::QuadsMesh(c.Groups)}};
+    d.Materials = {lsdb::Material{"m0", {}, {}, 0, {}}, lsdb::Material{"m1", {}, {}, 0, {}}};
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    for (int i = 0; i < 4; ++i) {
+        lsdb::Node n;
+        n.Id = "n" + std::to_string(i);
+        n.Position[0] = static_cast<float>(5 * i);
+        n.Instances = {lsdb::GeometryInstance("#g", {})};
+        for (std::int32_t m : c.Materials) {
+            lsdb::InstanceMaterial material;
+            material.Index = m;
+            n.Instances[0].Materials.push_back(material);
+        }
+        scene.Nodes.push_back(std::move(n));
+    }
+    d.VisualScenes = {scene};
+    return d;
+}
+
+std::vector<CMeshSceneNode*> MeshNodes(const CRootSceneNode& root)
+{
+    std::vector<CMeshSceneNode*> out;
+    for (const scene::ISceneNode& group : root.getChildren())
+        for (const scene::ISceneNode& child : group.getChildren())
+            out.push_back(dynamic_cast<CMeshSceneNode*>(const_cast<scene::ISceneNode*>(&child)));
+    return out;
+}
+
+void ExpectBox(const core::aabbox3df& want, const core::aabbox3df& got)
+{
+    EXPECT_EQ(want.MinEdge, got.MinEdge);
+    EXPECT_EQ(want.MaxEdge, got.MaxEdge);
+}
+
+class MeshOnFirstUse : public ConstructionTest {};
+
+TEST_F(MeshOnFirstUse, EveryNodeAnswersAsOneWhoseMeshWasMadeAtConstruction)
+{
+    const SCase cases[] = {
+        {"one group, one material", 1, {0}},
+        {"two groups, one material", 2, {1}},
+        {"one group, no material", 1, {}},
+        {"two groups, two materials", 2, {0, 1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = std::string("scene_") + std::to_string(&c - cases) + ".lsdb";
+        Write(name, InstancesOf(c));
+        EagerFactory eager;
+        CColladaDatabase lazyDb(name.c_str());
+        CColladaDatabase eagerDb(name.c_str(), &eager);
+        ASSERT_TRUE(lazyDb.isLoaded());
+        const int before = lazyDb.getResFile()->getReferenceCount();
+        boost::intrusive_ptr<CRootSceneNode> lazy = lazyDb.constructScene(Driver.get(), 0);
+        const int lazyHolds = lazyDb.getResFile()->getReferenceCount() - before;
+        boost::intrusive_ptr<CRootSceneNode> made = eagerDb.constructScene(Driver.get(), 0);
+        // One hold on the file per built object, either way.
+        EXPECT_EQ(lazyHolds, lazyDb.getResFile()->getReferenceCount() - before - lazyHolds);
+        ASSERT_TRUE(lazy && made);
+        const std::vector<CMeshSceneNode*> got = MeshNodes(*lazy);
+        const std::vector<CMeshSceneNode*> want = MeshNodes(*made);
+        ASSERT_EQ(want.size(), 4u);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(lazy->getCachedMaterialCount(), made->getCachedMaterialCount());
+        ExpectBox(made->getBoundingBox(), lazy->getBoundingBox());
+        lazy->setSceneManager(Manager.get());
+        made->setSceneManager(Manager.get());
+        for (std::size_t n = 0; n < want.size(); ++n) {
+            SCOPED_TRACE(n);
+            CMeshSceneNode& g = *got[n];
+            CMeshSceneNode& w = *want[n];
+            // Box, id and world box before anything asks for the mesh.
+            ExpectBox(w.getBoundingBox(), g.getBoundingBox());
+            EXPECT_STREQ(w.getUID(), g.getUID());
+            EXPECT_EQ(w.getType(), g.getType());
+            EXPECT_EQ(w.getAutomaticCulling(), g.getAutomaticCulling());
+            ExpectBox(w.getTransformedBoundingBox(), g.getTransformedBoundingBox());
+            // Drawing registers the same buffers, materials and passes.
+            Manager->Entries.clear();
+            w.onRegisterSceneNode(nullptr);
+            const auto wantEntries = Manager->Entries;
+            Manager->Entries.clear();
+            g.onRegisterSceneNode(nullptr);
+            ASSERT_EQ(wantEntries.size(), Manager->Entries.size());
+            for (std::size_t e = 0; e < wantEntries.size(); ++e) {
+                EXPECT_EQ(wantEntries[e].RenderData, Manager->Entries[e].RenderData);
+                EXPECT_EQ(wantEntries[e].Pass, Manager->Entries[e].Pass);
+                EXPECT_STREQ(wantEntries[e].Material->getName(), Manager->Entries[e].Material->getName());
+                EXPECT_EQ(Manager->Entries[e].Material, lazy->hasMaterial(Manager->Entries[e].Material->getName()));
+                EXPECT_EQ(w.getRenderVertexCount(reinterpret_cast<void*>(wantEntries[e].RenderData)),
+                          g.getRenderVertexCount(reinterpret_cast<void*>(Manager->Entries[e].RenderData)));
+            }
+            // The mesh: same kind, id, box, shared buffers, materials and maps.
+            auto* gm = dynamic_cast<CMesh*>(g.getMesh().get());
+            auto* wm = dynamic_cast<CMesh*>(w.getMesh().get());
+            ASSERT_TRUE(gm && wm);
+            EXPECT_EQ(g.getDatabaseMesh(), gm);
+            EXPECT_STREQ(wm->getId(), gm->getId());
+            EXPECT_EQ(wm->getGeometry(), gm->getGeometry());
+            EXPECT_EQ(wm->getSourceMesh(), gm->getSourceMesh());
+            ExpectBox(wm->getBoundingBox(), gm->getBoundingBox());
+            ASSERT_EQ(wm->getMeshBufferCount(), gm->getMeshBufferCount());
+            EXPECT_EQ(w.getMaterialCount(), g.getMaterialCount());
+            for (std::uint32_t i = 0; i <= wm->getMeshBufferCount(); ++i) {
+                EXPECT_EQ(wm->getMeshBuffer(i), gm->getMeshBuffer(i));
+                EXPECT_EQ(wm->getMaterialVertexAttributeMap(i), gm->getMaterialVertexAttributeMap(i));
+                const auto wmat = w.getMaterial(i);
+                const auto gmat = g.getMaterial(i);
+                ASSERT_EQ(!wmat, !gmat);
+                if (gmat) {
+                    EXPECT_STREQ(wmat->getName(), gmat->getName());
+                    EXPECT_EQ(gmat.get(), lazy->hasMaterial(gmat->getName()));
+                }
+            }
+            // Once made, the node answers the mesh's box.
+            const core::aabbox3df moved(-7, -7, -7, 7, 7, 7);
+            gm->setBoundingBox(moved);
+            ExpectBox(moved, g.getBoundingBox());
+        }
+        lazy->setSceneManager(nullptr);
+        made->setSceneManager(nullptr);
+        // Taking the scenes down lets go of every hold.
+        lazy.reset();
+        made.reset();
+        EXPECT_EQ(before, lazyDb.getResFile()->getReferenceCount());
+    }
+}
+
+// Nodes whose mesh nobody asked for keep the file loaded and still make it after the handle
+// that built them is gone.
+TEST_F(MeshOnFirstUse, TheNodeKeepsTheFileLoadedUntilItsMeshIsMade)
+{
+    Write("kept.lsdb", lsdb::ManyNodesDatabase(3));
+    boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "kept.lsdb", 0, nullptr);
+    ASSERT_TRUE(root);
+    const std::vector<CMeshSceneNode*> nodes = MeshNodes(*root);
+    ASSERT_EQ(nodes.size(), 3u);
+    for (CMeshSceneNode* node : nodes) {
+        auto* mesh = dynamic_cast<CMesh*>(node->getMesh().get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->getId(), "quad");
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        ASSERT_TRUE(mesh->getMeshBuffer(0));
+        EXPECT_EQ(mesh->getMeshBuffer(0)->getVertexStreams()->getVertexCount(), 4u);
+        ASSERT_TRUE(mesh->getMaterial(0));
+        EXPECT_STREQ(mesh->getMaterial(0)->getName(), "m0");
+    }
+    EXPECT_EQ(nodes[1]->getMesh()->getMeshBuffer(0), nodes[2]->getMesh()->getMeshBuffer(0));
+    EXPECT_NE(nodes[1]->getMesh(), nodes[2]->getMesh());
+}
+
+} // namespace
+} // namespace constructiontest
