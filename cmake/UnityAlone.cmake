@@ -188,6 +188,7 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudActionsTest.cpp
   tests/gameplay/hud/HudBombBarsTest.cpp
   tests/gameplay/hud/HudChangeLayoutTest.cpp
+  tests/gameplay/hud/HudCharacterNewsTest.cpp
   tests/gameplay/hud/HudCustomModeMesaTest.cpp
   tests/gameplay/hud/HudDamageMesaTest.cpp
   tests/gameplay/hud/HudDamageTest.cpp
@@ -219,6 +220,7 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudScriptSwitchesMesaTest.cpp
   tests/gameplay/hud/HudScriptTest.cpp
   tests/gameplay/hud/HudShotTest.cpp
+  tests/gameplay/hud/HudTargetingTest.cpp
   tests/gameplay/hud/HudTurretCameraTest.cpp
   tests/gameplay/hud/HudVectaTest.cpp
   tests/gameplay/hud/HudWeaponRackTest.cpp
