@@ -275,9 +275,9 @@ struct CInterpreterWhole {
     using Value = typename Blender::Value;
     using Element = typename Value::value_type;
 
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
-        const std::uint8_t* key = a.samplers[0].key(k);
         for (int c = 0; c < N; ++c) {
             if constexpr (std::is_same_v<Element, float>)
                 out[c] = decodeKey<K>(a, key, c, c);
@@ -287,9 +287,14 @@ struct CInterpreterWhole {
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
         Value u[2];
-        decode(a, k0, u[0]);
-        decode(a, k1, u[1]);
+        decodeAt(a, key0, u[0]);
+        decodeAt(a, key1, u[1]);
         if constexpr (std::is_same_v<Blender, CBlenderFloat<N>>) {
             // The blender's two-weight sum from 0, written out for the per-frame path.
             const float w0 = 1.0f - t;
@@ -319,22 +324,25 @@ struct CInterpreterComponent {
     {
         std::memcpy(out.data(), a.defaults, sizeof(Value));
     }
-    static float element(const SAnimationAccessor& a, int k)
-    {
-        return decodeKey<K>(a, a.samplers[0].key(k), 0, 0);
-    }
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static float element(const SAnimationAccessor& a, const std::uint8_t* key) { return decodeKey<K>(a, key, 0, 0); }
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
         defaults(a, out);
         if constexpr (std::is_same_v<Element, float>)
-            out[C] = element(a, k);
+            out[C] = element(a, key);
         else
-            out[C] = a.samplers[0].key(k)[0];
+            out[C] = key[0];
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
         defaults(a, out);
-        const float c0 = element(a, k0), c1 = element(a, k1);
+        const float c0 = element(a, key0), c1 = element(a, key1);
         if constexpr (std::is_same_v<Element, float>)
             out[C] = c0 + t * (c1 - c0);
         else
@@ -364,14 +372,20 @@ struct CInterpreterQuaternionAngle {
         const float s = std::sin(angle / 2.0f);
         out = {a.defaultFloat(0) * s, a.defaultFloat(1) * s, a.defaultFloat(2) * s, std::cos(angle / 2.0f)};
     }
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
-        rotation(a, decodeKey<K>(a, a.samplers[0].key(k), 0, 0), out);
+        rotation(a, decodeKey<K>(a, key, 0, 0), out);
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
-        const float a0 = decodeKey<K>(a, a.samplers[0].key(k0), 0, 0);
-        const float a1 = decodeKey<K>(a, a.samplers[0].key(k1), 0, 0);
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
+        const float a0 = decodeKey<K>(a, key0, 0, 0);
+        const float a1 = decodeKey<K>(a, key1, 0, 0);
         rotation(a, a0 + t * (a1 - a0), out);
     }
     static SKeyLayout layout()
@@ -550,10 +564,7 @@ private:
     {
         // The interval's test (inInterval(), and no enabled cookie), each part marked so that the
         // path through falls straight on.
-        const int h = hint;
-        if (h != a.interval.key) [[unlikely]]
-            return false;
-        if (!(a.interval.from <= time && time < a.interval.until)) [[unlikely]]
+        if (!a.interval.holds(hint, time)) [[unlikely]]
             return false;
         if (a.cookie) [[unlikely]] {
             if (a.cookie->enabled)
@@ -561,11 +572,12 @@ private:
         }
         // Each branch hands its own value on, so the value stays in registers.
         Value v;
+        const std::uint8_t* key = a.interval.keyValue;
         if (interpolate) [[likely]] {
-            Interpreter::lerp(a, h, h + 1, a.intervalFraction(time), v);
+            Interpreter::lerpAt(a, key, key + a.samplers[0].stride, a.intervalFraction(time), v);
             emit(v);
         } else {
-            Interpreter::decode(a, h, v);
+            Interpreter::decodeAt(a, key, v);
             emit(v);
         }
         return true;

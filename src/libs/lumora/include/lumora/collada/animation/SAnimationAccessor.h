@@ -53,9 +53,9 @@ struct SAnimationAccessorCookie {
 // What an evaluation inside a remembered interval reads comes first.
 struct SAnimationSamplerKeys {
     const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
-    const std::uint8_t* times = nullptr;
-    std::uint32_t keyCount = 0;
     std::uint32_t stride = 0;
+    std::uint32_t keyCount = 0;
+    const std::uint8_t* times = nullptr;
     std::int32_t encoding = 0;      // key-time encoding; others have no search
     std::int32_t interpolation = 0; // 0: hold each key
     std::uint32_t valueBytes = 0;   // bytes from `values` to the end of the value array
@@ -79,13 +79,49 @@ struct SKeyLayout {
 // in the last place inside the exact ones (frame times convert with a division) and end at the
 // next key's whole millisecond; times near them take the full search. At exactly `next`, the
 // next key's own time, the same search finds the next key alone.
+//
+// The test is one subtraction and one comparison: `from` and `until` lie above 0, where floats
+// order as their bit patterns do, and the key sits above `from` in one word (see holds()).
 struct SAnimationKeyInterval {
-    float from = 1.0f; // empty until a search fills it
-    float until = 0.0f;
-    float start = 0.0f;  // key `key`'s time in whole milliseconds
-    float length = 0.0f; // whole milliseconds to the next key, never 0
-    std::int32_t key = -1;
+    std::uint64_t keyFrom = ~std::uint64_t{0}; // key in the high half, `from`'s bits in the low
+    std::uint32_t span = 0;                    // `until`'s bits less `from`'s; 0: empty
+    float start = 0.0f;                        // key `key`'s time in whole milliseconds
+    float length = 0.0f;                       // whole milliseconds to the next key, never 0
     float next = std::numeric_limits<float>::quiet_NaN(); // NaN: a search has to tell
+    const std::uint8_t* keyValue = nullptr;               // key `key`'s value in sampler 0
+
+    static std::uint32_t bits(float x)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        return b;
+    }
+    static float fromBits(std::uint32_t b)
+    {
+        float x;
+        std::memcpy(&x, &b, 4);
+        return x;
+    }
+    std::int32_t key() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(keyFrom >> 32)); }
+    float from() const { return fromBits(static_cast<std::uint32_t>(keyFrom)); }
+    float until() const { return fromBits(static_cast<std::uint32_t>(keyFrom) + span); }
+    // Key k from `from` to before `until`, both finite and above 0; empty unless from < until.
+    void set(std::int32_t k, float first, float last)
+    {
+        keyFrom = (std::uint64_t{static_cast<std::uint32_t>(k)} << 32) | bits(first);
+        span = first < last ? bits(last) - bits(first) : 0;
+    }
+    // hint == key and from <= time < until. With the hint and the time's bits in one word less
+    // keyFrom: another hint leaves 2^32 or more (a borrow from the low half can cancel a hint of
+    // key + 1 only when the time's bits lie below `from`'s, and then 2^32 less what is left
+    // exceeds any span, both bit patterns being below 2^31); a time below `from` borrows; a
+    // time at or past `until`, a negative one (sign bit set), an infinite one or NaN leaves at
+    // least the span.
+    bool holds(int hint, float time) const
+    {
+        const std::uint64_t at = (std::uint64_t{static_cast<std::uint32_t>(hint)} << 32) | bits(time);
+        return at - keyFrom < span;
+    }
 };
 
 // What a frame reads of an accessor (cookie, remembered interval, sampler count and the first
@@ -275,23 +311,23 @@ struct alignas(64) SAnimationAccessor {
         const std::int64_t t1 = keyTimeWhole<T, RATE>(tn);
         if (t1 <= t0 || t1 > (std::int64_t{1} << 24))
             return;
-        interval.key = k;
+        interval.keyValue = s.key(k);
         interval.start = static_cast<float>(t0);
         interval.length = static_cast<float>(t1 - t0);
         // Past key k's own time (which holds that key alone) and at or past it in the search's
         // units: for frames, time / kFrameMs >= tk holds exactly from just above tk * kFrameMs.
         // From 2^-64 on, a fraction from a start at 0 cannot underflow to 0. Both key times
         // here are finite and at or above 0, the next one above 1.
-        interval.from = first > 0.0f ? stepPositive(first, 1) : 0x1p-64f;
+        const float from = first > 0.0f ? stepPositive(first, 1) : 0x1p-64f;
         // Before the next key's whole millisecond (from there on that key holds) and, for
         // frames, three units below tn * kFrameMs, where the rounded quotient stays below tn.
         const float whole = static_cast<float>(t1);
         const float exact = keyTime<T, RATE>(tn);
         if constexpr (RATE == 1000) {
-            interval.until = whole;
+            interval.set(k, from, whole);
         } else {
             const float below = stepPositive(exact, -3);
-            interval.until = below < whole ? below : whole;
+            interval.set(k, from, below < whole ? below : whole);
         }
         // At tn's own time the search from k finds k + 1 alone, whichever side of tn the
         // quotient rounds to, unless key k + 2 shares tn's time.
@@ -305,7 +341,7 @@ struct alignas(64) SAnimationAccessor {
     template <class T, int RATE>
     void rememberNext() const
     {
-        const int k = interval.key + 1;
+        const int k = interval.key() + 1;
         if (static_cast<std::uint32_t>(k) + 1 < samplers[0].keyCount && samplers[0].interpolation != 0)
             rememberFrom<T, RATE>(k, static_cast<std::int64_t>(interval.start + interval.length), interval.next);
     }
@@ -435,7 +471,7 @@ struct alignas(64) SAnimationAccessor {
     // Playback mostly stays in the interval of the last frame: no key times are read then.
     bool inInterval(float time, int hint) const
     {
-        return hint == interval.key && interval.from <= time && time < interval.until;
+        return interval.holds(hint, time);
     }
     // The fraction inside the remembered interval: above 0 and below 1 there.
     float intervalFraction(float time) const { return (time - interval.start) / interval.length; }
@@ -445,7 +481,7 @@ struct alignas(64) SAnimationAccessor {
     // depends on how the time converts), so only evaluations that take the key alone use it.
     int searchNextKey(float time, int hint) const
     {
-        if (hint != interval.key || !(time == interval.next) || (cookie && cookie->enabled))
+        if (hint != interval.key() || !(time == interval.next) || (cookie && cookie->enabled))
             return -1;
         switch (samplers[0].encoding) {
         case EKT_FRAMES_U8: rememberNext<std::uint8_t, 30>(); return hint + 1;
@@ -478,6 +514,6 @@ struct alignas(64) SAnimationAccessor {
 };
 
 // An evaluation inside the remembered interval reads the first cache line only.
-static_assert(offsetof(SAnimationAccessor, samplers) + offsetof(SAnimationSamplerKeys, encoding) <= 64);
+static_assert(offsetof(SAnimationAccessor, samplers) + offsetof(SAnimationSamplerKeys, keyCount) <= 64);
 
 } // namespace lumora::collada
