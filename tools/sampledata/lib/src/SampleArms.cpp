@@ -193,6 +193,7 @@ lsdb::Database ArmsDatabase()
     // The first-person camera at the eye, looking ahead: tilted against the rig's resting pitch
     // (6 degrees down) so that the view looks level.
     lsdb::Camera camera{"fp_camera"};
+    camera.FieldOfView = kArmsFieldOfView;
     camera.Direction[2] = 1.0f;
     camera.Far = 80000;
     d.Cameras = {camera};

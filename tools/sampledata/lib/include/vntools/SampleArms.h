@@ -24,6 +24,8 @@ inline constexpr std::array<std::uint8_t, 3> kArmsColour = {210, 160, 120};
 // right forearm's front end.
 inline constexpr char const* kArmsJoints[] = {"Bip01_Spine", "Bip01_R_Forearm", "Bip01_L_Forearm"};
 inline constexpr char const* kArmsMeshNode = "fp_hands";
+// The camera's vertical field of view, radians: the view the level is built for.
+inline constexpr float kArmsFieldOfView = 1.2566371f;
 inline constexpr char const* kArmsGunHold = "HandGunHold";
 
 // Where the arms stand in the rig's space (+z forward, +y up, origin on the floor below the
