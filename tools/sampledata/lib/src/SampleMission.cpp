@@ -1,6 +1,7 @@
 #include "vntools/SampleMission.h"
 
 #include "SampleModels.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleSoldier.h"
 #include "vntools/SampleSounds.h"
 
@@ -118,6 +119,24 @@ gd::ObjectRecord SampleRifle()
     r.ints[59] = 10;    // to this least damage
     r.ints[66] = 3000;  // range
     r.ints[82] = 0;     // not silenced: its fire sound is heard
+    return r;
+}
+
+// The player's first-person arms: their model and machine, animated by their own clips; steps
+// fall silent (the sample has no step sounds).
+gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(10, "fp_arms", 0, 0);
+    r.head.meshId = model;
+    r.head.flags = kActive | kVisible;
+    r.head.animPrefix = kArmsAnimPrefix;
+    r.head.stateMachineIds = {machine};
+    r.ints[0] = 0;     // camera shakes at full strength
+    r.ints[1] = 140;   // a running step every 140 units,
+    r.ints[2] = 0;     // at no volume
+    r.ints[3] = 200;   // a sprinting one every 200,
+    r.ints[4] = 0;     // at no volume
+    r.ints[5] = 1000;  // or every second
     return r;
 }
 
@@ -280,6 +299,7 @@ SampleData MakeSampleData()
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
+                                                 kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -288,6 +308,9 @@ SampleData MakeSampleData()
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
     std::vector<gd::File> const soldierFiles = SoldierFiles();
     for (gd::File const& f : soldierFiles)
+        names.push_back(f.resource);
+    std::vector<gd::File> const armsFiles = ArmsFiles();
+    for (gd::File const& f : armsFiles)
         names.push_back(f.resource);
     std::vector<gd::File> const soundFiles = SoundFiles();
     for (gd::File const& f : soundFiles)
@@ -325,6 +348,7 @@ SampleData MakeSampleData()
     std::vector<std::string> first, second;
     gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], soldierModel);
     player.head.rotY = kPlayerHeading;
+    player.ints[10] = kArmsMetatype;  // the player's first-person arms
     player.head.stateMachineIds = {id(kPlayerMachineName)};
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
@@ -390,7 +414,10 @@ SampleData MakeSampleData()
     gd::ObjectRecord rifle = SampleRifle();
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
+    // In the player's arms the rifle rides the right hand.
+    rifle.head.attachNodeName = kArmsGunHold;
     metatype(rifle, kRifleMetatype);
+    metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
     gd::ObjectRecord grenade;
     grenade.head.type = 13;
     grenade.head.name = "grenade";
@@ -467,6 +494,7 @@ SampleData MakeSampleData()
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
+        {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
         {kLightSceneFile, database(LightScene())},
@@ -496,6 +524,7 @@ SampleData MakeSampleData()
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
+    out.files.insert(out.files.end(), armsFiles.begin(), armsFiles.end());
     out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;

@@ -1,6 +1,7 @@
 #include "SampleModels.h"
 
 #include "vntools/LsdbScenes.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
@@ -68,6 +69,25 @@ std::string ShaderName(std::string const& material)
     return "sample_" + material + ".frag";
 }
 
+std::string const kFlatVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)";
+
+std::string FlatFragment(Colour c)
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "precision mediump float;\nvoid main() { gl_FragColor = vec4(%d.0 / 255.0, %d.0 / 255.0, %d.0 / 255.0, "
+                  "1.0); }\n",
+                  c[0], c[1], c[2]);
+    return text;
+}
+
+Colour const kPortalColour = {0, 0, 0};
+
+} // namespace
+
 // A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
 // of the fragment shader "sample_<name>.frag".
 void AddFlatMaterial(lsdb::Database& d, std::string const& name)
@@ -92,25 +112,6 @@ lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int
     n.Instances = {lsdb::GeometryInstance("#" + geometry, {material})};
     return n;
 }
-
-std::string const kFlatVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-
-std::string FlatFragment(Colour c)
-{
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "precision mediump float;\nvoid main() { gl_FragColor = vec4(%d.0 / 255.0, %d.0 / 255.0, %d.0 / 255.0, "
-                  "1.0); }\n",
-                  c[0], c[1], c[2]);
-    return text;
-}
-
-Colour const kPortalColour = {0, 0, 0};
-
-} // namespace
 
 Colour WallColour(int room)
 {
@@ -357,6 +358,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
+    add("arms", kArmsColour);
     add("menu_ground", kMenuGroundColour);
     add("menu_pillar", kMenuPillarColour);
     add("menu_sky", kMenuSkyColour);

@@ -15,6 +15,10 @@ struct Box {
 // Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
 // vertex), one primitive group, six faces of four vertices per box in the given order.
 lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes);
+// A material "<name>" of effect "<name>_fx" drawing the flat colour of "sample_<name>.frag".
+void AddFlatMaterial(lsdb::Database& d, std::string const& name);
+// A node drawing the geometry (or controller) with the database's material of that index.
+lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material);
 
 // The rooms "room_a".."room_c" (floor, ceiling and walls with openings, each room's walls in
 // its own colour) and the portals "portal_a_b", "portal_b_c" filling the openings.

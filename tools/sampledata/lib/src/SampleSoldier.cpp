@@ -2,6 +2,8 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleArms.h"
+
 #include "vntools/SampleSounds.h"
 
 #include "vntools/AnimEventsFile.h"
@@ -157,7 +159,9 @@ std::vector<gd::File> SoldierFiles()
     };
     sheet(kSoldierEventSheet, {{std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Fire),
                                 {gd::ShotEvent(kFireShotMs, kShotSound, -1, false)}}});
-    sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
+    // The rifle's shoot clip in the player's arms fires the same way.
+    sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}},
+                             {kArmsRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),
