@@ -547,7 +547,8 @@ bool World::StagePlayer(WorldDescriptor const& d, bool)
 
 bool World::StagePools(WorldDescriptor const& d, bool)
 {
-    GameObjectList::NameIndexScope names(*m_gameObjectManager);
+    // The index outlives the stage: the initialisation looks the same objects up again.
+    GameObjectList::NameIndexScope names(*m_gameObjectManager, true);
     GameObjectPool request;
     for (Structs::WorldDescriptor::Pool const& pool : d.objectPools)
         request.Request(pool.poolMetatype, pool.poolCount);

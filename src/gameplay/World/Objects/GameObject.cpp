@@ -129,7 +129,7 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     Structs::GameObjectBasic const& r = *m_record;
     m_metatype = r.metatype;
     m_name = r.name;
-    ++s_nameChanges;
+    NameChanged();
     m_initialFlags = m_flags = static_cast<std::uint32_t>(r.flags);
     m_triggers = 0;
     // The last place too: a first update must not see the whole way from the origin as movement
