@@ -314,7 +314,7 @@ public:
     void Rename(char const* name)
     {
         m_name = name ? name : "";
-        ++s_nameChanges;
+        NameChanged();
     }
     bool IsOrIsOwnedByMainCharacter() const;
     // Whether the object lies within maxAngle (radians) of this one's front, right, left or back.
@@ -486,12 +486,19 @@ public:
     // the next object).
     static int LiveCount();
     static int s_loadedObjectsCount;
-    // Counts names given through Load and Rename (the object list's name index watches it).
+    // Counts names given through Load and Rename to objects a list's name index holds (the
+    // index watches it; objects it has not taken in yet are taken in with their new names).
     static inline std::uint32_t s_nameChanges = 0;
+    void NameChanged()
+    {
+        if (m_inNameIndex)
+            ++s_nameChanges;
+    }
 
     // ---- list links (GameObjectList) ----
     GameObject* m_prev = nullptr;
     GameObject* m_next = nullptr;
+    bool m_inNameIndex = false; // set once a list's name index took the object in
 
     int m_type;
     int m_metatype = -1;
