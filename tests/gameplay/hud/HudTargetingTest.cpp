@@ -388,7 +388,8 @@ TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndT
         hud.m_multiplayer = c.match;
         rifle->m_rocketHoming = c.lockOn;
         hud.RefreshScreenTargets();
-        EXPECT_EQ(targets(), c.found ? std::vector<GameObject*>{helicopter, turret, otherTurret} : std::vector<GameObject*>{});
+        std::vector<GameObject*> const want = c.found ? std::vector<GameObject*>{helicopter, turret, otherTurret} : std::vector<GameObject*>{};
+        EXPECT_EQ(targets(), want);
     }
     // The sight line runs from the player's head to the body's place.
     EXPECT_EQ(view.sightFrom, player->GetHeadPosition());
@@ -410,7 +411,8 @@ TEST_F(HudTargetingTest, TheArmsSwayByTheTargettersPlaceOffTheReticle)
     manager.Add(arms, false);
     player->m_fpArms = arms;
     HUDControl* targetter = Find("ReticleTargetter");
-    EXPECT_EQ(hud.GetReticleSize(), HUDControl::Vec(40, 40));
+    // The targetter of the layout is 100 units across.
+    EXPECT_EQ(hud.GetReticleSize(), HUDControl::Vec(100, 100));
     struct Case {
         HUDControl::Vec place;
     } const cases[] = {{{0, 0}}, {{30, -12}}, {{-45, 20}}};
