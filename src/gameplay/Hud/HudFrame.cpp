@@ -688,6 +688,7 @@ void Hud::Update(int ms)
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)
         m_engine->Update(ms);
+    RenderDebugReticleTargets();
 }
 
 void Hud::UpdateControls(int ms, bool cutsceneControls)
@@ -999,6 +1000,8 @@ void Hud::RefreshScreenTargets()
         if (CreateLockTarget(enemy, target))
             m_autoAim.AddScreenTarget(target);
     }
+    if (m_multiplayer && HasLockOnWeapon())
+        AddMatchLockOnTargets();
 }
 
 bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const

@@ -301,6 +301,10 @@ TEST(IterationCondition, EveryFilterClass)
     IterationConditionIsNotNeutral notNeutral;
     IterationConditionNotIsHuman notHuman;
     IterationConditionOwner byOwner(&owner);
+    // Only the first count ids of the list are asked.
+    int const listed[] = {224, 48, 12};
+    IterationConditionMetatypes metatypes(listed, 3);
+    IterationConditionMetatypes firstTwo(listed, 2);
     struct Case {
         IterationCondition const* filter;
         bool plain;
@@ -310,6 +314,7 @@ TEST(IterationCondition, EveryFilterClass)
         {&metatype, true, false},   {&flag, true, false},       {&notFlag, false, true},
         {&characterFlag, false, false}, {&isCharacter, false, true}, {&faction, false, true},
         {&notNeutral, true, true},  {&notHuman, true, true},    {&byOwner, true, true},
+        {&metatypes, true, false},  {&firstTwo, false, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].filter->IsRespected(plain), cases[i].plain) << i;

@@ -118,6 +118,8 @@ gd::ObjectRecord SampleRifle()
     r.ints[58] = 3000;  // to here
     r.ints[59] = 10;    // to this least damage
     r.ints[66] = 3000;  // range
+    r.ints[32] = 3000;  // head shots count as far as it reaches, from the hip
+    r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
     return r;
 }
