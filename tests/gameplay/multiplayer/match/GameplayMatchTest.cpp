@@ -1252,3 +1252,89 @@ TEST_F(LevelMatch, TheArmoryAndTheLobbyKeepTheStatusBarAway)
     ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
     EXPECT_EQ(hud->m_statusBarUpdates, before + 2);
 }
+
+// The game's HUD counting the armory's closings and the damage display's clearings.
+struct SpawnWatchingHud : Hud {
+    void HideArmory() override
+    {
+        Hud::HideArmory();
+        ++armoryHides;
+    }
+    void ClearDamage() override
+    {
+        Hud::ClearDamage();
+        ++damageClears;
+    }
+    int armoryHides = 0;
+    int damageClears = 0;
+};
+class LevelMatchWithSpawnWatchingHud : public LevelMatchWithSettings {
+protected:
+    LevelMatchWithSpawnWatchingHud()
+    {
+        Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SpawnWatchingHud()); });
+    }
+    ~LevelMatchWithSpawnWatchingHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+// The synchronizer's placing of the local player is his respawn: the first, out of the armory he
+// waited in unseen, closes it; each one takes the last life's hit arrows and overlays off the
+// screen and leaves him alive where he was placed.
+TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingTheArmoryAndClearingTheDamage)
+{
+    auto* game = dynamic_cast<SpawnWatchingHud*>(hud);
+    ASSERT_NE(game, nullptr);
+    World& w = *gameplay.GetWorld();
+    auto* shooter = new GameObject(0, nullptr, &w);
+    w.GetGameObjectManager()->Add(shooter, false);
+    WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+    ASSERT_GT(match.SpawnPointCount(), 0);
+    auto const onASpawnPoint = [&] {
+        GameObject::vec3 const p = player->GetPosition();
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    };
+    auto const hurt = [&] {
+        game->DamageDirectionAdd(shooter);
+        game->GetDamageOverlays().healthAlpha = 200.0f;
+        game->GetDamageOverlays().deathAlpha = 120.0f;
+    };
+    auto const damageShown = [&] {
+        bool arrow = false;
+        for (int i = 0; i < HudDamageDirections::kSlots; ++i)
+            arrow = arrow || game->GetDamageDirection(i).time > 0;
+        return arrow || game->GetDamageOverlays().healthAlpha > 0.0f || game->GetDamageOverlays().deathAlpha > 0.0f;
+    };
+
+    // He waits unseen in the armory for his first spawn (as one who joins a running match).
+    player->FirstSpawnMP();
+    player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    gameplay.ShowArmoryMP();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    hurt();
+    ASSERT_TRUE(damageShown());
+    game->armoryHides = game->damageClears = 0;
+    EXPECT_EQ(sync->RequestRespawn(0), 1) << "the host places its own player at once";
+    EXPECT_FALSE(player->m_firstSpawnMP);
+    EXPECT_NE(player->m_flags & GameObject::VISIBLE, 0u);
+    EXPECT_TRUE(onASpawnPoint());
+    EXPECT_EQ(game->armoryHides, 1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None) << "the armory closed";
+    EXPECT_EQ(game->damageClears, 1);
+    EXPECT_FALSE(damageShown());
+
+    // Killed while hurt, he is placed again.
+    hurt();
+    player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    ASSERT_TRUE(player->IsDead());
+    player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    EXPECT_EQ(sync->RequestRespawn(0), 1);
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_TRUE(onASpawnPoint());
+    EXPECT_EQ(game->damageClears, 2);
+    EXPECT_FALSE(damageShown());
+    EXPECT_EQ(game->armoryHides, 1) << "only the first spawn closes the armory";
+}
