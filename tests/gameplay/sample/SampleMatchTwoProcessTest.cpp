@@ -44,7 +44,8 @@ using MMS = MultiplayerMatchSettings;
 constexpr char kRoleVariable[] = "VN_SAMPLE_MATCH_PEER";
 constexpr char kPortVariable[] = "VN_SAMPLE_MATCH_PORT";
 constexpr int kScoreLimit = 3;
-constexpr int kTimeLimit = 7;
+// Far beyond the match: the peers' clocks run 33 ms a frame, faster than real time.
+constexpr int kTimeLimit = 30;
 constexpr float kShotDamage = 45.0f;
 constexpr auto kPeerLimit = std::chrono::seconds(120);
 

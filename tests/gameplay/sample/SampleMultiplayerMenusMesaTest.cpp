@@ -304,9 +304,9 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     EXPECT_EQ(joined.world, sample::kMatchWorldId);
     EXPECT_EQ(joined.connectionId, 1);
     EXPECT_EQ(joined.localPlayer, 1);
-    // The host's own settings (its peer's team deathmatch to 3 in 7 minutes).
+    // The host's own settings (its peer's team deathmatch to 3 in 30 minutes).
     EXPECT_EQ(joined.taken, "world=" + std::to_string(sample::kMatchWorldId) + " mode=" +
-                                std::to_string(int(MMS::GAME_MODE_TEAM_DEATHMATCH)) + " score=3 time=7");
+                                std::to_string(int(MMS::GAME_MODE_TEAM_DEATHMATCH)) + " score=3 time=30");
 }
 
 } // namespace
