@@ -440,8 +440,9 @@ bool Gameplay::LoadWorld()
         // A match level opened without a link is hosted on the local network: the settings name
         // the level, and the application's new link is handed to this state.
         if (m_worldDescriptor->multiplayer && !m_matchLink && Application::s_instance) {
-            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
+            // After the start: the new host link takes the menus' settings, this level named.
             Application::s_instance->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0);
+            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
         }
         // The load may take longer than the link's silence limit: its peers' clocks start now.
         if (m_matchLink)

@@ -79,6 +79,10 @@ bool IsLocalPlayerDead(World const* world)
 void Gameplay::SetMatchLink(Comms* link)
 {
     m_matchLink = link;
+    // A host starting a match sends the settings the menus saved: there is one record.
+    if (link && link->m_host && !m_worldSynchronizer)
+        if (GameSettings* settings = GameSettings::GetInstance())
+            m_matchSettings.Settings() = settings->GetMatchSettings();
     // A running match goes on without a link that ended (on this device alone) rather than
     // speak through one that is gone.
     if (m_worldSynchronizer)

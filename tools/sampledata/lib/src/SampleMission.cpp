@@ -276,13 +276,17 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile),
                                        InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
-    // The soundpack description lands just before the application's machine; the match level
-    // takes the place of its multiplayer map among the entries before them.
+    // The soundpack description lands just before the application's machine; the multiplayer
+    // menus' movie and the match level take the places of their ids among the entries before
+    // them.
     names.push_back(InData(kSoundpackFile));
-    std::vector<FixedIdFile> const matchLevel = {{kMatchWorldId, "mp1.lvl", {}}};
+    FixedIdFile const multiplayerMovie = {kMultiplayerMovieId, "multiplayer.swf", MenuMovie(MultiplayerMenuScreens())};
+    std::vector<FixedIdFile> const early = {multiplayerMovie, {kMatchWorldId, "mp1.lvl", {}}};
     int const padFirst = kCampaignId + 1;
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, matchLevel);
-    std::string const matchFile = FixedIdFileName("b", padFirst, matchLevel.front());
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, early);
+    std::string const multiplayerFile = FixedIdFileName("b", padFirst, multiplayerMovie);
+    std::string const matchFile = FixedIdFileName("b", padFirst, early.back());
+    names.push_back(InData(multiplayerFile));
     names.push_back(InData(matchFile));
     // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
     // need the ids of its other files, so they are written below.
@@ -337,7 +341,8 @@ SampleData MakeSampleData()
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
-        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId)
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId ||
+        out.Id(gd::ShortName(multiplayerFile)) != kMultiplayerMovieId)
         return {};  // the fixed ids did not land: nothing to write
     for (FixedIdFile const& f : menus)
         if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
@@ -479,7 +484,7 @@ SampleData MakeSampleData()
     std::map<std::string, std::string> bytes = {
         {"aa.killchains", gd::KillChainTable({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}})},
         {"ac.campaign", gd::CampaignTable({chapter})},
-        {"bb_app.sm", gd::ApplicationStateMachine(kMainMenuMovieId)},
+        {"bb_app.sm", gd::ApplicationStateMachine(kMainMenuMovieId, kMultiplayerMovieId)},
         {"c.metatypes", gd::ObjectFile(metatypes)},
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
@@ -492,6 +497,7 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
         {matchFile, gd::LevelDescriptorBytes(match)},
+        {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
