@@ -50,6 +50,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -1236,6 +1238,189 @@ TEST_F(LevelMatchWithGameHud, TheMenusToggleTheLayoutEditorOfTheRunningHud)
     // Without a HUD's engine the positions stay unsaved, quietly.
     env.SaveHudPositions();
     env.ResetHudPositions();
+}
+
+// A HUD noting the match markers' refresh, which can be told it shows a cutscene.
+struct SidesHud : GameplayHud {
+    void UpdateTargetObjectiveMP() override { m_scriptCalls.push_back("UpdateTargetObjectiveMP"); }
+    bool IsInCutscene() const override { return inCutscene; }
+    bool inCutscene = false;
+};
+class LevelMatchWithSidesHud : public LevelMatch {
+protected:
+    LevelMatchWithSidesHud() { Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SidesHud()); }); }
+    ~LevelMatchWithSidesHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+// When the sides change the name tags are made again, then the match's markers their making
+// cleared; a score, or the same team again, tell the HUD nothing.
+TEST_F(LevelMatchWithSidesHud, TheNameTagsAndMarkersAreMadeAgainWhenTheSidesChange)
+{
+    auto sideCalls = [&] {
+        std::vector<std::string> calls;
+        for (std::string const& call : hud->m_scriptCalls)
+            if (call == "RefreshDisplayNamesBank 0" || call == "UpdateTargetObjectiveMP")
+                calls.push_back(call);
+        hud->m_scriptCalls.clear();
+        return calls;
+    };
+    std::vector<std::string> const remade = {"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"};
+    // Another player comes through device 0 of the host's link.
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    int const team = sync->GetMatchStateBlock().players[0].GetTeamSigned() == 1 ? 0 : 1;
+    struct Step {
+        char const* what;
+        std::function<void()> run;
+        bool remade;
+    } const steps[] = {
+        {"a score", [&] { sync->IncKotHScore(0, 1); }, false},
+        {"a second player joins", [&] { EXPECT_NE(JoinSecondPlayer(0), nullptr); }, true},
+        {"the local player's team", [&] { sync->RequestChangeTeam(team); }, true},
+        {"the same team again", [&] { sync->RequestChangeTeam(team); }, false},
+    };
+    Frames(1);
+    sideCalls();
+    for (Step const& step : steps) {
+        step.run();
+        Frames(1);
+        EXPECT_EQ(sideCalls(), step.remade ? remade : std::vector<std::string>{}) << step.what;
+    }
+    sync->SetComms(nullptr);
+}
+
+// A flash reaching the player whitens his HUD; one beyond its radius, one the player's kind
+// is not flashed by, or one reaching only another player does not.
+TEST_F(LevelMatch, AFlashReachingThePlayerWhitensHisHud)
+{
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    Character* other = JoinSecondPlayer(0);
+    sync->SetComms(nullptr);
+    ASSERT_NE(other, nullptr);
+    Frames(1);
+    ASSERT_TRUE(player->IsMainCharacter());
+    ASSERT_FALSE(other->IsMainCharacter());
+    auto flags = [](Character* c) -> std::int32_t& {
+        return const_cast<Structs::Character*>(dynamic_cast<Structs::Character const*>(c->Record()))->params[23];
+    };
+    std::int32_t const playerFlags = flags(player), otherFlags = flags(other);
+    flags(other) |= GameObject::kCanBeFlashed;
+    other->SetPosition(player->GetPosition() + GameObject::vec3(3000.0f, 0.0f, 0.0f));
+    struct Case {
+        char const* what;
+        Character* near;
+        float distance;
+        bool flashable;
+        long flashes;
+    } const cases[] = {
+        {"near", player, 100.0f, true, 1},
+        {"beyond the radius", player, 1000.0f, true, 0},
+        {"not flashable", player, 100.0f, false, 0},
+        {"near another player only", other, 100.0f, true, 0},
+    };
+    for (Case const& c : cases) {
+        flags(player) = c.flashable ? playerFlags | GameObject::kCanBeFlashed : playerFlags & ~GameObject::kCanBeFlashed;
+        GameObject bang(0, nullptr, gameplay.GetWorld());
+        bang.SetPosition(c.near->GetPosition() + GameObject::vec3(c.distance, 0.0f, 0.0f));
+        hud->m_scriptCalls.clear();
+        bang.FlashCharactersInRange(400);
+        EXPECT_EQ(std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("Flash 0")), c.flashes)
+            << c.what;
+    }
+    flags(player) = playerFlags;
+    flags(other) = otherFlags;
+}
+
+// The match level under a running application, the local player in play.
+class LevelMatchUnderApplication : private ApplicationFirst, public LevelMatch {
+protected:
+    LevelMatchUnderApplication() { Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SidesHud()); }); }
+    ~LevelMatchUnderApplication() override { Gameplay::SetHudMaker(nullptr); }
+    // The load opens the application's link as host, whose lobby waits for players: play is
+    // started from it.
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        MMS& s = gameplay.GetMatchSettings().Settings();
+        s.SetGameMode(GameMode());
+        s.SetScoreLimit(2);
+        s.SetTimeLimit(0);
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        gameplay.FocusGain();
+        hud = gameplay.GetHud();
+        sync = gameplay.GetWorldSynchronizer();
+        ASSERT_NE(sync, nullptr);
+        player = Character::Cast(gameplay.GetWorld()->m_player);
+        ASSERT_NE(player, nullptr);
+        sync->StartMatchFromLobby();
+        Frames(3);
+        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+    }
+    LinkApplication& App() { return *app; }
+};
+
+// Sent to the background during play, the level asks for its pause (its in-game menu comes up
+// at the next frame). Not before the world really started, while the game is paused already,
+// in a cutscene of the world or of the HUD, with the local player dead in the match, or when
+// the application was paused already.
+TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForItsPause)
+{
+    World& world = *gameplay.GetWorld();
+    ASSERT_TRUE(world.IsReallyStarted());
+    auto& sides = static_cast<SidesHud&>(*hud);
+    float const health = player->m_health;
+    ASSERT_GT(health, 0.0f);
+    int const frames = world.m_frameCount;
+    struct Case {
+        char const* what;
+        std::function<void()> set;
+        bool requested;
+    } const cases[] = {
+        {"in play", [] {}, true},
+        {"the world not yet started", [&] { world.m_frameCount = 2; }, false},
+        {"the game paused", [&] { gameplay.m_paused = true; }, false},
+        {"a cutscene of the world", [&] { world.m_cutsceneId = 1; }, false},
+        {"a cutscene of the HUD", [&] { sides.inCutscene = true; }, false},
+        {"dead in the match", [&] { player->m_health = 0.0f; }, false},
+        {"the application paused already",
+         [&] {
+             App().Pause();
+             App().ClearPauseRequest();
+         },
+         false},
+    };
+    for (Case const& c : cases) {
+        App().ClearPauseRequest();
+        c.set();
+        App().Pause();
+        EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
+        EXPECT_TRUE(App().IsPaused()) << c.what;
+        App().Resume();
+        world.m_frameCount = frames;
+        gameplay.m_paused = false;
+        world.m_cutsceneId = 0;
+        sides.inCutscene = false;
+        player->m_health = health;
+    }
+    App().ClearPauseRequest();
+}
+
+// A menu pushed while the match runs reaches its HUD through the game's menus environment.
+TEST_F(LevelMatch, AMenuPushedDuringTheMatchKeepsTheStatusBarAway)
+{
+    AppMenuEnvironment env;
+    int const before = hud->m_statusBarUpdates;
+    env.UpdateHudStatusBar();
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 1);
 }
 
 // The armory and the match lobby come up with the platform's status bar kept away.
