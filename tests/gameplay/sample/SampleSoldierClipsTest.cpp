@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -89,6 +90,11 @@ struct KeyCase {
     char const* joint;
     int frame;  // keys are every frame at 30 a second
 };
+
+void PrintTo(KeyCase const& c, std::ostream* os)
+{
+    *os << sample::SoldierClipName(c.clip) << " " << c.joint << " frame " << c.frame;
+}
 
 // The clips as the soldier's description has them, t seconds in: walking, the hip goes forward
 // at the walking speed and the chest bobs 4 units twice a second; idle, the chest breathes 2
