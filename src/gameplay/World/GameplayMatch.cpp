@@ -4,6 +4,7 @@
 #include "World/Gameplay.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"
@@ -185,6 +186,16 @@ void Gameplay::DestroyWorldSynchronizer()
         m_hud->ClearAllMPIngame();
     if (m_world)
         m_world->m_matchRole = nullptr;
+    if (m_worldSynchronizer) {
+        // The characters' context outlives the level (the game has one for the run): a level
+        // played after this one is in no match.
+        CharacterContext& context = CharacterContext::Of(nullptr, m_world ? m_world->m_player : nullptr);
+        context.inMatch = false;
+        context.isServer = false;
+        context.networkActive = false;
+        context.gameMode = 0;
+    }
+    m_armoryTimer = -1;
     if (m_matchWorld) {
         m_matchWorld->onGameplayEvent = nullptr;
         m_matchWorld->onZoneCaptured = nullptr;

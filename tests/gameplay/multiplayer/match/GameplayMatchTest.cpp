@@ -28,6 +28,9 @@
 #include "Multiplayer/Match/SpawnPointChooserMP.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Level/MusicEmitters.h"
+#include "Menus/ClipMember.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -37,6 +40,7 @@
 #include "Profiles/PlayerStats.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
+#include "gameplay/menus/MenuTestSupport.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
@@ -52,6 +56,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -1523,3 +1528,178 @@ TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingT
     EXPECT_FALSE(damageShown());
     EXPECT_EQ(game->armoryHides, 1) << "only the first spawn closes the armory";
 }
+
+namespace {
+
+// The level's in-game movie as current movie: the death screen, the armory and a detail screen
+// the armory may open; the armory's close button and its hiding call the game's natives by name,
+// as the level's movies do.
+swfwriter::Bytes ArmoryButtonsScript()
+{
+    swfwriter::As2Assembler a;
+    std::pair<char const*, char const*> const buttons[] = {{"closeArmory", "NativeHideArmory"},
+                                                           {"armoryHidden", "NativeArmoryIsHiding"}};
+    for (auto const& [function, native] : buttons) {
+        a.defineFunction(function, {});
+        a.pushInt(0).pushString(native).op(swfwriter::As2Assembler::kCallFunction).op(swfwriter::As2Assembler::kPop);
+        a.endFunction();
+    }
+    return a.finish();
+}
+
+class LevelMatchWithArmoryMovie : public LevelMatchWithSpawnWatchingHud {
+protected:
+    static constexpr int kMovie = 11220;
+
+    void SetUp() override
+    {
+        LevelMatchWithSpawnWatchingHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        game = dynamic_cast<SpawnWatchingHud*>(hud);
+        ASSERT_NE(game, nullptr);
+        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
+        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        armory.script = ArmoryButtonsScript();
+        menutest::Screen detail{"menu_weaponDetail", {0, 0, 200, 255}};
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, detail})));
+        menus = std::make_unique<MenuManager>(&env);
+        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
+        menus->PopAllMenu(kMovie);
+        menus->Update(42);
+        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
+        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
+        detailScreen = menus->GetMenuByName("menu_weaponDetail", kMovie);
+        ASSERT_TRUE(deathScreen && armoryScreen && detailScreen);
+        ASSERT_GT(gameplay.GetMatchWorld()->SpawnPointCount(), 0);
+    }
+
+    void Show(std::vector<MenuBase*> const& screens)
+    {
+        menus->PopAllMenu(kMovie);
+        for (MenuBase* screen : screens)
+            menus->PushMenu(screen, kMovie);
+        menus->Update(42);
+    }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    void Press(char const* button) { ClipMember::Invoke(armoryScreen->getCharacter(), button, nullptr, 0); }
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+        // Out of the way: a placing puts him back on a spawn point.
+        player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    }
+    bool OnASpawnPoint() const
+    {
+        WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+        GameObject::vec3 const p = player->GetPosition();
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    MenuBase* detailScreen = nullptr;
+};
+
+// Dead, the player closes the armory he opened over the death screen: he is placed again on a
+// spawn point, alive, with the damage display cleared, and the settings are saved; the armory's
+// screens stay for the movie to hide. A second press while it hides asks nothing; once the
+// movie says it is hiding, the next death's close places him again.
+TEST_F(LevelMatchWithArmoryMovie, ClosingTheArmoryOfADeadPlayerPlacesHimAgainOnce)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory) << "the death opened the armory";
+    Show({deathScreen, armoryScreen});
+    game->damageClears = game->armoryHides = 0;
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_TRUE(OnASpawnPoint());
+    EXPECT_EQ(game->damageClears, 1);
+    EXPECT_EQ(game->armoryHides, 0) << "the movie hides the armory of one who died";
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(gameplay.m_armoryTimer, 0);
+    EXPECT_TRUE(std::ifstream(settings.getDefaultSaveFile()).good()) << "the armory's choices are saved";
+
+    // Killed again before the movie has hidden the armory: the press is the same close.
+    Kill();
+    Press("closeArmory");
+    EXPECT_TRUE(player->IsDead());
+    EXPECT_FALSE(OnASpawnPoint());
+    Press("armoryHidden");
+    EXPECT_EQ(gameplay.m_armoryTimer, -1);
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_TRUE(OnASpawnPoint());
+    EXPECT_EQ(game->damageClears, 2);
+}
+
+// What a close does with the screens on the stack and the player's state.
+TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheArmoryOnTopOfTheDeathScreen)
+{
+    struct Case {
+        char const* what;
+        bool dead;
+        std::vector<MenuBase*> screens;
+        bool placed;
+        int armoryHides;
+        int depthAfter;
+    };
+    Case const cases[] = {
+        {"dead, the armory over the death screen", true, {deathScreen, armoryScreen}, true, 0, 2},
+        {"dead, the armory alone", true, {armoryScreen}, true, 0, 1},
+        {"dead, a detail over the armory: only the detail goes", true, {deathScreen, armoryScreen, detailScreen}, false, 0, 2},
+        {"dead, the armory over another screen: it goes", true, {detailScreen, armoryScreen}, false, 0, 1},
+        {"alive, the armory alone: the HUD hides it", false, {armoryScreen}, false, 1, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dead) {
+            Kill();
+        } else {
+            if (player->IsDead())
+                sync->RequestRespawn(0);
+            ASSERT_FALSE(player->IsDead());
+            player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+        }
+        gameplay.m_armoryTimer = -1;
+        game->armoryHides = 0;
+        Show(c.screens);
+        Press("closeArmory");
+        EXPECT_EQ(!player->IsDead() && OnASpawnPoint(), c.placed);
+        EXPECT_EQ(player->IsDead(), c.dead && !c.placed);
+        EXPECT_EQ(game->armoryHides, c.armoryHides);
+        EXPECT_EQ(Depth(), c.depthAfter);
+    }
+}
+
+// The match's spawn puts the characters' context in the match; the level's unloading takes it out,
+// so a level played next in the same run is no match.
+TEST_F(LevelMatch, UnloadingTheMatchLevelTakesTheCharactersContextOutOfTheMatch)
+{
+    CharacterContext& context = player->Context();
+    ASSERT_EQ(&context, &CharacterContext::Default()) << "the game's one context for the run";
+    EXPECT_TRUE(context.inMatch);
+    EXPECT_TRUE(context.isServer);
+    EXPECT_TRUE(context.networkActive);
+    EXPECT_EQ(context.gameMode, MMS::GAME_MODE_KOTH);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    ASSERT_FALSE(gameplay.HasWorldSynchronizer());
+    EXPECT_FALSE(context.inMatch);
+    EXPECT_FALSE(context.isServer);
+    EXPECT_FALSE(context.networkActive);
+    EXPECT_EQ(context.gameMode, 0);
+}
+
+} // namespace

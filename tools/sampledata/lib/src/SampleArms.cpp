@@ -76,10 +76,6 @@ lsdb::Node ArmsJoints()
 void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
 {
     int const lengthMs = clip == ArmsClip::Fire ? kArmsFireClipMs : clip == ArmsClip::Reload ? kArmsReloadClipMs : 1000;
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = lengthMs + 1;
-    segment.Kind = 2;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
     auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
@@ -97,29 +93,10 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         right.insert(right.end(), {r[0], r[1] + drop, r[2] + kick});
         left.insert(left.end(), {l[0], l[1] + drop, l[2]});
     }
-    // The players' two-array form: one array of key times, and one of values holding, per key,
-    // the spine's, the right forearm's and the left forearm's places in turn.
-    std::vector<float> values;
-    for (std::size_t k = 0; k < times.size(); ++k)
-        for (std::vector<float> const* track : {&spine, &right, &left})
-            values.insert(values.end(), track->begin() + static_cast<std::ptrdiff_t>(3 * k),
-                          track->begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
-    segment.Arrays = {lsdb::ArrayBytes(times), lsdb::ArrayBytes(values)};
-    std::string const ids[3] = {"spine_", "right_", "left_"};
-    for (int j = 0; j < 3; ++j) {
-        lsdb::Animation a;
-        a.Id = ids[j] + suffix;
-        a.Target = JointId(kArmsJoints[j]);
-        a.ChannelKind = 1;
-        a.Components = 3;
-        a.KeyTimeEncoding = 4;
-        a.KeyTimeArray = 0;
-        a.ValueArray = 1;
-        a.ValueOffset = static_cast<std::uint16_t>(12 * j);
-        a.KeyStride = 36;
-        d.Animations.push_back(a);
-    }
-    d.Segments = {segment};
+    SharedKeyTracks(d, lengthMs, times,
+                    {{"spine_" + suffix, JointId(kArmsJoints[0]), spine},
+                     {"right_" + suffix, JointId(kArmsJoints[1]), right},
+                     {"left_" + suffix, JointId(kArmsJoints[2]), left}});
     d.DefaultClip = {"all", 0, lengthMs};
 }
 

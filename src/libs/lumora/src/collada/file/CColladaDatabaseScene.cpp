@@ -176,13 +176,34 @@ private:
 SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode* node,
                      const boost::intrusive_ptr<CRootSceneNode>& root);
 
-// The material record an instance material names: in another file, or by index in this one.
-const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
+// The material record an instance material names (in another file, or by index in this one)
+// and the file it lies in. Another file's handle keeps that file loaded while the record is
+// used, and the record's texts are read through it.
+struct SInstanceMaterialRecord {
+    const CColladaDatabase* Same = nullptr;
+    CColladaDatabase Other;
+    const SMaterial* Record = nullptr;
+
+    boost::intrusive_ptr<video::CMaterial> build(CRootSceneNode* root, video::IVideoDriver* driver) const
+    {
+        const CColladaDatabase& db = Same ? *Same : Other;
+        return root ? root->getMaterial(db, Record, driver) : db.constructMaterial(driver, Record, nullptr);
+    }
+};
+
+SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
 {
+    SInstanceMaterialRecord found;
     const char* file = db.text(instance.File);
-    if (file != nullptr && file[0] != 0)
-        return db.getMaterial(file, db.urlId(instance.Url));
-    return db.getMaterial(instance.Index);
+    if (file == nullptr || file[0] == 0) {
+        found.Same = &db;
+        found.Record = db.getMaterial(instance.Index);
+        return found;
+    }
+    found.Other = CColladaDatabase(&db, file, db.getFactory());
+    if (found.Other.isLoaded())
+        found.Record = found.Other.getMaterial(db.urlId(instance.Url));
+    return found;
 }
 
 // A geometry instance's node whose mesh is made on first use, when that cannot be told from
@@ -230,7 +251,7 @@ SBuiltNode constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDr
     boost::intrusive_ptr<video::CMaterial> material;
     const auto materials = db.get(instance.Materials, instance.MaterialCount);
     if (!materials.empty())
-        material = root->getMaterial(instanceMaterialRecord(db, materials[0]), driver);
+        material = instanceMaterialRecord(db, materials[0]).build(root.get(), driver);
     return SBuiltNode(new CMeshSceneNode(db, driver, *geometry, *mesh, instance, std::move(material)));
 }
 
@@ -564,9 +585,8 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
         return nullptr;
     const auto materials = get(instance->Materials, instance->MaterialCount);
     for (std::uint32_t i = 0; i < materials.size(); ++i) {
-        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
         boost::intrusive_ptr<video::CMaterial> material =
-            root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr);
+            instanceMaterialRecord(*this, materials[i]).build(root.get(), driver);
         boost::intrusive_ptr<video::CMaterialVertexAttributeMap> map =
             Factory->createMaterialVertexAttributeMap(*this, &materials[i], mesh.get(), material, i, false);
         mesh->setMaterial(i, material, map);
@@ -626,9 +646,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
         return nullptr;
     const auto materials = get(instance->Materials, instance->MaterialCount);
     for (std::uint32_t i = 0; i < materials.size(); ++i) {
-        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
-        mesh->setMaterial(i, root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr),
-                          nullptr);
+        mesh->setMaterial(i, instanceMaterialRecord(*this, materials[i]).build(root.get(), driver), nullptr);
     }
     if (controller->Kind == ECK_SKIN)
         mesh->init(driver, Factory->isSharingSkinningBuffer(*this, controller));
