@@ -1,7 +1,8 @@
 // On Mesa, the program plays the sample mission seen through the player's first-person arms: the
 // right forearm is drawn in its colour where its joint and hand fall on the screen, in the lower
 // part of the view, and is gone from there once the player holds no weapon (the arms hide their
-// hands).
+// hands). The same in a match the program hosts, seen by its own player once spawned.
+#include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Arms/FPArms.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,74 +47,110 @@ int ArmsPixels(Area const& a)
     return count;
 }
 
-TEST(SampleArmsMesa, TheRightForearmIsDrawnLowInTheViewAndGoesWithTheHands)
-{
-    std::string missing;
+// What the view shows of the player's right forearm.
+struct Forearm {
+    std::string missing;  // why nothing was measured
     float jointY = -1, handY = -1;
     Area area;
     int shown = -1, hidden = -1, elsewhere = -1;
-    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        ::Gameplay* gameplay = game.Game();
-        World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
-        auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
-        CustomSceneManager* scene = world ? world->GetScene().GetSceneManager() : nullptr;
-        if (!arms || !arms->GetModelNode() || !scene) {
-            missing = !world ? "no world" : !arms ? "no arms" : !scene ? "no scene" : "no arms model";
-            return;
-        }
-        game.Frame();
-        if (!sampletest::HasMesaFrame()) {
-            missing = "no frame";
-            return;
-        }
-        // Where the right forearm's joint and its hand (the gun hold at its front end) fall on
-        // the screen as drawn.
-        lumora::scene::ISceneNode* joint = SceneObject::FindNodeByNameInThisLSDBOnly(arms->GetModelNode(), sample::kArmsJoints[1]);
-        lumora::scene::ISceneNode* hand = SceneObject::FindNodeByNameInThisLSDBOnly(arms->GetModelNode(), sample::kArmsGunHold);
-        if (!joint || !hand) {
-            missing = "no forearm nodes";
-            return;
-        }
-        SceneObject::ForceUpdateAbsoluteTransformation(joint);
-        SceneObject::ForceUpdateAbsoluteTransformation(hand);
-        lumora::core::vector2df const a = scene->GetScreenPosition(joint->getAbsolutePosition(), false);
-        lumora::core::vector2df const b = scene->GetScreenPosition(hand->getAbsolutePosition(), false);
-        jointY = a.Y;
-        handY = b.Y;
-        // The forearm lies between them, as wide as the nearer end draws it: a margin covers it
-        // and the overlay's slightly wider view.
-        int const margin = 24;
-        area.x0 = std::clamp(static_cast<int>(std::min(a.X, b.X)) - margin, 0, sampletest::kMesaWidth);
-        area.x1 = std::clamp(static_cast<int>(std::max(a.X, b.X)) + margin, 0, sampletest::kMesaWidth);
-        area.y0 = std::clamp(static_cast<int>(std::min(a.Y, b.Y)) - margin, 0, sampletest::kMesaHeight);
-        area.y1 = std::clamp(static_cast<int>(std::max(a.Y, b.Y)) + margin, 0, sampletest::kMesaHeight);
-        shown = ArmsPixels(area);
-        // Nothing of the arms' colour in the upper half of the view.
-        elsewhere = ArmsPixels({0, 0, sampletest::kMesaWidth, sampletest::kMesaHeight / 2});
+};
 
-        // With no weapon to hold the arms hide their hands.
-        std::vector<bool> const unlocked = player->m_unlockedWeapons;
-        player->m_unlockedWeapons.assign(unlocked.size(), false);
-        game.Frame();
-        game.Frame();
-        hidden = ArmsPixels(area);
-        player->m_unlockedWeapons = unlocked;
-    });
+// With the world playing: where the right forearm's joint and hand fall on the screen, the arms'
+// pixels around them and in the upper half of the view, and around them again once the player
+// holds no weapon.
+Forearm MeasureForearm(sampletest::SampleGame& game)
+{
+    Forearm f;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+    CustomSceneManager* scene = world ? world->GetScene().GetSceneManager() : nullptr;
+    if (!arms || !arms->GetModelNode() || !scene) {
+        f.missing = !world ? "no world" : !arms ? "no arms" : !scene ? "no scene" : "no arms model";
+        return f;
+    }
+    game.Frame();
+    if (!sampletest::HasMesaFrame()) {
+        f.missing = "no frame";
+        return f;
+    }
+    // Where the right forearm's joint and its hand (the gun hold at its front end) fall on
+    // the screen as drawn.
+    lumora::scene::ISceneNode* joint = SceneObject::FindNodeByNameInThisLSDBOnly(arms->GetModelNode(), sample::kArmsJoints[1]);
+    lumora::scene::ISceneNode* hand = SceneObject::FindNodeByNameInThisLSDBOnly(arms->GetModelNode(), sample::kArmsGunHold);
+    if (!joint || !hand) {
+        f.missing = "no forearm nodes";
+        return f;
+    }
+    SceneObject::ForceUpdateAbsoluteTransformation(joint);
+    SceneObject::ForceUpdateAbsoluteTransformation(hand);
+    lumora::core::vector2df const a = scene->GetScreenPosition(joint->getAbsolutePosition(), false);
+    lumora::core::vector2df const b = scene->GetScreenPosition(hand->getAbsolutePosition(), false);
+    f.jointY = a.Y;
+    f.handY = b.Y;
+    // The forearm lies between them, as wide as the nearer end draws it: a margin covers it
+    // and the overlay's slightly wider view.
+    int const margin = 24;
+    f.area.x0 = std::clamp(static_cast<int>(std::min(a.X, b.X)) - margin, 0, sampletest::kMesaWidth);
+    f.area.x1 = std::clamp(static_cast<int>(std::max(a.X, b.X)) + margin, 0, sampletest::kMesaWidth);
+    f.area.y0 = std::clamp(static_cast<int>(std::min(a.Y, b.Y)) - margin, 0, sampletest::kMesaHeight);
+    f.area.y1 = std::clamp(static_cast<int>(std::max(a.Y, b.Y)) + margin, 0, sampletest::kMesaHeight);
+    f.shown = ArmsPixels(f.area);
+    // Nothing of the arms' colour in the upper half of the view.
+    f.elsewhere = ArmsPixels({0, 0, sampletest::kMesaWidth, sampletest::kMesaHeight / 2});
+
+    // With no weapon to hold the arms hide their hands.
+    std::vector<bool> const unlocked = player->m_unlockedWeapons;
+    player->m_unlockedWeapons.assign(unlocked.size(), false);
+    game.Frame();
+    game.Frame();
+    f.hidden = ArmsPixels(f.area);
+    player->m_unlockedWeapons = unlocked;
+    return f;
+}
+
+void ExpectTheForearmLowInTheView(Forearm const& f)
+{
+    ASSERT_TRUE(f.missing.empty()) << f.missing;
+    // Both ends in the lower half of the view, right of its centre.
+    EXPECT_GT(f.jointY, sampletest::kMesaHeight / 2.0f);
+    EXPECT_GT(f.handY, sampletest::kMesaHeight / 2.0f);
+    EXPECT_GT(f.area.x0, sampletest::kMesaWidth / 2 - 24);
+    // A forearm 10 units thick seen from a few tens of units away covers a few hundred pixels.
+    EXPECT_GT(f.shown, 200) << "the forearm in its colour where it falls (" << f.area.x0 << "," << f.area.y0 << ")-("
+                            << f.area.x1 << "," << f.area.y1 << ")";
+    EXPECT_EQ(f.elsewhere, 0);
+    EXPECT_EQ(f.hidden, 0) << "the arms' colour left with the hands hidden";
+}
+
+TEST(SampleArmsMesa, TheRightForearmIsDrawnLowInTheViewAndGoesWithTheHands)
+{
+    Forearm f;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { f = MeasureForearm(game); });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
-    ASSERT_TRUE(missing.empty()) << missing;
+    ExpectTheForearmLowInTheView(f);
+}
 
-    // Both ends in the lower half of the view, right of its centre.
-    EXPECT_GT(jointY, sampletest::kMesaHeight / 2.0f);
-    EXPECT_GT(handY, sampletest::kMesaHeight / 2.0f);
-    EXPECT_GT(area.x0, sampletest::kMesaWidth / 2 - 24);
-    // A forearm 10 units thick seen from a few tens of units away covers a few hundred pixels.
-    EXPECT_GT(shown, 200) << "the forearm in its colour where it falls (" << area.x0 << "," << area.y0 << ")-("
-                          << area.x1 << "," << area.y1 << ")";
-    EXPECT_EQ(elsewhere, 0);
-    EXPECT_EQ(hidden, 0) << "the arms' colour left with the hands hidden";
+// The same in a match the program hosts, once its own player has spawned.
+TEST(SampleArmsMesa, InAMatchTheHostsPlayerSeesItsRightForearmLowInTheView)
+{
+    Forearm f;
+    bool played = false;
+    std::string why;
+    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::LoopbackLink const link(game);
+        played = sampletest::HostSampleMatchAndSpawn(game, why);
+        if (played)
+            f = MeasureForearm(game);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(played) << why;
+    ExpectTheForearmLowInTheView(f);
 }
 
 } // namespace

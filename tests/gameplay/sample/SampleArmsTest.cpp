@@ -2,7 +2,8 @@
 // engine's reader with its skeleton, its skin's joints and weights and the clips' tracks; and the
 // player of the sample mission carries them (the game spawns them from the player's record), sees
 // through their camera, holds the rifle in their hand, and they idle, fire while the player
-// shoots and reload while it reloads.
+// shoots and reload while it reloads; in a match the host's own player carries them the same way.
+#include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 #include "lumora/collada/animation/AnimationFixture.h"
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -159,9 +161,10 @@ int ClipAnim(LevelSceneObject const& model, sample::SampleData const& data, samp
     return model.FindAnim(data.Id(std::string(sample::kArmsAnimPrefix) + sample::ArmsClipName(clip) + "_lsdb"));
 }
 
-TEST_F(SampleMission, ThePlayerCarriesItsArmsThatHoldTheRifleFireAndReload)
+// The world's player carries its arms, sees through their camera, holds the rifle in their hand,
+// and they idle, fire while it shoots and reload while it reloads.
+void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
 {
-    World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
     Character* player = Character::Cast(world->m_player);
     ASSERT_NE(player, nullptr);
@@ -208,23 +211,49 @@ TEST_F(SampleMission, ThePlayerCarriesItsArmsThatHoldTheRifleFireAndReload)
     ASSERT_TRUE(player->StartAction_Shoot());
     bool fired = false;
     for (int i = 0; i < 5 && !fired; ++i) {
-        mGame->Frame();
+        game.Frame();
         fired = model->GetCurrentAnim() == fire;
     }
     EXPECT_TRUE(fired) << "the arms fire while the player shoots";
     player->EndAction_Shoot();
     for (int i = 0; i < 3; ++i)
-        mGame->Frame();
+        game.Frame();
     EXPECT_EQ(model->GetCurrentAnim(), idle);
 
     // Reloading plays the reload clip.
     ASSERT_TRUE(player->StartAction_Reload());
     bool reloaded = false;
     for (int i = 0; i < 5 && !reloaded; ++i) {
-        mGame->Frame();
+        game.Frame();
         reloaded = model->GetCurrentAnim() == reload;
     }
     EXPECT_TRUE(reloaded) << "the arms reload while the player reloads";
+}
+
+TEST_F(SampleMission, ThePlayerCarriesItsArmsThatHoldTheRifleFireAndReload)
+{
+    ExpectThePlayerCarriesItsArms(*mGame, StartFirstMission());
+}
+
+class SampleMatchArms : public sampletest::SampleMission {
+protected:
+    void TearDown() override
+    {
+        mLink.reset();
+        SampleMission::TearDown();
+    }
+    std::unique_ptr<sampletest::LoopbackLink> mLink;
+};
+
+// In a match the host's own player, once spawned, carries the same arms.
+TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReload)
+{
+    mLink = std::make_unique<sampletest::LoopbackLink>(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    World* world = mGame->Game()->GetWorld();
+    ASSERT_TRUE(world && world->m_isMultiplayer);
+    ExpectThePlayerCarriesItsArms(*mGame, world);
 }
 
 } // namespace

@@ -413,6 +413,7 @@ SampleData MakeSampleData()
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
+    playerMP.ints[10] = kArmsMetatype;  // the same first-person arms as the mission's player
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
     metatype(playerMP, kPlayerMetatypeMP);
     for (int slot = 0; slot < kMatchSlots; ++slot)
