@@ -4,7 +4,8 @@
 // world's update and its draw). Goal: under 33 ms a frame (the game's 30 Hz step).
 // Counters: "start to menus ms" (from the program's start to its main menu state),
 // "start to level ms" (to the level playing), and "peak MiB" (the process's resident high-water
-// mark once the level played, read from /proc/self/status).
+// mark once the level played, read from /proc/self/status) and "peak MiB at menus" (the same mark
+// when the main menu came: the program and its drivers before any level).
 #include "gameplay/sample/SampleGame.h"
 
 #include "GameStart.h"
@@ -91,11 +92,12 @@ void SampleLevelFrame(benchmark::State& state)
     Clock::time_point const start = Clock::now();
     auto* game = new sampletest::SampleGame;
     std::string why;
-    double toMenus = 0.0, toLevel = 0.0;
+    double toMenus = 0.0, toLevel = 0.0, menusPeak = 0.0;
     bool played = game->MyInit();
     if (played) {
         played = game->RunUntil(sampletest::SampleGame::kMenu, 60);
         toMenus = MsSince(start);
+        menusPeak = PeakResidentMiB();
         played = played && game->PlayFirstMission(why);
         toLevel = MsSince(start);
         // The world hides its first frames while it settles.
@@ -110,6 +112,7 @@ void SampleLevelFrame(benchmark::State& state)
         state.counters["start to menus ms"] = toMenus;
         state.counters["start to level ms"] = toLevel;
         state.counters["peak MiB"] = PeakResidentMiB();
+        state.counters["peak MiB at menus"] = menusPeak;
     }
     game->Destroy();
     vnf::DestroyGlobals();
