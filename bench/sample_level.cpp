@@ -5,7 +5,8 @@
 // Counters: "start to menus ms" (from the program's start to its main menu state),
 // "start to level ms" (to the level playing), and "peak MiB" (the process's resident high-water
 // mark once the level played, read from /proc/self/status) and "peak MiB at menus" (the same mark
-// when the main menu came: the program and its drivers before any level).
+// when the main menu came: the program and its drivers before any level) and "peak MiB before
+// start" (the same mark before the program starts: this process with the sample data written).
 #include "gameplay/sample/SampleGame.h"
 
 #include "GameStart.h"
@@ -89,6 +90,7 @@ void SampleLevelFrame(benchmark::State& state)
     Application::g_enableRender = true;
     Application::g_ResumeRenderSkip = 3;
     vnf::init();
+    double const startPeak = PeakResidentMiB();
     Clock::time_point const start = Clock::now();
     auto* game = new sampletest::SampleGame;
     std::string why;
@@ -113,6 +115,7 @@ void SampleLevelFrame(benchmark::State& state)
         state.counters["start to level ms"] = toLevel;
         state.counters["peak MiB"] = PeakResidentMiB();
         state.counters["peak MiB at menus"] = menusPeak;
+        state.counters["peak MiB before start"] = startPeak;
     }
     game->Destroy();
     vnf::DestroyGlobals();
