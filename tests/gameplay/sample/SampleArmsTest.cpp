@@ -9,6 +9,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Weapons/Weapon.h"
@@ -245,8 +246,8 @@ protected:
     std::unique_ptr<sampletest::LoopbackLink> mLink;
 };
 
-// In a match the host's own player, once spawned, carries the same arms.
-TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReload)
+// In a match the host's own player, once spawned, carries the same arms, and again after a death.
+TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloadAndAgainAfterARespawn)
 {
     mLink = std::make_unique<sampletest::LoopbackLink>(*mGame);
     std::string why;
@@ -254,6 +255,37 @@ TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloa
     World* world = mGame->Game()->GetWorld();
     ASSERT_TRUE(world && world->m_isMultiplayer);
     ExpectThePlayerCarriesItsArms(*mGame, world);
+    if (HasFatalFailure())
+        return;
+
+    // Killed and spawned again at a spawn point, the player sees through its arms again, the
+    // rifle in their hand.
+    WorldSynchronizer* sync = mGame->Game()->GetWorldSynchronizer();
+    WorldMatchWorld* match = mGame->Game()->GetMatchWorld();
+    ASSERT_TRUE(sync && match);
+    int const me = sync->GetLocalPlayerId();
+    Character* player = Character::Cast(world->m_player);
+    auto* arms = dynamic_cast<FPArms*>(player->m_fpArms);
+    match->ApplyDamage(me, me, 10.0f * sample::kCharacterHealth, 0);
+    for (int i = 0; i < 10; ++i)
+        mGame->Frame();
+    ASSERT_LE(match->Health(me), 0.0f) << "the player died";
+    EXPECT_TRUE(arms->IsInDeadState());
+    ASSERT_EQ(sync->RequestRespawn(me), 1);
+    for (int i = 0; i < 5; ++i)
+        mGame->Frame();
+    EXPECT_GT(match->Health(me), 0.0f);
+    EXPECT_EQ(player->m_fpArms, arms) << "the same arms";
+    EXPECT_FALSE(arms->IsInDeadState());
+    CustomSceneManager* scene = world->GetScene().GetSceneManager();
+    EXPECT_EQ(scene->getActiveCamera().get(), arms->GetCamera());
+    EXPECT_TRUE(arms->HasCameraFocus());
+    EXPECT_TRUE(arms->m_flags & GameObject::VISIBLE);
+    EXPECT_FALSE(player->m_flags & GameObject::VISIBLE);
+    auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->GetModelNode(), nullptr);
+    EXPECT_EQ(rifle->GetModelNode()->getParent(), SceneObject::FindNodeByNameInThisLSDBOnly(arms->GetModelNode(), sample::kArmsGunHold));
 }
 
 } // namespace

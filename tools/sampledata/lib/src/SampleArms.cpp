@@ -22,11 +22,14 @@ constexpr float kRigRestPitch = -0.10471976f;
 constexpr char const* kArmsAnimFolder = "data/fparms/animations/";
 constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
 
-// Condition leaves the arms pass on to their owner: it shoots, it reloads.
-constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275;
+// Condition leaves the arms pass on to their owner: it shoots, it reloads, its health.
+constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275, kOwnerHealth = 135;
+// The state type the game reads as the arms' dead state (a match's armory and death screen wait
+// on it).
+constexpr std::int32_t kDeadStateType = 18;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload };
+enum { kIdle, kFire, kReload, kDead };
 
 std::string JointId(std::string const& name)
 {
@@ -100,10 +103,12 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     d.DefaultClip = {"all", 0, lengthMs};
 }
 
-// Idle until the owner shoots or reloads; each plays its clip while it lasts.
+// Idle until the owner shoots or reloads; each plays its clip while it lasts. Dead while the
+// owner has no health, idle again once it has.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, kOwnerHealth, sm::Literal(0), kDead};
     gd::ObjectStateFields idle;
     idle.anim = ArmsClipName(ArmsClip::Idle);
     idle.blendTime = 100;
@@ -112,10 +117,13 @@ std::string ArmsMachine()
     gd::ObjectStateFields reload;
     reload.anim = ArmsClipName(ArmsClip::Reload);
     reload.blendTime = 100;
+    gd::ObjectStateFields dead;
+    dead.anim = idle.anim;
     return gd::StateMachineFile({
-        gd::ObjectState(9, {{kOwnerReloads, kReload}, {kOwnerShoots, kFire}}, idle),
-        gd::ObjectState(9, {{kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
-        gd::ObjectState(9, {{sm::Not, kOwnerReloads, kIdle}}, reload),
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}}, idle),
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
+        gd::ObjectState(9, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
+        gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
     });
 }
 
