@@ -6,6 +6,7 @@
 // played as a match over the link the menus started. Then, against a host in another process,
 // "Join" searches and the host list's first slot joins it: the menus go on to the level the
 // host's settings name.
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -20,12 +21,10 @@
 #include "vntools/SampleMission.h"
 #include "support/Process.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,47 +34,21 @@
 namespace {
 
 namespace sample = vntools::sample;
-using Pixel = std::array<int, 3>;
+using sampletest::NearColour;
+using sampletest::Pixel;
+using sampletest::PixelText;
 using MMS = MultiplayerMatchSettings;
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-
-std::vector<unsigned char> gFrame;
-
-void Capture(int)
-{
-    gFrame.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
-}
 
 Pixel At(float stageX, float stageY)
 {
     sampletest::ScreenPoint const p = sampletest::StageOnScreen(stageX, stageY);
-    if (gFrame.size() != static_cast<std::size_t>(kWidth * kHeight * 4))
-        return {-1, -1, -1};
-    std::size_t const i = (static_cast<std::size_t>(kHeight - 1 - p.y) * kWidth + static_cast<std::size_t>(p.x)) * 4;
-    return {gFrame[i], gFrame[i + 1], gFrame[i + 2]};
+    return sampletest::MesaPixel(p.x, p.y);
 }
 
 // Inside a button, away from its label.
 Pixel InButton(sample::MenuButton const& b)
 {
     return At(static_cast<float>(b.x0) + 10.0f, static_cast<float>(b.y0) + 6.0f);
-}
-
-bool Near(Pixel p, std::array<std::uint8_t, 3> c, int tolerance = 8)
-{
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::abs(p[i] - c[i]) > tolerance)
-            return false;
-    return true;
-}
-
-std::string Text(Pixel p)
-{
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
 }
 
 std::string TopScreen()
@@ -254,7 +227,7 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     CWlanIPhone::s_discoveryAddress = "127.0.0.1";
     Seen seen;
     bool const ready = sampletest::RunSampleProgram(
-        true, &Capture, [&seen](sampletest::SampleGame& game) { HostFromTheMenus(game, seen); });
+        true, &sampletest::CaptureMesaFrame, [&seen](sampletest::SampleGame& game) { HostFromTheMenus(game, seen); });
     CWlanIPhone::s_bindAddress = oldBind;
     CWlanIPhone::s_discoveryAddress = oldDiscovery;
     if (!ready)
@@ -262,11 +235,11 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     EXPECT_EQ(seen.startTop, "menu_StartMenu") << seen.why;
     EXPECT_EQ(seen.shownMovie, FrontEndMenus::kMultiplayerMovie);
     EXPECT_EQ(seen.mpTop, "menu_multiplayerstart");
-    EXPECT_TRUE(Near(seen.localButton, sample::kMenuButtonColour)) << Text(seen.localButton);
-    EXPECT_TRUE(Near(seen.background, sample::kMenuBackgroundColour)) << Text(seen.background);
+    EXPECT_TRUE(NearColour(seen.localButton, sample::kMenuButtonColour)) << PixelText(seen.localButton);
+    EXPECT_TRUE(NearColour(seen.background, sample::kMenuBackgroundColour)) << PixelText(seen.background);
     EXPECT_EQ(seen.localTop, "menu_multiplayerlocal");
-    EXPECT_TRUE(Near(seen.hostButton, sample::kMenuButtonColour)) << Text(seen.hostButton);
-    EXPECT_TRUE(Near(seen.localPanel, sample::kMenuPanelColour)) << Text(seen.localPanel);
+    EXPECT_TRUE(NearColour(seen.hostButton, sample::kMenuButtonColour)) << PixelText(seen.hostButton);
+    EXPECT_TRUE(NearColour(seen.localPanel, sample::kMenuPanelColour)) << PixelText(seen.localPanel);
 
     ASSERT_TRUE(seen.played) << seen.why;
     EXPECT_EQ(seen.world, sample::kMatchWorldId);
@@ -291,7 +264,7 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     CWlanIPhone::s_bindAddress = "127.0.0.1";
     CWlanIPhone::s_discoveryAddress = "127.0.0.1";
     Joined joined;
-    sampletest::RunSampleProgram(true, &Capture,
+    sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame,
                                  [&joined](sampletest::SampleGame& game) { JoinFromTheMenus(game, joined); });
     CWlanIPhone::s_bindAddress = oldBind;
     CWlanIPhone::s_discoveryAddress = oldDiscovery;

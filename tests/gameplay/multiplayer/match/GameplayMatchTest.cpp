@@ -191,26 +191,39 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
+        // Without a time limit the lobby lets play start at once.
+        Frames(3);
+        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+        ASSERT_TRUE(sync->IsStateReceived(0));
+    }
+
+    // Loads the generated level in full.
+    void LoadTheLevel()
+    {
         ASSERT_TRUE(folder.Written());
-        MMS& s = gameplay.GetMatchSettings().Settings();
-        s.SetGameMode(GameMode());
-        s.SetScoreLimit(2);
-        s.SetTimeLimit(0);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         gameplay.StartLoadWorld();
         for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
         }
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    }
+
+    // Loads the match level (two points win, no time limit) and takes its HUD, synchronizer
+    // and local player.
+    void LoadTheMatch()
+    {
+        MMS& s = gameplay.GetMatchSettings().Settings();
+        s.SetGameMode(GameMode());
+        s.SetScoreLimit(2);
+        s.SetTimeLimit(0);
+        ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         ASSERT_NE(gameplay.GetWorldSynchronizer(), nullptr);
         gameplay.FocusGain();
         hud = gameplay.GetHud();
         sync = gameplay.GetWorldSynchronizer();
         player = Character::Cast(gameplay.GetWorld()->m_player);
         ASSERT_NE(player, nullptr);
-        // Without a time limit the lobby lets play start at once.
-        Frames(3);
-        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
-        ASSERT_TRUE(sync->IsStateReceived(0));
     }
 
     void Frames(int n, int dt = 100)
@@ -611,12 +624,7 @@ protected:
     // Only the load: a host with a link waits in the lobby for players.
     void SetUp() override
     {
-        ASSERT_TRUE(folder.Written());
-        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
-        gameplay.StartLoadWorld();
-        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
-        }
-        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         sync = gameplay.GetWorldSynchronizer();
         ASSERT_NE(sync, nullptr);
     }
@@ -1350,22 +1358,7 @@ protected:
     // started from it.
     void SetUp() override
     {
-        ASSERT_TRUE(folder.Written());
-        MMS& s = gameplay.GetMatchSettings().Settings();
-        s.SetGameMode(GameMode());
-        s.SetScoreLimit(2);
-        s.SetTimeLimit(0);
-        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
-        gameplay.StartLoadWorld();
-        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
-        }
-        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
-        gameplay.FocusGain();
-        hud = gameplay.GetHud();
-        sync = gameplay.GetWorldSynchronizer();
-        ASSERT_NE(sync, nullptr);
-        player = Character::Cast(gameplay.GetWorld()->m_player);
-        ASSERT_NE(player, nullptr);
+        ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
         sync->StartMatchFromLobby();
         Frames(3);
         ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
