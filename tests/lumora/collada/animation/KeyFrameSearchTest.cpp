@@ -578,6 +578,50 @@ TEST(KeyFrameSearchRemembered, TheIntervalTestIsTheComparisons)
     }
 }
 
+// The remembered interval keeps its keys' value bytes, reading no byte past the value array:
+// keys packed to its very end and keys interleaved with others' (the last one's bytes ending
+// before its stride) sample what the full search gives over every interval, the last included.
+TEST(KeyFrameSearchRemembered, KeyValuesAreReadWithinTheValueArray)
+{
+    using animation_track::CSceneNodePositionEx;
+    const IAnimationTrackEx& track = CSceneNodePositionEx<float>::getInstance();
+    const int count = 12;
+    for (std::uint32_t stride : {12u, 20u}) {
+        HandKeys hand;
+        for (int k = 0; k < count; ++k)
+            hand.Times += Times(EKT_FRAMES_U16, {3 * k + 1});
+        // Exactly as long as the last key's bytes: a read past them is a sanitizer error.
+        std::vector<std::uint8_t> values((count - 1) * stride + 12);
+        for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
+            const float v = static_cast<float>(i % 23) * 1.7f - 9.0f;
+            std::memcpy(values.data() + i, &v, 4);
+        }
+        SAnimationAccessor a;
+        hand.fill(a.samplers[0], EKT_FRAMES_U16, 1, stride);
+        a.samplers[0].values = values.data();
+        a.samplers[0].valueBytes = static_cast<std::uint32_t>(values.size());
+        a.samplerCount = 1;
+        ASSERT_TRUE(a.check(static_cast<const CAnimationTrackEx&>(track).getKeyLayout()));
+        const SAnimationAccessor reference = a;
+        int hint = 0, fullHint = 0;
+        for (float time = 0.0f; time < 3.0f * count * kFrameMs; time += 1000.0f / 60.0f) {
+            float value[3] = {kUntouched, kUntouched, kUntouched};
+            float full[3] = {kUntouched, kUntouched, kUntouched};
+            track.getValue(a, time, value, hint, true);
+            int key = 0;
+            float ratio = 0.0f;
+            if (reference.search(0, time, key, ratio, fullHint) && key + 1 < count)
+                track.getKeyBasedValue(reference, key, key + 1, ratio, full);
+            else
+                track.getKeyBasedValue(reference, key, full);
+            fullHint = key;
+            ASSERT_EQ(hint, fullHint) << "stride " << stride << " time " << time;
+            ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << "stride " << stride << " time " << time;
+        }
+        EXPECT_EQ(a.interval.key(), count - 2) << "stride " << stride; // the last interval was remembered
+    }
+}
+
 TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
 {
     HandKeys keys;

@@ -305,7 +305,27 @@ struct CInterpreterWhole {
             Blender::blend(u, w, 2, out);
         }
     }
-    static SKeyLayout layout()
+    // Two keys copied into a remembered interval: every copy holds KeyBytes, so float keys are
+    // interpolated over whole copies at once and the value's components kept (each component
+    // is computed as lerpAt() computes it).
+    static void lerpInterval(const SAnimationAccessor& a, const SAnimationKeyInterval& i, float t, Value& out)
+    {
+        if constexpr (std::is_same_v<K, float> && std::is_same_v<Blender, CBlenderFloat<N>>) {
+            constexpr int M = SAnimationKeyInterval::KeyBytes / sizeof(float);
+            static_assert(N <= M);
+            float u0[M], u1[M], r[M];
+            std::memcpy(u0, i.keys[0], sizeof(u0));
+            std::memcpy(u1, i.keys[1], sizeof(u1));
+            const float w0 = 1.0f - t;
+            for (int c = 0; c < M; ++c)
+                r[c] = (0.0f + w0 * u0[c]) + t * u1[c];
+            for (int c = 0; c < N; ++c)
+                out[c] = r[c];
+        } else {
+            lerpAt(a, i.keys[0], i.keys[1], t, out);
+        }
+    }
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = static_cast<std::uint32_t>(N * sizeof(K));
@@ -348,7 +368,7 @@ struct CInterpreterComponent {
         else
             out[C] = truncByte(c0 + t * (c1 - c0));
     }
-    static SKeyLayout layout()
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = sizeof(K);
@@ -388,7 +408,7 @@ struct CInterpreterQuaternionAngle {
         const float a1 = decodeKey<K>(a, key1, 0, 0);
         rotation(a, a0 + t * (a1 - a0), out);
     }
-    static SKeyLayout layout()
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = sizeof(K);
@@ -407,6 +427,8 @@ public:
     using Interpreter = typename M::Interpreter;
     using Blender = typename M::Blender;
     using Target = typename M::Target;
+    // What the interpreter reads of a key is in a remembered interval's copy of it.
+    static_assert(Interpreter::layout().keyBytes <= SAnimationKeyInterval::KeyBytes);
 
     int getValueSize() const override { return static_cast<int>(sizeof(Value)); }
     int getType() const override { return M::Type; }
@@ -572,9 +594,12 @@ private:
         }
         // Each branch hands its own value on, so the value stays in registers.
         Value v;
-        const std::uint8_t* key = a.interval.keyValue;
+        const std::uint8_t* key = a.interval.keys[0];
         if (interpolate) [[likely]] {
-            Interpreter::lerpAt(a, key, key + a.samplers[0].stride, a.intervalFraction(time), v);
+            if constexpr (requires { Interpreter::lerpInterval(a, a.interval, 0.0f, v); })
+                Interpreter::lerpInterval(a, a.interval, a.intervalFraction(time), v);
+            else
+                Interpreter::lerpAt(a, key, a.interval.keys[1], a.intervalFraction(time), v);
             emit(v);
         } else {
             Interpreter::decodeAt(a, key, v);
@@ -586,13 +611,29 @@ private:
     template <class Emit>
     static bool evaluateNextKey(const SAnimationAccessor& a, float time, int& hint, Emit emit)
     {
-        const int key = a.searchNextKey(time, hint);
-        if (key < 0)
+        if (!a.atNextKey(time, hint))
+            return false;
+        switch (a.samplers[0].encoding) {
+        case EKT_FRAMES_U8: return stepToNextKey<std::uint8_t, 30>(a, hint, emit);
+        case EKT_FRAMES_U16: return stepToNextKey<std::uint16_t, 30>(a, hint, emit);
+        case EKT_MILLISECONDS_S32: return stepToNextKey<std::int32_t, 1000>(a, hint, emit);
+        default: return false;
+        }
+    }
+    template <class T, int RATE, class Emit>
+    static bool stepToNextKey(const SAnimationAccessor& a, int& hint, Emit emit)
+    {
+        bool after;
+        T tn{};
+        if (!a.template nextKeyAlone<T, RATE>(after, tn))
             return false;
         Value v;
-        Interpreter::decode(a, key, v);
+        Interpreter::decodeAt(a, a.interval.keys[1], v);
         emit(v);
-        hint = key;
+        hint = hint + 1;
+        // After the value: the step moves the next key's bytes.
+        if (after)
+            a.template rememberNext<T, RATE>(tn);
         return true;
     }
     // The value after a search, handed to `emit`; false when there is none.
