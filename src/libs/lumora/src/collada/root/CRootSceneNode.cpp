@@ -11,6 +11,7 @@
 #include "vnf/text/String.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 namespace lumora::collada {
@@ -324,8 +325,13 @@ void CRootSceneNode::onPostLoad()
     attachSkin();
     attachCameras();
     attachParticleSystems();
-    updateAbsolutePosition(true);
-    computeBoundingBox();
+    // A class derived from this one may compute its box otherwise.
+    if (typeid(*this) == typeid(CRootSceneNode)) {
+        updatePositionsAndBoxes();
+    } else {
+        updateAbsolutePosition(true);
+        computeBoundingBox();
+    }
     Flags |= EF_BOX_STALE;
     PostLoaded = true;
 }
