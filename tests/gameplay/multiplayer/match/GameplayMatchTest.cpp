@@ -1644,6 +1644,44 @@ TEST_F(LevelMatchWithArmoryMovie, ClosingTheArmoryOfADeadPlayerPlacesHimAgainOnc
     EXPECT_EQ(game->damageClears, 2);
 }
 
+// The armory a dead player closed stays his screen until the movie hides it; then it is over, and
+// his next death in the match opens it anew, whose close places him again. A hiding armory ends
+// only the armory: a lobby shown meanwhile stays.
+TEST_F(LevelMatchWithArmoryMovie, OnceTheMovieHidesTheArmoryTheNextDeathOpensItAgain)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory) << "the death opened the armory";
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    ASSERT_FALSE(player->IsDead());
+    EXPECT_TRUE(gameplay.IsInArmoryScreen()) << "shown until the movie hides it";
+    Press("armoryHidden");
+    Show({});
+    EXPECT_FALSE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    Frames(2);
+
+    // Killed again in the same match: the armory opens anew, its countdown from the start.
+    gameplay.m_armoryIdleTimer = 1234;
+    hud->m_armorySeconds = 0;
+    int const statusBars = hud->m_statusBarUpdates;
+    Kill();
+    Frames(1);
+    EXPECT_TRUE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->m_statusBarUpdates, statusBars + 1) << "the armory came up";
+    EXPECT_EQ(gameplay.m_armoryIdleTimer, -1);
+    EXPECT_EQ(hud->m_armorySeconds, 30);
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_TRUE(OnASpawnPoint());
+
+    hud->ShowMatchScreen(Screen::Lobby);
+    Press("armoryHidden");
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+}
+
 // What a close does with the screens on the stack and the player's state.
 TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheArmoryOnTopOfTheDeathScreen)
 {
