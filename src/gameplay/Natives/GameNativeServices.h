@@ -72,6 +72,7 @@ public:
     void ClearMissionObjectiveDisplay() override;
     void UpdateHudStatusBar() override;
     void HideHudArmory() override;
+    void HudArmoryHidden() override;
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 

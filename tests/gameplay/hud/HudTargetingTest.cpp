@@ -173,6 +173,39 @@ TEST_F(HudTargetingTest, TheTargetUnderTheReticleSetsTheTargettersAnimation)
     }
 }
 
+// The frame's update aims only when the application's draw mask lacks the HUD's bit; with the
+// bit (the default mask has it) the render pass does, and the update leaves the aim alone.
+TEST_F(HudTargetingTest, TheFramesUpdateAimsOnlyWhenTheDrawMaskLacksTheHudsBit)
+{
+    struct MaskKept {
+        int const mask = Application::s_drawMask;
+        ~MaskKept() { Application::s_drawMask = mask; }
+    } const kept;
+    struct Case {
+        char const* what;
+        int mask;
+        bool aimed;
+    } const cases[] = {
+        {"the default mask", 0x3037, false},
+        {"the HUD's bit alone", 0x1000, false},
+        {"the default mask without the HUD's bit", 0x2037, true},
+        {"nothing drawn", 0, true},
+    };
+    Character* soldier = Enemy(0, 600);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.ClearLockTarget();
+        player->ClearShootTarget();
+        hud.m_onTarget = false;
+        Application::s_drawMask = c.mask;
+        hud.Update(33);
+        EXPECT_EQ(hud.GetLockTarget().object, c.aimed ? soldier : nullptr);
+        EXPECT_EQ(player->GetShootingTarget(), c.aimed ? soldier : nullptr);
+        EXPECT_EQ(hud.m_onTarget, c.aimed);
+        EXPECT_EQ(hud.GetTargetUnderReticle(), c.aimed ? soldier : nullptr);
+    }
+}
+
 TEST_F(HudTargetingTest, AFlickOfTheViewChoosesTheAimPoint)
 {
     struct Case {

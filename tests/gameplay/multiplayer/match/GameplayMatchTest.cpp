@@ -51,11 +51,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1304,6 +1308,139 @@ TEST_F(LevelMatchWithSidesHud, TheNameTagsAndMarkersAreMadeAgainWhenTheSidesChan
     sync->SetComms(nullptr);
 }
 
+// The match level hosting over the UDP link on 127.0.0.1 (on a port the system gives), and a
+// second device in this process: its link and its synchronizer over a stand-in world. The
+// host's frames are the level's, its link updated before each as the application does.
+class LevelMatchOverTheLink : public LevelMatchWithSidesHud {
+protected:
+    static constexpr int kSecondPlayer = 1;
+
+    int GameMode() const override { return MMS::GAME_MODE_TEAM_DEATHMATCH; }
+    void SetUp() override
+    {
+        LevelMatchWithSidesHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        clock.emplace();
+        hostLink.m_port = 0;
+        ASSERT_TRUE(hostLink.Start(true, nullptr, 0, false));
+        gameplay.SetMatchLink(&hostLink);
+        ASSERT_TRUE(sync->IsServer());
+        clientSettings.SetGameMode(GameMode());
+        clientSettings.SetTimeLimit(0);
+    }
+    void TearDown() override
+    {
+        clientSync.reset();
+        clientLink.reset();
+        gameplay.SetMatchLink(nullptr);
+    }
+
+    void BothFrames()
+    {
+        clock->Advance(16);
+        hostLink.update();
+        if (clientLink)
+            clientLink->update();
+        gameplay.Update(16);
+        if (clientSync)
+            clientSync->Update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool RunUntil(std::function<bool()> const& done)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int frame = 0; frame < 5000 && std::chrono::steady_clock::now() < deadline; ++frame) {
+            BothFrames();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // "Viper" comes: his device connects, then his synchronizer names him to the host.
+    bool Join()
+    {
+        clientLink = std::make_unique<CWlanIPhone>(false);
+        if (!clientLink->Start(false, "127.0.0.1", hostLink.m_port, true))
+            return false;
+        if (!RunUntil([&] { return clientLink->GetConnectionId() == kSecondPlayer; }))
+            return false;
+        WS::PlayerInfo info;
+        std::strcpy(info.name, "Viper");
+        clientSync = std::make_unique<WS>(clientWorld, clientLink.get(), clientSettings);
+        clientSync->Init(info);
+        return RunUntil([&] {
+            return sync->IsSlotOccupied(kSecondPlayer) && gameplay.GetMatchWorld()->GetCharacter(kSecondPlayer);
+        });
+    }
+    // The HUD's calls that make the tags and markers again, since the last look.
+    std::vector<std::string> SideCalls()
+    {
+        std::vector<std::string> calls;
+        for (std::string const& call : hud->m_scriptCalls)
+            if (call == "RefreshDisplayNamesBank 0" || call == "UpdateTargetObjectiveMP")
+                calls.push_back(call);
+        hud->m_scriptCalls.clear();
+        return calls;
+    }
+    bool InResult(char const* name)
+    {
+        WS::MatchResult const& result = sync->GetMatchResult();
+        for (int i = 0; i < result.playerCount; ++i)
+            if (WS::PlayerInfo const* info = sync->GetPlayerInfo(static_cast<int>(result.players[i].slot)))
+                if (std::strncmp(info->name, name, sizeof info->name) == 0)
+                    return true;
+        return false;
+    }
+    // The second player is gone from the host's match: his slot, his character, the scores, and
+    // the tags and markers were made again in the very frame he went.
+    void ExpectGone()
+    {
+        EXPECT_EQ(SideCalls(), (std::vector<std::string>{"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"}));
+        EXPECT_EQ(gameplay.GetMatchWorld()->GetCharacter(kSecondPlayer), nullptr);
+        EXPECT_EQ(sync->GetPlayerCount(), 1);
+        EXPECT_EQ(sync->GetMatchResult().playerCount, 1);
+        EXPECT_FALSE(InResult("Viper"));
+    }
+
+    commstest::LoopbackLinks loopback;
+    std::optional<commstest::FakeClock> clock;
+    CWlanIPhone hostLink{false};
+    MMS clientSettings;
+    matchtest::FakeMatchWorld clientWorld;
+    std::unique_ptr<CWlanIPhone> clientLink;
+    std::unique_ptr<WS> clientSync;
+};
+
+// A player who says he leaves (his synchronizer's disconnect over the link) is gone from the
+// host's match at the frame his message comes; the HUD makes its tags and markers again.
+TEST_F(LevelMatchOverTheLink, APlayerWhoLeavesIsGoneFromTheHostsHudAndScores)
+{
+    SideCalls();
+    ASSERT_TRUE(Join());
+    EXPECT_EQ(SideCalls(), (std::vector<std::string>{"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"}))
+        << "his coming made them";
+    EXPECT_EQ(sync->GetMatchResult().playerCount, 2);
+    EXPECT_TRUE(InResult("Viper"));
+    clientSync->SendDisconnect(true);
+    ASSERT_TRUE(RunUntil([&] { return !sync->IsSlotOccupied(kSecondPlayer); }));
+    ExpectGone();
+}
+
+// A device that goes silent (its link ended without a word) is dropped by the host's link after
+// the silence allowed; the match lets his player go with it, and the HUD hears of it.
+TEST_F(LevelMatchOverTheLink, APlayerWhoseDeviceFallsSilentIsGoneFromTheHostsHudAndScores)
+{
+    ASSERT_TRUE(Join());
+    SideCalls();
+    clientSync.reset();
+    clientLink.reset();
+    clock->Advance(static_cast<int32_t>(CWlanIPhone::kGraceMs + CWlanIPhone::kSilenceMs));
+    ASSERT_TRUE(RunUntil([&] { return !sync->IsSlotOccupied(kSecondPlayer); }));
+    EXPECT_EQ(hostLink.m_connectedSlot[0], 0);
+    ExpectGone();
+}
+
 // A flash reaching the player whitens his HUD; one beyond its radius, one the player's kind
 // is not flashed by, or one reaching only another player does not.
 TEST_F(LevelMatch, AFlashReachingThePlayerWhitensHisHud)
@@ -1635,6 +1772,44 @@ TEST_F(LevelMatchWithArmoryMovie, ClosingTheArmoryOfADeadPlayerPlacesHimAgainOnc
     EXPECT_FALSE(player->IsDead());
     EXPECT_TRUE(OnASpawnPoint());
     EXPECT_EQ(game->damageClears, 2);
+}
+
+// The armory a dead player closed stays his screen until the movie hides it; then it is over, and
+// his next death in the match opens it anew, whose close places him again. A hiding armory ends
+// only the armory: a lobby shown meanwhile stays.
+TEST_F(LevelMatchWithArmoryMovie, OnceTheMovieHidesTheArmoryTheNextDeathOpensItAgain)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory) << "the death opened the armory";
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    ASSERT_FALSE(player->IsDead());
+    EXPECT_TRUE(gameplay.IsInArmoryScreen()) << "shown until the movie hides it";
+    Press("armoryHidden");
+    Show({});
+    EXPECT_FALSE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    Frames(2);
+
+    // Killed again in the same match: the armory opens anew, its countdown from the start.
+    gameplay.m_armoryIdleTimer = 1234;
+    hud->m_armorySeconds = 0;
+    int const statusBars = hud->m_statusBarUpdates;
+    Kill();
+    Frames(1);
+    EXPECT_TRUE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->m_statusBarUpdates, statusBars + 1) << "the armory came up";
+    EXPECT_EQ(gameplay.m_armoryIdleTimer, -1);
+    EXPECT_EQ(hud->m_armorySeconds, 30);
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_TRUE(OnASpawnPoint());
+
+    hud->ShowMatchScreen(Screen::Lobby);
+    Press("armoryHidden");
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
 }
 
 // What a close does with the screens on the stack and the player's state.
