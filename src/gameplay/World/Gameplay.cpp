@@ -19,6 +19,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameWorldScene.h"
 #include "World/Level/LevelFile.h"
+#include "World/Level/LoadArena.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"
@@ -401,6 +402,7 @@ bool Gameplay::RunWorldLoad()
 
 bool Gameplay::LoadWorld()
 {
+    level::LoadArenaScope arena;
     if (m_loadFailed && m_loadStep == 0) {
         m_loadFailed = false;
         m_loadError.clear();

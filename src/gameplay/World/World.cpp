@@ -29,6 +29,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelManagers.h"
+#include "World/Level/LoadArena.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -257,6 +258,7 @@ int World::Load(WorldDescriptor const& descriptor, bool fromCheckpoint)
         return kLoadFailed;
     }
     m_prefix = level::NamePrefix(descriptor.models.front());
+    level::LoadArenaScope arena;
     for (Stage const& stage : s_stages) {
         if (stage.label <= m_loadStep)
             continue;

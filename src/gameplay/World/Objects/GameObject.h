@@ -15,6 +15,7 @@
 #include <lumora/core/aabbox3d.h>
 #include <lumora/core/vector3d.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,9 @@ public:
 
     GameObject(int type, GameObject* owner, World* world);
     virtual ~GameObject();
+    // A level's objects come and go together with its load.
+    static void* operator new(std::size_t size) { return level::LoadArenaAllocate(size); }
+    static void operator delete(void* block) noexcept { level::LoadArenaFree(block); }
     // ---- pooled objects it needs (GameObjectPools.cpp) ----
     // A model that rays are tested against wants room for the impacts on it.
     virtual void CollectGameObjectPool(GameObjectPool& pool);
