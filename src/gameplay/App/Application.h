@@ -194,6 +194,7 @@ protected:
     void FailStartup(std::string const& reason);
 
 private:
+    void ShowBackgroundUnderAddFunds();
     void InitAndroid(int step);
     void UpdateMatchLink();
     void SetMatchLinkOfGameplay(Comms* link);

@@ -90,6 +90,7 @@ public:
     // Play has begun and the game is not paused already, in a cutscene, or (in a match) with
     // the local player dead.
     bool TakesBackgroundPause() const override;
+    bool IsPausedOutsideMatch() const override { return m_paused && !m_worldSynchronizer; }
     // Draws the HUD in the mode the frame calls for; false without a HUD.
     bool DrawHud();
 
