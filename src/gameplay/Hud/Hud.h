@@ -737,6 +737,15 @@ public:
     void UpdateStatusBarIGM() override;
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
     void HideArmory() override;
+    // The match's screens on the current movie (HudMatchScreens.cpp): the armory pushed, the
+    // lobby alone on the stack, the error box with its message and code.
+    void ShowMatchScreen(MatchScreen screen) override;
+    // The armory's choices in its clip's members and the movie's side flag.
+    void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist) override;
+    // The respawn countdown: the timer clip's frame and the seconds in its label.
+    void SetArmoryCountdown(int frame, int seconds) override;
+    MenuBase* GetArmoryScreen() const;
+    MenuBase* GetMatchLobbyScreen() const;
     // The name tags of the attached character's world again (the teams changed).
     void RefreshDisplayNamesBank() override;
     // The tutorial hint and the radio dialog go (a level loads).

@@ -1851,6 +1851,200 @@ TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheA
     }
 }
 
+// The game's HUD over a movie with the match's screens: the death screen, the armory (its
+// countdown's timer clip, label and choices), the lobby and the error box.
+class LevelMatchWithMatchScreens : public LevelMatchWithSpawnWatchingHud {
+protected:
+    static constexpr int kMovie = 11220;
+    // Thirty seconds of frames and the last.
+    static constexpr int kTimerFrames = 901;
+
+    void SetUp() override
+    {
+        LevelMatchWithSpawnWatchingHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        game = dynamic_cast<SpawnWatchingHud*>(hud);
+        ASSERT_NE(game, nullptr);
+        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
+        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        std::vector<std::string> frames;
+        for (int i = 0; i < kTimerFrames; ++i)
+            frames.push_back("f" + std::to_string(i));
+        armory.widgets.emplace_back("timerHolder", "mc_timer", frames);
+        armory.widgets.emplace_back("lbl_timer", "bg", std::vector<std::string>{});
+        armory.widgets.back().field = "lbl";
+        menutest::Screen lobby{"menu_matchLobby", {0, 0, 200, 255}};
+        menutest::Screen box{"menu_messageBox", {200, 200, 0, 255}};
+        box.widgets.emplace_back("lbl_message", "bg", std::vector<std::string>{});
+        box.widgets.back().field = "lbl";
+        box.widgets.emplace_back("general_Error_Code", "bg", std::vector<std::string>{});
+        box.widgets.back().field = "errorCode_lbl";
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box})));
+        menus = std::make_unique<MenuManager>(&env);
+        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
+        menus->PopAllMenu(kMovie);
+        menus->Update(42);
+        game->SetMenuManager(menus.get());
+        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
+        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
+        lobbyScreen = menus->GetMenuByName("menu_matchLobby", kMovie);
+        boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
+        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen);
+    }
+    void TearDown() override
+    {
+        if (game)
+            game->SetMenuManager(nullptr);
+    }
+
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+    }
+    MenuBase* Top() { return menus->GetMenuStackTop(kMovie); }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    vecta::CharacterHandle Find(char const* path, MenuBase* screen)
+    {
+        return menus->GetRoot(kMovie)->find(path, screen->getCharacter());
+    }
+    std::string TextOf(char const* path, MenuBase* screen)
+    {
+        vecta::CharacterHandle field = Find(path, screen);
+        return field.isValid() ? std::string(field.getText().c_str()) : std::string("<none>");
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    MenuBase* lobbyScreen = nullptr;
+    MenuBase* boxScreen = nullptr;
+};
+
+// A death in a running match puts the armory on top of the movie, its choices in the members the
+// movie declared as numbers or texts (others untouched) and the local side in the movie's global;
+// closing it takes it off the movie.
+TEST_F(LevelMatchWithMatchScreens, ADeathPutsTheArmoryOnTheMovieWithItsChoicesAndClosingTakesItAway)
+{
+    vecta::CharacterHandle const clip = armoryScreen->getCharacter();
+    ClipMember::Set(clip, "primChoice", vecta::ASValue(99));
+    ClipMember::Set(clip, "secChoice", vecta::ASValue("none"));
+    ClipMember::Set(clip, "skillChoice", vecta::ASValue(true));
+    bool const terrorist = sync->GetLocalTeam() == 1;
+    menus->SetGlobalVariable("isTerrorist", vecta::ASValue(!terrorist), kMovie);
+    menus->PushMenu(deathScreen, kMovie);
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    EXPECT_EQ(Top(), armoryScreen) << "the armory is the movie's top menu";
+    ASSERT_GE(hud->m_armoryPrimary, 0);
+    ASSERT_GE(hud->m_armorySecondary, 0);
+    struct Member {
+        char const* name;
+        bool isString;
+        std::string text;
+    };
+    Member const members[] = {
+        {"primChoice", true, std::to_string(hud->m_armoryPrimary)},
+        {"secChoice", true, std::to_string(hud->m_armorySecondary)},
+        {"skillChoice", false, ""},
+        {"noChoice", false, ""},
+    };
+    for (Member const& m : members) {
+        SCOPED_TRACE(m.name);
+        vecta::ASValue const v = ClipMember::Get(clip, m.name);
+        ASSERT_EQ(v.isString(), m.isString);
+        if (m.isString) {
+            EXPECT_EQ(std::string(v.toString().c_str()), m.text);
+        }
+    }
+    EXPECT_TRUE(ClipMember::Get(clip, "skillChoice").toBool()) << "a flag member is not the movie's choice";
+    vecta::ASValue const side = menus->GetGlobalVariable("isTerrorist", kMovie);
+    EXPECT_EQ(side.toBool(), terrorist);
+
+    // Still dead a frame later: the armory is not pushed again.
+    int const depth = Depth();
+    Frames(1);
+    EXPECT_EQ(Depth(), depth);
+
+    hud->HideArmory();
+    EXPECT_FALSE(menus->IsMenuInStack(armoryScreen, kMovie));
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+}
+
+// The countdown from the death: the timer clip's frame follows the frames since the death and the
+// label shows the seconds left; a refused respawn shows the end at once.
+TEST_F(LevelMatchWithMatchScreens, TheArmorysCountdownMovesTheTimerClipAndItsLabel)
+{
+    struct Case {
+        char const* what;
+        int updates;
+        bool refused;
+        int frame;
+        char const* seconds;
+    };
+    // Each update of 100 ms is three frames; the first is the death's own frame.
+    Case const cases[] = {
+        {"the death's frame", 1, false, 0, "30"},
+        {"one update later", 2, false, 3, "29"},
+        {"a second later", 11, false, 30, "29"},
+        {"past the second", 12, false, 33, "28"},
+        {"thirty seconds on", 301, false, 900, "0"},
+        {"past the thirty seconds", 305, false, 900, "0"},
+        {"a refused respawn", 2, true, 900, "0"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (player->IsDead())
+            sync->RequestRespawn(0);
+        hud->HideArmory();
+        Frames(1);
+        ASSERT_FALSE(player->IsDead());
+        Find("mc_timer", armoryScreen).gotoAndStop(kTimerFrames / 2);
+        Find("lbl_timer.lbl", armoryScreen).setText("stale");
+        Kill();
+        for (int i = 0; i < c.updates; ++i) {
+            Frames(1);
+            gameplay.m_respawnRefused = c.refused;
+        }
+        ASSERT_EQ(Top(), armoryScreen);
+        EXPECT_EQ(Find("mc_timer", armoryScreen).getCurrentFrame(), c.frame);
+        EXPECT_EQ(TextOf("lbl_timer.lbl", armoryScreen), c.seconds);
+    }
+}
+
+// The lobby pops every menu of the movie and stands alone; the error box shows its message and
+// code over the rest, once.
+TEST_F(LevelMatchWithMatchScreens, TheLobbyStandsAloneAndTheErrorBoxShowsItsCodeOnce)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    hud->HideArmory();
+    menus->PushMenu(deathScreen, kMovie);
+    menus->PushMenu(armoryScreen, kMovie);
+    gameplay.PushMultiplayerMatchLobby();
+    EXPECT_EQ(Top(), lobbyScreen);
+    EXPECT_EQ(Depth(), 1) << "the lobby pops the rest";
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+
+    Find("lbl_message.lbl", boxScreen).setText("stale");
+    gameplay.m_pendingErrorCode = -2;
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+    EXPECT_EQ(Top(), boxScreen);
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(TextOf("general_Error_Code.errorCode_lbl", boxScreen), "-2");
+    EXPECT_NE(TextOf("lbl_message.lbl", boxScreen), "stale") << "the message is written";
+    Frames(2);
+    EXPECT_EQ(Depth(), 2) << "shown once";
+}
+
 // The match's spawn puts the characters' context in the match; the level's unloading takes it out,
 // so a level played next in the same run is no match.
 TEST_F(LevelMatch, UnloadingTheMatchLevelTakesTheCharactersContextOutOfTheMatch)
