@@ -4,7 +4,9 @@
 // world's update and its draw). Goal: under 33 ms a frame (the game's 30 Hz step).
 // Counters: "start to menus ms" (from the program's start to its main menu state),
 // "start to level ms" (to the level playing), and "peak MiB" (the process's resident high-water
-// mark once the level played, read from /proc/self/status).
+// mark once the level played, read from /proc/self/status) and "peak MiB at menus" (the same mark
+// when the main menu came: the program and its drivers before any level) and "peak MiB before
+// start" (the same mark before the program starts: this process with the sample data written).
 #include "gameplay/sample/SampleGame.h"
 
 #include "GameStart.h"
@@ -88,14 +90,16 @@ void SampleLevelFrame(benchmark::State& state)
     Application::g_enableRender = true;
     Application::g_ResumeRenderSkip = 3;
     vnf::init();
+    double const startPeak = PeakResidentMiB();
     Clock::time_point const start = Clock::now();
     auto* game = new sampletest::SampleGame;
     std::string why;
-    double toMenus = 0.0, toLevel = 0.0;
+    double toMenus = 0.0, toLevel = 0.0, menusPeak = 0.0;
     bool played = game->MyInit();
     if (played) {
         played = game->RunUntil(sampletest::SampleGame::kMenu, 60);
         toMenus = MsSince(start);
+        menusPeak = PeakResidentMiB();
         played = played && game->PlayFirstMission(why);
         toLevel = MsSince(start);
         // The world hides its first frames while it settles.
@@ -110,6 +114,8 @@ void SampleLevelFrame(benchmark::State& state)
         state.counters["start to menus ms"] = toMenus;
         state.counters["start to level ms"] = toLevel;
         state.counters["peak MiB"] = PeakResidentMiB();
+        state.counters["peak MiB at menus"] = menusPeak;
+        state.counters["peak MiB before start"] = startPeak;
     }
     game->Destroy();
     vnf::DestroyGlobals();

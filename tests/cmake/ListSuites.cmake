@@ -14,6 +14,9 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
       "add_test([==[${VN_TEST_PREFIX}/LIST_FAILED]==] [==[${VN_TEST_EXE}]==] --gtest_list_tests)\n")
   else()
     set(content "")
+    # Suites that bind the local link's fixed port (the menus host and search on it): ctest -j
+    # never runs two of them at once.
+    set(fixed_port_suites LevelMatchInApplication SampleMultiplayerMenusMesa)
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by
@@ -25,6 +28,11 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
           "add_test([==[${name}]==] [==[${VN_TEST_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
           "set_tests_properties([==[${name}]==] PROPERTIES LABELS [==[${VN_TEST_LABEL}]==] "
           "TIMEOUT ${VN_TEST_TIMEOUT} WORKING_DIRECTORY [==[${VN_TEST_DIR}]==])\n")
+        list(FIND fixed_port_suites "${suite}" fixed_port)
+        if(NOT fixed_port EQUAL -1)
+          string(APPEND content
+            "set_tests_properties([==[${name}]==] PROPERTIES RESOURCE_LOCK link_fixed_port)\n")
+        endif()
       endif()
     endforeach()
     file(WRITE "${VN_TEST_LIST}.tmp" "${content}")

@@ -12,6 +12,8 @@
 #include "Hud/Input/GyroscopeBase.h"
 #include "Hud/Input/Keyboard.h"
 #include "Hud/Input/TouchScreenWin32.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "App/GameplayState.h"
 #include "App/GameMenus.h"
@@ -538,9 +540,24 @@ void Application::Pause()
     // The level comes back under its in-game menu (the HUD's next frame takes the request).
     if (GameplayState const* gameplay = GameplayState::s_instance; gameplay && gameplay->TakesBackgroundPause())
         RequestPause();
+    else if (gameplay && gameplay->IsPausedOutsideMatch())
+        ShowBackgroundUnderAddFunds();
     if (SoundManager::s_instance)
         SoundManager::s_instance->DeactivateContext();
     m_paused = true;
+}
+
+// The purchase screen over a paused level keeps the HUD's background behind it while away.
+void Application::ShowBackgroundUnderAddFunds()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    if (!menus)
+        return;
+    MenuBase const* funds = menus->GetMenuByName("menu_addFunds", MenuManager::kAllMovies);
+    if (!funds || !funds->IsVisible())
+        return;
+    if (MenuBase* background = menus->GetMenuByName("menu_Background", MenuManager::kAllMovies))
+        background->Show();
 }
 
 void Application::Resume()

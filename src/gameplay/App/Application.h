@@ -159,6 +159,9 @@ public:
     int GetFps() const { return m_fps; }
     bool IsShowDebugInfo() const { return m_showDebugInfo; }
     void SetShowDebugInfo(bool on) { m_showDebugInfo = on; }
+    // Debug shapes over the game (the HUD's aiming boxes); off in play.
+    bool IsDebugRender() const { return m_debugRender; }
+    void SetDebugRender(bool on) { m_debugRender = on; }
     // The right edges of the progress bars drawn so far, oldest first.
     std::vector<int> const& GetProgressBars() const { return m_progressBars; }
 
@@ -191,6 +194,7 @@ protected:
     void FailStartup(std::string const& reason);
 
 private:
+    void ShowBackgroundUnderAddFunds();
     void InitAndroid(int step);
     void UpdateMatchLink();
     void SetMatchLinkOfGameplay(Comms* link);
@@ -238,6 +242,7 @@ private:
     bool m_paused = false;
     bool m_soundReactivate = false;
     bool m_showDebugInfo = false;
+    bool m_debugRender = false;
     int m_fps = 0;
     int m_step = 0;
     int m_lastFrameStep = 0;

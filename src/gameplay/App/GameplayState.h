@@ -58,6 +58,8 @@ public:
     // The application is sent to the background: whether the level in play is to come back
     // paused under its in-game menu (the stand-in plays no level).
     virtual bool TakesBackgroundPause() const { return false; }
+    // Whether a level is paused outside a match (the stand-in plays no level).
+    virtual bool IsPausedOutsideMatch() const { return false; }
     // The online lobby threw the named player out of the running match.
     virtual void KickOutPlayerMP(char const* name) { (void)name; }
     // Whether the level loaded or played is a match level: its sounds load as they are stored.

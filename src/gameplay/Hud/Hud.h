@@ -737,6 +737,15 @@ public:
     void UpdateStatusBarIGM() override;
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
     void HideArmory() override;
+    // The match's screens on the current movie (HudMatchScreens.cpp): the armory pushed, the
+    // lobby alone on the stack, the error box with its message and code.
+    void ShowMatchScreen(MatchScreen screen) override;
+    // The armory's choices in its clip's members and the movie's side flag.
+    void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist) override;
+    // The respawn countdown: the timer clip's frame and the seconds in its label.
+    void SetArmoryCountdown(int frame, int seconds) override;
+    MenuBase* GetArmoryScreen() const;
+    MenuBase* GetMatchLobbyScreen() const;
     // The name tags of the attached character's world again (the teams changed).
     void RefreshDisplayNamesBank() override;
     // The tutorial hint and the radio dialog go (a level loads).
@@ -829,7 +838,18 @@ public:
     // After the pass: a lock target gone from the screen targets is dropped with its lock time;
     // one still there keeps locking for another ms.
     void AgeLockTarget(int ms);
+    // The enemies the player sees; in a match with a lock-on weapon also the enemies' helicopters
+    // and deployed turrets in his line of sight.
     void RefreshScreenTargets();
+    void AddMatchLockOnTargets();
+    // With the application's debug-render switch on: the shot candidates' head squares, chest
+    // and legs boxes through the scene's debug drawing.
+    void RenderDebugReticleTargets();
+    static constexpr std::uint32_t kDebugHeadColour = 0xFF0000FFu;
+    static constexpr std::uint32_t kDebugChestColour = 0xFF00FF00u;
+    static constexpr std::uint32_t kDebugLegsColour = 0xFFFF0000u;
+    static constexpr std::uint32_t kDebugScreenTargetColour = 0xFFFFFFFFu;
+    static constexpr int kMatchLockOnMetatypes[] = {224, 48, 49};
     // The player's aim is assisted: the flash does not blind him, no grenade is in hand, and
     // the weapon he holds allows it.
     bool InAutoAimMode() const;
@@ -851,6 +871,10 @@ public:
     void SetReticleAnim(int anim) { m_reticleAnim = std::max(m_reticleAnim, anim); }
     void ResetReticleAnim() { m_reticleAnim = 0; }
     int GetReticleAnim() const { return m_reticleAnim; }
+    // The targetter's width and height, and its place off the reticle (HUD units; 0 without
+    // either control).
+    Vec GetReticleSize() const;
+    Vec GetReticlePosRelativeToCenter() const;
     // The target the reticle rests on this frame, in shooting range (null: none).
     GameObject* GetTargetUnderReticle() const { return m_targetUnderReticle; }
     // The targetter's cone no longer follows a weapon (the player is gone).

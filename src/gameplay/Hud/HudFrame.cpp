@@ -3,6 +3,7 @@
 // the aiming and shots of the player.
 #include "Hud/Hud.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
@@ -47,6 +48,7 @@
 
 namespace {
 
+constexpr int kDrawMaskHud = 0x1000;
 constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
@@ -610,6 +612,9 @@ void Hud::ShowWarningMessage(bool show, int textId, int durationMs)
 void Hud::Update(int ms)
 {
     GameplayHud::Update(ms);
+    // Normally the render pass aims; with the HUD's draw bit cleared the frame does it.
+    if (!(Application::s_drawMask & kDrawMaskHud))
+        UpdateAutoAim(ms);
     if (m_warningTimer > 0) {
         m_warningTimer -= ms;
         if (m_warningTimer <= 0) {
@@ -688,6 +693,7 @@ void Hud::Update(int ms)
     // In layout-editing mode the controls move under the finger even while the game stands.
     if (IsCustomMode() && m_engine)
         m_engine->Update(ms);
+    RenderDebugReticleTargets();
 }
 
 void Hud::UpdateControls(int ms, bool cutsceneControls)
@@ -999,6 +1005,8 @@ void Hud::RefreshScreenTargets()
         if (CreateLockTarget(enemy, target))
             m_autoAim.AddScreenTarget(target);
     }
+    if (m_multiplayer && HasLockOnWeapon())
+        AddMatchLockOnTargets();
 }
 
 bool Hud::CreateLockTarget(GameObject* object, HudLockTarget& target) const

@@ -78,8 +78,12 @@ void Hud::UpdateStatusBarIGM()
 
 void Hud::HideArmory()
 {
-    if (CurrentMatchScreen() == MatchScreen::Armory && m_menus)
-        m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+    if (CurrentMatchScreen() == MatchScreen::Armory) {
+        if (m_menus)
+            m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+        // Closed: the next death opens it again and the death screen may show meanwhile.
+        ShowMatchScreen(MatchScreen::None);
+    }
     UnPause(true);
     PreloadGameplayGlyphs();
 }

@@ -286,6 +286,9 @@ void Hud::Render()
     AgeLockTarget(m_frameTime);
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
+    // The arms sway the weapon by the targetter's place off the reticle.
+    if (auto* arms = m_character ? dynamic_cast<FPArms*>(m_character->m_fpArms) : nullptr)
+        arms->Hud().reticle = GetReticlePosRelativeToCenter();
     RenderLockOnMarker();
 
     // The frame-rate counter, while the settings ask for it.

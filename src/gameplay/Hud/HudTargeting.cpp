@@ -4,6 +4,7 @@
 // placed in HUD units.
 #include "Hud/Hud.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
 #include "Hud/Aim/HudCharacterJudge.h"
@@ -12,10 +13,17 @@
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Input/Thumbstick.h"
 #include "Hud/Widgets/HudRadar.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Weapons/Weapon.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
+#include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -47,12 +55,99 @@ void SetActive(HUDControl* control, bool on)
         control->DeActivate();
 }
 
+// The scene's 2D debug drawing while the application asks for it, else null.
+CustomSceneManager* DebugScene(Character const* c)
+{
+    Application const* app = Application::s_instance;
+    if (!app || !app->IsDebugRender() || !c || !c->m_world)
+        return nullptr;
+    return c->m_world->m_roomScene;
+}
+
+void DebugRect(CustomSceneManager& scene, HudBox const& box, std::uint32_t colour)
+{
+    if (box.right < box.left)
+        return;
+    scene.RenderDebug(lumora::core::rect<float>(box.left, box.top, box.right, box.bottom), lumora::video::SColor(colour));
+}
+
 } // namespace
+
+void Hud::RenderDebugReticleTargets()
+{
+    CustomSceneManager* scene = DebugScene(m_character);
+    if (!scene || !m_shots || !m_judge)
+        return;
+    HudTargetView const& view = GetTargetView();
+    // The candidates point into the screen targets of their shot; the table built since may
+    // have moved.
+    auto const& table = m_autoAim.GetScreenTargets();
+    std::less<HudLockTarget const*> const before;
+    for (HudLockTarget const* t : m_shots->GetCandidates()) {
+        if (table.empty() || before(t, table.data()) || !before(t, table.data() + table.size()))
+            continue;
+        Character const* c = Character::Cast(t->object);
+        if (!c)
+            continue;
+        if (c->IsHuman()) {
+            // The head's square: half a side is what 15 units above the head measure on screen.
+            GameObject::vec3 const head = c->GetHeadPosition();
+            Vec centre, above;
+            if (view.ScreenPoint(head, centre) && view.ScreenPoint(head + GameObject::vec3(0.0f, 15.0f, 0.0f), above)) {
+                float const r = (above - centre).getLength();
+                DebugRect(*scene, {centre.X - r, centre.Y - r, centre.X + r, centre.Y + r}, kDebugHeadColour);
+            }
+        }
+        DebugRect(*scene, m_judge->GetChestScreenRect(t->object), kDebugChestColour);
+        DebugRect(*scene, m_judge->GetLegsScreenRect(t->object), kDebugLegsColour);
+    }
+}
+
+void Hud::AddMatchLockOnTargets()
+{
+    World* world = m_character ? m_character->m_world : nullptr;
+    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+    if (!objects)
+        return;
+    IterationConditionMetatypes condition(kMatchLockOnMetatypes, static_cast<int>(std::size(kMatchLockOnMetatypes)));
+    int count = 0;
+    objects->FillList(&condition, -1, nullptr, count, false);
+    std::vector<GameObject*> found(static_cast<std::size_t>(count));
+    objects->FillList(&condition, count, found.data(), count, false);
+    HudTargetView const& view = GetTargetView();
+    GameObject::vec3 const head = m_character->GetHeadPosition();
+    for (GameObject* object : found) {
+        Character const* body = Character::Cast(object);
+        if (!body || body->GetHealthPoints() <= 0.0f || !m_character->IsEnemyWith(object->m_user))
+            continue;
+        GameObject* blocker = nullptr;
+        if (!view.LineOfSight(*m_character, *object, head, object->GetPosition() - head, blocker))
+            continue;
+        HudLockTarget target;
+        if (CreateLockTarget(object, target))
+            m_autoAim.AddScreenTarget(target);
+    }
+}
 
 Hud::Vec Hud::ReticlePixels() const
 {
     HUDControl const* reticle = FindControl("Reticle");
     return reticle ? HudToPixels(reticle->GetAbsolutePosition()) : AimCentre();
+}
+
+Hud::Vec Hud::GetReticleSize() const
+{
+    HUDControl const* targetter = FindControl("ReticleTargetter");
+    return targetter ? targetter->GetSize() : Vec(0, 0);
+}
+
+Hud::Vec Hud::GetReticlePosRelativeToCenter() const
+{
+    HUDControl const* targetter = FindControl("ReticleTargetter");
+    HUDControl const* reticle = FindControl("Reticle");
+    if (!targetter || !reticle)
+        return {0, 0};
+    return targetter->GetAbsolutePosition() - reticle->GetAbsolutePosition();
 }
 
 Hud::Vec Hud::PixelsToHud(Vec pixels) const
@@ -199,6 +294,8 @@ void Hud::UpdateAutoAim(int ms)
             break;
         if (!CanLockTarget(t.object))
             continue;
+        if (CustomSceneManager* scene = DebugScene(c))
+            DebugRect(*scene, t.rect, kDebugScreenTargetColour);
         Character const* tc = Character::Cast(t.object);
         bool const human = tc && tc->IsHuman();
         int const seen = c ? view.SeenPoints(*c, *t.object) : 0;

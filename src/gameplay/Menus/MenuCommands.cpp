@@ -26,6 +26,9 @@ vecta::CharacterHandle TopClip(vecta::RuzoDA& player)
 
 void PushMenu(MenuBase&, char const* argument)
 {
+    // The online error box stays on top until the player answers it.
+    if (MenuCommandEnv().IsOnlineErrorShowing())
+        return;
     MenuManager::s_instance->PushMenuByName(argument);
     MenuCommandEnv().UpdateHudStatusBar();
 }

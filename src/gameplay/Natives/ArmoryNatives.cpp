@@ -465,6 +465,9 @@ void NativeHideArmory(vecta::FunctionCall const& call)
 
 void NativeArmoryIsHiding(vecta::FunctionCall const& call)
 {
-    if (NativeArgs(call, ""))
-        GetNativeServices().SetArmoryTimer(-1);
+    if (!NativeArgs(call, ""))
+        return;
+    NativeServices& services = GetNativeServices();
+    services.SetArmoryTimer(-1);
+    services.HudArmoryHidden();
 }

@@ -72,6 +72,7 @@ public:
     void ClearMissionObjectiveDisplay() override;
     void UpdateHudStatusBar() override;
     void HideHudArmory() override;
+    void HudArmoryHidden() override;
     void GoToMainMenu() override;
     void SendMenuCommand(char const* menu, char const* command, char const* argument) override;
 
@@ -99,6 +100,17 @@ public:
     bool BuySinglePlayerItem(int item, int& price) override;
     // What the running match's statistics unlocked; false without a match.
     bool GetMatchUnlocks(NativeMatchUnlocks& unlocks) override;
+    // The armory of the running match (GameNativeServicesMatch.cpp): its screens on the current
+    // movie's stack, the gameplay state's armory timer, and the local player's death and respawn
+    // (asked of the match's synchronizer).
+    bool IsInMatchLobby() override;
+    int GetMenuStackDepth() override;
+    bool IsMenuInStack(char const* name) override;
+    void PopTopMenu() override;
+    int GetArmoryTimer() override;
+    void SetArmoryTimer(int ms) override;
+    bool IsPlayerDead() override;
+    void RespawnPlayer() override;
     // Another player's country: the profile manager's, when it holds that player's profile.
     int GetPlayerCountryIndex(std::string const& name) override;
     void RequestPlayerProfile(std::string const& name, int mask) override;

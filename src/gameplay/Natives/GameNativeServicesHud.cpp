@@ -37,6 +37,13 @@ void GameNativeServices::HideHudArmory()
         hud->HideArmory();
 }
 
+void GameNativeServices::HudArmoryHidden()
+{
+    // Only the armory ends here: a lobby or an error box shown since stays.
+    if (Hud* hud = LevelHud(); hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Armory)
+        hud->ShowMatchScreen(GameplayHud::MatchScreen::None);
+}
+
 void GameNativeServices::ClearMissionObjectiveDisplay()
 {
     if (Hud* hud = LevelHud())

@@ -131,6 +131,8 @@ public:
     virtual void PopTopMenu() {}
     virtual void UpdateHudStatusBar() {}
     virtual void HideHudArmory() {}
+    // The movie's armory has gone: the HUD's armory screen is over, so the next death opens it.
+    virtual void HudArmoryHidden() {}
     virtual int GetArmoryTimer() { return -1; }
     virtual void SetArmoryTimer(int) {}
     virtual bool IsPlayerDead() { return false; }

@@ -1,5 +1,7 @@
 #include "World/GameWorldScene.h"
 
+#include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Core/Sys.h"
 #include "Level/CurtainManager.h"
 #include "Level/GraphicalPool.h"
@@ -13,6 +15,7 @@
 #include "World/World.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
+#include "lumora/core/CMatrix4.h"
 #include "lumora/core/quaternion.h"
 #include "lumora/scene/camera/CCameraSceneNode.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -211,7 +214,8 @@ void GameWorldScene::SetActiveCamera(bool on)
 {
     WorldScene::SetActiveCamera(on);
     if (!on) {
-        if (m_camera && m_manager.getActiveCamera() == m_camera.get())
+        lumora::scene::ICameraSceneNode* active = m_manager.getActiveCamera().get();
+        if (active && (active == m_camera.get() || active == ArmsCamera()))
             m_manager.setActiveCamera(nullptr);
         return;
     }
@@ -223,29 +227,64 @@ void GameWorldScene::SetActiveCamera(bool on)
         m_camera->setFarValue(m_manager.GetFarClip());
         m_manager.getRootSceneNode()->addChild(m_camera);
     }
-    PlaceCamera();
     m_manager.setActiveCamera(m_camera);
+    PlaceCamera();
 }
+
+lumora::scene::ICameraSceneNode* GameWorldScene::ArmsCamera() const
+{
+    Character const* player = m_world ? Character::Cast(m_world->m_player) : nullptr;
+    CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
+    return arms ? arms->GetCamera() : nullptr;
+}
+
+namespace {
+
+// Puts a camera's eye on a world point looking along a direction, whichever node carries it.
+void AimAt(lumora::scene::ICameraSceneNode& camera, lumora::core::vector3df const& eye, lumora::core::vector3df const& direction)
+{
+    lumora::core::vector3df local = eye;
+    if (lumora::scene::ISceneNode* parent = camera.getParent()) {
+        SceneObject::ForceUpdateAbsoluteTransformation(parent);
+        lumora::core::matrix4 toParent;
+        if (parent->getAbsoluteTransformation().getInverse(toParent))
+            toParent.transformVect(local);
+    }
+    camera.setPosition(local);
+    camera.setTarget(eye + direction * 100.0f);
+    camera.setUpVector(lumora::core::vector3df(0, 1, 0));
+    camera.updateAbsolutePosition(false);
+    if (auto* plain = dynamic_cast<lumora::scene::CCameraSceneNode*>(&camera))
+        plain->recalculateMatrices();
+}
+
+} // namespace
 
 void GameWorldScene::PlaceCamera()
 {
     GameObject const* player = m_world ? m_world->m_player : nullptr;
     if (!m_camera || !player)
         return;
+    // The player's view is seen through the camera of its first-person arms when it has them
+    // (the arms are drawn only while their camera is the view), else through the scene's own.
+    // Another camera made active by the game (a sight, a cut) is left alone.
+    lumora::scene::ICameraSceneNode* view = m_camera.get();
+    if (lumora::scene::ICameraSceneNode* arms = ArmsCamera())
+        view = arms;
+    lumora::scene::ICameraSceneNode* active = m_manager.getActiveCamera().get();
+    if (active != view && (active == m_camera.get() || (active && active == ArmsCamera())))
+        m_manager.setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(view));
     if (lumora::video::IVideoDriver* driver = m_manager.getVideoDriver())
         if (driver->getCurrentRenderTarget()) {
             auto const size = driver->getCurrentRenderTarget()->getSize();
             if (size.Height > 0)
-                m_camera->setAspectRatio(static_cast<float>(size.Width) / static_cast<float>(size.Height));
+                view->setAspectRatio(static_cast<float>(size.Width) / static_cast<float>(size.Height));
         }
     // Eye height above the floor the player stands on (the player's own place may already be
     // raised to its eyes), else above its place.
     lumora::core::vector3df eye = player->GetPosition();
     eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
-    m_camera->setPosition(eye);
-    m_camera->setTarget(eye + player->GetDirection() * 100.0f);
-    m_camera->updateAbsolutePosition(false);
-    m_camera->recalculateMatrices();
+    AimAt(*view, eye, player->GetDirection());
 }
 
 bool GameWorldScene::Draw()

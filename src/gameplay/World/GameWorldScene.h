@@ -17,6 +17,7 @@ class SceneObject;
 
 namespace lumora::scene {
 class CCameraSceneNode;
+class ICameraSceneNode;
 }
 
 // A level's scene database (or a level object's model) as a scene object.
@@ -154,6 +155,8 @@ public:
 private:
     // The camera at the player's eyes (none without a player).
     void PlaceCamera();
+    // The camera of the player's first-person arms, or null.
+    lumora::scene::ICameraSceneNode* ArmsCamera() const;
 
     CustomSceneManager& m_manager;
     float m_lodFactor = 1.0f;

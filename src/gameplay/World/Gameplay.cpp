@@ -19,6 +19,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameWorldScene.h"
 #include "World/Level/LevelFile.h"
+#include "World/Level/LoadArena.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"
@@ -401,6 +402,7 @@ bool Gameplay::RunWorldLoad()
 
 bool Gameplay::LoadWorld()
 {
+    level::LoadArenaScope arena;
     if (m_loadFailed && m_loadStep == 0) {
         m_loadFailed = false;
         m_loadError.clear();
@@ -440,8 +442,9 @@ bool Gameplay::LoadWorld()
         // A match level opened without a link is hosted on the local network: the settings name
         // the level, and the application's new link is handed to this state.
         if (m_worldDescriptor->multiplayer && !m_matchLink && Application::s_instance) {
-            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
+            // After the start: the new host link takes the menus' settings, this level named.
             Application::s_instance->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0);
+            m_matchSettings.Settings().SetWorldId(m_worldToLoad);
         }
         // The load may take longer than the link's silence limit: its peers' clocks start now.
         if (m_matchLink)

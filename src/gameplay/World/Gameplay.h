@@ -90,6 +90,7 @@ public:
     // Play has begun and the game is not paused already, in a cutscene, or (in a match) with
     // the local player dead.
     bool TakesBackgroundPause() const override;
+    bool IsPausedOutsideMatch() const override { return m_paused && !m_worldSynchronizer; }
     // Draws the HUD in the mode the frame calls for; false without a HUD.
     bool DrawHud();
 
@@ -235,6 +236,9 @@ public:
     int m_touchResetFrames = 0;
     int m_endOfMatchTimer = 0;
     int m_armoryIdleTimer = -1;
+    // The armory's closing: ms since its close was asked for, -1 when stopped (the armory's
+    // movie stops it as it hides); a close while it runs is ignored.
+    int m_armoryTimer = -1;
     int m_lobbySecondsShown = -1;
     int m_pendingErrorCode = 0;
     bool m_errorBoxShown = false;

@@ -4,6 +4,7 @@
 #include "World/Gameplay.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"
@@ -79,6 +80,10 @@ bool IsLocalPlayerDead(World const* world)
 void Gameplay::SetMatchLink(Comms* link)
 {
     m_matchLink = link;
+    // A host starting a match sends the settings the menus saved: there is one record.
+    if (link && link->m_host && !m_worldSynchronizer)
+        if (GameSettings* settings = GameSettings::GetInstance())
+            m_matchSettings.Settings() = settings->GetMatchSettings();
     // A running match goes on without a link that ended (on this device alone) rather than
     // speak through one that is gone.
     if (m_worldSynchronizer)
@@ -181,6 +186,16 @@ void Gameplay::DestroyWorldSynchronizer()
         m_hud->ClearAllMPIngame();
     if (m_world)
         m_world->m_matchRole = nullptr;
+    if (m_worldSynchronizer) {
+        // The characters' context outlives the level (the game has one for the run): a level
+        // played after this one is in no match.
+        CharacterContext& context = CharacterContext::Of(nullptr, m_world ? m_world->m_player : nullptr);
+        context.inMatch = false;
+        context.isServer = false;
+        context.networkActive = false;
+        context.gameMode = 0;
+    }
+    m_armoryTimer = -1;
     if (m_matchWorld) {
         m_matchWorld->onGameplayEvent = nullptr;
         m_matchWorld->onZoneCaptured = nullptr;

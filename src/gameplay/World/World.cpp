@@ -29,6 +29,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Level/LevelFile.h"
 #include "World/Level/LevelManagers.h"
+#include "World/Level/LoadArena.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Gameplay.h"
@@ -257,6 +258,7 @@ int World::Load(WorldDescriptor const& descriptor, bool fromCheckpoint)
         return kLoadFailed;
     }
     m_prefix = level::NamePrefix(descriptor.models.front());
+    level::LoadArenaScope arena;
     for (Stage const& stage : s_stages) {
         if (stage.label <= m_loadStep)
             continue;
@@ -547,7 +549,8 @@ bool World::StagePlayer(WorldDescriptor const& d, bool)
 
 bool World::StagePools(WorldDescriptor const& d, bool)
 {
-    GameObjectList::NameIndexScope names(*m_gameObjectManager);
+    // The index outlives the stage: the initialisation looks the same objects up again.
+    GameObjectList::NameIndexScope names(*m_gameObjectManager, true);
     GameObjectPool request;
     for (Structs::WorldDescriptor::Pool const& pool : d.objectPools)
         request.Request(pool.poolMetatype, pool.poolCount);
@@ -815,6 +818,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
     if (!d.failTextIds.empty() && d.failTextIds.front() != -1)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_followerCount = 0;
     CreateAwarenessManager();
     m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
@@ -1011,6 +1015,7 @@ GameObjectManager& World::CreateGameObjectManager()
         m_lightSwitch->SetToObjectHeight(static_cast<GameObject const*>(nullptr));
     m_graphicalPool->ForgetUsers();
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
+    m_followerCount = 0;
     m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;
     m_coverZones.clear();
     m_perks.clear();
@@ -1039,6 +1044,7 @@ void World::AddFollower(GameObject* follower)
     for (GameObject*& slot : m_followers) {
         if (!slot) {
             slot = follower;
+            ++m_followerCount;
             return;
         }
     }
@@ -1048,9 +1054,14 @@ void World::AddFollower(GameObject* follower)
 
 void World::RemoveFollower(GameObject* follower)
 {
-    for (GameObject*& slot : m_followers)
-        if (slot == follower)
+    if (!follower)
+        return;
+    for (GameObject*& slot : m_followers) {
+        if (slot == follower) {
             slot = nullptr;
+            --m_followerCount;
+        }
+    }
 }
 
 namespace {

@@ -314,6 +314,8 @@ public:
     int m_aiTimer1 = -1, m_aiTimer2 = -1;
     static constexpr int kGrenadeTimerMs = 2000;
     GameObject* m_followers[kFollowerSlots] = {};
+    // Slots of m_followers in use: while 0, an object going away skips the walk over them.
+    int m_followerCount = 0;
     bool m_isMultiplayer = false;
     bool m_infraVision = false;
     float m_lightmapFactor[3] = {};

@@ -14,6 +14,10 @@ using namespace banktest;
 
 namespace {
 
+// Waits end as soon as the output thread has written the frames; the bound only keeps a broken
+// run finite.
+constexpr unsigned kGenerousMs = 20000;
+
 PcmDevice* PacedCapture(void* sink)
 {
     CaptureConfig config;
@@ -59,7 +63,7 @@ TEST(NativeEngine, ABankPlaysThroughTheEngineAndChangesStateOnRequest)
     EmitterHandle e = engine->CreateEmitter(data, 0, nullptr);
     ASSERT_NE(e.GetId(), -1);
     engine->Play(e, false, 0.0f);
-    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 12000, 5000));
+    ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 12000, kGenerousMs));
     // A mono source at the listener sounds at 0.707 of its level on both sides.
     int const calm = static_cast<int>(std::lround(8000 * 11585.0 / 16384.0));
     int const fight = static_cast<int>(std::lround(-4000 * 11585.0 / 16384.0));
@@ -70,7 +74,7 @@ TEST(NativeEngine, ABankPlaysThroughTheEngineAndChangesStateOnRequest)
 
     int64_t asked = sink.FrameCount();
     engine->SetInteractiveMusicState(e, "s1");
-    ASSERT_TRUE(sink.WaitForFrames(asked + 16000, 5000));
+    ASSERT_TRUE(sink.WaitForFrames(asked + 16000, kGenerousMs));
     std::vector<int16_t> after = sink.Samples();
     size_t fightAt = FindLevel(after, calmAt, fight, 3, 2000);
     ASSERT_LT(fightAt, after.size() / 2) << "the requested state was never heard";

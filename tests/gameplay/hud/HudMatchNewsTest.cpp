@@ -192,4 +192,5 @@ TEST_F(HudMatchNewsTest, ClosingTheArmoryTakesItsMenusAndResumes)
     hud.ShowMatchScreen(GameplayHud::MatchScreen::Armory);
     hud.HideArmory();
     EXPECT_EQ(menus->GetMenuStackTop(kMatchMovie), nullptr);
+    EXPECT_EQ(hud.CurrentMatchScreen(), GameplayHud::MatchScreen::None) << "closed: the next death opens it again";
 }

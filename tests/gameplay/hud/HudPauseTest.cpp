@@ -10,10 +10,12 @@
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
 #include "App/Application.h"
+#include "App/GameplayState.h"
 #include "Data/StringMgr.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
+#include "support/GameplayStateHost.h"
 #include "vnf/app/Globals.h"
 
 #include <gtest/gtest.h>
@@ -438,4 +440,61 @@ TEST_F(HudPauseTest, TheAirStrikeIsOfferedAgainWithAGrenadeOnceItsRecoveryHasRun
     EXPECT_EQ(sounds.played, std::vector<int>{Hud::kAirStrikeRecoveredSound});
     hud.Update(1000);
     EXPECT_EQ(player->m_grenades[2], 2) << "given once";
+}
+
+namespace {
+
+// An in-game state paused, or not, outside a match.
+class PausedState : public GameplayState {
+public:
+    PausedState() : GameplayState(gametest::Machine(), gametest::Record()) {}
+    bool IsPausedOutsideMatch() const override { return paused; }
+    bool paused = false;
+};
+
+} // namespace
+
+// Sent to the background while the purchase screen stands over a paused level, the game shows
+// the HUD's background behind it; in play, or paused without that screen, it leaves it alone.
+TEST(HudPauseRequest, SentAwayOverThePurchaseScreenThePausedLevelShowsItsBackground)
+{
+    vnf::init();
+    {
+        vntest::TempDir dir;
+        menutest::FakeEnvironment env;
+        env.paths[kInGameMovie] = dir.Write(
+            "igm.swf", menutest::Text(menutest::ScreensMovie({menutest::Screen{"menu_Background", {90, 90, 90, 255}},
+                                                              menutest::Screen{"menu_addFunds", {0, 120, 0, 255}}})));
+        MenuManager manager(&env);
+        ASSERT_EQ(manager.LoadSWF(kInGameMovie, true, true, true), kInGameMovie);
+        for (int i = 0; i < 4; ++i)
+            manager.Update(42);
+        MenuBase* background = manager.GetMenuByName("menu_Background", kInGameMovie);
+        MenuBase* funds = manager.GetMenuByName("menu_addFunds", kInGameMovie);
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(funds, nullptr);
+        PausedState state;
+        PausingApplication app;
+        struct Case {
+            char const* what;
+            bool paused;
+            bool fundsShown;
+            bool backgroundShown;
+        } const cases[] = {
+            {"paused under the purchase screen", true, true, true},
+            {"paused without the purchase screen", true, false, false},
+            {"in play with the purchase screen", false, true, false},
+        };
+        for (Case const& c : cases) {
+            background->SetVisible(false);
+            funds->SetVisible(c.fundsShown);
+            state.paused = c.paused;
+            app.Pause();
+            EXPECT_EQ(background->IsVisible(), c.backgroundShown) << c.what;
+            EXPECT_TRUE(app.IsPaused()) << c.what;
+            app.Resume();
+        }
+    }
+    Application::s_instance = nullptr;
+    vnf::DestroyGlobals();
 }

@@ -5,9 +5,20 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
+#include "App/Application.h"
+#include "Arms/FPArms.h"
+#include "Hud/Aim/HudCharacterJudge.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "vnf/app/Globals.h"
+
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
 #include "Hud/Aim/HudLockTarget.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -27,6 +38,16 @@ struct AimView : CameraView {
         return true;
     }
     int SeenPoints(Character const&, GameObject const&) const override { return points; }
+    // Sight lines are clear but to the blocked objects; the last one asked is kept.
+    std::set<GameObject const*> blocked;
+    mutable vec3 sightFrom, sightTo;
+    bool LineOfSight(Character&, GameObject& target, vec3 const& from, vec3 const& d, GameObject*& blocker) const override
+    {
+        sightFrom = from;
+        sightTo = from + d;
+        blocker = nullptr;
+        return blocked.count(&target) == 0;
+    }
 };
 
 // The reticle at (480, 350): a soldier x units aside stands at 440 + x to 520 + x, 270 to 460
@@ -55,6 +76,8 @@ protected:
         player = Player();
         gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
         r.ints[66] = 5000;  // range
+        r.ints[32] = 5000;  // head shots from the hip
+        r.ints[33] = 5000;  // and in iron sight
         r.ints[35] = 0;     // locks nothing on
         rifle = Give(player, r);
         rifle->m_autoAim = true;
@@ -147,6 +170,39 @@ TEST_F(HudTargetingTest, TheTargetUnderTheReticleSetsTheTargettersAnimation)
         if (!c.autoAim) {
             EXPECT_FALSE(hud.HasLockTarget());
         }
+    }
+}
+
+// The frame's update aims only when the application's draw mask lacks the HUD's bit; with the
+// bit (the default mask has it) the render pass does, and the update leaves the aim alone.
+TEST_F(HudTargetingTest, TheFramesUpdateAimsOnlyWhenTheDrawMaskLacksTheHudsBit)
+{
+    struct MaskKept {
+        int const mask = Application::s_drawMask;
+        ~MaskKept() { Application::s_drawMask = mask; }
+    } const kept;
+    struct Case {
+        char const* what;
+        int mask;
+        bool aimed;
+    } const cases[] = {
+        {"the default mask", 0x3037, false},
+        {"the HUD's bit alone", 0x1000, false},
+        {"the default mask without the HUD's bit", 0x2037, true},
+        {"nothing drawn", 0, true},
+    };
+    Character* soldier = Enemy(0, 600);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.ClearLockTarget();
+        player->ClearShootTarget();
+        hud.m_onTarget = false;
+        Application::s_drawMask = c.mask;
+        hud.Update(33);
+        EXPECT_EQ(hud.GetLockTarget().object, c.aimed ? soldier : nullptr);
+        EXPECT_EQ(player->GetShootingTarget(), c.aimed ? soldier : nullptr);
+        EXPECT_EQ(hud.m_onTarget, c.aimed);
+        EXPECT_EQ(hud.GetTargetUnderReticle(), c.aimed ? soldier : nullptr);
     }
 }
 
@@ -315,4 +371,158 @@ TEST_F(HudTargetingTest, TheGunshipsWeaponsShowTheirReticleAndReload)
             EXPECT_EQ(Find("AC130_reloadingProgress")->GetAnimFrame(), c.progress);
         }
     }
+}
+
+TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndTurretsInSight)
+{
+    context.inMatch = true;
+    player->m_teamMP = 0;
+    Character* enemy = Soldier("enemy", 100);
+    enemy->m_teamMP = 1;
+    Character* ally = Soldier("ally", 100);
+    ally->m_teamMP = 0;
+    // Bodies that are not human, 800 ahead, x aside.
+    auto body = [&](int metatype, GameObject* user, float x) {
+        Character* b = Make(CharacterRecord("body", Character::CF_VULNERABLE, 100), false);
+        b->m_metatype = metatype;
+        b->m_user = user;
+        b->SetPosition({x, 0.0f, 800.0f});
+        return b;
+    };
+    Character* helicopter = body(224, enemy, -300);
+    Character* turret = body(48, enemy, -200);
+    Character* otherTurret = body(49, enemy, -100);
+    body(224, ally, 0);
+    body(50, enemy, 100);
+    body(224, enemy, 200)->m_health = 0.0f;
+    body(48, enemy, 250)->m_status |= GameObject::UNSPAWNED;
+    body(224, nullptr, 300);
+    Character* hidden = body(49, enemy, 350);
+    view.blocked.insert(hidden);
+    auto targets = [&] {
+        std::vector<GameObject*> out;
+        for (HudLockTarget const& t : hud.GetAutoAim().GetScreenTargets())
+            out.push_back(t.object);
+        return out;
+    };
+
+    struct Case {
+        char const* what;
+        bool match;
+        int lockOn;
+        bool found;
+    } const cases[] = {
+        {"a lock-on weapon in a match", true, 1, true},
+        {"a weapon that locks nothing on", true, 0, false},
+        {"outside a match", false, 1, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hud.m_multiplayer = c.match;
+        rifle->m_rocketHoming = c.lockOn;
+        hud.RefreshScreenTargets();
+        std::vector<GameObject*> const want = c.found ? std::vector<GameObject*>{helicopter, turret, otherTurret} : std::vector<GameObject*>{};
+        EXPECT_EQ(targets(), want);
+    }
+    // The sight line runs from the player's head to the body's place.
+    EXPECT_EQ(view.sightFrom, player->GetHeadPosition());
+    EXPECT_EQ(view.sightTo, hidden->GetPosition());
+
+    // Such a body marked for lock-on weapons is locked when it is under the reticle.
+    hud.m_multiplayer = true;
+    rifle->m_rocketHoming = 1;
+    Character* overhead = body(224, enemy, 0);
+    overhead->m_characterFlags |= Hud::kLockOnTargetFlag;
+    overhead->m_autoLockZoneScale = 100;
+    hud.UpdateAutoAim(33);
+    EXPECT_EQ(hud.GetLockTarget().object, overhead);
+}
+
+TEST_F(HudTargetingTest, TheArmsSwayByTheTargettersPlaceOffTheReticle)
+{
+    auto* arms = new FPArms(GameObject::kTypeFPArms, player, &world, &context);
+    manager.Add(arms, false);
+    player->m_fpArms = arms;
+    HUDControl* targetter = Find("ReticleTargetter");
+    // The targetter of the layout is 100 units across.
+    EXPECT_EQ(hud.GetReticleSize(), HUDControl::Vec(100, 100));
+    struct Case {
+        HUDControl::Vec place;
+    } const cases[] = {{{0, 0}}, {{30, -12}}, {{-45, 20}}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.place.X << ", " << c.place.Y);
+        targetter->SetAbsolutePosition(Find("Reticle")->GetAbsolutePosition() + c.place);
+        EXPECT_EQ(hud.GetReticlePosRelativeToCenter(), c.place);
+        arms->Hud().reticle = {999.0f, 999.0f};
+        hud.Render();
+        EXPECT_EQ(arms->Hud().reticle, c.place) << "told to the arms by the frame's pass";
+    }
+}
+
+namespace {
+
+// A running application without states.
+class DebugApplication : public Application {
+public:
+    GameState* GetCurrentState() override { return nullptr; }
+};
+
+} // namespace
+
+// With the application's debug-render switch on, the pass outlines each lockable screen target
+// and the frame's update outlines the shot candidates' head, chest and legs; off, nothing.
+TEST_F(HudTargetingTest, TheDebugRenderSwitchOutlinesTheTargetsAndTheShotsCandidates)
+{
+    using Item = CustomSceneManager::SDebugListItem;
+    using Colour = lumora::video::SColor;
+    vnf::init();
+    lumora::init();
+    {
+        boost::intrusive_ptr<lumora::video::IVideoDriver> driver(
+            new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
+        boost::intrusive_ptr<CustomSceneManager> scene(new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr));
+        world.m_roomScene = scene.get();
+        DebugApplication app;
+        Character* soldier = Enemy(0, 600);
+        HudCharacterJudge judge(view);
+        judge.SetAttacker(player);
+        auto rect = [](HudBox const& b, std::uint32_t colour) {
+            Item item;
+            item.type = Item::k_rect;
+            item.box = lumora::core::aabbox3df(b.left, b.top, 0, b.right, b.bottom, 0);
+            item.colour = Colour(colour);
+            return item;
+        };
+        auto same = [](std::vector<Item> const& got, std::vector<Item> const& want) {
+            if (got.size() != want.size())
+                return testing::AssertionFailure() << got.size() << " shapes, " << want.size() << " wanted";
+            for (std::size_t i = 0; i < got.size(); ++i)
+                if (got[i].type != want[i].type || got[i].box != want[i].box || got[i].colour != want[i].colour)
+                    return testing::AssertionFailure() << "shape " << i << " differs";
+            return testing::AssertionSuccess();
+        };
+        Hud::Vec head;
+        ASSERT_TRUE(view.ScreenPoint(soldier->GetHeadPosition(), head));
+        HudBox const chest = judge.GetChestScreenRect(soldier), legs = judge.GetLegsScreenRect(soldier);
+        ASSERT_LE(chest.left, chest.right);
+        ASSERT_LE(legs.left, legs.right);
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "switch on" : "switch off");
+            app.SetDebugRender(on);
+            scene->FlushRenderDebug2D();
+            hud.UpdateAutoAim(33);
+            EXPECT_TRUE(same(scene->GetDebugItems2D(),
+                             on ? std::vector<Item>{rect({440, 270, 520, 460}, Hud::kDebugScreenTargetColour)} : std::vector<Item>{}));
+            scene->FlushRenderDebug2D();
+            hud.PrepareShoot();
+            hud.Update(33);
+            // The head's square reaches as far as 15 units above the head on the screen.
+            std::vector<Item> const want{rect({head.X - 15, head.Y - 15, head.X + 15, head.Y + 15}, Hud::kDebugHeadColour),
+                                         rect(chest, Hud::kDebugChestColour), rect(legs, Hud::kDebugLegsColour)};
+            EXPECT_TRUE(same(scene->GetDebugItems2D(), on ? want : std::vector<Item>{}));
+        }
+        world.m_roomScene = nullptr;
+    }
+    Application::s_instance = nullptr;
+    vnf::DestroyGlobals();
 }

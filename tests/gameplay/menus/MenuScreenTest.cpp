@@ -43,6 +43,13 @@ std::string Tables(std::string const& play, std::string const& options, std::str
     return gd::StringTables(tables);
 }
 
+// The game's environment as far as the menus' stack commands reach the running HUD.
+class HudEnvironment : public FakeEnvironment {
+public:
+    int hudStatusBarUpdates = 0;
+    void UpdateHudStatusBar() override { ++hudStatusBarUpdates; }
+};
+
 class MenuScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +94,7 @@ protected:
     }
 
     vntest::TempDir dir;
-    FakeEnvironment env;
+    HudEnvironment env;
     StringMgr strings;
     std::unique_ptr<GameSettings> settings;
     std::unique_ptr<MenuManager> manager;
@@ -185,6 +192,39 @@ TEST_F(MenuScreenTest, NavigationCommandsFromTheTopScreen)
     EXPECT_EQ(manager->GetMenuStackTop(-1), optionsMenu);
     Command("PopAllMenu", "");
     EXPECT_EQ(manager->GetRoot(30)->getStackSize(), 0);
+}
+
+// A menu pushed by a movie's command keeps the platform's status bar away under it; the other
+// stack commands leave the bar alone. While the online error box shows, a push is ignored
+// whole: the box stays on top.
+TEST_F(MenuScreenTest, APushedMenuKeepsTheStatusBarAwayUnlessTheOnlineErrorBoxShows)
+{
+    manager->PushMenu(mainMenu, -1);
+    struct Step {
+        char const* command;
+        char const* argument;
+        bool errorBox;
+        MenuBase* top;
+        int depth;
+        int updates;
+    } const steps[] = {
+        {"PushMenu", "menu_options", false, optionsMenu, 2, 1},
+        {"PopMenu", "", false, mainMenu, 1, 1},
+        {"PushMenu", "menu_options", true, mainMenu, 1, 1},
+        {"PushMenu", "menu_Background", true, mainMenu, 1, 1},
+        {"PushMenu", "menu_options", false, optionsMenu, 2, 2},
+        {"PopAllAbove", "menu_main", false, mainMenu, 1, 2},
+        {"SwitchMenu", "menu_options", false, optionsMenu, 1, 2},
+        {"PushMenu", "menu_main", false, mainMenu, 2, 3},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(std::string(step.command) + " " + step.argument + (step.errorBox ? " under the error box" : ""));
+        env.onlineErrorShowing = step.errorBox;
+        Command(step.command, step.argument);
+        EXPECT_EQ(manager->GetMenuStackTop(-1), step.top);
+        EXPECT_EQ(manager->GetRoot(30)->getStackSize(), step.depth);
+        EXPECT_EQ(env.hudStatusBarUpdates, step.updates);
+    }
 }
 
 TEST_F(MenuScreenTest, LanguageDifficultyAndCampaignCommands)

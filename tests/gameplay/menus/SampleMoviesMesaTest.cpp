@@ -10,6 +10,7 @@
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
+#include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
@@ -167,6 +168,51 @@ TEST_F(SampleMoviesMesa, LabelsWithAKeyTakeTheTextOfTheChosenLanguage)
         EXPECT_EQ(text("menu_MissionSelect.content.btn_mission1.label"), "Three Rooms") << code;
     }
     env.strings = nullptr;
+}
+
+// The multiplayer movie's local-network way: "Local Wi-Fi" takes the saved settings into the
+// movie and opens the local screen, whose "Host" saves them back and hosts; "Join" searches and
+// opens the host list, whose first slot joins the first host found and waits.
+TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MultiplayerMenuScreens();
+    Load(sample::kMultiplayerMovieId, sample::MenuMovie(screens));
+    for (sample::MenuScreen const& s : screens)
+        EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
+    settings->GetMatchSettings().SetScoreLimit(9);
+    env.hosts = {{"host", MultiplayerMatchSettings()}};
+    env.devices = 1;
+    auto top = [](SampleMoviesMesa& t) { return t.Top(); };
+    auto link = [](SampleMoviesMesa& t) {
+        std::string calls;
+        for (std::string const& c : t.env.linkCalls)
+            calls += (calls.empty() ? "" : ",") + c;
+        return t.Top() + " " + calls;
+    };
+    Case const cases[] = {
+        {"menu_multiplayerstart", "btn_local",
+         [](SampleMoviesMesa& t) {
+             return t.Top() + " " + std::to_string(static_cast<int>(t.manager->GetGlobalVariable("_scoreLimit", -1).toNumber()));
+         },
+         "menu_multiplayerlocal 9"},
+        {"menu_multiplayerlocal", "btn_host",
+         [](SampleMoviesMesa& t) {
+             MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
+             return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " " + std::to_string(m.GetScoreLimit());
+         },
+         "host - 4388 9"},
+        {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
+        {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting move 0,connect 0"},
+        {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin prune,discover"},
+        {"menu_multiplayerlocal", "btn_back", top, ""},
+    };
+    for (Case const& c : cases) {
+        env.linkCalls.clear();
+        ShowAlone(manager->GetMenuByName(c.screen, -2));
+        ASSERT_EQ(Top(), c.screen);
+        Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
+        EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
+    }
 }
 
 TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)

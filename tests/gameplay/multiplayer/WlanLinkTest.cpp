@@ -53,15 +53,14 @@ bool Pump(FakeClock& clock, std::vector<CWlanIPhone*> const& links, std::functio
         }
         if (done())
             return true;
-        clock.Advance(stepMs);
-        // A link with a send thread needs real time for its datagrams to leave.
+        // A link with a send thread needs real time for its datagrams to leave: the link's time
+        // moves on once they have, however late a busy machine runs that thread.
         for (CWlanIPhone* l : links)
-            if (l->QueuedSending()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                break;
-            }
+            while (l->UnsentDatagrams() > 0 && std::chrono::steady_clock::now() - start <= std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
             return false;
+        clock.Advance(stepMs);
     }
     return false;
 }

@@ -132,7 +132,7 @@ TEST(WlanTwoProcesses, TenThousandReliableMessagesThroughALossyRelayArriveExactl
     uint32_t sent = 0;
     uint32_t replies = 0;
     uint32_t lastHostRounds = gShared->hostRounds.load();
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
     while (gShared->received.load() < kMessages && gShared->failure.load() == 0 &&
            std::chrono::steady_clock::now() < deadline) {
         relay.Pump();

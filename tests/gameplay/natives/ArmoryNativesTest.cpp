@@ -175,7 +175,7 @@ TEST_F(ArmoryNativesTest, ClosingTheArmoryTwiceHidesItOnce)
     services.menuDepth = 2;
     services.deathScreen = true;
     CallScript("NativeHideArmory", {});
-    EXPECT_EQ(services.Joined(), "timer -1; timer 0; respawn");
+    EXPECT_EQ(services.Joined(), "timer -1; armory hidden; timer 0; respawn");
     // Deeper stacks and the match lobby only pop the top screen.
     services.log.clear();
     services.deathScreen = false;

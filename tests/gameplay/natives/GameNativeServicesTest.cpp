@@ -122,4 +122,21 @@ TEST_F(GameNativeServicesTest, TheMenuPostEffectFlagIsTheFrontEndsAndEffectsNeed
     services.SetWorldToLoadWithChapterSection(0, 0, false);
 }
 
+// Outside a level (no menus, no gameplay state) the armory's close finds nothing open: no
+// screens, no lobby, a stopped timer that stays stopped, no dead player, and a respawn asked for
+// goes nowhere.
+TEST_F(GameNativeServicesTest, WithoutALevelTheArmorysCloseFindsNothingToCloseOrRespawn)
+{
+    GameNativeServices services;
+    EXPECT_FALSE(services.IsInMatchLobby());
+    EXPECT_EQ(services.GetMenuStackDepth(), 0);
+    EXPECT_FALSE(services.IsMenuInStack("menu_deathInterface"));
+    EXPECT_FALSE(services.IsMenuInStack(nullptr));
+    services.PopTopMenu();
+    services.SetArmoryTimer(0);
+    EXPECT_EQ(services.GetArmoryTimer(), -1);
+    EXPECT_FALSE(services.IsPlayerDead());
+    services.RespawnPlayer();
+}
+
 } // namespace

@@ -86,7 +86,7 @@ std::vector<Case> const& Cases()
         {"NativeEquipGrenade", {N(0), N(0)}, "undefined", "", {{N(-1), N(0)}, {N(7), N(0)}}},
         {"NativeIsMilitarySupportAllowed", {}, "*", "", {}},
         {"NativeHideArmory", {}, "undefined", "timer 0; hide armory", {}},
-        {"NativeArmoryIsHiding", {}, "undefined", "timer -1", {}},
+        {"NativeArmoryIsHiding", {}, "undefined", "timer -1; armory hidden", {}},
         {"NativeConfirmPurchase", {S("Grenades"), N(1)}, "[object Object]", "", {{S("Grenades")}, {S("Grenades"), N(7)}, {S("Grenades"), S("1")}}},
         {"NativeBuyItem", {S("KillStreaks"), N(1)}, "Bought",
          "kill streak 1; track " + std::to_string(ItemsTrackingIds::Get(ItemsTrackingIds::eItemCategories(6), 1)) + " 30", {{S("KillStreaks")}, {S("KillStreaks"), N(5)}, {S("Attachments"), N(0), N(26)}}},

@@ -158,6 +158,7 @@ public:
     void PopTopMenu() override { log.push_back("pop"); }
     void UpdateHudStatusBar() override { log.push_back("status bar"); }
     void HideHudArmory() override { log.push_back("hide armory"); }
+    void HudArmoryHidden() override { log.push_back("armory hidden"); }
     int GetArmoryTimer() override { return armoryTimer; }
     void SetArmoryTimer(int ms) override
     {

@@ -32,6 +32,7 @@
 namespace {
 
 namespace sample = vntools::sample;
+using sampletest::NearColour;
 using sampletest::Pixel;
 using sampletest::PixelText;
 using sampletest::SampleGame;
@@ -45,14 +46,6 @@ constexpr std::size_t kWindow = 512;
 constexpr int kWalkFrames = 300;
 constexpr int kFirePresses = 30;
 
-bool Near(Pixel p, Colour c, int tolerance = 8)
-{
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::abs(p[i] - c[i]) > tolerance)
-            return false;
-    return true;
-}
-
 Pixel At(ScreenPoint p)
 {
     return sampletest::MesaPixel(p.x, p.y);
@@ -64,7 +57,7 @@ int CountColour(Colour c)
     int n = 0;
     for (int y = 0; y < sampletest::kMesaHeight; y += 2)
         for (int x = 0; x < sampletest::kMesaWidth; x += 2)
-            n += Near(sampletest::MesaPixel(x, y), c, 6) ? 1 : 0;
+            n += NearColour(sampletest::MesaPixel(x, y), c, 6) ? 1 : 0;
     return n;
 }
 
@@ -74,7 +67,7 @@ int HealthBarLength()
     int const row = sampletest::HudOnScreen(0, static_cast<float>(sample::kHudHealthBar[1])).y;
     int n = 0;
     for (int x = 0; x < sampletest::kMesaWidth; ++x)
-        n += Near(sampletest::MesaPixel(x, row), sample::kHudHealthColour) ? 1 : 0;
+        n += NearColour(sampletest::MesaPixel(x, row), sample::kHudHealthColour) ? 1 : 0;
     return n;
 }
 
@@ -86,7 +79,7 @@ int LabelPixels(int x0, int y0, int x1, int y1)
     int n = 0;
     for (int y = a.y; y < b.y; ++y)
         for (int x = a.x; x < b.x; ++x)
-            n += Near(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+            n += NearColour(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
     return n;
 }
 
@@ -347,14 +340,14 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // its title.
     EXPECT_EQ(seen.objective, static_cast<int>(Objective::kComplete));
     EXPECT_EQ(seen.endScreen, "menu_DEBRIEFING");
-    EXPECT_TRUE(Near(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
-    EXPECT_TRUE(Near(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
+    EXPECT_TRUE(NearColour(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
+    EXPECT_TRUE(NearColour(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
     EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";
 
     // Continue: the menus again, their start menu drawn.
     EXPECT_TRUE(seen.backInMenus);
     EXPECT_EQ(seen.menuTop, "menu_StartMenu");
-    EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
+    EXPECT_TRUE(NearColour(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
 }
 
 } // namespace

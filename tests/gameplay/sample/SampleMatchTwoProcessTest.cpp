@@ -1,8 +1,9 @@
 // A match on the sample data between two processes of this test program on 127.0.0.1. Each is
 // the game on the sample data written by its writer (the program's own start-up, state machine
 // and in-game state, on the null driver, with its own clock): the host opens the match link from
-// the menus and the sample's match level; the client finds it, joins, takes the level and the
-// rules from the host and loads the same level; their scripted players shoot each other and ask
+// the menus with the match settings as the menus save them (the sample's match level, the
+// rules); the client finds it, joins, is given its id as the menus wait for the settings, takes
+// the level and the rules from the host and loads the same level; their scripted players shoot each other and ask
 // to come back until the team deathmatch reaches its score limit. Each process prints what it
 // met, played and saw at the end; the test reads both. Every wait is bounded, and both processes
 // are stopped by the test.
@@ -10,6 +11,7 @@
 #include "gameplay/sample/SampleGame.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "GameStart.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -42,6 +44,8 @@ using MMS = MultiplayerMatchSettings;
 constexpr char kRoleVariable[] = "VN_SAMPLE_MATCH_PEER";
 constexpr char kPortVariable[] = "VN_SAMPLE_MATCH_PORT";
 constexpr int kScoreLimit = 3;
+// Far beyond the match: the peers' clocks run 33 ms a frame, faster than real time.
+constexpr int kTimeLimit = 30;
 constexpr float kShotDamage = 45.0f;
 constexpr auto kPeerLimit = std::chrono::seconds(120);
 
@@ -95,19 +99,25 @@ private:
         Gameplay* gameplay = game.Game();
         if (!gameplay || !game.RunUntil(sampletest::SampleGame::kMenu, 4))
             return Fail("no menu");
-        // The link listens and discovers on 127.0.0.1 only, the host on a port the system gives.
+        // The link listens and discovers on 127.0.0.1 only, the host on the port it is given (0:
+        // one the system gives).
         CWlanIPhone::s_bindAddress = "127.0.0.1";
         CWlanIPhone::s_discoveryAddress = "127.0.0.1";
         std::snprintf(gameplay->m_localPlayerInfo.name, sizeof gameplay->m_localPlayerInfo.name, "%s", m_host ? "host" : "client");
         if (m_host) {
-            if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0))
-                return Fail("no socket");
-            MMS& settings = gameplay->GetMatchSettings().Settings();
+            // The settings as the menus save them; hosting sends them.
+            GameSettings* saved = GameSettings::GetInstance();
+            if (!saved)
+                return Fail("no game settings");
+            MMS& settings = saved->GetMatchSettings();
             settings.SetWorldId(sample::kMatchWorldId);
             settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
             settings.SetScoreLimit(kScoreLimit);
-            settings.SetTimeLimit(10);
+            settings.SetTimeLimit(kTimeLimit);
             settings.SetMaxPlayers(2);
+            settings.SetAutoBalance(true);
+            if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", port))
+                return Fail("no socket");
         } else {
             if (!game.StartNetCommunication(Application::kConnectionLocal, false, "127.0.0.1", port))
                 return Fail("no socket");
@@ -122,9 +132,6 @@ private:
             if (game.GetComms() != link)
                 return Fail("the link ended before the level");
             game.Frame();
-            // The joining screen asks for the id the host gives.
-            if (!m_host)
-                link->GetConnectionId();
         }
         m_frames = 0;
         if (game.GetComms() != link)
@@ -134,6 +141,10 @@ private:
             Say("listening " + std::to_string(link->m_port));
         else
             Say("connected as " + std::to_string(link->m_connectionId));
+        MMS const& match = gameplay->GetMatchSettings().Settings();
+        Say("settings world=" + std::to_string(match.GetWorldId()) + " mode=" + std::to_string(int(match.GetGameMode())) +
+            " score=" + std::to_string(match.GetScoreLimit()) + " time=" + std::to_string(match.GetTimeLimit()) +
+            " players=" + std::to_string(match.GetMaxPlayers()) + " balance=" + std::to_string(int(match.GetAutoBalance())));
         WS* sync = gameplay->GetWorldSynchronizer();
         WorldMatchWorld* world = gameplay->GetMatchWorld();
         if (!sync || !world)
@@ -309,6 +320,12 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     EXPECT_EQ(Said(host->Output(), "loaded"), world + "0 spawnpoints " + std::to_string(2 * sample::kMatchSpawnPointsPerTeam))
         << host->Output();
     EXPECT_EQ(Said(client->Output(), "loaded").rfind(world + "1 ", 0), 0u) << client->Output();
+    // The client plays by the settings the host's menus saved, sent by the host.
+    std::string const chosen = "world=" + std::to_string(level) + " mode=" + std::to_string(int(MMS::GAME_MODE_TEAM_DEATHMATCH)) +
+                               " score=" + std::to_string(kScoreLimit) + " time=" + std::to_string(kTimeLimit) +
+                               " players=2 balance=1";
+    EXPECT_EQ(Said(host->Output(), "settings"), chosen) << host->Output();
+    EXPECT_EQ(Said(client->Output(), "settings"), chosen) << client->Output();
     EXPECT_EQ(Said(host->Output(), "met"), "client") << host->Output();
     EXPECT_EQ(Said(client->Output(), "met"), "host") << client->Output();
 

@@ -3,6 +3,7 @@
 // 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
 // go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
 // mission list and the mission's loading.
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -11,31 +12,17 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "vntools/SampleMenus.h"
 
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace sample = vntools::sample;
-using Pixel = std::array<int, 3>;
-
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-
-std::vector<unsigned char> gFrame;
-
-void Capture(int)
-{
-    gFrame.assign(static_cast<std::size_t>(kWidth * kHeight * 4), 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, gFrame.data());
-}
-
+using sampletest::NearColour;
+using sampletest::Pixel;
+using sampletest::PixelText;
 using sampletest::ScreenPoint;
 
 ScreenPoint OnScreen(float stageX, float stageY)
@@ -45,23 +32,7 @@ ScreenPoint OnScreen(float stageX, float stageY)
 
 Pixel At(ScreenPoint p)
 {
-    if (gFrame.size() != static_cast<std::size_t>(kWidth * kHeight * 4))
-        return {-1, -1, -1};
-    std::size_t const i = (static_cast<std::size_t>(kHeight - 1 - p.y) * kWidth + static_cast<std::size_t>(p.x)) * 4;
-    return {gFrame[i], gFrame[i + 1], gFrame[i + 2]};
-}
-
-bool Near(Pixel p, std::array<std::uint8_t, 3> c, int tolerance = 8)
-{
-    for (std::size_t i = 0; i < 3; ++i)
-        if (std::abs(p[i] - c[i]) > tolerance)
-            return false;
-    return true;
-}
-
-std::string Text(Pixel p)
-{
-    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    return sampletest::MesaPixel(p.x, p.y);
 }
 
 // What the test saw, kept for the checks after the program is gone.
@@ -95,7 +66,7 @@ int LabelPixels(int x0, int y0, int x1, int y1)
     int n = 0;
     for (int y = a.y; y < b.y; ++y)
         for (int x = a.x; x < b.x; ++x)
-            n += Near(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+            n += NearColour(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
     return n;
 }
 
@@ -166,23 +137,23 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
 TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoadingToPlay)
 {
     Seen seen;
-    seen.ready = sampletest::RunSampleProgram(true, &Capture,
+    seen.ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame,
                                               [&seen](sampletest::SampleGame& game) { PlayThroughTheMenus(game, seen); });
     if (!seen.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_EQ(seen.tops.size(), 3u) << seen.why;
     EXPECT_EQ(seen.tops[0], "menu_Logo");
-    EXPECT_TRUE(Near(seen.logoButton, sample::kMenuButtonColour)) << Text(seen.logoButton);
-    EXPECT_TRUE(Near(seen.logoCorner, sample::kMenuBackgroundColour)) << Text(seen.logoCorner);
+    EXPECT_TRUE(NearColour(seen.logoButton, sample::kMenuButtonColour)) << PixelText(seen.logoButton);
+    EXPECT_TRUE(NearColour(seen.logoCorner, sample::kMenuBackgroundColour)) << PixelText(seen.logoCorner);
     EXPECT_EQ(seen.tops[1], "menu_StartMenu");
-    EXPECT_TRUE(Near(seen.campaignButton, sample::kMenuButtonColour)) << Text(seen.campaignButton);
-    EXPECT_TRUE(Near(seen.startPanel, sample::kMenuPanelColour)) << Text(seen.startPanel);
+    EXPECT_TRUE(NearColour(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
+    EXPECT_TRUE(NearColour(seen.startPanel, sample::kMenuPanelColour)) << PixelText(seen.startPanel);
     // "Play" in DejaVu Sans inside its button, nothing astray at the stage's origin.
     EXPECT_GT(seen.campaignLabel, 100);
     EXPECT_EQ(seen.cornerLabel, 0);
-    EXPECT_TRUE(Near(seen.sky, sample::kMenuSkyColour)) << Text(seen.sky);
-    EXPECT_TRUE(Near(seen.margin, sample::kMenuSkyColour)) << Text(seen.margin);
-    EXPECT_TRUE(Near(seen.ground, sample::kMenuGroundColour)) << Text(seen.ground);
+    EXPECT_TRUE(NearColour(seen.sky, sample::kMenuSkyColour)) << PixelText(seen.sky);
+    EXPECT_TRUE(NearColour(seen.margin, sample::kMenuSkyColour)) << PixelText(seen.margin);
+    EXPECT_TRUE(NearColour(seen.ground, sample::kMenuGroundColour)) << PixelText(seen.ground);
     EXPECT_FLOAT_EQ(seen.overlayFov, 1.05f);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     EXPECT_TRUE(seen.reachedLoading) << seen.why;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,9 +41,11 @@ inline bool HasMesaFrame()
     return MesaFrame().size() == static_cast<std::size_t>(kMesaWidth * kMesaHeight * 4);
 }
 
-// The pixel at (x, y) from the top left of the screen.
+// The pixel at (x, y) from the top left of the screen; -1s before a frame was read back.
 inline Pixel MesaPixel(int x, int y)
 {
+    if (!HasMesaFrame())
+        return {-1, -1, -1};
     std::vector<unsigned char> const& frame = MesaFrame();
     std::size_t const i = (static_cast<std::size_t>(kMesaHeight - 1 - y) * kMesaWidth + static_cast<std::size_t>(x)) * 4;
     return {frame[i], frame[i + 1], frame[i + 2]};
@@ -50,6 +54,15 @@ inline Pixel MesaPixel(int x, int y)
 inline std::string PixelText(Pixel p)
 {
     return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+
+// Every channel within tolerance of the colour's.
+inline bool NearColour(Pixel p, std::array<std::uint8_t, 3> c, int tolerance = 8)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(p[i] - c[i]) > tolerance)
+            return false;
+    return true;
 }
 
 struct MesaRun {

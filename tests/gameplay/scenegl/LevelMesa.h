@@ -101,8 +101,9 @@ void main() { gl_FragColor = vec4(tint.rgb, 1.0); }
 
     ::testing::AssertionResult PixelAt(lumora::core::vector3df const& p, vntest::Pixel want)
     {
+        // The projection counts rows from the bottom, as OpenGL does.
         auto const xy = testsupport::ProjectToScreen(*manager->getActiveCamera(), p);
-        return vntest::ScreenPixelIs(xy[0], xy[1], want);
+        return vntest::GLPixelIs(xy[0], xy[1], want);
     }
 
     vntest::GLTestContext context;

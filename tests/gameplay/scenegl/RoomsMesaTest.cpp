@@ -76,8 +76,9 @@ TEST_F(RoomsMesa, ARoomBehindAClosedPortalIsNotDrawn)
     SceneRoom* r0 = manager->PickRoomByName("room_r0");
     SceneRoom* r1 = manager->PickRoomByName("room_r1");
     SceneRoom* r2 = manager->PickRoomByName("room_r2");
-    vector3df const red(1000, 100, -150);
-    vector3df const green(2000, 100, 150);
+    // Above and below the camera's height: a read-back that mirrors the row misses them.
+    vector3df const red(1000, 250, -150);
+    vector3df const green(2000, -50, 150);
     Marker(r1, red, 1, 0, 0);
     Marker(r2, green, 0, 1, 0);
     auto camera = Camera(*manager, vector3df(-300, 100, 0), vector3df(3000, 100, 0));
@@ -105,7 +106,7 @@ TEST_F(RoomsMesa, ARoomBehindAClosedPortalIsNotDrawn)
     for (auto const& [at, colour] : {std::pair{red, vntest::Pixel{255, 0, 0}}, std::pair{green, vntest::Pixel{0, 255, 0}}}) {
         core::vector2d<int> screen;
         ASSERT_TRUE(manager->GetScreenPosition(at, screen, false));
-        EXPECT_TRUE(vntest::ScreenPixelIs(screen.X, testsupport::kMesaScreenHeight - 1 - screen.Y, colour));
+        EXPECT_TRUE(vntest::ScreenPixelIs(screen.X, screen.Y, colour));
     }
 }
 

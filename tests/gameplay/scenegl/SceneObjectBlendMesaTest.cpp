@@ -29,7 +29,8 @@ protected:
                          lsdb::WriteDatabase(Model({Bone("Bip01", {MeshNode("body")})}, {flatmodels::Green()}))});
         WriteData(WithDefaultEffects(files));
         StartEngine(&flatmodels::MakeGL);
-        camera = new scene::CCameraSceneNode(0, core::vector3df(7, 0, 40), core::vector3df(7, 0, 0));
+        // Above the model's height: it is drawn below the middle row.
+        camera = new scene::CCameraSceneNode(0, core::vector3df(7, 5, 40), core::vector3df(7, 5, 0));
         camera->setAspectRatio(float(testsupport::kMesaScreenWidth) / float(testsupport::kMesaScreenHeight));
         manager->getRootSceneNode()->addChild(camera);
         manager->setActiveCamera(camera);
@@ -58,8 +59,7 @@ protected:
         core::vector2d<int> screen;
         if (!manager->GetScreenPosition(at, screen, false))
             return ::testing::AssertionFailure() << "off screen";
-        return vntest::ScreenPixelIs(screen.X, testsupport::kMesaScreenHeight - 1 - screen.Y,
-                                     drawn ? vntest::Pixel{0, 255, 0} : vntest::Pixel{0, 0, 0});
+        return vntest::ScreenPixelIs(screen.X, screen.Y, drawn ? vntest::Pixel{0, 255, 0} : vntest::Pixel{0, 0, 0});
     }
 
     vntest::GLTestContext context;

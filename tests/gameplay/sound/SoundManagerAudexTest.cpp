@@ -157,6 +157,25 @@ protected:
         return -1;
     }
 
+    // Waits until every emitter reports the status: the engine fades on its update thread in
+    // steps of at most 0.1 s a pass, so a fade ends after enough passes, however late a busy
+    // machine runs them. Levels measured before that can hold still at a step between.
+    bool WaitForEmitters(int status)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+        while (std::chrono::steady_clock::now() < until) {
+            audex::EmitterHandle handles[8];
+            int const n = mEngine->GetAllEmitters(handles, 8);
+            bool all = n > 0;
+            for (int i = 0; i < n && all; ++i)
+                all = mEngine->GetStatus(handles[i]) == status;
+            if (all)
+                return true;
+            mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs);
+        }
+        return false;
+    }
+
     gametest::GameDataFolder mData;
     vntest::TempDir mSaves;
     audex::CaptureSink mSink;
@@ -196,8 +215,10 @@ TEST_F(SoundManagerAudexTest, PauseSilencesAndResumeRestores)
     mSound->Update(16);
     EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02) << "not yet at the first update";
     mSound->Update(16);
+    ASSERT_TRUE(WaitForEmitters(audex::EmitterExternState_Paused)) << "the fade out ends in a pause";
     EXPECT_LT(SettledLevel(), kFullLevel * 0.01);
     mSound->ResumeAllSounds(SoundManager::PAUSE_DEFAULT);
+    ASSERT_TRUE(WaitForEmitters(audex::EmitterExternState_Playing)) << "the fade in ends playing";
     EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
 
     // The window's pause: the sound context stops altogether and comes back as it was.

@@ -234,6 +234,50 @@ TEST(GameObjectList, NameIndexAnswersAsTheWalk)
     EXPECT_EQ(Asked(o.list), Walked(o.list));
 }
 
+// Objects appended after the index was made are taken into it with the names they get later; a
+// kept index serves the next scope and still sees renames, unlinks and more appends.
+TEST(GameObjectList, NameIndexTakesInAppendsAndOutlivesAKeptScope)
+{
+    Objects o;
+    GameObject* guard = o.Add(0, "Guard_1");
+    o.Add(0, "gu");
+    o.Add(0, "hidden")->Unspawn(false);
+    {
+        GameObjectList::NameIndexScope scope(o.list, true);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        // Spawned and named afterwards, as a pool's objects are.
+        GameObject* late = o.Add(0, nullptr);
+        late->Rename("Renamed");
+        GameObject* twin = o.Add(0, "guard_1");
+        EXPECT_EQ(o.list.GetGameObjectByName("Renamed"), late);
+        EXPECT_EQ(o.list.GetGameObjectByName("guard_1"), twin);
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        // An appended object named once more after being taken in.
+        late->Rename("Zone\xC9");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        EXPECT_EQ(o.list.GetGameObjectByName("Zone\xC9"), late);
+    }
+    // Between the scopes: an indexed object renamed, another unlinked, one more appended.
+    guard->Rename("nobody");
+    GameObject* gu = o.list.Head()->m_next;
+    o.list.Remove(gu);
+    o.Add(0, "Guard_1");
+    {
+        GameObjectList::NameIndexScope scope(o.list);
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+        EXPECT_EQ(o.list.GetGameObjectByName("nobody"), guard);
+        EXPECT_EQ(o.list.GetGameObjectByName("gu"), nullptr);
+        o.Add(0, "gu");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(Asked(o.list), Walked(o.list)) << round;
+    }
+    delete gu;
+    EXPECT_EQ(Asked(o.list), Walked(o.list));
+}
+
 TEST(IterationCondition, EveryFilterClass)
 {
     GameObject plain(0, nullptr, nullptr);
@@ -257,6 +301,10 @@ TEST(IterationCondition, EveryFilterClass)
     IterationConditionIsNotNeutral notNeutral;
     IterationConditionNotIsHuman notHuman;
     IterationConditionOwner byOwner(&owner);
+    // Only the first count ids of the list are asked.
+    int const listed[] = {224, 48, 12};
+    IterationConditionMetatypes metatypes(listed, 3);
+    IterationConditionMetatypes firstTwo(listed, 2);
     struct Case {
         IterationCondition const* filter;
         bool plain;
@@ -266,6 +314,7 @@ TEST(IterationCondition, EveryFilterClass)
         {&metatype, true, false},   {&flag, true, false},       {&notFlag, false, true},
         {&characterFlag, false, false}, {&isCharacter, false, true}, {&faction, false, true},
         {&notNeutral, true, true},  {&notHuman, true, true},    {&byOwner, true, true},
+        {&metatypes, true, false},  {&firstTwo, false, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].filter->IsRespected(plain), cases[i].plain) << i;

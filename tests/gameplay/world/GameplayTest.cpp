@@ -3,6 +3,11 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "App/Application.h"
+#include "Characters/Character.h"
+#include "World/Objects/GameObjectManager.h"
+#include "vnf/app/Globals.h"
+
 #include "Effects/PostEffects.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
@@ -14,6 +19,9 @@
 #include "vntools/ObjectivesFile.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -338,6 +346,85 @@ TEST_F(LoadedLevel, AnotherWorldKeepsTheHudAndTheMenusDropIt)
     gameplay.QuitToMenu();
     gameplay.UnloadWorld();
     EXPECT_EQ(gameplay.GetHud(), nullptr);
+}
+
+// The framework's globals and an application come before the level and go after it.
+class StandInApplication : public Application {
+public:
+    GameState* GetCurrentState() override { return nullptr; }
+};
+struct ApplicationFirst {
+    std::unique_ptr<StandInApplication> app;
+    ApplicationFirst()
+    {
+        vnf::init();
+        app = std::make_unique<StandInApplication>();
+    }
+    ~ApplicationFirst()
+    {
+        app.reset();
+        vnf::DestroyGlobals();
+    }
+};
+
+gd::LevelOptions WithCharacters()
+{
+    gd::LevelOptions o;
+    o.objectsPerFile = 22; // the player and soldiers among the objects
+    return o;
+}
+
+// A campaign level in play under the application.
+class CampaignUnderApplication : private ApplicationFirst, public ::testing::Test {
+protected:
+    CampaignUnderApplication() { Character::RegisterObjectMaker(); }
+    ~CampaignUnderApplication() override { GameObjectManager::RegisterObjectMaker(GameObject::kTypeCharacter, nullptr); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Written());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_NE(gameplay.GetWorld(), nullptr) << gameplay.LoadError();
+        gameplay.FocusGain();
+        for (int frame = 0; frame < 5; ++frame)
+            gameplay.Update(16);
+    }
+    StandInApplication& App() { return *app; }
+    gametest::LevelFolder folder{WithCharacters()};
+    Gameplay gameplay{gametest::Machine(), gametest::Record()};
+};
+
+// Sent to the background during a campaign level, the level asks for its pause (its in-game
+// menu comes up at the next frame), a dead player's too: only a match lets its dead play on.
+TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithThePlayerAliveOrDead)
+{
+    World& world = *gameplay.GetWorld();
+    ASSERT_TRUE(world.IsReallyStarted());
+    Character* player = Character::Cast(world.m_player);
+    ASSERT_NE(player, nullptr);
+    float const health = player->m_health;
+    ASSERT_GT(health, 0.0f);
+    struct Case {
+        char const* what;
+        std::function<void()> set;
+        bool requested;
+    } const cases[] = {
+        {"in play", [] {}, true},
+        {"the player dead", [&] { player->m_health = 0.0f; }, true},
+        {"the game paused", [&] { gameplay.m_paused = true; }, false},
+    };
+    for (Case const& c : cases) {
+        App().ClearPauseRequest();
+        c.set();
+        App().Pause();
+        EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
+        App().Resume();
+        gameplay.m_paused = false;
+        player->m_health = health;
+    }
+    App().ClearPauseRequest();
 }
 
 } // namespace

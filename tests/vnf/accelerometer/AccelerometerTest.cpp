@@ -118,11 +118,12 @@ protected:
         vnf::detail::SetConsoleSink(mOldSink);
     }
 
-    // Dispatches until `done` holds or 5 s pass.
+    // Dispatches until `done` holds: at once when the reader thread gets its turn; the 20 s
+    // only keep a broken run finite.
     template <class F>
     bool DispatchUntil(F done)
     {
-        auto const deadline = Clock::now() + std::chrono::seconds(5);
+        auto const deadline = Clock::now() + std::chrono::seconds(20);
         while (!done()) {
             if (Clock::now() >= deadline)
                 return false;

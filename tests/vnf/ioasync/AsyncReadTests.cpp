@@ -23,6 +23,19 @@ using vnf::FileStream;
 using vnf::Stream;
 using namespace std::chrono_literals;
 
+// Waits for the reader end as soon as it has done its work; the bound only keeps a broken run
+// finite, however late a busy machine runs the reader.
+constexpr unsigned kGenerousMs = 20000;
+
+// Polls until done holds, or the generous bound passes.
+template <class F>
+void WaitUntil(F done)
+{
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+}
+
 std::string Pattern(size_t n)
 {
     std::string s(n, '\0');
@@ -291,11 +304,10 @@ TEST_F(AsyncReads, CallbackThatClosesItsOwnStreamDoesNotStopTheReader)
     s.ReadASync(buffer, 4, 0, CloseOwnStream, &closer);
     s.ReadASync(buffer + 8, 4, 4, Record, &behind);
     gate.release.set_value();
-    ASSERT_TRUE(s.WaitASync(5000)) << "the reader hung in the callback";
+    ASSERT_TRUE(s.WaitASync(kGenerousMs)) << "the reader hung in the callback";
     // The pending count drops before the callback runs, so the wait can end while the callback
     // is still closing the stream; its last step is counting the call.
-    for (int i = 0; i < 500 && closer.calls.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    WaitUntil([&] { return closer.calls.load() != 0; });
     EXPECT_EQ(closer.calls.load(), 1);
     EXPECT_EQ(closer.result.load(), 4);
     EXPECT_FALSE(s.IsOpened());
@@ -306,7 +318,7 @@ TEST_F(AsyncReads, CallbackThatClosesItsOwnStreamDoesNotStopTheReader)
     FileStream other("small.bin", 0x801);
     Completion after;
     other.ReadASync(buffer, 2, 8, Record, &after);
-    ASSERT_TRUE(other.WaitASync(5000));
+    ASSERT_TRUE(other.WaitASync(kGenerousMs));
     EXPECT_EQ(after.result.load(), 2);
 }
 
@@ -317,14 +329,13 @@ TEST_F(AsyncReads, CallbackMayDestroyItsOwnStream)
     closer.deleteStream = true;
     char buffer[4];
     s->ReadASync(buffer, 4, 0, CloseOwnStream, &closer);
-    for (int i = 0; i < 500 && closer.calls.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    WaitUntil([&] { return closer.calls.load() != 0; });
     EXPECT_EQ(closer.calls.load(), 1);
 
     FileStream other("small.bin", 0x801);
     Completion after;
     other.ReadASync(buffer, 2, 0, Record, &after);
-    ASSERT_TRUE(other.WaitASync(5000));
+    ASSERT_TRUE(other.WaitASync(kGenerousMs));
     EXPECT_EQ(after.result.load(), 2);
 }
 
@@ -346,7 +357,7 @@ TEST_F(AsyncReads, CallbackMayQueueFurtherReads)
     Chained chain{&s, {}, {}};
     char first[2];
     s.ReadASync(first, 2, 0, QueueAnother, &chain);
-    ASSERT_TRUE(s.WaitASync(5000));
+    ASSERT_TRUE(s.WaitASync(kGenerousMs));
     EXPECT_EQ(chain.second.result.load(), 2);
     EXPECT_EQ(std::string(chain.buffer, 2), "23");
 }

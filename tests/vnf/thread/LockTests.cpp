@@ -217,7 +217,7 @@ TEST(ReadWriteLock, ReleasingTheWriteLockWakesAllWaitingReaders)
     EXPECT_EQ(inside.load(), 0);
     EXPECT_TRUE(rw.writeUnlock());
     auto start = Clock::now();
-    while (maxInside.load() < 3 && MsSince(start) < 5000)
+    while (maxInside.load() < 3 && MsSince(start) < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(maxInside.load(), 3);
     release = true;

@@ -419,9 +419,11 @@ class Forever : public vnf::Runnable {
 public:
     void Run() override
     {
+        running = true;
         for (;;)
             vnf::Thread::Sleep(20);
     }
+    std::atomic<bool> running{false};
 };
 
 TEST(ThreadMgrDeathTest, ProcessExitsWhileAThreadNeverEnds)
@@ -433,7 +435,8 @@ TEST(ThreadMgrDeathTest, ProcessExitsWhileAThreadNeverEnds)
             auto* forever = new Forever;
             auto* thread = new vnf::Thread(0);
             thread->Start(*forever);
-            vnf::Thread::Sleep(30);
+            // The manager knows a thread once it runs, however late a busy machine starts it.
+            WaitFor(forever->running);
             vnf::GetGlobals()->threadMgr.DeInit();
             vnf::DestroyGlobals();
             std::exit(0);

@@ -28,13 +28,15 @@ bool HudCharacterJudge::IsInShootRange(GameObject* target, int part) const
     Weapon const* weapon = m_attacker ? dynamic_cast<Weapon const*>(m_attacker->GetCurrentWeapon()) : nullptr;
     if (!weapon || !target)
         return false;
-    // The weapon records carry one range, which the head shares; a range of 0 or less reaches
-    // everywhere.
-    (void)part;
-    if (weapon->m_maxRange <= 0)
-        return true;
     float const d = m_attacker->GetPosition().getDistanceFrom(target->GetPosition());
-    return d <= static_cast<float>(weapon->m_maxRange);
+    // A maximum range of 0 or less reaches everywhere.
+    if (weapon->m_maxRange > 0 && d > static_cast<float>(weapon->m_maxRange))
+        return false;
+    if (part != kHeadPart)
+        return true;
+    // The head counts only within the weapon's head-shot range for the way it is held.
+    int const headRange = m_attacker->IsInIronSight() ? weapon->m_lockRangeIronSight : weapon->m_lockRangeHip;
+    return d <= static_cast<float>(headRange);
 }
 
 bool HudCharacterJudge::IsCharacter(GameObject* target) const

@@ -21,6 +21,10 @@ public:
     // A new shot: no target has been passed close yet.
     void ClearNearMisses() { m_nearMisses.clear(); }
 
+    // Part 0 is the whole body, 1 and 2 the knees, 3 the head.
+    static constexpr int kHeadPart = 3;
+    // Within the weapon's maximum range; the head also within its head-shot range from the hip
+    // or in iron sight.
     bool IsInShootRange(GameObject* target, int part) const override;
     bool IsCharacter(GameObject* target) const override;
     float DistanceSqFromAttacker(GameObject* target) const override;

@@ -45,8 +45,9 @@ bool MatchSettingsExchange::Apply(unsigned char const* bytes, unsigned len)
 bool MatchSettingsExchange::Update(Comms* link)
 {
     // A client is connected once the host has given it its id: a request sent before then
-    // would be lost, and it is asked only once.
-    if (!link || (!link->m_host && (!link->m_connected || link->m_connectionId == -1))) {
+    // would be lost, and it is asked only once. Asking for the id is what sends the connect
+    // request: a client joined from the menus asks nowhere else.
+    if (!link || (!link->m_host && (!link->m_connected || link->GetConnectionId() == -1))) {
         Reset();
         return false;
     }

@@ -271,15 +271,15 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         if (GameSettings* settings = GameSettings::GetInstance())
             if (PlayerProfileBase* profile = settings->GetPlayerProfile())
                 profile->StartMatch();
-    if (c->IsUnspawned())
-        c->Respawn();
-    // The real spawn: the wait in the lobby is over.
-    c->m_firstSpawnMP = false;
-    c->ResetHP();
+    ClaimCharacterContext(*c);
     c->SetPosition(ToWorld(at));
+    c->SetRotation({0.0f, yaw, 0.0f});
+    // Every placing is a respawn where it stands: the end of the lobby's wait (which closes the
+    // armory), of a death or of a pooled copy's rest, each with what a respawn resets (the HUD's
+    // damage display among it).
+    c->Respawn();
     // Placed anew: the copy waits here for the owner's next position instead of drifting back.
     c->m_syncSnap = true;
-    c->SetRotation({0.0f, yaw, 0.0f});
     c->SetVisible(true);
 }
 

@@ -143,6 +143,7 @@ void CWlanIPhone::CloseSocket()
     vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
     {
         vnf::LockGuard<vnf::Mutex> queue(m_sendMutex);
+        m_unsent.fetch_sub(m_sendQueue.size());
         m_sendQueue.clear();
     }
     if (m_socket >= 0)
@@ -351,6 +352,7 @@ long CWlanIPhone::AddSendToCommand(int socket, unsigned char const* data, unsign
     q.addressLength = addressLength;
     vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
     m_sendQueue.push_back(std::move(q));
+    m_unsent.fetch_add(1);
     return 0;
 }
 
@@ -392,6 +394,7 @@ void CWlanIPhone::Run()
                 }
             }
         }
+        m_unsent.fetch_sub(local.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

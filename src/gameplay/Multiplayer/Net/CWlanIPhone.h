@@ -106,6 +106,8 @@ public:
     // Turns the send thread on; nothing in the game does, it is kept for slow links.
     bool EnableQueuedSending();
     bool QueuedSending() const { return m_queuedSending.load(); }
+    // Datagrams queued for the send thread that it has not yet sent (or dropped).
+    std::size_t UnsentDatagrams() const { return m_unsent.load(); }
 
     int32_t GetLinkState() const { return m_linkState; }
     int GetSocket() const { return m_socket; }
@@ -139,6 +141,7 @@ private:
     uint32_t m_connectionStart[kMaxDevices] = {};
     std::atomic<bool> m_queuedSending{false};
     std::deque<QueuedSendToData> m_sendQueue;
+    std::atomic<std::size_t> m_unsent{0};
     std::unique_ptr<vnf::Thread> m_sendThread;
     vnf::Mutex m_sendMutex;
     // Held by the send thread while it sends and by whoever closes the socket.

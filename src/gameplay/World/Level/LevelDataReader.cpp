@@ -101,7 +101,7 @@ int LevelDataReader::Count(int minBytes)
     return count;
 }
 
-std::string LevelDataReader::String()
+std::string LevelDataReader::ReadString()
 {
     int const length = Count(1);
     if (length == 0)
@@ -135,7 +135,7 @@ void LevelDataReader::Ints(std::int32_t* out, int count)
         out[i] = Int();
 }
 
-std::vector<std::int32_t> LevelDataReader::IntArray()
+std::vector<std::int32_t> LevelDataReader::ReadIntArray()
 {
     int const count = Count(4);
     if (count == 0)
@@ -145,7 +145,7 @@ std::vector<std::int32_t> LevelDataReader::IntArray()
     return values;
 }
 
-std::vector<float> LevelDataReader::FixedArray()
+std::vector<float> LevelDataReader::ReadFixedArray()
 {
     int const count = Count(4);
     if (count == 0)

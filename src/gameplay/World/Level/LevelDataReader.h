@@ -32,9 +32,11 @@ public:
     }
     float Fixed();
     bool Bool();
-    std::string String();
-    std::vector<std::int32_t> IntArray();
-    std::vector<float> FixedArray();
+    // Most strings and lists of a record are absent (a length or count of 0): those are taken
+    // here without a call.
+    std::string String() { return TakeZero() ? std::string() : ReadString(); }
+    std::vector<std::int32_t> IntArray() { return TakeZero() ? std::vector<std::int32_t>() : ReadIntArray(); }
+    std::vector<float> FixedArray() { return TakeZero() ? std::vector<float>() : ReadFixedArray(); }
     std::vector<std::string> StringArray();
     std::vector<std::vector<std::int32_t>> IntLists();
     // count ints into out.
@@ -55,6 +57,19 @@ public:
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
 private:
+    bool TakeZero()
+    {
+        if (m_stream || m_failed || m_size - m_position < 4)
+            return false;
+        unsigned char const* b = m_data + m_position;
+        if ((b[0] | b[1] | b[2] | b[3]) != 0)
+            return false;
+        m_position += 4;
+        return true;
+    }
+    std::string ReadString();
+    std::vector<std::int32_t> ReadIntArray();
+    std::vector<float> ReadFixedArray();
     bool Take(void* out, int count);
     std::int32_t SlowInt();
 

@@ -18,8 +18,11 @@ LevelFile::LevelFile(int resId, char const* what)
     }
     int const size = res.Size();
     if (size > 0) {
-        m_bytes.resize(static_cast<std::size_t>(size));
-        if (res.Read(m_bytes.data(), size) != size) {
+        m_bytes = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+        m_size = static_cast<std::size_t>(size);
+        if (res.Read(m_bytes.get(), size) != size) {
+            m_bytes.reset();
+            m_size = 0;
             m_error = std::string(what) + " " + m_name + ": cannot be read";
             return;
         }

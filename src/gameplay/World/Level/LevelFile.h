@@ -3,8 +3,9 @@
 // would otherwise each be a read of the file.
 #include "World/Level/LevelDataReader.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 class LevelFile {
 public:
@@ -17,11 +18,13 @@ public:
     // The resource's file ("data/...").
     std::string const& Name() const { return m_name; }
     // A reader at the start of the bytes.
-    LevelDataReader Reader() const { return LevelDataReader(m_bytes.data(), static_cast<int>(m_bytes.size())); }
+    LevelDataReader Reader() const { return LevelDataReader(m_bytes.get(), static_cast<int>(m_size)); }
 
 private:
     std::string m_name;
     std::string m_error;
     bool m_valid = false;
-    std::vector<unsigned char> m_bytes;
+    // Not cleared before the read fills it.
+    std::unique_ptr<unsigned char[]> m_bytes;
+    std::size_t m_size = 0;
 };

@@ -7,6 +7,9 @@
 // Positions are world units, rotations degrees, scales hundredths stored x, z, y; fixed values
 // are 16.16 and kept as floats. Fields the game names get members; the fighting classes' other
 // parameters are kept by field number as read.
+#include "World/Level/LoadArena.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +22,9 @@ namespace Structs {
 
 struct GameObjectBasic {
     virtual ~GameObjectBasic() = default;
+    // A level's records come and go together with its load.
+    static void* operator new(std::size_t size) { return level::LoadArenaAllocate(size); }
+    static void operator delete(void* block) noexcept { level::LoadArenaFree(block); }
 
     bool Read(DataStream& stream);
     bool Read(LevelDataReader& in);

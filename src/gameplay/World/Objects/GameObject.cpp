@@ -84,11 +84,13 @@ GameObject::~GameObject()
     // Followers never outlive what they follow: deletions send no notices, so the world's
     // followers are looked at here.
     // One pass over the slots: this object's own slot is freed, its followers stop following.
-    if (m_world) {
+    // With none in use (a level's unload clears them first) there is nothing to look at.
+    if (m_world && m_world->m_followerCount > 0) {
         for (GameObject*& slot : m_world->m_followers) {
-            if (slot == this)
+            if (slot == this) {
                 slot = nullptr;
-            else if (slot && slot->m_followObject == this)
+                --m_world->m_followerCount;
+            } else if (slot && slot->m_followObject == this)
                 slot->SetFollowObject(nullptr, 0);
         }
     }
@@ -129,7 +131,7 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     Structs::GameObjectBasic const& r = *m_record;
     m_metatype = r.metatype;
     m_name = r.name;
-    ++s_nameChanges;
+    NameChanged();
     m_initialFlags = m_flags = static_cast<std::uint32_t>(r.flags);
     m_triggers = 0;
     // The last place too: a first update must not see the whole way from the origin as movement

@@ -15,6 +15,7 @@
 #include <lumora/core/aabbox3d.h>
 #include <lumora/core/vector3d.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,9 @@ public:
 
     GameObject(int type, GameObject* owner, World* world);
     virtual ~GameObject();
+    // A level's objects come and go together with its load.
+    static void* operator new(std::size_t size) { return level::LoadArenaAllocate(size); }
+    static void operator delete(void* block) noexcept { level::LoadArenaFree(block); }
     // ---- pooled objects it needs (GameObjectPools.cpp) ----
     // A model that rays are tested against wants room for the impacts on it.
     virtual void CollectGameObjectPool(GameObjectPool& pool);
@@ -314,7 +318,7 @@ public:
     void Rename(char const* name)
     {
         m_name = name ? name : "";
-        ++s_nameChanges;
+        NameChanged();
     }
     bool IsOrIsOwnedByMainCharacter() const;
     // Whether the object lies within maxAngle (radians) of this one's front, right, left or back.
@@ -486,12 +490,19 @@ public:
     // the next object).
     static int LiveCount();
     static int s_loadedObjectsCount;
-    // Counts names given through Load and Rename (the object list's name index watches it).
+    // Counts names given through Load and Rename to objects a list's name index holds (the
+    // index watches it; objects it has not taken in yet are taken in with their new names).
     static inline std::uint32_t s_nameChanges = 0;
+    void NameChanged()
+    {
+        if (m_inNameIndex)
+            ++s_nameChanges;
+    }
 
     // ---- list links (GameObjectList) ----
     GameObject* m_prev = nullptr;
     GameObject* m_next = nullptr;
+    bool m_inNameIndex = false; // set once a list's name index took the object in
 
     int m_type;
     int m_metatype = -1;

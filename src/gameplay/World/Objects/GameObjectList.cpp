@@ -60,7 +60,7 @@ GameObjectList::~GameObjectList()
 
 void GameObjectList::Add(GameObject* object, bool)
 {
-    ++m_version;
+    ++m_appends;
     object->m_prev = m_tail;
     object->m_next = nullptr;
     if (m_tail)
@@ -260,9 +260,13 @@ GameObjectList::NameIndexScope::~NameIndexScope()
 {
     if (--m_list.m_indexScopes > 0)
         return;
-    m_list.m_indexBuilt = false;
     m_list.m_lastLookupStamp = ~std::uint64_t{0};
     m_list.m_lookupsSinceChange = 0;
+    if (m_list.m_keepIndex) {
+        m_list.m_keepIndex = false;
+        return;
+    }
+    m_list.m_indexBuilt = false;
     std::vector<NameEntry>().swap(m_list.m_nameIndex);
     std::vector<GameObject*>().swap(m_list.m_byOrder);
 }
@@ -272,34 +276,53 @@ bool GameObjectList::NameIndexReady()
     if (m_indexScopes <= 0)
         return false;
     std::uint64_t const stamp = (std::uint64_t{m_version} << 32) | GameObject::s_nameChanges;
-    if (m_indexBuilt && m_indexStamp == stamp)
+    if (m_indexBuilt && m_indexStamp == stamp) {
+        // Appends only: what came since is taken in (a pool stage spawns hundreds of objects
+        // between look-ups; making it again would sort them all).
+        if (m_indexAppends != m_appends)
+            ExtendNameIndex();
         return true;
-    if (m_lastLookupStamp != stamp) {
-        m_lastLookupStamp = stamp;
+    }
+    std::uint64_t const lookupStamp = stamp ^ (std::uint64_t{m_appends} << 32);
+    if (m_lastLookupStamp != lookupStamp) {
+        m_lastLookupStamp = lookupStamp;
         m_lookupsSinceChange = 0;
     }
     if (++m_lookupsSinceChange < kWalksBeforeIndex)
         return false;
     m_nameIndex.clear();
     m_byOrder.clear();
-    for (GameObject* o = m_head; o != nullptr; o = o->m_next) {
+    m_indexBuilt = true;
+    m_indexStamp = stamp;
+    ExtendNameIndex();
+    return true;
+}
+
+void GameObjectList::ExtendNameIndex()
+{
+    std::size_t const indexed = m_nameIndex.size();
+    GameObject* o = m_byOrder.empty() ? m_head : m_byOrder.back()->m_next;
+    for (; o != nullptr; o = o->m_next) {
         int const order = static_cast<int>(m_byOrder.size());
         m_byOrder.push_back(o);
+        // From here on a new name for it makes the index again.
+        o->m_inNameIndex = true;
         if (!o->m_name.empty()) {
             char const* name = o->m_name.c_str();
             std::size_t const length = std::strlen(name);
             m_nameIndex.push_back(NameEntry{FoldedHead(name, length), name, static_cast<std::uint32_t>(length), order});
         }
     }
-    std::sort(m_nameIndex.begin(), m_nameIndex.end(), [](NameEntry const& a, NameEntry const& b) {
+    auto const before = [](NameEntry const& a, NameEntry const& b) {
         if (a.head != b.head)
             return a.head < b.head;
         int const c = FoldedCompare(a.name, a.length, b.name, b.length);
         return c != 0 ? c < 0 : a.order < b.order;
-    });
-    m_indexBuilt = true;
-    m_indexStamp = stamp;
-    return true;
+    };
+    auto const added = m_nameIndex.begin() + static_cast<std::ptrdiff_t>(indexed);
+    std::sort(added, m_nameIndex.end(), before);
+    std::inplace_merge(m_nameIndex.begin(), added, m_nameIndex.end(), before);
+    m_indexAppends = m_appends;
 }
 
 GameObject* GameObjectList::GetGameObjectByPrefix(char const* prefix)

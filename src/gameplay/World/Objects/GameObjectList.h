@@ -50,12 +50,19 @@ public:
 
     // A level's load looks objects up by name about once per object, each look-up a walk of the
     // whole list. While a scope is open, repeated look-ups go through a sorted index of the
-    // names instead, built again when the list or an object's name (through GameObject::Load or
-    // Rename) changed since. Names written straight into m_name are not seen: the world opens a
-    // scope only around its own load stages.
+    // names instead. Objects appended since are taken into it; it is built again when objects
+    // were unlinked or inserted, or an indexed object's name (through GameObject::Load or Rename)
+    // changed since. Names written straight into m_name are not seen: the world opens a scope
+    // only around its own load stages. A scope made with keep leaves the index to the next
+    // scope (its objects are renamed only through Load and Rename meanwhile); otherwise the
+    // last scope to close frees it.
     class NameIndexScope {
     public:
-        explicit NameIndexScope(GameObjectList& list) : m_list(list) { ++m_list.m_indexScopes; }
+        explicit NameIndexScope(GameObjectList& list, bool keep = false) : m_list(list)
+        {
+            ++m_list.m_indexScopes;
+            m_list.m_keepIndex = m_list.m_keepIndex || keep;
+        }
         ~NameIndexScope();
         NameIndexScope(NameIndexScope const&) = delete;
         NameIndexScope& operator=(NameIndexScope const&) = delete;
@@ -73,6 +80,8 @@ private:
     // True when the index answers this look-up: inside a scope, once a few look-ups in a row
     // saw the same list and names (building it costs about as much as several walks).
     bool NameIndexReady();
+    // Takes the objects appended since the index was made into it.
+    void ExtendNameIndex();
     static constexpr int kWalksBeforeIndex = 4;
 
     struct NameEntry {
@@ -86,9 +95,12 @@ private:
     GameObject* m_head = nullptr;
     GameObject* m_tail = nullptr;
     std::vector<std::vector<GameObject*>> m_caches;
-    std::uint32_t m_version = 0; // changes with every link or unlink
+    std::uint32_t m_version = 0; // changes with every insert or unlink (appends aside)
+    std::uint32_t m_appends = 0;
     int m_indexScopes = 0;
     bool m_indexBuilt = false;
+    bool m_keepIndex = false;
+    std::uint32_t m_indexAppends = 0;
     std::uint64_t m_indexStamp = 0;
     std::uint64_t m_lastLookupStamp = ~std::uint64_t{0};
     int m_lookupsSinceChange = 0;

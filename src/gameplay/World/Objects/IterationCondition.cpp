@@ -32,6 +32,14 @@ bool IterationConditionMetatype::IsRespected(GameObject const& object) const
     return object.m_metatype == m_metatype;
 }
 
+bool IterationConditionMetatypes::IsRespected(GameObject const& object) const
+{
+    for (int i = 0; i < m_count; ++i)
+        if (object.m_metatype == m_metatypes[i])
+            return true;
+    return false;
+}
+
 bool IterationConditionFlag::IsRespected(GameObject const& object) const
 {
     return (object.m_flags & m_mask) != 0;

@@ -52,6 +52,15 @@ public:
     int m_metatype;
 };
 
+// The metatype is one of a list (count ids, not copied: the list outlives the condition).
+class IterationConditionMetatypes final : public IterationCondition {
+public:
+    IterationConditionMetatypes(int const* metatypes, int count) : m_metatypes(metatypes), m_count(count) {}
+    bool IsRespected(GameObject const& object) const override;
+    int const* m_metatypes;
+    int m_count;
+};
+
 // m_flags share a bit with the mask.
 class IterationConditionFlag final : public IterationCondition {
 public:

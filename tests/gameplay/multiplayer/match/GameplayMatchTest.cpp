@@ -28,6 +28,9 @@
 #include "Multiplayer/Match/SpawnPointChooserMP.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Level/MusicEmitters.h"
+#include "Menus/ClipMember.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -37,6 +40,7 @@
 #include "Profiles/PlayerStats.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
+#include "gameplay/menus/MenuTestSupport.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
@@ -47,9 +51,16 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace gd = vntools::gamedata;
@@ -184,26 +195,39 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
+        // Without a time limit the lobby lets play start at once.
+        Frames(3);
+        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+        ASSERT_TRUE(sync->IsStateReceived(0));
+    }
+
+    // Loads the generated level in full.
+    void LoadTheLevel()
+    {
         ASSERT_TRUE(folder.Written());
-        MMS& s = gameplay.GetMatchSettings().Settings();
-        s.SetGameMode(GameMode());
-        s.SetScoreLimit(2);
-        s.SetTimeLimit(0);
         gameplay.SetWorldToLoad(folder.DescriptorId(), false);
         gameplay.StartLoadWorld();
         for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
         }
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    }
+
+    // Loads the match level (two points win, no time limit) and takes its HUD, synchronizer
+    // and local player.
+    void LoadTheMatch()
+    {
+        MMS& s = gameplay.GetMatchSettings().Settings();
+        s.SetGameMode(GameMode());
+        s.SetScoreLimit(2);
+        s.SetTimeLimit(0);
+        ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         ASSERT_NE(gameplay.GetWorldSynchronizer(), nullptr);
         gameplay.FocusGain();
         hud = gameplay.GetHud();
         sync = gameplay.GetWorldSynchronizer();
         player = Character::Cast(gameplay.GetWorld()->m_player);
         ASSERT_NE(player, nullptr);
-        // Without a time limit the lobby lets play start at once.
-        Frames(3);
-        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
-        ASSERT_TRUE(sync->IsStateReceived(0));
     }
 
     void Frames(int n, int dt = 100)
@@ -604,12 +628,7 @@ protected:
     // Only the load: a host with a link waits in the lobby for players.
     void SetUp() override
     {
-        ASSERT_TRUE(folder.Written());
-        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
-        gameplay.StartLoadWorld();
-        for (int call = 0; call < 400 && !gameplay.LoadWorld(); ++call) {
-        }
-        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         sync = gameplay.GetWorldSynchronizer();
         ASSERT_NE(sync, nullptr);
     }
@@ -1238,6 +1257,307 @@ TEST_F(LevelMatchWithGameHud, TheMenusToggleTheLayoutEditorOfTheRunningHud)
     env.ResetHudPositions();
 }
 
+// A HUD noting the match markers' refresh, which can be told it shows a cutscene.
+struct SidesHud : GameplayHud {
+    void UpdateTargetObjectiveMP() override { m_scriptCalls.push_back("UpdateTargetObjectiveMP"); }
+    bool IsInCutscene() const override { return inCutscene; }
+    bool inCutscene = false;
+};
+class LevelMatchWithSidesHud : public LevelMatch {
+protected:
+    LevelMatchWithSidesHud() { Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SidesHud()); }); }
+    ~LevelMatchWithSidesHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+// When the sides change the name tags are made again, then the match's markers their making
+// cleared; a score, or the same team again, tell the HUD nothing.
+TEST_F(LevelMatchWithSidesHud, TheNameTagsAndMarkersAreMadeAgainWhenTheSidesChange)
+{
+    auto sideCalls = [&] {
+        std::vector<std::string> calls;
+        for (std::string const& call : hud->m_scriptCalls)
+            if (call == "RefreshDisplayNamesBank 0" || call == "UpdateTargetObjectiveMP")
+                calls.push_back(call);
+        hud->m_scriptCalls.clear();
+        return calls;
+    };
+    std::vector<std::string> const remade = {"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"};
+    // Another player comes through device 0 of the host's link.
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    int const team = sync->GetMatchStateBlock().players[0].GetTeamSigned() == 1 ? 0 : 1;
+    struct Step {
+        char const* what;
+        std::function<void()> run;
+        bool remade;
+    } const steps[] = {
+        {"a score", [&] { sync->IncKotHScore(0, 1); }, false},
+        {"a second player joins", [&] { EXPECT_NE(JoinSecondPlayer(0), nullptr); }, true},
+        {"the local player's team", [&] { sync->RequestChangeTeam(team); }, true},
+        {"the same team again", [&] { sync->RequestChangeTeam(team); }, false},
+    };
+    Frames(1);
+    sideCalls();
+    for (Step const& step : steps) {
+        step.run();
+        Frames(1);
+        EXPECT_EQ(sideCalls(), step.remade ? remade : std::vector<std::string>{}) << step.what;
+    }
+    sync->SetComms(nullptr);
+}
+
+// The match level hosting over the UDP link on 127.0.0.1 (on a port the system gives), and a
+// second device in this process: its link and its synchronizer over a stand-in world. The
+// host's frames are the level's, its link updated before each as the application does.
+class LevelMatchOverTheLink : public LevelMatchWithSidesHud {
+protected:
+    static constexpr int kSecondPlayer = 1;
+
+    int GameMode() const override { return MMS::GAME_MODE_TEAM_DEATHMATCH; }
+    void SetUp() override
+    {
+        LevelMatchWithSidesHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        clock.emplace();
+        hostLink.m_port = 0;
+        ASSERT_TRUE(hostLink.Start(true, nullptr, 0, false));
+        gameplay.SetMatchLink(&hostLink);
+        ASSERT_TRUE(sync->IsServer());
+        clientSettings.SetGameMode(GameMode());
+        clientSettings.SetTimeLimit(0);
+    }
+    void TearDown() override
+    {
+        clientSync.reset();
+        clientLink.reset();
+        gameplay.SetMatchLink(nullptr);
+    }
+
+    void BothFrames()
+    {
+        clock->Advance(16);
+        hostLink.update();
+        if (clientLink)
+            clientLink->update();
+        gameplay.Update(16);
+        if (clientSync)
+            clientSync->Update(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool RunUntil(std::function<bool()> const& done)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int frame = 0; frame < 5000 && std::chrono::steady_clock::now() < deadline; ++frame) {
+            BothFrames();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    // "Viper" comes: his device connects, then his synchronizer names him to the host.
+    bool Join()
+    {
+        clientLink = std::make_unique<CWlanIPhone>(false);
+        if (!clientLink->Start(false, "127.0.0.1", hostLink.m_port, true))
+            return false;
+        if (!RunUntil([&] { return clientLink->GetConnectionId() == kSecondPlayer; }))
+            return false;
+        WS::PlayerInfo info;
+        std::strcpy(info.name, "Viper");
+        clientSync = std::make_unique<WS>(clientWorld, clientLink.get(), clientSettings);
+        clientSync->Init(info);
+        return RunUntil([&] {
+            return sync->IsSlotOccupied(kSecondPlayer) && gameplay.GetMatchWorld()->GetCharacter(kSecondPlayer);
+        });
+    }
+    // The HUD's calls that make the tags and markers again, since the last look.
+    std::vector<std::string> SideCalls()
+    {
+        std::vector<std::string> calls;
+        for (std::string const& call : hud->m_scriptCalls)
+            if (call == "RefreshDisplayNamesBank 0" || call == "UpdateTargetObjectiveMP")
+                calls.push_back(call);
+        hud->m_scriptCalls.clear();
+        return calls;
+    }
+    bool InResult(char const* name)
+    {
+        WS::MatchResult const& result = sync->GetMatchResult();
+        for (int i = 0; i < result.playerCount; ++i)
+            if (WS::PlayerInfo const* info = sync->GetPlayerInfo(static_cast<int>(result.players[i].slot)))
+                if (std::strncmp(info->name, name, sizeof info->name) == 0)
+                    return true;
+        return false;
+    }
+    // The second player is gone from the host's match: his slot, his character, the scores, and
+    // the tags and markers were made again in the very frame he went.
+    void ExpectGone()
+    {
+        EXPECT_EQ(SideCalls(), (std::vector<std::string>{"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"}));
+        EXPECT_EQ(gameplay.GetMatchWorld()->GetCharacter(kSecondPlayer), nullptr);
+        EXPECT_EQ(sync->GetPlayerCount(), 1);
+        EXPECT_EQ(sync->GetMatchResult().playerCount, 1);
+        EXPECT_FALSE(InResult("Viper"));
+    }
+
+    commstest::LoopbackLinks loopback;
+    std::optional<commstest::FakeClock> clock;
+    CWlanIPhone hostLink{false};
+    MMS clientSettings;
+    matchtest::FakeMatchWorld clientWorld;
+    std::unique_ptr<CWlanIPhone> clientLink;
+    std::unique_ptr<WS> clientSync;
+};
+
+// A player who says he leaves (his synchronizer's disconnect over the link) is gone from the
+// host's match at the frame his message comes; the HUD makes its tags and markers again.
+TEST_F(LevelMatchOverTheLink, APlayerWhoLeavesIsGoneFromTheHostsHudAndScores)
+{
+    SideCalls();
+    ASSERT_TRUE(Join());
+    EXPECT_EQ(SideCalls(), (std::vector<std::string>{"RefreshDisplayNamesBank 0", "UpdateTargetObjectiveMP"}))
+        << "his coming made them";
+    EXPECT_EQ(sync->GetMatchResult().playerCount, 2);
+    EXPECT_TRUE(InResult("Viper"));
+    clientSync->SendDisconnect(true);
+    ASSERT_TRUE(RunUntil([&] { return !sync->IsSlotOccupied(kSecondPlayer); }));
+    ExpectGone();
+}
+
+// A device that goes silent (its link ended without a word) is dropped by the host's link after
+// the silence allowed; the match lets his player go with it, and the HUD hears of it.
+TEST_F(LevelMatchOverTheLink, APlayerWhoseDeviceFallsSilentIsGoneFromTheHostsHudAndScores)
+{
+    ASSERT_TRUE(Join());
+    SideCalls();
+    clientSync.reset();
+    clientLink.reset();
+    clock->Advance(static_cast<int32_t>(CWlanIPhone::kGraceMs + CWlanIPhone::kSilenceMs));
+    ASSERT_TRUE(RunUntil([&] { return !sync->IsSlotOccupied(kSecondPlayer); }));
+    EXPECT_EQ(hostLink.m_connectedSlot[0], 0);
+    ExpectGone();
+}
+
+// A flash reaching the player whitens his HUD; one beyond its radius, one the player's kind
+// is not flashed by, or one reaching only another player does not.
+TEST_F(LevelMatch, AFlashReachingThePlayerWhitensHisHud)
+{
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    Character* other = JoinSecondPlayer(0);
+    sync->SetComms(nullptr);
+    ASSERT_NE(other, nullptr);
+    Frames(1);
+    ASSERT_TRUE(player->IsMainCharacter());
+    ASSERT_FALSE(other->IsMainCharacter());
+    auto flags = [](Character* c) -> std::int32_t& {
+        return const_cast<Structs::Character*>(dynamic_cast<Structs::Character const*>(c->Record()))->params[23];
+    };
+    std::int32_t const playerFlags = flags(player), otherFlags = flags(other);
+    flags(other) |= GameObject::kCanBeFlashed;
+    other->SetPosition(player->GetPosition() + GameObject::vec3(3000.0f, 0.0f, 0.0f));
+    struct Case {
+        char const* what;
+        Character* near;
+        float distance;
+        bool flashable;
+        long flashes;
+    } const cases[] = {
+        {"near", player, 100.0f, true, 1},
+        {"beyond the radius", player, 1000.0f, true, 0},
+        {"not flashable", player, 100.0f, false, 0},
+        {"near another player only", other, 100.0f, true, 0},
+    };
+    for (Case const& c : cases) {
+        flags(player) = c.flashable ? playerFlags | GameObject::kCanBeFlashed : playerFlags & ~GameObject::kCanBeFlashed;
+        GameObject bang(0, nullptr, gameplay.GetWorld());
+        bang.SetPosition(c.near->GetPosition() + GameObject::vec3(c.distance, 0.0f, 0.0f));
+        hud->m_scriptCalls.clear();
+        bang.FlashCharactersInRange(400);
+        EXPECT_EQ(std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("Flash 0")), c.flashes)
+            << c.what;
+    }
+    flags(player) = playerFlags;
+    flags(other) = otherFlags;
+}
+
+// The match level under a running application, the local player in play.
+class LevelMatchUnderApplication : private ApplicationFirst, public LevelMatch {
+protected:
+    LevelMatchUnderApplication() { Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SidesHud()); }); }
+    ~LevelMatchUnderApplication() override { Gameplay::SetHudMaker(nullptr); }
+    // The load opens the application's link as host, whose lobby waits for players: play is
+    // started from it.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
+        sync->StartMatchFromLobby();
+        Frames(3);
+        ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+    }
+    LinkApplication& App() { return *app; }
+};
+
+// Sent to the background during play, the level asks for its pause (its in-game menu comes up
+// at the next frame). Not before the world really started, while the game is paused already,
+// in a cutscene of the world or of the HUD, with the local player dead in the match, or when
+// the application was paused already.
+TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForItsPause)
+{
+    World& world = *gameplay.GetWorld();
+    ASSERT_TRUE(world.IsReallyStarted());
+    auto& sides = static_cast<SidesHud&>(*hud);
+    float const health = player->m_health;
+    ASSERT_GT(health, 0.0f);
+    int const frames = world.m_frameCount;
+    struct Case {
+        char const* what;
+        std::function<void()> set;
+        bool requested;
+    } const cases[] = {
+        {"in play", [] {}, true},
+        {"the world not yet started", [&] { world.m_frameCount = 2; }, false},
+        {"the game paused", [&] { gameplay.m_paused = true; }, false},
+        {"a cutscene of the world", [&] { world.m_cutsceneId = 1; }, false},
+        {"a cutscene of the HUD", [&] { sides.inCutscene = true; }, false},
+        {"dead in the match", [&] { player->m_health = 0.0f; }, false},
+        {"the application paused already",
+         [&] {
+             App().Pause();
+             App().ClearPauseRequest();
+         },
+         false},
+    };
+    for (Case const& c : cases) {
+        App().ClearPauseRequest();
+        c.set();
+        App().Pause();
+        EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
+        EXPECT_TRUE(App().IsPaused()) << c.what;
+        App().Resume();
+        world.m_frameCount = frames;
+        gameplay.m_paused = false;
+        world.m_cutsceneId = 0;
+        sides.inCutscene = false;
+        player->m_health = health;
+    }
+    App().ClearPauseRequest();
+}
+
+// A menu pushed while the match runs reaches its HUD through the game's menus environment.
+TEST_F(LevelMatch, AMenuPushedDuringTheMatchKeepsTheStatusBarAway)
+{
+    AppMenuEnvironment env;
+    int const before = hud->m_statusBarUpdates;
+    env.UpdateHudStatusBar();
+    EXPECT_EQ(hud->m_statusBarUpdates, before + 1);
+}
+
 // The armory and the match lobby come up with the platform's status bar kept away.
 TEST_F(LevelMatch, TheArmoryAndTheLobbyKeepTheStatusBarAway)
 {
@@ -1252,3 +1572,496 @@ TEST_F(LevelMatch, TheArmoryAndTheLobbyKeepTheStatusBarAway)
     ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
     EXPECT_EQ(hud->m_statusBarUpdates, before + 2);
 }
+
+// The game's HUD counting the armory's closings and the damage display's clearings.
+struct SpawnWatchingHud : Hud {
+    void HideArmory() override
+    {
+        Hud::HideArmory();
+        ++armoryHides;
+    }
+    void ClearDamage() override
+    {
+        Hud::ClearDamage();
+        ++damageClears;
+    }
+    int armoryHides = 0;
+    int damageClears = 0;
+};
+class LevelMatchWithSpawnWatchingHud : public LevelMatchWithSettings {
+protected:
+    LevelMatchWithSpawnWatchingHud()
+    {
+        Gameplay::SetHudMaker([] { return std::unique_ptr<GameplayHud>(new SpawnWatchingHud()); });
+    }
+    ~LevelMatchWithSpawnWatchingHud() override { Gameplay::SetHudMaker(nullptr); }
+};
+
+// The synchronizer's placing of the local player is his respawn: the first, out of the armory he
+// waited in unseen, closes it; each one takes the last life's hit arrows and overlays off the
+// screen and leaves him alive where he was placed.
+TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingTheArmoryAndClearingTheDamage)
+{
+    auto* game = dynamic_cast<SpawnWatchingHud*>(hud);
+    ASSERT_NE(game, nullptr);
+    World& w = *gameplay.GetWorld();
+    auto* shooter = new GameObject(0, nullptr, &w);
+    w.GetGameObjectManager()->Add(shooter, false);
+    WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+    ASSERT_GT(match.SpawnPointCount(), 0);
+    auto const onASpawnPoint = [&] {
+        GameObject::vec3 const p = player->GetPosition();
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    };
+    auto const hurt = [&] {
+        game->DamageDirectionAdd(shooter);
+        game->GetDamageOverlays().healthAlpha = 200.0f;
+        game->GetDamageOverlays().deathAlpha = 120.0f;
+    };
+    auto const damageShown = [&] {
+        bool arrow = false;
+        for (int i = 0; i < HudDamageDirections::kSlots; ++i)
+            arrow = arrow || game->GetDamageDirection(i).time > 0;
+        return arrow || game->GetDamageOverlays().healthAlpha > 0.0f || game->GetDamageOverlays().deathAlpha > 0.0f;
+    };
+
+    // He waits unseen in the armory for his first spawn (as one who joins a running match).
+    player->FirstSpawnMP();
+    player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    gameplay.ShowArmoryMP();
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    hurt();
+    ASSERT_TRUE(damageShown());
+    game->armoryHides = game->damageClears = 0;
+    EXPECT_EQ(sync->RequestRespawn(0), 1) << "the host places its own player at once";
+    EXPECT_FALSE(player->m_firstSpawnMP);
+    EXPECT_NE(player->m_flags & GameObject::VISIBLE, 0u);
+    EXPECT_TRUE(onASpawnPoint());
+    EXPECT_EQ(game->armoryHides, 1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None) << "the armory closed";
+    EXPECT_EQ(game->damageClears, 1);
+    EXPECT_FALSE(damageShown());
+
+    // Killed while hurt, he is placed again.
+    hurt();
+    player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+    ASSERT_TRUE(player->IsDead());
+    player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    EXPECT_EQ(sync->RequestRespawn(0), 1);
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_TRUE(onASpawnPoint());
+    EXPECT_EQ(game->damageClears, 2);
+    EXPECT_FALSE(damageShown());
+    EXPECT_EQ(game->armoryHides, 1) << "only the first spawn closes the armory";
+}
+
+namespace {
+
+// The level's in-game movie as current movie: the death screen, the armory and a detail screen
+// the armory may open; the armory's close button and its hiding call the game's natives by name,
+// as the level's movies do.
+swfwriter::Bytes ArmoryButtonsScript()
+{
+    swfwriter::As2Assembler a;
+    std::pair<char const*, char const*> const buttons[] = {{"closeArmory", "NativeHideArmory"},
+                                                           {"armoryHidden", "NativeArmoryIsHiding"}};
+    for (auto const& [function, native] : buttons) {
+        a.defineFunction(function, {});
+        a.pushInt(0).pushString(native).op(swfwriter::As2Assembler::kCallFunction).op(swfwriter::As2Assembler::kPop);
+        a.endFunction();
+    }
+    return a.finish();
+}
+
+class LevelMatchWithArmoryMovie : public LevelMatchWithSpawnWatchingHud {
+protected:
+    static constexpr int kMovie = 11220;
+
+    void SetUp() override
+    {
+        LevelMatchWithSpawnWatchingHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        game = dynamic_cast<SpawnWatchingHud*>(hud);
+        ASSERT_NE(game, nullptr);
+        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
+        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        armory.script = ArmoryButtonsScript();
+        menutest::Screen detail{"menu_weaponDetail", {0, 0, 200, 255}};
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, detail})));
+        menus = std::make_unique<MenuManager>(&env);
+        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
+        menus->PopAllMenu(kMovie);
+        menus->Update(42);
+        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
+        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
+        detailScreen = menus->GetMenuByName("menu_weaponDetail", kMovie);
+        ASSERT_TRUE(deathScreen && armoryScreen && detailScreen);
+        ASSERT_GT(gameplay.GetMatchWorld()->SpawnPointCount(), 0);
+    }
+
+    void Show(std::vector<MenuBase*> const& screens)
+    {
+        menus->PopAllMenu(kMovie);
+        for (MenuBase* screen : screens)
+            menus->PushMenu(screen, kMovie);
+        menus->Update(42);
+    }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    void Press(char const* button) { ClipMember::Invoke(armoryScreen->getCharacter(), button, nullptr, 0); }
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+        // Out of the way: a placing puts him back on a spawn point.
+        player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+    }
+    bool OnASpawnPoint() const
+    {
+        WorldMatchWorld const& match = *gameplay.GetMatchWorld();
+        GameObject::vec3 const p = player->GetPosition();
+        for (int i = 0; i < match.SpawnPointCount(); ++i)
+            if (match.SpawnPoint(i).x == p.X && match.SpawnPoint(i).z == p.Z)
+                return true;
+        return false;
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    MenuBase* detailScreen = nullptr;
+};
+
+// Dead, the player closes the armory he opened over the death screen: he is placed again on a
+// spawn point, alive, with the damage display cleared, and the settings are saved; the armory's
+// screens stay for the movie to hide. A second press while it hides asks nothing; once the
+// movie says it is hiding, the next death's close places him again.
+TEST_F(LevelMatchWithArmoryMovie, ClosingTheArmoryOfADeadPlayerPlacesHimAgainOnce)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory) << "the death opened the armory";
+    Show({deathScreen, armoryScreen});
+    game->damageClears = game->armoryHides = 0;
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_TRUE(OnASpawnPoint());
+    EXPECT_EQ(game->damageClears, 1);
+    EXPECT_EQ(game->armoryHides, 0) << "the movie hides the armory of one who died";
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(gameplay.m_armoryTimer, 0);
+    EXPECT_TRUE(std::ifstream(settings.getDefaultSaveFile()).good()) << "the armory's choices are saved";
+
+    // Killed again before the movie has hidden the armory: the press is the same close.
+    Kill();
+    Press("closeArmory");
+    EXPECT_TRUE(player->IsDead());
+    EXPECT_FALSE(OnASpawnPoint());
+    Press("armoryHidden");
+    EXPECT_EQ(gameplay.m_armoryTimer, -1);
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_TRUE(OnASpawnPoint());
+    EXPECT_EQ(game->damageClears, 2);
+}
+
+// The armory a dead player closed stays his screen until the movie hides it; then it is over, and
+// his next death in the match opens it anew, whose close places him again. A hiding armory ends
+// only the armory: a lobby shown meanwhile stays.
+TEST_F(LevelMatchWithArmoryMovie, OnceTheMovieHidesTheArmoryTheNextDeathOpensItAgain)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory) << "the death opened the armory";
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    ASSERT_FALSE(player->IsDead());
+    EXPECT_TRUE(gameplay.IsInArmoryScreen()) << "shown until the movie hides it";
+    Press("armoryHidden");
+    Show({});
+    EXPECT_FALSE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    Frames(2);
+
+    // Killed again in the same match: the armory opens anew, its countdown from the start.
+    gameplay.m_armoryIdleTimer = 1234;
+    hud->m_armorySeconds = 0;
+    int const statusBars = hud->m_statusBarUpdates;
+    Kill();
+    Frames(1);
+    EXPECT_TRUE(gameplay.IsInArmoryScreen());
+    EXPECT_EQ(hud->m_statusBarUpdates, statusBars + 1) << "the armory came up";
+    EXPECT_EQ(gameplay.m_armoryIdleTimer, -1);
+    EXPECT_EQ(hud->m_armorySeconds, 30);
+    Show({deathScreen, armoryScreen});
+    Press("closeArmory");
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_TRUE(OnASpawnPoint());
+
+    hud->ShowMatchScreen(Screen::Lobby);
+    Press("armoryHidden");
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+}
+
+// What a close does with the screens on the stack and the player's state.
+TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheArmoryOnTopOfTheDeathScreen)
+{
+    struct Case {
+        char const* what;
+        bool dead;
+        std::vector<MenuBase*> screens;
+        bool placed;
+        int armoryHides;
+        int depthAfter;
+    };
+    Case const cases[] = {
+        {"dead, the armory over the death screen", true, {deathScreen, armoryScreen}, true, 0, 2},
+        {"dead, the armory alone", true, {armoryScreen}, true, 0, 1},
+        {"dead, a detail over the armory: only the detail goes", true, {deathScreen, armoryScreen, detailScreen}, false, 0, 2},
+        {"dead, the armory over another screen: it goes", true, {detailScreen, armoryScreen}, false, 0, 1},
+        {"alive, the armory alone: the HUD hides it", false, {armoryScreen}, false, 1, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.dead) {
+            Kill();
+        } else {
+            if (player->IsDead())
+                sync->RequestRespawn(0);
+            ASSERT_FALSE(player->IsDead());
+            player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
+        }
+        gameplay.m_armoryTimer = -1;
+        game->armoryHides = 0;
+        Show(c.screens);
+        Press("closeArmory");
+        EXPECT_EQ(!player->IsDead() && OnASpawnPoint(), c.placed);
+        EXPECT_EQ(player->IsDead(), c.dead && !c.placed);
+        EXPECT_EQ(game->armoryHides, c.armoryHides);
+        EXPECT_EQ(Depth(), c.depthAfter);
+    }
+}
+
+// The game's HUD over a movie with the match's screens: the death screen, the armory (its
+// countdown's timer clip, label and choices), the lobby and the error box.
+class LevelMatchWithMatchScreens : public LevelMatchWithSpawnWatchingHud {
+protected:
+    static constexpr int kMovie = 11220;
+    // Thirty seconds of frames and the last.
+    static constexpr int kTimerFrames = 901;
+
+    void SetUp() override
+    {
+        LevelMatchWithSpawnWatchingHud::SetUp();
+        if (HasFatalFailure())
+            return;
+        game = dynamic_cast<SpawnWatchingHud*>(hud);
+        ASSERT_NE(game, nullptr);
+        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
+        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        std::vector<std::string> frames;
+        for (int i = 0; i < kTimerFrames; ++i)
+            frames.push_back("f" + std::to_string(i));
+        armory.widgets.emplace_back("timerHolder", "mc_timer", frames);
+        armory.widgets.emplace_back("lbl_timer", "bg", std::vector<std::string>{});
+        armory.widgets.back().field = "lbl";
+        menutest::Screen lobby{"menu_matchLobby", {0, 0, 200, 255}};
+        menutest::Screen box{"menu_messageBox", {200, 200, 0, 255}};
+        box.widgets.emplace_back("lbl_message", "bg", std::vector<std::string>{});
+        box.widgets.back().field = "lbl";
+        box.widgets.emplace_back("general_Error_Code", "bg", std::vector<std::string>{});
+        box.widgets.back().field = "errorCode_lbl";
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box})));
+        menus = std::make_unique<MenuManager>(&env);
+        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
+        menus->PopAllMenu(kMovie);
+        menus->Update(42);
+        game->SetMenuManager(menus.get());
+        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
+        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
+        lobbyScreen = menus->GetMenuByName("menu_matchLobby", kMovie);
+        boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
+        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen);
+    }
+    void TearDown() override
+    {
+        if (game)
+            game->SetMenuManager(nullptr);
+    }
+
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+    }
+    MenuBase* Top() { return menus->GetMenuStackTop(kMovie); }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    vecta::CharacterHandle Find(char const* path, MenuBase* screen)
+    {
+        return menus->GetRoot(kMovie)->find(path, screen->getCharacter());
+    }
+    std::string TextOf(char const* path, MenuBase* screen)
+    {
+        vecta::CharacterHandle field = Find(path, screen);
+        return field.isValid() ? std::string(field.getText().c_str()) : std::string("<none>");
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    MenuBase* lobbyScreen = nullptr;
+    MenuBase* boxScreen = nullptr;
+};
+
+// A death in a running match puts the armory on top of the movie, its choices in the members the
+// movie declared as numbers or texts (others untouched) and the local side in the movie's global;
+// closing it takes it off the movie.
+TEST_F(LevelMatchWithMatchScreens, ADeathPutsTheArmoryOnTheMovieWithItsChoicesAndClosingTakesItAway)
+{
+    vecta::CharacterHandle const clip = armoryScreen->getCharacter();
+    ClipMember::Set(clip, "primChoice", vecta::ASValue(99));
+    ClipMember::Set(clip, "secChoice", vecta::ASValue("none"));
+    ClipMember::Set(clip, "skillChoice", vecta::ASValue(true));
+    bool const terrorist = sync->GetLocalTeam() == 1;
+    menus->SetGlobalVariable("isTerrorist", vecta::ASValue(!terrorist), kMovie);
+    menus->PushMenu(deathScreen, kMovie);
+    Kill();
+    Frames(1);
+    ASSERT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
+    EXPECT_EQ(Top(), armoryScreen) << "the armory is the movie's top menu";
+    ASSERT_GE(hud->m_armoryPrimary, 0);
+    ASSERT_GE(hud->m_armorySecondary, 0);
+    struct Member {
+        char const* name;
+        bool isString;
+        std::string text;
+    };
+    Member const members[] = {
+        {"primChoice", true, std::to_string(hud->m_armoryPrimary)},
+        {"secChoice", true, std::to_string(hud->m_armorySecondary)},
+        {"skillChoice", false, ""},
+        {"noChoice", false, ""},
+    };
+    for (Member const& m : members) {
+        SCOPED_TRACE(m.name);
+        vecta::ASValue const v = ClipMember::Get(clip, m.name);
+        ASSERT_EQ(v.isString(), m.isString);
+        if (m.isString) {
+            EXPECT_EQ(std::string(v.toString().c_str()), m.text);
+        }
+    }
+    EXPECT_TRUE(ClipMember::Get(clip, "skillChoice").toBool()) << "a flag member is not the movie's choice";
+    vecta::ASValue const side = menus->GetGlobalVariable("isTerrorist", kMovie);
+    EXPECT_EQ(side.toBool(), terrorist);
+
+    // Still dead a frame later: the armory is not pushed again.
+    int const depth = Depth();
+    Frames(1);
+    EXPECT_EQ(Depth(), depth);
+
+    hud->HideArmory();
+    EXPECT_FALSE(menus->IsMenuInStack(armoryScreen, kMovie));
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+}
+
+// The countdown from the death: the timer clip's frame follows the frames since the death and the
+// label shows the seconds left; a refused respawn shows the end at once.
+TEST_F(LevelMatchWithMatchScreens, TheArmorysCountdownMovesTheTimerClipAndItsLabel)
+{
+    struct Case {
+        char const* what;
+        int updates;
+        bool refused;
+        int frame;
+        char const* seconds;
+    };
+    // Each update of 100 ms is three frames; the first is the death's own frame.
+    Case const cases[] = {
+        {"the death's frame", 1, false, 0, "30"},
+        {"one update later", 2, false, 3, "29"},
+        {"a second later", 11, false, 30, "29"},
+        {"past the second", 12, false, 33, "28"},
+        {"thirty seconds on", 301, false, 900, "0"},
+        {"past the thirty seconds", 305, false, 900, "0"},
+        {"a refused respawn", 2, true, 900, "0"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (player->IsDead())
+            sync->RequestRespawn(0);
+        hud->HideArmory();
+        Frames(1);
+        ASSERT_FALSE(player->IsDead());
+        Find("mc_timer", armoryScreen).gotoAndStop(kTimerFrames / 2);
+        Find("lbl_timer.lbl", armoryScreen).setText("stale");
+        Kill();
+        for (int i = 0; i < c.updates; ++i) {
+            Frames(1);
+            gameplay.m_respawnRefused = c.refused;
+        }
+        ASSERT_EQ(Top(), armoryScreen);
+        EXPECT_EQ(Find("mc_timer", armoryScreen).getCurrentFrame(), c.frame);
+        EXPECT_EQ(TextOf("lbl_timer.lbl", armoryScreen), c.seconds);
+    }
+}
+
+// The lobby pops every menu of the movie and stands alone; the error box shows its message and
+// code over the rest, once.
+TEST_F(LevelMatchWithMatchScreens, TheLobbyStandsAloneAndTheErrorBoxShowsItsCodeOnce)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    hud->HideArmory();
+    menus->PushMenu(deathScreen, kMovie);
+    menus->PushMenu(armoryScreen, kMovie);
+    gameplay.PushMultiplayerMatchLobby();
+    EXPECT_EQ(Top(), lobbyScreen);
+    EXPECT_EQ(Depth(), 1) << "the lobby pops the rest";
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Lobby);
+
+    Find("lbl_message.lbl", boxScreen).setText("stale");
+    gameplay.m_pendingErrorCode = -2;
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::ErrorBox);
+    EXPECT_EQ(Top(), boxScreen);
+    EXPECT_EQ(Depth(), 2);
+    EXPECT_EQ(TextOf("general_Error_Code.errorCode_lbl", boxScreen), "-2");
+    EXPECT_NE(TextOf("lbl_message.lbl", boxScreen), "stale") << "the message is written";
+    Frames(2);
+    EXPECT_EQ(Depth(), 2) << "shown once";
+}
+
+// The match's spawn puts the characters' context in the match; the level's unloading takes it out,
+// so a level played next in the same run is no match.
+TEST_F(LevelMatch, UnloadingTheMatchLevelTakesTheCharactersContextOutOfTheMatch)
+{
+    CharacterContext& context = player->Context();
+    ASSERT_EQ(&context, &CharacterContext::Default()) << "the game's one context for the run";
+    EXPECT_TRUE(context.inMatch);
+    EXPECT_TRUE(context.isServer);
+    EXPECT_TRUE(context.networkActive);
+    EXPECT_EQ(context.gameMode, MMS::GAME_MODE_KOTH);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    ASSERT_FALSE(gameplay.HasWorldSynchronizer());
+    EXPECT_FALSE(context.inMatch);
+    EXPECT_FALSE(context.isServer);
+    EXPECT_FALSE(context.networkActive);
+    EXPECT_EQ(context.gameMode, 0);
+}
+
+} // namespace

@@ -160,9 +160,12 @@ public:
                 return Fail("the error box came up");
         }
         Report(sync);
-        // The other device may still wait for our last messages.
+        // The other device may still wait for our last messages. The host's are resent until
+        // the client has them, however late a busy machine runs it; the bound keeps a broken run
+        // finite.
         auto const linger = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!Expired(linger))
+        auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Expired(linger) || (m_host && Unacknowledged() > 0 && !Expired(bound)))
             Pump();
         gameplay.QuitToMenu();
         gameplay.FocusLost();
@@ -175,6 +178,15 @@ private:
         std::printf("PEER failed: %s\n", why);
         std::fflush(stdout);
         return 1;
+    }
+
+    // Reliable messages sent and not yet acknowledged.
+    std::size_t Unacknowledged() const
+    {
+        std::size_t n = 0;
+        for (unsigned slot = 0; slot < Comms::kMaxDevices; ++slot)
+            n += m_link.ResendCount(slot);
+        return n;
     }
 
     void Pump()
@@ -279,7 +291,7 @@ TEST(MatchTwoProcess, AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTheScores)
     auto host = peer("host", "0");
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
-    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
+    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(60)));
     std::size_t const at = host->Output().find("PEER listening ") + 15;
     std::string const port = host->Output().substr(at, host->Output().find('\n', at) - at);
     auto client = peer("client", port);

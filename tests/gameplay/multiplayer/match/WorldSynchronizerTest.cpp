@@ -489,6 +489,67 @@ TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
 }
 
+// The sides are told (name tags and markers made again) only when a slot's character, team or
+// outfit changed: a score, or the same sides again, change nothing.
+TEST(WorldSynchronizerPlayers, TheSidesAreToldOnlyWhenASlotsCharacterTeamOrOutfitChanged)
+{
+    struct Player {
+        int id;
+        char const* name;
+        int team;
+        int model;
+        int kills;
+    };
+    auto state = [](int revision, std::vector<Player> const& players) {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_RUNNING;
+        for (Player const& p : players) {
+            b.players[p.id].SetTeam(p.team);
+            b.players[p.id].b = (b.players[p.id].b & ~(0x1Fu << 7)) | std::uint32_t(p.model) << 7;
+            b.players[p.id].SetKills(p.kills);
+        }
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (Player const& p : players) {
+            WS::PlayerInfo const info = Info(p.name, 4);
+            w.u8(std::uint8_t(p.id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    };
+    ClientFixture f;
+    int told = 0;
+    f.sync->onFactionsChanged = [&] { ++told; };
+    Player const host{0, "host", 0, 0, 0}, alice{1, "alice", 1, 0, 0}, bob{2, "bob", 1, 2, 0};
+    struct Step {
+        char const* what;
+        std::vector<Player> players;
+        bool told;
+    } const steps[] = {
+        {"the first state: the host's character comes", {host, alice}, true},
+        {"the same sides", {host, alice}, false},
+        {"a kill", {{0, "host", 0, 0, 3}, alice}, false},
+        {"the host changes team", {{0, "host", 1, 0, 3}, alice}, true},
+        {"the host changes outfit", {{0, "host", 1, 4, 3}, alice}, true},
+        {"bob joins", {{0, "host", 1, 4, 3}, alice, bob}, true},
+        {"bob scores", {{0, "host", 1, 4, 3}, alice, {2, "bob", 1, 2, 1}}, false},
+        {"bob changes outfit", {{0, "host", 1, 4, 3}, alice, {2, "bob", 1, 5, 1}}, true},
+        {"bob leaves", {{0, "host", 1, 4, 3}, alice}, true},
+        {"nobody else left", {{0, "host", 1, 4, 3}, alice}, false},
+    };
+    int revision = 0;
+    for (Step const& step : steps) {
+        told = 0;
+        f.Feed(state(++revision, step.players));
+        EXPECT_EQ(f.sync->GetRevision(), revision) << step.what << ": taken";
+        EXPECT_EQ(told, step.told ? 1 : 0) << step.what;
+    }
+    EXPECT_EQ(f.sync->GetMalformedCount(), 0u);
+}
+
 TEST(WorldSynchronizerEvents, TheHostRunsAndBroadcastsAClientsOwnEventOnly)
 {
     HostFixture f;

@@ -422,6 +422,206 @@ TEST(KeyFrameSearchRemembered, StepsDownAreSingleStepsInARow)
 }
 
 // A fresh accessor, assigned as binding does first, remembers no interval.
+// Playback patterns over keys spanning [first, last]: forwards at 60 per second, backwards in
+// uneven steps, looping (the time wrapping to the start three times) and random times.
+enum class Playback { Forward, Backward, Looping, Random };
+
+std::vector<float> playbackTimes(Playback kind, float first, float last, std::mt19937& random)
+{
+    std::vector<float> times;
+    const float span = last - first;
+    switch (kind) {
+    case Playback::Forward:
+        for (float t = first - 50.0f; t < last + 50.0f; t += 1000.0f / 60.0f)
+            times.push_back(t);
+        break;
+    case Playback::Backward:
+        for (float t = last + 50.0f; t > first - 50.0f; t -= 7.3f)
+            times.push_back(t);
+        break;
+    case Playback::Looping:
+        for (int frame = 0; frame < 3 * static_cast<int>(span / (1000.0f / 60.0f)) + 3; ++frame)
+            times.push_back(first + std::fmod(static_cast<float>(frame) * (1000.0f / 60.0f), span));
+        break;
+    case Playback::Random: {
+        std::uniform_real_distribution<float> anywhere(first - 50.0f, last + 50.0f);
+        for (int i = 0; i < 2000; ++i)
+            times.push_back(anywhere(random));
+        break;
+    }
+    }
+    return times;
+}
+
+struct TrackKind {
+    const char* name;
+    const IAnimationTrackEx& track;
+    std::uint32_t keyBytes; // one key's stored bytes
+    bool quantized;         // 16-bit keys with scale and offset
+};
+
+// Every kind of key reading a hinted evaluation can take inside the remembered interval (whole
+// values, one component with the others from the default, rotations by the rotation blend,
+// angles about the default axis; float and quantised keys) samples, for each playback pattern,
+// bit for bit what the full hinted search and the key-based value give, hints included.
+TEST(KeyFrameSearchRemembered, SampledValuesAreTheSearchedOnesForEveryPlayback)
+{
+    using namespace animation_track;
+    const TrackKind kinds[] = {
+        {"position", CSceneNodePositionEx<float>::getInstance(), 12, false},
+        {"position_16bit", CSceneNodePositionEx<std::int16_t>::getInstance(), 6, true},
+        {"position_y", CSceneNodePositionYEx<float>::getInstance(), 4, false},
+        {"rotation", CSceneNodeQuaternionEx<float>::getInstance(), 16, false},
+        {"angle_16bit", CSceneNodeQuaternionAngleEx<std::int16_t>::getInstance(), 2, true},
+    };
+    const float scale[4] = {0.01f, -0.02f, 0.5f, 0.001f};
+    const float offset[4] = {1.0f, -3.0f, 0.25f, 0.0f};
+    const float defaults[4] = {0.6f, 0.0f, 0.8f, 0.0f};
+    std::mt19937 random(6868);
+    for (std::int32_t encoding : {EKT_FRAMES_U8, EKT_FRAMES_U16, EKT_MILLISECONDS_S32}) {
+        for (const TrackKind& kind : kinds) {
+            HandKeys hand;
+            std::int32_t at = encoding == EKT_MILLISECONDS_S32 ? 0 : 1;
+            std::vector<std::int32_t> keys;
+            for (int k = 0; k < 40; ++k) {
+                keys.push_back(at);
+                hand.Times += Times(encoding, {at});
+                at += encoding == EKT_MILLISECONDS_S32 ? 1 + static_cast<std::int32_t>(random() % 120)
+                                                       : 1 + static_cast<std::int32_t>(random() % 5);
+            }
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                if (kind.quantized) {
+                    for (std::uint32_t i = 0; i < kind.keyBytes / 2; ++i)
+                        hand.Values += Bytes<std::int16_t>({static_cast<std::int16_t>(random() % 60000 - 30000)});
+                } else {
+                    std::vector<float> v;
+                    for (std::uint32_t i = 0; i < kind.keyBytes / 4; ++i)
+                        v.push_back(static_cast<float>(random() % 2000) * 0.37f - 300.0f);
+                    if (kind.keyBytes == 16) { // unit rotations
+                        const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+                        for (float& e : v)
+                            e /= n;
+                    }
+                    hand.Values += Bytes(v);
+                }
+            }
+            SAnimationAccessor a;
+            hand.fill(a.samplers[0], encoding, 1, kind.keyBytes);
+            a.samplerCount = 1;
+            a.scale = scale;
+            a.offset = offset;
+            a.quantCount = 4;
+            a.defaults = reinterpret_cast<const std::uint8_t*>(defaults);
+            a.defaultBytes = sizeof(defaults);
+            ASSERT_TRUE(a.check(static_cast<const CAnimationTrackEx&>(kind.track).getKeyLayout())) << kind.name;
+            const float unit = encoding == EKT_MILLISECONDS_S32 ? 1.0f : kFrameMs;
+            const float first = static_cast<float>(keys.front()) * unit;
+            const float last = static_cast<float>(keys.back()) * unit;
+            for (Playback playback : {Playback::Forward, Playback::Backward, Playback::Looping, Playback::Random}) {
+                for (bool interpolate : {true, false}) {
+                    SAnimationAccessor sampled = a;
+                    const SAnimationAccessor reference = a; // searched in full, never remembering
+                    int hint = 0, fullHint = 0;
+                    float value[4], full[4];
+                    for (float time : playbackTimes(playback, first, last, random)) {
+                        std::fill(std::begin(value), std::end(value), kUntouched);
+                        std::fill(std::begin(full), std::end(full), kUntouched);
+                        kind.track.getValue(sampled, time, value, hint, interpolate);
+                        int key = 0;
+                        float ratio = 0.0f;
+                        if (reference.search(0, time, key, ratio, fullHint) && interpolate &&
+                            key + 1 < static_cast<int>(keys.size()))
+                            kind.track.getKeyBasedValue(reference, key, key + 1, ratio, full);
+                        else
+                            kind.track.getKeyBasedValue(reference, key, full);
+                        fullHint = key;
+                        const std::string where = std::string(kind.name) + " encoding " + std::to_string(encoding) +
+                                                  " playback " + std::to_string(static_cast<int>(playback)) +
+                                                  " time " + std::to_string(time);
+                        ASSERT_EQ(hint, fullHint) << where;
+                        ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The interval's one-comparison test answers as hint == key and from <= time < until do, for
+// times around its ends, of either sign, infinite and NaN, and for hints near the key.
+TEST(KeyFrameSearchRemembered, TheIntervalTestIsTheComparisons)
+{
+    const float up = std::numeric_limits<float>::infinity();
+    const float ends[][2] = {{0x1p-64f, 33.0f}, {33.333336f, 66.0f}, {1.0f, 1.5f}, {5.0f, 5.0f}, {1e6f, 2e6f}};
+    for (const auto& end : ends) {
+        for (std::int32_t key : {0, 1, 7, 1000000}) {
+            SAnimationKeyInterval interval;
+            interval.set(key, end[0], end[1]);
+            std::vector<float> times = {0.0f, -0.0f, -end[0], up, -up, std::numeric_limits<float>::quiet_NaN(),
+                                        -std::numeric_limits<float>::quiet_NaN(), 0x1p-140f};
+            for (float e : {end[0], end[1]}) {
+                float t = e;
+                for (int i = 0; i < 3; ++i)
+                    t = std::nextafter(t, -up);
+                for (int i = 0; i < 7; ++i, t = std::nextafter(t, up))
+                    times.push_back(t);
+            }
+            times.push_back((end[0] + end[1]) * 0.5f);
+            for (float time : times) {
+                for (std::int32_t hint : {key - 1, key, key + 1, key + 2, -1, 0x7fffffff}) {
+                    const bool expected = hint == key && end[0] <= time && time < end[1];
+                    EXPECT_EQ(interval.holds(hint, time), expected)
+                        << "key " << key << " hint " << hint << " time " << time << " from " << end[0];
+                }
+            }
+        }
+    }
+}
+
+// The remembered interval keeps its keys' value bytes, reading no byte past the value array:
+// keys packed to its very end and keys interleaved with others' (the last one's bytes ending
+// before its stride) sample what the full search gives over every interval, the last included.
+TEST(KeyFrameSearchRemembered, KeyValuesAreReadWithinTheValueArray)
+{
+    using animation_track::CSceneNodePositionEx;
+    const IAnimationTrackEx& track = CSceneNodePositionEx<float>::getInstance();
+    const int count = 12;
+    for (std::uint32_t stride : {12u, 20u}) {
+        HandKeys hand;
+        for (int k = 0; k < count; ++k)
+            hand.Times += Times(EKT_FRAMES_U16, {3 * k + 1});
+        // Exactly as long as the last key's bytes: a read past them is a sanitizer error.
+        std::vector<std::uint8_t> values((count - 1) * stride + 12);
+        for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
+            const float v = static_cast<float>(i % 23) * 1.7f - 9.0f;
+            std::memcpy(values.data() + i, &v, 4);
+        }
+        SAnimationAccessor a;
+        hand.fill(a.samplers[0], EKT_FRAMES_U16, 1, stride);
+        a.samplers[0].values = values.data();
+        a.samplers[0].valueBytes = static_cast<std::uint32_t>(values.size());
+        a.samplerCount = 1;
+        ASSERT_TRUE(a.check(static_cast<const CAnimationTrackEx&>(track).getKeyLayout()));
+        const SAnimationAccessor reference = a;
+        int hint = 0, fullHint = 0;
+        for (float time = 0.0f; time < 3.0f * count * kFrameMs; time += 1000.0f / 60.0f) {
+            float value[3] = {kUntouched, kUntouched, kUntouched};
+            float full[3] = {kUntouched, kUntouched, kUntouched};
+            track.getValue(a, time, value, hint, true);
+            int key = 0;
+            float ratio = 0.0f;
+            if (reference.search(0, time, key, ratio, fullHint) && key + 1 < count)
+                track.getKeyBasedValue(reference, key, key + 1, ratio, full);
+            else
+                track.getKeyBasedValue(reference, key, full);
+            fullHint = key;
+            ASSERT_EQ(hint, fullHint) << "stride " << stride << " time " << time;
+            ASSERT_EQ(std::memcmp(value, full, sizeof(value)), 0) << "stride " << stride << " time " << time;
+        }
+        EXPECT_EQ(a.interval.key(), count - 2) << "stride " << stride; // the last interval was remembered
+    }
+}
+
 TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
 {
     HandKeys keys;
@@ -432,10 +632,11 @@ TEST(KeyFrameSearchRemembered, AFreshAccessorRemembersNothing)
     int key = -1;
     float ratio = 0.0f;
     EXPECT_TRUE(a.findKeyFrameNo(0, 100.0f, key, ratio, 0));
-    EXPECT_EQ(a.interval.key, 0);
+    EXPECT_EQ(a.interval.key(), 0);
     a = SAnimationAccessor{};
-    EXPECT_EQ(a.interval.key, -1);
-    EXPECT_FALSE(a.interval.from <= 100.0f && 100.0f < a.interval.until);
+    EXPECT_EQ(a.interval.key(), -1);
+    EXPECT_FALSE(a.interval.holds(-1, 100.0f));
+    EXPECT_FALSE(a.interval.from() <= 100.0f && 100.0f < a.interval.until());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,63 @@ TEST_F(MeshOnFirstUse, TheNodeKeepsTheFileLoadedUntilItsMeshIsMade)
     }
     EXPECT_EQ(nodes[1]->getMesh()->getMeshBuffer(0), nodes[2]->getMesh()->getMeshBuffer(0));
     EXPECT_NE(nodes[1]->getMesh(), nodes[2]->getMesh());
+}
+
+// The default factory's group nodes and first-use mesh nodes are attached without the
+// reference a factory hook hands back. Built either way, every node below the root is held by
+// its parent's list alone, a node built on its own by the pointer returned, and taking the
+// scene down releases them all (their holds on the file with them).
+TEST_F(MeshOnFirstUse, EveryBuiltNodeIsHeldByItsParentAlone)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(3);
+    // A group inside a group, both with a geometry instance, and a billboard node.
+    lsdb::Node inner;
+    inner.Id = "inner";
+    inner.Instances = {lsdb::GeometryInstance("#quad", {0})};
+    d.VisualScenes[0].Nodes[0].Children.push_back(inner);
+    lsdb::Node board;
+    board.Id = "board";
+    board.Billboard = std::array<std::uint32_t, 8>{};
+    board.Instances = {lsdb::GeometryInstance("#quad", {0})};
+    d.VisualScenes[0].Nodes.push_back(board);
+    Write("held.lsdb", d);
+    EagerFactory eager;
+    for (CColladaFactory* factory : {static_cast<CColladaFactory*>(nullptr), static_cast<CColladaFactory*>(&eager)}) {
+        SCOPED_TRACE(factory ? "eager factory" : "default factory");
+        CColladaDatabase db("held.lsdb", factory);
+        ASSERT_TRUE(db.isLoaded());
+        const int before = db.getResFile()->getReferenceCount();
+        boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(Driver.get(), 0);
+        ASSERT_TRUE(root);
+        std::vector<const scene::ISceneNode*> todo = {root.get()};
+        std::size_t below = 0;
+        while (!todo.empty()) {
+            const scene::ISceneNode* node = todo.back();
+            todo.pop_back();
+            for (const scene::ISceneNode& child : node->getChildren()) {
+                EXPECT_EQ(child.getReferenceCount(), 1) << child.getUID();
+                EXPECT_EQ(child.getParent(), node) << child.getUID();
+                todo.push_back(&child);
+                ++below;
+            }
+        }
+        // Five groups, each with its mesh node.
+        EXPECT_EQ(below, 10u);
+
+        const SNode* record = db.getNode("n0");
+        ASSERT_NE(record, nullptr);
+        boost::intrusive_ptr<scene::ISceneNode> alone = db.constructNode(Driver.get(), record, root);
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(alone->getReferenceCount(), 1);
+        EXPECT_EQ(alone->getParent(), nullptr);
+        EXPECT_EQ(alone->getChildren().size(), 2u);
+        for (const scene::ISceneNode& child : alone->getChildren())
+            EXPECT_EQ(child.getReferenceCount(), 1) << child.getUID();
+
+        root.reset();
+        alone.reset();
+        EXPECT_EQ(db.getResFile()->getReferenceCount(), before);
+    }
 }
 
 } // namespace

@@ -7,7 +7,13 @@
 #include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/scene/special/CLightSceneNode.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace constructiontest {
 namespace {
@@ -479,6 +485,109 @@ TEST_F(SceneConstruction, NullDriverMapsAreNoneAndTheRootDirectoryFindsById)
     }
     later.onPostLoad();
     EXPECT_EQ(later.getSkinsToAttachCount(), 0u);
+}
+
+// After building, the root sets every world transform and gathers the boxes. It may do both in
+// one walk; the results must be those of the two walks one after the other (the transforms of
+// the whole tree, then the boxes), bit for bit, on trees of plain groups and on trees with nodes
+// of other kinds, hidden nodes or nodes not animated.
+TEST_F(SceneConstruction, PostLoadGivesTheTransformsAndBoxesOfTheTwoWalks)
+{
+    // Groups turned, scaled and moved, two deep, each with a geometry instance.
+    const auto group = [](const std::string& id, float x, float turn, float scale) {
+        lsdb::Node n;
+        n.Id = id;
+        n.Position[0] = x;
+        n.Position[1] = -0.5f * x;
+        n.Rotation[2] = std::sin(turn);
+        n.Rotation[3] = std::cos(turn);
+        n.Scale[0] = scale;
+        n.Scale[2] = 1.0f / scale;
+        n.Instances = {lsdb::GeometryInstance("#quad", {0})};
+        return n;
+    };
+    enum EChange { ENone, EHidden, ENotAnimated, EBillboard, EOtherKindFirst, EOtherKindLast };
+    struct SCase {
+        const char* Name;
+        EChange Change;
+    };
+    const SCase cases[] = {
+        {"plain groups", ENone},
+        {"a hidden group", EHidden},
+        {"a group not animated", ENotAnimated},
+        {"a billboard among the groups", EBillboard},
+        {"a node of another kind in the first group", EOtherKindFirst},
+        {"a node of another kind in the last group", EOtherKindLast},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lsdb::Database d = lsdb::ManyNodesDatabase(0);
+        for (int i = 0; i < 3; ++i) {
+            const auto f = static_cast<float>(i);
+            lsdb::Node top = group("g" + std::to_string(i), 3.0f * (f + 1.0f), 0.3f * f, 2.0f);
+            for (int j = 0; j < 2; ++j)
+                top.Children.push_back(group("g" + std::to_string(i) + std::to_string(j), -1.5f, 0.7f, 0.5f));
+            d.VisualScenes[0].Nodes.push_back(std::move(top));
+        }
+        if (c.Change == EHidden)
+            d.VisualScenes[0].Nodes[1].Children[0].Visible = 0;
+        if (c.Change == EBillboard)
+            d.VisualScenes[0].Nodes[1].Children[1].Billboard = std::array<std::uint32_t, 8>{};
+        const std::string name = std::string("postload_") + std::to_string(&c - cases) + ".lsdb";
+        Write(name, d);
+        CColladaDatabase db(name.c_str());
+        ASSERT_TRUE(db.isLoaded());
+        std::array<boost::intrusive_ptr<CRootSceneNode>, 2> roots = {db.constructVisualScene(Driver.get(), 0),
+                                                                     db.constructVisualScene(Driver.get(), 0)};
+        for (const boost::intrusive_ptr<CRootSceneNode>& root : roots) {
+            ASSERT_TRUE(root);
+            ASSERT_EQ(Children(*root).size(), 3u);
+            scene::ISceneNode& middle = *Children(*Children(*root)[1])[1];
+            if (c.Change == ENotAnimated)
+                middle.setFlag(scene::ISceneNode::EF_ANIMATION_ENABLED, false);
+            scene::ISceneNode& holder = *Children(*root)[c.Change == EOtherKindLast ? 2 : 0];
+            if (c.Change == EOtherKindFirst || c.Change == EOtherKindLast) {
+                boost::intrusive_ptr<scene::ISceneNode> other(new scene::CEmptySceneNode());
+                other->setPosition(core::vector3df(0, 7, 0));
+                holder.addChild(other);
+            }
+        }
+        roots[0]->onPostLoad();
+        CRootSceneNode& want = *roots[1];
+        want.attachSkin();
+        want.attachCameras();
+        want.attachParticleSystems();
+        want.updateAbsolutePosition(true);
+        want.computeBoundingBox();
+        want.setFlag(scene::ISceneNode::EF_BOX_STALE, true);
+
+        // The same shape, node by node in the same order.
+        std::vector<std::pair<const scene::ISceneNode*, const scene::ISceneNode*>> pending = {{roots[0].get(), &want}};
+        int compared = 0;
+        while (!pending.empty()) {
+            const auto [g, w] = pending.back();
+            pending.pop_back();
+            SCOPED_TRACE(w->getUID());
+            ++compared;
+            ASSERT_EQ(typeid(*w), typeid(*g));
+            EXPECT_EQ(0, std::memcmp(w->getAbsoluteTransformation().pointer(), g->getAbsoluteTransformation().pointer(),
+                                     16 * sizeof(float)));
+            EXPECT_EQ(w->getAbsoluteTransformation().getDefinitelyIdentityMatrix(),
+                      g->getAbsoluteTransformation().getDefinitelyIdentityMatrix());
+            EXPECT_EQ(0, std::memcmp(&w->getBoundingBox(), &g->getBoundingBox(), sizeof(core::aabbox3df)));
+            for (std::uint32_t flag : {scene::ISceneNode::EF_TRANSFORM_CHANGED, scene::ISceneNode::EF_BOX_STALE})
+                EXPECT_EQ(w->hasFlag(flag), g->hasFlag(flag)) << flag;
+            const std::vector<scene::ISceneNode*> gs = Children(*g);
+            const std::vector<scene::ISceneNode*> ws = Children(*w);
+            ASSERT_EQ(ws.size(), gs.size());
+            for (std::size_t i = 0; i < ws.size(); ++i)
+                pending.emplace_back(gs[i], ws[i]);
+        }
+        EXPECT_GE(compared, 19);
+        // The groups' boxes hold their meshes: the walks did work.
+        EXPECT_FALSE(want.getBoundingBox().isEmpty());
+        EXPECT_GT(want.getBoundingBox().MaxEdge.X - want.getBoundingBox().MinEdge.X, 5.0f);
+    }
 }
 
 } // namespace

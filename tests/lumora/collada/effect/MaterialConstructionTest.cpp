@@ -3,10 +3,13 @@
 #include "EffectTestSupport.h"
 
 #include "lumora/collada/effect/MaterialConstruction.h"
+#include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/core/TextureTransform.h"
 #include "lumora/scene/manager/CAtlasRules.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/texture/ITexture.h"
+
+#include "vntools/LsdbScenes.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,63 @@ TEST_F(MaterialTest, RootHoldingTheIdAnswersItsInstance)
     // The root's reference alone does not keep it.
     first.reset();
     EXPECT_EQ(root.getCachedMaterialCount(), 0u);
+}
+
+// A scene whose meshes wear "wall" of level/scene.lsdb: two nodes, each instancing the quad with
+// the material named by file and URL.
+TEST_F(MaterialTest, MaterialOfAnotherFileIsBuiltFromThatFile)
+{
+    lsdb::Database d;
+    d.Geometries = {lsdb::Geometry{"quad", 0, lsdb::QuadsMesh(1)}};
+    lsdb::InstanceMaterial wall;
+    wall.File = std::string("scene.lsdb");
+    wall.Url = std::string("#wall");
+    lsdb::Instance instance = lsdb::GeometryInstance("#quad", {});
+    instance.Materials = {wall};
+    lsdb::VisualScene scene;
+    scene.Id = "scene";
+    for (const char* id : {"a", "b"}) {
+        lsdb::Node node;
+        node.Id = id;
+        node.Instances = {instance};
+        scene.Nodes.push_back(node);
+    }
+    d.VisualScenes = {scene};
+    Write("level/main.lsdb", d);
+
+    // The material's file either stays open beside the scene or is opened only for the lookup;
+    // the default factory makes the second quad's mesh on first use, a custom one makes both now.
+    for (CColladaFactory* factory : {static_cast<CColladaFactory*>(&Factory), static_cast<CColladaFactory*>(nullptr)})
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(factory ? "custom factory, " : "default factory, ") +
+                         (held ? "material file held" : "material file opened for the lookup"));
+            CColladaDatabase keep = held ? CColladaDatabase("level/scene.lsdb", factory) : CColladaDatabase();
+            CColladaDatabase db("level/main.lsdb", factory);
+            ASSERT_TRUE(db.isLoaded());
+            boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(Driver.get(), 0);
+            ASSERT_TRUE(root);
+            std::vector<boost::intrusive_ptr<CMaterial>> worn;
+            for (const scene::ISceneNode& node : root->getChildren())
+                for (const scene::ISceneNode& child : node.getChildren())
+                    if (const auto* mesh = dynamic_cast<const CMeshSceneNode*>(&child))
+                        worn.push_back(mesh->getMaterial(0));
+            ASSERT_EQ(worn.size(), 2u);
+            ASSERT_TRUE(worn[0]);
+            EXPECT_EQ(worn[1], worn[0]) << "one instance shared through the root";
+            EXPECT_EQ(root->getCachedMaterialCount(), 1u);
+            EXPECT_STREQ(worn[0]->getName(), "wall");
+            EXPECT_EQ(root->hasMaterial("wall"), worn[0].get());
+            if (factory == nullptr)
+                continue; // the default factory's renderer on the null driver has no parameters
+            core::vector4d<float> tint;
+            ASSERT_TRUE(worn[0]->getParameter(worn[0]->getMaterialRenderer()->getParameterID("Tint"), 0u, tint));
+            EXPECT_EQ(tint, core::vector4d<float>(0, 1, 0, 1));
+            boost::intrusive_ptr<ITexture> texture;
+            ASSERT_TRUE(
+                worn[0]->getParameter(worn[0]->getMaterialRenderer()->getParameterID("Texture"), 0u, texture));
+            ASSERT_TRUE(texture) << "stone.tga of the material's own file";
+            EXPECT_EQ(texture->getWidth(), 2u);
+        }
 }
 
 TEST_F(MaterialTest, ImagesOneByOneAndAll)

@@ -118,7 +118,12 @@ public:
         a.defineFunction("onRelease", {});
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
-        a.getUrl("FSCommand:" + b.command, b.argument);
+        if (b.command.rfind(kNativePrefix, 0) == 0) {
+            a.callFunction(b.command, {});
+            a.op(sw::As2Assembler::kPop);
+        } else {
+            a.getUrl("FSCommand:" + b.command, b.argument);
+        }
         a.endFunction();
         a.op(0x07); // stop
         std::uint16_t const clip = NextId();
@@ -195,7 +200,8 @@ std::vector<MenuScreen> MainMenuScreens()
     logo.buttons[0].firstArgument = "1";
     MenuScreen start{"menu_StartMenu", kMenuPanelColour, 280, 110, 680, 560, "Main menu", {}, {}};
     start.buttons = {Button("btn_campaign", 330, 220, 630, 290, "Play", "PushMenu", "menu_MissionSelect"),
-                     Button("btn_options", 330, 320, 630, 390, "Options", "PushMenu", "menu_Options")};
+                     Button("btn_options", 330, 320, 630, 390, "Options", "PushMenu", "menu_Options"),
+                     Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "NativeGoToMultiplayer")};
     start.buttons[0].textId = "play";
     start.buttons[1].textId = "options";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
@@ -210,6 +216,29 @@ std::vector<MenuScreen> MainMenuScreens()
                        Button("btn_german", 590, 300, 730, 360, "Deutsch", "ChangeLanguage", "German"),
                        Button("btn_back", 330, 470, 630, 530, "Back", "PopMenu")};
     return {background, logo, start, missions, options};
+}
+
+std::vector<MenuScreen> MultiplayerMenuScreens()
+{
+    MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
+    MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 560, "Multiplayer", {}, {}};
+    start.buttons = {Button("btn_local", 330, 220, 630, 290, "Local Wi-Fi", "MPLocalWiFi"),
+                     Button("btn_back", 330, 450, 630, 510, "Back", "NativeGoToMainMenu")};
+    // The settings screen's values, as its last save left them, for "Host" to save.
+    start.buttons[0].firstCommand = "MPLoadSettings";
+    MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
+    local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
+                     Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
+                     Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+    local.buttons[0].firstCommand = "MPSaveSettings";
+    local.buttons[1].firstCommand = "MPWFSearch";
+    MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
+    join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
+                    Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),
+                    Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+    MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
+    waiting.buttons = {Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+    return {background, start, local, join, waiting};
 }
 
 std::vector<MenuScreen> InGameScreens()

@@ -1,6 +1,7 @@
 #include "vntools/SampleMission.h"
 
 #include "SampleModels.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleSoldier.h"
 #include "vntools/SampleSounds.h"
 
@@ -117,7 +118,27 @@ gd::ObjectRecord SampleRifle()
     r.ints[58] = 3000;  // to here
     r.ints[59] = 10;    // to this least damage
     r.ints[66] = 3000;  // range
+    r.ints[32] = 3000;  // head shots count as far as it reaches, from the hip
+    r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
+    return r;
+}
+
+// The player's first-person arms: their model and machine, animated by their own clips; steps
+// fall silent (the sample has no step sounds).
+gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(10, "fp_arms", 0, 0);
+    r.head.meshId = model;
+    r.head.flags = kActive | kVisible;
+    r.head.animPrefix = kArmsAnimPrefix;
+    r.head.stateMachineIds = {machine};
+    r.ints[0] = 0;     // camera shakes at full strength
+    r.ints[1] = 140;   // a running step every 140 units,
+    r.ints[2] = 0;     // at no volume
+    r.ints[3] = 200;   // a sprinting one every 200,
+    r.ints[4] = 0;     // at no volume
+    r.ints[5] = 1000;  // or every second
     return r;
 }
 
@@ -255,13 +276,17 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile),
                                        InData(kHudFireMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
-    // The soundpack description lands just before the application's machine; the match level
-    // takes the place of its multiplayer map among the entries before them.
+    // The soundpack description lands just before the application's machine; the multiplayer
+    // menus' movie and the match level take the places of their ids among the entries before
+    // them.
     names.push_back(InData(kSoundpackFile));
-    std::vector<FixedIdFile> const matchLevel = {{kMatchWorldId, "mp1.lvl", {}}};
+    FixedIdFile const multiplayerMovie = {kMultiplayerMovieId, "multiplayer.swf", MenuMovie(MultiplayerMenuScreens())};
+    std::vector<FixedIdFile> const early = {multiplayerMovie, {kMatchWorldId, "mp1.lvl", {}}};
     int const padFirst = kCampaignId + 1;
-    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, matchLevel);
-    std::string const matchFile = FixedIdFileName("b", padFirst, matchLevel.front());
+    Pad(out.tableOnly, "b", gd::kApplicationStateMachine - 4, padFirst, early);
+    std::string const multiplayerFile = FixedIdFileName("b", padFirst, multiplayerMovie);
+    std::string const matchFile = FixedIdFileName("b", padFirst, early.back());
+    names.push_back(InData(multiplayerFile));
     names.push_back(InData(matchFile));
     // The menus' movies and the HUD's list and movie sit at their fixed ids; the HUD's bytes
     // need the ids of its other files, so they are written below.
@@ -280,6 +305,7 @@ SampleData MakeSampleData()
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
+                                                 kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -288,6 +314,9 @@ SampleData MakeSampleData()
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
     std::vector<gd::File> const soldierFiles = SoldierFiles();
     for (gd::File const& f : soldierFiles)
+        names.push_back(f.resource);
+    std::vector<gd::File> const armsFiles = ArmsFiles();
+    for (gd::File const& f : armsFiles)
         names.push_back(f.resource);
     std::vector<gd::File> const soundFiles = SoundFiles();
     for (gd::File const& f : soundFiles)
@@ -312,7 +341,8 @@ SampleData MakeSampleData()
         out.ids[all[i].shortName] = static_cast<int>(i);
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
-        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId)
+        out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId ||
+        out.Id(gd::ShortName(multiplayerFile)) != kMultiplayerMovieId)
         return {};  // the fixed ids did not land: nothing to write
     for (FixedIdFile const& f : menus)
         if (out.Id(gd::ShortName(FixedIdFileName("bc", fixedFirst, f))) != f.id)
@@ -325,6 +355,7 @@ SampleData MakeSampleData()
     std::vector<std::string> first, second;
     gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], soldierModel);
     player.head.rotY = kPlayerHeading;
+    player.ints[10] = kArmsMetatype;  // the player's first-person arms
     player.head.stateMachineIds = {id(kPlayerMachineName)};
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
@@ -382,6 +413,7 @@ SampleData MakeSampleData()
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
+    playerMP.ints[10] = kArmsMetatype;  // the same first-person arms as the mission's player
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
     metatype(playerMP, kPlayerMetatypeMP);
     for (int slot = 0; slot < kMatchSlots; ++slot)
@@ -390,7 +422,10 @@ SampleData MakeSampleData()
     gd::ObjectRecord rifle = SampleRifle();
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
+    // In the player's arms the rifle rides the right hand.
+    rifle.head.attachNodeName = kArmsGunHold;
     metatype(rifle, kRifleMetatype);
+    metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
     gd::ObjectRecord grenade;
     grenade.head.type = 13;
     grenade.head.name = "grenade";
@@ -450,7 +485,7 @@ SampleData MakeSampleData()
     std::map<std::string, std::string> bytes = {
         {"aa.killchains", gd::KillChainTable({{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}})},
         {"ac.campaign", gd::CampaignTable({chapter})},
-        {"bb_app.sm", gd::ApplicationStateMachine(kMainMenuMovieId)},
+        {"bb_app.sm", gd::ApplicationStateMachine(kMainMenuMovieId, kMultiplayerMovieId)},
         {"c.metatypes", gd::ObjectFile(metatypes)},
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
@@ -463,10 +498,12 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
         {matchFile, gd::LevelDescriptorBytes(match)},
+        {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
+        {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
         {kLightSceneFile, database(LightScene())},
@@ -496,6 +533,7 @@ SampleData MakeSampleData()
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
+    out.files.insert(out.files.end(), armsFiles.begin(), armsFiles.end());
     out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;

@@ -1,6 +1,7 @@
 #include "SampleModels.h"
 
 #include "vntools/LsdbScenes.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
@@ -68,6 +69,25 @@ std::string ShaderName(std::string const& material)
     return "sample_" + material + ".frag";
 }
 
+std::string const kFlatVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+void main() { gl_Position = WorldViewProjection * position; }
+)";
+
+std::string FlatFragment(Colour c)
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "precision mediump float;\nvoid main() { gl_FragColor = vec4(%d.0 / 255.0, %d.0 / 255.0, %d.0 / 255.0, "
+                  "1.0); }\n",
+                  c[0], c[1], c[2]);
+    return text;
+}
+
+Colour const kPortalColour = {0, 0, 0};
+
+} // namespace
+
 // A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
 // of the fragment shader "sample_<name>.frag".
 void AddFlatMaterial(lsdb::Database& d, std::string const& name)
@@ -92,25 +112,6 @@ lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int
     n.Instances = {lsdb::GeometryInstance("#" + geometry, {material})};
     return n;
 }
-
-std::string const kFlatVertex = R"(attribute vec4 position;
-uniform mat4 WorldViewProjection;
-void main() { gl_Position = WorldViewProjection * position; }
-)";
-
-std::string FlatFragment(Colour c)
-{
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "precision mediump float;\nvoid main() { gl_FragColor = vec4(%d.0 / 255.0, %d.0 / 255.0, %d.0 / 255.0, "
-                  "1.0); }\n",
-                  c[0], c[1], c[2]);
-    return text;
-}
-
-Colour const kPortalColour = {0, 0, 0};
-
-} // namespace
 
 Colour WallColour(int room)
 {
@@ -182,21 +183,35 @@ lsdb::Database FloorDatabase()
     return d;
 }
 
-void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::string const& id, std::string const& target,
-                      std::vector<std::int32_t> const& times, std::vector<float> const& values)
+void SharedKeyTracks(lsdb::Database& d, std::int32_t endMs, std::vector<std::int32_t> const& times,
+                     std::vector<PlaceTrack> const& tracks)
 {
-    lsdb::Animation a;
-    a.Id = id;
-    a.Target = target;
-    a.ChannelKind = 1;
-    a.Components = 3;
-    a.KeyTimeEncoding = 4;
-    a.KeyTimeArray = static_cast<std::int32_t>(segment.Arrays.size());
-    a.ValueArray = a.KeyTimeArray + 1;
-    a.KeyStride = 12;
-    segment.Arrays.push_back(lsdb::ArrayBytes(times));
-    segment.Arrays.push_back(lsdb::ArrayBytes(values));
-    d.Animations.push_back(a);
+    constexpr std::size_t kPlaceBytes = 3 * sizeof(float);
+    std::vector<float> values;
+    for (std::size_t k = 0; k < times.size(); ++k)
+        for (PlaceTrack const& track : tracks)
+            values.insert(values.end(), track.places.begin() + static_cast<std::ptrdiff_t>(3 * k),
+                          track.places.begin() + static_cast<std::ptrdiff_t>(3 * k + 3));
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = endMs + 1;
+    // The block's first word counts its arrays.
+    segment.Kind = 2;
+    segment.Arrays = {lsdb::ArrayBytes(times), lsdb::ArrayBytes(values)};
+    d.Segments = {segment};
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        lsdb::Animation a;
+        a.Id = tracks[t].id;
+        a.Target = tracks[t].target;
+        a.ChannelKind = 1;
+        a.Components = 3;
+        a.KeyTimeEncoding = 4;
+        a.KeyTimeArray = 0;
+        a.ValueArray = 1;
+        a.ValueOffset = static_cast<std::uint16_t>(kPlaceBytes * t);
+        a.KeyStride = static_cast<std::uint16_t>(kPlaceBytes * tracks.size());
+        d.Animations.push_back(a);
+    }
 }
 
 lsdb::Node SoldierJoints()
@@ -260,15 +275,11 @@ lsdb::Database SoldierDatabase()
     scene.Nodes = {hip, body};
     d.VisualScenes = {scene};
 
-    // Two tracks of translation keys (ms, linear) in one key data segment: the chest rises 2
-    // units and back while idle, the hip bobs 6 units twice a step cycle while walking.
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = 2001;
-    segment.Kind = 2;
-    TranslationTrack(d, segment, "chest_idle", "chest-node", {0, 500, 1000}, {0, 90, 0, 0, 92, 0, 0, 90, 0});
-    TranslationTrack(d, segment, "hip_walk", "hip-node", {1000, 1250, 1500, 1750, 2000}, {0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0});
-    d.Segments = {segment};
+    // Two tracks keyed every 250 ms: the chest rises 2 units and back while idle (0-1000 ms),
+    // the hip bobs 6 units twice a step cycle while walking (1000-2000 ms).
+    SharedKeyTracks(d, 2000, {0, 250, 500, 750, 1000, 1250, 1500, 1750, 2000},
+                    {{"chest_idle", "chest-node", {0, 90, 0, 0, 91, 0, 0, 92, 0, 0, 91, 0, 0, 90, 0, 0, 90, 0, 0, 90, 0, 0, 90, 0, 0, 90, 0}},
+                     {"hip_walk", "hip-node", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0}}});
     d.DefaultClip = {"all", 0, 2000};
     d.Clips = {{"idle", 0, 1000}, {"walk", 1000, 2000}};
     return d;
@@ -279,12 +290,7 @@ namespace {
 // The rifle's shot as the database's clip: it kicks back 3 units and returns in 150 ms.
 void RifleKick(lsdb::Database& d, std::string const& trackId)
 {
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = 151;
-    segment.Kind = 2;
-    TranslationTrack(d, segment, trackId, "rifle", {0, 50, 150}, {0, 0, 0, 0, 0, 3, 0, 0, 0});
-    d.Segments = {segment};
+    SharedKeyTracks(d, 150, {0, 50, 150}, {{trackId, "rifle", {0, 0, 0, 0, 0, 3, 0, 0, 0}}});
     d.DefaultClip = {"all", 0, 150};
 }
 
@@ -357,6 +363,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
+    add("arms", kArmsColour);
     add("menu_ground", kMenuGroundColour);
     add("menu_pillar", kMenuPillarColour);
     add("menu_sky", kMenuSkyColour);

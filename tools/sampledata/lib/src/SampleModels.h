@@ -15,6 +15,10 @@ struct Box {
 // Boxes as one mesh of outward faces (position, normal, texture coordinates: 32 bytes a
 // vertex), one primitive group, six faces of four vertices per box in the given order.
 lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes);
+// A material "<name>" of effect "<name>_fx" drawing the flat colour of "sample_<name>.frag".
+void AddFlatMaterial(lsdb::Database& d, std::string const& name);
+// A node drawing the geometry (or controller) with the database's material of that index.
+lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material);
 
 // The rooms "room_a".."room_c" (floor, ceiling and walls with openings, each room's walls in
 // its own colour) and the portals "portal_a_b", "portal_b_c" filling the openings.
@@ -24,10 +28,16 @@ lsdb::Database FloorDatabase();
 // A soldier of two boxes skinned to the joints "hip" and "chest" (a child of the hip), with
 // the clips "idle" (0-1000 ms: the chest breathes) and "walk" (1000-2000 ms: the hip bobs).
 lsdb::Database SoldierDatabase();
-// A track of translation keys (times in ms, linear, x y z a key) of a node, its key data in
-// the segment.
-void TranslationTrack(lsdb::Database& d, lsdb::AnimationSegment& segment, std::string const& id, std::string const& target,
-                      std::vector<std::int32_t> const& times, std::vector<float> const& values);
+// A node's translation track: its id, the node's id and its place (x y z) at each key.
+struct PlaceTrack {
+    std::string id, target;
+    std::vector<float> places;
+};
+// The database's one key data segment (0 to `endMs`) holding translation tracks (linear) that
+// share their key times (ms), in the form the players read: one array of the key times and one
+// array holding, per key, every track's place in turn.
+void SharedKeyTracks(lsdb::Database& d, std::int32_t endMs, std::vector<std::int32_t> const& times,
+                     std::vector<PlaceTrack> const& tracks);
 // The soldier's skeleton: the hip, its child the chest 90 units up and the chest's child the
 // head bone 80 units above it.
 lsdb::Node SoldierJoints();

@@ -2,6 +2,8 @@
 
 #include "SampleModels.h"
 
+#include "vntools/SampleArms.h"
+
 #include "vntools/SampleSounds.h"
 
 #include "vntools/AnimEventsFile.h"
@@ -100,10 +102,6 @@ lsdb::Database SoldierAnimation(SoldierClip clip)
     std::string const hipTrack = hip.Id, chestTrack = hip.Children[0].Id;
     d.VisualScenes = {scene};
     int const lengthMs = firing ? kFireClipMs : 1000;
-    lsdb::AnimationSegment segment;
-    segment.First = 0;
-    segment.End = lengthMs + 1;
-    segment.Kind = 2;
     // Keys at every exported frame (30 a second), as an exporter samples a clip: steps longer
     // than a frame read the keys without interpolating.
     std::vector<std::int32_t> times;
@@ -122,9 +120,7 @@ lsdb::Database SoldierAnimation(SoldierClip clip)
         hipValues.insert(hipValues.end(), {0.0f, 0.0f, forward});
         chestValues.insert(chestValues.end(), {0.0f, 90.0f + bob, kick});
     }
-    TranslationTrack(d, segment, hipTrack + "_track", hipTrack, times, hipValues);
-    TranslationTrack(d, segment, chestTrack + "_track", chestTrack, times, chestValues);
-    d.Segments = {segment};
+    SharedKeyTracks(d, lengthMs, times, {{hipTrack + "_track", hipTrack, hipValues}, {chestTrack + "_track", chestTrack, chestValues}});
     d.DefaultClip = {"all", 0, lengthMs};
     return d;
 }
@@ -157,7 +153,9 @@ std::vector<gd::File> SoldierFiles()
     };
     sheet(kSoldierEventSheet, {{std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Fire),
                                 {gd::ShotEvent(kFireShotMs, kShotSound, -1, false)}}});
-    sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
+    // The rifle's shoot clip in the player's arms fires the same way.
+    sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}},
+                             {kArmsRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),

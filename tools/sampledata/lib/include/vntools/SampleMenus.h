@@ -10,7 +10,12 @@
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
 // the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
 // campaign's first chapter) and "Back"; the options' difficulty and language buttons and
-// "Back". Labels with a key of the string table "menu" change with the language.
+// "Back"; the start menu's "Multiplayer" switches to the multiplayer menus' movie (resource
+// 4022): "menu_multiBg" behind "menu_multiplayerstart", whose "Local Wi-Fi" leads to
+// "menu_multiplayerlocal" with "Host" (the saved match settings, then hosting on the local
+// network) and "Join" (a search, then "menu_multiplayerJoin" with the first host found, a new
+// search and "Back"), and "menu_multiplayerwaiting" while joining. Labels with a key of the
+// string table "menu" change with the language.
 #include "vntools/GameData.h"
 
 #include <array>
@@ -22,14 +27,19 @@ namespace vntools::sample {
 
 inline constexpr int kMainMenuMovieId = 11223;
 inline constexpr int kInGameMovieId = 11221;
+inline constexpr int kMultiplayerMovieId = 4022;
 inline constexpr int kMenuStageWidth = 960;
 inline constexpr int kMenuStageHeight = 640;
 
 // A button of a screen, in stage pixels, and the command its release sends.
+inline constexpr char const* kNativePrefix = "Native";
+
 struct MenuButton {
     std::string name;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::string label;
+    // A command starting with kNativePrefix is the movie's native function of that name, called
+    // without arguments.
     std::string command, argument;
     // A command sent before it (none when empty).
     std::string firstCommand, firstArgument;
@@ -58,6 +68,7 @@ inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
 inline constexpr std::array<std::uint8_t, 3> kMenuSkyColour = {90, 120, 160};
 
 std::vector<MenuScreen> MainMenuScreens();
+std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();
 // A screen and a button of a list by name (null when there is none).
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name);

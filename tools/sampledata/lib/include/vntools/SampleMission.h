@@ -6,8 +6,9 @@
 // starts in room a facing +x; soldier "soldier_b" patrols room b along the player's line through
 // the portal (z 500) and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
 // in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
-// kill soldier_b. The soldier (skinned, clips "idle" and "walk") and the rifle are scene
-// databases of their own. A match level plays the same rooms (see kMatchDescriptorName).
+// kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
+// first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
+// same rooms (see kMatchDescriptorName).
 //
 // Resources the game asks for by fixed id land there: the kill-chain table 0, the campaign 2,
 // the application's state machine 10853, the HUD's layout list 11205 and movie 11219 (see
@@ -52,7 +53,7 @@ inline constexpr double kRifleHeadScale = 2.0;
 // Metatype ids of the mission's objects, and of the match's: the local player's body, the other
 // players' soldiers (one for each slot, in slot order) and the spawn points.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
-                      kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630,
+                      kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
                       kMetatypeCount = 1700 };
 
 // The mission's texts (English, French and German): a string table after the start-up data's

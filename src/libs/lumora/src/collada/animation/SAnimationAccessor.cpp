@@ -132,6 +132,13 @@ bool SAnimationAccessor::searchRemembering(float time, int& key, float& ratio, i
     }
 }
 
+void SAnimationAccessor::copyLastKey(std::uint8_t* to, const SAnimationSamplerKeys& s, std::size_t at)
+{
+    std::memset(to, 0, SAnimationKeyInterval::KeyBytes);
+    if (at < s.valueBytes)
+        std::memcpy(to, s.values + at, s.valueBytes - at);
+}
+
 bool SAnimationAccessor::check(const SKeyLayout& layout) const
 {
     if (samplerCount < 1 || samplerCount > MaxSamplers)

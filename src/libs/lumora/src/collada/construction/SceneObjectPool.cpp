@@ -22,9 +22,16 @@ namespace {
 constexpr std::size_t ClassCount = SceneObjectMaxCellSize / SceneObjectCellStep;
 constexpr std::size_t FirstChunkCells = 64;
 
+// A pool that tells the cell it hands out next.
+class SClassPool : public memory::Pool {
+public:
+    using memory::Pool::Pool;
+    void* nextFree() const { return this->first; }
+};
+
 struct SPools {
     vnf::SpinLock Lock;
-    std::array<memory::Pool*, ClassCount> Classes{};
+    std::array<SClassPool*, ClassCount> Classes{};
 };
 
 // Never destroyed: a node released by a static destructor at exit still finds its pool.
@@ -49,13 +56,20 @@ void* allocSceneObject(std::size_t size)
         SPools& all = pools();
         const std::size_t c = classOf(size);
         all.Lock.Lock();
-        memory::Pool*& pool = all.Classes[c];
+        SClassPool*& pool = all.Classes[c];
         if (pool == nullptr)
-            pool = new (std::nothrow) memory::Pool((c + 1) * SceneObjectCellStep, FirstChunkCells);
+            pool = new (std::nothrow) SClassPool((c + 1) * SceneObjectCellStep, FirstChunkCells);
         void* cell = pool != nullptr ? pool->malloc() : nullptr;
+        auto* next = static_cast<const char*>(pool != nullptr ? pool->nextFree() : nullptr);
         all.Lock.Unlock();
         if (cell == nullptr)
             throw std::bad_alloc();
+        // Scenes are built many objects of a size in a row, into cells a teardown left cold: the
+        // next one is fetched while this one is built (a hint only; the cell may go to another
+        // thread).
+        if (next != nullptr)
+            for (std::size_t at = 0; at <= c; ++at)
+                __builtin_prefetch(next + at * SceneObjectCellStep, 1);
         return cell;
     }
 #endif

@@ -16,9 +16,11 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace lumora::collada {
 
@@ -107,13 +109,101 @@ private:
     bool Ok = false;
 };
 
-// The material record an instance material names: in another file, or by index in this one.
-const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
+// A node being built. One made here for the default factory is held without a reference: no
+// one else knows it yet, so it may sit at a count of 0 until its parent's list takes the first
+// reference, which saves a reference taken and dropped again on every node (each an atomic
+// operation). A node from a factory hook, or one asked for a reference (ref()), is held
+// through a pointer as usual.
+class SBuiltNode {
+public:
+    SBuiltNode() = default;
+    SBuiltNode(std::nullptr_t) {}
+    explicit SBuiltNode(scene::ISceneNode* fresh) : Fresh(fresh) {}
+    explicit SBuiltNode(boost::intrusive_ptr<scene::ISceneNode> held) : Held(std::move(held)) {}
+    SBuiltNode(SBuiltNode&& other) noexcept : Fresh(std::exchange(other.Fresh, nullptr)), Held(std::move(other.Held)) {}
+    SBuiltNode& operator=(SBuiltNode&& other) noexcept
+    {
+        SBuiltNode old(std::move(*this));
+        Fresh = std::exchange(other.Fresh, nullptr);
+        Held = std::move(other.Held);
+        return *this;
+    }
+    SBuiltNode(const SBuiltNode&) = delete;
+    SBuiltNode& operator=(const SBuiltNode&) = delete;
+    ~SBuiltNode()
+    {
+        // Never attached (construction stopped early): released as a referenced node is.
+        if (Fresh != nullptr)
+            boost::intrusive_ptr<scene::ISceneNode> last(Fresh);
+    }
+
+    explicit operator bool() const { return Fresh != nullptr || Held; }
+    scene::ISceneNode* get() const { return Fresh != nullptr ? Fresh : Held.get(); }
+    scene::ISceneNode* operator->() const { return get(); }
+    scene::ISceneNode& operator*() const { return *get(); }
+
+    const boost::intrusive_ptr<scene::ISceneNode>& ref()
+    {
+        if (Fresh != nullptr)
+            Held = std::exchange(Fresh, nullptr);
+        return Held;
+    }
+    boost::intrusive_ptr<scene::ISceneNode> release()
+    {
+        ref();
+        return std::move(Held);
+    }
+
+    void addTo(scene::ISceneNode& parent)
+    {
+        if (Fresh == nullptr) {
+            if (Held)
+                parent.addChild(Held);
+            return;
+        }
+        // addChild's reference, the list's, is the node's first; it takes every node but
+        // the parent itself, which a fresh node cannot be.
+        boost::intrusive_ptr<scene::ISceneNode> first(std::exchange(Fresh, nullptr), false);
+        parent.addChild(first);
+        first.detach();
+    }
+
+private:
+    scene::ISceneNode* Fresh = nullptr;
+    boost::intrusive_ptr<scene::ISceneNode> Held;
+};
+
+SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode* node,
+                     const boost::intrusive_ptr<CRootSceneNode>& root);
+
+// The material record an instance material names (in another file, or by index in this one)
+// and the file it lies in. Another file's handle keeps that file loaded while the record is
+// used, and the record's texts are read through it.
+struct SInstanceMaterialRecord {
+    const CColladaDatabase* Same = nullptr;
+    CColladaDatabase Other;
+    const SMaterial* Record = nullptr;
+
+    boost::intrusive_ptr<video::CMaterial> build(CRootSceneNode* root, video::IVideoDriver* driver) const
+    {
+        const CColladaDatabase& db = Same ? *Same : Other;
+        return root ? root->getMaterial(db, Record, driver) : db.constructMaterial(driver, Record, nullptr);
+    }
+};
+
+SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const SInstanceMaterial& instance)
 {
+    SInstanceMaterialRecord found;
     const char* file = db.text(instance.File);
-    if (file != nullptr && file[0] != 0)
-        return db.getMaterial(file, db.urlId(instance.Url));
-    return db.getMaterial(instance.Index);
+    if (file == nullptr || file[0] == 0) {
+        found.Same = &db;
+        found.Record = db.getMaterial(instance.Index);
+        return found;
+    }
+    found.Other = CColladaDatabase(&db, file, db.getFactory());
+    if (found.Other.isLoaded())
+        found.Record = found.Other.getMaterial(db.urlId(instance.Url));
+    return found;
 }
 
 // A geometry instance's node whose mesh is made on first use, when that cannot be told from
@@ -121,9 +211,8 @@ const SMaterial* instanceMaterialRecord(const CColladaDatabase& db, const SInsta
 // image, a file with no removable part left (releasing it would take records a later mesh reads),
 // every group's shared buffer made already (by an earlier instance: making them may log), at most
 // one material. Null when any of it does not hold; the caller then builds it all now.
-boost::intrusive_ptr<scene::ISceneNode> constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDriver* driver,
-                                                                  const SInstanceGeometry& instance,
-                                                                  const boost::intrusive_ptr<CRootSceneNode>& root)
+SBuiltNode constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDriver* driver,
+                                      const SInstanceGeometry& instance, const boost::intrusive_ptr<CRootSceneNode>& root)
 {
     CColladaFactory* factory = db.getFactory();
     if (!root || factory == nullptr || typeid(*factory) != typeid(CColladaFactory) || instance.MaterialCount > 1 ||
@@ -162,8 +251,8 @@ boost::intrusive_ptr<scene::ISceneNode> constructDeferredMeshNode(const CCollada
     boost::intrusive_ptr<video::CMaterial> material;
     const auto materials = db.get(instance.Materials, instance.MaterialCount);
     if (!materials.empty())
-        material = root->getMaterial(instanceMaterialRecord(db, materials[0]), driver);
-    return new CMeshSceneNode(db, driver, *geometry, *mesh, instance, material);
+        material = instanceMaterialRecord(db, materials[0]).build(root.get(), driver);
+    return SBuiltNode(new CMeshSceneNode(db, driver, *geometry, *mesh, instance, std::move(material)));
 }
 
 } // namespace
@@ -226,7 +315,7 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
         os::Printer::logf(ELL_ERROR, "database %s: visual scene %s: its %d nodes lie outside the file", getFileName(),
                           name ? name : "", static_cast<int>(scene->NodeCount));
     for (const SNode& node : nodes)
-        addChild(*root, constructNode(driver, &node, root));
+        buildNode(*this, driver, &node, root).addTo(*root);
     return root;
 }
 
@@ -253,7 +342,7 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVid
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
     if (!root)
         return nullptr;
-    addChild(*root, constructNode(driver, node, root));
+    buildNode(*this, driver, node, root).addTo(*root);
     root->onPostLoad();
     return root;
 }
@@ -270,42 +359,52 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructNode(video::IVid
     return db.isLoaded() ? db.constructNode(driver, id) : nullptr;
 }
 
-boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const SNode* node,
-                                                                        const boost::intrusive_ptr<CRootSceneNode>& root) const
-{
-    if (node == nullptr || Factory == nullptr || !isLoaded())
-        return nullptr;
-    SNodeGuard guard(*this);
-    if (!guard.ok())
-        return nullptr;
-    boost::intrusive_ptr<scene::ISceneNode> made;
-    if (node->Billboard)
-        made = Factory->createBillboard(*this, node);
-    // Without a billboard class the node still holds its content and children.
-    if (!made)
-        made = Factory->createNode(*this, node);
-    if (!made)
-        return nullptr;
-    const SUserProperty* property = get(node->UserProperty);
+namespace {
 
-    for (const SInstanceEntry& entry : get(node->Instances, node->InstanceCount)) {
+SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode* node,
+                     const boost::intrusive_ptr<CRootSceneNode>& root)
+{
+    CColladaFactory* factory = db.getFactory();
+    if (node == nullptr || factory == nullptr || !db.isLoaded())
+        return {};
+    SNodeGuard guard(db);
+    if (!guard.ok())
+        return {};
+    SBuiltNode made;
+    if (!node->Billboard && typeid(*factory) == typeid(CColladaFactory)) {
+        // What the default factory's hook makes, without the reference it would hand back.
+        made = SBuiltNode(new CSceneNode(db, node));
+    } else {
+        boost::intrusive_ptr<scene::ISceneNode> hooked;
+        if (node->Billboard)
+            hooked = factory->createBillboard(db, node);
+        // Without a billboard class the node still holds its content and children.
+        if (!hooked)
+            hooked = factory->createNode(db, node);
+        if (!hooked)
+            return {};
+        made = SBuiltNode(std::move(hooked));
+    }
+    const SUserProperty* property = db.get(node->UserProperty);
+
+    for (const SInstanceEntry& entry : db.get(node->Instances, node->InstanceCount)) {
         switch (entry.Kind) {
         case EIK_CAMERA: {
-            const SInstanceCamera* instance = get(entry.Instance.as<SInstanceCamera>());
+            const SInstanceCamera* instance = db.get(entry.Instance.as<SInstanceCamera>());
             if (instance != nullptr)
-                addChild(*made, constructCamera(getCamera(urlId(instance->Url)), root));
+                addChild(*made, db.constructCamera(db.getCamera(db.urlId(instance->Url)), root));
             break;
         }
         case EIK_CONTROLLER: {
-            const SInstanceController* instance = get(entry.Instance.as<SInstanceController>());
+            const SInstanceController* instance = db.get(entry.Instance.as<SInstanceController>());
             if (instance == nullptr)
                 break;
-            boost::intrusive_ptr<IMesh> mesh = constructController(driver, instance, root);
+            boost::intrusive_ptr<IMesh> mesh = db.constructController(driver, instance, root);
             boost::intrusive_ptr<scene::ISceneNode> child;
             if (mesh && (mesh->getType() == ECMT_SKINNED || mesh->getType() == ECMT_MODULAR_SKINNED))
-                child = Factory->createSkinNode(*this, mesh, property);
+                child = factory->createSkinNode(db, mesh, property);
             else
-                child = Factory->createMeshNode(*this, mesh, property);
+                child = factory->createMeshNode(db, mesh, property);
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
                 child->setAutomaticCulling(nullptr, scene::EAC_FRUSTUM_BOX);
@@ -314,22 +413,23 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             break;
         }
         case EIK_GEOMETRY: {
-            const SInstanceGeometry* instance = get(entry.Instance.as<SInstanceGeometry>());
-            boost::intrusive_ptr<scene::ISceneNode> child = instance ? constructDeferredMeshNode(*this, driver, *instance, root) : nullptr;
+            const SInstanceGeometry* instance = db.get(entry.Instance.as<SInstanceGeometry>());
+            SBuiltNode child = instance ? constructDeferredMeshNode(db, driver, *instance, root) : SBuiltNode();
             if (!child) {
-                boost::intrusive_ptr<IMesh> mesh = instance ? constructGeometry(driver, instance, root) : nullptr;
-                child = mesh ? Factory->createMeshNode(*this, mesh, property) : nullptr;
+                boost::intrusive_ptr<IMesh> mesh = instance ? db.constructGeometry(driver, instance, root) : nullptr;
+                if (mesh)
+                    child = SBuiltNode(factory->createMeshNode(db, mesh, property));
             }
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
-                made->addChild(child);
+                child.addTo(*made);
             }
             break;
         }
         case EIK_LIGHT: {
-            const SInstanceLight* instance = get(entry.Instance.as<SInstanceLight>());
+            const SInstanceLight* instance = db.get(entry.Instance.as<SInstanceLight>());
             boost::intrusive_ptr<scene::CLightSceneNode> light =
-                instance ? constructLight(getLight(urlId(instance->Url)), root) : nullptr;
+                instance ? db.constructLight(db.getLight(db.urlId(instance->Url)), root) : nullptr;
             if (light) {
                 light->setRenderingLayer(instance->RenderingLayer);
                 made->addChild(light);
@@ -338,12 +438,12 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         }
         case EIK_EMITTER:
         case EIK_NIMBUS_EMITTER: {
-            const SInstanceEmitter* instance = get(entry.Instance.as<SInstanceEmitter>());
+            const SInstanceEmitter* instance = db.get(entry.Instance.as<SInstanceEmitter>());
             if (instance == nullptr)
                 break;
             boost::intrusive_ptr<scene::ISceneNode> child = entry.Kind == EIK_EMITTER
-                                                                ? constructEmitter(instance, driver, root)
-                                                                : constructNimbusEmitter(instance, driver, root);
+                                                                ? db.constructEmitter(instance, driver, root)
+                                                                : db.constructNimbusEmitter(instance, driver, root);
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
                 if (auto* system = dynamic_cast<ps::IParticleSystemSceneNode*>(child.get()))
@@ -353,21 +453,21 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             break;
         }
         case EIK_NODE: {
-            const SInstanceNode* instance = get(entry.Instance.as<SInstanceNode>());
+            const SInstanceNode* instance = db.get(entry.Instance.as<SInstanceNode>());
             if (instance == nullptr)
                 break;
-            const char* id = urlId(instance->Url);
-            const char* file = text(instance->File);
+            const char* id = db.urlId(instance->Url);
+            const char* file = db.text(instance->File);
             boost::intrusive_ptr<CRootSceneNode> child =
                 file == nullptr || file[0] == 0
-                    ? constructNode(driver, id)
-                    : constructNode(driver, (fileDir(*this) + "/" + file).c_str(), id, Factory);
+                    ? db.constructNode(driver, id)
+                    : CColladaDatabase::constructNode(driver, (fileDir(db) + "/" + file).c_str(), id, factory);
             if (!child)
                 break;
             // Nodes of another file play that file's animations.
-            if (file != nullptr && file[0] != 0 && Factory->getCreateAndAddAnimatorsForExternEmitters(*this)) {
+            if (file != nullptr && file[0] != 0 && factory->getCreateAndAddAnimatorsForExternEmitters(db)) {
                 if (boost::intrusive_ptr<CSceneNodeAnimatorSet> animator =
-                        constructAnimator((fileDir(*this) + "/" + file).c_str(), Factory))
+                        CColladaDatabase::constructAnimator((fileDir(db) + "/" + file).c_str(), factory))
                     child->addAnimator(animator);
             }
             if (root && !child->getParticleSystems().empty())
@@ -376,27 +476,27 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
             break;
         }
         case EIK_CORONAS: {
-            const SInstanceCoronas* instance = get(entry.Instance.as<SInstanceCoronas>());
+            const SInstanceCoronas* instance = db.get(entry.Instance.as<SInstanceCoronas>());
             if (instance != nullptr)
-                addChild(*made, constructCoronas(instance, driver, root));
+                addChild(*made, db.constructCoronas(instance, driver, root));
             break;
         }
         case EIK_FORCE: {
-            const SInstanceForce* instance = get(entry.Instance.as<SInstanceForce>());
-            boost::intrusive_ptr<scene::ISceneNode> child = instance ? constructForce(instance, root) : nullptr;
+            const SInstanceForce* instance = db.get(entry.Instance.as<SInstanceForce>());
+            boost::intrusive_ptr<scene::ISceneNode> child = instance ? db.constructForce(instance, root) : nullptr;
             if (!child)
                 break;
             made->addChild(child);
             if (auto* force = dynamic_cast<ps::IForceSceneNode*>(child.get()))
-                force->setTransformationPtr(made);
+                force->setTransformationPtr(made.ref());
             break;
         }
         case EIK_MODULAR_SKIN: {
-            const SInstanceModularSkin* instance = get(entry.Instance.as<SInstanceModularSkin>());
+            const SInstanceModularSkin* instance = db.get(entry.Instance.as<SInstanceModularSkin>());
             if (instance == nullptr)
                 break;
-            boost::intrusive_ptr<IMesh> mesh = Factory->createModularSkin(*this, instance, root.get());
-            boost::intrusive_ptr<scene::ISceneNode> child = Factory->createModularSkinNode(*this, mesh, property);
+            boost::intrusive_ptr<IMesh> mesh = factory->createModularSkin(db, instance, root.get());
+            boost::intrusive_ptr<scene::ISceneNode> child = factory->createModularSkinNode(db, mesh, property);
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
                 child->setAutomaticCulling(nullptr, scene::EAC_FRUSTUM_BOX);
@@ -406,7 +506,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         }
         case EIK_LOD_MESH:
         case EIK_LOD_NODE:
-            addChild(*made, constructLodInstance(driver, entry, root));
+            addChild(*made, db.constructLodInstance(driver, entry, root));
             break;
         default:
             // Kinds without content here.
@@ -420,7 +520,7 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
     const bool fromRecord = typeid(madeNode) == typeid(CSceneNode) &&
                             static_cast<const CSceneNode&>(madeNode).getNodeRecord() == node;
     if (!fromRecord) {
-        const char* name = text(node->Name);
+        const char* name = db.text(node->Name);
         made->setName(name ? name : "");
         made->setPosition(core::vector3df(node->Position[0], node->Position[1], node->Position[2]));
         made->setRotation(
@@ -428,9 +528,17 @@ boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::I
         made->setScale(core::vector3df(node->Scale[0], node->Scale[1], node->Scale[2]));
     }
     made->setVisible(node->Visible != 0);
-    for (const SNode& child : get(node->Children, node->ChildCount))
-        addChild(*made, constructNode(driver, &child, root));
+    for (const SNode& child : db.get(node->Children, node->ChildCount))
+        buildNode(db, driver, &child, root).addTo(*made);
     return made;
+}
+
+} // namespace
+
+boost::intrusive_ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const SNode* node,
+                                                                        const boost::intrusive_ptr<CRootSceneNode>& root) const
+{
+    return buildNode(*this, driver, node, root).release();
 }
 
 boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver,
@@ -477,9 +585,8 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDri
         return nullptr;
     const auto materials = get(instance->Materials, instance->MaterialCount);
     for (std::uint32_t i = 0; i < materials.size(); ++i) {
-        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
         boost::intrusive_ptr<video::CMaterial> material =
-            root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr);
+            instanceMaterialRecord(*this, materials[i]).build(root.get(), driver);
         boost::intrusive_ptr<video::CMaterialVertexAttributeMap> map =
             Factory->createMaterialVertexAttributeMap(*this, &materials[i], mesh.get(), material, i, false);
         mesh->setMaterial(i, material, map);
@@ -539,9 +646,7 @@ boost::intrusive_ptr<IMesh> CColladaDatabase::constructController(video::IVideoD
         return nullptr;
     const auto materials = get(instance->Materials, instance->MaterialCount);
     for (std::uint32_t i = 0; i < materials.size(); ++i) {
-        const SMaterial* record = instanceMaterialRecord(*this, materials[i]);
-        mesh->setMaterial(i, root ? root->getMaterial(record, driver) : constructMaterial(driver, record, nullptr),
-                          nullptr);
+        mesh->setMaterial(i, instanceMaterialRecord(*this, materials[i]).build(root.get(), driver), nullptr);
     }
     if (controller->Kind == ECK_SKIN)
         mesh->init(driver, Factory->isSharingSkinningBuffer(*this, controller));

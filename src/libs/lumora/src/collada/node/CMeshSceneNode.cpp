@@ -6,6 +6,7 @@
 #include "lumora/video/material/CMaterialRenderer.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace lumora::collada {
 
@@ -35,9 +36,9 @@ CMeshSceneNode::CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, const SN
 
 CMeshSceneNode::CMeshSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
                                const SMesh& mesh, const SInstanceGeometry& instance,
-                               const boost::intrusive_ptr<video::CMaterial>& material)
+                               boost::intrusive_ptr<video::CMaterial> material)
     : IMeshSceneNode(0), Pending(true), PendingDatabase(database), PendingDriver(driver), PendingGeometry(&geometry),
-      PendingInstance(&instance), PendingMaterial(material),
+      PendingInstance(&instance), PendingMaterial(std::move(material)),
       PendingBox(mesh.Box[0], mesh.Box[1], mesh.Box[2], mesh.Box[3], mesh.Box[4], mesh.Box[5])
 {
 }

@@ -1,5 +1,8 @@
 #include "lumora/collada/node/CSceneNode.h"
 
+#include "lumora/collada/node/CMeshSceneNode.h"
+#include "lumora/scene/node/SceneNodeTraversals.h"
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -71,16 +74,74 @@ void CSceneNode::resetTransform(bool recursive)
 
 void CSceneNode::computeBoundingBox()
 {
+    boxFromChildren(true);
+}
+
+void CSceneNode::updatePositionsAndBoxes()
+{
+    // The rule of updateAbsolutePosition(true)'s walk, which does not enter a hidden node that
+    // skips when hidden or one not animated; this walk enters them without moving them.
+    struct SRule {
+        CSceneNode* Top = nullptr;
+        scene::ISceneNode* Unmoved = nullptr;
+        bool Boxing = true;
+
+        // A plain group or a database mesh node without children (whose box is its mesh's).
+        // One virtual call, and a type comparison that is a pointer comparison when it holds.
+        static bool plain(const scene::ISceneNode& node)
+        {
+            const scene::E_SCENE_NODE_TYPE type = node.getType();
+            if (type == CSceneNode::Type)
+                return typeid(node) == typeid(CSceneNode);
+            return type == CMeshSceneNode::Type && typeid(node) == typeid(CMeshSceneNode) && node.getChildren().empty();
+        }
+
+        scene::EWalkStep reach(scene::ISceneNode* node)
+        {
+            if (Boxing && node != Top && !plain(*node))
+                Boxing = false;
+            if (Unmoved == nullptr) {
+                if ((node->hasFlag(EF_SKIP_WHEN_HIDDEN) && !node->isVisible()) || !node->hasFlag(EF_ANIMATION_ENABLED))
+                    Unmoved = node;
+                else if (node->updateAbsolutePositionInternal())
+                    node->setFlag(EF_TRANSFORM_CHANGED, true);
+            }
+            return scene::EWalkStep::Visit;
+        }
+        void leave(scene::ISceneNode* node)
+        {
+            if (Unmoved == nullptr)
+                node->setFlag(EF_TRANSFORM_CHANGED, false);
+            else if (Unmoved == node)
+                Unmoved = nullptr;
+            // While boxing, a node with children is the top or a plain group, and every child is
+            // done: its box (a group's, just computed) and its rest transform. A group without
+            // children keeps its box.
+            if (Boxing && !node->getChildren().empty())
+                static_cast<CSceneNode*>(node)->boxFromChildren(false);
+        }
+    };
+    SRule rule;
+    rule.Top = this;
+    scene::walkSubtree(this, rule);
+    if (!rule.Boxing)
+        computeBoundingBox();
+}
+
+void CSceneNode::boxFromChildren(bool descend)
+{
     bool first = true;
     for (scene::ISceneNode& child : Children) {
         // One virtual call per child: this walk covers every node of a freshly built scene.
         const auto type = static_cast<std::uint32_t>(child.getType());
         if (isType(type, "daen") || isType(type, "daeb")) {
-            // Plain groups skip the costly cross-cast; derived groups still take it.
-            CSceneNode* group = typeid(child) == typeid(CSceneNode) ? static_cast<CSceneNode*>(&child)
-                                                                    : dynamic_cast<CSceneNode*>(&child);
-            if (group != nullptr)
-                group->computeBoundingBox();
+            if (descend) {
+                // Plain groups skip the costly cross-cast; derived groups still take it.
+                CSceneNode* group = typeid(child) == typeid(CSceneNode) ? static_cast<CSceneNode*>(&child)
+                                                                        : dynamic_cast<CSceneNode*>(&child);
+                if (group != nullptr)
+                    group->computeBoundingBox();
+            }
         } else if (!isType(type, "daes") && !isType(type, "daem") && !isType(type, "daeM")) {
             continue;
         }

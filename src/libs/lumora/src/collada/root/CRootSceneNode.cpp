@@ -11,6 +11,7 @@
 #include "vnf/text/String.h"
 
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 namespace lumora::collada {
@@ -181,7 +182,14 @@ void CRootSceneNode::addMaterial(const SMaterial* record, const boost::intrusive
 boost::intrusive_ptr<video::CMaterial> CRootSceneNode::addMaterial(const SMaterial* record,
                                                                    video::IVideoDriver* driver)
 {
-    boost::intrusive_ptr<video::CMaterial> material = Database.constructMaterial(driver, record, this);
+    return addMaterial(Database, record, driver);
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::addMaterial(const CColladaDatabase& database,
+                                                                   const SMaterial* record,
+                                                                   video::IVideoDriver* driver)
+{
+    boost::intrusive_ptr<video::CMaterial> material = database.constructMaterial(driver, record, this);
     if (material && hasMaterial(material->getName()) != material.get())
         addMaterial(record, material);
     return material;
@@ -190,11 +198,18 @@ boost::intrusive_ptr<video::CMaterial> CRootSceneNode::addMaterial(const SMateri
 boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const SMaterial* record,
                                                                    video::IVideoDriver* driver)
 {
+    return getMaterial(Database, record, driver);
+}
+
+boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const CColladaDatabase& database,
+                                                                   const SMaterial* record,
+                                                                   video::IVideoDriver* driver)
+{
     if (record == nullptr)
         return nullptr;
-    if (video::CMaterial* cached = hasMaterial(Database.text(record->Id)))
+    if (video::CMaterial* cached = hasMaterial(database.text(record->Id)))
         return cached;
-    return driver != nullptr ? addMaterial(record, driver) : nullptr;
+    return driver != nullptr ? addMaterial(database, record, driver) : nullptr;
 }
 
 boost::intrusive_ptr<video::CMaterial> CRootSceneNode::getMaterial(const char* id, video::IVideoDriver* driver)
@@ -310,8 +325,13 @@ void CRootSceneNode::onPostLoad()
     attachSkin();
     attachCameras();
     attachParticleSystems();
-    updateAbsolutePosition(true);
-    computeBoundingBox();
+    // A class derived from this one may compute its box otherwise.
+    if (typeid(*this) == typeid(CRootSceneNode)) {
+        updatePositionsAndBoxes();
+    } else {
+        updateAbsolutePosition(true);
+        computeBoundingBox();
+    }
     Flags |= EF_BOX_STALE;
     PostLoaded = true;
 }

@@ -275,9 +275,9 @@ struct CInterpreterWhole {
     using Value = typename Blender::Value;
     using Element = typename Value::value_type;
 
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
-        const std::uint8_t* key = a.samplers[0].key(k);
         for (int c = 0; c < N; ++c) {
             if constexpr (std::is_same_v<Element, float>)
                 out[c] = decodeKey<K>(a, key, c, c);
@@ -287,9 +287,14 @@ struct CInterpreterWhole {
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
         Value u[2];
-        decode(a, k0, u[0]);
-        decode(a, k1, u[1]);
+        decodeAt(a, key0, u[0]);
+        decodeAt(a, key1, u[1]);
         if constexpr (std::is_same_v<Blender, CBlenderFloat<N>>) {
             // The blender's two-weight sum from 0, written out for the per-frame path.
             const float w0 = 1.0f - t;
@@ -300,7 +305,27 @@ struct CInterpreterWhole {
             Blender::blend(u, w, 2, out);
         }
     }
-    static SKeyLayout layout()
+    // Two keys copied into a remembered interval: every copy holds KeyBytes, so float keys are
+    // interpolated over whole copies at once and the value's components kept (each component
+    // is computed as lerpAt() computes it).
+    static void lerpInterval(const SAnimationAccessor& a, const SAnimationKeyInterval& i, float t, Value& out)
+    {
+        if constexpr (std::is_same_v<K, float> && std::is_same_v<Blender, CBlenderFloat<N>>) {
+            constexpr int M = SAnimationKeyInterval::KeyBytes / sizeof(float);
+            static_assert(N <= M);
+            float u0[M], u1[M], r[M];
+            std::memcpy(u0, i.keys[0], sizeof(u0));
+            std::memcpy(u1, i.keys[1], sizeof(u1));
+            const float w0 = 1.0f - t;
+            for (int c = 0; c < M; ++c)
+                r[c] = (0.0f + w0 * u0[c]) + t * u1[c];
+            for (int c = 0; c < N; ++c)
+                out[c] = r[c];
+        } else {
+            lerpAt(a, i.keys[0], i.keys[1], t, out);
+        }
+    }
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = static_cast<std::uint32_t>(N * sizeof(K));
@@ -319,28 +344,31 @@ struct CInterpreterComponent {
     {
         std::memcpy(out.data(), a.defaults, sizeof(Value));
     }
-    static float element(const SAnimationAccessor& a, int k)
-    {
-        return decodeKey<K>(a, a.samplers[0].key(k), 0, 0);
-    }
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static float element(const SAnimationAccessor& a, const std::uint8_t* key) { return decodeKey<K>(a, key, 0, 0); }
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
         defaults(a, out);
         if constexpr (std::is_same_v<Element, float>)
-            out[C] = element(a, k);
+            out[C] = element(a, key);
         else
-            out[C] = a.samplers[0].key(k)[0];
+            out[C] = key[0];
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
         defaults(a, out);
-        const float c0 = element(a, k0), c1 = element(a, k1);
+        const float c0 = element(a, key0), c1 = element(a, key1);
         if constexpr (std::is_same_v<Element, float>)
             out[C] = c0 + t * (c1 - c0);
         else
             out[C] = truncByte(c0 + t * (c1 - c0));
     }
-    static SKeyLayout layout()
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = sizeof(K);
@@ -364,17 +392,23 @@ struct CInterpreterQuaternionAngle {
         const float s = std::sin(angle / 2.0f);
         out = {a.defaultFloat(0) * s, a.defaultFloat(1) * s, a.defaultFloat(2) * s, std::cos(angle / 2.0f)};
     }
-    static void decode(const SAnimationAccessor& a, int k, Value& out)
+    static void decode(const SAnimationAccessor& a, int k, Value& out) { decodeAt(a, a.samplers[0].key(k), out); }
+    static void decodeAt(const SAnimationAccessor& a, const std::uint8_t* key, Value& out)
     {
-        rotation(a, decodeKey<K>(a, a.samplers[0].key(k), 0, 0), out);
+        rotation(a, decodeKey<K>(a, key, 0, 0), out);
     }
     static void lerp(const SAnimationAccessor& a, int k0, int k1, float t, Value& out)
     {
-        const float a0 = decodeKey<K>(a, a.samplers[0].key(k0), 0, 0);
-        const float a1 = decodeKey<K>(a, a.samplers[0].key(k1), 0, 0);
+        lerpAt(a, a.samplers[0].key(k0), a.samplers[0].key(k1), t, out);
+    }
+    static void lerpAt(const SAnimationAccessor& a, const std::uint8_t* key0, const std::uint8_t* key1, float t,
+                       Value& out)
+    {
+        const float a0 = decodeKey<K>(a, key0, 0, 0);
+        const float a1 = decodeKey<K>(a, key1, 0, 0);
         rotation(a, a0 + t * (a1 - a0), out);
     }
-    static SKeyLayout layout()
+    static constexpr SKeyLayout layout()
     {
         SKeyLayout l;
         l.keyBytes = sizeof(K);
@@ -393,6 +427,8 @@ public:
     using Interpreter = typename M::Interpreter;
     using Blender = typename M::Blender;
     using Target = typename M::Target;
+    // What the interpreter reads of a key is in a remembered interval's copy of it.
+    static_assert(Interpreter::layout().keyBytes <= SAnimationKeyInterval::KeyBytes);
 
     int getValueSize() const override { return static_cast<int>(sizeof(Value)); }
     int getType() const override { return M::Type; }
@@ -550,10 +586,7 @@ private:
     {
         // The interval's test (inInterval(), and no enabled cookie), each part marked so that the
         // path through falls straight on.
-        const int h = hint;
-        if (h != a.interval.key) [[unlikely]]
-            return false;
-        if (!(a.interval.from <= time && time < a.interval.until)) [[unlikely]]
+        if (!a.interval.holds(hint, time)) [[unlikely]]
             return false;
         if (a.cookie) [[unlikely]] {
             if (a.cookie->enabled)
@@ -561,11 +594,15 @@ private:
         }
         // Each branch hands its own value on, so the value stays in registers.
         Value v;
+        const std::uint8_t* key = a.interval.keys[0];
         if (interpolate) [[likely]] {
-            Interpreter::lerp(a, h, h + 1, a.intervalFraction(time), v);
+            if constexpr (requires { Interpreter::lerpInterval(a, a.interval, 0.0f, v); })
+                Interpreter::lerpInterval(a, a.interval, a.intervalFraction(time), v);
+            else
+                Interpreter::lerpAt(a, key, a.interval.keys[1], a.intervalFraction(time), v);
             emit(v);
         } else {
-            Interpreter::decode(a, h, v);
+            Interpreter::decodeAt(a, key, v);
             emit(v);
         }
         return true;
@@ -574,13 +611,29 @@ private:
     template <class Emit>
     static bool evaluateNextKey(const SAnimationAccessor& a, float time, int& hint, Emit emit)
     {
-        const int key = a.searchNextKey(time, hint);
-        if (key < 0)
+        if (!a.atNextKey(time, hint))
+            return false;
+        switch (a.samplers[0].encoding) {
+        case EKT_FRAMES_U8: return stepToNextKey<std::uint8_t, 30>(a, hint, emit);
+        case EKT_FRAMES_U16: return stepToNextKey<std::uint16_t, 30>(a, hint, emit);
+        case EKT_MILLISECONDS_S32: return stepToNextKey<std::int32_t, 1000>(a, hint, emit);
+        default: return false;
+        }
+    }
+    template <class T, int RATE, class Emit>
+    static bool stepToNextKey(const SAnimationAccessor& a, int& hint, Emit emit)
+    {
+        bool after;
+        T tn{};
+        if (!a.template nextKeyAlone<T, RATE>(after, tn))
             return false;
         Value v;
-        Interpreter::decode(a, key, v);
+        Interpreter::decodeAt(a, a.interval.keys[1], v);
         emit(v);
-        hint = key;
+        hint = hint + 1;
+        // After the value: the step moves the next key's bytes.
+        if (after)
+            a.template rememberNext<T, RATE>(tn);
         return true;
     }
     // The value after a search, handed to `emit`; false when there is none.

@@ -50,12 +50,11 @@ struct SAnimationAccessorCookie {
 };
 
 // The checked view of one sampler: its key times and the first byte of its key values.
-// What an evaluation inside a remembered interval reads comes first.
 struct SAnimationSamplerKeys {
     const std::uint8_t* values = nullptr; // key k's value starts at values + k * stride
-    const std::uint8_t* times = nullptr;
-    std::uint32_t keyCount = 0;
     std::uint32_t stride = 0;
+    std::uint32_t keyCount = 0;
+    const std::uint8_t* times = nullptr;
     std::int32_t encoding = 0;      // key-time encoding; others have no search
     std::int32_t interpolation = 0; // 0: hold each key
     std::uint32_t valueBytes = 0;   // bytes from `values` to the end of the value array
@@ -78,18 +77,62 @@ struct SKeyLayout {
 // answered without reading key times or testing the fraction. The bounds are taken a few units
 // in the last place inside the exact ones (frame times convert with a division) and end at the
 // next key's whole millisecond; times near them take the full search. At exactly `next`, the
-// next key's own time, the same search finds the next key alone.
+// next key's own time, the same search finds the next key alone unless the key after it is not
+// later.
+//
+// The test is one subtraction and one comparison: `from` and `until` lie above 0, where floats
+// order as their bit patterns do, and the key sits above `from` in one word (see holds()).
+//
+// The two keys' value bytes are copied in (key data does not change while an accessor is
+// bound): an evaluation inside the interval then reads the accessor's first cache line and no
+// key data.
 struct SAnimationKeyInterval {
-    float from = 1.0f; // empty until a search fills it
-    float until = 0.0f;
-    float start = 0.0f;  // key `key`'s time in whole milliseconds
-    float length = 0.0f; // whole milliseconds to the next key, never 0
-    std::int32_t key = -1;
-    float next = std::numeric_limits<float>::quiet_NaN(); // NaN: a search has to tell
+    static constexpr std::uint32_t KeyBytes = 16; // the most a track reads of one key
+
+    std::uint64_t keyFrom = ~std::uint64_t{0}; // key in the high half, `from`'s bits in the low
+    std::uint32_t span = 0;                    // `until`'s bits less `from`'s; 0: empty
+    float start = 0.0f;                        // key `key`'s time in whole milliseconds
+    float length = 0.0f;                       // whole milliseconds to the next key, never 0
+    float next = std::numeric_limits<float>::quiet_NaN(); // the next key's own time
+    // Sampler 0's value bytes of key `key` and of the next key, as far as the value array holds.
+    std::uint8_t keys[2][KeyBytes] = {};
+
+    static std::uint32_t bits(float x)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        return b;
+    }
+    static float fromBits(std::uint32_t b)
+    {
+        float x;
+        std::memcpy(&x, &b, 4);
+        return x;
+    }
+    std::int32_t key() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(keyFrom >> 32)); }
+    float from() const { return fromBits(static_cast<std::uint32_t>(keyFrom)); }
+    float until() const { return fromBits(static_cast<std::uint32_t>(keyFrom) + span); }
+    // Key k from `from` to before `until`, both finite and above 0; empty unless from < until.
+    void set(std::int32_t k, float first, float last)
+    {
+        keyFrom = (std::uint64_t{static_cast<std::uint32_t>(k)} << 32) | bits(first);
+        span = first < last ? bits(last) - bits(first) : 0;
+    }
+    // hint == key and from <= time < until. With the hint and the time's bits in one word less
+    // keyFrom: another hint leaves 2^32 or more (a borrow from the low half can cancel a hint of
+    // key + 1 only when the time's bits lie below `from`'s, and then 2^32 less what is left
+    // exceeds any span, both bit patterns being below 2^31); a time below `from` borrows; a
+    // time at or past `until`, a negative one (sign bit set), an infinite one or NaN leaves at
+    // least the span.
+    bool holds(int hint, float time) const
+    {
+        const std::uint64_t at = (std::uint64_t{static_cast<std::uint32_t>(hint)} << 32) | bits(time);
+        return at - keyFrom < span;
+    }
 };
 
-// What a frame reads of an accessor (cookie, remembered interval, sampler count and the first
-// sampler's views) fills its first cache line: a player walks one accessor per track per frame.
+// What a frame inside a remembered interval reads of an accessor (the cookie and the interval
+// with its keys) fills its first cache line: a player walks one accessor per track per frame.
 struct alignas(64) SAnimationAccessor {
     static constexpr int MaxSamplers = 8;
 
@@ -262,53 +305,75 @@ struct alignas(64) SAnimationAccessor {
             return;
         const T tk = timeAt<T>(s.times, static_cast<std::uint32_t>(k));
         const std::int64_t t0 = keyTimeWhole<T, RATE>(tk);
-        if (t0 >= 0)
-            rememberFrom<T, RATE>(k, t0, keyTime<T, RATE>(tk));
-    }
-    // The rest of rememberInterval(k), given key k's whole millisecond t0 (0 or later) and own
-    // time `first`, with k + 1 a key and an interpolating sampler.
-    template <class T, int RATE>
-    void rememberFrom(int k, std::int64_t t0, float first) const
-    {
-        const SAnimationSamplerKeys& s = samplers[0];
+        if (t0 < 0)
+            return;
         const T tn = timeAt<T>(s.times, static_cast<std::uint32_t>(k + 1));
         const std::int64_t t1 = keyTimeWhole<T, RATE>(tn);
         if (t1 <= t0 || t1 > (std::int64_t{1} << 24))
             return;
-        interval.key = k;
-        interval.start = static_cast<float>(t0);
-        interval.length = static_cast<float>(t1 - t0);
+        const std::size_t at = static_cast<std::size_t>(k) * s.stride;
+        copyKey(interval.keys[0], s, at);
+        copyKey(interval.keys[1], s, at + s.stride);
         // Past key k's own time (which holds that key alone) and at or past it in the search's
         // units: for frames, time / kFrameMs >= tk holds exactly from just above tk * kFrameMs.
-        // From 2^-64 on, a fraction from a start at 0 cannot underflow to 0. Both key times
-        // here are finite and at or above 0, the next one above 1.
-        interval.from = first > 0.0f ? stepPositive(first, 1) : 0x1p-64f;
+        // From 2^-64 on, a fraction from a start at 0 cannot underflow to 0.
+        const float first = keyTime<T, RATE>(tk);
+        remember<T, RATE>(k, first > 0.0f ? stepPositive(first, 1) : 0x1p-64f, static_cast<float>(t0),
+                          static_cast<float>(t1), tn);
+    }
+    // rememberInterval(key + 1) after nextKeyAlone() with a key after the next one, at stored
+    // time tn: what it needs of the next key (its own time, `next`, its whole millisecond,
+    // where this interval ends, and its value bytes, this interval's second key) is here.
+    template <class T, int RATE>
+    void rememberNext(T tn) const
+    {
+        const SAnimationSamplerKeys& s = samplers[0];
+        const int k = interval.key() + 1;
+        if (s.interpolation == 0)
+            return;
+        const std::int64_t t1 = keyTimeWhole<T, RATE>(tn);
+        // Frame times stay below 2^24 milliseconds.
+        if (RATE == 1000 && t1 > (std::int64_t{1} << 24))
+            return;
+        // Whole milliseconds to 2^24 add and convert exactly. tn is later than the next key:
+        // its whole millisecond is too (frames lie 33 apart).
+        const float start = interval.start + interval.length;
+        const float whole = static_cast<float>(t1);
+        std::memcpy(interval.keys[0], interval.keys[1], SAnimationKeyInterval::KeyBytes);
+        // `next` is 1 or later: a whole millisecond lies between it and the previous key's.
+        remember<T, RATE>(k, stepPositive(interval.next, 1), start, whole, tn);
+        copyKey(interval.keys[1], s, (static_cast<std::size_t>(k) + 1) * s.stride);
+    }
+    // The interval of key k from `from` (above key k's own time) and whole millisecond `start`
+    // to the next key's, `whole` (0 <= start < whole <= 2^24: the length is exact), tn being
+    // the next key's stored time.
+    template <class T, int RATE>
+    void remember(int k, float from, float start, float whole, T tn) const
+    {
+        interval.start = start;
+        interval.length = whole - start;
         // Before the next key's whole millisecond (from there on that key holds) and, for
         // frames, three units below tn * kFrameMs, where the rounded quotient stays below tn.
-        const float whole = static_cast<float>(t1);
         const float exact = keyTime<T, RATE>(tn);
         if constexpr (RATE == 1000) {
-            interval.until = whole;
+            interval.set(k, from, whole);
         } else {
             const float below = stepPositive(exact, -3);
-            interval.until = below < whole ? below : whole;
+            interval.set(k, from, below < whole ? below : whole);
         }
-        // At tn's own time the search from k finds k + 1 alone, whichever side of tn the
-        // quotient rounds to, unless key k + 2 shares tn's time.
-        const std::uint32_t after = static_cast<std::uint32_t>(k) + 2;
-        const bool nextAlone =
-            after >= s.keyCount || static_cast<float>(tn) < static_cast<float>(timeAt<T>(s.times, after));
-        interval.next = nextAlone ? exact : std::numeric_limits<float>::quiet_NaN();
+        interval.next = exact;
     }
-    // rememberInterval(key + 1) when the interval's `next` is known: what it needs of that key
-    // (its whole millisecond, the end of this interval, and its own time, `next`) is here.
-    template <class T, int RATE>
-    void rememberNext() const
+    // The value bytes of the key at byte `at` of the value array into `to`: KeyBytes, or up to
+    // the array's end (what a checked track reads of the last key) and zeros after.
+    static void copyKey(std::uint8_t* to, const SAnimationSamplerKeys& s, std::size_t at)
     {
-        const int k = interval.key + 1;
-        if (static_cast<std::uint32_t>(k) + 1 < samplers[0].keyCount && samplers[0].interpolation != 0)
-            rememberFrom<T, RATE>(k, static_cast<std::int64_t>(interval.start + interval.length), interval.next);
+        if (at + SAnimationKeyInterval::KeyBytes <= s.valueBytes)
+            std::memcpy(to, s.values + at, SAnimationKeyInterval::KeyBytes);
+        else
+            copyLastKey(to, s, at);
     }
+    // Out of line: a crossing's path then makes no call but this last one.
+    static void copyLastKey(std::uint8_t* to, const SAnimationSamplerKeys& s, std::size_t at);
 
     // The hinted search on sampler 0 that remembers the interval it stops in.
     // The search works on locals: stores through the references could alias the key times and
@@ -435,24 +500,33 @@ struct alignas(64) SAnimationAccessor {
     // Playback mostly stays in the interval of the last frame: no key times are read then.
     bool inInterval(float time, int hint) const
     {
-        return hint == interval.key && interval.from <= time && time < interval.until;
+        return interval.holds(hint, time);
     }
     // The fraction inside the remembered interval: above 0 and below 1 there.
     float intervalFraction(float time) const { return (time - interval.start) / interval.length; }
-    // Playback that left the remembered interval at exactly the next key's time: the hinted
-    // search finds that key alone, and its interval is remembered as the search would. Gives
-    // the key, or -1 when a search has to answer. The fraction is not given (the search's
-    // depends on how the time converts), so only evaluations that take the key alone use it.
-    int searchNextKey(float time, int hint) const
+    // Playback that left the remembered interval at exactly the next key's own time, `next`,
+    // with the interval's key as hint and no enabled cookie: the hinted search finds the next
+    // key alone there, unless the key after it is not later (see nextKeyAlone()). Its value
+    // bytes are the interval's second key. The fraction is not known (the search's depends on
+    // how the time converts), so only evaluations that take the key alone use this.
+    bool atNextKey(float time, int hint) const
     {
-        if (hint != interval.key || !(time == interval.next) || (cookie && cookie->enabled))
-            return -1;
-        switch (samplers[0].encoding) {
-        case EKT_FRAMES_U8: rememberNext<std::uint8_t, 30>(); return hint + 1;
-        case EKT_FRAMES_U16: rememberNext<std::uint16_t, 30>(); return hint + 1;
-        case EKT_MILLISECONDS_S32: rememberNext<std::int32_t, 1000>(); return hint + 1;
-        default: return -1;
-        }
+        return hint == interval.key() && time == interval.next && !(cookie && cookie->enabled);
+    }
+    // After atNextKey(), for key times stored as T at RATE: false when the key after the next
+    // one is not later (the search answers then); else true, with `after` telling whether there
+    // is such a key and tn its stored time. Later in stored time is later in `next`'s units:
+    // frames lie 33 milliseconds apart, far beyond a rounding step.
+    template <class T, int RATE>
+    bool nextKeyAlone(bool& after, T& tn) const
+    {
+        const SAnimationSamplerKeys& s = samplers[0];
+        const std::uint32_t i = static_cast<std::uint32_t>(interval.key()) + 2;
+        after = i < s.keyCount;
+        if (!after)
+            return true;
+        tn = timeAt<T>(s.times, i);
+        return keyTime<T, RATE>(tn) > interval.next;
     }
     // The same with the plain search.
     bool findKeyFrameNo(int sampler, float time, int& key, float& ratio) const
@@ -478,6 +552,6 @@ struct alignas(64) SAnimationAccessor {
 };
 
 // An evaluation inside the remembered interval reads the first cache line only.
-static_assert(offsetof(SAnimationAccessor, samplers) + offsetof(SAnimationSamplerKeys, encoding) <= 64);
+static_assert(offsetof(SAnimationAccessor, interval) + sizeof(SAnimationKeyInterval) <= 64);
 
 } // namespace lumora::collada

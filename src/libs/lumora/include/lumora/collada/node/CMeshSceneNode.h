@@ -37,7 +37,7 @@ public:
     // default factory.
     CMeshSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
                    const SMesh& mesh, const SInstanceGeometry& instance,
-                   const boost::intrusive_ptr<video::CMaterial>& material);
+                   boost::intrusive_ptr<video::CMaterial> material);
     ~CMeshSceneNode() override;
 
     bool onRegisterSceneNode(const void* context) override;

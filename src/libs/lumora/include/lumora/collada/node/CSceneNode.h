@@ -33,7 +33,17 @@ public:
     // theirs first); nodes of other kinds do not count. Unchanged when none counts.
     virtual void computeBoundingBox();
 
+protected:
+    // updateAbsolutePosition(true), then computeBoundingBox(), with the same results. While the
+    // walk meets only plain groups and database mesh nodes without children, both are done in
+    // that one walk: such a group's box reads only its children's boxes and rest transforms,
+    // never a world transform. Past any other node the boxes are computed afterwards as usual.
+    void updatePositionsAndBoxes();
+
 private:
+    // This node's box from its children's; descend: compute the boxes of groups below first.
+    void boxFromChildren(bool descend);
+
     const SNode* Record = nullptr;
 };
 

@@ -103,8 +103,14 @@ public:
     void addMaterial(const SMaterial* record, const boost::intrusive_ptr<video::CMaterial>& material);
     // Builds the record's instance through the database and caches it; null when none was built.
     boost::intrusive_ptr<video::CMaterial> addMaterial(const SMaterial* record, video::IVideoDriver* driver);
+    // The same for a record of another file: its id and settings are read through that file's
+    // handle, which the caller holds while the record is used.
+    boost::intrusive_ptr<video::CMaterial> addMaterial(const CColladaDatabase& database, const SMaterial* record,
+                                                       video::IVideoDriver* driver);
     // The cached instance of the record's id, else (with a driver) a new one.
     boost::intrusive_ptr<video::CMaterial> getMaterial(const SMaterial* record, video::IVideoDriver* driver);
+    boost::intrusive_ptr<video::CMaterial> getMaterial(const CColladaDatabase& database, const SMaterial* record,
+                                                       video::IVideoDriver* driver);
     boost::intrusive_ptr<video::CMaterial> getMaterial(const char* id, video::IVideoDriver* driver);
     // Unlinks the entry that holds material and releases its reference; nothing when absent.
     void removeMaterial(const video::CMaterial* material) override;

@@ -1,0 +1,173 @@
+// Level records and objects made while a level loads are cut from the load arena: blocks are
+// aligned and whole, may be freed in any order and after their load, and under AddressSanitizer
+// everything of the arena but the blocks in use is poisoned.
+#include "World/Level/LoadArena.h"
+#include "World/Level/LevelObjectRecords.h"
+#include "World/Objects/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ARENA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARENA_TEST_ASAN 1
+#endif
+#endif
+#if defined(ARENA_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kAlign = alignof(std::max_align_t);
+
+unsigned char* Bytes(void* p)
+{
+    return static_cast<unsigned char*>(p);
+}
+
+bool Aligned(void const* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) % kAlign == 0;
+}
+
+} // namespace
+
+// Sizes from one byte to beyond what a chunk takes (those come from the heap), enough of them to
+// fill several chunks; freed half while the scope is open and half after it closed.
+TEST(LoadArena, BlocksAreWholeAndGoInAnyOrderDuringAndAfterTheirLoad)
+{
+    struct Block {
+        void* p;
+        std::size_t size;
+        unsigned char fill;
+    };
+    std::vector<Block> blocks;
+    {
+        level::LoadArenaScope scope;
+        std::size_t const sizes[] = {1, 15, 16, 17, 300, 700, 4096, 8192, 8193, 70000};
+        for (int round = 0; round < 40; ++round) {
+            for (std::size_t size : sizes) {
+                auto const fill = static_cast<unsigned char>(blocks.size());
+                void* p = level::LoadArenaAllocate(size);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(Aligned(p)) << size;
+                std::memset(p, fill, size);
+                blocks.push_back({p, size, fill});
+            }
+        }
+        for (std::size_t i = 0; i < blocks.size(); i += 2)
+            level::LoadArenaFree(blocks[i].p);
+    }
+    for (std::size_t i = 1; i < blocks.size(); i += 2) {
+        Block const& b = blocks[i];
+        // No later block was cut over this one.
+        EXPECT_EQ(Bytes(b.p)[0], b.fill) << i;
+        EXPECT_EQ(Bytes(b.p)[b.size - 1], b.fill) << i;
+        level::LoadArenaFree(b.p);
+    }
+    level::LoadArenaFree(nullptr);
+}
+
+TEST(LoadArena, CutsBlocksInARowAndTakesBackTheLastOneDropped)
+{
+    level::LoadArenaScope scope;
+    void* a = level::LoadArenaAllocate(100);
+    void* b = level::LoadArenaAllocate(100);
+    // 100 rounded up to 112, after a header of one alignment unit.
+    EXPECT_EQ(Bytes(b), Bytes(a) + 112 + kAlign);
+    level::LoadArenaFree(b);
+    void* c = level::LoadArenaAllocate(40);
+    EXPECT_EQ(c, b);
+    // Only the last block goes back at once: a's place stays taken while c lives.
+    level::LoadArenaFree(a);
+    void* d = level::LoadArenaAllocate(40);
+    EXPECT_NE(d, a);
+    EXPECT_EQ(Bytes(d), Bytes(c) + 48 + kAlign);
+    level::LoadArenaFree(c);
+    level::LoadArenaFree(d);
+}
+
+TEST(LoadArena, OutsideALoadBlocksComeFromTheHeap)
+{
+    void* a = level::LoadArenaAllocate(100);
+    void* b = level::LoadArenaAllocate(100);
+    EXPECT_NE(Bytes(b), Bytes(a) + 112 + kAlign);
+    {
+        // Scopes nest: the inner one closing leaves the arena open.
+        level::LoadArenaScope outer;
+        void* c = level::LoadArenaAllocate(100);
+        {
+            level::LoadArenaScope inner;
+        }
+        void* d = level::LoadArenaAllocate(100);
+        EXPECT_EQ(Bytes(d), Bytes(c) + 112 + kAlign);
+        level::LoadArenaFree(c);
+        level::LoadArenaFree(d);
+    }
+    level::LoadArenaFree(a);
+    level::LoadArenaFree(b);
+}
+
+// Records and objects are made through the arena while it is open, of whatever type, and are
+// deleted through their base after the load.
+TEST(LoadArena, RecordsAndObjectsOfALoadAreCutFromItAndDeletedThroughTheirBase)
+{
+    std::unique_ptr<Structs::GameObjectBasic> first, second;
+    std::unique_ptr<GameObject> object, next;
+    std::unique_ptr<GameObject> outside(new GameObject(0, nullptr, nullptr));
+    {
+        level::LoadArenaScope scope;
+        first = Structs::NewRecordOfType(GameObject::kTypeSpawnPoint);
+        second = Structs::NewRecordOfType(GameObject::kTypeTriggerZone);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        object.reset(new GameObject(0, nullptr, nullptr));
+        next.reset(new GameObject(0, nullptr, nullptr));
+    }
+    EXPECT_TRUE(Aligned(first.get()));
+    EXPECT_TRUE(Aligned(object.get()));
+    EXPECT_GT(Bytes(second.get()), Bytes(first.get()));
+    EXPECT_LT(Bytes(second.get()), Bytes(first.get()) + 4096);
+    EXPECT_GT(Bytes(next.get()), Bytes(object.get()));
+    EXPECT_LT(Bytes(next.get()), Bytes(object.get()) + 2 * sizeof(GameObject) + 2 * kAlign);
+    second->name = std::string(100, 'z');
+    object->Load(std::move(second));
+    EXPECT_EQ(object->m_name, std::string(100, 'z'));
+    object.reset();
+    first.reset();
+    next.reset();
+    outside.reset();
+}
+
+#if defined(ARENA_TEST_ASAN)
+// What lies outside the blocks in use (headers, the rest of a block's last alignment unit, the
+// chunk not cut yet, freed blocks) is poisoned, so AddressSanitizer reports touching it.
+TEST(LoadArena, AddressSanitizerSeesOnlyTheBlocksInUse)
+{
+    level::LoadArenaScope scope;
+    void* a = level::LoadArenaAllocate(20);
+    void* b = level::LoadArenaAllocate(20);
+    EXPECT_EQ(__asan_region_is_poisoned(a, 20), nullptr);
+    EXPECT_TRUE(__asan_address_is_poisoned(Bytes(a) - 1));
+    EXPECT_TRUE(__asan_address_is_poisoned(Bytes(a) + 20));
+    EXPECT_TRUE(__asan_address_is_poisoned(Bytes(b) + 20));
+    EXPECT_TRUE(__asan_address_is_poisoned(Bytes(b) + 64));
+    level::LoadArenaFree(a);
+    EXPECT_TRUE(__asan_address_is_poisoned(a));
+    EXPECT_EQ(__asan_region_is_poisoned(b, 20), nullptr);
+    level::LoadArenaFree(b);
+    EXPECT_TRUE(__asan_address_is_poisoned(b));
+    // A heap block's header too.
+    void* heap = level::LoadArenaAllocate(1 << 20);
+    EXPECT_TRUE(__asan_address_is_poisoned(Bytes(heap) - 1));
+    EXPECT_EQ(__asan_region_is_poisoned(heap, 1 << 20), nullptr);
+    level::LoadArenaFree(heap);
+}
+#endif

@@ -1,0 +1,59 @@
+#pragma once
+// The player's first-person arms: a scene database of two forearms skinned to a small skeleton
+// (the spine the rig sways, a forearm for each hand, the right hand's gun hold where the rifle
+// rides), the first-person camera under "FPSCamCutscene", the arms' clips (one scene database
+// each, in the arms' animation folder) and the machine that idles, fires and reloads them.
+#include "vntools/GameData.h"
+#include "vntools/LsdbWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr char const* kArmsFile = "fp_arms.lsdb";
+inline constexpr char const* kArmsAnimPrefix = "fparms_";
+inline constexpr char const* kArmsMachineName = "fparms.sm";
+// The rifle's shoot clip in the arms' hands: the weapon's animation prefix is the holder's (the
+// arms') prefix and the rifle's name.
+inline constexpr char const* kArmsRifleShootClip = "fparms_rifleshoot";
+inline constexpr std::array<std::uint8_t, 3> kArmsColour = {210, 160, 120};
+
+// The skeleton: the spine under the root, the forearms under the spine, the gun hold at the
+// right forearm's front end.
+inline constexpr char const* kArmsJoints[] = {"Bip01_Spine", "Bip01_R_Forearm", "Bip01_L_Forearm"};
+inline constexpr char const* kArmsMeshNode = "fp_hands";
+// The camera's vertical field of view, radians: the view the level is built for.
+inline constexpr float kArmsFieldOfView = 1.2566371f;
+inline constexpr char const* kArmsGunHold = "HandGunHold";
+
+// Where the arms stand in the rig's space (+z forward, +y up, origin on the floor below the
+// rig, the eye 160 up, 30 ahead and 5 along +x, which is the view's left): the spine's height,
+// the forearms' joints (the back end of each forearm, either side of the eye below it) and
+// their size.
+inline constexpr float kArmsSpineHeight = 100.0f;
+inline constexpr std::array<float, 3> kArmsRightForearm = {-12.0f, 134.0f, 100.0f};
+inline constexpr std::array<float, 3> kArmsLeftForearm = {22.0f, 134.0f, 100.0f};
+inline constexpr float kArmsForearmLength = 40.0f;
+inline constexpr float kArmsForearmHalfWidth = 5.0f;
+
+// The arms' clips: standing, one shot (played while the player shoots), a reload.
+enum class ArmsClip { Idle, Fire, Reload };
+char const* ArmsClipName(ArmsClip clip);
+inline constexpr int kArmsFireClipMs = 150;
+inline constexpr int kArmsReloadClipMs = 1000;
+// The fire clip pulls the right forearm back this far; the reload drops both this far.
+inline constexpr float kArmsFireKick = 4.0f;
+inline constexpr float kArmsReloadDrop = 20.0f;
+
+// The arms' model "fp_arms.lsdb".
+lsdb::Database ArmsDatabase();
+// The skeleton's joints with one clip's tracks.
+lsdb::Database ArmsAnimation(ArmsClip clip);
+// The clips "fparms_idle", "fparms_fire" and "fparms_reload" (in the arms' animation folder),
+// the rifle's shoot clip in the arms' hands (in the rifle's) and the arms' machine, with their
+// bytes.
+std::vector<gamedata::File> ArmsFiles();
+
+} // namespace vntools::sample

@@ -1,0 +1,241 @@
+#include "vntools/SampleArms.h"
+
+#include "SampleModels.h"
+
+#include "vntools/LsdbScenes.h"
+#include "vntools/StateMachineFile.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace vntools::sample {
+
+namespace gd = vntools::gamedata;
+
+namespace {
+
+constexpr int kFramesPerSecond = 30;
+constexpr float kPi = 3.14159265f;
+// The rig's pitch at rest (radians, negative looks down).
+constexpr float kRigRestPitch = -0.10471976f;
+constexpr char const* kArmsAnimFolder = "data/fparms/animations/";
+constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
+
+// Condition leaves the arms pass on to their owner: it shoots, it reloads, its health.
+constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275, kOwnerHealth = 135;
+// The state type the game reads as the arms' dead state (a match's armory and death screen wait
+// on it).
+constexpr std::int32_t kDeadStateType = 18;
+
+// The machine's states, by index.
+enum { kIdle, kFire, kReload, kDead };
+
+std::string JointId(std::string const& name)
+{
+    return name + "-node";
+}
+
+lsdb::Node Joint(std::string const& name, float x, float y, float z)
+{
+    lsdb::Node n;
+    n.Id = JointId(name);
+    n.Name = name;
+    n.ScopeId = name;
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    return n;
+}
+
+// A forearm's joint relative to the spine.
+std::array<float, 3> OnSpine(std::array<float, 3> const& joint)
+{
+    return {joint[0], joint[1] - kArmsSpineHeight, joint[2]};
+}
+
+// "Bip01" (the root, on the floor), its spine, the forearms on the spine and the gun hold at the
+// right forearm's front end, turned to face +z (the rifle's model points down its -z).
+lsdb::Node ArmsJoints()
+{
+    lsdb::Node hold;
+    hold.Id = kArmsGunHold;
+    hold.Name = std::string(kArmsGunHold);
+    hold.Position[2] = kArmsForearmLength;
+    hold.Rotation[1] = 1.0f;
+    hold.Rotation[3] = 0.0f;
+    auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
+    lsdb::Node right = Joint(kArmsJoints[1], r[0], r[1], r[2]);
+    right.Children = {hold};
+    lsdb::Node left = Joint(kArmsJoints[2], l[0], l[1], l[2]);
+    lsdb::Node spine = Joint(kArmsJoints[0], 0.0f, kArmsSpineHeight, 0.0f);
+    spine.Children = {right, left};
+    lsdb::Node root = Joint("Bip01", 0.0f, 0.0f, 0.0f);
+    root.Children = {spine};
+    return root;
+}
+
+// One clip's translation tracks of the spine and both forearms, keyed at every exported frame.
+void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
+{
+    int const lengthMs = clip == ArmsClip::Fire ? kArmsFireClipMs : clip == ArmsClip::Reload ? kArmsReloadClipMs : 1000;
+    std::vector<std::int32_t> times;
+    std::vector<float> spine, right, left;
+    auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
+    int const frames = lengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const through = static_cast<float>(frame) / static_cast<float>(frames);
+        times.push_back(static_cast<std::int32_t>(std::lround(through * static_cast<float>(lengthMs))));
+        float const wave = std::sin(through * kPi);
+        // Idle, the spine breathes a unit; firing, the right forearm kicks back; reloading, both
+        // forearms drop out of the view's lower edge and come back.
+        float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
+        float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
+        float const drop = clip == ArmsClip::Reload ? -kArmsReloadDrop * wave : 0.0f;
+        spine.insert(spine.end(), {0.0f, kArmsSpineHeight + breathe, 0.0f});
+        right.insert(right.end(), {r[0], r[1] + drop, r[2] + kick});
+        left.insert(left.end(), {l[0], l[1] + drop, l[2]});
+    }
+    SharedKeyTracks(d, lengthMs, times,
+                    {{"spine_" + suffix, JointId(kArmsJoints[0]), spine},
+                     {"right_" + suffix, JointId(kArmsJoints[1]), right},
+                     {"left_" + suffix, JointId(kArmsJoints[2]), left}});
+    d.DefaultClip = {"all", 0, lengthMs};
+}
+
+// Idle until the owner shoots or reloads; each plays its clip while it lasts. Dead while the
+// owner has no health, idle again once it has.
+std::string ArmsMachine()
+{
+    namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, kOwnerHealth, sm::Literal(0), kDead};
+    gd::ObjectStateFields idle;
+    idle.anim = ArmsClipName(ArmsClip::Idle);
+    idle.blendTime = 100;
+    gd::ObjectStateFields fire;
+    fire.anim = ArmsClipName(ArmsClip::Fire);
+    gd::ObjectStateFields reload;
+    reload.anim = ArmsClipName(ArmsClip::Reload);
+    reload.blendTime = 100;
+    gd::ObjectStateFields dead;
+    dead.anim = idle.anim;
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}}, idle),
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
+        gd::ObjectState(9, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
+        gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
+    });
+}
+
+} // namespace
+
+char const* ArmsClipName(ArmsClip clip)
+{
+    switch (clip) {
+    case ArmsClip::Fire: return "fire";
+    case ArmsClip::Reload: return "reload";
+    default: return "idle";
+    }
+}
+
+lsdb::Database ArmsDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "arms");
+    // A forearm for each hand, from its joint forward: the right one on joint 1, the left on 2.
+    float const w = kArmsForearmHalfWidth, l = kArmsForearmLength;
+    auto const& r = kArmsRightForearm;
+    auto const& f = kArmsLeftForearm;
+    lsdb::Mesh mesh = BoxesMesh({{r[0] - w, r[1] - w, r[2], r[0] + w, r[1] + w, r[2] + l},
+                                 {f[0] - w, f[1] - w, f[2], f[0] + w, f[1] + w, f[2] + l}});
+    d.Geometries.push_back({"fp_arms_mesh", 0, mesh});
+    lsdb::Skin skin;
+    float const identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Each joint's inverse bind moves the model to the joint's origin.
+    float const at[3][3] = {{0.0f, kArmsSpineHeight, 0.0f}, {r[0], r[1], r[2]}, {f[0], f[1], f[2]}};
+    for (int j = 0; j < 3; ++j) {
+        skin.InverseBindMatrices.insert(skin.InverseBindMatrices.end(), identity, identity + 16);
+        for (int k = 0; k < 3; ++k)
+            skin.InverseBindMatrices[static_cast<std::size_t>(16 * j + 12 + k)] = -at[j][k];
+    }
+    skin.Source = std::string("#fp_arms_mesh");
+    skin.Joints = {kArmsJoints[0], kArmsJoints[1], kArmsJoints[2]};
+    skin.WeightVertexCount = mesh.VertexCount;
+    for (std::uint32_t v = 0; v < mesh.VertexCount; ++v) {
+        char const joints[4] = {static_cast<char>(v < 24 ? 1 : 2), 0, 0, 0};
+        skin.Weights.append(joints, 4);
+        lsdb::PutFloats(skin.Weights, {1.0f});
+    }
+    skin.MaxInfluences = 1;
+    // Each joint's part in its own space (the spine carries no vertex of its own).
+    skin.JointBoxes = {-w, -w, -w, w, w, w, -w, -w, 0, w, w, l, -w, -w, 0, w, w, l};
+    lsdb::Controller controller;
+    controller.Kind = 0;
+    controller.Id = "fp_arms_skin";
+    controller.SkinData = skin;
+    d.Controllers = {controller};
+
+    // The first-person camera at the eye, looking ahead: tilted against the rig's resting pitch
+    // (6 degrees down) so that the view looks level.
+    lsdb::Camera camera{"fp_camera"};
+    camera.FieldOfView = kArmsFieldOfView;
+    camera.Direction[2] = 1.0f;
+    camera.Far = 80000;
+    d.Cameras = {camera};
+    lsdb::Node eye;
+    eye.Id = "FPSCam";
+    eye.Name = std::string("FPSCam");
+    lsdb::Instance view;
+    view.Kind = 1;
+    view.Url = std::string("#fp_camera");
+    eye.Instances = {view};
+    float const tilt = 0.5f * kRigRestPitch;
+    eye.Rotation[0] = std::sin(tilt);
+    eye.Rotation[3] = std::cos(tilt);
+    lsdb::Node cutscene;
+    cutscene.Id = "FPSCamCutscene";
+    cutscene.Name = std::string("FPSCamCutscene");
+    cutscene.Position[0] = 5.0f;
+    cutscene.Position[1] = 160.0f;
+    cutscene.Position[2] = 30.0f;
+    cutscene.Children = {eye};
+
+    lsdb::Node hands = MeshNode(kArmsMeshNode, "fp_arms_skin", 0);
+    hands.Instances[0].Kind = 2;
+    lsdb::VisualScene scene;
+    scene.Id = "fp_arms";
+    scene.Nodes = {ArmsJoints(), hands, cutscene};
+    d.VisualScenes = {scene};
+    ClipTracks(d, ArmsClip::Idle, "rest");
+    return d;
+}
+
+lsdb::Database ArmsAnimation(ArmsClip clip)
+{
+    lsdb::Database d;
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kArmsAnimPrefix) + ArmsClipName(clip);
+    scene.Nodes = {ArmsJoints()};
+    d.VisualScenes = {scene};
+    ClipTracks(d, clip, ArmsClipName(clip));
+    return d;
+}
+
+std::vector<gd::File> ArmsFiles()
+{
+    std::vector<gd::File> files;
+    auto clip = [&files](std::string const& folder, std::string const& name, lsdb::Database const& db) {
+        std::string const file = name + ".lsdb";
+        std::string const dvd = folder + file;
+        files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
+                         gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
+    };
+    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload})
+        clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
+    clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
+    files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
+                     gd::Storage::Plain});
+    return files;
+}
+
+} // namespace vntools::sample
