@@ -188,6 +188,7 @@ set(VN_UNITY_ALONE
   tests/gameplay/hud/HudActionsTest.cpp
   tests/gameplay/hud/HudBombBarsTest.cpp
   tests/gameplay/hud/HudChangeLayoutTest.cpp
+  tests/gameplay/hud/HudCharacterJudgeTest.cpp
   tests/gameplay/hud/HudCharacterNewsTest.cpp
   tests/gameplay/hud/HudCustomModeMesaTest.cpp
   tests/gameplay/hud/HudDamageMesaTest.cpp
@@ -238,6 +239,8 @@ set(VN_UNITY_ALONE
   tests/gameplay/sample/SampleLightsMesaTest.cpp
   tests/gameplay/sample/SampleMenusMesaTest.cpp
   tests/gameplay/sample/SampleMissionMesaTest.cpp
+  tests/gameplay/sample/SampleMultiplayerMenusMesaTest.cpp
+  tests/gameplay/sample/SampleSoldierWalkTest.cpp
   tests/gameplay/sample/SampleSoundTest.cpp
   tests/gameplay/scene/DynamicNodesTest.cpp
   tests/gameplay/scenegl/SceneObjectLODMesaTest.cpp
@@ -324,6 +327,7 @@ set(VN_UNITY_ALONE
   tools/gamedata/lib/src/HudLayoutFile.cpp
   tools/gamedata/lib/src/StateMachineFile.cpp
   tools/sampledata/lib/src/SampleMenus.cpp
+  tools/sampledata/lib/src/SampleSoldier.cpp
   tools/sampledata/lib/src/SampleSounds.cpp
   tools/sounds/lib/src/SoundArchive.cpp
   tools/sounds/lib/src/WavFile.cpp
