@@ -738,7 +738,7 @@ public:
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
     void HideArmory() override;
     // The match's screens on the current movie (HudMatchScreens.cpp): the armory pushed, the
-    // lobby alone on the stack, the error box with its message and code.
+    // lobby and the statistics alone on the stack, the error box with its message and code.
     void ShowMatchScreen(MatchScreen screen) override;
     // The armory's choices in its clip's members and the movie's side flag.
     void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist) override;

@@ -1,5 +1,6 @@
 // The screens a match puts over the HUD, on the current movie: the armory with its choices and
-// respawn countdown, the lobby between matches and the error box that ends the match.
+// respawn countdown, the lobby between matches, the statistics after a match and the error box
+// that ends the match.
 #include "Hud/Hud.h"
 
 #include "Data/StringMgr.h"
@@ -51,6 +52,11 @@ void Hud::ShowMatchScreen(MatchScreen screen)
     case MatchScreen::Lobby:
         m_menus->PopAllMenu(MenuManager::kCurrentMovie);
         m_menus->PushMenu(GetMatchLobbyScreen(), MenuManager::kCurrentMovie);
+        break;
+    case MatchScreen::Stats:
+        m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+        if (MenuBase* stats = GetStatsScreen())
+            m_menus->PushMenu(stats, MenuManager::kCurrentMovie);
         break;
     case MatchScreen::ErrorBox: {
         char const* message = m_errorText >= 0 ? StringMgr::Text(m_errorText) : nullptr;

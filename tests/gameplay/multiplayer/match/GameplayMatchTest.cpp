@@ -1880,7 +1880,8 @@ protected:
         box.widgets.back().field = "lbl";
         box.widgets.emplace_back("general_Error_Code", "bg", std::vector<std::string>{});
         box.widgets.back().field = "errorCode_lbl";
-        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box})));
+        menutest::Screen stats{"menu_stats", {200, 0, 200, 255}};
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box, stats})));
         menus = std::make_unique<MenuManager>(&env);
         ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
         menus->PopAllMenu(kMovie);
@@ -1890,7 +1891,8 @@ protected:
         armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
         lobbyScreen = menus->GetMenuByName("menu_matchLobby", kMovie);
         boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
-        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen);
+        statsScreen = menus->GetMenuByName("menu_stats", kMovie);
+        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen && statsScreen);
     }
     void TearDown() override
     {
@@ -1924,6 +1926,7 @@ protected:
     MenuBase* armoryScreen = nullptr;
     MenuBase* lobbyScreen = nullptr;
     MenuBase* boxScreen = nullptr;
+    MenuBase* statsScreen = nullptr;
 };
 
 // A death in a running match puts the armory on top of the movie, its choices in the members the
@@ -2043,6 +2046,26 @@ TEST_F(LevelMatchWithMatchScreens, TheLobbyStandsAloneAndTheErrorBoxShowsItsCode
     EXPECT_NE(TextOf("lbl_message.lbl", boxScreen), "stale") << "the message is written";
     Frames(2);
     EXPECT_EQ(Depth(), 2) << "shown once";
+}
+
+// The end of a match takes every menu off the movie and leaves the statistics alone on it.
+TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovie)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    menus->PushMenu(deathScreen, kMovie);
+    sync->RequestStopMatch();
+    Frames(1);
+    ASSERT_EQ(gameplay.m_endOfMatchTimer, 5000);
+    EXPECT_FALSE(menus->IsMenuInStack(statsScreen, kMovie)) << "not before the delay";
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Stats);
+    EXPECT_EQ(Top(), statsScreen);
+    EXPECT_EQ(Depth(), 1) << "the statistics pop the rest";
+    Frames(3);
+    EXPECT_EQ(Top(), statsScreen);
+    EXPECT_EQ(Depth(), 1) << "pushed once";
 }
 
 // The match's spawn puts the characters' context in the match; the level's unloading takes it out,
