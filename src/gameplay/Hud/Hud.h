@@ -744,6 +744,8 @@ public:
     void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist) override;
     // The respawn countdown: the timer clip's frame and the seconds in its label.
     void SetArmoryCountdown(int frame, int seconds) override;
+    // The lobby's clip counts down to the start of play (seconds, -1 without a time limit).
+    void SetMatchLobbyRemainingTime(int seconds) override;
     MenuBase* GetArmoryScreen() const;
     MenuBase* GetMatchLobbyScreen() const;
     // The name tags of the attached character's world again (the teams changed).

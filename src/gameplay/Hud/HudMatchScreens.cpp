@@ -15,6 +15,7 @@ namespace {
 constexpr char const* kArmoryScreen = "menu_weaponsSelector";
 constexpr char const* kLobbyScreen = "menu_matchLobby";
 constexpr char const* kErrorBox = "menu_messageBox";
+constexpr char const* kLobbyRemainingTime = "MatchLobbyRemainingTime";
 
 // A member the movie declared (number or text) takes the value as text; others are left alone.
 void SetDeclaredMember(vecta::CharacterHandle const& clip, char const* name, int value)
@@ -109,4 +110,15 @@ void Hud::SetArmoryCountdown(int frame, int seconds)
         std::snprintf(shown, sizeof shown, "%d", seconds);
         text.setText(shown);
     }
+}
+
+void Hud::SetMatchLobbyRemainingTime(int seconds)
+{
+    GameplayHud::SetMatchLobbyRemainingTime(seconds);
+    MenuBase* lobby = GetMatchLobbyScreen();
+    vecta::CharacterHandle const clip = lobby ? lobby->getCharacter() : vecta::CharacterHandle();
+    if (!clip.isValid())
+        return;
+    vecta::ASValue const remaining(seconds);
+    ClipMember::Invoke(clip, kLobbyRemainingTime, &remaining, 1);
 }

@@ -196,7 +196,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
-        // Without a time limit the lobby lets play start at once.
+        // Without a time limit the lobby lets play start at once; with one, the host starts it.
+        if (TimeLimit() > 0)
+            sync->StartMatchFromLobby();
         Frames(3);
         ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
         ASSERT_TRUE(sync->IsStateReceived(0));
@@ -213,14 +215,14 @@ protected:
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
     }
 
-    // Loads the match level (two points win, no time limit) and takes its HUD, synchronizer
-    // and local player.
+    // Loads the match level (two points win, no time limit unless the fixture sets one) and
+    // takes its HUD, synchronizer and local player.
     void LoadTheMatch()
     {
         MMS& s = gameplay.GetMatchSettings().Settings();
         s.SetGameMode(GameMode());
         s.SetScoreLimit(2);
-        s.SetTimeLimit(0);
+        s.SetTimeLimit(TimeLimit());
         ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         ASSERT_NE(gameplay.GetWorldSynchronizer(), nullptr);
         gameplay.FocusGain();
@@ -236,6 +238,8 @@ protected:
             gameplay.Update(dt);
     }
     virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
+    // In minutes.
+    virtual int TimeLimit() const { return 0; }
     // The local player scores the hill's two points: the match is completed, and its end is
     // seen at the next frame.
     bool WinTheHill()
@@ -1875,6 +1879,7 @@ protected:
         armory.widgets.emplace_back("lbl_timer", "bg", std::vector<std::string>{});
         armory.widgets.back().field = "lbl";
         menutest::Screen lobby{"menu_matchLobby", {0, 0, 200, 255}};
+        lobby.script = LobbyScript();
         menutest::Screen box{"menu_messageBox", {200, 200, 0, 255}};
         box.widgets.emplace_back("lbl_message", "bg", std::vector<std::string>{});
         box.widgets.back().field = "lbl";
@@ -1893,7 +1898,25 @@ protected:
         boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
         statsScreen = menus->GetMenuByName("menu_stats", kMovie);
         ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen && statsScreen);
+        ClipMember::Set(lobbyScreen->getCharacter(), "calls", vecta::ASValue(0));
     }
+    // The lobby's countdown keeps what it was told: this.remaining, typeof of it in this.kind,
+    // and the number of calls in this.calls.
+    static swfwriter::Bytes LobbyScript()
+    {
+        swfwriter::As2Assembler a;
+        using A = swfwriter::As2Assembler;
+        a.defineFunction("MatchLobbyRemainingTime", {"s"});
+        a.pushString("this").op(A::kGetVariable).pushString("remaining").pushString("s").op(A::kGetVariable).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("kind").pushString("s").op(A::kGetVariable).op(A::kTypeOf);
+        a.op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("calls");
+        a.pushString("this").op(A::kGetVariable).pushString("calls").op(A::kGetMember).pushInt(1).op(A::kAdd2);
+        a.op(A::kSetMember);
+        a.endFunction();
+        return a.finish();
+    }
+    vecta::ASValue LobbyMember(char const* name) { return ClipMember::Get(lobbyScreen->getCharacter(), name); }
     void TearDown() override
     {
         if (game)
@@ -2066,6 +2089,33 @@ TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovi
     Frames(3);
     EXPECT_EQ(Top(), statsScreen);
     EXPECT_EQ(Depth(), 1) << "pushed once";
+}
+
+// A match with a time limit: the lobby between two matches counts down on its clip, told each
+// new whole second as a number.
+class LevelMatchWithTimedLobby : public LevelMatchWithMatchScreens {
+protected:
+    int TimeLimit() const override { return 1; }
+};
+
+TEST_F(LevelMatchWithTimedLobby, TheLobbysClipCountsTheSecondsToPlay)
+{
+    sync->StartNextMatch();
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    std::vector<int> told;
+    for (int i = 0; i < 25; ++i) {
+        Frames(1);
+        ASSERT_EQ(Top(), lobbyScreen);
+        int const seconds = sync->GetTimeRemaining() / 1000;
+        ASSERT_GT(seconds, 0);
+        if (told.empty() || told.back() != seconds)
+            told.push_back(seconds);
+        EXPECT_EQ(LobbyMember("remaining").toNumber(), double(seconds));
+    }
+    EXPECT_STREQ(LobbyMember("kind").toCStr(), "number");
+    EXPECT_GE(told.size(), 3u) << "2.5 s pass";
+    EXPECT_EQ(LobbyMember("calls").toNumber(), double(told.size())) << "once per second";
+    EXPECT_TRUE(sync->IsInMatchLobby());
 }
 
 // The match's spawn puts the characters' context in the match; the level's unloading takes it out,
