@@ -7,6 +7,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "vecta/Library.h"
 
 #include <cstdio>
 
@@ -47,10 +48,13 @@ void Hud::ShowMatchScreen(MatchScreen screen)
         return;
     switch (screen) {
     case MatchScreen::Armory:
+        // The armory's many texts take their glyphs afresh.
+        vecta::clearGlyphTextureCaches(nullptr);
         if (MenuBase* armory = GetArmoryScreen(); armory && m_menus->GetMenuStackTop(MenuManager::kCurrentMovie) != armory)
             m_menus->PushMenu(armory, MenuManager::kCurrentMovie);
         break;
     case MatchScreen::Lobby:
+        vecta::clearGlyphTextureCaches(nullptr);
         m_menus->PopAllMenu(MenuManager::kCurrentMovie);
         m_menus->PushMenu(GetMatchLobbyScreen(), MenuManager::kCurrentMovie);
         break;

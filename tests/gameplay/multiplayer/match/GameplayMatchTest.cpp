@@ -45,6 +45,9 @@
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
 #include "vnwebtools/tracking/TrackingLog.h"
+#include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include <vnf/base/ByteWriter.h>
 
 #include <gtest/gtest.h>
@@ -2089,6 +2092,27 @@ TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovi
     Frames(3);
     EXPECT_EQ(Top(), statsScreen);
     EXPECT_EQ(Depth(), 1) << "pushed once";
+}
+
+// The armory and the lobby come up with empty glyph textures, to be filled by their own texts;
+// an armory already up clears nothing.
+TEST_F(LevelMatchWithMatchScreens, TheArmoryAndTheLobbyComeUpWithEmptyGlyphTextures)
+{
+    vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+    ASSERT_NE(glyphs, nullptr);
+    vecta::TextureCache* cache = glyphs->getTextureCache();
+    ASSERT_NE(cache, nullptr);
+    std::uint64_t stamp = cache->resetStamp;
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    EXPECT_NE(cache->resetStamp, stamp) << "the armory cleared them";
+    stamp = cache->resetStamp;
+    Frames(2);
+    EXPECT_EQ(cache->resetStamp, stamp) << "the armory was up already";
+    gameplay.PushMultiplayerMatchLobby();
+    ASSERT_EQ(Top(), lobbyScreen);
+    EXPECT_NE(cache->resetStamp, stamp) << "the lobby cleared them";
 }
 
 // A match with a time limit: the lobby between two matches counts down on its clip, told each
