@@ -43,10 +43,16 @@ MenuBase* Hud::GetMatchLobbyScreen() const
 
 void Hud::ShowMatchScreen(MatchScreen screen)
 {
+    MatchScreen const before = CurrentMatchScreen();
     GameplayHud::ShowMatchScreen(screen);
     if (!m_menus)
         return;
     switch (screen) {
+    case MatchScreen::None:
+        // Play starts from the lobby: the match restarts with no menu left on the movie.
+        if (before == MatchScreen::Lobby)
+            m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+        break;
     case MatchScreen::Armory:
         // The armory's many texts take their glyphs afresh.
         vecta::clearGlyphTextureCaches(nullptr);

@@ -2094,6 +2094,25 @@ TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovi
     EXPECT_EQ(Depth(), 1) << "pushed once";
 }
 
+// Play started from the lobby (no time limit: at once) takes the lobby off the movie. Without a
+// time limit the lobby's clip has no countdown to hear.
+TEST_F(LevelMatchWithMatchScreens, PlayStartedFromTheLobbyTakesTheLobbyOffTheMovie)
+{
+    sync->StartNextMatch();
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    Frames(1);
+    ASSERT_EQ(Top(), lobbyScreen);
+    EXPECT_EQ(Depth(), 1);
+    for (int i = 0; i < 5 && sync->IsInMatchLobby(); ++i)
+        Frames(1);
+    ASSERT_FALSE(sync->IsInMatchLobby()) << "play started";
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    EXPECT_FALSE(menus->IsMenuInStack(lobbyScreen, kMovie));
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(LobbyMember("calls").toNumber(), 0.0);
+}
+
 // The armory and the lobby come up with empty glyph textures, to be filled by their own texts;
 // an armory already up clears nothing.
 TEST_F(LevelMatchWithMatchScreens, TheArmoryAndTheLobbyComeUpWithEmptyGlyphTextures)
