@@ -1684,30 +1684,72 @@ swfwriter::Bytes ArmoryButtonsScript()
     return a.finish();
 }
 
-class LevelMatchWithArmoryMovie : public LevelMatchWithSpawnWatchingHud {
+// The match level with an in-game movie of the death screen, the armory and the fixture's other
+// screens, on a menu manager of the test's own; the HUD watches the spawns.
+class LevelMatchWithScreensMovie : public LevelMatchWithSpawnWatchingHud {
 protected:
     static constexpr int kMovie = 11220;
 
-    void SetUp() override
+    // Loads the movie of the death screen, the armory and the others with an empty stack; the
+    // HUD pushes its screens on it when attached.
+    void LoadMovie(menutest::Screen const& armory, std::vector<menutest::Screen> const& others, bool attach)
     {
-        LevelMatchWithSpawnWatchingHud::SetUp();
-        if (HasFatalFailure())
-            return;
         game = dynamic_cast<SpawnWatchingHud*>(hud);
         ASSERT_NE(game, nullptr);
-        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
-        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
-        armory.script = ArmoryButtonsScript();
-        menutest::Screen detail{"menu_weaponDetail", {0, 0, 200, 255}};
-        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, detail})));
+        std::vector<menutest::Screen> screens{menutest::Screen{"menu_deathInterface", {200, 0, 0, 255}}, armory};
+        screens.insert(screens.end(), others.begin(), others.end());
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie(screens)));
         menus = std::make_unique<MenuManager>(&env);
         ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
         menus->PopAllMenu(kMovie);
         menus->Update(42);
-        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
-        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
-        detailScreen = menus->GetMenuByName("menu_weaponDetail", kMovie);
-        ASSERT_TRUE(deathScreen && armoryScreen && detailScreen);
+        if (attach) {
+            game->SetMenuManager(menus.get());
+            attached = true;
+        }
+        deathScreen = Named("menu_deathInterface");
+        armoryScreen = Named("menu_weaponsSelector");
+        ASSERT_TRUE(deathScreen && armoryScreen);
+    }
+    void TearDown() override
+    {
+        if (attached)
+            game->SetMenuManager(nullptr);
+    }
+
+    static menutest::Screen ArmoryScreen() { return menutest::Screen{"menu_weaponsSelector", {0, 200, 0, 255}}; }
+    MenuBase* Named(char const* name) { return menus->GetMenuByName(name, kMovie); }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    bool attached = false;
+};
+
+// The armory's close and hiding buttons call the natives; the HUD is not attached to the movie,
+// which the test arranges itself.
+class LevelMatchWithArmoryMovie : public LevelMatchWithScreensMovie {
+protected:
+    void SetUp() override
+    {
+        LevelMatchWithScreensMovie::SetUp();
+        if (HasFatalFailure())
+            return;
+        menutest::Screen armory = ArmoryScreen();
+        armory.script = ArmoryButtonsScript();
+        ASSERT_NO_FATAL_FAILURE(LoadMovie(armory, {menutest::Screen{"menu_weaponDetail", {0, 0, 200, 255}}}, false));
+        detailScreen = Named("menu_weaponDetail");
+        ASSERT_NE(detailScreen, nullptr);
         ASSERT_GT(gameplay.GetMatchWorld()->SpawnPointCount(), 0);
     }
 
@@ -1718,13 +1760,10 @@ protected:
             menus->PushMenu(screen, kMovie);
         menus->Update(42);
     }
-    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
     void Press(char const* button) { ClipMember::Invoke(armoryScreen->getCharacter(), button, nullptr, 0); }
     void Kill()
     {
-        if (!player->IsDead())
-            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
-        ASSERT_TRUE(player->IsDead());
+        ASSERT_NO_FATAL_FAILURE(LevelMatchWithScreensMovie::Kill());
         // Out of the way: a placing puts him back on a spawn point.
         player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
     }
@@ -1738,12 +1777,6 @@ protected:
         return false;
     }
 
-    vntest::TempDir dir;
-    menutest::FakeEnvironment env;
-    std::unique_ptr<MenuManager> menus;
-    SpawnWatchingHud* game = nullptr;
-    MenuBase* deathScreen = nullptr;
-    MenuBase* armoryScreen = nullptr;
     MenuBase* detailScreen = nullptr;
 };
 
@@ -1859,22 +1892,18 @@ TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheA
 }
 
 // The game's HUD over a movie with the match's screens: the death screen, the armory (its
-// countdown's timer clip, label and choices), the lobby and the error box.
-class LevelMatchWithMatchScreens : public LevelMatchWithSpawnWatchingHud {
+// countdown's timer clip, label and choices), the lobby, the error box and the statistics.
+class LevelMatchWithMatchScreens : public LevelMatchWithScreensMovie {
 protected:
-    static constexpr int kMovie = 11220;
     // Thirty seconds of frames and the last.
     static constexpr int kTimerFrames = 901;
 
     void SetUp() override
     {
-        LevelMatchWithSpawnWatchingHud::SetUp();
+        LevelMatchWithScreensMovie::SetUp();
         if (HasFatalFailure())
             return;
-        game = dynamic_cast<SpawnWatchingHud*>(hud);
-        ASSERT_NE(game, nullptr);
-        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
-        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        menutest::Screen armory = ArmoryScreen();
         std::vector<std::string> frames;
         for (int i = 0; i < kTimerFrames; ++i)
             frames.push_back("f" + std::to_string(i));
@@ -1889,18 +1918,11 @@ protected:
         box.widgets.emplace_back("general_Error_Code", "bg", std::vector<std::string>{});
         box.widgets.back().field = "errorCode_lbl";
         menutest::Screen stats{"menu_stats", {200, 0, 200, 255}};
-        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box, stats})));
-        menus = std::make_unique<MenuManager>(&env);
-        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
-        menus->PopAllMenu(kMovie);
-        menus->Update(42);
-        game->SetMenuManager(menus.get());
-        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
-        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
-        lobbyScreen = menus->GetMenuByName("menu_matchLobby", kMovie);
-        boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
-        statsScreen = menus->GetMenuByName("menu_stats", kMovie);
-        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen && statsScreen);
+        ASSERT_NO_FATAL_FAILURE(LoadMovie(armory, {lobby, box, stats}, true));
+        lobbyScreen = Named("menu_matchLobby");
+        boxScreen = Named("menu_messageBox");
+        statsScreen = Named("menu_stats");
+        ASSERT_TRUE(lobbyScreen && boxScreen && statsScreen);
         ClipMember::Set(lobbyScreen->getCharacter(), "calls", vecta::ASValue(0));
     }
     // The lobby's countdown keeps what it was told: this.remaining, typeof of it in this.kind,
@@ -1920,20 +1942,7 @@ protected:
         return a.finish();
     }
     vecta::ASValue LobbyMember(char const* name) { return ClipMember::Get(lobbyScreen->getCharacter(), name); }
-    void TearDown() override
-    {
-        if (game)
-            game->SetMenuManager(nullptr);
-    }
-
-    void Kill()
-    {
-        if (!player->IsDead())
-            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
-        ASSERT_TRUE(player->IsDead());
-    }
     MenuBase* Top() { return menus->GetMenuStackTop(kMovie); }
-    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
     vecta::CharacterHandle Find(char const* path, MenuBase* screen)
     {
         return menus->GetRoot(kMovie)->find(path, screen->getCharacter());
@@ -1944,12 +1953,6 @@ protected:
         return field.isValid() ? std::string(field.getText().c_str()) : std::string("<none>");
     }
 
-    vntest::TempDir dir;
-    menutest::FakeEnvironment env;
-    std::unique_ptr<MenuManager> menus;
-    SpawnWatchingHud* game = nullptr;
-    MenuBase* deathScreen = nullptr;
-    MenuBase* armoryScreen = nullptr;
     MenuBase* lobbyScreen = nullptr;
     MenuBase* boxScreen = nullptr;
     MenuBase* statsScreen = nullptr;
