@@ -141,8 +141,9 @@ TEST(PathFindingGrid, UnresolvedConnectionsAreClearedAsTheTilesReadAndTheScratch
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 5; ++c) {
                 EXPECT_EQ(grid.GetRealTile(c, r), reference.GetRealTile(c, r)) << c << "," << r << " " << scratchConnection;
-                if (!grid.IsTileObstructed(c, r))
+                if (!grid.IsTileObstructed(c, r)) {
                     EXPECT_NE(Grid::Connection(grid.GetRealTile(c, r)), 15) << c << "," << r;
+                }
             }
         }
         // Tiles that asked to be resolved keep their other bits.
