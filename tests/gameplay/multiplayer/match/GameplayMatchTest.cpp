@@ -200,7 +200,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
         // Without a time limit the lobby lets play start at once; with one, the host starts it.
-        if (TimeLimit() > 0)
+        if (HostStartsPlay())
             sync->StartMatchFromLobby();
         Frames(3);
         ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
@@ -243,6 +243,8 @@ protected:
     virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
     // In minutes.
     virtual int TimeLimit() const { return 0; }
+    // The host starts play from the lobby (a lobby that waits for its players).
+    virtual bool HostStartsPlay() const { return TimeLimit() > 0; }
     // The local player scores the hill's two points: the match is completed, and its end is
     // seen at the next frame.
     bool WinTheHill()
@@ -2095,6 +2097,44 @@ TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovi
     Frames(3);
     EXPECT_EQ(Top(), statsScreen);
     EXPECT_EQ(Depth(), 1) << "pushed once";
+}
+
+// The match's screens under a running application, whose link's lobby waits for players: the
+// host starts play from it.
+class LevelMatchWithMatchScreensUnderApplication : private ApplicationFirst, public LevelMatchWithMatchScreens {
+protected:
+    bool HostStartsPlay() const override { return true; }
+    LinkApplication& App() { return *app; }
+};
+
+// The statistics come up over a level whose ambient sounds stop following the player, with the
+// player killed before the end standing again, the device free to turn and the status bar shown.
+TEST_F(LevelMatchWithMatchScreensUnderApplication, TheStatisticsComeUpWithThePlayerStandingAndTheStatusBarShown)
+{
+    struct Ambient : MatchSounds {
+        void PauseAmbientSoundsUpdate(bool pause) override { paused.push_back(pause); }
+        std::vector<bool> paused;
+    } sounds;
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    App().ShowStatusBar(false);
+    App().EnableOrientationNotification(false);
+    sync->RequestStopMatch();
+    Frames(1);
+    ASSERT_EQ(gameplay.m_endOfMatchTimer, 5000);
+    EXPECT_TRUE(player->IsDead()) << "not before the delay";
+    EXPECT_FALSE(App().IsStatusBarShown());
+    sounds.paused.clear();
+    Frames(1);
+    ASSERT_EQ(Top(), statsScreen);
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    ASSERT_FALSE(sounds.paused.empty());
+    EXPECT_TRUE(sounds.paused.back()) << "the ambient sounds are left paused";
+    EXPECT_EQ(App().GetSupportedOrientations(), 12);
+    EXPECT_TRUE(App().IsStatusBarShown());
+    EXPECT_EQ(Depth(), 1) << "the player's return took nothing else onto the movie";
 }
 
 // Play started from the lobby (no time limit: at once) takes the lobby off the movie. Without a
