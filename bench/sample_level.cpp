@@ -101,16 +101,23 @@ private:
     std::string m_oldHome;
 };
 
+// The sample data and the default effects into the sandbox; a failure skips the benchmark.
+bool WriteData(Sandbox& sandbox, benchmark::State& state)
+{
+    std::string const data = sandbox.DataFolder();
+    if (vntools::sample::WriteSampleData(data) && vntools::lsdb::WriteDefaultEffects(data))
+        return true;
+    state.SkipWithError("the sample data could not be written");
+    return false;
+}
+
 void SampleLevelFrame(benchmark::State& state)
 {
     // The pbuffer, not a window, whatever the environment.
     unsetenv("DISPLAY");
     Sandbox sandbox;
-    if (!vntools::sample::WriteSampleData(sandbox.DataFolder()) ||
-        !vntools::lsdb::WriteDefaultEffects(sandbox.DataFolder())) {
-        state.SkipWithError("the sample data could not be written");
+    if (!WriteData(sandbox, state))
         return;
-    }
     GameStart::Install();
     sampletest::NoMovies menus;
     IMenuManager::s_instance = &menus;
@@ -240,11 +247,8 @@ void StartToMainMenu(benchmark::State& state)
 {
     unsetenv("DISPLAY");
     Sandbox sandbox;
-    if (!vntools::sample::WriteSampleData(sandbox.DataFolder()) ||
-        !vntools::lsdb::WriteDefaultEffects(sandbox.DataFolder())) {
-        state.SkipWithError("the sample data could not be written");
+    if (!WriteData(sandbox, state))
         return;
-    }
     IMenuManager::s_instance = nullptr;
     bool const later = state.range(0) != 0;
     std::string const root = sandbox.Root();
