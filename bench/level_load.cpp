@@ -1,9 +1,10 @@
 // Loading a generated level (all stages of the gameplay state and the world, then unloading it)
 // against reading the level's files into memory through the same resource streams. The Ratio
-// benchmark times both sides in every iteration and reports the median ratio (goal: at most 3)
-// and the longest single load stage in milliseconds (goal: under 33 ms in a Release build).
-// Both are timed in the thread's CPU time, so a loaded machine taking the core away in the
-// middle of a stage does not count against it.
+// benchmark times both sides in every iteration and reports the median ratio (goal: at most 3);
+// its load is one interval with no clock read inside it, as the read is. The Stages benchmark
+// times every load stage on its own and reports the longest in milliseconds (goal: under 33 ms
+// in a Release build). Both are timed in the thread's CPU time, so a loaded machine taking the
+// core away in the middle of a stage does not count against it.
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "World/Gameplay.h"
@@ -94,17 +95,23 @@ std::size_t ReadPass(Level& l)
     return total;
 }
 
-// The load, stage by stage; the longest stage in seconds goes to longest.
-int LoadPass(Level& l, double& longest)
+// The load, stage by stage. With longest set, every stage is timed and the longest in seconds
+// goes there; without, the pass reads no clock (each read is a system call).
+int LoadPass(Level& l, double* longest)
 {
     Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(l.descriptorId, false);
     gameplay.StartLoadWorld();
-    bool done = false;
-    while (!done) {
-        double const t0 = ThreadSeconds();
-        done = gameplay.LoadWorld();
-        longest = std::max(longest, ThreadSeconds() - t0);
+    if (longest) {
+        bool done = false;
+        while (!done) {
+            double const t0 = ThreadSeconds();
+            done = gameplay.LoadWorld();
+            *longest = std::max(*longest, ThreadSeconds() - t0);
+        }
+    } else {
+        while (!gameplay.LoadWorld()) {
+        }
     }
     if (gameplay.LoadFailed())
         std::abort();
@@ -116,9 +123,16 @@ int LoadPass(Level& l, double& longest)
 void BM_LevelLoad(benchmark::State& state)
 {
     Level& l = TheLevel();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadPass(l, nullptr));
+}
+
+void BM_LevelLoadStages(benchmark::State& state)
+{
+    Level& l = TheLevel();
     double longest = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadPass(l, longest));
+        benchmark::DoNotOptimize(LoadPass(l, &longest));
     state.counters["longest_stage_ms"] = longest * 1000.0;
 }
 
@@ -133,22 +147,28 @@ void BM_LevelLoadRatio(benchmark::State& state)
 {
     Level& l = TheLevel();
     std::vector<double> ratios;
-    double longest = 0;
+    std::vector<double> reads;
+    std::vector<double> loads;
     for (auto _ : state) {
         double const t0 = ThreadSeconds();
         benchmark::DoNotOptimize(ReadPass(l));
         double const t1 = ThreadSeconds();
-        benchmark::DoNotOptimize(LoadPass(l, longest));
+        benchmark::DoNotOptimize(LoadPass(l, nullptr));
         double const t2 = ThreadSeconds();
         ratios.push_back((t2 - t1) / (t1 - t0));
+        reads.push_back(t1 - t0);
+        loads.push_back(t2 - t1);
     }
     state.counters["ratio"] = Median(ratios);
-    state.counters["longest_stage_ms"] = longest * 1000.0;
+    // The two sides on their own, to tell which one a change moved.
+    state.counters["read_ms"] = Median(reads) * 1000.0;
+    state.counters["load_ms"] = Median(loads) * 1000.0;
 }
 
 } // namespace
 
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoadStages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFilesRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelLoadRatio)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

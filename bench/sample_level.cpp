@@ -2,13 +2,22 @@
 // headless) at 1024 x 600: the program's own start-up on the sample data laid into a sandbox,
 // the campaign's mission loaded and started, then one iteration = one frame of the level (the
 // world's update and its draw). Goal: under 33 ms a frame (the game's 30 Hz step).
-// Counters: "start to menus ms" (from the program's start to its main menu state),
-// "start to level ms" (to the level playing), and "peak MiB" (the process's resident high-water
-// mark once the level played, read from /proc/self/status) and "peak MiB at menus" (the same mark
-// when the main menu came: the program and its drivers before any level) and "peak MiB before
-// start" (the same mark before the program starts: this process with the sample data written).
+// Counters: "start to menus ms" (from the program's start to its main menu state, without the
+// menus' movies and without the start-up's pauses), "start to level ms" (to the level playing),
+// and "peak MiB" (the process's resident high-water mark once the level played, read from
+// /proc/self/status) and "peak MiB at menus" (the same mark when the main menu came: the program
+// and its drivers before any level) and "peak MiB before start" (the same mark before the program
+// starts: this process with the sample data written).
+//
+// StartToMainMenu: the program as it ships (its own menus with their movies, its own clock and its
+// start-up's pauses) from its start to the first frame of its main menu; one iteration = one
+// start in a fresh child process. Goal: under 5 s. Time is the wait a player has (wall).
+// Counters: "work ms" (the wait less the pauses), "paused ms" and "pauses" (the start-up's sleeps
+// as they were done), "CPU ms" (the process's, every thread: the software renderer's too) and
+// "of goal" (the wait over 5 s). later:0 is a player's first start, later:1 a start after one.
 #include "gameplay/sample/SampleGame.h"
 
+#include "App/iZul.h"
 #include "GameStart.h"
 
 #include "vnf/app/Globals.h"
@@ -18,10 +27,15 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +43,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 void NoSleep(unsigned) {}
+
+// The program's own pause, timed.
+Application::SleepFunction gProgramSleep = nullptr;
+double gPausedMs = 0.0;
+int gPauses = 0;
+
+void TimedSleep(unsigned microseconds)
+{
+    Clock::time_point const start = Clock::now();
+    gProgramSleep(microseconds);
+    gPausedMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ++gPauses;
+}
 
 double MsSince(Clock::time_point start)
 {
@@ -66,6 +93,7 @@ public:
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
+    std::string Root() const { return m_root; }
     std::string DataFolder() const { return m_root + "/app/native/data"; }
 
 private:
@@ -73,16 +101,23 @@ private:
     std::string m_oldHome;
 };
 
+// The sample data and the default effects into the sandbox; a failure skips the benchmark.
+bool WriteData(Sandbox& sandbox, benchmark::State& state)
+{
+    std::string const data = sandbox.DataFolder();
+    if (vntools::sample::WriteSampleData(data) && vntools::lsdb::WriteDefaultEffects(data))
+        return true;
+    state.SkipWithError("the sample data could not be written");
+    return false;
+}
+
 void SampleLevelFrame(benchmark::State& state)
 {
     // The pbuffer, not a window, whatever the environment.
     unsetenv("DISPLAY");
     Sandbox sandbox;
-    if (!vntools::sample::WriteSampleData(sandbox.DataFolder()) ||
-        !vntools::lsdb::WriteDefaultEffects(sandbox.DataFolder())) {
-        state.SkipWithError("the sample data could not be written");
+    if (!WriteData(sandbox, state))
         return;
-    }
     GameStart::Install();
     sampletest::NoMovies menus;
     IMenuManager::s_instance = &menus;
@@ -123,6 +158,140 @@ void SampleLevelFrame(benchmark::State& state)
 }
 
 BENCHMARK(SampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+bool InMainMenu(iZul& app)
+{
+    constexpr int kMenuState = 1; // the menus' state in the sample's application machine
+    StateAutomat* machine = app.GetAutomat();
+    return machine && app.GetCurrentState() && machine->GetState(kMenuState) == app.GetCurrentState();
+}
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+struct StartFigures {
+    double waitMs = 0.0;   // start to the main menu's first frame
+    double pausedMs = 0.0; // of which in the start-up's pauses
+    double cpuMs = 0.0;    // the process's CPU time (every thread)
+    int pauses = 0;
+    bool reached = false;
+};
+
+// The program started as the framework's main starts it, run to its main menu and taken down.
+StartFigures StartToMenuOnce()
+{
+    StartFigures f;
+    gProgramSleep = Application::SetSleepFunction(&TimedSleep);
+    gPausedMs = 0.0;
+    gPauses = 0;
+    double const cpu = ProcessCpuMs();
+    Clock::time_point const start = Clock::now();
+    vnf::init();
+    GameStart::Install();
+    iZul* app = iZul::CreateInstance();
+    f.reached = app->MyInit();
+    while (f.reached && !InMainMenu(*app)) {
+        app->Update();
+        f.reached = MsSince(start) < 60000.0;
+    }
+    f.waitMs = MsSince(start);
+    f.cpuMs = ProcessCpuMs() - cpu;
+    f.pausedMs = gPausedMs;
+    f.pauses = gPauses;
+    // Taken down as the program ends, so what the drivers keep on disk is written.
+    app->Destroy();
+    vnf::DestroyGlobals();
+    Application::SetSleepFunction(gProgramSleep);
+    return f;
+}
+
+// One start in a child process: the drivers are loaded and their shaders compiled afresh, as in a
+// new process. HOME is the start's save folder; the software renderer keeps its compiled shaders
+// in cacheFolder (by default it keeps them in the user's cache, whatever HOME says).
+StartFigures StartInChild(std::string const& home, std::string const& cacheFolder)
+{
+    StartFigures f;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return f;
+    pid_t const child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        // The trace lines are the program's; they are not the benchmark's output.
+        if (int null = open("/dev/null", O_WRONLY); null >= 0)
+            dup2(null, STDOUT_FILENO);
+        setenv("HOME", home.c_str(), 1);
+        setenv("MESA_SHADER_CACHE_DIR", cacheFolder.c_str(), 1);
+        StartFigures const mine = StartToMenuOnce();
+        ssize_t const written = write(fds[1], &mine, sizeof mine);
+        _exit(written == static_cast<ssize_t>(sizeof mine) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (child > 0) {
+        if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f))
+            f = StartFigures{};
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    close(fds[0]);
+    return f;
+}
+
+// Arg 0: a player's first start (a save folder never used, no shaders compiled before). Arg 1: a
+// later start (the save folder and the compiled shaders of an earlier start).
+void StartToMainMenu(benchmark::State& state)
+{
+    unsetenv("DISPLAY");
+    Sandbox sandbox;
+    if (!WriteData(sandbox, state))
+        return;
+    IMenuManager::s_instance = nullptr;
+    bool const later = state.range(0) != 0;
+    std::string const root = sandbox.Root();
+    if (later && !StartInChild(root + "/data", root + "/shaders").reached) {
+        state.SkipWithError("the program did not reach its main menu");
+        return;
+    }
+    double wait = 0.0, work = 0.0, paused = 0.0, pauses = 0.0, cpu = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        std::string home = root + "/data";
+        std::string shaders = root + "/shaders";
+        if (!later) {
+            // A fresh save folder beside the same data: "<root>/first<n>/data" with "app" linked.
+            std::string const fresh = root + "/first" + std::to_string(n);
+            fs::create_directories(fresh + "/data");
+            fs::create_directory_symlink(root + "/app", fresh + "/app");
+            home = fresh + "/data";
+            shaders = fresh + "/shaders";
+        }
+        StartFigures const f = StartInChild(home, shaders);
+        if (!f.reached) {
+            state.SkipWithError("the program did not reach its main menu");
+            break;
+        }
+        state.SetIterationTime(f.waitMs / 1000.0);
+        wait += f.waitMs;
+        work += f.waitMs - f.pausedMs;
+        paused += f.pausedMs;
+        pauses += f.pauses;
+        cpu += f.cpuMs;
+        ++n;
+    }
+    if (n > 0) {
+        state.counters["work ms"] = work / n;
+        state.counters["paused ms"] = paused / n;
+        state.counters["pauses"] = pauses / n;
+        state.counters["CPU ms"] = cpu / n;
+        state.counters["of goal"] = wait / n / 5000.0;
+    }
+}
+
+BENCHMARK(StartToMainMenu)->ArgName("later")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 } // namespace
 

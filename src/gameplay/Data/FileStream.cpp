@@ -5,7 +5,9 @@
 #include "Data/ResourcePath.h"
 
 #include "vnf/app/App.h"
+#include "vnf/io/CrcChecker.h"
 #include "vnf/io/FileStream.h"
+#include "vnf/io/Fs.h"
 #include "vnf/memory/CustomAllocator.h"
 
 #include <algorithm>
@@ -45,6 +47,38 @@ unsigned MapFlags(int flags)
     if (!(out & 3))
         out |= 2;
     return out;
+}
+
+// The soft hashed name of a data path, in the shared name buffer.
+char const* SoftHashedName(char const* path)
+{
+    std::snprintf(s_tempFileName, sizeof s_tempFileName, "data/%u.sobfs",
+                  FileStream::fletcher32(reinterpret_cast<unsigned char const*>(path),
+                                         static_cast<int>(std::strlen(path))));
+    return s_tempFileName;
+}
+
+// Whether the look-up's open of a data file by its own name (GetSoftObfuscatedFileName) and
+// Open's later open of the application's path for it reach the same file the same way: then the
+// first open is the second one and can be kept. Open searches the archives first for a name
+// with a hashed ending, and checks a CRC entry of the whole path of its own: not the same then.
+bool PlainProbeIsTheOpen(char const* name)
+{
+    if (std::strncmp(name, "data/", 5) != 0 || !resources::IsSoftObfuscatedRes(name))
+        return false;
+    if (gArchives && (std::strstr(name, ".obfs") || std::strstr(name, ".sobfs")))
+        return false;
+    char whole[resources::kPathBufferSize];
+    int const n = std::snprintf(whole, sizeof whole, "%s/%s", vnf::m_appPath, name);
+    if (n < 0 || n >= static_cast<int>(sizeof whole))
+        return false;
+    char probed[vnf::FileStream::kPathSize];
+    char opened[vnf::FileStream::kPathSize];
+    vnf::ios::openflag const probedFlags = vnf::fs::ResolvePath(name, vnf::ios::in, probed, sizeof probed);
+    vnf::ios::openflag const openedFlags = vnf::fs::ResolvePath(whole, vnf::ios::in, opened, sizeof opened);
+    if (!probed[0] || probedFlags != openedFlags || std::strcmp(probed, opened) != 0)
+        return false;
+    return !(openedFlags & vnf::ios::crcChecked) || !vnf::CrcChecker::HasFileEntry(whole);
 }
 
 } // namespace
@@ -159,6 +193,19 @@ bool FileStream::Open(char const* path, int flags, char const* nameForArchive)
     }
     m_isOpen = true;
     return true;
+}
+
+bool FileStream::OpenPlain(char const* name)
+{
+    Close();
+    m_file = new vnf::FileStream(name, vnf::ios::in);
+    if (m_file->IsOpened()) {
+        m_isOpen = true;
+        return true;
+    }
+    delete m_file;
+    m_file = nullptr;
+    return false;
 }
 
 bool FileStream::Decode()
@@ -371,9 +418,7 @@ char const* FileStream::GetSoftObfuscatedFileName(char const* path)
         if (plain.IsOpened())
             return path;
     }
-    std::snprintf(s_tempFileName, sizeof s_tempFileName, "data/%u.sobfs",
-                  fletcher32(reinterpret_cast<unsigned char const*>(path), static_cast<int>(std::strlen(path))));
-    return s_tempFileName;
+    return SoftHashedName(path);
 }
 
 ResStream::ResStream(int id)
@@ -381,9 +426,21 @@ ResStream::ResStream(int id)
     FileManager* table = FileManager::s_mgr;
     if (!table || id < 0 || id >= table->_GetNumMappings())
         return;
-    char const* path = resources::GetResourcePath(id);
+    char const* name = table->_GetDvdName(id);
+    char const* path = nullptr;
+    if (name && PlainProbeIsTheOpen(name)) {
+        // The look-up opens the plain file to choose between it and the hashed name, and the
+        // open that follows would open it again: the look-up's stream is kept instead.
+        table->_Debug_SetResUsed(id);
+        if (OpenPlain(name))
+            return;
+        // A hashed name is of no hashed kind: this only joins it to the data folder.
+        path = resources::GetResourcePath(SoftHashedName(name));
+    } else {
+        path = resources::GetResourcePath(id);
+    }
     if (path)
-        Open(path, kRead, table->_GetDvdName(id));
+        Open(path, kRead, name);
 }
 
 ResStream::~ResStream()

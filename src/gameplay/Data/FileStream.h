@@ -75,6 +75,10 @@ public:
     // missing one): counted so that start-up can tell the two apart.
     static int DamagedCount();
 
+protected:
+    // Opens a data file by its own name for reading, as GetSoftObfuscatedFileName looks for it.
+    bool OpenPlain(char const* name);
+
 private:
     bool SearchArchives(char const* name, char const* nameForArchive);
     bool Decode();

@@ -738,12 +738,14 @@ public:
     // The armory closes: its menus go, the game resumes and the glyphs are made ready again.
     void HideArmory() override;
     // The match's screens on the current movie (HudMatchScreens.cpp): the armory pushed, the
-    // lobby alone on the stack, the error box with its message and code.
+    // lobby and the statistics alone on the stack, the error box with its message and code.
     void ShowMatchScreen(MatchScreen screen) override;
     // The armory's choices in its clip's members and the movie's side flag.
     void SetArmoryChoices(int primary, int secondary, int skill, bool terrorist) override;
     // The respawn countdown: the timer clip's frame and the seconds in its label.
     void SetArmoryCountdown(int frame, int seconds) override;
+    // The lobby's clip counts down to the start of play (seconds, -1 without a time limit).
+    void SetMatchLobbyRemainingTime(int seconds) override;
     MenuBase* GetArmoryScreen() const;
     MenuBase* GetMatchLobbyScreen() const;
     // The name tags of the attached character's world again (the teams changed).

@@ -39,7 +39,9 @@
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
+#include "vecta/Library.h"
 #include "vecta/display/Root.h"
+#include "vecta/render/TextureCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +260,8 @@ void Hud::PreloadGameplayGlyphs()
         char const* heading = strings ? strings->GetString(4) : nullptr;
         ammo.setText((std::string(heading ? heading : "") + "1234567890+").c_str());
     }
+    // Only the gameplay texts fill the glyph textures: what the menus before play left goes.
+    vecta::clearGlyphTextureCaches(nullptr);
     for (MenuBase* screen : screens)
         screen->PreloadGlyphs();
     if (ammo.isValid())
@@ -267,6 +271,10 @@ void Hud::PreloadGameplayGlyphs()
         screen->InitDynamicText(buffer, false);
     if (ammo.isValid())
         ammo.setText(ammoText.c_str());
+    // The preloaded glyphs are written: their textures are released for the movies to draw with.
+    for (int id : {m_hudMovieId, m_inGameMenuMovieId})
+        if (vecta::RuzoDA* drawn = LoadedMovie(m_menus, id); drawn && drawn->getPlayerObject())
+            vecta::TextureCache::unlockAll(drawn->getPlayerObject()->getContext());
 }
 
 void Hud::SetInInGameMenu(bool on)

@@ -1,11 +1,13 @@
 // The screens a match puts over the HUD, on the current movie: the armory with its choices and
-// respawn countdown, the lobby between matches and the error box that ends the match.
+// respawn countdown, the lobby between matches, the statistics after a match and the error box
+// that ends the match.
 #include "Hud/Hud.h"
 
 #include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "vecta/Library.h"
 
 #include <cstdio>
 
@@ -14,6 +16,7 @@ namespace {
 constexpr char const* kArmoryScreen = "menu_weaponsSelector";
 constexpr char const* kLobbyScreen = "menu_matchLobby";
 constexpr char const* kErrorBox = "menu_messageBox";
+constexpr char const* kLobbyRemainingTime = "MatchLobbyRemainingTime";
 
 // A member the movie declared (number or text) takes the value as text; others are left alone.
 void SetDeclaredMember(vecta::CharacterHandle const& clip, char const* name, int value)
@@ -40,17 +43,31 @@ MenuBase* Hud::GetMatchLobbyScreen() const
 
 void Hud::ShowMatchScreen(MatchScreen screen)
 {
+    MatchScreen const before = CurrentMatchScreen();
     GameplayHud::ShowMatchScreen(screen);
     if (!m_menus)
         return;
     switch (screen) {
+    case MatchScreen::None:
+        // Play starts from the lobby: the match restarts with no menu left on the movie.
+        if (before == MatchScreen::Lobby)
+            m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+        break;
     case MatchScreen::Armory:
+        // The armory's many texts take their glyphs afresh.
+        vecta::clearGlyphTextureCaches(nullptr);
         if (MenuBase* armory = GetArmoryScreen(); armory && m_menus->GetMenuStackTop(MenuManager::kCurrentMovie) != armory)
             m_menus->PushMenu(armory, MenuManager::kCurrentMovie);
         break;
     case MatchScreen::Lobby:
+        vecta::clearGlyphTextureCaches(nullptr);
         m_menus->PopAllMenu(MenuManager::kCurrentMovie);
         m_menus->PushMenu(GetMatchLobbyScreen(), MenuManager::kCurrentMovie);
+        break;
+    case MatchScreen::Stats:
+        m_menus->PopAllMenu(MenuManager::kCurrentMovie);
+        if (MenuBase* stats = GetStatsScreen())
+            m_menus->PushMenu(stats, MenuManager::kCurrentMovie);
         break;
     case MatchScreen::ErrorBox: {
         char const* message = m_errorText >= 0 ? StringMgr::Text(m_errorText) : nullptr;
@@ -103,4 +120,15 @@ void Hud::SetArmoryCountdown(int frame, int seconds)
         std::snprintf(shown, sizeof shown, "%d", seconds);
         text.setText(shown);
     }
+}
+
+void Hud::SetMatchLobbyRemainingTime(int seconds)
+{
+    GameplayHud::SetMatchLobbyRemainingTime(seconds);
+    MenuBase* lobby = GetMatchLobbyScreen();
+    vecta::CharacterHandle const clip = lobby ? lobby->getCharacter() : vecta::CharacterHandle();
+    if (!clip.isValid())
+        return;
+    vecta::ASValue const remaining(seconds);
+    ClipMember::Invoke(clip, kLobbyRemainingTime, &remaining, 1);
 }

@@ -3,6 +3,7 @@
 // sent, the errors that end the match for this device, the lobby and the end of a match.
 #include "World/Gameplay.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Core/Sys.h"
@@ -560,10 +561,21 @@ void Gameplay::PushMultiplayerStatsScreen()
     if (m_hud) {
         m_hud->UnPause(true);
         m_hud->Pause(false, true);
+    }
+    // The statistics stay up over a silent level; the player stands again behind them.
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->PauseAmbientSoundsUpdate(true);
+    if (Character* player = LocalCharacter(m_world.get()))
+        player->Respawn();
+    if (m_hud) {
         m_hud->StopTimer();
         m_hud->ShowMatchScreen(Screen::Stats);
     }
     m_armoryIdleTimer = -1;
+    if (Application* app = Application::s_instance) {
+        app->EnableOrientationNotification(true);
+        app->ShowStatusBar(true);
+    }
 }
 
 int Gameplay::GameplayEventSoundMP(int event, bool own) const

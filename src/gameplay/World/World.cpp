@@ -259,6 +259,7 @@ int World::Load(WorldDescriptor const& descriptor, bool fromCheckpoint)
     }
     m_prefix = level::NamePrefix(descriptor.models.front());
     level::LoadArenaScope arena;
+    level::CheckedResourcesScope checked;
     for (Stage const& stage : s_stages) {
         if (stage.label <= m_loadStep)
             continue;

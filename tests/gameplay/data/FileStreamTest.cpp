@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -235,6 +236,69 @@ TEST(FileStream, ArchiveSearchOrderFollowsTheExtension)
     EXPECT_STREQ(FileStream::getZipFile("lsdb", row), "data/DATA_4_1");
     EXPECT_EQ(row, 8);
     FileStream::SetArchiveSource(nullptr);
+}
+
+// A resource of a hashed kind is read from its plain file when there is one, else from its soft
+// hashed file, else from its compressed one; other kinds never take the soft hashed name. The
+// same with the data path written differently from the file system's data folder, and with
+// archives mounted (holding nothing): they are asked only when the plain file is not there.
+TEST(ResStream, FindsTheStoredFormsInTheirOrder)
+{
+    struct Case {
+        char const* dvdName;
+        bool plain;
+        bool soft;
+        bool compressed;
+        char const* read; // the form read, or null when the stream does not open
+    };
+    Case const cases[] = {
+        {"data/models/crate.lsdb", true, true, true, "plain"},
+        {"data/models/crate.lsdb", true, false, true, "plain"},
+        {"data/models/crate.lsdb", false, true, true, "soft"},
+        {"data/models/crate.lsdb", false, true, false, "soft"},
+        {"data/models/crate.lsdb", false, false, true, "compressed"},
+        {"data/models/crate.lsdb", false, false, false, nullptr},
+        {"data/misc/thing.bin", true, true, true, "plain"},
+        {"data/misc/thing.bin", false, true, true, "compressed"},
+        {"data/misc/thing.bin", false, true, false, nullptr},
+    };
+    for (bool const sameFolder : {true, false}) {
+        for (bool const withArchives : {false, true}) {
+            for (Case const& c : cases) {
+                SCOPED_TRACE(std::string(c.dvdName) + (c.plain ? " plain" : "") + (c.soft ? " soft" : "") +
+                             (c.compressed ? " compressed" : "") + (sameFolder ? "" : ", data path with /.") +
+                             (withArchives ? ", archives" : ""));
+                gametest::GameDataFolder folder;
+                std::string const dvd = c.dvdName;
+                ASSERT_TRUE(gd::WriteGameData(folder.Path(), {}, nullptr, {{dvd, "the_file"}}));
+                if (c.plain)
+                    folder.Write(dvd, "plain");
+                if (c.soft)
+                    folder.Write(gd::StoredName(dvd, gd::Storage::SoftHashed), "soft");
+                if (c.compressed)
+                    folder.Write(gd::StoredName(dvd, gd::Storage::Compressed), gd::Compress("compressed"));
+                if (!sameFolder)
+                    std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s/.", folder.Path().c_str());
+                ASSERT_TRUE(FileManager::Init());
+                int const id = FileManager::s_mgr->_GetId("the_file");
+                ASSERT_GE(id, 0);
+                RecordingArchives archives;
+                if (withArchives)
+                    FileStream::SetArchiveSource(&archives);
+                ResStream stream(id);
+                FileStream::SetArchiveSource(nullptr);
+                EXPECT_TRUE(FileManager::s_mgr->_Debug_IsResUsed(id));
+                ASSERT_EQ(stream.IsValid(), c.read != nullptr);
+                if (c.read) {
+                    EXPECT_EQ(ReadAll(stream), c.read);
+                    EXPECT_EQ(stream.InMemory(), std::string(c.read) == "compressed");
+                }
+                if (withArchives) {
+                    EXPECT_EQ(archives.asked.empty(), c.read && std::string(c.read) == "plain");
+                }
+            }
+        }
+    }
 }
 
 TEST(FileStream, PlainFilesWriteCreateAndDelete)

@@ -8,11 +8,18 @@
 
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "support/GLTestContext.h"
+#include "vecta/front/RuzoDA.h"
+#include "vecta/render/TextureCache.h"
+#include "vecta/script/Player.h"
+#include "vecta/text/BitmapGlyphProvider.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,4 +68,38 @@ TEST_F(HudGlyphsMesaTest, ThePreloadGivesTheTextsBack)
     hud.PreloadGameplayGlyphs();
     EXPECT_EQ(Text("text_ammo"), "30");
     EXPECT_EQ(Text("text_objective"), "Find the radio");
+}
+
+// The preload starts from empty glyph textures (a glyph of the menus before play is gone) and
+// leaves them unlocked for the movie to draw with.
+TEST_F(HudGlyphsMesaTest, ThePreloadFillsEmptiedTexturesAndReleasesThem)
+{
+    hud.LoadBeforeWorld(false);
+    vecta::RuzoDA* movie = manager->GetRoot(kHudMovie);
+    ASSERT_TRUE(movie && movie->getPlayerObject());
+    vecta::PlayerContext* context = movie->getPlayerObject()->getContext();
+    std::vector<vecta::TextureCache*> caches;
+    if (vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(context); glyphs && glyphs->getTextureCache())
+        caches.push_back(glyphs->getTextureCache());
+    if (vecta::BitmapGlyphProvider* bitmaps = vecta::getBitmapGlyphProvider(context); bitmaps && bitmaps->getTextureCache())
+        caches.push_back(bitmaps->getTextureCache());
+    ASSERT_FALSE(caches.empty());
+    vecta::TextureCache::key earlier;
+    earlier.bytes[0] = 0xEE;
+    earlier.bytes[15] = 0xEE;
+    for (vecta::TextureCache* cache : caches) {
+        vecta::TextureCache::region* r = cache->findAvailableRegion(16, 16);
+        ASSERT_NE(r, nullptr);
+        cache->usedRegions.set(earlier, r);
+        // Left locked by the glyphs written before, as a preload leaves it.
+        ASSERT_NE(cache->lock(), nullptr);
+    }
+
+    hud.PreloadGameplayGlyphs();
+    for (vecta::TextureCache* cache : caches) {
+        vecta::TextureCache::region* r = nullptr;
+        EXPECT_FALSE(cache->usedRegions.get(earlier, &r)) << "emptied before the preload";
+        EXPECT_EQ(cache->lockedPixels, nullptr) << "released after the preload";
+    }
+    EXPECT_EQ(Text("text_ammo"), "30");
 }

@@ -14,6 +14,7 @@
 #include "World/GameplayHud.h"
 #include "World/Zones/PathFindingGrid.h"
 #include "World/World.h"
+#include "World/Level/LevelResource.h"
 #include "World/Level/WorldDescriptor.h"
 #include "vecta/script/ASMethodMap.h"
 #include "vnf/console/Console.h"
@@ -582,6 +583,41 @@ TEST(LevelLoad, ALevelRegistersTheNativesOfItsKindOfPlay)
     }
     vecta::clearStandardMethodMap();
     vecta::standardMethodMapInit();
+}
+
+// A stage checks a file once however many models it makes of it; what it found missing it
+// looks for again, and once the stage's scope closes every file is opened afresh.
+TEST(LevelLoad, AResourceFoundGoodIsTakenAsGoodOnlyWhileItsCheckScopeIsOpen)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    int const shared = folder.Id("m1_shared.lsdb");
+    int const light = folder.Id("m1_light.lsdb");
+    std::string const lightBytes = "light";
+    std::string error;
+    {
+        level::CheckedResourcesScope outer;
+        EXPECT_TRUE(level::CheckResource(shared, "shared model", error)) << error;
+        folder.Remove("m1_light.lsdb");
+        EXPECT_FALSE(level::CheckResource(light, "light scene database", error));
+        EXPECT_NE(error.find("data/m1_light.lsdb: missing"), std::string::npos) << error;
+        folder.Replace("m1_light.lsdb", lightBytes);
+        EXPECT_TRUE(level::CheckResource(light, "light scene database", error)) << error;
+        {
+            level::CheckedResourcesScope inner;
+            folder.Remove("m1_shared.lsdb");
+            EXPECT_TRUE(level::CheckResource(shared, "shared model", error));
+        }
+        // The outer scope still holds what was found.
+        EXPECT_TRUE(level::CheckResource(shared, "shared model", error));
+    }
+    error.clear();
+    EXPECT_FALSE(level::CheckResource(shared, "shared model", error));
+    EXPECT_NE(error.find("data/m1_shared.lsdb: missing"), std::string::npos) << error;
+    // No scope: each check opens the file.
+    folder.Replace("m1_light.lsdb", "");
+    EXPECT_FALSE(level::CheckResource(light, "light scene database", error));
+    EXPECT_NE(error.find("damaged (empty)"), std::string::npos) << error;
 }
 
 } // namespace

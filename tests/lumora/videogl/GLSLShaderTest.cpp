@@ -583,9 +583,53 @@ TEST_F(GLSL, same_path_with_other_defines_or_configuration_gives_another_code)
     EXPECT_NE(one->getName(), two->getName());
     EXPECT_NE(one->getShaderObject(), two->getShaderObject());
 
-    // A cached code of that name is handed out without reading the file.
-    ASSERT_NE(manager->addShaderCode(one), IShader::InvalidId);
+    // Both are filed under their names; a cached code is handed out without reading the file.
+    EXPECT_EQ(manager->getShaderCode(one->getName().c_str()), one);
+    EXPECT_EQ(manager->getShaderCode(two->getName().c_str()), two);
     EXPECT_EQ(manager->createShaderCode("s/a.vert", EST_GLSL_ES_VERTEX, "", TextFile("broken(", "x").get()), one);
+}
+
+TEST_F(GLSL, programs_sharing_a_source_compile_it_once)
+{
+    data.Write("s/a.vert", kPlainVertex);
+    data.Write("s/a.frag", kPlainFragment);
+    recorder = std::make_unique<vntest::GLRecorder>(vntest::GLRecorder::kForwardToSystem);
+    ASSERT_TRUE(MakeDriver(recorder->table()));
+    const int compiles = recorder->Count("glCompileShader");
+    const int links = recorder->Count("glLinkProgram");
+    boost::intrusive_ptr<IShader> one = manager->createShader("one", "s/a.vert", "", "s/a.frag", "");
+    boost::intrusive_ptr<IShader> two = manager->createShader("two", "s/a.vert", "", "s/a.frag", "#define B\n");
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(two);
+    EXPECT_TRUE(one->isValid());
+    EXPECT_TRUE(two->isValid());
+    const auto* first = static_cast<CGLSLShader*>(one.get());
+    const auto* second = static_cast<CGLSLShader*>(two.get());
+    EXPECT_EQ(first->getVertexCode(), second->getVertexCode());
+    EXPECT_NE(first->getFragmentCode(), second->getFragmentCode());
+    // Three sources: the shared vertex source is compiled once.
+    EXPECT_EQ(recorder->Count("glCompileShader") - compiles, 3);
+    EXPECT_EQ(recorder->Count("glLinkProgram") - links, 2);
+}
+
+TEST_F(GLSL, cached_codes_go_with_the_context_and_with_other_preamble_options)
+{
+    data.Write("s/a.vert", kPlainVertex);
+    ASSERT_TRUE(MakeDriver());
+    boost::intrusive_ptr<CGLSLShaderCode> plain = manager->createShaderCode("s/a.vert", EST_GLSL_ES_VERTEX, "");
+    ASSERT_TRUE(plain);
+    // Other preamble options: the same code name, but another source.
+    driver->setOption(EVDO_GLSL_HIGHP, true);
+    boost::intrusive_ptr<CGLSLShaderCode> highp = manager->createShaderCode("s/a.vert", EST_GLSL_ES_VERTEX, "");
+    ASSERT_TRUE(highp);
+    EXPECT_NE(highp, plain);
+    EXPECT_EQ(Source(*highp).rfind("#define LUMORA_USE_HIGHP\n", 0), 0u);
+    EXPECT_EQ(manager->getShaderCode(highp->getName().c_str()), highp);
+    // The context's objects go: the cache lets its codes go (a holder keeps its own).
+    manager->clearDriverSpecificResources();
+    EXPECT_FALSE(manager->getShaderCode(highp->getName().c_str()));
+    EXPECT_NE(highp->getShaderObject(), 0u);
+    driver->setOption(EVDO_GLSL_HIGHP, false);
 }
 
 TEST_F(GLSL, missing_configuration_warns_once_and_requests_still_work)

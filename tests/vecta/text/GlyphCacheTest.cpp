@@ -162,3 +162,58 @@ TEST(GlyphLibraryTest, InitialisationGivesTheDefaultContextBothProviders)
     EXPECT_NE(vecta::getGlyphProvider(vecta::getDefaultContext())->getTextureCache(), nullptr);
     vecta::finalize();
 }
+
+// Clearing the glyph textures empties the texture of rendered glyphs; the face stays and the next
+// request renders the glyph again.
+TEST_F(GlyphCacheTest, ClearingTheGlyphTexturesKeepsTheFaces)
+{
+    region('W', 20);
+    region('M', 20);
+    ASSERT_EQ(cache->usedRegions.size(), 2);
+    std::uint64_t const reset = cache->resetStamp;
+    vecta::clearGlyphTextureCaches(context.get_ptr());
+    EXPECT_EQ(cache->usedRegions.size(), 0);
+    EXPECT_NE(cache->resetStamp, reset);
+    EXPECT_EQ(provider()->get_face_entity("DejaVu Sans", false, false), face) << "the face is not opened again";
+    std::uint64_t const stamp = cache->timestamp;
+    vecta::Rect again = region('W', 20);
+    EXPECT_EQ(again.x_min, 0);
+    EXPECT_GT(ink(again), 0);
+    EXPECT_GT(cache->timestamp, stamp) << "rendered again";
+}
+
+// Null means the default context: both of its textures are emptied; without a bitmap-font
+// texture, or without a library, there is nothing to empty.
+TEST(GlyphLibraryTest, ClearingTheGlyphTexturesOfTheDefaultContext)
+{
+    auto occupy = [](vecta::TextureCache& cache) {
+        vecta::TextureCache::region* r = cache.findAvailableRegion(16, 16);
+        ASSERT_NE(r, nullptr);
+        vecta::TextureCache::key k;
+        k.bytes[0] = 1;
+        cache.usedRegions.set(k, r);
+    };
+    vecta::InitializationParameters p;
+    p.bitmapGlyphCacheWidth = 256;
+    p.bitmapGlyphCacheHeight = 128;
+    vecta::initialize(p);
+    vecta::PlayerContext* context = vecta::getDefaultContext();
+    ASSERT_NE(context, nullptr);
+    vecta::TextureCache& glyphs = *vecta::getGlyphProvider(context)->getTextureCache();
+    vecta::TextureCache& bitmaps = *vecta::getBitmapGlyphProvider(context)->getTextureCache();
+    occupy(glyphs);
+    occupy(bitmaps);
+    vecta::clearGlyphTextureCaches(nullptr);
+    EXPECT_EQ(glyphs.usedRegions.size(), 0);
+    EXPECT_EQ(bitmaps.usedRegions.size(), 0);
+    EXPECT_NE(glyphs.findAvailableRegion(16, 16), nullptr);
+    vecta::finalize();
+
+    vecta::initialize(vecta::InitializationParameters{});
+    vecta::TextureCache& only = *vecta::getGlyphProvider(vecta::getDefaultContext())->getTextureCache();
+    occupy(only);
+    vecta::clearGlyphTextureCaches(nullptr);
+    EXPECT_EQ(only.usedRegions.size(), 0);
+    vecta::finalize();
+    vecta::clearGlyphTextureCaches(nullptr);
+}

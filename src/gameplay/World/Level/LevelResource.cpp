@@ -12,6 +12,23 @@ bool Known(int id)
     return FileManager::s_mgr && id >= 0 && id < FileManager::s_mgr->_GetNumMappings();
 }
 
+// The resources found good while a CheckedResourcesScope is open; a stage checks a few.
+struct CheckedResources {
+    static constexpr int kMost = 32;
+    int scopes = 0;
+    int count = 0;
+    int ids[kMost] = {};
+
+    bool Has(int id) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (ids[i] == id)
+                return true;
+        return false;
+    }
+};
+constinit thread_local CheckedResources t_checked;
+
 } // namespace
 
 std::string ResourceName(int id)
@@ -41,6 +58,8 @@ bool CheckResource(int id, char const* what, std::string& error)
         error = std::string(what) + " " + ResourceName(id) + ": no such resource";
         return false;
     }
+    if (t_checked.scopes > 0 && t_checked.Has(id))
+        return true;
     ResStream stream(id);
     if (!stream.IsValid()) {
         error = std::string(what) + " " + ResourceName(id) + ": missing";
@@ -50,7 +69,20 @@ bool CheckResource(int id, char const* what, std::string& error)
         error = std::string(what) + " " + ResourceName(id) + ": damaged (empty)";
         return false;
     }
+    if (t_checked.scopes > 0 && t_checked.count < CheckedResources::kMost)
+        t_checked.ids[t_checked.count++] = id;
     return true;
+}
+
+CheckedResourcesScope::CheckedResourcesScope()
+{
+    ++t_checked.scopes;
+}
+
+CheckedResourcesScope::~CheckedResourcesScope()
+{
+    if (--t_checked.scopes == 0)
+        t_checked.count = 0;
 }
 
 } // namespace level

@@ -13,4 +13,15 @@ std::string NamePrefix(int id);
 // True when the resource opens and holds at least one byte; otherwise error names it.
 bool CheckResource(int id, char const* what, std::string& error);
 
+// While one is open on the thread (they nest), a resource CheckResource found good is taken as
+// good again without opening it: a stage that makes a shared model's instances checks its file
+// once. Failures are not remembered, and nothing is once the outermost scope closes.
+class CheckedResourcesScope {
+public:
+    CheckedResourcesScope();
+    ~CheckedResourcesScope();
+    CheckedResourcesScope(CheckedResourcesScope const&) = delete;
+    CheckedResourcesScope& operator=(CheckedResourcesScope const&) = delete;
+};
+
 } // namespace level

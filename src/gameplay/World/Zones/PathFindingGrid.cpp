@@ -262,13 +262,31 @@ void PathFindingGrid::ClearTileConnection(int col, int row)
 
 void PathFindingGrid::ClearUnresolvedConnections()
 {
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            std::uint32_t& tile = m_tiles[Index(c, r)];
-            // An obstructed tile answers through the scratch word, as GetTile gives it.
-            std::uint32_t const seen = (tile & k_obstructionMask) == 0 ? tile : GetTile(c, r);
-            if (static_cast<std::uint32_t>(Connection(seen)) == k_connectionUnresolved)
-                tile &= ~k_connectionMask;
+    if (m_rows <= 0 || m_columns <= 0)
+        return;
+    std::size_t const count = Index(0, m_rows);
+    // An obstructed tile answers through the scratch word, as GetTile gives it: with the
+    // scratch's connection, which this walk leaves alone. One pass over the words, no branch.
+    std::uint32_t const unresolved = k_connectionUnresolved << k_connectionShift;
+    std::uint32_t const scratchClears = (m_scratch & k_connectionMask) == unresolved ? k_connectionMask : 0u;
+    std::uint32_t* const tiles = m_tiles.data();
+    std::uint32_t obstructed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t const tile = tiles[i];
+        obstructed |= tile;
+        std::uint32_t const clears = (tile & k_obstructionMask) != 0 ? scratchClears
+                                     : (tile & k_connectionMask) == unresolved ? k_connectionMask
+                                                                               : 0u;
+        tiles[i] = tile & ~clears;
+    }
+    // Reading an obstructed tile leaves its height and count in the scratch word: the last one read.
+    if ((obstructed & k_obstructionMask) == 0)
+        return;
+    for (std::size_t i = count; i-- > 0;) {
+        if ((tiles[i] & k_obstructionMask) != 0) {
+            GetTile(static_cast<int>(i % static_cast<std::size_t>(m_columns)),
+                    static_cast<int>(i / static_cast<std::size_t>(m_columns)));
+            break;
         }
     }
 }

@@ -90,6 +90,18 @@ void destroyContext(PlayerContext* context)
         context->dropRef();
 }
 
+void clearGlyphTextureCaches(PlayerContext* context)
+{
+    if (!context)
+        context = getDefaultContext();
+    if (!context)
+        return;
+    if (GlyphProvider* glyphs = getGlyphProvider(context); glyphs && glyphs->getTextureCache())
+        glyphs->getTextureCache()->reset();
+    if (BitmapGlyphProvider* bitmaps = getBitmapGlyphProvider(context); bitmaps && bitmaps->getTextureCache())
+        bitmaps->getTextureCache()->reset();
+}
+
 char const* getVectaVersion()
 {
     return "UNKNOWN";

@@ -45,6 +45,9 @@
 #include "support/GameplayStateHost.h"
 #include "support/TempDir.h"
 #include "vnwebtools/tracking/TrackingLog.h"
+#include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include <vnf/base/ByteWriter.h>
 
 #include <gtest/gtest.h>
@@ -196,7 +199,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(LoadTheMatch());
-        // Without a time limit the lobby lets play start at once.
+        // Without a time limit the lobby lets play start at once; with one, the host starts it.
+        if (HostStartsPlay())
+            sync->StartMatchFromLobby();
         Frames(3);
         ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
         ASSERT_TRUE(sync->IsStateReceived(0));
@@ -213,14 +218,14 @@ protected:
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
     }
 
-    // Loads the match level (two points win, no time limit) and takes its HUD, synchronizer
-    // and local player.
+    // Loads the match level (two points win, no time limit unless the fixture sets one) and
+    // takes its HUD, synchronizer and local player.
     void LoadTheMatch()
     {
         MMS& s = gameplay.GetMatchSettings().Settings();
         s.SetGameMode(GameMode());
         s.SetScoreLimit(2);
-        s.SetTimeLimit(0);
+        s.SetTimeLimit(TimeLimit());
         ASSERT_NO_FATAL_FAILURE(LoadTheLevel());
         ASSERT_NE(gameplay.GetWorldSynchronizer(), nullptr);
         gameplay.FocusGain();
@@ -236,6 +241,10 @@ protected:
             gameplay.Update(dt);
     }
     virtual int GameMode() const { return MMS::GAME_MODE_KOTH; }
+    // In minutes.
+    virtual int TimeLimit() const { return 0; }
+    // The host starts play from the lobby (a lobby that waits for its players).
+    virtual bool HostStartsPlay() const { return TimeLimit() > 0; }
     // The local player scores the hill's two points: the match is completed, and its end is
     // seen at the next frame.
     bool WinTheHill()
@@ -1677,30 +1686,72 @@ swfwriter::Bytes ArmoryButtonsScript()
     return a.finish();
 }
 
-class LevelMatchWithArmoryMovie : public LevelMatchWithSpawnWatchingHud {
+// The match level with an in-game movie of the death screen, the armory and the fixture's other
+// screens, on a menu manager of the test's own; the HUD watches the spawns.
+class LevelMatchWithScreensMovie : public LevelMatchWithSpawnWatchingHud {
 protected:
     static constexpr int kMovie = 11220;
 
-    void SetUp() override
+    // Loads the movie of the death screen, the armory and the others with an empty stack; the
+    // HUD pushes its screens on it when attached.
+    void LoadMovie(menutest::Screen const& armory, std::vector<menutest::Screen> const& others, bool attach)
     {
-        LevelMatchWithSpawnWatchingHud::SetUp();
-        if (HasFatalFailure())
-            return;
         game = dynamic_cast<SpawnWatchingHud*>(hud);
         ASSERT_NE(game, nullptr);
-        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
-        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
-        armory.script = ArmoryButtonsScript();
-        menutest::Screen detail{"menu_weaponDetail", {0, 0, 200, 255}};
-        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, detail})));
+        std::vector<menutest::Screen> screens{menutest::Screen{"menu_deathInterface", {200, 0, 0, 255}}, armory};
+        screens.insert(screens.end(), others.begin(), others.end());
+        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie(screens)));
         menus = std::make_unique<MenuManager>(&env);
         ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
         menus->PopAllMenu(kMovie);
         menus->Update(42);
-        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
-        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
-        detailScreen = menus->GetMenuByName("menu_weaponDetail", kMovie);
-        ASSERT_TRUE(deathScreen && armoryScreen && detailScreen);
+        if (attach) {
+            game->SetMenuManager(menus.get());
+            attached = true;
+        }
+        deathScreen = Named("menu_deathInterface");
+        armoryScreen = Named("menu_weaponsSelector");
+        ASSERT_TRUE(deathScreen && armoryScreen);
+    }
+    void TearDown() override
+    {
+        if (attached)
+            game->SetMenuManager(nullptr);
+    }
+
+    static menutest::Screen ArmoryScreen() { return menutest::Screen{"menu_weaponsSelector", {0, 200, 0, 255}}; }
+    MenuBase* Named(char const* name) { return menus->GetMenuByName(name, kMovie); }
+    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
+    void Kill()
+    {
+        if (!player->IsDead())
+            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
+        ASSERT_TRUE(player->IsDead());
+    }
+
+    vntest::TempDir dir;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    SpawnWatchingHud* game = nullptr;
+    MenuBase* deathScreen = nullptr;
+    MenuBase* armoryScreen = nullptr;
+    bool attached = false;
+};
+
+// The armory's close and hiding buttons call the natives; the HUD is not attached to the movie,
+// which the test arranges itself.
+class LevelMatchWithArmoryMovie : public LevelMatchWithScreensMovie {
+protected:
+    void SetUp() override
+    {
+        LevelMatchWithScreensMovie::SetUp();
+        if (HasFatalFailure())
+            return;
+        menutest::Screen armory = ArmoryScreen();
+        armory.script = ArmoryButtonsScript();
+        ASSERT_NO_FATAL_FAILURE(LoadMovie(armory, {menutest::Screen{"menu_weaponDetail", {0, 0, 200, 255}}}, false));
+        detailScreen = Named("menu_weaponDetail");
+        ASSERT_NE(detailScreen, nullptr);
         ASSERT_GT(gameplay.GetMatchWorld()->SpawnPointCount(), 0);
     }
 
@@ -1711,13 +1762,10 @@ protected:
             menus->PushMenu(screen, kMovie);
         menus->Update(42);
     }
-    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
     void Press(char const* button) { ClipMember::Invoke(armoryScreen->getCharacter(), button, nullptr, 0); }
     void Kill()
     {
-        if (!player->IsDead())
-            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
-        ASSERT_TRUE(player->IsDead());
+        ASSERT_NO_FATAL_FAILURE(LevelMatchWithScreensMovie::Kill());
         // Out of the way: a placing puts him back on a spawn point.
         player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
     }
@@ -1731,12 +1779,6 @@ protected:
         return false;
     }
 
-    vntest::TempDir dir;
-    menutest::FakeEnvironment env;
-    std::unique_ptr<MenuManager> menus;
-    SpawnWatchingHud* game = nullptr;
-    MenuBase* deathScreen = nullptr;
-    MenuBase* armoryScreen = nullptr;
     MenuBase* detailScreen = nullptr;
 };
 
@@ -1852,22 +1894,18 @@ TEST_F(LevelMatchWithArmoryMovie, TheArmorysCloseRespawnsOnlyADeadPlayerWithTheA
 }
 
 // The game's HUD over a movie with the match's screens: the death screen, the armory (its
-// countdown's timer clip, label and choices), the lobby and the error box.
-class LevelMatchWithMatchScreens : public LevelMatchWithSpawnWatchingHud {
+// countdown's timer clip, label and choices), the lobby, the error box and the statistics.
+class LevelMatchWithMatchScreens : public LevelMatchWithScreensMovie {
 protected:
-    static constexpr int kMovie = 11220;
     // Thirty seconds of frames and the last.
     static constexpr int kTimerFrames = 901;
 
     void SetUp() override
     {
-        LevelMatchWithSpawnWatchingHud::SetUp();
+        LevelMatchWithScreensMovie::SetUp();
         if (HasFatalFailure())
             return;
-        game = dynamic_cast<SpawnWatchingHud*>(hud);
-        ASSERT_NE(game, nullptr);
-        menutest::Screen death{"menu_deathInterface", {200, 0, 0, 255}};
-        menutest::Screen armory{"menu_weaponsSelector", {0, 200, 0, 255}};
+        menutest::Screen armory = ArmoryScreen();
         std::vector<std::string> frames;
         for (int i = 0; i < kTimerFrames; ++i)
             frames.push_back("f" + std::to_string(i));
@@ -1875,37 +1913,38 @@ protected:
         armory.widgets.emplace_back("lbl_timer", "bg", std::vector<std::string>{});
         armory.widgets.back().field = "lbl";
         menutest::Screen lobby{"menu_matchLobby", {0, 0, 200, 255}};
+        lobby.script = LobbyScript();
         menutest::Screen box{"menu_messageBox", {200, 200, 0, 255}};
         box.widgets.emplace_back("lbl_message", "bg", std::vector<std::string>{});
         box.widgets.back().field = "lbl";
         box.widgets.emplace_back("general_Error_Code", "bg", std::vector<std::string>{});
         box.widgets.back().field = "errorCode_lbl";
-        env.paths[kMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({death, armory, lobby, box})));
-        menus = std::make_unique<MenuManager>(&env);
-        ASSERT_EQ(menus->LoadSWF(kMovie, false, false, false), kMovie);
-        menus->PopAllMenu(kMovie);
-        menus->Update(42);
-        game->SetMenuManager(menus.get());
-        deathScreen = menus->GetMenuByName("menu_deathInterface", kMovie);
-        armoryScreen = menus->GetMenuByName("menu_weaponsSelector", kMovie);
-        lobbyScreen = menus->GetMenuByName("menu_matchLobby", kMovie);
-        boxScreen = menus->GetMenuByName("menu_messageBox", kMovie);
-        ASSERT_TRUE(deathScreen && armoryScreen && lobbyScreen && boxScreen);
+        menutest::Screen stats{"menu_stats", {200, 0, 200, 255}};
+        ASSERT_NO_FATAL_FAILURE(LoadMovie(armory, {lobby, box, stats}, true));
+        lobbyScreen = Named("menu_matchLobby");
+        boxScreen = Named("menu_messageBox");
+        statsScreen = Named("menu_stats");
+        ASSERT_TRUE(lobbyScreen && boxScreen && statsScreen);
+        ClipMember::Set(lobbyScreen->getCharacter(), "calls", vecta::ASValue(0));
     }
-    void TearDown() override
+    // The lobby's countdown keeps what it was told: this.remaining, typeof of it in this.kind,
+    // and the number of calls in this.calls.
+    static swfwriter::Bytes LobbyScript()
     {
-        if (game)
-            game->SetMenuManager(nullptr);
+        swfwriter::As2Assembler a;
+        using A = swfwriter::As2Assembler;
+        a.defineFunction("MatchLobbyRemainingTime", {"s"});
+        a.pushString("this").op(A::kGetVariable).pushString("remaining").pushString("s").op(A::kGetVariable).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("kind").pushString("s").op(A::kGetVariable).op(A::kTypeOf);
+        a.op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("calls");
+        a.pushString("this").op(A::kGetVariable).pushString("calls").op(A::kGetMember).pushInt(1).op(A::kAdd2);
+        a.op(A::kSetMember);
+        a.endFunction();
+        return a.finish();
     }
-
-    void Kill()
-    {
-        if (!player->IsDead())
-            player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
-        ASSERT_TRUE(player->IsDead());
-    }
+    vecta::ASValue LobbyMember(char const* name) { return ClipMember::Get(lobbyScreen->getCharacter(), name); }
     MenuBase* Top() { return menus->GetMenuStackTop(kMovie); }
-    int Depth() { return menus->GetRoot(kMovie)->getStackSize(); }
     vecta::CharacterHandle Find(char const* path, MenuBase* screen)
     {
         return menus->GetRoot(kMovie)->find(path, screen->getCharacter());
@@ -1916,14 +1955,9 @@ protected:
         return field.isValid() ? std::string(field.getText().c_str()) : std::string("<none>");
     }
 
-    vntest::TempDir dir;
-    menutest::FakeEnvironment env;
-    std::unique_ptr<MenuManager> menus;
-    SpawnWatchingHud* game = nullptr;
-    MenuBase* deathScreen = nullptr;
-    MenuBase* armoryScreen = nullptr;
     MenuBase* lobbyScreen = nullptr;
     MenuBase* boxScreen = nullptr;
+    MenuBase* statsScreen = nullptr;
 };
 
 // A death in a running match puts the armory on top of the movie, its choices in the members the
@@ -2043,6 +2077,131 @@ TEST_F(LevelMatchWithMatchScreens, TheLobbyStandsAloneAndTheErrorBoxShowsItsCode
     EXPECT_NE(TextOf("lbl_message.lbl", boxScreen), "stale") << "the message is written";
     Frames(2);
     EXPECT_EQ(Depth(), 2) << "shown once";
+}
+
+// The end of a match takes every menu off the movie and leaves the statistics alone on it.
+TEST_F(LevelMatchWithMatchScreens, TheMatchsEndLeavesTheStatisticsAloneOnTheMovie)
+{
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    menus->PushMenu(deathScreen, kMovie);
+    sync->RequestStopMatch();
+    Frames(1);
+    ASSERT_EQ(gameplay.m_endOfMatchTimer, 5000);
+    EXPECT_FALSE(menus->IsMenuInStack(statsScreen, kMovie)) << "not before the delay";
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Stats);
+    EXPECT_EQ(Top(), statsScreen);
+    EXPECT_EQ(Depth(), 1) << "the statistics pop the rest";
+    Frames(3);
+    EXPECT_EQ(Top(), statsScreen);
+    EXPECT_EQ(Depth(), 1) << "pushed once";
+}
+
+// The match's screens under a running application, whose link's lobby waits for players: the
+// host starts play from it.
+class LevelMatchWithMatchScreensUnderApplication : private ApplicationFirst, public LevelMatchWithMatchScreens {
+protected:
+    bool HostStartsPlay() const override { return true; }
+    LinkApplication& App() { return *app; }
+};
+
+// The statistics come up over a level whose ambient sounds stop following the player, with the
+// player killed before the end standing again, the device free to turn and the status bar shown.
+TEST_F(LevelMatchWithMatchScreensUnderApplication, TheStatisticsComeUpWithThePlayerStandingAndTheStatusBarShown)
+{
+    struct Ambient : MatchSounds {
+        void PauseAmbientSoundsUpdate(bool pause) override { paused.push_back(pause); }
+        std::vector<bool> paused;
+    } sounds;
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    App().ShowStatusBar(false);
+    App().EnableOrientationNotification(false);
+    sync->RequestStopMatch();
+    Frames(1);
+    ASSERT_EQ(gameplay.m_endOfMatchTimer, 5000);
+    EXPECT_TRUE(player->IsDead()) << "not before the delay";
+    EXPECT_FALSE(App().IsStatusBarShown());
+    sounds.paused.clear();
+    Frames(1);
+    ASSERT_EQ(Top(), statsScreen);
+    EXPECT_FALSE(player->IsDead());
+    EXPECT_GT(player->m_health, 0.0f);
+    ASSERT_FALSE(sounds.paused.empty());
+    EXPECT_TRUE(sounds.paused.back()) << "the ambient sounds are left paused";
+    EXPECT_EQ(App().GetSupportedOrientations(), 12);
+    EXPECT_TRUE(App().IsStatusBarShown());
+    EXPECT_EQ(Depth(), 1) << "the player's return took nothing else onto the movie";
+}
+
+// Play started from the lobby (no time limit: at once) takes the lobby off the movie. Without a
+// time limit the lobby's clip has no countdown to hear.
+TEST_F(LevelMatchWithMatchScreens, PlayStartedFromTheLobbyTakesTheLobbyOffTheMovie)
+{
+    sync->StartNextMatch();
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    Frames(1);
+    ASSERT_EQ(Top(), lobbyScreen);
+    EXPECT_EQ(Depth(), 1);
+    for (int i = 0; i < 5 && sync->IsInMatchLobby(); ++i)
+        Frames(1);
+    ASSERT_FALSE(sync->IsInMatchLobby()) << "play started";
+    Frames(1);
+    EXPECT_EQ(hud->CurrentMatchScreen(), Screen::None);
+    EXPECT_FALSE(menus->IsMenuInStack(lobbyScreen, kMovie));
+    EXPECT_EQ(Depth(), 0);
+    EXPECT_EQ(LobbyMember("calls").toNumber(), 0.0);
+}
+
+// The armory and the lobby come up with empty glyph textures, to be filled by their own texts;
+// an armory already up clears nothing.
+TEST_F(LevelMatchWithMatchScreens, TheArmoryAndTheLobbyComeUpWithEmptyGlyphTextures)
+{
+    vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+    ASSERT_NE(glyphs, nullptr);
+    vecta::TextureCache* cache = glyphs->getTextureCache();
+    ASSERT_NE(cache, nullptr);
+    std::uint64_t stamp = cache->resetStamp;
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    EXPECT_NE(cache->resetStamp, stamp) << "the armory cleared them";
+    stamp = cache->resetStamp;
+    Frames(2);
+    EXPECT_EQ(cache->resetStamp, stamp) << "the armory was up already";
+    gameplay.PushMultiplayerMatchLobby();
+    ASSERT_EQ(Top(), lobbyScreen);
+    EXPECT_NE(cache->resetStamp, stamp) << "the lobby cleared them";
+}
+
+// A match with a time limit: the lobby between two matches counts down on its clip, told each
+// new whole second as a number.
+class LevelMatchWithTimedLobby : public LevelMatchWithMatchScreens {
+protected:
+    int TimeLimit() const override { return 1; }
+};
+
+TEST_F(LevelMatchWithTimedLobby, TheLobbysClipCountsTheSecondsToPlay)
+{
+    sync->StartNextMatch();
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    std::vector<int> told;
+    for (int i = 0; i < 25; ++i) {
+        Frames(1);
+        ASSERT_EQ(Top(), lobbyScreen);
+        int const seconds = sync->GetTimeRemaining() / 1000;
+        ASSERT_GT(seconds, 0);
+        if (told.empty() || told.back() != seconds)
+            told.push_back(seconds);
+        EXPECT_EQ(LobbyMember("remaining").toNumber(), double(seconds));
+    }
+    EXPECT_STREQ(LobbyMember("kind").toCStr(), "number");
+    EXPECT_GE(told.size(), 3u) << "2.5 s pass";
+    EXPECT_EQ(LobbyMember("calls").toNumber(), double(told.size())) << "once per second";
+    EXPECT_TRUE(sync->IsInMatchLobby());
 }
 
 // The match's spawn puts the characters' context in the match; the level's unloading takes it out,

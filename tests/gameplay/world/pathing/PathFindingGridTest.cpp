@@ -107,6 +107,58 @@ TEST(PathFindingGrid, ObstructedWalkableTileReadsBlockedButKeepsItsHeight)
     EXPECT_EQ(grid.GetTileY(7, 7), 10.0f);
 }
 
+// A grid with no later floor drops every connection still asking to be resolved, each tile read
+// as GetTile reads it: an obstructed one through the scratch word, whatever its own bits say.
+TEST(PathFindingGrid, UnresolvedConnectionsAreClearedAsTheTilesReadAndTheScratchKeepsTheLastObstructed)
+{
+    for (int scratchConnection : {0, 15}) {
+        Grid grid(5, 3, 100, 0.0f, 0.0f, 0.0f);
+        Grid reference(5, 3, 100, 0.0f, 0.0f, 0.0f);
+        for (Grid* g : {&grid, &reference}) {
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 5; ++c)
+                    g->GetRealTile(c, r) = Grid::MakeTile((c + r) % 4 != 3, 10 * c + r, c, r == 1, (c * 7 + r) % 3 == 0 ? 15 : c);
+            // Obstructed tiles, one asking to be resolved and one not; the scratch word is
+            // read through them, so its own connection decides.
+            g->GetRealTile(1, 1) = Grid::MakeTile(true, 70, 0, false, 15);
+            g->GetRealTile(4, 0) = Grid::MakeTile(true, 90, 0, false, 3);
+            g->GetRealTile(2, 2) = Grid::MakeTile(true, 33, 0, false, 15);
+            g->SetTileObstructed(1, 1, true);
+            g->SetTileObstructed(4, 0, true);
+            g->SetTileObstructed(2, 2, true);
+            g->SetTileObstructed(2, 2, true);
+            g->GetTile(-1, 0) = Grid::MakeTile(false, 5, 0, false, scratchConnection);
+        }
+        // What the rule says, tile by tile in row order.
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                std::uint32_t const seen = reference.GetTile(c, r);
+                if (Grid::Connection(seen) == 15)
+                    reference.GetRealTile(c, r) &= ~Grid::k_connectionMask;
+            }
+        }
+        grid.ClearUnresolvedConnections();
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                EXPECT_EQ(grid.GetRealTile(c, r), reference.GetRealTile(c, r)) << c << "," << r << " " << scratchConnection;
+                if (!grid.IsTileObstructed(c, r)) {
+                    EXPECT_NE(Grid::Connection(grid.GetRealTile(c, r)), 15) << c << "," << r;
+                }
+            }
+        }
+        // Tiles that asked to be resolved keep their other bits.
+        EXPECT_EQ(grid.GetRealTile(3, 0), Grid::MakeTile(false, 30, 3, false, 0));
+        EXPECT_EQ(grid.GetRealTile(1, 2), Grid::MakeTile(false, 12, 1, false, 0));
+        EXPECT_EQ(Grid::Connection(grid.GetRealTile(1, 1)), scratchConnection == 15 ? 0 : 15);
+        EXPECT_EQ(Grid::Connection(grid.GetRealTile(4, 0)), scratchConnection == 15 ? 0 : 3);
+        // The scratch word holds the last obstructed tile read: (2, 2), height 33.
+        std::uint32_t const scratch = grid.GetTile(-1, 0);
+        EXPECT_EQ(scratch, reference.GetTile(-1, 0));
+        EXPECT_EQ(Grid::Height(scratch), 33);
+        EXPECT_EQ(Grid::Connection(scratch), scratchConnection);
+    }
+}
+
 TEST(PathFindingGrid, CostChangesLeavingTheRangeAreDroppedWhole)
 {
     Grid grid(1, 1, 100, 0.0f, 0.0f, 0.0f);

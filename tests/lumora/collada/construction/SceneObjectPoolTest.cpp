@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -43,6 +44,53 @@ TEST(SceneObjectPool, BlocksOfEverySizeStayApartAcrossThreads)
     for (std::thread& t : threads)
         t.join();
     freeSceneObject(nullptr, 64); // nothing to give back
+}
+
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_HEAP_ONLY 1
+#endif
+#endif
+
+namespace {
+
+// A thread keeps the cells it gives back and hands them out again; when it ends they go back to
+// the pools, where another thread finds them.
+TEST(SceneObjectPool, CellsAThreadKeptGoBackWhenItEnds)
+{
+#ifdef POOL_TEST_HEAP_ONLY
+    GTEST_SKIP() << "the pools are off under AddressSanitizer";
+#else
+    constexpr std::size_t Size = 960; // a class no other test here uses
+    constexpr int Count = 8;
+    std::vector<void*> kept;
+    std::thread first([&] {
+        for (int i = 0; i < Count; ++i)
+            kept.push_back(allocSceneObject(Size));
+        for (void* cell : kept)
+            freeSceneObject(cell, Size);
+        // Handed out again on this thread, last given back first.
+        void* again = allocSceneObject(Size);
+        EXPECT_EQ(again, kept.back());
+        freeSceneObject(again, Size);
+    });
+    first.join();
+    std::vector<void*> found;
+    std::thread second([&] {
+        for (int i = 0; i < Count; ++i)
+            found.push_back(allocSceneObject(Size));
+        for (void* cell : found)
+            freeSceneObject(cell, Size);
+    });
+    second.join();
+    std::sort(kept.begin(), kept.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, kept);
+#endif
 }
 
 } // namespace

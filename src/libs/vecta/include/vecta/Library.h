@@ -35,6 +35,9 @@ RenderHandler* createRenderHandler(InitializationParameters const& parameters);
 void setRenderMode(int mode);
 // Null is allowed.
 void destroyContext(PlayerContext* context);
+// Empties the glyph textures of the context (the default one for null) before a big screen
+// fills them again; the fonts' faces stay.
+void clearGlyphTextureCaches(PlayerContext* context);
 
 char const* getVectaVersion();
 

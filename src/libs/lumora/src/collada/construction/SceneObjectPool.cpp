@@ -46,6 +46,46 @@ std::size_t classOf(std::size_t size)
     return (size + SceneObjectCellStep - 1) / SceneObjectCellStep - 1;
 }
 
+// Cells this thread gave back, handed out again without the lock: a scene taken down and the
+// next one built on the same thread (a level reloaded) take one locked operation less per
+// object. Bounded, and returned to the pools when the thread ends.
+constexpr std::size_t ThreadCacheBytes = std::size_t(1) << 20;
+
+struct SThreadCells {
+    std::array<void*, ClassCount> Heads{}; // each cell's first word links the next
+    std::size_t Bytes = 0;
+    bool Registered = false;
+    bool Gone = false;
+};
+thread_local SThreadCells Cells;
+
+void*& linkOf(void* cell)
+{
+    return *static_cast<void**>(cell);
+}
+
+// Gives this thread's cells back to the pools when the thread ends; frees after that (static
+// destructors) go to the pools directly.
+struct SThreadCellsReturn {
+    ~SThreadCellsReturn()
+    {
+        SThreadCells& own = Cells;
+        own.Gone = true;
+        SPools& all = pools();
+        all.Lock.Lock();
+        for (std::size_t c = 0; c < ClassCount; ++c)
+            for (void* cell = own.Heads[c]; cell != nullptr;) {
+                void* next = linkOf(cell);
+                all.Classes[c]->free(cell);
+                cell = next;
+            }
+        all.Lock.Unlock();
+        own.Heads.fill(nullptr);
+        own.Bytes = 0;
+    }
+};
+thread_local SThreadCellsReturn CellsReturn;
+
 } // namespace
 #endif
 
@@ -53,8 +93,14 @@ void* allocSceneObject(std::size_t size)
 {
 #ifndef LUMORA_SCENE_POOL_OFF
     if (size != 0 && size <= SceneObjectMaxCellSize) {
-        SPools& all = pools();
         const std::size_t c = classOf(size);
+        SThreadCells& own = Cells;
+        if (void* cell = own.Heads[c]) {
+            own.Heads[c] = linkOf(cell);
+            own.Bytes -= (c + 1) * SceneObjectCellStep;
+            return cell;
+        }
+        SPools& all = pools();
         all.Lock.Lock();
         SClassPool*& pool = all.Classes[c];
         if (pool == nullptr)
@@ -82,9 +128,23 @@ void freeSceneObject(void* object, std::size_t size) noexcept
         return;
 #ifndef LUMORA_SCENE_POOL_OFF
     if (size != 0 && size <= SceneObjectMaxCellSize) {
+        const std::size_t c = classOf(size);
+        SThreadCells& own = Cells;
+        const std::size_t bytes = (c + 1) * SceneObjectCellStep;
+        if (!own.Gone && own.Bytes + bytes <= ThreadCacheBytes) {
+            if (!own.Registered) {
+                own.Registered = true;
+                // Constructed on first use: its destructor then runs at this thread's end.
+                static_cast<void>(&CellsReturn);
+            }
+            linkOf(object) = own.Heads[c];
+            own.Heads[c] = object;
+            own.Bytes += bytes;
+            return;
+        }
         SPools& all = pools();
         all.Lock.Lock();
-        all.Classes[classOf(size)]->free(object);
+        all.Classes[c]->free(object);
         all.Lock.Unlock();
         return;
     }

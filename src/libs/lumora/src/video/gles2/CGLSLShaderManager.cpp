@@ -45,6 +45,12 @@ CGLSLShaderManager::~CGLSLShaderManager()
     clearDriverSpecificResources();
 }
 
+void CGLSLShaderManager::clearDriverSpecificResources()
+{
+    ICodeShaderManager::clearDriverSpecificResources();
+    clearShaderCodes();
+}
+
 COpenGLES2Driver* CGLSLShaderManager::glDriver() const
 {
     // This manager is made by the OpenGL ES 2.0 driver only.
@@ -146,6 +152,13 @@ boost::intrusive_ptr<CGLSLShaderCode> CGLSLShaderManager::createShaderCode(const
         defines = "";
     if (getAdditionalConfigLength() == -1)
         initAdditionalConfig("glsl.config");
+    // The code name does not hold the preamble's option lines: codes made under other options
+    // are not handed out.
+    const std::uint32_t options = driver->getOptions() & (EVDO_GLSL_HIGHP | EVDO_GLSL_BIAS | EVDO_GLSL_FORCE_BIAS);
+    if (options != CodeCacheOptions) {
+        clearShaderCodes();
+        CodeCacheOptions = options;
+    }
 
     unsigned nameLength = 0;
     char* codeName = makeShaderCodeName(path, "", defines, &nameLength);
@@ -199,6 +212,8 @@ boost::intrusive_ptr<CGLSLShaderCode> CGLSLShaderManager::createShaderCode(const
     boost::intrusive_ptr<CGLSLShaderCode> code(new CGLSLShaderCode(codeName, sources, type, driver, hasDiscard, true));
     if (!code->isCompiled())
         return nullptr;
+    // Compiling is the costly part of a program (the same vertex source serves many).
+    addShaderCode(code);
     return code;
 }
 

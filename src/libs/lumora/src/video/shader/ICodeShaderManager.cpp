@@ -279,6 +279,11 @@ std::uint16_t ICodeShaderManager::removeUnusedShaderCodes()
     return CodeCache.removeAll(false);
 }
 
+void ICodeShaderManager::clearShaderCodes()
+{
+    CodeCache.removeAll(true);
+}
+
 std::uint16_t ICodeShaderManager::removeUnusedShaders()
 {
     const std::uint16_t removed = IShaderManager::removeUnusedShaders();

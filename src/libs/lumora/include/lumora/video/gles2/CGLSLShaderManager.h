@@ -45,6 +45,9 @@ public:
     // Programs still filed give up their OpenGL objects while the driver is whole.
     ~CGLSLShaderManager() override;
 
+    // The programs give up their OpenGL objects, and the cache its codes.
+    void clearDriverSpecificResources() override;
+
     // The name is not used: a shader file gives the program its name.
     boost::intrusive_ptr<IShader> createEmptyShader(const char* name) override;
 
@@ -60,7 +63,8 @@ public:
                                                const boost::intrusive_ptr<CGLSLShaderCode>& fragmentCode);
     // The cached code of that code name, else a code compiled from the file (or the path) behind
     // the preamble; null when the file is missing, cannot be read whole, or does not compile.
-    // New codes are not put into the cache.
+    // New codes are put into the cache, so programs that share a source compile it once; the
+    // cache is emptied when the driver's GLSL options (which the preamble follows) change.
     boost::intrusive_ptr<CGLSLShaderCode> createShaderCode(const char* path, E_SHADER_TYPE type, const char* defines,
                                                            io::IReadFile* file = nullptr);
     // Links a program under the next free id and files it; null when no id is free or the link
@@ -72,6 +76,9 @@ public:
 private:
     COpenGLES2Driver* glDriver() const;
     boost::intrusive_ptr<IShader> findShader(const char* name) const;
+
+    // The driver's GLSL option bits the cached codes were compiled under.
+    std::uint32_t CodeCacheOptions = 0;
 };
 
 } // namespace lumora::video

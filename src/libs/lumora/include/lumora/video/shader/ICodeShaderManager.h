@@ -77,6 +77,8 @@ public:
     // Files the code under (a copy of) its name; 0xFFFF when the name is taken.
     std::uint16_t addShaderCode(const boost::intrusive_ptr<IShaderCode>& code);
     std::uint16_t removeUnusedShaderCodes();
+    // Empties the cache; codes that programs hold live on with them.
+    void clearShaderCodes();
     // Programs first, then the codes only those programs and the cache held.
     std::uint16_t removeUnusedShaders() override;
 
