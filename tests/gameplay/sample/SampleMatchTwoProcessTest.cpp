@@ -228,10 +228,10 @@ private:
         if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !sync.IsStateReceived(me))
             return;
         if (world.Health(me) <= 0) {
-            if (!m_respawnAsked) {
-                sync.RequestRespawn(me);
-                m_respawnAsked = true;
-            }
+            // The host comes back at once, and a hit already on its way may kill it again
+            // before its next look: only a client's request, answered later, is waited for.
+            if (!m_respawnAsked)
+                m_respawnAsked = sync.RequestRespawn(me) == 0;
             return;
         }
         m_respawnAsked = false;
