@@ -33,6 +33,7 @@
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
+#include "vecta/Library.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
 #include "platform/Screen.h"
@@ -592,6 +593,9 @@ bool Application::NativeResume()
         ++g_ResumeRenderSkip;
         return false;
     }
+    // The glyph textures may be gone with the context the system took away in the background.
+    if (vecta::getDefaultContext())
+        vecta::clearGlyphTextureCaches(nullptr);
     Resume();
     g_enableRender = true;
     g_ResumeRenderSkip = 3;

@@ -233,22 +233,28 @@ void Hud::PreloadGameplayGlyphs()
 {
     if (!m_menus || m_menus->GetEnvironment().IsNullDriver())
         return;
-    std::vector<MenuBase*> screens;
-    auto add = [&screens](MenuBase* screen) {
+    // Every overlay of play preloads its glyphs; the armory and the lobby only lend their glyph
+    // fields' texts for the time of the preload and get them back.
+    std::vector<MenuBase*> preloaded;
+    auto add = [](std::vector<MenuBase*>& to, MenuBase* screen) {
         if (screen)
-            screens.push_back(screen);
+            to.push_back(screen);
     };
-    add(GetHintOverlay());
-    add(GetNameTags());
-    add(m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
+    add(preloaded, GetHintOverlay());
+    add(preloaded, GetNameTags());
+    add(preloaded, m_menus->GetMenuByName(kHudScreen, MenuManager::kAllMovies));
     if (m_multiplayer) {
-        for (char const* name : {"menu_deathInterface", "menu_weaponsSelector", "menu_matchLobby"})
-            add(m_menus->GetMenuByName(name, MenuManager::kAllMovies));
+        add(preloaded, GetMultiMessage());
+        add(preloaded, GetDeathScreen());
     } else {
-        add(GetDialogOverlay());
+        add(preloaded, GetDialogOverlay());
     }
+    std::vector<MenuBase*> saved = preloaded;
+    if (m_multiplayer)
+        for (char const* name : {"menu_weaponsSelector", "menu_matchLobby"})
+            add(saved, m_menus->GetMenuByName(name, MenuManager::kAllMovies));
     SavedTextBuffer buffer;
-    for (MenuBase* screen : screens)
+    for (MenuBase* screen : saved)
         screen->InitDynamicText(buffer, true);
     // The ammunition count shows its heading and every digit for the preload.
     vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
@@ -262,12 +268,12 @@ void Hud::PreloadGameplayGlyphs()
     }
     // Only the gameplay texts fill the glyph textures: what the menus before play left goes.
     vecta::clearGlyphTextureCaches(nullptr);
-    for (MenuBase* screen : screens)
+    for (MenuBase* screen : preloaded)
         screen->PreloadGlyphs();
     if (ammo.isValid())
         movie->preloadGlyphs(ammo);
     buffer.Rewind();
-    for (MenuBase* screen : screens)
+    for (MenuBase* screen : saved)
         screen->InitDynamicText(buffer, false);
     if (ammo.isValid())
         ammo.setText(ammoText.c_str());

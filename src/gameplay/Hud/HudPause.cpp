@@ -17,6 +17,7 @@
 #include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
+#include "vecta/Library.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void Hud::Pause(bool showMenu, bool pauseSounds)
     if (!showMenu || !m_menus)
         return;
     SetInInGameMenu(true);
+    // The in-game menu fills the glyph textures with its own texts.
+    vecta::clearGlyphTextureCaches(nullptr);
     if (MenuBase* background = m_menus->GetMenuByName(kBackground, MenuManager::kAllMovies))
         background->SetVisible(true);
     m_menus->PushMenu(m_menus->GetMenuByName(kInGameMenu, MenuManager::kAllMovies), MenuManager::kAllMovies);

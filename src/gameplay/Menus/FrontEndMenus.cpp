@@ -11,6 +11,7 @@
 #include "Data/Language.h"
 #include "Data/StringMgr.h"
 
+#include "vecta/Library.h"
 #include "vecta/text/EditTextCharacter.h"
 
 #include <algorithm>
@@ -274,8 +275,11 @@ void FrontEndMenus::OnLanguageChanged()
     mm->ProcessLocalization();
     StringMgr* strings = mm->GetEnvironment().GetStrings();
     int const language = strings ? strings->getCurrentLanguage() : LANGUAGE_EN;
-    if (m_wantedMovie == kMainMovie)
+    if (m_wantedMovie == kMainMovie) {
+        // The glyphs of the old language go; the new texts fill the textures again.
+        vecta::clearGlyphTextureCaches(nullptr);
         mm->SetGlobalVariable("isKorean", vecta::ASValue(language == LANGUAGE_KO), MenuManager::kCurrentMovie);
+    }
     vecta::g_disableEffectsOnText =
         language == LANGUAGE_JP || language == LANGUAGE_KO || language == LANGUAGE_CN || language == LANGUAGE_RU;
 }

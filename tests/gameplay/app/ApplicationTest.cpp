@@ -23,6 +23,10 @@
 
 #include "vnf/app/Globals.h"
 #include "vnf/events/CoreEvent.h"
+#include "vecta/Library.h"
+#include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +268,30 @@ TEST_F(ApplicationHeadless, NativePauseStopsFramesAndTheResumeIsRepostedWithinOn
     handleTabletEvent(0);
     EXPECT_TRUE(Application::g_enableRender);
     EXPECT_EQ(Application::g_ResumeRenderSkip, 3);
+}
+
+// The resume that takes effect empties the menus' glyph textures; the re-posted ones do not.
+TEST_F(ApplicationHeadless, TheResumeAfterANativePauseEmptiesTheGlyphTextures)
+{
+    StartUp();
+    // The Flash player runs as a loaded movie would have started it.
+    ASSERT_EQ(vecta::getDefaultContext(), nullptr);
+    vecta::initialize(vecta::InitializationParameters{});
+    auto stamp = [] {
+        vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+        vecta::TextureCache* cache = glyphs ? glyphs->getTextureCache() : nullptr;
+        return cache ? cache->resetStamp : ~std::uint64_t{0};
+    };
+    std::uint64_t const before = stamp();
+    EXPECT_NE(before, ~std::uint64_t{0});
+    handleTabletEvent(1);
+    handleTabletEvent(0);
+    EXPECT_EQ(stamp(), before) << "re-posted, not yet taken";
+    game->now += 16;
+    game->Update();
+    EXPECT_TRUE(Application::g_enableRender);
+    EXPECT_NE(stamp(), before) << "emptied as the resume took effect";
+    vecta::finalize();
 }
 
 TEST_F(ApplicationHeadless, NativePauseWhileLoadingStopsOnlyRendering)

@@ -17,9 +17,13 @@
 #include "Sound/SoundManager.h"
 #include "support/GameplayStateHost.h"
 #include "vnf/app/Globals.h"
+#include "vecta/script/PlayerContext.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -217,7 +221,12 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
         player->PressTrigger();
         sounds.calls.clear();
         hud.SetCustomMode(true);
+        vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+        ASSERT_TRUE(glyphs && glyphs->getTextureCache());
+        std::uint64_t const glyphStamp = glyphs->getTextureCache()->resetStamp;
         hud.Pause(c.showMenu, c.pauseSounds);
+        EXPECT_EQ(glyphs->getTextureCache()->resetStamp != glyphStamp, c.menu)
+            << "the in-game menu comes up over emptied glyph textures";
         Settle();
         EXPECT_EQ(hud.IsCustomMode(), !c.paused) << "a pause leaves the layout editor";
         if (HUDControl* root = hud.GetEngine()->GetRoot()) {

@@ -13,11 +13,15 @@
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "vecta/script/PlayerContext.h"
 #include "vecta/text/EditTextCharacter.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include "vntools/GameData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +246,30 @@ TEST_F(FrontEndMenusTest, KoreanSwitchesTextEffectsOffAndSetsTheMovieFlag)
     front->OnLanguageChanged();
     EXPECT_FALSE(Variable("isKorean"));
     EXPECT_FALSE(vecta::g_disableEffectsOnText);
+}
+
+// A new language over the main movie empties the glyph textures for the new texts; over the
+// multiplayer movie they stay.
+TEST_F(FrontEndMenusTest, ANewLanguageOverTheMainMovieEmptiesTheGlyphTextures)
+{
+    auto stamp = [] {
+        vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+        vecta::TextureCache* cache = glyphs ? glyphs->getTextureCache() : nullptr;
+        return cache ? cache->resetStamp : ~std::uint64_t{0};
+    };
+    Language(LANGUAGE_FR);
+    front->FocusGain();
+    std::uint64_t const before = stamp();
+    ASSERT_NE(before, ~std::uint64_t{0}) << "the player runs with a glyph texture";
+    front->OnLanguageChanged();
+    EXPECT_NE(stamp(), before) << "emptied over the main movie";
+
+    front->GoToMPMenu();
+    front->Update(16);
+    ASSERT_EQ(front->GetShownMovie(), FrontEndMenus::kMultiplayerMovie);
+    std::uint64_t const multiplayer = stamp();
+    front->OnLanguageChanged();
+    EXPECT_EQ(stamp(), multiplayer) << "kept over the multiplayer movie";
 }
 
 TEST_F(FrontEndMenusTest, WifiLossInTheMultiplayerMenusShowsTheErrorBox)

@@ -28,10 +28,12 @@ public:
 
     // The application's states as the data writer makes its machine.
     enum { kMenu = 1, kLoading = 2, kPlay = 4 };
+    // Game time a frame advances the clock by.
+    static constexpr int kFrameMs = 33;
 
     void Frame()
     {
-        now += 33;
+        now += kFrameMs;
         Update();
     }
     bool In(int state)

@@ -34,6 +34,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -48,6 +49,12 @@ constexpr int kScoreLimit = 3;
 constexpr int kTimeLimit = 30;
 constexpr float kShotDamage = 45.0f;
 constexpr auto kPeerLimit = std::chrono::seconds(120);
+// A peer runs its frames as fast as the machine lets it, so its clock outruns real time: a host
+// that spins while a starved client's messages come late would play the match out of time
+// before its score limit. While the match runs the clock goes at most this many times real
+// time, which keeps the time limit beyond the peer's own bound.
+constexpr int kClockRatio = 12;
+static_assert(std::chrono::seconds(std::chrono::minutes(kTimeLimit)) / kClockRatio > kPeerLimit, "the time limit is within reach");
 
 bool Expired(std::chrono::steady_clock::time_point deadline)
 {
@@ -154,13 +161,27 @@ private:
 
         bool met = false;
         bool statsShown = false;
+        auto const playStart = std::chrono::steady_clock::now();
+        long gameMs = 0;
+        long runningMs = 0;
+        std::chrono::steady_clock::time_point runningStart;
         while (!statsShown) {
             if (Expired(deadline)) {
                 Say("players " + std::to_string(sync->GetPlayerCount()) + " phase " +
-                    std::to_string(int(sync->GetMatchStateBlock().phase)));
+                    std::to_string(int(sync->GetMatchStateBlock().phase)) + " health " + std::to_string(world->Health(0)) + "/" +
+                    std::to_string(world->Health(1)) + " spawned " + std::to_string(int(sync->IsStateReceived(0))) + "/" +
+                    std::to_string(int(sync->IsStateReceived(1))) + " refused " + std::to_string(sync->GetRefusedCount()) +
+                    " malformed " + std::to_string(sync->GetMalformedCount()));
                 return Fail("the match did not end");
             }
+            if (sync->GetMatchStateBlock().phase == WS::PHASE_RUNNING) {
+                if (runningMs == 0)
+                    runningStart = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(runningStart + std::chrono::milliseconds(runningMs / kClockRatio));
+                runningMs += sampletest::SampleGame::kFrameMs;
+            }
             game.Frame();
+            gameMs += sampletest::SampleGame::kFrameMs;
             if (!met && sync->GetPlayerCount() == 2 && sync->IsStateReceived(0) && sync->IsStateReceived(1)) {
                 met = true;
                 WS::PlayerInfo const* other = sync->GetPlayerInfo(1 - sync->GetLocalPlayerId());
@@ -173,6 +194,10 @@ private:
                 return Fail("the error box came up");
         }
         Report(*sync);
+        Say("time left " + std::to_string(sync->GetTimeRemaining()) + " after " + std::to_string(gameMs) +
+            " ms of game time in " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - playStart).count()) +
+            " ms");
         // The other device may still wait for our last messages.
         auto const linger = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (!Expired(linger))
@@ -203,10 +228,10 @@ private:
         if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !sync.IsStateReceived(me))
             return;
         if (world.Health(me) <= 0) {
-            if (!m_respawnAsked) {
-                sync.RequestRespawn(me);
-                m_respawnAsked = true;
-            }
+            // The host comes back at once, and a hit already on its way may kill it again
+            // before its next look: only a client's request, answered later, is waited for.
+            if (!m_respawnAsked)
+                m_respawnAsked = sync.RequestRespawn(me) == 0;
             return;
         }
         m_respawnAsked = false;
@@ -335,6 +360,9 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     ASSERT_FALSE(h.empty()) << host->Output();
     ASSERT_FALSE(c.empty()) << client->Output();
     EXPECT_EQ(h.at("phase"), WS::PHASE_COMPLETED);
+    // The score limit ended it, not the time limit.
+    std::string const left = Said(host->Output(), "time left");
+    EXPECT_GT(left.empty() ? 0 : std::atoi(left.c_str()), 0) << host->Output();
     EXPECT_EQ(h, c);
     ASSERT_NE(h.at("side0"), h.at("side1"));
     EXPECT_NE(h.at("winner0"), h.at("winner1"));

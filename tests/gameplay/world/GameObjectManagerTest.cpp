@@ -1,11 +1,12 @@
 // The object-file reader and the metatypes index: resynchronising by record size, skipping
 // records that make no object, merging trigger-zone boxes, finding metatypes by name, and
-// initialising objects after what they depend on.
+// initialising objects after what they depend on, and telling the zones of new objects.
 #include "LevelFolder.h"
 
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelDataReader.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,75 @@ TEST(GameObjectManager, PartialInitialisationSkipsPooledObjectsButZonesRacksAndP
     for (GameObject* o : made)
         initialised.push_back((o->m_status & GameObject::INITIALIZED) != 0);
     EXPECT_EQ(initialised, (std::vector<bool>{false, true, true, false, true, false}));
+}
+
+// A trigger zone that writes down what it is told of.
+struct WatchingZone : TriggerZone {
+    WatchingZone(char const* name, std::vector<std::string>& log)
+        : TriggerZone(GameObject::kTypeTriggerZone, nullptr, nullptr), m_log(log)
+    {
+        m_name = name;
+    }
+    void OnObjectCreated(GameObject* object) override { m_log.push_back(m_name + " < " + object->m_name); }
+    std::vector<std::string>& m_log;
+};
+
+// What a walk of the whole list tells: every trigger zone in list order.
+std::vector<std::string> Told(GameObjectManager const& objects, GameObject const& created)
+{
+    std::vector<std::string> told;
+    for (GameObject* o = objects.Head(); o; o = o->m_next)
+        if (dynamic_cast<TriggerZone*>(o))
+            told.push_back(o->m_name + " < " + created.m_name);
+    return told;
+}
+
+// The zones told of a new object are those of the list as it is, in its order, after appends,
+// unlinks (the zone deleted), inserts, moves and a clear; a new zone is told of itself.
+TEST(GameObjectManager, EveryZoneOfTheListAsItIsIsToldOfANewObjectInListOrder)
+{
+    std::vector<std::string> log;
+    GameObjectManager objects(nullptr);
+    auto plain = [&objects](char const* name) {
+        auto* o = new GameObject(0, nullptr, nullptr);
+        o->m_name = name;
+        objects.Add(o, false);
+        return o;
+    };
+    auto zone = [&log](char const* name) { return new WatchingZone(name, log); };
+    auto tell = [&](GameObject* created, char const* step) {
+        log.clear();
+        objects.OnObjectCreated(created);
+        EXPECT_EQ(log, Told(objects, *created)) << step;
+    };
+
+    GameObject* p1 = plain("p1");
+    WatchingZone* z1 = zone("z1");
+    objects.Add(z1, false);
+    plain("p2");
+    WatchingZone* z2 = zone("z2");
+    objects.Add(z2, false);
+    tell(plain("c1"), "first");
+    ASSERT_EQ(log.size(), 2u);
+    tell(plain("c2"), "nothing new");
+    objects.Add(zone("z3"), false);
+    tell(plain("c3"), "a zone appended");
+    objects.Remove(z2);
+    delete z2;
+    tell(plain("c4"), "a zone unlinked and deleted");
+    objects.InsertAfter(zone("z4"), p1);
+    tell(plain("c5"), "a zone inserted");
+    objects.Remove(z1);
+    objects.Add(z1, false);
+    tell(plain("c6"), "a zone moved to the end");
+    WatchingZone* z5 = zone("z5");
+    objects.Add(z5, false);
+    tell(z5, "a new zone");
+    EXPECT_EQ(log.back(), "z5 < z5");
+    objects.Clear();
+    objects.Add(zone("z6"), false);
+    tell(plain("c7"), "after a clear");
+    EXPECT_EQ(log, (std::vector<std::string>{"z6 < c7"}));
 }
 
 } // namespace

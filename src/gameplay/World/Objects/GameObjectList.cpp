@@ -113,6 +113,27 @@ void GameObjectList::Clear()
     }
 }
 
+void GameObjectList::NotifyCreated(GameObject* created, bool (*watches)(GameObject const&))
+{
+    if (m_watchersVersion != m_version) {
+        m_watchers.clear();
+        m_watchersEnd = nullptr;
+        m_watchersVersion = m_version;
+        m_watchersAppends = m_appends - 1;
+    }
+    if (m_watchersAppends != m_appends) {
+        for (GameObject* o = m_watchersEnd ? m_watchersEnd->m_next : m_head; o; o = o->m_next) {
+            if (watches(*o))
+                m_watchers.push_back(o);
+            m_watchersEnd = o;
+        }
+        m_watchersAppends = m_appends;
+    }
+    // By index: a watcher that made objects of its own would extend the list under the walk.
+    for (std::size_t i = 0; i < m_watchers.size(); ++i)
+        m_watchers[i]->OnObjectCreated(created);
+}
+
 void GameObjectList::ClearCache()
 {
     m_caches.clear();

@@ -75,6 +75,13 @@ public:
     GameObject* Tail() const { return m_tail; }
     int CacheCount() const { return static_cast<int>(m_caches.size()); }
 
+protected:
+    // OnObjectCreated(created) of the listed objects for which watches answers true, in list
+    // order; watches must be the same at every call and answer the same for an object while it
+    // is listed. Those objects are kept in a list of their own, made again after an unlink or
+    // insert and extended by appends (a pool stage makes hundreds of objects, each told to all).
+    void NotifyCreated(GameObject* created, bool (*watches)(GameObject const&));
+
 private:
     GameObject* FirstMatch(IterationCondition* filter, bool includeRemoved);
     // True when the index answers this look-up: inside a scope, once a few look-ups in a row
@@ -97,6 +104,10 @@ private:
     std::vector<std::vector<GameObject*>> m_caches;
     std::uint32_t m_version = 0; // changes with every insert or unlink (appends aside)
     std::uint32_t m_appends = 0;
+    std::vector<GameObject*> m_watchers;
+    GameObject* m_watchersEnd = nullptr; // the last object looked at for them
+    std::uint32_t m_watchersVersion = 0;
+    std::uint32_t m_watchersAppends = 0;
     int m_indexScopes = 0;
     bool m_indexBuilt = false;
     bool m_keepIndex = false;

@@ -308,8 +308,8 @@ GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
 
 void GameObjectManager::OnObjectCreated(GameObject* object)
 {
-    for (GameObject* o = Head(); o; o = o->m_next)
-        o->OnObjectCreated(object);
+    // Only trigger zones answer a creation.
+    NotifyCreated(object, [](GameObject const& o) { return dynamic_cast<TriggerZone const*>(&o) != nullptr; });
 }
 
 void GameObjectManager::OnCharacterSpawned(GameObject* character)

@@ -2137,6 +2137,27 @@ TEST_F(LevelMatchWithMatchScreensUnderApplication, TheStatisticsComeUpWithThePla
     EXPECT_EQ(Depth(), 1) << "the player's return took nothing else onto the movie";
 }
 
+// The player standing again behind the end-of-match statistics gets his controls updated, but
+// the game stays paused under them: the statistics button, off, does not take them away.
+TEST_F(LevelMatchWithMatchScreensUnderApplication, TheStatisticsStayUpOverThePlayerStandingBehindThem)
+{
+    game->m_inGameMenuMovieId = kMovie;
+    Kill();
+    Frames(1);
+    ASSERT_EQ(Top(), armoryScreen);
+    sync->RequestStopMatch();
+    Frames(2);
+    ASSERT_EQ(Top(), statsScreen);
+    ASSERT_FALSE(player->IsDead());
+    ASSERT_TRUE(statsScreen->IsVisible());
+    int const updates = game->m_playerControlUpdates;
+    Frames(12);
+    EXPECT_GE(game->m_playerControlUpdates, updates + 12) << "the controls are updated behind the statistics";
+    EXPECT_TRUE(game->IsGamePaused());
+    EXPECT_EQ(Top(), statsScreen);
+    EXPECT_EQ(Depth(), 1);
+}
+
 // Play started from the lobby (no time limit: at once) takes the lobby off the movie. Without a
 // time limit the lobby's clip has no countdown to hear.
 TEST_F(LevelMatchWithMatchScreens, PlayStartedFromTheLobbyTakesTheLobbyOffTheMovie)

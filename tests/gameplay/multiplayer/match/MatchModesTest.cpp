@@ -101,6 +101,14 @@ std::vector<ModeRow> const kModes = {
          f.sync->Update(70000);
      },
      {1, 1}, {1, 1, 0}, {0, 0, 0}, WS::PHASE_RUNNING, 0},
+    {"team deathmatch: time-out ends it with the leader below the score limit", MMS::GAME_MODE_TEAM_DEATHMATCH, 3, 1, 0,
+     [](HostFixture& f) {
+         f.sync->CountKill(0, 1, false);
+         f.sync->Update(69000);
+         EXPECT_FALSE(f.sync->IsMatchFinished()) << "a second to play";
+         f.sync->Update(1000);
+     },
+     {1, 0}, {1, 0, 0}, {0, 0, 0}, WS::PHASE_COMPLETED, 0b101},
 };
 
 std::string PhaseName(int phase)

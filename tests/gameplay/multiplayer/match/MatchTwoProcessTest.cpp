@@ -40,9 +40,16 @@ namespace {
 constexpr char kRoleVariable[] = "VN_MATCH_PEER";
 constexpr char kPortVariable[] = "VN_MATCH_PORT";
 constexpr int kScoreLimit = 3;
+constexpr int kTimeLimit = 10;
 constexpr int kFrameMs = 50;
 constexpr float kShotDamage = 45.0f;
 constexpr auto kPeerLimit = std::chrono::seconds(100);
+// A peer's frames run as fast as the machine lets them, so its clock outruns real time: a host
+// that spins while a starved client's messages come late would play the match out of time
+// before its score limit. While the match runs the clock goes at most this many times real
+// time, which keeps the time limit beyond the peer's own bound.
+constexpr int kClockRatio = 5;
+static_assert(std::chrono::seconds(std::chrono::minutes(kTimeLimit)) / kClockRatio > kPeerLimit, "the time limit is within reach");
 
 gd::LevelOptions MatchLevel()
 {
@@ -115,7 +122,7 @@ public:
             settings.SetWorldId(folder.DescriptorId());
             settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
             settings.SetScoreLimit(kScoreLimit);
-            settings.SetTimeLimit(10);
+            settings.SetTimeLimit(kTimeLimit);
             settings.SetMaxPlayers(2);
         } else {
             // The client learns the level and the rules from the host.
@@ -143,8 +150,10 @@ public:
         std::printf("PEER loaded world %d as player %d\n", gameplay.WorldToLoad(), sync.GetLocalPlayerId());
         std::fflush(stdout);
 
-        // Play: frames of 50 ms of game time, as fast as the machine goes.
+        // Play: frames of 50 ms of game time, as fast as the machine goes until the match runs.
         bool statsShown = false;
+        int runningMs = 0;
+        std::chrono::steady_clock::time_point runningStart;
         while (!statsShown) {
             if (Expired(deadline)) {
                 std::printf("PEER players %d phase %d refused %u malformed %u\n", sync.GetPlayerCount(),
@@ -152,6 +161,12 @@ public:
                 return Fail("the match did not end");
             }
             Pump();
+            if (sync.GetMatchStateBlock().phase == WS::PHASE_RUNNING) {
+                if (runningMs == 0)
+                    runningStart = std::chrono::steady_clock::now();
+                std::this_thread::sleep_until(runningStart + std::chrono::milliseconds(runningMs / kClockRatio));
+                runningMs += kFrameMs;
+            }
             gameplay.Update(kFrameMs);
             ScriptPlayer(gameplay);
             GameplayHud* hud = gameplay.GetHud();
@@ -206,10 +221,10 @@ private:
         if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !sync.IsStateReceived(me))
             return;
         if (world.Health(me) <= 0) {
-            if (!m_respawnAsked) {
-                sync.RequestRespawn(me);
-                m_respawnAsked = true;
-            }
+            // The host comes back at once, and a hit already on its way may kill it again
+            // before its next look: only a client's request, answered later, is waited for.
+            if (!m_respawnAsked)
+                m_respawnAsked = sync.RequestRespawn(me) == 0;
             return;
         }
         m_respawnAsked = false;

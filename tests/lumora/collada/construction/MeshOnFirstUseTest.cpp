@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace constructiontest {
@@ -232,6 +233,50 @@ TEST_F(MeshOnFirstUse, EveryBuiltNodeIsHeldByItsParentAlone)
         alone.reset();
         EXPECT_EQ(db.getResFile()->getReferenceCount(), before);
     }
+}
+
+// Nodes of the file being built take their holds on it, and first-use mesh nodes on their
+// material, from batches. Past a batch, and across runs of one material and another, every
+// node still has exactly one hold of each, and none is left over when the build returns.
+TEST_F(MeshOnFirstUse, EveryNodeHoldsTheFileAndItsMaterialOnceWhateverTheBatches)
+{
+    // Runs of material 0, then 1, then 0 again.
+    const auto materialOf = [](int i) { return i >= 70 && i < 100 ? 1 : 0; };
+    const auto write = [&](const char* name, int nodes) {
+        lsdb::Database d = lsdb::ManyNodesDatabase(nodes);
+        d.Materials.push_back(lsdb::Material{"m1", {}, {}, 0, {}});
+        for (int i = 0; i < nodes; ++i)
+            d.VisualScenes[0].Nodes[i].Instances = {lsdb::GeometryInstance("#quad", {materialOf(i)})};
+        Write(name, d);
+    };
+    write("few.lsdb", 3);
+    write("many.lsdb", 150);
+    int added[2] = {};
+    int index = 0;
+    for (const auto& [name, nodes] : {std::pair<const char*, int>{"few.lsdb", 3}, {"many.lsdb", 150}}) {
+        SCOPED_TRACE(name);
+        CColladaDatabase db(name);
+        ASSERT_TRUE(db.isLoaded());
+        const int before = db.getResFile()->getReferenceCount();
+        boost::intrusive_ptr<CRootSceneNode> root = db.constructScene(Driver.get(), 0);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->getChildren().size(), static_cast<std::size_t>(nodes));
+        added[index++] = db.getResFile()->getReferenceCount() - before;
+
+        int users[2] = {};
+        for (int i = 0; i < nodes; ++i)
+            ++users[materialOf(i)];
+        for (int m = 0; m < (nodes > 70 ? 2 : 1); ++m) {
+            boost::intrusive_ptr<video::CMaterial> material = root->getMaterial(db, db.getMaterial(m), Driver.get());
+            ASSERT_TRUE(material);
+            // The root's cache, this pointer and each node using it.
+            EXPECT_EQ(material->getReferenceCount(), 2 + users[m]) << m;
+        }
+        root.reset();
+        EXPECT_EQ(db.getResFile()->getReferenceCount(), before);
+    }
+    // A group and its mesh node per node record; the rest does not grow with the scene.
+    EXPECT_EQ(added[1] - added[0], 2 * (150 - 3));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "vntools/SampleMenus.h"
 
 #include "vntools/LevelFile.h"
+#include "vntools/LsdbPostEffects.h"
 #include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
 #include "vntools/StateMachineFile.h"
@@ -306,10 +307,14 @@ SampleData MakeSampleData()
                                                  "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
-                                                 kIrradianceFile,   kLightSceneFile};
+                                                 kIrradianceFile,   kLightSceneFile,
+                                                 vntools::lsdb::PostEffectsFileName};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
-    std::vector<std::pair<std::string, std::string>> const shaders = SampleShaders();
+    std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
+    // The post effects' programs, found by base name like the sample's own.
+    for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
+        shaders.push_back({"data/shaders/" + name.substr(name.find_last_of('/') + 1), source});
     for (auto const& [dvd, source] : shaders)
         names.push_back({dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))});
     std::vector<gd::File> const soldierFiles = SoldierFiles();
@@ -507,6 +512,7 @@ SampleData MakeSampleData()
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
         {kLightSceneFile, database(LightScene())},
+        {vntools::lsdb::PostEffectsFileName, database(vntools::lsdb::PostEffectsDatabase())},
     };
     std::map<std::string, std::string> hud;
     for (auto& [file, content] : SampleHudFiles(id))

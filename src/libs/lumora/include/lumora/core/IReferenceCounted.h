@@ -18,15 +18,24 @@ public:
     virtual ~IReferenceCounted() = default;
 
     void grab() const noexcept { ReferenceCounter.fetch_add(1, std::memory_order_relaxed); }
+    // n references (n > 0) in one locked operation, for a holder that hands them out one by one
+    // and gives back what is left with dropMany().
+    void grabMany(int n) const noexcept { ReferenceCounter.fetch_add(n, std::memory_order_relaxed); }
+    // The first reference of an object still at 0 that no other thread can reach yet: a plain
+    // store, not a locked add. Whoever hands the object on publishes it as any new object.
+    void grabFirst() const noexcept { ReferenceCounter.store(1, std::memory_order_relaxed); }
 
     // Returns true when this call destroyed the object.
     bool drop() const { return dropAndCount() == 0; }
 
     // Takes one reference away and answers how many are left (0: the object is gone). For
     // classes whose release does more depending on the count that remains.
-    int dropAndCount() const
+    int dropAndCount() const { return dropMany(1); }
+
+    // Takes n references (n > 0) away in one operation; answers what dropAndCount() does.
+    int dropMany(int n) const
     {
-        const int left = ReferenceCounter.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        const int left = ReferenceCounter.fetch_sub(n, std::memory_order_acq_rel) - n;
         if (left != 0)
             return left;
         IReferenceCounted* self = const_cast<IReferenceCounted*>(this);

@@ -19,6 +19,18 @@ public:
 
     int getReferenceCount() const noexcept { return ReferenceCounter.load(std::memory_order_relaxed); }
 
+    // n references (n > 0) taken or given back in one locked operation, for a holder that hands
+    // them out one by one. The drop that brings the count to 0 destroys as the last release does.
+    void grabMany(int n) const noexcept { ReferenceCounter.fetch_add(n, std::memory_order_relaxed); }
+    void dropMany(int n) const
+    {
+        if (ReferenceCounter.fetch_sub(n, std::memory_order_acq_rel) != n)
+            return;
+        T* self = const_cast<T*>(static_cast<T const*>(this));
+        self->~T();
+        ::operator delete(static_cast<void*>(self));
+    }
+
     static void* operator new(std::size_t size) { return allocateBlock(size); }
     // new (extraBytes) T(...): the object followed by extraBytes of its own data.
     static void* operator new(std::size_t size, std::size_t extraBytes) { return allocateBlock(size + extraBytes); }

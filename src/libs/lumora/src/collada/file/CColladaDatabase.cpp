@@ -8,6 +8,7 @@
 #include "vnf/text/String.h"
 
 #include <cstring>
+#include <utility>
 
 namespace lumora::collada {
 
@@ -102,8 +103,18 @@ CColladaDatabase::CColladaDatabase(const boost::intrusive_ptr<CResFile>& file,
 {
 }
 
+CColladaDatabase::CColladaDatabase(boost::intrusive_ptr<CResFile>&& file, CColladaFactory* factory)
+    : File(std::move(file)), Factory(orDefault(factory))
+{
+}
+
 CColladaDatabase::CColladaDatabase(const CColladaDatabase& other)
     : File(other.File), Factory(other.Factory)
+{
+}
+
+CColladaDatabase::CColladaDatabase(CColladaDatabase&& other) noexcept
+    : File(std::move(other.File)), Factory(other.Factory)
 {
 }
 

@@ -52,13 +52,34 @@ struct SConstructionBudget {
     bool Reported = false;
     // The file of the handle the outside call was made on: it stays loaded until the call
     // returns, so what was found in it may be remembered until then.
-    const CResFile* Owner = nullptr;
+    CResFile* Owner = nullptr;
     // The last geometry instance of that file whose mesh was left to first use; instances
     // naming the same URL skip the look-ups.
     std::uint32_t LastUrl = 0;
     const SGeometry* LastGeometry = nullptr;
     const SMesh* LastMesh = nullptr;
+    // Holds taken in batches and handed to the nodes one by one: each node of the owner's file
+    // keeps the file, and a first-use mesh node its material. One locked operation per batch
+    // instead of one per hold; what is left goes back when the outside call returns.
+    int FileHolds = 0;
+    video::CMaterial* Material = nullptr;
+    int MaterialHolds = 0;
+    // The material above is what Root's cache gives for that record of the owner's file.
+    boost::intrusive_ptr<CRootSceneNode> MaterialRoot;
+    const SMaterial* MaterialRecord = nullptr;
+
+    void giveBackHolds()
+    {
+        if (FileHolds != 0)
+            Owner->dropMany(std::exchange(FileHolds, 0));
+        if (MaterialHolds != 0)
+            Material->dropMany(std::exchange(MaterialHolds, 0));
+        Material = nullptr;
+        MaterialRecord = nullptr;
+        MaterialRoot.reset();
+    }
 };
+constexpr int HoldBatch = 64;
 thread_local SConstructionBudget Budget;
 
 // One call from outside; the budget counts everything built until it returns.
@@ -77,6 +98,7 @@ public:
     ~SConstructionScope()
     {
         if (--Budget.Scopes == 0) {
+            Budget.giveBackHolds();
             Budget.Owner = nullptr;
             Budget.LastUrl = 0;
         }
@@ -108,6 +130,20 @@ public:
 private:
     bool Ok = false;
 };
+
+// A handle on db for a node to keep. On the owner's file its hold comes from the batch.
+CColladaDatabase nodeHandle(const CColladaDatabase& db)
+{
+    CResFile* file = db.getResFile().get();
+    if (file == nullptr || file != Budget.Owner)
+        return db;
+    if (Budget.FileHolds == 0) {
+        file->grabMany(HoldBatch);
+        Budget.FileHolds = HoldBatch;
+    }
+    --Budget.FileHolds;
+    return CColladaDatabase(boost::intrusive_ptr<CResFile>(file, false), db.getFactory());
+}
 
 // A node being built. One made here for the default factory is held without a reference: no
 // one else knows it yet, so it may sit at a count of 0 until its parent's list takes the first
@@ -161,11 +197,8 @@ public:
                 parent.addChild(Held);
             return;
         }
-        // addChild's reference, the list's, is the node's first; it takes every node but
-        // the parent itself, which a fresh node cannot be.
-        boost::intrusive_ptr<scene::ISceneNode> first(std::exchange(Fresh, nullptr), false);
-        parent.addChild(first);
-        first.detach();
+        // The list's reference is the node's first.
+        parent.addFreshChild(std::exchange(Fresh, nullptr));
     }
 
 private:
@@ -204,6 +237,40 @@ SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const
     if (found.Other.isLoaded())
         found.Record = found.Other.getMaterial(db.urlId(instance.Url));
     return found;
+}
+
+// The material of an instance, for a first-use mesh node. The root's cache gives the same
+// material for a record each time within one outside call (it only grows while nodes are
+// built), so for the owner's file the last one is handed out again from a batch of holds.
+boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& db, const SInstanceMaterial& instance,
+                                                        const boost::intrusive_ptr<CRootSceneNode>& root,
+                                                        video::IVideoDriver* driver, bool remembered)
+{
+    const char* file = db.text(instance.File);
+    const bool same = file == nullptr || file[0] == 0;
+    if (remembered && same && Budget.MaterialHolds != 0 && Budget.MaterialRoot == root &&
+        Budget.MaterialRecord == db.getMaterial(instance.Index)) {
+        // One hold always stays with the batch, so the material outlives the cache entry.
+        if (Budget.MaterialHolds == 1) {
+            Budget.Material->grabMany(HoldBatch);
+            Budget.MaterialHolds += HoldBatch;
+        }
+        --Budget.MaterialHolds;
+        return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
+    }
+    const SInstanceMaterialRecord record = instanceMaterialRecord(db, instance);
+    boost::intrusive_ptr<video::CMaterial> material = record.build(root.get(), driver);
+    if (remembered && same && material && record.Record != nullptr) {
+        if (Budget.MaterialHolds != 0)
+            Budget.Material->dropMany(std::exchange(Budget.MaterialHolds, 0));
+        Budget.Material = material.get();
+        Budget.Material->grabMany(HoldBatch);
+        Budget.MaterialHolds = HoldBatch;
+        Budget.MaterialRecord = record.Record;
+        if (Budget.MaterialRoot != root)
+            Budget.MaterialRoot = root;
+    }
+    return material;
 }
 
 // A geometry instance's node whose mesh is made on first use, when that cannot be told from
@@ -251,8 +318,8 @@ SBuiltNode constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDr
     boost::intrusive_ptr<video::CMaterial> material;
     const auto materials = db.get(instance.Materials, instance.MaterialCount);
     if (!materials.empty())
-        material = instanceMaterialRecord(db, materials[0]).build(root.get(), driver);
-    return SBuiltNode(new CMeshSceneNode(db, driver, *geometry, *mesh, instance, std::move(material)));
+        material = instanceMaterial(db, materials[0], root, driver, remembered);
+    return SBuiltNode(new CMeshSceneNode(nodeHandle(db), driver, *geometry, *mesh, instance, std::move(material)));
 }
 
 } // namespace
@@ -373,7 +440,7 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
     SBuiltNode made;
     if (!node->Billboard && typeid(*factory) == typeid(CColladaFactory)) {
         // What the default factory's hook makes, without the reference it would hand back.
-        made = SBuiltNode(new CSceneNode(db, node));
+        made = SBuiltNode(new CSceneNode(nodeHandle(db), node));
     } else {
         boost::intrusive_ptr<scene::ISceneNode> hooked;
         if (node->Billboard)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 namespace lumora::collada {
 
@@ -17,13 +18,14 @@ bool isType(std::uint32_t type, const char (&code)[5])
 
 } // namespace
 
-CSceneNode::CSceneNode(const CColladaDatabase& database, const SNode* record)
-    : CEmptySceneNode(0), collada::IObject(database, record ? database.text(record->Id) : nullptr), Record(record)
+CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
+    : CEmptySceneNode(0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
+      Record(record)
 {
     ID = 0;
     if (record == nullptr)
         return;
-    const char* name = database.text(record->Name);
+    const char* name = Database.text(record->Name);
     setName(name ? name : "");
     setPosition(core::vector3df(record->Position[0], record->Position[1], record->Position[2]));
     setRotation(core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]));

@@ -6,6 +6,7 @@
 
 #include "scene/node/SceneNodeMath.h"
 
+#include <cassert>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -270,6 +271,20 @@ void ISceneNode::addChild(const boost::intrusive_ptr<ISceneNode>& child)
     // The list's reference.
     node->grab();
     node->remove();
+    linkChild(node);
+}
+
+void ISceneNode::addFreshChild(ISceneNode* child)
+{
+    if (child == nullptr || child == this)
+        return;
+    assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
+    child->grabFirst();
+    linkChild(child);
+}
+
+void ISceneNode::linkChild(ISceneNode* node)
+{
     Children.push_back(*node);
     node->setParent(this);
 

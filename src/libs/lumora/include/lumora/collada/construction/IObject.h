@@ -4,6 +4,8 @@
 // points into stay loaded for as long as the object lives.
 #include "lumora/collada/file/CColladaDatabase.h"
 
+#include <utility>
+
 namespace lumora::collada {
 
 class IObject {
@@ -11,6 +13,10 @@ public:
     IObject() = default;
     explicit IObject(const CColladaDatabase& database, const char* id = nullptr)
         : Database(database), Id(id ? id : "")
+    {
+    }
+    explicit IObject(CColladaDatabase&& database, const char* id = nullptr)
+        : Database(std::move(database)), Id(id ? id : "")
     {
     }
 

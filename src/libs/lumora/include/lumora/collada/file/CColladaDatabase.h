@@ -69,7 +69,11 @@ public:
                      CColladaFactory* factory = nullptr);
     explicit CColladaDatabase(const boost::intrusive_ptr<CResFile>& file,
                               CColladaFactory* factory = nullptr);
+    // Takes over the hold `file` carries.
+    explicit CColladaDatabase(boost::intrusive_ptr<CResFile>&& file, CColladaFactory* factory = nullptr);
     CColladaDatabase(const CColladaDatabase& other);
+    // Like a copy (the kept objects stay with other), but the hold on the file moves over.
+    CColladaDatabase(CColladaDatabase&& other) noexcept;
     CColladaDatabase& operator=(const CColladaDatabase& other);
     ~CColladaDatabase();
 

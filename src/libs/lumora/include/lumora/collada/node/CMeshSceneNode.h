@@ -35,7 +35,7 @@ public:
     // The mesh of `geometry` (whose mesh record is `mesh`) with `instance`'s material is made on
     // first use. For a geometry of `database` whose group buffers are made already, with the
     // default factory.
-    CMeshSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
+    CMeshSceneNode(CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
                    const SMesh& mesh, const SInstanceGeometry& instance,
                    boost::intrusive_ptr<video::CMaterial> material);
     ~CMeshSceneNode() override;

@@ -15,7 +15,7 @@ public:
     static constexpr scene::E_SCENE_NODE_TYPE Type = static_cast<scene::E_SCENE_NODE_TYPE>(vnf::FourCC("daen"));
 
     // With a record the node takes its name and rest transformation.
-    CSceneNode(const CColladaDatabase& database, const SNode* record);
+    CSceneNode(CColladaDatabase database, const SNode* record);
     ~CSceneNode() override;
 
     const SNode* getNodeRecord() const { return Record; }

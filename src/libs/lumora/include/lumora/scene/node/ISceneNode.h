@@ -125,6 +125,9 @@ public:
 
     // Ignores an empty child and the node itself; moves a child that has another parent.
     virtual void addChild(const boost::intrusive_ptr<ISceneNode>& child);
+    // addChild for a node just made: no parent, a count of 0, known to no other thread. The
+    // list's reference is its first and is set without a locked operation.
+    void addFreshChild(ISceneNode* child);
     // False when child is not a child of this node.
     virtual bool removeChild(const boost::intrusive_ptr<ISceneNode>& child);
     virtual void removeAll();
@@ -250,6 +253,8 @@ private:
     struct SSetSceneManager;
 
     void setParent(ISceneNode* parent);
+    // The rest of addChild, once the list's reference is taken.
+    void linkChild(ISceneNode* node);
 };
 
 inline bool isEffectivelyVisible(std::uint32_t flags)

@@ -1,0 +1,65 @@
+// On Mesa, the program started on the sample data to its main menu finds every effect its post
+// effects ask for: none is the pink placeholder and none is reported missing.
+#include "gameplay/sample/SampleProgram.h"
+#include "lumora/collada/file/DatabaseFixture.h"
+
+#include "Effects/DecimatedEffect.h"
+#include "Effects/EffectParam.h"
+#include "Effects/PostEffects.h"
+
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// What the renderer stands for: its name, or why there is none.
+std::string RendererOf(lumora::video::CMaterial const* material)
+{
+    if (!material)
+        return "no material";
+    lumora::video::CMaterialRenderer const* renderer = material->getMaterialRenderer().get();
+    return renderer && renderer->getName() ? renderer->getName() : "no renderer";
+}
+
+TEST(SampleEffects, EveryEffectThePostEffectsAskForIsInTheSampleData)
+{
+    lsdbtest::LogCapture log;
+    bool menus = false, made = false;
+    std::string placeholders;
+    bool const ready = sampletest::RunSampleProgram(false, nullptr, [&](sampletest::SampleGame& game) {
+        menus = game.RunUntil(sampletest::SampleGame::kMenu, 60);
+        PostEffects* effects = PostEffects::s_instance;
+        made = effects != nullptr;
+        if (!effects)
+            return;
+        auto check = [&](std::string const& what, lumora::video::CMaterial const* material) {
+            std::string const renderer = RendererOf(material);
+            if (!material || renderer == "no renderer" || renderer.find("PinkWireFrame") != std::string::npos)
+                placeholders += what + ": " + renderer + "\n";
+        };
+        for (int i = 0; i < PostEffects::Count; ++i) {
+            auto const id = static_cast<PostEffects::EPostEffects>(i);
+            check(PostEffects::KindName(id), effects->Effect(id).GetMaterial().get());
+        }
+        DecimatedEffect const* const decimated[] = {effects->GetInfraEffect(), effects->GetNukeEffect()};
+        for (DecimatedEffect const* effect : decimated)
+            for (int stage = 0; effect && stage < 3; ++stage)
+                check(std::string("decimated stage ") + std::to_string(stage + 1), effect->GetStageMaterial(stage));
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    EXPECT_TRUE(menus);
+    ASSERT_TRUE(made) << "the program made no post effects";
+    EXPECT_EQ(placeholders, "");
+    std::string missing;
+    for (std::string const& line : log->at(lumora::ELL_ERROR))
+        if (line.find("not found in databease") != std::string::npos)
+            missing += line + "\n";
+    EXPECT_EQ(missing, "");
+}
+
+} // namespace
