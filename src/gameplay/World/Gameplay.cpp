@@ -28,6 +28,7 @@
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelResource.h"
 #include "World/Level/WorldDescriptor.h"
+#include "vecta/Library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -577,6 +578,8 @@ bool Gameplay::IsMultiplayerLevel() const
 
 void Gameplay::PushLoadingScreen()
 {
+    // The loading screen fills the glyph textures with its own texts.
+    vecta::clearGlyphTextureCaches(nullptr);
     if (!m_hud || !m_worldDescriptor)
         return;
     WorldDescriptor const& d = *m_worldDescriptor;

@@ -16,12 +16,16 @@
 #include "World/World.h"
 #include "World/Level/LevelResource.h"
 #include "World/Level/WorldDescriptor.h"
+#include "vecta/Library.h"
 #include "vecta/script/ASMethodMap.h"
+#include "vecta/text/GlyphProvider.h"
+#include "vecta/text/GlyphTextureCache.h"
 #include "vnf/console/Console.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -583,6 +587,34 @@ TEST(LevelLoad, ALevelRegistersTheNativesOfItsKindOfPlay)
     }
     vecta::clearStandardMethodMap();
     vecta::standardMethodMapInit();
+}
+
+// The loading screen, the load's first stage, comes up over emptied glyph textures.
+TEST(LevelLoad, TheLoadingScreenEmptiesTheGlyphTextures)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    ASSERT_EQ(vecta::getDefaultContext(), nullptr);
+    vecta::initialize(vecta::InitializationParameters{});
+    auto stamp = [] {
+        vecta::GlyphProvider* glyphs = vecta::getGlyphProvider(vecta::getDefaultContext());
+        vecta::TextureCache* cache = glyphs ? glyphs->getTextureCache() : nullptr;
+        return cache ? cache->resetStamp : ~std::uint64_t{0};
+    };
+    std::uint64_t const before = stamp();
+    ASSERT_NE(before, ~std::uint64_t{0}) << "the player runs with a glyph texture";
+    {
+        Gameplay gameplay(gametest::Machine(), gametest::Record());
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        gameplay.LoadWorld();
+        ASSERT_NE(gameplay.GetHud(), nullptr);
+        EXPECT_EQ(gameplay.GetHud()->m_loadingScreens, 1);
+        EXPECT_NE(stamp(), before) << "emptied as the loading screen came up";
+        gameplay.QuitToMenu();
+        gameplay.FocusLost();
+    }
+    vecta::finalize();
 }
 
 // A stage checks a file once however many models it makes of it; what it found missing it
