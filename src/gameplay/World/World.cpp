@@ -514,6 +514,7 @@ bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
                           ? d.checkPointObjectFiles[static_cast<std::size_t>(m_checkPointIndex)]
                           : -1;
     bool found = first == -1;
+    GameObjectManager::FileLoadScope files(*m_gameObjectManager);
     for (std::int32_t file : d.objectFiles) {
         found = found || file == first;
         if (found && !m_gameObjectManager->Load(file))
