@@ -55,7 +55,7 @@ void Character::Load(Structs::Character const& r)
         if (d < r.healthByDifficulty.size())
             m_health = static_cast<float>(r.healthByDifficulty[d]);
     }
-    m_resistances = r.reals;
+    m_resistances.assign(r.reals.begin(), r.reals.end());
     m_characterFlags = m_initialCharacterFlags = static_cast<std::uint32_t>(r.CharacterFlags());
     m_maxHealth = static_cast<int>(m_health);
 
@@ -85,7 +85,7 @@ void Character::Load(Structs::Character const& r)
         m_fpArms = SpawnOwnObject(r.ArmsMetatype());
     GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
     // Weapons: one spawned object per entry when the level can make them; the slots exist either way.
-    m_weaponMetatypes = r.weapons;
+    m_weaponMetatypes.assign(r.weapons.begin(), r.weapons.end());
     m_weapons.assign(r.weapons.size(), nullptr);
     for (std::size_t i = 0; i < r.weapons.size(); ++i)
         m_weapons[i] = SpawnOwnObject(r.weapons[i]);

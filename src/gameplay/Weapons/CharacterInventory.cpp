@@ -12,7 +12,7 @@ namespace {
 constexpr int kStoryReserve = 100;
 constexpr int kSkillMoreAmmo = 6;
 
-int Entry(std::vector<std::int32_t> const& list, int index, int fallback)
+int Entry(Structs::Ints const& list, int index, int fallback)
 {
     return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : fallback;
 }

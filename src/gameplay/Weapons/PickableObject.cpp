@@ -28,8 +28,8 @@ void PickableObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     std::vector<int> kinds, amounts;
     int halfWidth = 0;
     if (r) {
-        kinds = r->pickupLists[0];
-        amounts = r->pickupLists[1];
+        kinds.assign(r->pickupLists[0].begin(), r->pickupLists[0].end());
+        amounts.assign(r->pickupLists[1].begin(), r->pickupLists[1].end());
         halfWidth = r->pickupFlag;
     }
     TriggerZone::Load(std::move(record));

@@ -121,7 +121,7 @@ bool Weapon::LoadData(Structs::Weapon const& r)
     m_armsStateFlag = r.Param(31) != 0;
     m_lockRangeHip = r.Param(32);
     m_lockRangeIronSight = r.Param(33);
-    m_hitZoneDamageScale = r.reals;
+    m_hitZoneDamageScale.assign(r.reals.begin(), r.reals.end());
     m_rocketHoming = r.Param(35);
     m_rocketHoming2 = r.Param(36);
     m_reserved = r.Param(37);

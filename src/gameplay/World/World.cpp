@@ -514,6 +514,7 @@ bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
                           ? d.checkPointObjectFiles[static_cast<std::size_t>(m_checkPointIndex)]
                           : -1;
     bool found = first == -1;
+    GameObjectManager::FileLoadScope files(*m_gameObjectManager);
     for (std::int32_t file : d.objectFiles) {
         found = found || file == first;
         if (found && !m_gameObjectManager->Load(file))
@@ -655,10 +656,10 @@ void World::ClearMetatypeConditions()
 void World::CacheMetatypeConditions()
 {
     ClearMetatypeConditions();
-    auto const cache = [this](int metatype) {
-        auto filter = std::make_unique<IterationConditionMetatype>(metatype);
-        m_gameObjectManager->CreateCache(*filter);
-        m_metatypeConditions[metatype] = std::move(filter);
+    // Cached in one walk of the objects, in this order.
+    std::vector<std::unique_ptr<IterationConditionMetatype>> filters;
+    auto const cache = [&filters](int metatype) {
+        filters.push_back(std::make_unique<IterationConditionMetatype>(metatype));
     };
     cache(m_pooledMetatype);
     if (m_settings.effects)
@@ -666,6 +667,14 @@ void World::CacheMetatypeConditions()
             cache(metatype);
     for (int metatype : kPoolMetatypes)
         cache(metatype);
+    std::vector<IterationCondition*> walked;
+    for (auto const& filter : filters)
+        walked.push_back(filter.get());
+    m_gameObjectManager->CreateCaches(walked.data(), walked.size());
+    for (auto& filter : filters) {
+        int const metatype = filter->m_metatype;
+        m_metatypeConditions[metatype] = std::move(filter);
+    }
 }
 
 IterationConditionMetatype* World::GetMetatypeCondition(int metatype) const

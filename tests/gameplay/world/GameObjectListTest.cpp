@@ -128,6 +128,31 @@ TEST(GameObjectList, CachedFilterIsASnapshotHandedOutByItsCursor)
     EXPECT_EQ(o.list.CacheCount(), 0);
 }
 
+// Filters cached together in one walk get the snapshots and indexes they get one by one.
+TEST(GameObjectList, FiltersCachedTogetherMatchFiltersCachedOneByOne)
+{
+    Objects o;
+    int const metatypes[] = {7, 8, 7, 9, 7, 8};
+    for (int metatype : metatypes)
+        o.Add(0, "x")->m_metatype = metatype;
+    o.list.Head()->m_next->Unspawn(false);
+    IterationConditionMetatype alone[] = {IterationConditionMetatype(8), IterationConditionMetatype(7),
+                                          IterationConditionMetatype(5), IterationConditionMetatype(7)};
+    IterationConditionMetatype together[] = {IterationConditionMetatype(8), IterationConditionMetatype(7),
+                                             IterationConditionMetatype(5), IterationConditionMetatype(7)};
+    for (IterationConditionMetatype& filter : alone)
+        o.list.CreateCache(filter);
+    IterationCondition* filters[] = {&together[0], &together[1], &together[2], &together[3]};
+    o.list.CreateCaches(filters, 4);
+    EXPECT_EQ(o.list.CacheCount(), 8);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(together[i].m_cacheIndex, alone[i].m_cacheIndex + 4) << i;
+        EXPECT_EQ(o.Fill(&together[i], true), o.Fill(&alone[i], true)) << i;
+        EXPECT_EQ(o.Fill(&together[i]), o.Fill(&alone[i])) << i;
+    }
+    EXPECT_EQ(o.Fill(&together[1], true).size(), 3u);
+}
+
 TEST(GameObjectList, NameIsExactAndPrefixIgnoresCase)
 {
     Objects o;
@@ -276,6 +301,46 @@ TEST(GameObjectList, NameIndexTakesInAppendsAndOutlivesAKeptScope)
     }
     delete gu;
     EXPECT_EQ(Asked(o.list), Walked(o.list));
+}
+
+// A kept scope (the pool stage's: the next scope looks the same names up again) makes the index
+// at its first look-up, and again at the first look-up after a change; a plain scope walks its
+// first look-ups. Every answer is the walk's.
+TEST(GameObjectList, KeptScopeIndexesAtItsFirstLookUp)
+{
+    Objects o;
+    GameObject* guard = o.Add(0, "Guard_1");
+    GameObject* gu = o.Add(0, "gu");
+    o.Add(0, "guard_2");
+    o.Add(0, "hidden")->Unspawn(false);
+    {
+        GameObjectList::NameIndexScope plain(o.list);
+        EXPECT_EQ(o.list.GetGameObjectByName("gu"), gu);
+        EXPECT_FALSE(o.list.NameIndexed());
+    }
+    {
+        GameObjectList::NameIndexScope kept(o.list, true);
+        EXPECT_EQ(o.list.GetGameObjectByName("Guard_1"), guard);
+        EXPECT_TRUE(o.list.NameIndexed());
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        o.list.Remove(gu);
+        EXPECT_EQ(o.list.GetGameObjectByName("gu"), nullptr);
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        o.list.InsertAfter(gu, guard);
+        EXPECT_EQ(o.list.GetGameObjectByName("gu"), gu);
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        guard->Unspawn(false);
+        o.Add(0, "Guard_1");
+        guard->Rename("Renamed");
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+        EXPECT_TRUE(o.list.NameIndexed());
+    }
+    EXPECT_TRUE(o.list.NameIndexed());
+    {
+        GameObjectList::NameIndexScope next(o.list);
+        EXPECT_EQ(Asked(o.list), Walked(o.list));
+    }
+    EXPECT_FALSE(o.list.NameIndexed());
 }
 
 TEST(IterationCondition, EveryFilterClass)

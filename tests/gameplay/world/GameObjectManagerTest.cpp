@@ -63,6 +63,25 @@ TEST(GameObjectManager, SecondZoneOfANameIsABoxUnlessItsMetatypeStandsAlone)
     EXPECT_EQ(Names(objects).size(), 3u);
 }
 
+// Files loaded under one scope share the zone index made when it opened: a later file merges
+// into the zones of the list before it, of the earlier files and of its own, as files loaded one
+// by one do.
+TEST(GameObjectManager, FilesOfOneScopeMergeAsFilesLoadedOneByOne)
+{
+    auto const zone = [](char const* name) { return gd::ObjectRecordBytes(Named(1, name)); };
+    GameObjectManager objects(nullptr);
+    ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile({zone("before")})));
+    {
+        GameObjectManager::FileLoadScope files(objects);
+        ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile({zone("before"), zone("door"), zone("Door")})));
+        ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile({zone("door"), zone("new"), zone("before"), zone("new")})));
+    }
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"before", "door", "Door", "new"}));
+    // Closed: the next file indexes the zones again.
+    ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile({zone("new"), zone("after")})));
+    EXPECT_EQ(Names(objects), (std::vector<std::string>{"before", "door", "Door", "new", "after"}));
+}
+
 TEST(GameObjectManager, DamagedFileStopsWithItsNameAndKeepsWhatItMade)
 {
     std::string record = gd::ObjectRecordBytes(Named(8, "soldier"));

@@ -274,6 +274,90 @@ TEST_P(EveryRecordType, ShortRecordIsRefusedAtEveryLength)
     }
 }
 
+// The blocks of a record's non-empty int and fixed lists.
+std::vector<void const*> ListBlocks(Structs::GameObjectBasic const& r)
+{
+    std::vector<void const*> blocks;
+    auto const add = [&blocks](auto const& list) {
+        if (!list.empty())
+            blocks.push_back(list.data());
+    };
+    add(r.stateMachineIds);
+    add(r.lodDistances);
+    add(r.stateMachineIdsMP);
+    if (auto const* z = dynamic_cast<Structs::TriggerZone const*>(&r)) {
+        add(z->unusedInts);
+        add(z->actionButtons);
+    }
+    if (auto const* p = dynamic_cast<Structs::PickableObject const*>(&r))
+        for (auto const& list : p->pickupLists)
+            add(list);
+    if (auto const* w = dynamic_cast<Structs::WeaponRackZone const*>(&r))
+        for (auto const& list : w->rackLists)
+            add(list);
+    if (auto const* s = dynamic_cast<Structs::SpawnPoint const*>(&r)) {
+        add(s->grenades);
+        add(s->metatypes);
+    }
+    if (auto const* c = dynamic_cast<Structs::Character const*>(&r)) {
+        for (auto const& list : {&c->slotValues, &c->kindValues, &c->healthByDifficulty, &c->slotValues2,
+                                 &c->availableWeapons, &c->weapons})
+            add(*list);
+        add(c->weaponAttachments);
+        for (auto const& list : c->weaponAttachments)
+            add(list);
+        add(c->reals);
+    }
+    if (auto const* w = dynamic_cast<Structs::Weapon const*>(&r)) {
+        add(w->slotValues);
+        add(w->reals);
+        for (auto const& list : w->storedStances)
+            add(list);
+    }
+    return blocks;
+}
+
+// A record read while a load is open has its lists cut from the load's arena right after it, not
+// one heap block each; they read back after the load closed, copies of them too, and go with the
+// record (LeakSanitizer would see the chunk left behind).
+TEST_P(EveryRecordType, ListsAreCutFromTheLoadAfterTheirRecord)
+{
+    int const type = GetParam();
+    gd::ObjectRecord const sample = Sample(type);
+    std::string const bytes = gd::ObjectRecordBytes(sample);
+    std::unique_ptr<Structs::GameObjectBasic> record;
+    {
+        level::LoadArenaScope load;
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        record = Structs::ReadLevelObjectRecord(in);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(in.Tell(), static_cast<int>(bytes.size()));
+    }
+    auto const* at = reinterpret_cast<unsigned char const*>(record.get());
+    std::vector<void const*> const blocks = ListBlocks(*record);
+    EXPECT_GE(blocks.size(), 3u);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        auto const* block = static_cast<unsigned char const*>(blocks[i]);
+        EXPECT_GT(block, at) << i;
+        EXPECT_LT(block, at + 16 * 1024) << i;
+    }
+    ExpectHead(*record, type);
+    ExpectBody(*record, type, sample.seed);
+    // Copies (a spawn point keeps one of its record) outlive the record.
+    if (auto const* spawn = dynamic_cast<Structs::SpawnPoint const*>(record.get())) {
+        Structs::SpawnPoint const copy = *spawn;
+        record.reset();
+        EXPECT_EQ(copy.grenades, List(9));
+        EXPECT_EQ(copy.stateMachineIds, (std::vector<std::int32_t>{7, 8, 9}));
+    }
+    if (auto const* character = dynamic_cast<Structs::Character const*>(record.get())) {
+        Structs::Character const copy = *character;
+        record.reset();
+        ExpectCharacter(copy, sample.seed);
+    }
+    record.reset();
+}
+
 TEST(LevelObjectRecords, TypeThatMakesNoObjectConsumesNothing)
 {
     for (int type : {19, 22, -1, 1000}) {

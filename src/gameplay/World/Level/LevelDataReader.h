@@ -7,6 +7,7 @@
 // Level data is outside input: a count that is negative or larger than the bytes left, a string
 // that runs past the end, or a short read makes the reader fail, and every later read gives a
 // zero or empty value, so a record is read to its end and refused as a whole.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,36 @@ public:
     std::vector<float> FixedArray() { return TakeZero() ? std::vector<float>() : ReadFixedArray(); }
     std::vector<std::string> StringArray();
     std::vector<std::vector<std::int32_t>> IntLists();
+    // The same into lists of another allocator (a record's, in the load's arena).
+    template <class List>
+    void IntArray(List& out)
+    {
+        out.clear();
+        int const count = TakeZero() ? 0 : Count(4);
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        Ints(out.data(), count);
+    }
+    template <class List>
+    void FixedArray(List& out)
+    {
+        out.clear();
+        int const count = TakeZero() ? 0 : Count(4);
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        for (auto& v : out)
+            v = Fixed();
+    }
+    template <class Lists>
+    void IntLists(Lists& out)
+    {
+        out.clear();
+        out.resize(static_cast<std::size_t>(Count(4)));
+        for (auto& list : out)
+            IntArray(list);
+    }
     // count ints into out.
     void Ints(std::int32_t* out, int count);
     // A list's count; 0 (and failed) when negative or when count elements of at least

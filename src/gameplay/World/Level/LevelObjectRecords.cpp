@@ -39,13 +39,13 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
     name = in.String();
     animPrefix = in.String();
     attachNodeName = in.String();
-    stateMachineIds = in.IntArray();
+    in.IntArray(stateMachineIds);
     scriptValue = in.Int();
     baseAnim = in.String();
     damage = in.Int();
     scriptArg = in.Int();
     flags = in.Int();
-    lodDistances = in.FixedArray();
+    in.FixedArray(lodDistances);
     targetListWraps = in.Int();
     sizeHeight = in.Int();
     sizeDepth = in.Int();
@@ -63,7 +63,7 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
     scaleX = in.Int();
     scaleZ = in.Int();
     scaleY = in.Int();
-    stateMachineIdsMP = in.IntArray();
+    in.IntArray(stateMachineIdsMP);
     targetName = in.String();
     movementType = in.Int();
     publicValue = in.Int();
@@ -79,8 +79,8 @@ void IntTail<Base, N>::ReadFrom(LevelDataReader& in)
 void TriggerZone::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    unusedInts = in.IntArray();
-    actionButtons = in.IntArray();
+    in.IntArray(unusedInts);
+    in.IntArray(actionButtons);
     flat = in.Int();
     snapToTiles = in.Int();
     filters = in.StringArray();
@@ -98,8 +98,8 @@ void PickableObject::ReadFrom(LevelDataReader& in)
 {
     TriggerZone::ReadFrom(in);
     pickupValue = in.Int();
-    pickupLists[0] = in.IntArray();
-    pickupLists[1] = in.IntArray();
+    in.IntArray(pickupLists[0]);
+    in.IntArray(pickupLists[1]);
     pickupFlag = in.Int();
 }
 
@@ -108,7 +108,7 @@ void WeaponRackZone::ReadFrom(LevelDataReader& in)
     GameObjectBasic::ReadFrom(in);
     rackValue = in.Int();
     for (auto& list : rackLists)
-        list = in.IntArray();
+        in.IntArray(list);
 }
 
 void CoverZone::ReadFrom(LevelDataReader& in)
@@ -142,7 +142,7 @@ void SpawnPoint::ReadFrom(LevelDataReader& in)
     overrideParam44 = in.Int();
     dropsGift = in.Int();
     overrideParam45 = in.Int();
-    grenades = in.IntArray();
+    in.IntArray(grenades);
     overrideParam47 = in.Int();
     groupName = in.String();
     overrideParam56 = in.Int();
@@ -159,7 +159,7 @@ void SpawnPoint::ReadFrom(LevelDataReader& in)
     respawnCharacterFlags = in.Int();
     spawnBaseAnim = in.String();
     respawnFlags = in.Int();
-    metatypes = in.IntArray();
+    in.IntArray(metatypes);
     overrideParam87 = in.Int();
     oneAtATime = in.Int();
     spawnTargetName = in.String();
@@ -175,17 +175,17 @@ void Character::ReadFrom(LevelDataReader& in)
             continue;
         }
         switch (n) {
-        case 9: slotValues = in.IntArray(); break;
-        case 11: weaponAttachments = in.IntLists(); break;
-        case 20: reals = in.FixedArray(); break;
+        case 9: in.IntArray(slotValues); break;
+        case 11: in.IntLists(weaponAttachments); break;
+        case 20: in.FixedArray(reals); break;
         case 24: characterName = in.String(); break;
-        case 46: kindValues = in.IntArray(); break;
+        case 46: in.IntArray(kindValues); break;
         case 48: text48 = in.String(); break;
-        case 50: healthByDifficulty = in.IntArray(); break;
-        case 57: slotValues2 = in.IntArray(); break;
-        case 63: availableWeapons = in.IntArray(); break;
+        case 50: in.IntArray(healthByDifficulty); break;
+        case 57: in.IntArray(slotValues2); break;
+        case 63: in.IntArray(availableWeapons); break;
         case 91: text91 = in.String(); break;
-        case 92: weapons = in.IntArray(); break;
+        case 92: in.IntArray(weapons); break;
         default: break;
         }
     }
@@ -201,24 +201,24 @@ void Weapon::ReadFrom(LevelDataReader& in)
             continue;
         }
         switch (n) {
-        case 8: slotValues = in.IntArray(); break;
+        case 8: in.IntArray(slotValues); break;
         case 17: linkedObjectPrefix = in.String(); break;
         case 19:
             params[n] = in.Int();
             backDamageFactor = LevelDataReader::FromFixed(params[n]);
             break;
-        case 34: reals = in.FixedArray(); break;
+        case 34: in.FixedArray(reals); break;
         case 52:
         case 53:
         case 54:
-        case 55: storedStances[n - 52] = in.IntArray(); break;
+        case 55: in.IntArray(storedStances[n - 52]); break;
         case 88: animSuffix = in.String(); break;
         default: break;
         }
     }
 }
 
-std::vector<std::int32_t> const& Weapon::StanceTable(int s) const
+Ints const& Weapon::StanceTable(int s) const
 {
     static constexpr int kStoredIndex[4] = {0, 2, 1, 3};
     return storedStances[kStoredIndex[s & 3]];

@@ -20,6 +20,10 @@ class LevelDataReader;
 
 namespace Structs {
 
+// A record's int and fixed lists: cut from the load's arena with the record.
+using Ints = level::ArenaVector<std::int32_t>;
+using Fixeds = level::ArenaVector<float>;
+
 struct GameObjectBasic {
     virtual ~GameObjectBasic() = default;
     // A level's records come and go together with its load.
@@ -40,13 +44,13 @@ struct GameObjectBasic {
     std::string name;
     std::string animPrefix;
     std::string attachNodeName;
-    std::vector<std::int32_t> stateMachineIds;
+    Ints stateMachineIds;
     std::int32_t scriptValue = 0;
     std::string baseAnim;
     std::int32_t damage = 0;
     std::int32_t scriptArg = 0;
     std::int32_t flags = 0;
-    std::vector<float> lodDistances;
+    Fixeds lodDistances;
     std::int32_t targetListWraps = 0;
     std::int32_t sizeHeight = -1, sizeDepth = -1, sizeWidth = -1;
     std::int32_t meshId = -1;
@@ -56,7 +60,7 @@ struct GameObjectBasic {
     std::int32_t posX = 0, posY = 0, posZ = 0;
     std::int32_t rotX = 0, rotY = 0, rotZ = 0;
     std::int32_t scaleX = 100, scaleZ = 100, scaleY = 100;
-    std::vector<std::int32_t> stateMachineIdsMP;
+    Ints stateMachineIdsMP;
     std::string targetName;
     std::int32_t movementType = 0;
     std::int32_t publicValue = 0;
@@ -71,8 +75,8 @@ struct IntTail : Base {
 
 struct TriggerZone : GameObjectBasic {
     void ReadFrom(LevelDataReader& in) override;
-    std::vector<std::int32_t> unusedInts;
-    std::vector<std::int32_t> actionButtons;
+    Ints unusedInts;
+    Ints actionButtons;
     std::int32_t flat = 0;
     std::int32_t snapToTiles = 0;
     std::vector<std::string> filters;
@@ -89,14 +93,14 @@ struct TriggerZone : GameObjectBasic {
 struct PickableObject : TriggerZone {
     void ReadFrom(LevelDataReader& in) override;
     std::int32_t pickupValue = 0;
-    std::vector<std::int32_t> pickupLists[2];
+    Ints pickupLists[2];
     std::int32_t pickupFlag = 0;
 };
 
 struct WeaponRackZone : GameObjectBasic {
     void ReadFrom(LevelDataReader& in) override;
     std::int32_t rackValue = 0;
-    std::vector<std::int32_t> rackLists[3];
+    Ints rackLists[3];
 };
 
 struct CoverZone : GameObjectBasic {
@@ -125,7 +129,7 @@ struct SpawnPoint : GameObjectBasic {
     std::int32_t overrideParam36 = -1, overrideParam43 = -1, overrideParam44 = -1;
     std::int32_t dropsGift = 0;
     std::int32_t overrideParam45 = -1;
-    std::vector<std::int32_t> grenades;
+    Ints grenades;
     std::int32_t overrideParam47 = -1;
     std::string groupName;
     std::int32_t overrideParam56 = -1;
@@ -137,7 +141,7 @@ struct SpawnPoint : GameObjectBasic {
     std::int32_t respawnCharacterFlags = -1;
     std::string spawnBaseAnim;
     std::int32_t respawnFlags = -1;
-    std::vector<std::int32_t> metatypes;
+    Ints metatypes;
     std::int32_t overrideParam87 = -1;
     std::int32_t oneAtATime = 0;
     std::string spawnTargetName;
@@ -166,17 +170,17 @@ struct Character : GameObjectBasic {
     std::int32_t NameStringId() const { return params[75]; }
 
     std::int32_t params[kFields + 1] = {};
-    std::vector<std::int32_t> slotValues;                       // 9
-    std::vector<std::vector<std::int32_t>> weaponAttachments;   // 11
-    std::vector<float> reals;                                   // 20
-    std::string characterName;                                  // 24
-    std::vector<std::int32_t> kindValues;                       // 46
-    std::string text48;                                         // 48
-    std::vector<std::int32_t> healthByDifficulty;               // 50
-    std::vector<std::int32_t> slotValues2;                      // 57
-    std::vector<std::int32_t> availableWeapons;                 // 63
-    std::string text91;                                         // 91
-    std::vector<std::int32_t> weapons;                          // 92
+    Ints slotValues; // 9
+    level::ArenaVector<Ints> weaponAttachments; // 11
+    Fixeds reals; // 20
+    std::string characterName; // 24
+    Ints kindValues; // 46
+    std::string text48; // 48
+    Ints healthByDifficulty; // 50
+    Ints slotValues2; // 57
+    Ints availableWeapons; // 63
+    std::string text91; // 91
+    Ints weapons; // 92
 };
 
 struct Weapon : GameObjectBasic {
@@ -204,15 +208,15 @@ struct Weapon : GameObjectBasic {
     std::int32_t WeaponClass() const { return params[86]; }
     std::int32_t WeaponKind() const { return params[87]; }
     // The stance table of stance s (0 to 3); the record stores stances 0, 2, 1, 3.
-    std::vector<std::int32_t> const& StanceTable(int s) const;
+    Ints const& StanceTable(int s) const;
 
     std::int32_t params[kFields + 1] = {};
-    std::vector<std::int32_t> slotValues;     // 8
-    std::string linkedObjectPrefix;           // 17
-    float backDamageFactor = 1.0f;            // 19
-    std::vector<float> reals;                 // 34
-    std::vector<std::int32_t> storedStances[4];  // 52-55, in stream order
-    std::string animSuffix;                   // 88
+    Ints slotValues; // 8
+    std::string linkedObjectPrefix; // 17
+    float backDamageFactor = 1.0f; // 19
+    Fixeds reals; // 34
+    Ints storedStances[4]; // 52-55, in stream order
+    std::string animSuffix; // 88
 };
 
 struct Vehicle : IntTail<Character, 27> {};

@@ -233,7 +233,10 @@ void GameObject::SetUpModel(Structs::GameObjectBasic const& r)
     LevelSceneObject& model = *m_3dObject;
     bool const playerOwned = (m_type == kTypeWeapon || m_type == kTypeTurret) && IsOwnedByMain();
     bool const noDistances = (m_type == kTypeWeapon && IsOwnedByMain()) || m_type == kTypeWeaponAttachment;
-    model.InitLOD(!playerOwned, noDistances ? std::vector<float>{} : r.lodDistances);
+    std::vector<float> distances;
+    if (!noDistances)
+        distances.assign(r.lodDistances.begin(), r.lodDistances.end());
+    model.InitLOD(!playerOwned, distances);
     if ((m_flags & NO_LIGHTING) && !model.HasSegmentGroup())
         model.SetLighting(false);
     if (m_flags & GAME_DATA_64)

@@ -227,6 +227,8 @@ public:
     void PlayTPStepSound();
     // A character that makes no noise (its steps are not heard).
     virtual bool IsSilent() const { return false; }
+    // A trigger zone or a kind of one (as a cast to it answers, without the cast's cost).
+    virtual bool IsTriggerZone() const { return false; }
     // A human character of another device in a match (not a network object).
     bool IsNetworkPlayerSlaveMP() const
     {

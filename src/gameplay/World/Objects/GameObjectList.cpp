@@ -151,6 +151,20 @@ void GameObjectList::CreateCache(IterationCondition& filter)
     m_caches.push_back(std::move(found));
 }
 
+void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_t count)
+{
+    std::size_t const first = m_caches.size();
+    m_caches.resize(first + count);
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->m_cacheIndex = -1;
+    for (GameObject* object = m_head; object != nullptr; object = object->m_next)
+        for (std::size_t i = 0; i < count; ++i)
+            if (filters[i]->IsRespected(*object))
+                m_caches[first + i].push_back(object);
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->m_cacheIndex = static_cast<int>(first + i);
+}
+
 GameObject* GameObjectList::FirstMatch(IterationCondition* filter, bool includeRemoved)
 {
     if (!m_head)
@@ -309,7 +323,7 @@ bool GameObjectList::NameIndexReady()
         m_lastLookupStamp = lookupStamp;
         m_lookupsSinceChange = 0;
     }
-    if (++m_lookupsSinceChange < kWalksBeforeIndex)
+    if (++m_lookupsSinceChange < kWalksBeforeIndex && !m_keepIndex)
         return false;
     m_nameIndex.clear();
     m_byOrder.clear();

@@ -4,6 +4,7 @@
 // delete them. Filters (IterationCondition) walk it; a filter's matches can be cached as a
 // snapshot that later additions and deletions do not change, unspawned objects included, which
 // is what lets pools find free objects of a metatype fast. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     // Frees every cached list; filters that still hold an index must not be used afterwards.
     void ClearCache();
     void CreateCache(IterationCondition& filter);
+    // CreateCache of each filter in turn, in one walk of the list.
+    void CreateCaches(IterationCondition* const* filters, std::size_t count);
 
     // Matches of filter (null: every object) into out (null: count only), at most max (-1: no
     // limit). True when every match was visited, false when it stopped at max with more left.
@@ -54,8 +57,9 @@ public:
     // were unlinked or inserted, or an indexed object's name (through GameObject::Load or Rename)
     // changed since. Names written straight into m_name are not seen: the world opens a scope
     // only around its own load stages. A scope made with keep leaves the index to the next
-    // scope (its objects are renamed only through Load and Rename meanwhile); otherwise the
-    // last scope to close frees it.
+    // scope (its objects are renamed only through Load and Rename meanwhile) and makes it at its
+    // first look-up, since the next scope looks the same names up again; otherwise the last
+    // scope to close frees it.
     class NameIndexScope {
     public:
         explicit NameIndexScope(GameObjectList& list, bool keep = false) : m_list(list)
@@ -74,6 +78,9 @@ public:
     GameObject* Head() const { return m_head; }
     GameObject* Tail() const { return m_tail; }
     int CacheCount() const { return static_cast<int>(m_caches.size()); }
+    // Whether a look-up made the name index and no scope or Clear freed it since (after a
+    // change of the list or of a name a later look-up makes it again).
+    bool NameIndexed() const { return m_indexBuilt; }
 
 protected:
     // OnObjectCreated(created) of the listed objects for which watches answers true, in list
@@ -85,7 +92,8 @@ protected:
 private:
     GameObject* FirstMatch(IterationCondition* filter, bool includeRemoved);
     // True when the index answers this look-up: inside a scope, once a few look-ups in a row
-    // saw the same list and names (building it costs about as much as several walks).
+    // saw the same list and names (building it costs about as much as several walks), or at
+    // once inside a kept scope.
     bool NameIndexReady();
     // Takes the objects appended since the index was made into it.
     void ExtendNameIndex();

@@ -91,17 +91,34 @@ GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
     return nullptr;
 }
 
-bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileName)
+GameObjectManager::FileLoadScope::FileLoadScope(GameObjectManager& manager)
+    : m_manager(manager), m_opened(!manager.m_zoneIndexActive)
+{
+    if (m_opened)
+        m_manager.IndexTriggerZones();
+}
+
+GameObjectManager::FileLoadScope::~FileLoadScope()
+{
+    if (!m_opened)
+        return;
+    m_manager.m_zoneIndexActive = false;
+    m_manager.m_zoneIndex.clear();
+}
+
+void GameObjectManager::IndexTriggerZones()
 {
     m_zoneIndex.clear();
     for (GameObject* o = Head(); o; o = o->m_next)
         if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone)
             m_zoneIndex.emplace(o->m_name, o);
     m_zoneIndexActive = true;
-    bool const loaded = LoadRecords(in, fileName);
-    m_zoneIndexActive = false;
-    m_zoneIndex.clear();
-    return loaded;
+}
+
+bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileName)
+{
+    FileLoadScope zones(*this);
+    return LoadRecords(in, fileName);
 }
 
 bool GameObjectManager::LoadRecords(LevelDataReader& in, std::string const& fileName)
@@ -309,7 +326,7 @@ GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
 void GameObjectManager::OnObjectCreated(GameObject* object)
 {
     // Only trigger zones answer a creation.
-    NotifyCreated(object, [](GameObject const& o) { return dynamic_cast<TriggerZone const*>(&o) != nullptr; });
+    NotifyCreated(object, [](GameObject const& o) { return o.IsTriggerZone(); });
 }
 
 void GameObjectManager::OnCharacterSpawned(GameObject* character)

@@ -46,6 +46,20 @@ public:
     bool Load(int resId);
     // The same over the file's bytes; fileName names it in the error.
     bool LoadFrom(LevelDataReader& in, std::string const& fileName);
+    // Files loaded one after the other while it is open share one index of the trigger zones,
+    // made when it opens instead of at every file; nothing but those loads may change the objects
+    // meanwhile.
+    class FileLoadScope {
+    public:
+        explicit FileLoadScope(GameObjectManager& manager);
+        ~FileLoadScope();
+        FileLoadScope(FileLoadScope const&) = delete;
+        FileLoadScope& operator=(FileLoadScope const&) = delete;
+
+    private:
+        GameObjectManager& m_manager;
+        bool m_opened;
+    };
     // One record at the stream's position: the object made, or null (a type that makes none,
     // a merged trigger-zone box, or a damaged record: then *damaged is set).
     GameObject* LoadGameObject(LevelDataReader& in, GameObject* parent, bool* damaged = nullptr);
@@ -99,6 +113,7 @@ private:
     // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of
     // the list would.
     GameObject* FindTriggerZone(std::string const& name);
+    void IndexTriggerZones();
     // The class of a record's type code.
     GameObject* NewObjectOfType(int type, GameObject* parent);
     bool LoadRecords(LevelDataReader& in, std::string const& fileName);

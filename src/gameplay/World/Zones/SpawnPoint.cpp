@@ -146,7 +146,7 @@ GameObject* SpawnPoint::IncReadyObjects()
 {
     if ((m_flags & ACTIVE) == 0 || GetReadyCount() + GetSpawnedCount() >= m_fields.maxObjects || m_world == nullptr)
         return nullptr;
-    std::vector<std::int32_t> const& types = m_fields.metatypes;
+    Structs::Ints const& types = m_fields.metatypes;
     if (types.empty())
         return nullptr;
     GameObject* object = m_world->GetAvailableObject(types[static_cast<std::size_t>(std::rand()) % types.size()]);

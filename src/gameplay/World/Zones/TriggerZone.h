@@ -25,6 +25,7 @@ public:
     void Unspawn(bool keepState) override;
     void Respawn() override;
     void OnObjectCreated(GameObject* object) override;
+    bool IsTriggerZone() const override { return true; }
     void GetObstructBox(box3& box) const override;
     int ProcessScriptInstruction(int opcode, int arg) override;
 
