@@ -88,11 +88,14 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     ID = 0;
     if (record == nullptr)
         return;
-    const char* name = Database.text(record->Name);
-    setName(name ? name : "");
-    setPosition(core::vector3df(record->Position[0], record->Position[1], record->Position[2]));
-    setRotation(core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]));
-    setScale(core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]));
+    // The name starts empty: an empty one is not copied in.
+    if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
+        setName(name);
+    // What the three setters (this class's, while it is being made) do, without the calls.
+    Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
+    Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
+    Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
+    Flags |= EF_COMPONENTS_CHANGED | EF_TRANSFORM_CHANGED;
     // The rest matrix now, while the node is in the cache: the walk after construction would
     // build it the same way, and a later change marks it to be built again.
     getRelativeTransformation();
