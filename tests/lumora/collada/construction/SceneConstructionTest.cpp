@@ -169,6 +169,49 @@ protected:
                 return child;
         return nullptr;
     }
+    // The same shape, node by node in the same order, with the same world and rest matrices,
+    // boxes and marks, bit for bit. Answers how many nodes it compared.
+    static int CompareTrees(const scene::ISceneNode& got, const scene::ISceneNode& want)
+    {
+        std::vector<std::pair<const scene::ISceneNode*, const scene::ISceneNode*>> pending = {{&got, &want}};
+        int compared = 0;
+        while (!pending.empty()) {
+            const auto [g, w] = pending.back();
+            pending.pop_back();
+            SCOPED_TRACE(w->getUID());
+            ++compared;
+            EXPECT_EQ(typeid(*w), typeid(*g));
+            if (typeid(*w) != typeid(*g))
+                return compared;
+            EXPECT_EQ(0, std::memcmp(w->getAbsoluteTransformation().pointer(), g->getAbsoluteTransformation().pointer(),
+                                     16 * sizeof(float)));
+            EXPECT_EQ(w->getAbsoluteTransformation().getDefinitelyIdentityMatrix(),
+                      g->getAbsoluteTransformation().getDefinitelyIdentityMatrix());
+            EXPECT_EQ(0, std::memcmp(&w->getBoundingBox(), &g->getBoundingBox(), sizeof(core::aabbox3df)));
+            // The marks before the rest matrix is asked for (asking builds it).
+            EXPECT_EQ(w->getFlags(), g->getFlags());
+            EXPECT_EQ(0, std::memcmp(w->getRelativeTransformation().pointer(), g->getRelativeTransformation().pointer(),
+                                     16 * sizeof(float)));
+            const std::vector<scene::ISceneNode*> gs = Children(*g);
+            const std::vector<scene::ISceneNode*> ws = Children(*w);
+            EXPECT_EQ(ws.size(), gs.size());
+            if (ws.size() != gs.size())
+                return compared;
+            for (std::size_t i = 0; i < ws.size(); ++i)
+                pending.emplace_back(gs[i], ws[i]);
+        }
+        return compared;
+    }
+    // A root built with post-load's steps done as two separate walks.
+    static void PostLoadAsTwoWalks(CRootSceneNode& root)
+    {
+        root.attachSkin();
+        root.attachCameras();
+        root.attachParticleSystems();
+        root.updateAbsolutePosition(true);
+        root.computeBoundingBox();
+        root.setFlag(scene::ISceneNode::EF_BOX_STALE, true);
+    }
     RecordingFactory Factory;
 };
 
@@ -554,40 +597,166 @@ TEST_F(SceneConstruction, PostLoadGivesTheTransformsAndBoxesOfTheTwoWalks)
         }
         roots[0]->onPostLoad();
         CRootSceneNode& want = *roots[1];
-        want.attachSkin();
-        want.attachCameras();
-        want.attachParticleSystems();
-        want.updateAbsolutePosition(true);
-        want.computeBoundingBox();
-        want.setFlag(scene::ISceneNode::EF_BOX_STALE, true);
+        PostLoadAsTwoWalks(want);
 
-        // The same shape, node by node in the same order.
-        std::vector<std::pair<const scene::ISceneNode*, const scene::ISceneNode*>> pending = {{roots[0].get(), &want}};
-        int compared = 0;
-        while (!pending.empty()) {
-            const auto [g, w] = pending.back();
-            pending.pop_back();
-            SCOPED_TRACE(w->getUID());
-            ++compared;
-            ASSERT_EQ(typeid(*w), typeid(*g));
-            EXPECT_EQ(0, std::memcmp(w->getAbsoluteTransformation().pointer(), g->getAbsoluteTransformation().pointer(),
-                                     16 * sizeof(float)));
-            EXPECT_EQ(w->getAbsoluteTransformation().getDefinitelyIdentityMatrix(),
-                      g->getAbsoluteTransformation().getDefinitelyIdentityMatrix());
-            EXPECT_EQ(0, std::memcmp(&w->getBoundingBox(), &g->getBoundingBox(), sizeof(core::aabbox3df)));
-            for (std::uint32_t flag : {scene::ISceneNode::EF_TRANSFORM_CHANGED, scene::ISceneNode::EF_BOX_STALE})
-                EXPECT_EQ(w->hasFlag(flag), g->hasFlag(flag)) << flag;
-            const std::vector<scene::ISceneNode*> gs = Children(*g);
-            const std::vector<scene::ISceneNode*> ws = Children(*w);
-            ASSERT_EQ(ws.size(), gs.size());
-            for (std::size_t i = 0; i < ws.size(); ++i)
-                pending.emplace_back(gs[i], ws[i]);
-        }
-        EXPECT_GE(compared, 19);
+        EXPECT_GE(CompareTrees(*roots[0], want), 19);
         // The groups' boxes hold their meshes: the walks did work.
         EXPECT_FALSE(want.getBoundingBox().isEmpty());
         EXPECT_GT(want.getBoundingBox().MaxEdge.X - want.getBoundingBox().MinEdge.X, 5.0f);
     }
+}
+
+// The rest matrix a database group builds from its record while it is made must not keep it
+// from following what is set later: it reads as a fresh node's given the same parts.
+TEST_F(SceneConstruction, RestMatrixOfABuiltGroupFollowsLaterChangesAsAFreshNodes)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(1);
+    lsdb::Node& record = d.VisualScenes[0].Nodes[0];
+    record.Position[1] = 2.5f;
+    record.Rotation[0] = std::sin(0.35f);
+    record.Rotation[3] = std::cos(0.35f);
+    record.Scale[2] = 3.0f;
+    Write("rest.lsdb", d);
+    const core::quaternion turned(0.0f, std::sin(0.6f), 0.0f, std::cos(0.6f));
+    enum EChange { ENone, EPosition, ERotation, EScale, EAll };
+    for (const EChange change : {ENone, EPosition, ERotation, EScale, EAll}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "rest.lsdb", 0, nullptr);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(Children(*root).size(), 1u);
+        scene::ISceneNode& built = *Children(*root)[0];
+        boost::intrusive_ptr<scene::ISceneNode> fresh(new scene::CEmptySceneNode());
+        root->addChild(fresh);
+        fresh->setPosition(built.getPosition());
+        fresh->setRotation(built.getRotation());
+        fresh->setScale(built.getScale());
+        for (scene::ISceneNode* node : {&built, fresh.get()}) {
+            if (change == EPosition || change == EAll)
+                node->setPosition(core::vector3df(-4.0f, 0.5f, 9.0f));
+            if (change == ERotation || change == EAll)
+                node->setRotation(turned);
+            if (change == EScale || change == EAll)
+                node->setScale(core::vector3df(0.5f, 2.0f, 1.0f));
+        }
+        EXPECT_EQ(0, std::memcmp(built.getRelativeTransformation().pointer(),
+                                 fresh->getRelativeTransformation().pointer(), 16 * sizeof(float)));
+        // And the walk after a change gives the world matrix from it.
+        root->updateAbsolutePosition(true);
+        EXPECT_EQ(0, std::memcmp(built.getAbsoluteTransformation().pointer(),
+                                 fresh->getAbsoluteTransformation().pointer(), 16 * sizeof(float)));
+    }
+}
+
+// A whole scene built at once does the walk after construction on each top node as it is
+// attached. The tree must come out as if post-load had walked it afterwards (transforms of the
+// whole tree, then the boxes), bit for bit, whatever the top nodes hold; and it must go on
+// from there as such a tree does.
+TEST_F(SceneConstruction, AWholeSceneComesOutAsPostLoadsWalksLeaveIt)
+{
+    const auto group = [](const std::string& id, float x, float turn, float scale) {
+        lsdb::Node n;
+        n.Id = id;
+        n.Position[0] = x;
+        n.Position[1] = -0.5f * x;
+        n.Rotation[2] = std::sin(turn);
+        n.Rotation[3] = std::cos(turn);
+        n.Scale[0] = scale;
+        n.Scale[2] = 1.0f / scale;
+        n.Instances = {lsdb::GeometryInstance("#quad", {0})};
+        return n;
+    };
+    lsdb::Instance light;
+    light.Kind = 4;
+    light.Url = std::string("#sun");
+    enum EChange { ENone, EHiddenInside, EHiddenTop, EBillboardLast, ELightFirst, ELightInside, ENegativeZero, EMoved,
+                   EEmptyGroup };
+    struct SCase {
+        const char* Name;
+        EChange Change;
+    };
+    const SCase cases[] = {
+        {"plain groups, turned, scaled and moved, two deep", ENone},
+        {"a hidden group inside", EHiddenInside},
+        {"a hidden top group", EHiddenTop},
+        {"a billboard after plain groups", EBillboardLast},
+        {"a light in the first group", ELightFirst},
+        {"a light in a group inside the last", ELightInside},
+        {"negative zeros in a rest matrix and a box", ENegativeZero},
+        {"unturned groups that only move", EMoved},
+        {"a group without content or children", EEmptyGroup},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lsdb::Database d = lsdb::ManyNodesDatabase(0);
+        lsdb::Light sun;
+        sun.Id = "sun";
+        d.Lights = {sun};
+        for (int i = 0; i < 4; ++i) {
+            const auto f = static_cast<float>(i);
+            const bool moved = c.Change == EMoved;
+            lsdb::Node top = group("g" + std::to_string(i), 3.0f * (f + 1.0f), moved ? 0.0f : 0.3f * f, moved ? 1.0f : 2.0f);
+            for (int j = 0; j < 2; ++j)
+                top.Children.push_back(
+                    group("g" + std::to_string(i) + std::to_string(j), -1.5f, moved ? 0.0f : 0.7f, moved ? 1.0f : 0.5f));
+            d.VisualScenes[0].Nodes.push_back(std::move(top));
+        }
+        std::vector<lsdb::Node>& tops = d.VisualScenes[0].Nodes;
+        switch (c.Change) {
+        case EHiddenInside: tops[1].Children[0].Visible = 0; break;
+        case EHiddenTop: tops[2].Visible = 0; break;
+        case EBillboardLast: tops[3].Billboard = std::array<std::uint32_t, 8>{}; break;
+        case ELightFirst: tops[0].Instances.push_back(light); break;
+        case ELightInside: tops[3].Children[1].Instances.push_back(light); break;
+        case ENegativeZero:
+            tops[0].Position[2] = -0.0f;
+            tops[1].Rotation[2] = -0.0f;
+            tops[1].Children[0].Position[1] = -0.0f;
+            break;
+        case EEmptyGroup:
+            tops[1].Instances.clear();
+            tops[1].Children.clear();
+            break;
+        default: break;
+        }
+        const std::string name = std::string("whole_") + std::to_string(&c - cases) + ".lsdb";
+        Write(name, d);
+        boost::intrusive_ptr<CRootSceneNode> got = CColladaDatabase::constructScene(Driver.get(), name.c_str(), 0, nullptr);
+        CColladaDatabase db(name.c_str());
+        ASSERT_TRUE(db.isLoaded());
+        boost::intrusive_ptr<CRootSceneNode> want = db.constructVisualScene(Driver.get(), 0);
+        ASSERT_TRUE(got);
+        ASSERT_TRUE(want);
+        PostLoadAsTwoWalks(*want);
+        EXPECT_TRUE(got->isPostLoaded());
+        EXPECT_GE(CompareTrees(*got, *want), 13);
+        EXPECT_GT(want->getBoundingBox().MaxEdge.X - want->getBoundingBox().MinEdge.X, 5.0f);
+
+        // Later changes: a top group moved, one inside turned, one hidden; the root moved.
+        for (CRootSceneNode* root : {got.get(), want.get()}) {
+            scene::ISceneNode& first = *Children(*root)[0];
+            first.setPosition(core::vector3df(1.0f, 2.0f, 3.0f));
+            Children(*Children(*root)[3])[1]->setRotation(core::quaternion(0.0f, 0.0f, std::sin(1.0f), std::cos(1.0f)));
+            Children(*root)[1]->setVisible(false);
+            root->setPosition(core::vector3df(0.0f, -7.0f, 0.0f));
+            root->updateAbsolutePosition(true);
+            root->computeBoundingBox();
+        }
+        EXPECT_GE(CompareTrees(*got, *want), 13);
+    }
+}
+
+// Every instance kind (cameras, controllers, lights, particle systems, node instances...) in one
+// scene built at once by the default factory: the same tree as post-load's walks leave.
+TEST_F(SceneConstruction, AWholeSceneOfEveryInstanceKindComesOutAsPostLoadsWalksLeaveIt)
+{
+    Write("every.lsdb", lsdb::EveryInstanceDatabase());
+    boost::intrusive_ptr<CRootSceneNode> got = CColladaDatabase::constructScene(Driver.get(), "every.lsdb", 0, nullptr);
+    CColladaDatabase db("every.lsdb");
+    boost::intrusive_ptr<CRootSceneNode> want = db.constructVisualScene(Driver.get(), 0);
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(want);
+    PostLoadAsTwoWalks(*want);
+    EXPECT_GE(CompareTrees(*got, *want), 12);
 }
 
 } // namespace

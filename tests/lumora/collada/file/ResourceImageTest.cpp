@@ -4,6 +4,8 @@
 
 #include "vnf/base/ByteWriter.h"
 
+#include <limits>
+
 using namespace lsdbtest;
 using vntools::lsdb::Builder;
 using vntools::lsdb::Pos;
@@ -413,6 +415,55 @@ TEST(ResourceImage, CountsPastTheEndGiveNoRecords)
     EXPECT_TRUE(image.get(image.root()->Materials).empty());
     EXPECT_TRUE(image.get(image.root()->VisualScenes).empty());
     EXPECT_FALSE(image.get(image.root()->Effects).empty());
+}
+
+// A reference must name a record at its alignment (4 at most), and a count must not run past
+// the offsets a file can hold: the bytes it asks for would wrap around and seem to fit.
+TEST(ResourceImage, ReferencesOffTheirAlignmentOrWithCountsThatWrapGiveNoRecords)
+{
+    const std::string bytes = vntools::lsdb::WriteDatabase(vntools::lsdb::SampleDatabase());
+    res::File image;
+    ASSERT_EQ(LoadImage(image, bytes), 0) << image.error();
+    // The material list: body records, 4-aligned, with bytes of the body after them.
+    const std::uint32_t at = image.root()->Materials.Data.Value;
+    ASSERT_NE(image.get(res::Ref<std::uint32_t>{at}), nullptr);
+    ASSERT_EQ(at % 4, 0u);
+    struct SCase {
+        const char* What;
+        std::uint32_t Shift;
+        bool Words, Halves, Bytes; // whether a 4-, 2- and 1-byte record is found there
+    };
+    const SCase shifts[] = {
+        {"aligned", 0, true, true, true},
+        {"one byte off", 1, false, false, true},
+        {"two bytes off", 2, false, true, true},
+        {"three bytes off", 3, false, false, true},
+    };
+    for (const SCase& c : shifts) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(image.get(res::Ref<std::uint32_t>{at + c.Shift}) != nullptr, c.Words);
+        EXPECT_EQ(image.get(res::Ref<std::uint16_t>{at + c.Shift}) != nullptr, c.Halves);
+        EXPECT_EQ(image.get(res::Ref<std::uint8_t>{at + c.Shift}) != nullptr, c.Bytes);
+        EXPECT_EQ(!image.get(res::Ref<std::uint32_t>{at + c.Shift}, 2).empty(), c.Words);
+        // 8-byte records are stored 4-aligned.
+        EXPECT_EQ(!image.get(res::Ref<std::uint64_t>{at + c.Shift}, 1).empty(), c.Words);
+    }
+    const std::int64_t big = std::int64_t{1} << 62;
+    const std::int64_t counts[] = {
+        big - 1,                 // 4 bytes short of 2^64: the end wraps to just before the start
+        big,                     // exactly 2^64 bytes: the product wraps to 0
+        big + 1,                 // the product wraps to 4
+        std::int64_t{1} << 30,   // 4 GiB: more than any 32-bit offset reaches
+        std::numeric_limits<std::int64_t>::max(),
+    };
+    for (const std::int64_t count : counts) {
+        SCOPED_TRACE(count);
+        EXPECT_TRUE(image.get(res::Ref<std::uint32_t>{at}, count).empty());
+        EXPECT_TRUE(image.get(res::Ref<std::uint8_t>{at}, count).empty());
+    }
+    EXPECT_TRUE(image.get(res::Ref<SNode>{at}, std::numeric_limits<std::int64_t>::max() / 100).empty());
+    // What fits is still found.
+    EXPECT_EQ(image.get(res::Ref<std::uint32_t>{at}, 3).size(), 3u);
 }
 
 TEST(ResourceImage, HostileOnDemandBlocksAreRefused)

@@ -103,18 +103,8 @@ CColladaDatabase::CColladaDatabase(const boost::intrusive_ptr<CResFile>& file,
 {
 }
 
-CColladaDatabase::CColladaDatabase(boost::intrusive_ptr<CResFile>&& file, CColladaFactory* factory)
-    : File(std::move(file)), Factory(orDefault(factory))
-{
-}
-
 CColladaDatabase::CColladaDatabase(const CColladaDatabase& other)
     : File(other.File), Factory(other.Factory)
-{
-}
-
-CColladaDatabase::CColladaDatabase(CColladaDatabase&& other) noexcept
-    : File(std::move(other.File)), Factory(other.Factory)
 {
 }
 
@@ -129,7 +119,7 @@ CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other)
     return *this;
 }
 
-CColladaDatabase::~CColladaDatabase()
+void CColladaDatabase::release()
 {
     Objects.clear();
     letGo();

@@ -15,6 +15,8 @@
 #include "lumora/scene/special/CLightSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+#include "collada/root/SBuiltScene.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
@@ -64,9 +66,10 @@ struct SConstructionBudget {
     int FileHolds = 0;
     video::CMaterial* Material = nullptr;
     int MaterialHolds = 0;
-    // The material above is what Root's cache gives for that record of the owner's file.
+    // The material above is what Root's cache gives for the record at that index of the
+    // owner's file's library (an index names one record: no look-up to compare).
     boost::intrusive_ptr<CRootSceneNode> MaterialRoot;
-    const SMaterial* MaterialRecord = nullptr;
+    std::int32_t MaterialIndex = 0;
 
     void giveBackHolds()
     {
@@ -75,7 +78,7 @@ struct SConstructionBudget {
         if (MaterialHolds != 0)
             Material->dropMany(std::exchange(MaterialHolds, 0));
         Material = nullptr;
-        MaterialRecord = nullptr;
+        MaterialIndex = 0;
         MaterialRoot.reset();
     }
 };
@@ -156,12 +159,16 @@ public:
     SBuiltNode(std::nullptr_t) {}
     explicit SBuiltNode(scene::ISceneNode* fresh) : Fresh(fresh) {}
     explicit SBuiltNode(boost::intrusive_ptr<scene::ISceneNode> held) : Held(std::move(held)) {}
-    SBuiltNode(SBuiltNode&& other) noexcept : Fresh(std::exchange(other.Fresh, nullptr)), Held(std::move(other.Held)) {}
+    SBuiltNode(SBuiltNode&& other) noexcept
+        : Fresh(std::exchange(other.Fresh, nullptr)), Held(std::move(other.Held)), Plain(std::exchange(other.Plain, false))
+    {
+    }
     SBuiltNode& operator=(SBuiltNode&& other) noexcept
     {
         SBuiltNode old(std::move(*this));
         Fresh = std::exchange(other.Fresh, nullptr);
         Held = std::move(other.Held);
+        Plain = std::exchange(other.Plain, false);
         return *this;
     }
     SBuiltNode(const SBuiltNode&) = delete;
@@ -201,9 +208,15 @@ public:
         parent.addFreshChild(std::exchange(Fresh, nullptr));
     }
 
+    // A plain group (CSceneNode of the default factory) whose subtree holds only plain groups
+    // and database mesh nodes without children; or such a mesh node.
+    bool plain() const { return Plain; }
+    void setPlain(bool plain) { Plain = plain; }
+
 private:
     scene::ISceneNode* Fresh = nullptr;
     boost::intrusive_ptr<scene::ISceneNode> Held;
+    bool Plain = false;
 };
 
 SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode* node,
@@ -246,10 +259,10 @@ boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& 
                                                         const boost::intrusive_ptr<CRootSceneNode>& root,
                                                         video::IVideoDriver* driver, bool remembered)
 {
-    const char* file = db.text(instance.File);
+    const char* file = instance.File.Value != 0 ? db.text(instance.File) : nullptr;
     const bool same = file == nullptr || file[0] == 0;
     if (remembered && same && Budget.MaterialHolds != 0 && Budget.MaterialRoot == root &&
-        Budget.MaterialRecord == db.getMaterial(instance.Index)) {
+        Budget.MaterialIndex == instance.Index) {
         // One hold always stays with the batch, so the material outlives the cache entry.
         if (Budget.MaterialHolds == 1) {
             Budget.Material->grabMany(HoldBatch);
@@ -266,7 +279,7 @@ boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& 
         Budget.Material = material.get();
         Budget.Material->grabMany(HoldBatch);
         Budget.MaterialHolds = HoldBatch;
-        Budget.MaterialRecord = record.Record;
+        Budget.MaterialIndex = instance.Index;
         if (Budget.MaterialRoot != root)
             Budget.MaterialRoot = root;
     }
@@ -335,6 +348,16 @@ boost::intrusive_ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVi
     boost::intrusive_ptr<CRootSceneNode> root = Factory->createScene(*this);
     if (!root)
         return nullptr;
+    // The walk after construction is done on each top subtree as it is attached when no one
+    // but this call can change the tree until post-load (SBuiltScene.h).
+    struct SBuiltSceneScope {
+        SBuiltScene Outer = std::exchange(builtScene(), SBuiltScene());
+        ~SBuiltSceneScope() { builtScene() = Outer; }
+    } builtScope;
+    const CRootSceneNode& made = *root;
+    if (typeid(*Factory) == typeid(CColladaFactory) && typeid(made) == typeid(CRootSceneNode) &&
+        made.getChildren().empty() && walkLeavesRootAsItIs(made))
+        builtScene().Root = &made;
     for (const SInstanceEntry& entry : getScene()) {
         if (entry.Kind != EIK_VISUAL_SCENE)
             continue;
@@ -381,8 +404,23 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
     if (nodes.empty() && scene->NodeCount != 0)
         os::Printer::logf(ELL_ERROR, "database %s: visual scene %s: its %d nodes lie outside the file", getFileName(),
                           name ? name : "", static_cast<int>(scene->NodeCount));
-    for (const SNode& node : nodes)
-        buildNode(*this, driver, &node, root).addTo(*root);
+    SBuiltScene& built = builtScene();
+    for (const SNode& node : nodes) {
+        SBuiltNode made = buildNode(*this, driver, &node, root);
+        if (built.Root != root.get() || !made) {
+            made.addTo(*root);
+            continue;
+        }
+        // A plain top node is a group of the default factory.
+        CSceneNode* group = made.plain() && !built.Others ? static_cast<CSceneNode*>(made.get()) : nullptr;
+        made.addTo(*root);
+        if (group == nullptr) {
+            built.Others = true;
+            continue;
+        }
+        group->walkAsAttachedToRoot(built.Box, built.Walked == 0);
+        ++built.Walked;
+    }
     return root;
 }
 
@@ -438,9 +476,13 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
     if (!guard.ok())
         return {};
     SBuiltNode made;
+    // Whether the subtree stays plain (SBuiltNode::plain): any content but a mesh made on first
+    // use, or a child that is not plain, ends it.
+    bool plain = false;
     if (!node->Billboard && typeid(*factory) == typeid(CColladaFactory)) {
         // What the default factory's hook makes, without the reference it would hand back.
         made = SBuiltNode(new CSceneNode(nodeHandle(db), node));
+        plain = true;
     } else {
         boost::intrusive_ptr<scene::ISceneNode> hooked;
         if (node->Billboard)
@@ -455,6 +497,8 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
     const SUserProperty* property = db.get(node->UserProperty);
 
     for (const SInstanceEntry& entry : db.get(node->Instances, node->InstanceCount)) {
+        if (entry.Kind != EIK_GEOMETRY)
+            plain = false;
         switch (entry.Kind) {
         case EIK_CAMERA: {
             const SInstanceCamera* instance = db.get(entry.Instance.as<SInstanceCamera>());
@@ -486,6 +530,10 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
                 boost::intrusive_ptr<IMesh> mesh = instance ? db.constructGeometry(driver, instance, root) : nullptr;
                 if (mesh)
                     child = SBuiltNode(factory->createMeshNode(db, mesh, property));
+                // The first instance of a geometry makes its mesh now.
+                const scene::ISceneNode* meshNode = child.get();
+                if (meshNode == nullptr || typeid(*meshNode) != typeid(CMeshSceneNode) || !meshNode->getChildren().empty())
+                    plain = false;
             }
             if (child) {
                 child->setRenderingLayer(instance->RenderingLayer);
@@ -595,8 +643,14 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
         made->setScale(core::vector3df(node->Scale[0], node->Scale[1], node->Scale[2]));
     }
     made->setVisible(node->Visible != 0);
-    for (const SNode& child : db.get(node->Children, node->ChildCount))
-        buildNode(db, driver, &child, root).addTo(*made);
+    for (const SNode& child : db.get(node->Children, node->ChildCount)) {
+        SBuiltNode built = buildNode(db, driver, &child, root);
+        // A record that builds nothing leaves the tree as it is.
+        if (built && !built.plain())
+            plain = false;
+        built.addTo(*made);
+    }
+    made.setPlain(plain);
     return made;
 }
 

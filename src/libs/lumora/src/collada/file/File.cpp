@@ -509,30 +509,11 @@ int File::relocate()
     return 0;
 }
 
-const void* File::resolveOwn(std::uint32_t offset, std::uint64_t bytesWanted) const
+const void* File::resolveOutsideBody(std::uint32_t offset, std::uint64_t bytesWanted) const
 {
-    if (offset + bytesWanted <= mLimit)
-        return bytes() + offset;
     std::uint64_t available = 0;
     const std::uint8_t* at = locate(offset, available);
     return at && bytesWanted <= available ? at : nullptr;
-}
-
-const void* File::resolve(std::uint32_t value, std::size_t elementSize, std::size_t count,
-                          std::size_t alignment) const
-{
-    if (value == 0 || !mOk)
-        return nullptr;
-    const File* owner = mSpaces[value >> 31];
-    if (!owner || !owner->mOk)
-        return nullptr;
-    const std::uint32_t offset = owner->mInPlace ? value : (value & ~kBit31);
-    if (alignment > 1 && offset % std::min<std::size_t>(alignment, 4) != 0)
-        return nullptr;
-    const std::uint64_t wanted = static_cast<std::uint64_t>(elementSize) * count;
-    if (count != 0 && wanted / count != elementSize)
-        return nullptr;
-    return owner->resolveOwn(offset, wanted);
 }
 
 const char* File::text(String s) const

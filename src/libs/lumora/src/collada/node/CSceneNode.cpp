@@ -4,6 +4,8 @@
 #include "lumora/scene/node/SceneNodeTraversals.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <typeinfo>
 #include <utility>
 
@@ -16,6 +18,67 @@ bool isType(std::uint32_t type, const char (&code)[5])
     return type == vnf::FourCC(code);
 }
 
+// Finite and not -0: a product with 0 is +0 or -0, and adding either to it changes nothing.
+bool ordinary(float v)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    return (bits & 0x7F800000u) != 0x7F800000u && bits != 0x80000000u;
+}
+
+// A box through a child's rest matrix: the child's box in its parent's space.
+core::aabbox3df boxInParent(const core::aabbox3df& local, const core::matrix4& rest)
+{
+    const float* m = rest.pointer();
+    const float mins[3] = {local.MinEdge.X, local.MinEdge.Y, local.MinEdge.Z};
+    const float maxs[3] = {local.MaxEdge.X, local.MaxEdge.Y, local.MaxEdge.Z};
+    // A rest matrix that only moves (most nodes): the sums below come to the move plus the
+    // box, bit for bit, when every value is ordinary (the other terms are zeros).
+    const auto is = [m](int i, std::uint32_t bits) { return std::bit_cast<std::uint32_t>(m[i]) == bits; };
+    constexpr std::uint32_t One = 0x3F800000u;
+    if (is(0, One) && is(1, 0) && is(2, 0) && is(4, 0) && is(5, One) && is(6, 0) && is(8, 0) && is(9, 0) &&
+        is(10, One) && ordinary(m[12]) && ordinary(m[13]) && ordinary(m[14]) && ordinary(mins[0]) &&
+        ordinary(mins[1]) && ordinary(mins[2]) && ordinary(maxs[0]) && ordinary(maxs[1]) && ordinary(maxs[2]))
+        return core::aabbox3df(m[12] + std::min(mins[0], maxs[0]), m[13] + std::min(mins[1], maxs[1]),
+                               m[14] + std::min(mins[2], maxs[2]), m[12] + std::max(mins[0], maxs[0]),
+                               m[13] + std::max(mins[1], maxs[1]), m[14] + std::max(mins[2], maxs[2]));
+    // Written out (same sums, same order): the loop form is not unrolled and this walk
+    // touches every node of a freshly built scene.
+    float lo[3], hi[3];
+    const auto axis = [&](int i) {
+        const float a0 = m[i] * mins[0], b0 = m[i] * maxs[0];
+        const float a1 = m[i + 4] * mins[1], b1 = m[i + 4] * maxs[1];
+        const float a2 = m[i + 8] * mins[2], b2 = m[i + 8] * maxs[2];
+        lo[i] = ((m[12 + i] + std::min(a0, b0)) + std::min(a1, b1)) + std::min(a2, b2);
+        hi[i] = ((m[12 + i] + std::max(a0, b0)) + std::max(a1, b1)) + std::max(a2, b2);
+    };
+    axis(0);
+    axis(1);
+    axis(2);
+    return core::aabbox3df(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+}
+
+core::aabbox3df boxInParent(const scene::ISceneNode& child)
+{
+    return boxInParent(child.getBoundingBox(), child.getRelativeTransformation());
+}
+
+void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
+{
+    if (first)
+        box = child;
+    else
+        box.addInternalBox(child);
+    first = false;
+}
+
+// The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
+// as they are (hidden and skipped when hidden, or not animated).
+bool walkMoves(std::uint32_t flags)
+{
+    return !((flags & scene::ISceneNode::EF_SKIP_WHEN_HIDDEN) != 0 && !scene::isEffectivelyVisible(flags)) &&
+           (flags & scene::ISceneNode::EF_ANIMATION_ENABLED) != 0;
+}
+
 } // namespace
 
 CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
@@ -25,11 +88,17 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     ID = 0;
     if (record == nullptr)
         return;
-    const char* name = Database.text(record->Name);
-    setName(name ? name : "");
-    setPosition(core::vector3df(record->Position[0], record->Position[1], record->Position[2]));
-    setRotation(core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]));
-    setScale(core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]));
+    // The name starts empty: an empty one is not copied in.
+    if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
+        setName(name);
+    // What the three setters (this class's, while it is being made) do, without the calls.
+    Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
+    Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
+    Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
+    Flags |= EF_COMPONENTS_CHANGED | EF_TRANSFORM_CHANGED;
+    // The rest matrix now, while the node is in the cache: the walk after construction would
+    // build it the same way, and a later change marks it to be built again.
+    getRelativeTransformation();
 }
 
 CSceneNode::~CSceneNode()
@@ -77,6 +146,51 @@ void CSceneNode::resetTransform(bool recursive)
 void CSceneNode::computeBoundingBox()
 {
     boxFromChildren(true);
+}
+
+void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first)
+{
+    walkPlain(true);
+    gather(rootBox, boxInParent(Box, getRelativeTransformation()), first);
+}
+
+void CSceneNode::walkPlain(bool moving)
+{
+    // The steps of updatePositionsAndBoxes's walk in its order, on a subtree whose kinds are
+    // known: plain groups (by typeid) and database mesh nodes without children. None of them
+    // overrides the calls made here, so they are made without the virtual look-ups.
+    const bool moves = moving && walkMoves(Flags);
+    if (moves && ISceneNode::updateAbsolutePositionInternal())
+        Flags |= EF_TRANSFORM_CHANGED;
+    bool first = true;
+    for (scene::ISceneNode& child : Children) {
+        // Only the two kinds: the type code tells them apart (a typeid of another class is a
+        // string comparison).
+        if (child.getType() == CSceneNode::Type) {
+            auto& group = static_cast<CSceneNode&>(child);
+            group.walkPlain(moves);
+            gather(Box, boxInParent(group.Box, group.getRelativeTransformation()), first);
+            continue;
+        }
+        auto& mesh = static_cast<CMeshSceneNode&>(child);
+        if (moves && walkMoves(mesh.getFlags())) {
+            if (mesh.ISceneNode::updateAbsolutePositionInternal())
+                mesh.setFlag(EF_TRANSFORM_CHANGED, true);
+            mesh.setFlag(EF_TRANSFORM_CHANGED, false);
+        }
+        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), mesh.getRelativeTransformation()), first);
+    }
+    if (moves)
+        Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+}
+
+void CSceneNode::finishWalkOfRoot(const core::aabbox3df& box)
+{
+    // The walk marks the root moved while it is in it and clears the mark on leaving it.
+    updateAbsolutePositionInternal();
+    setFlag(EF_TRANSFORM_CHANGED, false);
+    if (!Children.empty())
+        Box = box;
 }
 
 void CSceneNode::updatePositionsAndBoxes()
@@ -147,29 +261,7 @@ void CSceneNode::boxFromChildren(bool descend)
         } else if (!isType(type, "daes") && !isType(type, "daem") && !isType(type, "daeM")) {
             continue;
         }
-        const core::aabbox3df& local = child.getBoundingBox();
-        const float* m = child.getRelativeTransformation().pointer();
-        const float mins[3] = {local.MinEdge.X, local.MinEdge.Y, local.MinEdge.Z};
-        const float maxs[3] = {local.MaxEdge.X, local.MaxEdge.Y, local.MaxEdge.Z};
-        // Written out (same sums, same order): the loop form is not unrolled and this walk
-        // touches every node of a freshly built scene.
-        float lo[3], hi[3];
-        const auto axis = [&](int i) {
-            const float a0 = m[i] * mins[0], b0 = m[i] * maxs[0];
-            const float a1 = m[i + 4] * mins[1], b1 = m[i + 4] * maxs[1];
-            const float a2 = m[i + 8] * mins[2], b2 = m[i + 8] * maxs[2];
-            lo[i] = ((m[12 + i] + std::min(a0, b0)) + std::min(a1, b1)) + std::min(a2, b2);
-            hi[i] = ((m[12 + i] + std::max(a0, b0)) + std::max(a1, b1)) + std::max(a2, b2);
-        };
-        axis(0);
-        axis(1);
-        axis(2);
-        const core::aabbox3df box(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
-        if (first)
-            Box = box;
-        else
-            Box.addInternalBox(box);
-        first = false;
+        gather(Box, boxInParent(child), first);
     }
 }
 

@@ -10,11 +10,19 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "vnf/text/String.h"
 
+#include "collada/root/SBuiltScene.h"
+
 #include <cstring>
 #include <typeinfo>
 #include <utility>
 
 namespace lumora::collada {
+
+SBuiltScene& builtScene()
+{
+    thread_local SBuiltScene scene;
+    return scene;
+}
 
 CRootSceneNode::CRootSceneNode() : CSceneNode(CColladaDatabase(), nullptr) {}
 
@@ -326,7 +334,16 @@ void CRootSceneNode::onPostLoad()
     attachCameras();
     attachParticleSystems();
     // A class derived from this one may compute its box otherwise.
-    if (typeid(*this) == typeid(CRootSceneNode)) {
+    SBuiltScene& built = builtScene();
+    if (built.Root == this) {
+        const SBuiltScene done = std::exchange(built, SBuiltScene());
+        // What the construction walked is what this walk would give; anything else, or a root
+        // changed in between, takes the whole walk (which gives the walked subtrees the same again).
+        if (done.Walked != 0 && !done.Others && walkLeavesRootAsItIs(*this))
+            finishWalkOfRoot(done.Box);
+        else
+            updatePositionsAndBoxes();
+    } else if (typeid(*this) == typeid(CRootSceneNode)) {
         updatePositionsAndBoxes();
     } else {
         updateAbsolutePosition(true);

@@ -14,6 +14,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace lumora::video {
@@ -69,13 +70,22 @@ public:
                      CColladaFactory* factory = nullptr);
     explicit CColladaDatabase(const boost::intrusive_ptr<CResFile>& file,
                               CColladaFactory* factory = nullptr);
-    // Takes over the hold `file` carries.
-    explicit CColladaDatabase(boost::intrusive_ptr<CResFile>&& file, CColladaFactory* factory = nullptr);
+    // Takes over the hold `file` carries. In line, as the move and the destructor are: every node
+    // built from a database is handed a handle this way.
+    explicit CColladaDatabase(boost::intrusive_ptr<CResFile>&& file, CColladaFactory* factory = nullptr)
+        : File(std::move(file)), Factory(factory ? factory : DefaultFactory)
+    {
+    }
     CColladaDatabase(const CColladaDatabase& other);
     // Like a copy (the kept objects stay with other), but the hold on the file moves over.
-    CColladaDatabase(CColladaDatabase&& other) noexcept;
+    CColladaDatabase(CColladaDatabase&& other) noexcept : File(std::move(other.File)), Factory(other.Factory) {}
     CColladaDatabase& operator=(const CColladaDatabase& other);
-    ~CColladaDatabase();
+    ~CColladaDatabase()
+    {
+        // A moved-from or empty handle has nothing to give back.
+        if (File || !Objects.empty())
+            release();
+    }
 
     const boost::intrusive_ptr<CResFile>& getResFile() const { return File; }
     bool isLoaded() const { return File && File->isLoaded(); }
@@ -328,6 +338,7 @@ public:
 
 private:
     void letGo();
+    void release();
 
     boost::intrusive_ptr<CResFile> File;
     CColladaFactory* Factory = nullptr;

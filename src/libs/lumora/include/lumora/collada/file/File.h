@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,16 +121,19 @@ public:
     const T* get(Ref<T> ref) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        return static_cast<const T*>(resolve(ref.Value, sizeof(T), 1, alignof(T)));
+        return static_cast<const T*>(resolve(ref.Value, sizeof(T), alignmentMask<T>()));
     }
     // count records; empty when count is not positive or they do not lie whole in the bytes.
     template <class T>
     std::span<const T> get(Ref<T> ref, std::int64_t count) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        if (count <= 0)
+        // Past this the bytes would not fit a 32-bit offset (nor wrap around): no file holds them.
+        constexpr std::uint64_t MaxCount = std::numeric_limits<std::uint32_t>::max() / sizeof(T);
+        if (count <= 0 || static_cast<std::uint64_t>(count) > MaxCount)
             return {};
-        const void* data = resolve(ref.Value, sizeof(T), static_cast<std::size_t>(count), alignof(T));
+        const void* data =
+            resolve(ref.Value, static_cast<std::uint64_t>(count) * sizeof(T), alignmentMask<T>());
         return data ? std::span<const T>(static_cast<const T*>(data), static_cast<std::size_t>(count))
                     : std::span<const T>();
     }
@@ -189,9 +193,33 @@ private:
     // the offset lies in none of them.
     const std::uint8_t* locate(std::uint32_t offset, std::uint64_t& available) const;
     const Segment* segmentAt(std::uint32_t offset) const;
-    const void* resolve(std::uint32_t value, std::size_t elementSize, std::size_t count,
-                        std::size_t alignment) const;
-    const void* resolveOwn(std::uint32_t offset, std::uint64_t bytes) const;
+    // Records are stored at most 4-aligned; the mask of the offset bits that must be clear.
+    template <class T>
+    static constexpr std::uint32_t alignmentMask()
+    {
+        return static_cast<std::uint32_t>(alignof(T) < 4 ? alignof(T) : 4) - 1;
+    }
+    // Masks and a bound on the count instead of divisions, and in line up to the common end (a
+    // record in the body): every record read goes through here.
+    const void* resolve(std::uint32_t value, std::uint64_t bytesWanted, std::uint32_t alignmentMask) const
+    {
+        if (value == 0 || !mOk)
+            return nullptr;
+        const File* owner = mSpaces[value >> 31];
+        if (!owner || !owner->mOk)
+            return nullptr;
+        const std::uint32_t offset = owner->mInPlace ? value : (value & 0x7FFFFFFFu);
+        if ((offset & alignmentMask) != 0)
+            return nullptr;
+        return owner->resolveOwn(offset, bytesWanted);
+    }
+    const void* resolveOwn(std::uint32_t offset, std::uint64_t bytesWanted) const
+    {
+        if (offset + bytesWanted <= mLimit)
+            return bytes() + offset;
+        return resolveOutsideBody(offset, bytesWanted);
+    }
+    const void* resolveOutsideBody(std::uint32_t offset, std::uint64_t bytesWanted) const;
     std::uint32_t read32(std::uint32_t offset) const;
     void write32(std::uint32_t offset, std::uint32_t value);
     const std::uint8_t* bytes() const { return mInPlace ? mExternal : mImage.get(); }

@@ -33,14 +33,26 @@ public:
     // theirs first); nodes of other kinds do not count. Unchanged when none counts.
     virtual void computeBoundingBox();
 
+    // The walk of updatePositionsAndBoxes over this node's subtree alone, for a subtree of plain
+    // groups and database mesh nodes without children (the caller knows) just attached to a root
+    // that the walk will find moved with the matrix it has now: what the root's walk would do to
+    // it, done while the subtree is in the cache. Adds the subtree's box to the root's (first:
+    // the root's first child).
+    void walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first);
+
 protected:
     // updateAbsolutePosition(true), then computeBoundingBox(), with the same results. While the
     // walk meets only plain groups and database mesh nodes without children, both are done in
     // that one walk: such a group's box reads only its children's boxes and rest transforms,
     // never a world transform. Past any other node the boxes are computed afterwards as usual.
     void updatePositionsAndBoxes();
+    // updatePositionsAndBoxes on a root whose children were all walked as they were attached
+    // (walkAsAttachedToRoot), with the box they gave: only the root's own step is left.
+    void finishWalkOfRoot(const core::aabbox3df& box);
 
 private:
+    // walkAsAttachedToRoot's walk; moving: the walk has not passed a node it leaves as it is.
+    void walkPlain(bool moving);
     // This node's box from its children's; descend: compute the boxes of groups below first.
     void boxFromChildren(bool descend);
 
