@@ -4,13 +4,19 @@
 # includes its sources: the headers are parsed and their templates instantiated once a batch
 # rather than once a source, which takes about two thirds off compiling the sources it batches.
 # scripts/test.sh uses them. Editing one source recompiles its whole batch, so they are off by
-# default. Sources that define a file-local name another source of their target defines too are
-# compiled on their own (cmake/UnityAlone.cmake).
+# default. Sources that define a file-local name another source of their target defines too go
+# into different batches (cmake/UnityAlone.cmake).
 option(VN_UNITY_BUILD "Compile each target's sources in batches, one translation unit a batch" OFF)
 set(VN_UNITY_BATCH 16 CACHE STRING "Sources in one batch of a unity build")
 if(VN_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VN_UNITY_BATCH})
+  # GCC takes a source included from a batch for a header and warns of every class derived from
+  # a file-local one (a test fixture in an unnamed namespace): in a batch the source is still
+  # compiled once, which is all the warning is about.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
 endif()
 
 # Clang reports some warnings differently behind a precompiled header (an unused private field
