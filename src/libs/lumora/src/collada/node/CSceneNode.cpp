@@ -71,6 +71,15 @@ void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
     first = false;
 }
 
+// A rotation of exactly (+0, +0, +0, 1) and a scale of 1 (as the rest matrix's builder compares
+// it): their rotation-scale part is the identity, bit for bit (a -0 would leave a -0 in it).
+bool unrotatedUnscaled(const core::quaternion& rotation, const core::vector3df& scale)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return (bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
+           scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f;
+}
+
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
 // as they are (hidden and skipped when hidden, or not animated).
 bool walkMoves(std::uint32_t flags)
@@ -95,7 +104,16 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
     Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
     Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
-    Flags |= EF_COMPONENTS_CHANGED | EF_TRANSFORM_CHANGED;
+    Flags |= EF_TRANSFORM_CHANGED;
+    if (unrotatedUnscaled(Rotation, Scale)) {
+        // Most records only move the node: the rotation-scale part comes out as the fresh
+        // node's identity, so only the move is written.
+        RelativeTransformation[12] = Position.X;
+        RelativeTransformation[13] = Position.Y;
+        RelativeTransformation[14] = Position.Z;
+        return;
+    }
+    Flags |= EF_COMPONENTS_CHANGED;
     // The rest matrix now, while the node is in the cache: the walk after construction would
     // build it the same way, and a later change marks it to be built again.
     getRelativeTransformation();
