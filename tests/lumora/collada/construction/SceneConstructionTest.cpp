@@ -758,10 +758,15 @@ TEST_F(SceneConstruction, RestMatrixOfAGroupThatOnlyMovesIsAFreshNodesBitForBit)
         fresh->setScale(core::vector3df(c.Scale[0], c.Scale[1], c.Scale[2]));
         boost::intrusive_ptr<CRootSceneNode> freshRoot(new CRootSceneNode());
         freshRoot->addChild(fresh);
+        // And its mesh node's world, as a fresh node at the origin below it gets it.
+        boost::intrusive_ptr<scene::ISceneNode> freshChild(new scene::CEmptySceneNode(0));
+        fresh->addChild(freshChild);
         freshRoot->updateAbsolutePosition(true);
         EXPECT_TRUE(sameBits(built.getRelativeTransformation(), fresh->getRelativeTransformation()));
         EXPECT_TRUE(sameBits(built.getAbsoluteTransformation(), fresh->getAbsoluteTransformation()));
         EXPECT_EQ(built.getFlags(), fresh->getFlags());
+        ASSERT_EQ(Children(built).size(), 1u);
+        EXPECT_TRUE(sameBits(Children(built)[0]->getAbsoluteTransformation(), freshChild->getAbsoluteTransformation()));
         for (scene::ISceneNode* node : {&built, fresh.get()})
             node->setPosition(core::vector3df(-1.5f, 4.0f, 0.25f));
         root->updateAbsolutePosition(true);

@@ -80,6 +80,31 @@ bool unrotatedUnscaled(const core::quaternion& rotation, const core::vector3df& 
            scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f;
 }
 
+// The identity's values, bit for bit (+0 off the diagonal).
+bool identityValues(const core::matrix4& m)
+{
+    constexpr std::uint32_t One = 0x3F800000u;
+    const float* v = m.pointer();
+    std::uint32_t off = 0;
+    for (int i = 0; i < 16; ++i)
+        off |= std::bit_cast<std::uint32_t>(v[i]) ^ (i % 5 == 0 ? One : 0u);
+    return off == 0;
+}
+
+// Every value finite and none -0. The product of such a matrix and one holding the identity's
+// values (in either order) is that matrix bit for bit: each sum is its value and zeros, +0 or -0.
+bool ordinaryValues(const core::matrix4& m)
+{
+    const float* v = m.pointer();
+    std::uint32_t bad = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(v[i]);
+        bad |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u) |
+               static_cast<std::uint32_t>(bits == 0x80000000u);
+    }
+    return bad == 0;
+}
+
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
 // as they are (hidden and skipped when hidden, or not animated).
 bool walkMoves(std::uint32_t flags)
@@ -168,32 +193,62 @@ void CSceneNode::computeBoundingBox()
 
 void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first)
 {
-    walkPlain(true);
+    walkPlain(true, Parent != nullptr && identityValues(Parent->getAbsoluteTransformation()));
     gather(rootBox, boxInParent(Box, getRelativeTransformation()), first);
 }
 
-void CSceneNode::walkPlain(bool moving)
+void CSceneNode::walkPlain(bool moving, bool parentIdentity)
 {
     // The steps of updatePositionsAndBoxes's walk in its order, on a subtree whose kinds are
     // known: plain groups (by typeid) and database mesh nodes without children. None of them
-    // overrides the calls made here, so they are made without the virtual look-ups.
+    // overrides the calls made here, so they are made without the virtual look-ups. Their
+    // parents (such groups or the root) keep their world matrix in AbsoluteTransformation.
     const bool moves = moving && walkMoves(Flags);
-    if (moves && ISceneNode::updateAbsolutePositionInternal())
-        Flags |= EF_TRANSFORM_CHANGED;
+    // This node's world is a copy of a rest matrix with only ordinary values.
+    bool ordinaryWorld = false;
+    if (moves) {
+        // ISceneNode::updateAbsolutePositionInternal, copying where the product is the copy.
+        if (hasFlag(EF_TRANSFORM_CHANGED) || (Parent != nullptr && Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
+            const core::matrix4& rest = getRelativeTransformation();
+            const core::matrix4* parent = Parent != nullptr ? &Parent->getAbsoluteTransformation() : nullptr;
+            if (parent == nullptr || parent->getDefinitelyIdentityMatrix()) {
+                AbsoluteTransformation = rest;
+            } else if (rest.getDefinitelyIdentityMatrix()) {
+                AbsoluteTransformation = *parent;
+            } else if (parentIdentity && ordinaryValues(rest)) {
+                AbsoluteTransformation = rest;
+                ordinaryWorld = true;
+            } else {
+                AbsoluteTransformation.setbyproduct(*parent, rest);
+            }
+            Flags |= EF_BOX_STALE | EF_TRANSFORM_CHANGED;
+        }
+    }
     bool first = true;
     for (scene::ISceneNode& child : Children) {
         // Only the two kinds: the type code tells them apart (a typeid of another class is a
         // string comparison).
         if (child.getType() == CSceneNode::Type) {
             auto& group = static_cast<CSceneNode&>(child);
-            group.walkPlain(moves);
+            group.walkPlain(moves, false);
             gather(Box, boxInParent(group.Box, group.getRelativeTransformation()), first);
             continue;
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
         if (moves && walkMoves(mesh.getFlags())) {
-            if (mesh.ISceneNode::updateAbsolutePositionInternal())
-                mesh.setFlag(EF_TRANSFORM_CHANGED, true);
+            // As above, with this node as the parent.
+            if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
+                const core::matrix4& rest = mesh.getRelativeTransformation();
+                if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
+                    mesh.AbsoluteTransformation = rest;
+                else if (rest.getDefinitelyIdentityMatrix())
+                    mesh.AbsoluteTransformation = AbsoluteTransformation;
+                else if (ordinaryWorld && identityValues(rest))
+                    mesh.AbsoluteTransformation = AbsoluteTransformation;
+                else
+                    mesh.AbsoluteTransformation.setbyproduct(AbsoluteTransformation, rest);
+                mesh.setFlag(EF_BOX_STALE, true);
+            }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
         gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), mesh.getRelativeTransformation()), first);
