@@ -62,7 +62,8 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
     return boxInParent(child.getBoundingBox(), child.getRelativeTransformation());
 }
 
-void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
+// In line: the walk at attach calls it once per node.
+[[gnu::always_inline]] inline void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
 {
     if (first)
         box = child;
@@ -203,13 +204,17 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
     // known: plain groups (by typeid) and database mesh nodes without children. None of them
     // overrides the calls made here, so they are made without the virtual look-ups. Their
     // parents (such groups or the root) keep their world matrix in AbsoluteTransformation.
+    // getRelativeTransformation without the call when the matrix is built (each is read twice).
+    const auto restOf = [](const auto& node) -> const core::matrix4& {
+        return (node.Flags & EF_COMPONENTS_CHANGED) == 0 ? node.RelativeTransformation : node.getRelativeTransformation();
+    };
     const bool moves = moving && walkMoves(Flags);
     // This node's world is a copy of a rest matrix with only ordinary values.
     bool ordinaryWorld = false;
     if (moves) {
         // ISceneNode::updateAbsolutePositionInternal, copying where the product is the copy.
         if (hasFlag(EF_TRANSFORM_CHANGED) || (Parent != nullptr && Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
-            const core::matrix4& rest = getRelativeTransformation();
+            const core::matrix4& rest = restOf(*this);
             const core::matrix4* parent = Parent != nullptr ? &Parent->getAbsoluteTransformation() : nullptr;
             if (parent == nullptr || parent->getDefinitelyIdentityMatrix()) {
                 AbsoluteTransformation = rest;
@@ -231,14 +236,14 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
         if (child.getType() == CSceneNode::Type) {
             auto& group = static_cast<CSceneNode&>(child);
             group.walkPlain(moves, false);
-            gather(Box, boxInParent(group.Box, group.getRelativeTransformation()), first);
+            gather(Box, boxInParent(group.Box, restOf(group)), first);
             continue;
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
         if (moves && walkMoves(mesh.getFlags())) {
             // As above, with this node as the parent.
             if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
-                const core::matrix4& rest = mesh.getRelativeTransformation();
+                const core::matrix4& rest = restOf(mesh);
                 if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
                     mesh.AbsoluteTransformation = rest;
                 else if (rest.getDefinitelyIdentityMatrix())
@@ -251,7 +256,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
             }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
-        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), mesh.getRelativeTransformation()), first);
+        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), restOf(mesh)), first);
     }
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
