@@ -7,6 +7,7 @@
 #include "lumora/scene/node/CEmptySceneNode.h"
 #include "lumora/scene/special/CLightSceneNode.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -644,6 +645,135 @@ TEST_F(SceneConstruction, RestMatrixOfABuiltGroupFollowsLaterChangesAsAFreshNode
         root->updateAbsolutePosition(true);
         EXPECT_EQ(0, std::memcmp(built.getAbsoluteTransformation().pointer(),
                                  fresh->getAbsoluteTransformation().pointer(), 16 * sizeof(float)));
+    }
+}
+
+// Whatever a factory's node hook makes takes its record's name and transform, as a group made
+// from that very record has them already.
+TEST_F(SceneConstruction, NodeFromAFactoryHookTakesItsRecordsNameAndTransform)
+{
+    enum EMade { EEmpty, EGroupWithoutRecord, EGroupOfAnotherRecord, EGroupOfItsRecord };
+    class HookFactory : public CColladaFactory {
+    public:
+        EMade Made = EEmpty;
+        boost::intrusive_ptr<scene::ISceneNode> createNode(const CColladaDatabase& db, const SNode* node) override
+        {
+            switch (Made) {
+            case EEmpty: return new scene::CEmptySceneNode();
+            case EGroupWithoutRecord: return new CSceneNode(db, nullptr);
+            case EGroupOfAnotherRecord: return new CSceneNode(db, db.getNode(node == db.getNode("top") ? "other" : "top"));
+            case EGroupOfItsRecord: break;
+            }
+            return new CSceneNode(db, node);
+        }
+    };
+    lsdb::Database d = lsdb::ManyNodesDatabase(2);
+    lsdb::Node& top = d.VisualScenes[0].Nodes[0];
+    top.Id = "top";
+    top.Name = std::string("Top name");
+    top.Position[0] = 1.0f;
+    top.Position[1] = -2.0f;
+    top.Position[2] = 3.5f;
+    top.Rotation[0] = std::sin(0.3f);
+    top.Rotation[3] = std::cos(0.3f);
+    top.Scale[0] = 2.0f;
+    lsdb::Node& other = d.VisualScenes[0].Nodes[1];
+    other.Id = "other";
+    other.Name = std::string("Other name");
+    other.Position[0] = 0.0f;
+    other.Position[1] = 9.0f;
+    other.Scale[2] = 0.5f;
+    Write("hooked.lsdb", d);
+    for (const EMade made : {EEmpty, EGroupWithoutRecord, EGroupOfAnotherRecord, EGroupOfItsRecord}) {
+        SCOPED_TRACE(static_cast<int>(made));
+        HookFactory factory;
+        factory.Made = made;
+        boost::intrusive_ptr<CRootSceneNode> root =
+            CColladaDatabase::constructScene(Driver.get(), "hooked.lsdb", 0, &factory);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(Children(*root).size(), 2u);
+        const scene::ISceneNode& built = *Children(*root)[0];
+        EXPECT_STREQ(built.getName(), "Top name");
+        EXPECT_EQ(built.getPosition(), core::vector3df(1.0f, -2.0f, 3.5f));
+        const core::quaternion rotation = built.getRotation();
+        EXPECT_EQ(rotation.X, top.Rotation[0]);
+        EXPECT_EQ(rotation.Y, 0.0f);
+        EXPECT_EQ(rotation.Z, 0.0f);
+        EXPECT_EQ(rotation.W, top.Rotation[3]);
+        EXPECT_EQ(built.getScale(), core::vector3df(2.0f, 1.0f, 1.0f));
+        EXPECT_STREQ(Children(*root)[1]->getName(), "Other name");
+        EXPECT_EQ(Children(*root)[1]->getPosition(), core::vector3df(0.0f, 9.0f, 0.0f));
+    }
+}
+
+// A group whose record only moves it writes just the move into its rest matrix. Records that
+// look unrotated or unscaled but are not bit for bit (-0, -1, a tiny turn, a scale other than 1)
+// must come out as a fresh node given the same parts: the same rest matrix and marks, the same
+// world matrix after the walk, and again after a later move.
+TEST_F(SceneConstruction, RestMatrixOfAGroupThatOnlyMovesIsAFreshNodesBitForBit)
+{
+    const float negZero = -0.0f;
+    const float nan = std::nanf("");
+    struct SCase {
+        const char* Name;
+        std::array<float, 4> Rotation;
+        std::array<float, 3> Scale;
+    };
+    const SCase cases[] = {
+        {"unrotated, unscaled", {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"-0 in x", {negZero, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"-0 in y", {0.0f, negZero, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"-0 in z", {0.0f, 0.0f, negZero, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"w of -1", {0.0f, 0.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"w of 2", {0.0f, 0.0f, 0.0f, 2.0f}, {1.0f, 1.0f, 1.0f}},
+        {"a tiny turn", {0.0f, 1e-30f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {"w of nan", {0.0f, 0.0f, 0.0f, nan}, {1.0f, 1.0f, 1.0f}},
+        {"scaled in x", {0.0f, 0.0f, 0.0f, 1.0f}, {2.0f, 1.0f, 1.0f}},
+        {"scaled in y", {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 0.5f, 1.0f}},
+        {"mirrored in z", {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, -1.0f}},
+        {"scale of nan", {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, nan, 1.0f}},
+    };
+    const auto sameBits = [](const core::matrix4& a, const core::matrix4& b) {
+        return std::memcmp(a.pointer(), b.pointer(), 16 * sizeof(float)) == 0 &&
+               a.getDefinitelyIdentityMatrix() == b.getDefinitelyIdentityMatrix();
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lsdb::Database d = lsdb::ManyNodesDatabase(1);
+        lsdb::Node& record = d.VisualScenes[0].Nodes[0];
+        record.Position[0] = 3.0f;
+        record.Position[1] = negZero;
+        record.Position[2] = -7.25f;
+        std::copy(c.Rotation.begin(), c.Rotation.end(), record.Rotation);
+        std::copy(c.Scale.begin(), c.Scale.end(), record.Scale);
+        Write("moves.lsdb", d);
+        boost::intrusive_ptr<CRootSceneNode> root = CColladaDatabase::constructScene(Driver.get(), "moves.lsdb", 0, nullptr);
+        ASSERT_TRUE(root);
+        ASSERT_EQ(Children(*root).size(), 1u);
+        scene::ISceneNode& built = *Children(*root)[0];
+        // A fresh node through the setters, walked as the built one was.
+        boost::intrusive_ptr<scene::ISceneNode> fresh(new scene::CEmptySceneNode(0));
+        fresh->setPosition(core::vector3df(record.Position[0], record.Position[1], record.Position[2]));
+        fresh->setRotation(core::quaternion(c.Rotation[0], c.Rotation[1], c.Rotation[2], c.Rotation[3]));
+        fresh->setScale(core::vector3df(c.Scale[0], c.Scale[1], c.Scale[2]));
+        boost::intrusive_ptr<CRootSceneNode> freshRoot(new CRootSceneNode());
+        freshRoot->addChild(fresh);
+        // And its mesh node's world, as a fresh node at the origin below it gets it.
+        boost::intrusive_ptr<scene::ISceneNode> freshChild(new scene::CEmptySceneNode(0));
+        fresh->addChild(freshChild);
+        freshRoot->updateAbsolutePosition(true);
+        EXPECT_TRUE(sameBits(built.getRelativeTransformation(), fresh->getRelativeTransformation()));
+        EXPECT_TRUE(sameBits(built.getAbsoluteTransformation(), fresh->getAbsoluteTransformation()));
+        EXPECT_EQ(built.getFlags(), fresh->getFlags());
+        ASSERT_EQ(Children(built).size(), 1u);
+        EXPECT_TRUE(sameBits(Children(built)[0]->getAbsoluteTransformation(), freshChild->getAbsoluteTransformation()));
+        for (scene::ISceneNode* node : {&built, fresh.get()})
+            node->setPosition(core::vector3df(-1.5f, 4.0f, 0.25f));
+        root->updateAbsolutePosition(true);
+        freshRoot->updateAbsolutePosition(true);
+        EXPECT_TRUE(sameBits(built.getRelativeTransformation(), fresh->getRelativeTransformation()));
+        EXPECT_TRUE(sameBits(built.getAbsoluteTransformation(), fresh->getAbsoluteTransformation()));
+        EXPECT_EQ(built.getFlags(), fresh->getFlags());
     }
 }
 

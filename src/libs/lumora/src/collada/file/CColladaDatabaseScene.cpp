@@ -479,10 +479,13 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
     // Whether the subtree stays plain (SBuiltNode::plain): any content but a mesh made on first
     // use, or a child that is not plain, ends it.
     bool plain = false;
+    // A group made here from this record (known without asking the node its class).
+    bool fromRecord = false;
     if (!node->Billboard && typeid(*factory) == typeid(CColladaFactory)) {
         // What the default factory's hook makes, without the reference it would hand back.
         made = SBuiltNode(new CSceneNode(nodeHandle(db), node));
         plain = true;
+        fromRecord = true;
     } else {
         boost::intrusive_ptr<scene::ISceneNode> hooked;
         if (node->Billboard)
@@ -632,8 +635,9 @@ SBuiltNode buildNode(const CColladaDatabase& db, video::IVideoDriver* driver, co
     // A plain group node made from this record took its name and transform from it already
     // (setting them again would copy the name a second time).
     const scene::ISceneNode& madeNode = *made;
-    const bool fromRecord = typeid(madeNode) == typeid(CSceneNode) &&
-                            static_cast<const CSceneNode&>(madeNode).getNodeRecord() == node;
+    if (!fromRecord)
+        fromRecord = typeid(madeNode) == typeid(CSceneNode) &&
+                     static_cast<const CSceneNode&>(madeNode).getNodeRecord() == node;
     if (!fromRecord) {
         const char* name = db.text(node->Name);
         made->setName(name ? name : "");

@@ -62,13 +62,48 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
     return boxInParent(child.getBoundingBox(), child.getRelativeTransformation());
 }
 
-void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
+// In line: the walk at attach calls it once per node.
+[[gnu::always_inline]] inline void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
 {
     if (first)
         box = child;
     else
         box.addInternalBox(child);
     first = false;
+}
+
+// A rotation of exactly (+0, +0, +0, 1) and a scale of 1 (as the rest matrix's builder compares
+// it): their rotation-scale part is the identity, bit for bit (a -0 would leave a -0 in it).
+bool unrotatedUnscaled(const core::quaternion& rotation, const core::vector3df& scale)
+{
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return (bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
+           scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f;
+}
+
+// The identity's values, bit for bit (+0 off the diagonal).
+bool identityValues(const core::matrix4& m)
+{
+    constexpr std::uint32_t One = 0x3F800000u;
+    const float* v = m.pointer();
+    std::uint32_t off = 0;
+    for (int i = 0; i < 16; ++i)
+        off |= std::bit_cast<std::uint32_t>(v[i]) ^ (i % 5 == 0 ? One : 0u);
+    return off == 0;
+}
+
+// Every value finite and none -0. The product of such a matrix and one holding the identity's
+// values (in either order) is that matrix bit for bit: each sum is its value and zeros, +0 or -0.
+bool ordinaryValues(const core::matrix4& m)
+{
+    const float* v = m.pointer();
+    std::uint32_t bad = 0;
+    for (int i = 0; i < 16; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(v[i]);
+        bad |= static_cast<std::uint32_t>((bits & 0x7F800000u) == 0x7F800000u) |
+               static_cast<std::uint32_t>(bits == 0x80000000u);
+    }
+    return bad == 0;
 }
 
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
@@ -95,7 +130,16 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
     Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
     Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
-    Flags |= EF_COMPONENTS_CHANGED | EF_TRANSFORM_CHANGED;
+    Flags |= EF_TRANSFORM_CHANGED;
+    if (unrotatedUnscaled(Rotation, Scale)) {
+        // Most records only move the node: the rotation-scale part comes out as the fresh
+        // node's identity, so only the move is written.
+        RelativeTransformation[12] = Position.X;
+        RelativeTransformation[13] = Position.Y;
+        RelativeTransformation[14] = Position.Z;
+        return;
+    }
+    Flags |= EF_COMPONENTS_CHANGED;
     // The rest matrix now, while the node is in the cache: the walk after construction would
     // build it the same way, and a later change marks it to be built again.
     getRelativeTransformation();
@@ -150,35 +194,69 @@ void CSceneNode::computeBoundingBox()
 
 void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first)
 {
-    walkPlain(true);
+    walkPlain(true, Parent != nullptr && identityValues(Parent->getAbsoluteTransformation()));
     gather(rootBox, boxInParent(Box, getRelativeTransformation()), first);
 }
 
-void CSceneNode::walkPlain(bool moving)
+void CSceneNode::walkPlain(bool moving, bool parentIdentity)
 {
     // The steps of updatePositionsAndBoxes's walk in its order, on a subtree whose kinds are
     // known: plain groups (by typeid) and database mesh nodes without children. None of them
-    // overrides the calls made here, so they are made without the virtual look-ups.
+    // overrides the calls made here, so they are made without the virtual look-ups. Their
+    // parents (such groups or the root) keep their world matrix in AbsoluteTransformation.
+    // getRelativeTransformation without the call when the matrix is built (each is read twice).
+    const auto restOf = [](const auto& node) -> const core::matrix4& {
+        return (node.Flags & EF_COMPONENTS_CHANGED) == 0 ? node.RelativeTransformation : node.getRelativeTransformation();
+    };
     const bool moves = moving && walkMoves(Flags);
-    if (moves && ISceneNode::updateAbsolutePositionInternal())
-        Flags |= EF_TRANSFORM_CHANGED;
+    // This node's world is a copy of a rest matrix with only ordinary values.
+    bool ordinaryWorld = false;
+    if (moves) {
+        // ISceneNode::updateAbsolutePositionInternal, copying where the product is the copy.
+        if (hasFlag(EF_TRANSFORM_CHANGED) || (Parent != nullptr && Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
+            const core::matrix4& rest = restOf(*this);
+            const core::matrix4* parent = Parent != nullptr ? &Parent->getAbsoluteTransformation() : nullptr;
+            if (parent == nullptr || parent->getDefinitelyIdentityMatrix()) {
+                AbsoluteTransformation = rest;
+            } else if (rest.getDefinitelyIdentityMatrix()) {
+                AbsoluteTransformation = *parent;
+            } else if (parentIdentity && ordinaryValues(rest)) {
+                AbsoluteTransformation = rest;
+                ordinaryWorld = true;
+            } else {
+                AbsoluteTransformation.setbyproduct(*parent, rest);
+            }
+            Flags |= EF_BOX_STALE | EF_TRANSFORM_CHANGED;
+        }
+    }
     bool first = true;
     for (scene::ISceneNode& child : Children) {
         // Only the two kinds: the type code tells them apart (a typeid of another class is a
         // string comparison).
         if (child.getType() == CSceneNode::Type) {
             auto& group = static_cast<CSceneNode&>(child);
-            group.walkPlain(moves);
-            gather(Box, boxInParent(group.Box, group.getRelativeTransformation()), first);
+            group.walkPlain(moves, false);
+            gather(Box, boxInParent(group.Box, restOf(group)), first);
             continue;
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
         if (moves && walkMoves(mesh.getFlags())) {
-            if (mesh.ISceneNode::updateAbsolutePositionInternal())
-                mesh.setFlag(EF_TRANSFORM_CHANGED, true);
+            // As above, with this node as the parent.
+            if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
+                const core::matrix4& rest = restOf(mesh);
+                if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
+                    mesh.AbsoluteTransformation = rest;
+                else if (rest.getDefinitelyIdentityMatrix())
+                    mesh.AbsoluteTransformation = AbsoluteTransformation;
+                else if (ordinaryWorld && identityValues(rest))
+                    mesh.AbsoluteTransformation = AbsoluteTransformation;
+                else
+                    mesh.AbsoluteTransformation.setbyproduct(AbsoluteTransformation, rest);
+                mesh.setFlag(EF_BOX_STALE, true);
+            }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
-        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), mesh.getRelativeTransformation()), first);
+        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), restOf(mesh)), first);
     }
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);

@@ -73,6 +73,9 @@ protected:
     scene::E_CULLING_TYPE CullingType = scene::EAC_FRUSTUM_BOX;
 
 private:
+    // A database group's walk after construction sets the world matrix of its mesh nodes.
+    friend class CSceneNode;
+
     void makeMesh() const;
 
     // What the mesh is made of while Pending.

@@ -51,8 +51,9 @@ protected:
     void finishWalkOfRoot(const core::aabbox3df& box);
 
 private:
-    // walkAsAttachedToRoot's walk; moving: the walk has not passed a node it leaves as it is.
-    void walkPlain(bool moving);
+    // walkAsAttachedToRoot's walk; moving: the walk has not passed a node it leaves as it is;
+    // parentIdentity: the parent's world matrix holds the identity's values.
+    void walkPlain(bool moving, bool parentIdentity);
     // This node's box from its children's; descend: compute the boxes of groups below first.
     void boxFromChildren(bool descend);
 
