@@ -19,6 +19,21 @@
 namespace constructiontest {
 namespace {
 
+// A group turned about z, scaled and moved, with one geometry instance.
+lsdb::Node TurnedGroup(const std::string& id, float x, float turn, float scale)
+{
+    lsdb::Node n;
+    n.Id = id;
+    n.Position[0] = x;
+    n.Position[1] = -0.5f * x;
+    n.Rotation[2] = std::sin(turn);
+    n.Rotation[3] = std::cos(turn);
+    n.Scale[0] = scale;
+    n.Scale[2] = 1.0f / scale;
+    n.Instances = {lsdb::GeometryInstance("#quad", {0})};
+    return n;
+}
+
 // A mesh that holds nothing: stands for the controller meshes whose classes live elsewhere.
 class StubMesh : public IMesh {
 public:
@@ -537,19 +552,6 @@ TEST_F(SceneConstruction, NullDriverMapsAreNoneAndTheRootDirectoryFindsById)
 // of other kinds, hidden nodes or nodes not animated.
 TEST_F(SceneConstruction, PostLoadGivesTheTransformsAndBoxesOfTheTwoWalks)
 {
-    // Groups turned, scaled and moved, two deep, each with a geometry instance.
-    const auto group = [](const std::string& id, float x, float turn, float scale) {
-        lsdb::Node n;
-        n.Id = id;
-        n.Position[0] = x;
-        n.Position[1] = -0.5f * x;
-        n.Rotation[2] = std::sin(turn);
-        n.Rotation[3] = std::cos(turn);
-        n.Scale[0] = scale;
-        n.Scale[2] = 1.0f / scale;
-        n.Instances = {lsdb::GeometryInstance("#quad", {0})};
-        return n;
-    };
     enum EChange { ENone, EHidden, ENotAnimated, EBillboard, EOtherKindFirst, EOtherKindLast };
     struct SCase {
         const char* Name;
@@ -568,9 +570,9 @@ TEST_F(SceneConstruction, PostLoadGivesTheTransformsAndBoxesOfTheTwoWalks)
         lsdb::Database d = lsdb::ManyNodesDatabase(0);
         for (int i = 0; i < 3; ++i) {
             const auto f = static_cast<float>(i);
-            lsdb::Node top = group("g" + std::to_string(i), 3.0f * (f + 1.0f), 0.3f * f, 2.0f);
+            lsdb::Node top = TurnedGroup("g" + std::to_string(i), 3.0f * (f + 1.0f), 0.3f * f, 2.0f);
             for (int j = 0; j < 2; ++j)
-                top.Children.push_back(group("g" + std::to_string(i) + std::to_string(j), -1.5f, 0.7f, 0.5f));
+                top.Children.push_back(TurnedGroup("g" + std::to_string(i) + std::to_string(j), -1.5f, 0.7f, 0.5f));
             d.VisualScenes[0].Nodes.push_back(std::move(top));
         }
         if (c.Change == EHidden)
@@ -783,18 +785,6 @@ TEST_F(SceneConstruction, RestMatrixOfAGroupThatOnlyMovesIsAFreshNodesBitForBit)
 // from there as such a tree does.
 TEST_F(SceneConstruction, AWholeSceneComesOutAsPostLoadsWalksLeaveIt)
 {
-    const auto group = [](const std::string& id, float x, float turn, float scale) {
-        lsdb::Node n;
-        n.Id = id;
-        n.Position[0] = x;
-        n.Position[1] = -0.5f * x;
-        n.Rotation[2] = std::sin(turn);
-        n.Rotation[3] = std::cos(turn);
-        n.Scale[0] = scale;
-        n.Scale[2] = 1.0f / scale;
-        n.Instances = {lsdb::GeometryInstance("#quad", {0})};
-        return n;
-    };
     lsdb::Instance light;
     light.Kind = 4;
     light.Url = std::string("#sun");
@@ -824,10 +814,10 @@ TEST_F(SceneConstruction, AWholeSceneComesOutAsPostLoadsWalksLeaveIt)
         for (int i = 0; i < 4; ++i) {
             const auto f = static_cast<float>(i);
             const bool moved = c.Change == EMoved;
-            lsdb::Node top = group("g" + std::to_string(i), 3.0f * (f + 1.0f), moved ? 0.0f : 0.3f * f, moved ? 1.0f : 2.0f);
+            lsdb::Node top = TurnedGroup("g" + std::to_string(i), 3.0f * (f + 1.0f), moved ? 0.0f : 0.3f * f, moved ? 1.0f : 2.0f);
             for (int j = 0; j < 2; ++j)
                 top.Children.push_back(
-                    group("g" + std::to_string(i) + std::to_string(j), -1.5f, moved ? 0.0f : 0.7f, moved ? 1.0f : 0.5f));
+                    TurnedGroup("g" + std::to_string(i) + std::to_string(j), -1.5f, moved ? 0.0f : 0.7f, moved ? 1.0f : 0.5f));
             d.VisualScenes[0].Nodes.push_back(std::move(top));
         }
         std::vector<lsdb::Node>& tops = d.VisualScenes[0].Nodes;
