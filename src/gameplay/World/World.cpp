@@ -604,16 +604,16 @@ void World::PreloadAnims()
         return o && (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle) &&
                o->Get3DObject() && EqualsIgnoreCase(o->m_animPrefix, name);
     };
+    // The player's first arms, and the possible actors in list order (a zone whose actor is
+    // missing looks through these, not through every object of the level): one walk for both.
     GameObject* arms = nullptr;
-    for (GameObject* o = head; o && m_player && !arms; o = o->m_next)
-        if (o->m_type == GameObject::kTypeFPArms && o->m_owner == m_player)
-            arms = o;
-    // The possible actors, in list order: a zone whose actor is missing looks through these, not
-    // through every object of the level.
     std::vector<GameObject*> actors;
-    for (GameObject* o = head; o; o = o->m_next)
+    for (GameObject* o = head; o; o = o->m_next) {
         if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
             actors.push_back(o);
+        else if (o->m_type == GameObject::kTypeFPArms && m_player && !arms && o->m_owner == m_player)
+            arms = o;
+    }
     GameObject* actor = nullptr;
     for (GameObject* o = head; o; o = o->m_next) {
         auto* zone = o->m_type == GameObject::kTypeInteractionZone ? dynamic_cast<InteractionZone*>(o) : nullptr;

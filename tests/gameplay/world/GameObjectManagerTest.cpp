@@ -247,4 +247,60 @@ TEST(GameObjectManager, EveryZoneOfTheListAsItIsIsToldOfANewObjectInListOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"z6 < c7"}));
 }
 
+// Zones are collected as they are appended, so the first creation after a load tells them
+// without a walk of the list; an unlink or insert leaves the list to be made again, and every
+// creation tells the zones a walk would find.
+TEST(GameObjectManager, ZonesAppendedAreWatchedWithoutAWalk)
+{
+    std::vector<std::string> log;
+    GameObjectManager objects(nullptr);
+    auto plain = [&objects](char const* name) {
+        auto* o = new GameObject(0, nullptr, nullptr);
+        o->m_name = name;
+        objects.Add(o, false);
+        return o;
+    };
+    auto zone = [&log, &objects](char const* name) {
+        auto* z = new WatchingZone(name, log);
+        objects.Add(z, false);
+        return z;
+    };
+    auto tell = [&](GameObject* created, char const* step) {
+        log.clear();
+        objects.OnObjectCreated(created);
+        EXPECT_EQ(log, Told(objects, *created)) << step;
+        EXPECT_TRUE(objects.CreationWatchersCurrent()) << step;
+    };
+
+    EXPECT_TRUE(objects.CreationWatchersCurrent());
+    GameObject* p1 = plain("p1");
+    WatchingZone* z1 = zone("z1");
+    plain("p2");
+    zone("z2");
+    EXPECT_TRUE(objects.CreationWatchersCurrent());
+    tell(plain("c1"), "first");
+    EXPECT_EQ(log.size(), 2u);
+    zone("z3");
+    EXPECT_TRUE(objects.CreationWatchersCurrent());
+    tell(plain("c2"), "a zone appended");
+    objects.Remove(z1);
+    EXPECT_FALSE(objects.CreationWatchersCurrent());
+    zone("z4");
+    tell(plain("c3"), "appended after an unlink");
+    objects.Add(z1, false);
+    tell(plain("c4"), "a zone moved to the end");
+    EXPECT_EQ(log.back(), "z1 < c4");
+    objects.InsertAfter(new WatchingZone("z5", log), p1);
+    EXPECT_FALSE(objects.CreationWatchersCurrent());
+    tell(plain("c5"), "a zone inserted");
+    EXPECT_EQ(log.front(), "z5 < c5");
+    tell(zone("z6"), "a new zone");
+    EXPECT_EQ(log.back(), "z6 < z6");
+    objects.Clear();
+    EXPECT_FALSE(objects.CreationWatchersCurrent());
+    zone("z7");
+    tell(plain("c6"), "after a clear");
+    EXPECT_EQ(log, (std::vector<std::string>{"z7 < c6"}));
+}
+
 } // namespace

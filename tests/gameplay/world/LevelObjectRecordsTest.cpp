@@ -274,6 +274,64 @@ TEST_P(EveryRecordType, ShortRecordIsRefusedAtEveryLength)
     }
 }
 
+// Bytes in memory are read in runs of ints with one bounds check each; a stream is read field by
+// field. Both give the same record, and refuse the same short ones.
+void ExpectSameHead(Structs::GameObjectBasic const& a, Structs::GameObjectBasic const& b)
+{
+    auto const ints = [](Structs::GameObjectBasic const& r) {
+        return std::vector<std::int32_t>{r.type,       r.metatype,   r.scriptValue,     r.damage,     r.scriptArg,
+                                         r.flags,      r.targetListWraps, r.sizeHeight, r.sizeDepth,  r.sizeWidth,
+                                         r.meshId,     r.moduleMask, r.localObstructor, r.posX,       r.posY,
+                                         r.posZ,       r.rotX,       r.rotY,            r.rotZ,       r.scaleX,
+                                         r.scaleZ,     r.scaleY,     r.movementType,    r.publicValue};
+    };
+    EXPECT_EQ(ints(a), ints(b));
+    EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.collisionMeshName, b.collisionMeshName);
+    EXPECT_EQ(a.targetName, b.targetName);
+    EXPECT_EQ(a.lodDistances, b.lodDistances);
+    EXPECT_EQ(a.stateMachineIdsMP, b.stateMachineIdsMP);
+}
+
+template <class Record>
+void ExpectSameParams(Structs::GameObjectBasic const& a, Structs::GameObjectBasic const& b)
+{
+    auto const* x = dynamic_cast<Record const*>(&a);
+    auto const* y = dynamic_cast<Record const*>(&b);
+    if (!x || !y)
+        return;
+    for (int n = 1; n <= Record::kFields; ++n)
+        EXPECT_EQ(x->Param(n), y->Param(n)) << n;
+}
+
+TEST_P(EveryRecordType, BytesInMemoryReadAsTheStreamFieldByField)
+{
+    int const type = GetParam();
+    gd::ObjectRecord const sample = Sample(type);
+    std::string const bytes = gd::ObjectRecordBytes(sample) + "trailing";
+    auto const* data = reinterpret_cast<unsigned char const*>(bytes.data());
+    LevelDataReader memory(data, static_cast<int>(bytes.size()));
+    std::unique_ptr<Structs::GameObjectBasic> fast = Structs::ReadLevelObjectRecord(memory);
+    BytesStream stream(bytes);
+    std::unique_ptr<Structs::GameObjectBasic> plain = Structs::ReadLevelObjectRecord(stream.Stream());
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(memory.Tell(), static_cast<int>(bytes.size() - 8));
+    ExpectHead(*fast, type);
+    ExpectBody(*fast, type, sample.seed);
+    ExpectSameHead(*fast, *plain);
+    ExpectSameParams<Structs::Character>(*fast, *plain);
+    ExpectSameParams<Structs::Weapon>(*fast, *plain);
+
+    // Cut at every length: refused by both, never read past the cut.
+    std::string const record = gd::ObjectRecordBytes(sample);
+    for (std::size_t length = 4; length < record.size(); ++length) {
+        LevelDataReader cut(data, static_cast<int>(length));
+        EXPECT_EQ(Structs::ReadLevelObjectRecord(cut), nullptr) << length;
+        EXPECT_LE(cut.Tell(), static_cast<int>(length));
+    }
+}
+
 // The blocks of a record's non-empty int and fixed lists.
 std::vector<void const*> ListBlocks(Structs::GameObjectBasic const& r)
 {

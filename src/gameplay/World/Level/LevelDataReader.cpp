@@ -122,15 +122,8 @@ std::string LevelDataReader::ReadString()
     return text;
 }
 
-void LevelDataReader::Ints(std::int32_t* out, int count)
+void LevelDataReader::SlowInts(std::int32_t* out, int count)
 {
-    if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
-        unsigned char const* b = m_data + m_position;
-        for (int i = 0; i < count; ++i, b += 4)
-            out[i] = LittleEndian(b);
-        m_position += count * 4;
-        return;
-    }
     for (int i = 0; i < count; ++i)
         out[i] = Int();
 }

@@ -70,8 +70,20 @@ public:
         for (auto& list : out)
             IntArray(list);
     }
-    // count ints into out.
-    void Ints(std::int32_t* out, int count);
+    // count ints into out; in memory with one bounds check for them all.
+    void Ints(std::int32_t* out, int count)
+    {
+        if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
+            unsigned char const* b = m_data + m_position;
+            for (int i = 0; i < count; ++i, b += 4)
+                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                                   static_cast<std::uint32_t>(b[2]) << 16 |
+                                                   static_cast<std::uint32_t>(b[3]) << 24);
+            m_position += count * 4;
+            return;
+        }
+        SlowInts(out, count);
+    }
     // A list's count; 0 (and failed) when negative or when count elements of at least
     // minBytes each cannot remain.
     int Count(int minBytes);
@@ -103,6 +115,7 @@ private:
     std::vector<float> ReadFixedArray();
     bool Take(void* out, int count);
     std::int32_t SlowInt();
+    void SlowInts(std::int32_t* out, int count);
 
     DataStream* m_stream = nullptr;
     unsigned char const* m_data = nullptr;

@@ -3,6 +3,9 @@
 #include "Data/DataStream.h"
 #include "World/Level/LevelDataReader.h"
 
+#include <array>
+#include <cstdint>
+
 namespace Structs {
 
 namespace {
@@ -17,6 +20,24 @@ constexpr char kWeaponLayout[] =
     "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiis";
 static_assert(sizeof kCharacterLayout - 1 == Character::kFields);
 static_assert(sizeof kWeaponLayout - 1 == Weapon::kFields);
+
+// For field n (from 1), the number of int fields from n on before the next field of another kind
+// (0 when n is not an int): a run is read with one bounds check instead of one per field.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> IntRuns(char const (&layout)[N])
+{
+    std::array<std::uint8_t, N> runs{};
+    int run = 0;
+    for (std::size_t n = N - 1; n >= 1; --n) {
+        run = layout[n - 1] == 'i' ? run + 1 : 0;
+        runs[n] = static_cast<std::uint8_t>(run);
+    }
+    return runs;
+}
+constexpr auto kCharacterRuns = IntRuns(kCharacterLayout);
+constexpr auto kWeaponRuns = IntRuns(kWeaponLayout);
+static_assert(kCharacterRuns[1] == 8 && kCharacterRuns[9] == 0 && kCharacterRuns[10] == 1);
+static_assert(kWeaponRuns[1] == 7 && kWeaponRuns[19] == 0 && kWeaponRuns[Weapon::kFields] == 0);
 
 } // namespace
 
@@ -42,27 +63,32 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
     in.IntArray(stateMachineIds);
     scriptValue = in.Int();
     baseAnim = in.String();
-    damage = in.Int();
-    scriptArg = in.Int();
-    flags = in.Int();
+    // Runs of ints with one bounds check each.
+    std::int32_t v[10];
+    in.Ints(v, 3);
+    damage = v[0];
+    scriptArg = v[1];
+    flags = v[2];
     in.FixedArray(lodDistances);
-    targetListWraps = in.Int();
-    sizeHeight = in.Int();
-    sizeDepth = in.Int();
-    sizeWidth = in.Int();
-    meshId = in.Int();
-    moduleMask = in.Int();
+    in.Ints(v, 6);
+    targetListWraps = v[0];
+    sizeHeight = v[1];
+    sizeDepth = v[2];
+    sizeWidth = v[3];
+    meshId = v[4];
+    moduleMask = v[5];
     collisionMeshName = in.String();
-    localObstructor = in.Int();
-    posX = in.Int();
-    posY = in.Int();
-    posZ = in.Int();
-    rotX = in.Int();
-    rotY = in.Int();
-    rotZ = in.Int();
-    scaleX = in.Int();
-    scaleZ = in.Int();
-    scaleY = in.Int();
+    in.Ints(v, 10);
+    localObstructor = v[0];
+    posX = v[1];
+    posY = v[2];
+    posZ = v[3];
+    rotX = v[4];
+    rotY = v[5];
+    rotZ = v[6];
+    scaleX = v[7];
+    scaleZ = v[8];
+    scaleY = v[9];
     in.IntArray(stateMachineIdsMP);
     targetName = in.String();
     movementType = in.Int();
@@ -170,8 +196,9 @@ void Character::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
     for (int n = 1; n <= kFields; ++n) {
-        if (kCharacterLayout[n - 1] == 'i') {
-            params[n] = in.Int();
+        if (int const run = kCharacterRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&params[n], run);
+            n += run - 1;
             continue;
         }
         switch (n) {
@@ -195,9 +222,9 @@ void Weapon::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
     for (int n = 1; n <= kFields; ++n) {
-        char const kind = kWeaponLayout[n - 1];
-        if (kind == 'i') {
-            params[n] = in.Int();
+        if (int const run = kWeaponRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&params[n], run);
+            n += run - 1;
             continue;
         }
         switch (n) {

@@ -68,6 +68,13 @@ void GameObjectList::Add(GameObject* object, bool)
     else
         m_head = object;
     m_tail = object;
+    // Watchers that held the list before this append take the object now.
+    if (m_watches && m_watchersVersion == m_version && m_watchersAppends + 1 == m_appends) {
+        if (m_watches(*object))
+            m_watchers.push_back(object);
+        m_watchersEnd = object;
+        m_watchersAppends = m_appends;
+    }
 }
 
 void GameObjectList::InsertAfter(GameObject* object, GameObject* after)
@@ -113,8 +120,10 @@ void GameObjectList::Clear()
     }
 }
 
-void GameObjectList::NotifyCreated(GameObject* created, bool (*watches)(GameObject const&))
+void GameObjectList::NotifyCreated(GameObject* created)
 {
+    if (!m_watches)
+        return;
     if (m_watchersVersion != m_version) {
         m_watchers.clear();
         m_watchersEnd = nullptr;
@@ -123,7 +132,7 @@ void GameObjectList::NotifyCreated(GameObject* created, bool (*watches)(GameObje
     }
     if (m_watchersAppends != m_appends) {
         for (GameObject* o = m_watchersEnd ? m_watchersEnd->m_next : m_head; o; o = o->m_next) {
-            if (watches(*o))
+            if (m_watches(*o))
                 m_watchers.push_back(o);
             m_watchersEnd = o;
         }

@@ -82,12 +82,22 @@ public:
     // change of the list or of a name a later look-up makes it again).
     bool NameIndexed() const { return m_indexBuilt; }
 
+    // Whether the list of objects told of creations holds the whole list as it is (appends keep
+    // it so; an unlink or insert leaves it to be made again at the next creation).
+    bool CreationWatchersCurrent() const
+    {
+        return m_watchersVersion == m_version && m_watchersAppends == m_appends;
+    }
+
 protected:
-    // OnObjectCreated(created) of the listed objects for which watches answers true, in list
-    // order; watches must be the same at every call and answer the same for an object while it
-    // is listed. Those objects are kept in a list of their own, made again after an unlink or
-    // insert and extended by appends (a pool stage makes hundreds of objects, each told to all).
-    void NotifyCreated(GameObject* created, bool (*watches)(GameObject const&));
+    // The objects told of creations: those for which watches answers true. Set once, before
+    // any creation; watches must answer the same for an object while it is listed.
+    void WatchCreations(bool (*watches)(GameObject const&)) { m_watches = watches; }
+    // OnObjectCreated(created) of the watching objects, in list order. They are kept in a list
+    // of their own, extended as objects are appended (each looked at while it is at hand, not
+    // in a walk of a thousand objects at the first creation) and made again after an unlink or
+    // insert (a pool stage makes hundreds of objects, each told to all).
+    void NotifyCreated(GameObject* created);
 
 private:
     GameObject* FirstMatch(IterationCondition* filter, bool includeRemoved);
@@ -112,6 +122,7 @@ private:
     std::vector<std::vector<GameObject*>> m_caches;
     std::uint32_t m_version = 0; // changes with every insert or unlink (appends aside)
     std::uint32_t m_appends = 0;
+    bool (*m_watches)(GameObject const&) = nullptr;
     std::vector<GameObject*> m_watchers;
     GameObject* m_watchersEnd = nullptr; // the last object looked at for them
     std::uint32_t m_watchersVersion = 0;

@@ -23,7 +23,11 @@ constexpr int kMetatypeNameSize = 128;
 
 } // namespace
 
-GameObjectManager::GameObjectManager(World* world) : m_world(world) {}
+GameObjectManager::GameObjectManager(World* world) : m_world(world)
+{
+    // Only trigger zones answer a creation.
+    WatchCreations([](GameObject const& o) { return o.IsTriggerZone(); });
+}
 
 GameObjectManager::~GameObjectManager()
 {
@@ -325,8 +329,7 @@ GameObject* GameObjectManager::SpawnGameObjectForPooling(int id)
 
 void GameObjectManager::OnObjectCreated(GameObject* object)
 {
-    // Only trigger zones answer a creation.
-    NotifyCreated(object, [](GameObject const& o) { return o.IsTriggerZone(); });
+    NotifyCreated(object);
 }
 
 void GameObjectManager::OnCharacterSpawned(GameObject* character)
