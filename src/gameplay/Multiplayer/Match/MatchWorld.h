@@ -2,6 +2,7 @@
 // What the match synchronizer needs of the level it replicates: the player characters by slot,
 // the network objects, the spawn points and the damage rules. The gameplay state hands the
 // synchronizer one of these over its world; tests hand it a scripted one.
+#include <cmath>
 #include <cstdint>
 
 class GameObject;
@@ -9,6 +10,12 @@ class GameObject;
 struct MatchPosition {
     float x = 0, y = 0, z = 0;
 };
+
+// A peer may send any bits: positions with a NaN or an infinity are refused.
+inline bool Finite(MatchPosition const& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // A flag's (or the pickable bomb's) whereabouts as the host's match state carries them.
 struct MatchFlagRecord {

@@ -17,11 +17,6 @@ constexpr int kProjectileTypes = int(sizeof kProjectileMetatypes / sizeof kProje
 // A fuse beyond this is no grenade's: the message is refused rather than a pooled grenade held.
 constexpr int kMaxFuseMs = 60000;
 
-bool Finite(MatchPosition const& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 MatchPosition ReadPosition(vnf::ByteReader& r)
 {
     MatchPosition p;
