@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
 // A non-human target worth shooting only while humans of the other side stand near it.
 constexpr std::uint32_t kEscortedTarget = 1u << 20;
 

@@ -22,8 +22,6 @@ namespace {
 
 constexpr float kRecoveryWithoutWeapon = 43.0f;
 constexpr int kSkillHeadArmour = 5;
-// The object flag of characters seen along rays.
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
 // The kind of a heard shot: heard within the whole hearing range.
 constexpr int kShotNoise = 0;
 

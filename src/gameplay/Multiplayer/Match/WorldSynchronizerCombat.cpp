@@ -26,11 +26,6 @@ MatchPosition ReadPosition(vnf::ByteReader& r)
     return p;
 }
 
-void WritePosition(vnf::ByteWriter& w, MatchPosition const& p)
-{
-    w.f32(p.x).f32(p.y).f32(p.z);
-}
-
 std::uint8_t IdByte(int id)
 {
     return id >= 0 && id < WorldSynchronizer::kNoId ? std::uint8_t(id) : WorldSynchronizer::kNoId;
