@@ -3,24 +3,14 @@
 # the target and the name): no two of them share a unity batch.
 set(VN_UNITY_APART
   "src/libs/audex/src/decoder/AudexNativeSubDecoder.cpp src/libs/audex/src/decoder/NativePlaylistsManager.cpp"  # audex: int32_t audex::{anonymous}::CountDown(int32_t)
-  "src/gameplay/World/Zones/AwarenessInfo.cpp src/gameplay/World/Zones/AwarenessManager.cpp"  # gameplay: AwarenessCharacter* {anonymous}::Aware(GameObject*)
-  "src/gameplay/Natives/GameNativeServicesHud.cpp src/gameplay/Natives/GameNativeServicesLevel.cpp"  # gameplay: Hud* {anonymous}::LevelHud()
   "src/gameplay/Hud/Overlays/MenuDialog.cpp src/gameplay/Hud/Overlays/MenuHUD.cpp"  # gameplay: const char* {anonymous}::Text(int)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: const {anonymous}::Row {anonymous}::kRows []
-  "src/gameplay/Hud/HudCustomMode.cpp src/gameplay/Hud/HudFrame.cpp"  # gameplay: constexpr const char* const {anonymous}::kHudScreen
-  "src/gameplay/Hud/HudObjectives.cpp src/gameplay/Hud/HudPause.cpp"  # gameplay: constexpr const char* const {anonymous}::kInGameMenu
-  "src/gameplay/Hud/HudFrame.cpp src/gameplay/Hud/HudPause.cpp"  # gameplay: constexpr const char* const {anonymous}::kProgressScreen
-  "src/gameplay/Sound/SoundManagerAudex.cpp src/gameplay/Vehicles/VehicleSoundOutput.cpp"  # gameplay: constexpr const float {anonymous}::kSoundUnits
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: constexpr const int {anonymous}::kClaimedObjectMetatype
-  "src/gameplay/World/GameplayMatch.cpp src/gameplay/World/GameplayMatchStatistics.cpp"  # gameplay: constexpr const int {anonymous}::kOnlineLink
-  "src/gameplay/Hud/HudActions.cpp src/gameplay/Hud/HudKillStreaks.cpp"  # gameplay: constexpr const int {anonymous}::kSwipeLeft
-  "src/gameplay/Weapons/CharacterShot.cpp src/gameplay/Weapons/Grenade.cpp"  # gameplay: constexpr const uint32_t {anonymous}::kRayVisible
   "src/gameplay/Vehicles/Vehicle.cpp src/gameplay/Weapons/Weapon.cpp"  # gameplay: float {anonymous}::Percent(int32_t)
   "src/gameplay/World/Zones/CoverZone.cpp src/gameplay/World/Zones/PathFindingGrid.cpp"  # gameplay: int {anonymous}::Trunc(float)
   "src/gameplay/Scene/Objects/SceneObjectLOD.cpp src/gameplay/Scene/Objects/SceneObjectNodes.cpp src/gameplay/Scene/Objects/SceneObjectOverlay.cpp"  # gameplay: lumora::scene::IMesh* {anonymous}::MeshOf(lumora::scene::ISceneNode*)
   "src/gameplay/Hud/HudMessages.cpp src/gameplay/Hud/HudRewardMessages.cpp src/gameplay/Hud/HudScore.cpp src/gameplay/Natives/PlayerInfoNatives.cpp src/gameplay/Natives/PresetNatives.cpp src/gameplay/Natives/StoreNativesMP.cpp"  # gameplay: std::string {anonymous}::Text(int)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: using Row = struct ScriptInstructionSet::Row
-  "src/gameplay/Multiplayer/Match/MatchModeState.cpp src/gameplay/Multiplayer/Match/WorldSynchronizerCombat.cpp"  # gameplay: void {anonymous}::WritePosition(vnf::ByteWriter&, const MatchPosition&)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: {anonymous}::G* {anonymous}::Player(G&)
   "tests/gameplay/app/ApplicationMesaTest.cpp tests/gameplay/app/OnlineStartUpMesaTest.cpp"  # gameplay_app_tests: void {anonymous}::NoSleep(unsigned int)
   "tests/gameplay/effects/LightingTest.cpp tests/gameplay/effects/PostEffectsMesaTest.cpp tests/gameplay/effects/WaterManagerTest.cpp"  # gameplay_effects_tests: boost::intrusive_ptr<lumora::video::IVideoDriver> {anonymous}::MakeGL(lumora::IDevice*)
