@@ -3,36 +3,16 @@
 # the target and the name): no two of them share a unity batch.
 set(VN_UNITY_APART
   "src/libs/audex/src/decoder/AudexNativeSubDecoder.cpp src/libs/audex/src/decoder/NativePlaylistsManager.cpp"  # audex: int32_t audex::{anonymous}::CountDown(int32_t)
-  "src/gameplay/World/Zones/AwarenessInfo.cpp src/gameplay/World/Zones/AwarenessManager.cpp"  # gameplay: AwarenessCharacter* {anonymous}::Aware(GameObject*)
-  "src/gameplay/Natives/GameNativeServicesHud.cpp src/gameplay/Natives/GameNativeServicesLevel.cpp"  # gameplay: Hud* {anonymous}::LevelHud()
-  "src/gameplay/Multiplayer/Match/WorldSynchronizer.cpp src/gameplay/Multiplayer/Match/WorldSynchronizerCombat.cpp"  # gameplay: bool {anonymous}::Finite(const MatchPosition&)
-  "src/gameplay/Scene/Manager/CustomSceneManagerRooms.cpp src/gameplay/Scene/Objects/SceneObject.cpp"  # gameplay: bool {anonymous}::StartsWith(const char*, const char*)
   "src/gameplay/Hud/Overlays/MenuDialog.cpp src/gameplay/Hud/Overlays/MenuHUD.cpp"  # gameplay: const char* {anonymous}::Text(int)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: const {anonymous}::Row {anonymous}::kRows []
-  "src/gameplay/Hud/HudCustomMode.cpp src/gameplay/Hud/HudFrame.cpp"  # gameplay: constexpr const char* const {anonymous}::kHudScreen
-  "src/gameplay/Hud/HudObjectives.cpp src/gameplay/Hud/HudPause.cpp"  # gameplay: constexpr const char* const {anonymous}::kInGameMenu
-  "src/gameplay/Hud/HudFrame.cpp src/gameplay/Hud/HudPause.cpp"  # gameplay: constexpr const char* const {anonymous}::kProgressScreen
-  "src/gameplay/Vehicles/Turret.cpp src/gameplay/Vehicles/Vehicle.cpp src/gameplay/Weapons/CharacterShot.cpp src/gameplay/Weapons/PelletRoll.cpp src/gameplay/World/Objects/GameObject.cpp"  # gameplay: constexpr const float {anonymous}::kDegToRad
-  "src/gameplay/Arms/CameraEffects.cpp src/gameplay/Characters/CharacterConditions.cpp src/gameplay/Characters/CharacterCover.cpp src/gameplay/Characters/CharacterFacing.cpp src/gameplay/Characters/CharacterSync.cpp src/gameplay/Characters/CharacterTargeting.cpp src/gameplay/Characters/CharacterTurret.cpp src/gameplay/Characters/CharacterUpdate.cpp src/gameplay/Core/AngleFunctions.cpp src/gameplay/World/Objects/GameObject.cpp src/gameplay/World/Objects/GameObjectBombs.cpp src/gameplay/World/Objects/SyncStateGameObject.cpp src/gameplay/World/States/ScriptInstructionSet.cpp src/gameplay/Weapons/CharacterShot.cpp src/gameplay/Weapons/WeaponShot.cpp src/gameplay/Hud/HudInteraction.cpp src/gameplay/Hud/Aim/HudCamera.cpp"  # gameplay: constexpr const float {anonymous}::kPi
-  "src/gameplay/Characters/CharacterConditions.cpp src/gameplay/Characters/CharacterDamage.cpp src/gameplay/Characters/CharacterGrenades.cpp src/gameplay/Characters/CharacterMelee.cpp"  # gameplay: constexpr const float {anonymous}::kQuarterTurn
-  "src/gameplay/Sound/SoundManagerAudex.cpp src/gameplay/Vehicles/VehicleSoundOutput.cpp"  # gameplay: constexpr const float {anonymous}::kSoundUnits
-  "src/gameplay/Characters/CharacterSync.cpp src/gameplay/Core/AngleFunctions.cpp src/gameplay/Hud/Aim/HudCamera.cpp"  # gameplay: constexpr const float {anonymous}::kTwoPi
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: constexpr const int {anonymous}::kClaimedObjectMetatype
-  "src/gameplay/World/GameplayMatch.cpp src/gameplay/World/GameplayMatchStatistics.cpp"  # gameplay: constexpr const int {anonymous}::kOnlineLink
-  "src/gameplay/Hud/HudActions.cpp src/gameplay/Hud/HudKillStreaks.cpp"  # gameplay: constexpr const int {anonymous}::kSwipeLeft
-  "src/gameplay/Weapons/CharacterShot.cpp src/gameplay/Weapons/Grenade.cpp"  # gameplay: constexpr const uint32_t {anonymous}::kRayVisible
   "src/gameplay/Vehicles/Vehicle.cpp src/gameplay/Weapons/Weapon.cpp"  # gameplay: float {anonymous}::Percent(int32_t)
-  "src/gameplay/Characters/CharacterConditions.cpp src/gameplay/Characters/CharacterFacing.cpp"  # gameplay: float {anonymous}::YawTo(const GameObject::vec3&, const GameObject::vec3&)
   "src/gameplay/World/Zones/CoverZone.cpp src/gameplay/World/Zones/PathFindingGrid.cpp"  # gameplay: int {anonymous}::Trunc(float)
-  "src/gameplay/Scene/Objects/SceneObject.cpp src/gameplay/Scene/Objects/SceneObjectLOD.cpp"  # gameplay: lumora::core::aabbox3df {anonymous}::EmptyBox()
   "src/gameplay/Scene/Objects/SceneObjectLOD.cpp src/gameplay/Scene/Objects/SceneObjectNodes.cpp src/gameplay/Scene/Objects/SceneObjectOverlay.cpp"  # gameplay: lumora::scene::IMesh* {anonymous}::MeshOf(lumora::scene::ISceneNode*)
   "src/gameplay/Hud/HudMessages.cpp src/gameplay/Hud/HudRewardMessages.cpp src/gameplay/Hud/HudScore.cpp src/gameplay/Natives/PlayerInfoNatives.cpp src/gameplay/Natives/PresetNatives.cpp src/gameplay/Natives/StoreNativesMP.cpp"  # gameplay: std::string {anonymous}::Text(int)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: using Row = struct ScriptInstructionSet::Row
-  "src/gameplay/Multiplayer/Match/MatchModeState.cpp src/gameplay/Multiplayer/Match/WorldSynchronizerCombat.cpp"  # gameplay: void {anonymous}::WritePosition(vnf::ByteWriter&, const MatchPosition&)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: {anonymous}::G* {anonymous}::Player(G&)
   "tests/gameplay/app/ApplicationMesaTest.cpp tests/gameplay/app/OnlineStartUpMesaTest.cpp"  # gameplay_app_tests: void {anonymous}::NoSleep(unsigned int)
-  "tests/gameplay/arms/CameraEffectsTest.cpp tests/gameplay/arms/FPArmsTest.cpp"  # gameplay_arms_tests: constexpr const float {anonymous}::kPi
-  "tests/gameplay/characters/CharacterBodyPointsTest.cpp tests/gameplay/characters/CharacterCoverTest.cpp tests/gameplay/characters/CharacterSkillsTest.cpp tests/gameplay/characters/CharacterSyncTest.cpp"  # gameplay_characters_tests: constexpr const float {anonymous}::kPi
   "tests/gameplay/effects/LightingTest.cpp tests/gameplay/effects/PostEffectsMesaTest.cpp tests/gameplay/effects/WaterManagerTest.cpp"  # gameplay_effects_tests: boost::intrusive_ptr<lumora::video::IVideoDriver> {anonymous}::MakeGL(lumora::IDevice*)
   "tests/gameplay/hud/HudGlyphsMesaTest.cpp tests/gameplay/hud/HudMatchMarkersTest.cpp tests/gameplay/hud/HudNameTagsTest.cpp"  # gameplay_hud_tests: constexpr const int {anonymous}::kHudMovie
   "tests/gameplay/hud/HudOverlayScreensTest.cpp tests/gameplay/hud/HudPauseTest.cpp"  # gameplay_hud_tests: constexpr const int {anonymous}::kInGameMovie
@@ -49,7 +29,6 @@ set(VN_UNITY_APART
   "tests/gameplay/profiles/PlayerProfileLocalTest.cpp tests/gameplay/profiles/PlayerProfileOnlineTest.cpp"  # gameplay_profiles_tests: uint32_t {anonymous}::FixedClock()
   "tests/gameplay/sample/SampleAimMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: bool {anonymous}::Near(sampletest::Pixel, vntools::sample::Colour)
   "tests/gameplay/sample/SampleAimMesaTest.cpp tests/gameplay/sample/SampleHudMesaTest.cpp"  # gameplay_sample_tests: bool {anonymous}::Near(sampletest::Pixel, vntools::sample::HudColour)
-  "tests/gameplay/sample/SampleSoldierClipsTest.cpp tests/gameplay/sample/SampleSoldierWalkTest.cpp"  # gameplay_sample_tests: constexpr const float {anonymous}::kPi
   "tests/gameplay/sample/SampleHudMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: constexpr const int {anonymous}::kHeight
   "tests/gameplay/sample/SampleHudMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: constexpr const int {anonymous}::kWidth
   "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleSoundTest.cpp"  # gameplay_sample_tests: constexpr const std::size_t {anonymous}::kWindow
@@ -61,8 +40,6 @@ set(VN_UNITY_APART
   "tests/gameplay/sample/SampleMenusMesaTest.cpp tests/gameplay/sample/SampleMultiplayerMenusMesaTest.cpp"  # gameplay_sample_tests: std::string {anonymous}::TopScreen()
   "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleMenusMesaTest.cpp tests/gameplay/sample/SampleMultiplayerMenusMesaTest.cpp"  # gameplay_sample_tests: {anonymous}::Seen
   "tests/gameplay/scenegl/ColladaFactoryMesaTest.cpp tests/gameplay/scenegl/SceneObjectMesaTest.cpp"  # gameplay_scenegl_tests: boost::intrusive_ptr<lumora::video::IVideoDriver> {anonymous}::MakeGL(lumora::IDevice*)
-  "tests/gameplay/vehicles/CharacterTurretTest.cpp tests/gameplay/vehicles/LevelObjectModelsTest.cpp tests/gameplay/vehicles/TurretTest.cpp tests/gameplay/vehicles/VehicleTest.cpp"  # gameplay_vehicles_tests: constexpr const float {anonymous}::kPi
-  "tests/gameplay/world/GameObjectTest.cpp tests/gameplay/world/motion/RootMotionTest.cpp"  # gameplay_world_tests: constexpr const float {anonymous}::kPi
   "tests/gameplay/world/GameObjectListTest.cpp tests/gameplay/world/GameObjectTest.cpp"  # gameplay_world_tests: {anonymous}::Objects
   "tests/gameplay/world/ScriptInstructionSetTest.cpp tests/gameplay/world/effects/AreaEffectTest.cpp"  # gameplay_world_tests: {anonymous}::Victim
   "src/libs/lumora/src/video/shader/EShaderParameterTypes.cpp src/libs/lumora/src/video/shader/ShaderParameterNames.cpp"  # lumora: bool lumora::video::{anonymous}::isDigit(char)
@@ -148,10 +125,7 @@ set(VN_UNITY_APART
   "tests/vecta/script/InterpreterTest.cpp tests/vecta/script/ValueTest.cpp"  # vecta_script_tests: const double {anonymous}::kNaN
   "tests/vecta/script/MethodMapTest.cpp tests/vecta/script/MovieScriptTest.cpp"  # vecta_script_tests: int {anonymous}::s_nativeCalls
   "tools/gamedata/lib/src/AnimEventsFile.cpp tools/gamedata/lib/src/StateMachineFile.cpp"  # vn_gamedatatools: void vntools::gamedata::{anonymous}::PutInt(std::string&, int32_t)
-  "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: constexpr const char* const vntools::sample::{anonymous}::kRifleAnimFolder
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSounds.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: constexpr const double vntools::sample::{anonymous}::kPi
-  "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: constexpr const float vntools::sample::{anonymous}::kPi
-  "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: constexpr const int vntools::sample::{anonymous}::kFramesPerSecond
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: kDead
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: kFire
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: kIdle
@@ -175,6 +149,7 @@ set(VN_UNITY_ALONE_FOUND
   src/libs/lumora/src/video/texture/ITexture.cpp
   tests/audex/decoder/WavDecoderTest.cpp
   tests/gameplay/arms/ArmsHooksTest.cpp
+  tests/gameplay/arms/FPArmsTest.cpp
   tests/gameplay/hud/HudPauseTest.cpp
   tests/gameplay/hud/TouchScreenTest.cpp
   tests/gameplay/multiplayer/match/MatchTwoProcessTest.cpp

@@ -2,6 +2,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kDegToRad = kPi / 180.0f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
 // Duration (ms) and amplitude (tenths of a degree per unit of intensity) by shake type; type 0

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A shooter that cannot be seen by rays reveals nothing by hitting.
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
-
 // In a match a vehicle or turret body answers for its owner character.
 Character const* TeamSide(Character const* c)
 {

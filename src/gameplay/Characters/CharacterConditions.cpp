@@ -4,6 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
 #include "World/Zones/AwarenessInfo.h"
@@ -13,9 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
-constexpr float kQuarterTurn = kPi * 0.5f;
 
 // Ids inside the character's range that the game object answers.
 bool IsObjectCondition(int id)
@@ -34,11 +32,6 @@ bool IsObjectCondition(int id)
 }
 
 // The yaw that faces a point from another.
-float YawTo(GameObject::vec3 const& from, GameObject::vec3 const& to)
-{
-    return std::atan2(to.Z - from.Z, to.X - from.X) - kQuarterTurn;
-}
-
 } // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Zones/InteractionZone.h"
 #include "World/Zones/PathFinding.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // An enemy this near the character (500 units) refuses covers that bring it nearer still.
 constexpr float kCloseEnemySQ = 250000.0f;
 constexpr float kWallCoverEnemySQ = 40000.0f;  // 200 units

@@ -2,18 +2,13 @@
 // regeneration pause, and death when health runs out.
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Core/MathConstants.h"
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/World.h"
 
 #include <cmath>
-
-namespace {
-
-constexpr float kQuarterTurn = 1.5707964f;
-
-}  // namespace
 
 bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const
 {

@@ -4,6 +4,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "Core/MathConstants.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -137,7 +138,6 @@ bool Character::ShouldDoWallDeath(GameObject* killer)
     vec3 const d = m_position - k->m_position;
     vec3 offset;
     float yaw = 0.0f;
-    constexpr float kPi = 3.14159265f;
     if (std::fabs(d.X) > std::fabs(d.Z)) {
         offset.X = d.X < 0.0f ? -300.0f : 300.0f;
         yaw = d.X < 0.0f ? -kPi / 2 : kPi / 2;

@@ -2,6 +2,7 @@
 // turn, the dead player's turn toward its killer, and the upper body's pitch.
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Core/MathConstants.h"
 
 #include "Core/AngleFunctions.h"
 #include "World/States/AnimScript.h"
@@ -12,14 +13,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Below this pitch (rad) the spine is left in its animated pose.
 constexpr float kUpperBodyStill = 0.01f;
-
-float YawTo(GameObject::vec3 const& from, GameObject::vec3 const& to)
-{
-    return std::atan2(to.Z - from.Z, to.X - from.X) - kPi / 2;
-}
 
 }  // namespace
 

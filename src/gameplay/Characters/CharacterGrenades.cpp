@@ -5,6 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterGrenadeInfo.h"
+#include "Core/MathConstants.h"
 #include "World/World.h"
 #include "World/Zones/AwarenessInfo.h"
 
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kQuarterTurn = 1.5707964f;
 constexpr int kMetaImpactGrenade = 217;   // type 4: thrown at once, hard and flat
 constexpr int kMetaMarkerGrenade = 206;   // type 2: always thrown at the marker
 constexpr float kDirectThrowSpeed = 1900.0f;

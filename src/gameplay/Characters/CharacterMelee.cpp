@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Core/MathConstants.h"
 #include "World/World.h"
 #include "World/Zones/PathFinding.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kMatchMeleeAngle = kQuarterTurn;
 constexpr float kStoryMeleeAngle = 0.3926991f;  // pi / 8
 constexpr int kSlideTrophy = 13;

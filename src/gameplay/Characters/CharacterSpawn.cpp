@@ -2,6 +2,7 @@
 // of and back into play.
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Core/MathConstants.h"
 
 #include "Characters/CharacterContext.h"
 #include "Data/StringMgr.h"
@@ -17,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
 
 float SquaredOrNegative(int v)
 {

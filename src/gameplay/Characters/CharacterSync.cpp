@@ -5,6 +5,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 
 #include <vnf/base/Saturate.h>
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kPitchMin = -1.3962634f;
 constexpr float kPitchMax = 1.2217305f;
 constexpr float kPitchRange = 2.6179938f;

@@ -4,6 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -12,10 +13,8 @@
 
 namespace {
 
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
 // A non-human target worth shooting only while humans of the other side stand near it.
 constexpr std::uint32_t kEscortedTarget = 1u << 20;
-constexpr float kPi = 3.14159265358979f;
 
 bool Living(Character const& c)
 {

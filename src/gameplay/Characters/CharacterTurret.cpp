@@ -4,6 +4,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterTurretWeapon.h"
+#include "Core/MathConstants.h"
 
 #include "Core/AngleFunctions.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr std::uint32_t kFreeToGrab = 1u << 24;
 constexpr float kGrabRangeSq = 90000.0f;
 constexpr float kGunnerDistance = 105.0f;
-constexpr float kPi = 3.14159265f;
 constexpr float kAlignedWithin = kPi / 16.0f;
 
 float WrapAngle(float a)

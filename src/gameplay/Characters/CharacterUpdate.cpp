@@ -4,6 +4,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "Core/MathConstants.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
 #include "World/Zones/AwarenessInfo.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Names the update's steps in the world's trace when a test asks for them.
 void Trace(World* world, char const* step)

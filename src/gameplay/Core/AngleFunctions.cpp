@@ -1,4 +1,5 @@
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 
 #include <cmath>
 
@@ -24,9 +25,6 @@ float Delta(float from, float to, float full, float half)
         to += full;
     return to - from;
 }
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
 
 } // namespace
 

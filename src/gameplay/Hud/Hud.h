@@ -65,6 +65,12 @@ class ObjectiveEngine;
 class ReticleWeapon;
 class Weapon;
 
+// The HUD's movies by name, and the drag direction of a swipe to the left (the next item).
+inline constexpr char const* kHudScreen = "menu_newHUD";
+inline constexpr char const* kInGameMenu = "menu_IGM";
+inline constexpr char const* kProgressScreen = "menu_ProgressBar";
+inline constexpr int kSwipeLeft = 6;
+
 class Hud : public GameplayHud, public CheckPointHud, public ObjectiveHud {
 public:
     using Vec = HUDControl::Vec;

@@ -58,8 +58,6 @@ constexpr int kC4Event = 27;
 constexpr int kC4Metatype = 87;
 // A shake of the device strong enough to strike.
 constexpr float kMeleeShake = 0.3f;
-// The drag direction of a swipe to the left: the next item.
-constexpr int kSwipeLeft = 6;
 
 bool AutoAimGrenade()
 {

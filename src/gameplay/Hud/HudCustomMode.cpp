@@ -40,7 +40,6 @@ constexpr std::array<char const*, 21> kReleasedOnDeath = {
 constexpr std::array<char const*, 4> kCameraSticks = {"Thumbstick_camera", "sprint", "Thumbstick_camera2",
                                                       "Thumbstick_camera3"};
 
-constexpr char const* kHudScreen = "menu_newHUD";
 
 // A stick's touch lives in its bases and pads: the whole control lets it go.
 void IgnoreTouch(HUDControl& control)

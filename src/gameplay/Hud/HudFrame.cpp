@@ -55,8 +55,6 @@ constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
 constexpr int kInGameMovieSinglePlayer = 11221;
 constexpr char const* kLoadingScreen = "menu_LOADING";
-constexpr char const* kHudScreen = "menu_newHUD";
-constexpr char const* kProgressScreen = "menu_ProgressBar";
 
 vecta::RuzoDA* LoadedMovie(MenuManager* menus, int id)
 {

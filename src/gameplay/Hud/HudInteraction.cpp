@@ -3,6 +3,7 @@
 #include "Hud/Hud.h"
 
 #include "Characters/Character.h"
+#include "Core/MathConstants.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Controls/ClickableObject.h"
 #include "Weapons/GrenadeRack.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr float kReach = 300.0f;
 constexpr float kReachHeight = 150.0f;
-constexpr float kPi = 3.14159265f;
 // Objects of this kind are used only when seen, out of iron sight and with free hands.
 constexpr int kSeenTargetMetatype = 1505;
 constexpr int kSeenTargetIcon = 22;

@@ -15,7 +15,6 @@ constexpr int kFirstKillStreakEvent = 20;
 constexpr int kLastKillStreakKind = 5;
 constexpr int kKillStreakRefusedText = 334;
 constexpr int kWarningMs = 5000;
-constexpr int kSwipeLeft = 6;
 
 // Shown with its appearing animation and taking touches.
 void ShowButton(HUDControl& button)

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char const* kInGameMenu = "menu_IGM";
 constexpr int kHostTextId = 17;
 constexpr int kNewHostTextId = 16;
 

@@ -21,9 +21,7 @@
 
 namespace {
 
-constexpr char const* kInGameMenu = "menu_IGM";
 constexpr char const* kBackground = "menu_Background";
-constexpr char const* kProgressScreen = "menu_ProgressBar";
 constexpr char const* kCutsceneBars = "menu_csbars";
 constexpr char const* kSkipButton = "btn_skip";
 constexpr char const* kFailScreen = "menu_fail";

@@ -1,6 +1,7 @@
 #include "Level/ScreenEffects.h"
 
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "Effects/EffectParam.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 using P = PostEffects;
 
 } // namespace

@@ -8,7 +8,11 @@
 // needing it does nothing. Used while no other services are installed.
 #include "Natives/NativeServices.h"
 
+class Hud;
 class MultiplayerProfileManager;
+
+// The running level's HUD, null without a level.
+Hud* LevelHud();
 
 class GameNativeServices : public NativeServices {
 public:

@@ -4,14 +4,10 @@
 #include "Hud/Hud.h"
 #include "World/Gameplay.h"
 
-namespace {
-
 Hud* LevelHud()
 {
     return Gameplay::s_instance ? dynamic_cast<Hud*>(Gameplay::s_instance->GetHud()) : nullptr;
 }
-
-} // namespace
 
 void GameNativeServices::SetIGMMessageAvailable(int queue)
 {

@@ -30,11 +30,6 @@ Character* Player()
     return world ? Character::Cast(world->m_player) : nullptr;
 }
 
-Hud* LevelHud()
-{
-    return Gameplay::s_instance ? dynamic_cast<Hud*>(Gameplay::s_instance->GetHud()) : nullptr;
-}
-
 } // namespace
 
 bool GameNativeServices::HasWorld()

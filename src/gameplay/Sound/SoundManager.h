@@ -8,6 +8,9 @@
 
 class IAmbientSound;
 
+// World units to the sound engine's.
+inline constexpr float kSoundUnits = 0.01f;
+
 class SoundManager {
 public:
     enum EPauseType { PAUSE_DEFAULT = 0 };

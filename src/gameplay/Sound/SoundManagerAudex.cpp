@@ -23,7 +23,6 @@ constexpr int kBarkEvents = SoundManagerAudex::kBarkLines * SoundManagerAudex::k
 constexpr int kDialogGroup = 7;
 constexpr int kMultiplayerDialogGroup = 8;
 constexpr int kPitchedGroup = 2;
-constexpr float kSoundUnits = 0.01f;
 
 // The description's text as an int (0 for none).
 int Number(char const* text)

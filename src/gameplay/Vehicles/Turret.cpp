@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr float kPi = 3.14159265358979f;
 // Time since the last shot never needs to grow past this.
 constexpr int kLongAgo = 1 << 30;
 

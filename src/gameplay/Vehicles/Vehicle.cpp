@@ -2,6 +2,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Weapons/CharacterShot.h"
 #include "World/Objects/GameObjectManager.h"
@@ -13,8 +14,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 float Sign(float v)
 {

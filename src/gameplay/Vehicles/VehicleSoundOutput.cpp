@@ -6,9 +6,6 @@
 
 namespace {
 
-// World units to the sound engine's.
-constexpr float kSoundUnits = 0.01f;
-
 audex::AudexEngine* Engine()
 {
     return audex::AudexEngine::GetAudexEngine();

@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
+#include "Core/MathConstants.h"
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"
 
@@ -19,12 +20,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kRecoveryWithoutWeapon = 43.0f;
 constexpr int kSkillHeadArmour = 5;
-// The object flag of characters seen along rays.
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;
 // The kind of a heard shot: heard within the whole hearing range.
 constexpr int kShotNoise = 0;
 

@@ -21,7 +21,6 @@ namespace {
 using vec3 = GameObject::vec3;
 
 constexpr char const* kElevatorNames[Grenade::kElevators] = {"M6ElevatorA_01", "M6ElevatorB_01", "M9ElevatorA_01"};
-constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;  // object flag bit 16
 
 // A new spin component of up to 0.5, turning the other way than before.
 float ReversedSpin(float old, int roll)

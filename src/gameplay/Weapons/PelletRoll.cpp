@@ -2,12 +2,12 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Core/MathConstants.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kChestNearMiss = 3.0f;
 constexpr float kLegsNearMiss = 4.0f;
 

@@ -4,6 +4,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Core/MathConstants.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/World.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kFrameMs = 33.333332f;
 constexpr float kFrontSector = 2.3561945f;
 

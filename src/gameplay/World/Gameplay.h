@@ -28,6 +28,9 @@ class PostEffects;
 class ScreenEffects;
 class WorldDescriptor;
 class WorldMatchWorld;
+
+// The link's connection mode of an online match.
+inline constexpr int kOnlineLink = 2;
 class MatchStatistics;
 class MatchGameplayEvents;
 class MatchKillStreaks;

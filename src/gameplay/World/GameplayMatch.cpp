@@ -39,7 +39,6 @@ constexpr int kArmoryIdleLimitMs = 15000;
 constexpr int kOnlineScoreIntervalMs = 60000;
 constexpr int kStatsDelayMs = 5000;
 constexpr int kNukeStatsDelayMs = 10000;
-constexpr int kOnlineLink = 2;
 // Error codes of the match.
 constexpr int kErrorWifiLost = -999;
 constexpr int kErrorHostLeft = -995;

@@ -19,8 +19,6 @@
 
 namespace {
 
-// The link's connection mode of an online match.
-constexpr int kOnlineLink = 2;
 
 // The history parts of the five records.
 constexpr int kHistoryParts[] = {PlayerProfileBase::kKeyHdt1, PlayerProfileBase::kKeyHdt2, PlayerProfileBase::kKeyHdt3,

@@ -3,6 +3,7 @@
 // offset, the sway, the recoil angle and the rotation check.
 #include "Arms/CameraEffects.h"
 #include "Characters/CharacterContext.h"
+#include "Core/MathConstants.h"
 
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/node/CEmptySceneNode.h"
@@ -14,7 +15,6 @@
 namespace {
 
 using quat = lumora::core::quaternion;
-constexpr float kPi = 3.14159265f;
 constexpr float kDeg = kPi / 180.0f;
 
 ::testing::AssertionResult SameRotation(quat const& a, quat const& b, float eps = 1e-5f)

@@ -1,5 +1,6 @@
 // The player's first-person rig: its record, respawn, the kill camera's chance and phases,
 // warps, placement, what it draws, footsteps, conditions and cutscene instructions.
+#include "Core/MathConstants.h"
 #include "gameplay/arms/ArmsFixture.h"
 
 #include "Vehicles/Vehicle.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 bool Near(GameObject::vec3 const& a, GameObject::vec3 const& b, float eps = 1e-3f)
 {

@@ -4,6 +4,7 @@
 #include "../scene/RoomLevel.h"
 #include "../scene/SceneTestWorld.h"
 #include "CharacterFixture.h"
+#include "Core/MathConstants.h"
 
 #include "gameplay/scene/GameSceneWorld.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 namespace lsdb = vntools::lsdb;
 using lumora::core::vector3df;
-
-constexpr float kPi = 3.14159265358979f;
 
 using scenetest::Near;
 using scenetest::Placed;

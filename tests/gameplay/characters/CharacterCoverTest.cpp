@@ -2,6 +2,7 @@
 // cover judged again as the enemy moves; forced and preferred covers; the decisions on the way
 // in; the cover conditions and instructions; and the player's moves out of cover.
 #include "CharacterFixture.h"
+#include "Core/MathConstants.h"
 
 #include "gameplay/world/pathing/AsciiGrid.h"
 
@@ -19,7 +20,6 @@
 namespace {
 
 using vec3 = GameObject::vec3;
-constexpr float kPi = 3.14159265358979f;
 
 // An open floor of 100-unit tiles, 3000 units square, whose tile edges lie on multiples of 100.
 struct CoverLevel : CharacterWorld {

@@ -1,13 +1,12 @@
 // Match skills on the character's side: gadget throws and their use counts, placement on the path
 // tiles, and the kill chains' result codes with the world's pools.
 #include "CharacterFixture.h"
+#include "Core/MathConstants.h"
 
 #include <cmath>
 #include <functional>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // Tiles of 100 units whose word a function gives; gadgets 0 and 1 share slot 0, 2 and 3 slot 1.
 struct SkillContext : CharacterContext {

@@ -1,6 +1,7 @@
 // The 10-byte match state of a character: written bit for bit as the table lays it out, read back
 // by a remote copy, and any bytes a peer sends applied without harm.
 #include "CharacterFixture.h"
+#include "Core/MathConstants.h"
 
 #include <array>
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <random>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // A match whose network ids the test hands out; the grid under everybody is grid 5.
 struct SyncContext : CharacterContext {

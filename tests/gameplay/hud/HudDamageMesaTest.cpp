@@ -2,6 +2,7 @@
 // with the strength the player's lost health gives it, the splatter facing an attacker lights at
 // full strength where the layout puts it and fades with time, the others stay dark; the hit mark
 // blinks in over the reticle targetter, or at its own place while the targetter is hidden.
+#include "Core/MathConstants.h"
 #include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
@@ -31,7 +32,6 @@ constexpr int kMarkX = 300, kMarkY = 500;
 // The layout gives the blink's strength in percent.
 constexpr int kBlinkPercent = 60;
 constexpr int kBlinkAlpha = kBlinkPercent * 255 / 100;
-constexpr float kPi = 3.14159265f;
 
 struct Characters : CharacterWorld {
     void TestBody() override {}

@@ -2,6 +2,7 @@
 // overlay while he lies dead; the splatter facing each attacker lights and fades; the
 // low-health alert shows below a quarter and leaves the out-of-ammunition alert alone; the
 // flash overlay fades; clearing takes every effect away; the hit mark goes to the targetter.
+#include "Core/MathConstants.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
@@ -25,8 +26,6 @@
 using namespace hudtest;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // The flash overlay's filter and the sound it stops.
 struct FlashSounds : SoundManager {

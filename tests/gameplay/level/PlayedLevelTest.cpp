@@ -3,6 +3,7 @@
 // drives the objectives and the screen effects, its weapons and ammunition the checkpoint), a
 // checkpoint saved and restored in place gives the player back as it was, and the level's
 // music, curtains, room look and loading screen are there.
+#include "Core/MathConstants.h"
 #include "gameplay/scene/NullScene.h"
 #include "gameplay/scene/RoomLevel.h"
 #include "gameplay/world/LevelFolder.h"
@@ -347,7 +348,6 @@ protected:
 
 TEST_F(PlayedLevelOutdoors, TheSkyWeatherAndSunObjectsAreMadeTurnedAndFollowTheCamera)
 {
-    constexpr float kPi = 3.14159265f;
     LevelSceneObject* sky = world().GetSkyBox();
     LevelSceneObject* weather = world().GetWeatherBox();
     LevelSceneObject* sun = world().GetSunGlow();

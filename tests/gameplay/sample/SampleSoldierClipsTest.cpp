@@ -1,6 +1,7 @@
 // The sample's animations as the engine reads them: every track of every scene database of the
 // sample binds to its key data without a refusal, the soldier's clips read back at their keys,
 // and a soldier playing its idle in the mission moves its chest between two keys.
+#include "Core/MathConstants.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 #include "lumora/collada/animation/AnimationFixture.h"
 
@@ -27,7 +28,6 @@ namespace sample = vntools::sample;
 using namespace lumora::collada;
 namespace res = lumora::res;
 
-constexpr float kPi = 3.14159265f;
 constexpr float kChestHeight = 90.0f;
 
 // Every error line logged.

@@ -1,6 +1,7 @@
 // The sample's soldiers walk by their animation: the soldier's model in the played mission has
 // its motion node, its walk animation moves that node forward, and the soldier moves instead of
 // the model, the way its body faces, on the level's own floor grid, until a wall stops it.
+#include "Core/MathConstants.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
@@ -22,7 +23,6 @@ namespace {
 namespace sample = vntools::sample;
 using sampletest::SampleMission;
 
-constexpr float kPi = 3.14159265f;
 // The game's frame.
 constexpr int kFrame = 33;
 constexpr float kStride = kFrame * sample::kWalkSpeed / 1000.0f;

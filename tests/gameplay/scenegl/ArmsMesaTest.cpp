@@ -3,6 +3,7 @@
 // gone when there is nothing to hold, a camera shake turns the view the level is seen through,
 // and aiming down the sights narrows the view through the rig's weapon camera over the weapon's
 // blend time.
+#include "Core/MathConstants.h"
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/scenegl/LevelMesa.h"
 
@@ -29,8 +30,6 @@ using lumora::core::vector3df;
 using namespace roomlevel;
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // A stand-in for the weapon the player holds: the arms only ask whether one is unlocked.
 struct HeldGun : GameObject {

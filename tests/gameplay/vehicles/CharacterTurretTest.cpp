@@ -1,5 +1,6 @@
 // A character on a turret: grabbing and releasing, the way back, the heat kept on the same gun,
 // soldiers behind the gun and the inventory while the turret weapon is out.
+#include "Core/MathConstants.h"
 #include "VehicleFixture.h"
 
 #include "World/States/GameObjectState.h"
@@ -7,8 +8,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 using CharacterTurretTest = TurretWorld;
 

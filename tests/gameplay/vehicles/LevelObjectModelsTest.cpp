@@ -5,6 +5,7 @@
 #include "../arms/ArmsFixture.h"
 #include "../scene/RoomLevel.h"
 #include "../scene/SceneTestWorld.h"
+#include "Core/MathConstants.h"
 #include "VehicleFixture.h"
 
 #include "Scene/Objects/LODSelector.h"
@@ -29,7 +30,6 @@ using lumora::core::vector3df;
 using scenetest::MeshNode;
 using scenetest::Model;
 
-constexpr float kPi = 3.14159265358979f;
 constexpr std::uint32_t kAnimators = 0x80000;
 
 using scenetest::Near;

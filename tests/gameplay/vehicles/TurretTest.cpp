@@ -1,12 +1,11 @@
 // The turret weapon: its record, heat curve and magazine, smoke, aiming limits, half turns and the
 // counter-turn on a carrier.
+#include "Core/MathConstants.h"
 #include "VehicleFixture.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 using TurretTest = TurretWorld;
 

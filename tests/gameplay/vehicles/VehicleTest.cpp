@@ -1,5 +1,6 @@
 // The vehicle: its record, the steering and speed integrator, the hard turn, braking to a stop at
 // the last objective, the body springs, the chain of explosions, its sounds and script operations.
+#include "Core/MathConstants.h"
 #include "VehicleFixture.h"
 
 #include "Vehicles/Vehicle.h"
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 struct VehicleTest : TurretWorld {
     // A forward vehicle of base speed 1.0: top speed 100 %, accel 50 %, decel 100 %, steering

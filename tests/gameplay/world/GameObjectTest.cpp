@@ -1,5 +1,6 @@
 // A level object's model: what it takes from its record, its lifecycle (initialise, unspawn,
 // respawn), target names and keywords, trigger bits, following and timed warps.
+#include "Core/MathConstants.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 std::unique_ptr<Structs::GameObjectBasic> Head(char const* name, int type = 0)
 {

@@ -1,14 +1,9 @@
 #include "Hud/Aim/HudCamera.h"
 
+#include "Core/MathConstants.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 2.0f * kPi;
-
-} // namespace
 
 lumora::core::vector3df HudCamera::MoveVector(MoveInput const& in)
 {

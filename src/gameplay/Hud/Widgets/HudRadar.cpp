@@ -1,5 +1,6 @@
 #include "Hud/Widgets/HudRadar.h"
 
+#include "Core/MathConstants.h"
 #include "Hud/Aim/HudCamera.h"
 
 #include <cmath>
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr float kRadToDeg = 57.295776f;
-constexpr float kDegToRad = 0.017453292f;
 
 float IntoTurn(float degrees)
 {

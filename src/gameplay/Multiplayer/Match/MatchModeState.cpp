@@ -40,11 +40,6 @@ bool ReadPosition(vnf::ByteReader& r, MatchPosition& at)
     return r.ok() && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
 }
 
-void WritePosition(vnf::ByteWriter& w, MatchPosition const& at)
-{
-    w.f32(at.x).f32(at.y).f32(at.z);
-}
-
 void WriteProgress(vnf::ByteWriter& w, MatchProgressRecord const& p)
 {
     w.u8(p.running).i32(p.value).i32(p.total).u8(p.started).u8(p.visible);

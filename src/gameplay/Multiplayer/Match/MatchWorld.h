@@ -2,6 +2,9 @@
 // What the match synchronizer needs of the level it replicates: the player characters by slot,
 // the network objects, the spawn points and the damage rules. The gameplay state hands the
 // synchronizer one of these over its world; tests hand it a scripted one.
+#include <vnf/base/ByteWriter.h>
+
+#include <cmath>
 #include <cstdint>
 
 class GameObject;
@@ -9,6 +12,17 @@ class GameObject;
 struct MatchPosition {
     float x = 0, y = 0, z = 0;
 };
+
+// A peer may send any bits: positions with a NaN or an infinity are refused.
+inline bool Finite(MatchPosition const& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+inline void WritePosition(vnf::ByteWriter& w, MatchPosition const& p)
+{
+    w.f32(p.x).f32(p.y).f32(p.z);
+}
 
 // A flag's (or the pickable bomb's) whereabouts as the host's match state carries them.
 struct MatchFlagRecord {

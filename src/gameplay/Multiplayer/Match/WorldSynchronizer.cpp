@@ -16,11 +16,6 @@ bool IsIgnoredId(unsigned id)
     return id == 12 || id == 19 || id == 22 || id == 28 || id > WorldSynchronizer::MSG_LAST;
 }
 
-bool Finite(MatchPosition const& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 } // namespace
 
 void WorldSynchronizer::MatchStateBlock::Reset()

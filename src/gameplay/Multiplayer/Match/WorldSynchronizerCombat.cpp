@@ -17,11 +17,6 @@ constexpr int kProjectileTypes = int(sizeof kProjectileMetatypes / sizeof kProje
 // A fuse beyond this is no grenade's: the message is refused rather than a pooled grenade held.
 constexpr int kMaxFuseMs = 60000;
 
-bool Finite(MatchPosition const& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 MatchPosition ReadPosition(vnf::ByteReader& r)
 {
     MatchPosition p;
@@ -29,11 +24,6 @@ MatchPosition ReadPosition(vnf::ByteReader& r)
     p.y = r.f32();
     p.z = r.f32();
     return p;
-}
-
-void WritePosition(vnf::ByteWriter& w, MatchPosition const& p)
-{
-    w.f32(p.x).f32(p.y).f32(p.z);
 }
 
 std::uint8_t IdByte(int id)

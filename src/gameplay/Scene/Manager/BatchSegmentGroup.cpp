@@ -1,5 +1,6 @@
 #include "Scene/Manager/BatchSegmentGroup.h"
 
+#include "Core/BoxFunctions.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Manager/ManualBatchSceneNode.h"
 
@@ -11,12 +12,6 @@ namespace {
 constexpr float Square(float v)
 {
     return v * v;
-}
-
-lumora::core::aabbox3df EmptyBox()
-{
-    const float big = std::numeric_limits<float>::max();
-    return lumora::core::aabbox3df(big, big, big, -big, -big, -big);
 }
 
 std::vector<std::uint32_t> const& NoSegments()

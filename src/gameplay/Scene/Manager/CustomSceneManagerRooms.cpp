@@ -13,6 +13,7 @@
 #include "Scene/Rooms/ScenePortal.h"
 
 #include "Core/Sys.h"
+#include "Core/lstr.h"
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
 
@@ -34,11 +35,6 @@ SPortalViewFrustum const* SPortalViewFrustumList::s_cameraFrustum = nullptr;
 std::deque<SPortalViewFrustum> SPortalViewFrustumList::s_frustumPool;
 
 namespace {
-
-bool StartsWith(char const* name, char const* prefix)
-{
-    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
-}
 
 std::vector<std::string> SplitName(char const* name)
 {

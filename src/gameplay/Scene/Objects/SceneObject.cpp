@@ -11,7 +11,9 @@
 #include "Scene/Objects/SceneNodeKinds.h"
 #include "Scene/Manager/SceneSettings.h"
 
+#include "Core/BoxFunctions.h"
 #include "Core/Sys.h"
+#include "Core/lstr.h"
 #include "Data/FileManager.h"
 
 #include "lumora/collada/animation/CSceneNodeAnimatorSet.h"
@@ -50,19 +52,9 @@ namespace {
 
 using namespace scenekinds;
 
-core::aabbox3df EmptyBox()
-{
-    return core::aabbox3df(core::vector3df(FLT_MAX, FLT_MAX, FLT_MAX), core::vector3df(-FLT_MAX, -FLT_MAX, -FLT_MAX));
-}
-
 bool Contains(char const* text, char const* part)
 {
     return text && std::strstr(text, part) != nullptr;
-}
-
-bool StartsWith(char const* text, char const* prefix)
-{
-    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 bool HasName(scene::ISceneNode const* node)

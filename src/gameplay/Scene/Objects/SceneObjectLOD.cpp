@@ -3,6 +3,7 @@
 // and the modules of modular skinned meshes.
 #include "Scene/Objects/SceneObject.h"
 
+#include "Core/BoxFunctions.h"
 #include "Scene/Manager/BatchSegmentGroup.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Manager/ManualBatchSceneNode.h"
@@ -56,11 +57,6 @@ collada::ISkinnedMesh* SkinOf(scene::ISceneNode* node)
 int CategoryCount(collada::CModularSkinnedMesh const& mesh)
 {
     return std::min(mesh.getCategoryCount(), 8);
-}
-
-core::aabbox3df EmptyBox()
-{
-    return core::aabbox3df(core::vector3df(FLT_MAX, FLT_MAX, FLT_MAX), core::vector3df(-FLT_MAX, -FLT_MAX, -FLT_MAX));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "World/Objects/GameObject.h"
 
 #include "Core/AngleFunctions.h"
+#include "Core/MathConstants.h"
 #include "Data/DataStream.h"
 #include "Data/FileManager.h"
 #include "Level/LevelCharacter.h"
@@ -33,8 +34,6 @@ namespace {
 
 int s_liveObjects = 0;
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kDegToRad = kPi / 180.0f;
 // Half size of the box of an object without model bounds, before its scale.
 constexpr float kDefaultHalfSize = 50.0f;
 // Metatypes that stay with neither their owner's unspawn nor its respawn, and those that are

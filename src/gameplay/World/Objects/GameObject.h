@@ -601,3 +601,6 @@ protected:
 private:
     bool m_respawning = false;
 };
+
+// The object flag of characters seen along rays.
+inline constexpr std::uint32_t kRayVisible = GameObject::FLASHABLE;

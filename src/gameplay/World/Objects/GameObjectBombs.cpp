@@ -1,6 +1,7 @@
 // Bombs and rockets dropped from planes, helicopters and gunships.
 #include "World/Objects/GameObject.h"
 
+#include "Core/MathConstants.h"
 #include "Level/WorldQueries.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr float kSpreadHeight = 250.0f;
 constexpr float kDropTurn = 0.19634955f; // pi / 16
 constexpr float kPlaneDropHeight = 2500.0f;
-constexpr float kPi = 3.14159265358979f;
 
 constexpr int kPlaneMetatype = 8;
 constexpr int kHelicopterMetatype = 12;

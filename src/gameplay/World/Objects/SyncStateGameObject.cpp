@@ -1,14 +1,12 @@
 #include "World/Objects/SyncStateGameObject.h"
 
+#include "Core/MathConstants.h"
 #include "World/Objects/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 std::int16_t Low16(float v)
 {

@@ -1,6 +1,7 @@
 #include "World/States/ScriptInstructionSet.h"
 
 #include "Characters/Character.h"
+#include "Core/MathConstants.h"
 #include "World/Objects/GameObject.h"
 #include "Data/GameSettings.h"
 #include "Effects/LightSwitch.h"
@@ -521,7 +522,6 @@ void ObjectivesInTurret(G&, int, int arg)
 // degrees, turned to over half a second or at once.
 void LookLimit(G&, int opcode, int arg)
 {
-    constexpr float kDegToRad = 3.14159265f / 180.0f;
     GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
@@ -645,8 +645,6 @@ void AirStrikeSelector(G& self, int, int arg)
     if (self.m_world)
         self.m_world->m_airStrikeSelector = true;
 }
-
-constexpr float kPi = 3.14159265f;
 
 // Arms attached the other way round turn their owner about, so the view keeps its heading.
 void AttachToTarget(G& self, int, int arg)

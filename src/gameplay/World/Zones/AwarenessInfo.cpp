@@ -8,11 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-using vec3 = lumora::core::vector3df;
-using CollisionResult = AwarenessInfo::CollisionResult;
-
 AwarenessCharacter* Aware(GameObject* o)
 {
     return dynamic_cast<AwarenessCharacter*>(o);
@@ -22,6 +17,11 @@ AwarenessCharacter const* Aware(GameObject const* o)
 {
     return dynamic_cast<AwarenessCharacter const*>(o);
 }
+
+namespace {
+
+using vec3 = lumora::core::vector3df;
+using CollisionResult = AwarenessInfo::CollisionResult;
 
 bool Alive(GameObject const* o)
 {

@@ -74,6 +74,10 @@ public:
     virtual void SetReaction(GameObject* pinned, bool rush, bool grenade) = 0;
 };
 
+// The object as an aware character, null for other objects (and for null).
+AwarenessCharacter* Aware(GameObject* o);
+AwarenessCharacter const* Aware(GameObject const* o);
+
 class AwarenessInfo {
 public:
     static constexpr int kSlots = 24;

@@ -10,11 +10,6 @@
 
 namespace {
 
-AwarenessCharacter* Aware(GameObject* o)
-{
-    return dynamic_cast<AwarenessCharacter*>(o);
-}
-
 bool Dead(GameObject* o)
 {
     AwarenessCharacter* a = Aware(o);

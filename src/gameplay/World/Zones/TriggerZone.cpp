@@ -1,6 +1,7 @@
 #include "World/Zones/TriggerZone.h"
 
 #include "Core/AngleFunctions.h"
+#include "Core/BoxFunctions.h"
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
@@ -18,12 +19,6 @@
 #include <utility>
 
 namespace {
-
-GameObject::box3 EmptyBox()
-{
-    float const big = std::numeric_limits<float>::max();
-    return GameObject::box3(GameObject::vec3(big, big, big), GameObject::vec3(-big, -big, -big));
-}
 
 // A level file's list of exactly one absent string counts as no list; records give at most eight.
 std::vector<std::string> Prefixes(std::vector<std::string> const& list)

@@ -2,6 +2,7 @@
 // sabotage events reach the host's rules, which apply them and tell the client, who applies them
 // too; forged or refused events change nothing; C4 charges go off on every device; airstrikes
 // fly in over the waypoint nearest the caller's enemies, the same on both devices.
+#include "Core/MathConstants.h"
 #include "LevelMatchRules.h"
 
 #include "Scene/Rooms/SceneRoom.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -321,7 +321,6 @@ TEST_F(C4Loopback, AChargeNamedByAClientIsNeverTakenForAnothersOnTheHost)
 
 class AirstrikeLoopback : public WorldMatchLoopback {
 protected:
-    static constexpr float kPi = std::numbers::pi_v<float>;
     GameObject* planes[2] = {};
     GameObject* waypoints[2][3] = {};
 

@@ -4,6 +4,7 @@
 // and models without a motion node stay where they are; a model stands at its motion node's
 // height on the floor.
 #include "../pathing/AsciiGrid.h"
+#include "Core/MathConstants.h"
 
 #include "World/Objects/GameObject.h"
 #include "World/Level/LevelObjectRecords.h"
@@ -26,8 +27,6 @@ namespace {
 
 namespace gd = vntools::gamedata;
 using vec3 = GameObject::vec3;
-
-constexpr float kPi = 3.14159265f;
 
 // A model whose motion node moves by a set step at every update that advances its time.
 class WalkingModel : public gametest::AnimatedModel {

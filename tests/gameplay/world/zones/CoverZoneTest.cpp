@@ -2,6 +2,7 @@
 // trigger switching, the player's automatic cover, the one-shot interaction condition, facing,
 // and jump-down zones marking their tiles and judging their characters' goals.
 #include "../pathing/AsciiGrid.h"
+#include "Core/MathConstants.h"
 
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObjectManager.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using vec3 = GameObject::vec3;
-constexpr float kDegToRad = 0.017453292f;
 
 // A character as the zones see it.
 class Soldier : public GameObject, public CoverZoneUser {

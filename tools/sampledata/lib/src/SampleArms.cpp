@@ -15,12 +15,9 @@ namespace gd = vntools::gamedata;
 
 namespace {
 
-constexpr int kFramesPerSecond = 30;
-constexpr float kPi = 3.14159265f;
 // The rig's pitch at rest (radians, negative looks down).
 constexpr float kRigRestPitch = -0.10471976f;
 constexpr char const* kArmsAnimFolder = "data/fparms/animations/";
-constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
 
 // Condition leaves the arms pass on to their owner: it shoots, it reloads, its health.
 constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275, kOwnerHealth = 135;

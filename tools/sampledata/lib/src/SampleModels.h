@@ -9,6 +9,12 @@
 
 namespace vntools::sample {
 
+// The clips' key rate, and pi as the clips' angles take it.
+inline constexpr int kFramesPerSecond = 30;
+inline constexpr float kPi = 3.14159265f;
+// Where the rifle's clips lie: the game finds their event sheet by this folder.
+inline constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
+
 struct Box {
     float x0, y0, z0, x1, y1, z1;
 };

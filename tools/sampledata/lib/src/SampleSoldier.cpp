@@ -18,9 +18,6 @@ namespace gd = vntools::gamedata;
 
 namespace {
 
-constexpr int kFramesPerSecond = 30;
-constexpr float kPi = 3.14159265f;
-
 // The machine's states, by index.
 enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
 
@@ -31,7 +28,6 @@ constexpr std::int32_t kSelectEnemy = 182, kTakeAwareness = 249;
 
 // Where the soldier's clips lie: the game finds their event sheet by this folder.
 constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
-constexpr char const* kRifleAnimFolder = "data/rifle/animations/";
 
 // Every living state leaves for death first, then for a fight when an enemy is in range.
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
