@@ -42,10 +42,6 @@ set(VN_UNITY_APART
   "tests/gameplay/scenegl/ColladaFactoryMesaTest.cpp tests/gameplay/scenegl/SceneObjectMesaTest.cpp"  # gameplay_scenegl_tests: boost::intrusive_ptr<lumora::video::IVideoDriver> {anonymous}::MakeGL(lumora::IDevice*)
   "tests/gameplay/world/GameObjectListTest.cpp tests/gameplay/world/GameObjectTest.cpp"  # gameplay_world_tests: {anonymous}::Objects
   "tests/gameplay/world/ScriptInstructionSetTest.cpp tests/gameplay/world/effects/AreaEffectTest.cpp"  # gameplay_world_tests: {anonymous}::Victim
-  "src/libs/lumora/src/video/shader/EShaderParameterTypes.cpp src/libs/lumora/src/video/shader/ShaderParameterNames.cpp"  # lumora: bool lumora::video::{anonymous}::isDigit(char)
-  "src/libs/lumora/src/video/gles2/CGLSLShader.cpp src/libs/lumora/src/video/gles2/CGLSLShaderCode.cpp"  # lumora: char* lumora::video::{anonymous}::allocText(GLint)
-  "src/libs/lumora/src/io/CAttributeImpl.cpp src/libs/lumora/src/io/CNumbersAttribute.cpp"  # lumora: const char* lumora::io::{anonymous}::orEmpty(const char*)
-  "src/libs/lumora/src/collada/mesh/CMesh.cpp src/libs/lumora/src/collada/mesh/CModularSkinnedMesh.cpp"  # lumora: constexpr const float lumora::collada::{anonymous}::Huge
   "src/libs/lumora/src/gui/controls/CGUIEditBox.cpp src/libs/lumora/src/gui/controls/CGUIListBox.cpp"  # lumora: constexpr const int lumora::gui::{anonymous}::KEY_DOWN
   "src/libs/lumora/src/gui/controls/CGUIEditBox.cpp src/libs/lumora/src/gui/controls/CGUIListBox.cpp"  # lumora: constexpr const int lumora::gui::{anonymous}::KEY_END
   "src/libs/lumora/src/gui/controls/CGUIEditBox.cpp src/libs/lumora/src/gui/controls/CGUIListBox.cpp"  # lumora: constexpr const int lumora::gui::{anonymous}::KEY_ENTER
@@ -56,14 +52,8 @@ set(VN_UNITY_APART
   "src/libs/lumora/src/video/image/CImageLoaderBMP.cpp src/libs/lumora/src/video/image/CImageLoaderTGA.cpp"  # lumora: constexpr const long int lumora::video::{anonymous}::HeaderSize
   "src/libs/lumora/src/scene/batch/CBatchMesh.cpp src/libs/lumora/src/scene/batch/SBatchMeshCompiler.cpp"  # lumora: constexpr const uint32_t lumora::scene::{anonymous}::MaxBatchVertices
   "src/libs/lumora/src/video/image/CImageLoaderBMP.cpp src/libs/lumora/src/video/image/CImageLoaderPVR.cpp"  # lumora: constexpr const uint32_t lumora::video::{anonymous}::HeaderSize
-  "src/libs/lumora/src/video/gles2/COpenGLES2Driver.cpp src/libs/lumora/src/video/gles2/COpenGLES2DriverPassState.cpp"  # lumora: float lumora::video::{anonymous}::channel(uint32_t)
-  "src/libs/lumora/src/video/image/CImageLoaderDDS.cpp src/libs/lumora/src/video/image/CImageLoaderPVR.cpp"  # lumora: int lumora::video::{anonymous}::highestBit(uint32_t)
-  "src/libs/lumora/src/collada/node/CBillboardSceneNode.cpp src/libs/lumora/src/collada/node/CCoronasSceneNode.cpp"  # lumora: lumora::core::vector3df lumora::collada::{anonymous}::normalized(lumora::core::vector3df)
-  "src/libs/lumora/src/video/shader/ICodeShaderManager.cpp src/libs/lumora/src/video/shader/IShaderManager.cpp"  # lumora: lumora::io::IFileSystem* lumora::video::{anonymous}::fileSystemOf(lumora::video::IVideoDriver*)
   "src/libs/lumora/src/video/image/CImageLoaderDDS.cpp src/libs/lumora/src/video/image/CImageLoaderPVR.cpp src/libs/lumora/src/video/image/CImageLoaderTGA.cpp"  # lumora: lumora::video::{anonymous}::CDataInfo
   "src/libs/lumora/src/video/image/CImageLoaderJPG.cpp src/libs/lumora/src/video/image/CImageWriterJPG.cpp"  # lumora: lumora::video::{anonymous}::SErrorManager
-  "src/libs/lumora/src/collada/mesh/CModularSkinnedMesh.cpp src/libs/lumora/src/collada/mesh/CMorphingMesh.cpp"  # lumora: void lumora::collada::{anonymous}::ensureOwnedBinding(lumora::scene::CMeshBuffer&, lumora::video::IVideoDriver*)
-  "src/libs/lumora/src/video/gles2/CGLSLShader.cpp src/libs/lumora/src/video/gles2/CGLSLShaderCode.cpp"  # lumora: void lumora::video::{anonymous}::releaseText(char*)
   "tests/lumora/collada/animation/TrackChoiceTest.cpp tests/lumora/collada/animation/TreeCookieTest.cpp"  # lumora_collada_tests: animtest::{anonymous}::BindCase
   "tests/lumora/collada/animation/PlayerTest.cpp tests/lumora/collada/animation/TrackHandlersTest.cpp"  # lumora_collada_tests: const animtest::KeyTrack animtest::{anonymous}::kLift
   "tests/lumora/collada/animation/PlayerTest.cpp tests/lumora/collada/animation/TrackHandlersTest.cpp"  # lumora_collada_tests: const animtest::KeyTrack animtest::{anonymous}::kMove
@@ -80,7 +70,6 @@ set(VN_UNITY_APART
   "tests/lumora/io/DiskFileTest.cpp tests/lumora/io/LimitReadFileTest.cpp tests/lumora/io/MemoryReadFileTest.cpp"  # lumora_io_tests: void {anonymous}::Record(int, int, lumora::io::IReadFile*, void*)
   "tests/lumora/io/DiskFileTest.cpp tests/lumora/io/LimitReadFileTest.cpp tests/lumora/io/MemoryReadFileTest.cpp"  # lumora_io_tests: {anonymous}::AsyncResult
   "tests/lumora/io/LimitReadFileTest.cpp tests/lumora/io/XMLWriterTests.cpp"  # lumora_io_tests: {anonymous}::Fixture
-  "tests/lumora/particles/NimbusModelsTest.cpp tests/lumora/particles/RandomAndDomainsTest.cpp"  # lumora_particles_tests: constexpr const float {anonymous}::kPi
   "tests/lumora/particlesgl/DatabaseParticlesMesaTest.cpp tests/lumora/particlesgl/ParticlesMesaTest.cpp"  # lumora_particlesgl_tests: const char* const {anonymous}::kFragment
   "tests/lumora/particlesgl/DatabaseParticlesMesaTest.cpp tests/lumora/particlesgl/ParticlesMesaTest.cpp"  # lumora_particlesgl_tests: const char* const {anonymous}::kVertex
   "tests/lumora/scene/camera/CameraTest.cpp tests/lumora/scene/collision/SceneCollisionManagerTest.cpp"  # lumora_scene_tests: const {anonymous}::ProjectionCase {anonymous}::ProjectionCases []

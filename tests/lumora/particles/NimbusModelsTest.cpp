@@ -1,6 +1,8 @@
 // The Nimbus models' edge cases on systems the manager builds: births with variations, the
 // atlas and flips, uniform size variation, lifetimes, removal in order, motion and spin, and
 // the billboard bake of sub-images, sizes per axis and pivots.
+#include "ParticlesTestSupport.h"
+
 #include "lumora/core/Init.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/particles/nimbus/NimbusModels.h"
@@ -20,7 +22,7 @@ using namespace lumora::ps;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using particlestest::kPi;
 
 class Nimbus : public ::testing::Test {
 protected:

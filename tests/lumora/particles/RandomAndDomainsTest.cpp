@@ -1,6 +1,8 @@
 // The particle random generator and the emission domains: the generator against the standard
 // library's minimal standard engine, and per domain what it generates, what it holds, its
 // size and how it follows a matrix.
+#include "ParticlesTestSupport.h"
+
 #include "lumora/particles/emission/PDomain.h"
 #include "lumora/particles/PSRandom.h"
 
@@ -15,7 +17,7 @@ using namespace lumora::ps;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+using particlestest::kPi;
 
 core::matrix4 translation(float x, float y, float z)
 {

@@ -1,5 +1,7 @@
 #include "lumora/core/fast_atof.h"
 
+#include "core/CharClass.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +15,6 @@ const float fast_atof_table[16] = {
 };
 
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Wider than the 32 bits of the original accumulators, which wrapped on long digit runs; digits
 // beyond what 64 bits hold only scale the value.

@@ -1,4 +1,7 @@
 #include "lumora/io/CAttributeImpl.h"
+
+#include "io/AttributeName.h"
+
 #include "lumora/core/stringConversions.h"
 #include "lumora/io/TextureStrings.h"
 
@@ -14,10 +17,6 @@
 #include "vnf/text/String.h"
 
 namespace lumora::io {
-
-namespace {
-const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
-} // namespace
 
 CBoolAttribute::CBoolAttribute(const char* name, bool value, bool readOnly) : IAttribute(readOnly), state(value) {
     attributeName = orEmpty(name);

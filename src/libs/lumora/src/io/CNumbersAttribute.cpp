@@ -1,4 +1,7 @@
 #include "lumora/io/CNumbersAttribute.h"
+
+#include "io/AttributeName.h"
+
 #include "lumora/core/stringConversions.h"
 
 #include <cmath>
@@ -10,7 +13,6 @@
 namespace lumora::io {
 
 namespace {
-const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
 constexpr float kInv255 = 1.0f / 255.0f;
 } // namespace
 

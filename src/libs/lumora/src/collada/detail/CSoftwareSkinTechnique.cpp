@@ -1,5 +1,7 @@
 #include "lumora/collada/detail/CSoftwareSkinTechnique.h"
 
+#include "collada/mesh/MeshBinding.h"
+
 #include "lumora/video/driver/IVideoDriver.h"
 
 #include <cstring>
@@ -61,13 +63,6 @@ void blendLoop(const core::matrix4* palette, std::uint32_t influences, std::uint
         for (int k = 0; k < Vectors; ++k)
             store3(out[k].Data + std::size_t(v) * out[k].Stride, acc[k]);
     }
-}
-
-// Requests for the binding's own buffer make the binding; the proxy must own it.
-void ensureOwnedBinding(scene::CMeshBuffer& proxy, video::IVideoDriver* driver)
-{
-    if (proxy.getDriverBinding() == nullptr && driver != nullptr)
-        proxy.setDriverBinding(driver->createBinding(), true);
 }
 
 } // namespace

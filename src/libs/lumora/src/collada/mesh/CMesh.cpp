@@ -1,4 +1,7 @@
 #include "lumora/collada/mesh/CMesh.h"
+
+#include "collada/mesh/MeshBinding.h"
+
 #include "lumora/collada/mesh/MeshBufferConstruction.h"
 
 #include "lumora/collada/file/CResFile.h"
@@ -28,12 +31,6 @@ void IMesh::setTransform(video::IVideoDriver* driver, const core::matrix4& trans
 }
 
 void IMesh::attach(CRootSceneNode*) {}
-
-namespace {
-
-constexpr float Huge = std::numeric_limits<float>::max();
-
-} // namespace
 
 CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, const SGeometry& geometry,
              const SBufferConfig& vertexConfig, const SBufferConfig& indexConfig, bool sharing)

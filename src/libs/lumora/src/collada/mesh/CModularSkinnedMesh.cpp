@@ -1,5 +1,7 @@
 #include "lumora/collada/mesh/CModularSkinnedMesh.h"
 
+#include "collada/mesh/MeshBinding.h"
+
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/mesh/ModularIndices.h"
 #include "lumora/collada/file/CResFileManager.h"
@@ -21,7 +23,6 @@ namespace lumora::collada {
 
 namespace {
 
-constexpr float Huge = std::numeric_limits<float>::max();
 // Every attribute but positions, normals, tangents and binormals: what skinning leaves alone.
 constexpr std::uint32_t UnskinnedMask = 0xF00DFFFEu;
 // Positions, normals, tangents 0-3 and binormals 0-3: what skinning writes.
@@ -33,12 +34,6 @@ constexpr video::E_VERTEX_ATTRIBUTE Redirected[4] = {video::EVA_POSITION, video:
 bool hasDriverBinding(const boost::intrusive_ptr<scene::CMeshBuffer>& buffer)
 {
     return buffer && buffer->getDriverBinding() != nullptr;
-}
-
-void ensureOwnedBinding(scene::CMeshBuffer& buffer, video::IVideoDriver* driver)
-{
-    if (buffer.getDriverBinding() == nullptr && driver != nullptr)
-        buffer.setDriverBinding(driver->createBinding(), true);
 }
 
 video::IVideoDriver* rendererDriver(const video::CMaterial* material, video::IVideoDriver* fallback)

@@ -1,5 +1,7 @@
 #include "lumora/collada/mesh/CMorphingMesh.h"
 
+#include "collada/mesh/MeshBinding.h"
+
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/mesh/MorphBlend.h"
 #include "lumora/collada/mesh/CSkinnedMesh.h"
@@ -49,12 +51,6 @@ void emptyStream(video::SVertexStream& s)
     s.ValueType = video::EVAVT_FLOAT;
     s.ComponentCount = 3;
     s.Stride = 0;
-}
-
-void ensureOwnedBinding(scene::CMeshBuffer& buffer, video::IVideoDriver* driver)
-{
-    if (buffer.getDriverBinding() == nullptr && driver != nullptr)
-        buffer.setDriverBinding(driver->createBinding(), true);
 }
 
 // The buffer whose vertices a mesh's buffer `index` starts from: controller meshes make their

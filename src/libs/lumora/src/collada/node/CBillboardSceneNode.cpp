@@ -15,11 +15,7 @@ namespace {
 using core::matrix4;
 using core::vector3df;
 
-vector3df normalized(vector3df v)
-{
-    v.normalize();
-    return v;
-}
+using scene::normalized;
 
 vector3df rotated(const matrix4& m, vector3df v)
 {

@@ -38,11 +38,7 @@ core::vector3df affine(const core::matrix4& m, const core::vector3df& p)
     return out;
 }
 
-core::vector3df normalized(core::vector3df v)
-{
-    v.normalize();
-    return v;
-}
+using scene::normalized;
 
 } // namespace
 

@@ -27,12 +27,6 @@ quaternion conj(const quaternion& q) { return quaternion(-q.X, -q.Y, -q.Z, q.W);
 // The world rotation of a transform.
 quaternion worldRotation(const matrix4& m) { return quaternionFromMatrix(m); }
 
-vector3df normalized(vector3df v)
-{
-    v.normalize();
-    return v;
-}
-
 float clampUnit(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 vector3df findBestAxisVector(const vector3df& v)

@@ -1,5 +1,7 @@
 #include "lumora/scene/collision/CSceneCollisionManager.h"
 
+#include "scene/node/SceneNodeMath.h"
+
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 #include "lumora/scene/node/ISceneNode.h"
@@ -21,12 +23,6 @@ core::rect<int> currentViewport(const video::IVideoDriver* driver)
 {
     const video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
     return target != nullptr ? target->getViewport() : core::rect<int>(0, 0, 0, 0);
-}
-
-core::vector3df normalized(core::vector3df v)
-{
-    v.normalize();
-    return v;
 }
 
 } // namespace

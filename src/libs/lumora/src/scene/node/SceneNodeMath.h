@@ -8,6 +8,13 @@
 
 namespace lumora::scene {
 
+// v scaled to length 1 (a zero vector stays zero).
+inline core::vector3df normalized(core::vector3df v)
+{
+    v.normalize();
+    return v;
+}
+
 // Rotation part from the quaternion, each row scaled by the matching scale component; the
 // translation becomes zero.
 void setRotationScale(core::matrix4& m, const core::quaternion& q, const core::vector3df& scale);

@@ -1,5 +1,7 @@
 #include "lumora/video/gles2/CGLSLShader.h"
 
+#include "video/gles2/GLSLText.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IAttributes.h"
 #include "lumora/os/Printer.h"
@@ -21,23 +23,6 @@ constexpr GLenum GLSampler3D = 0x8B5F;
 constexpr GLenum GLSampler1DShadow = 0x8B61;
 constexpr GLenum GLSampler2DShadow = 0x8B62;
 constexpr GLenum GLSampler2DRect = 0x8B63;
-
-// A scratch buffer of length bytes plus the end, empty; null when length is not positive.
-char* allocText(GLint length)
-{
-    if (length <= 0 || length == INT_MAX)
-        return nullptr;
-    char* text = static_cast<char*>(core::allocProcessBuffer(length + 1));
-    if (text != nullptr)
-        text[0] = '\0';
-    return text;
-}
-
-void releaseText(char* text)
-{
-    if (text != nullptr)
-        core::releaseProcessBuffer(text);
-}
 
 // The program's info log in a scratch buffer (null when it has none).
 char* readProgramLog(const SGLDispatch& gl, GLuint program)

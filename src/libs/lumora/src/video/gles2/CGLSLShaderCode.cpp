@@ -1,5 +1,7 @@
 #include "lumora/video/gles2/CGLSLShaderCode.h"
 
+#include "video/gles2/GLSLText.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/io/IAttributes.h"
 #include "lumora/os/Printer.h"
@@ -12,23 +14,6 @@
 namespace lumora::video {
 
 namespace {
-
-// A scratch text of length bytes plus the end; null when length is not positive.
-char* allocText(GLint length)
-{
-    if (length <= 0 || length == INT_MAX)
-        return nullptr;
-    char* text = static_cast<char*>(core::allocProcessBuffer(length + 1));
-    if (text != nullptr)
-        text[0] = '\0';
-    return text;
-}
-
-void releaseText(char* text)
-{
-    if (text != nullptr)
-        core::releaseProcessBuffer(text);
-}
 
 // Switches the scratch heap's excess on for a scope: a whole shader source may not fit.
 class SScopedHeapExcess {

@@ -1,6 +1,8 @@
 // Creation, initialisation, the frame and the render-state setters of the OpenGL ES 2.0 driver.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
+#include "video/gles2/GLColorChannel.h"
+
 #include "lumora/video/driver/IDriverHost.h"
 #include "lumora/core/getStrings.h"
 #include "lumora/os/Printer.h"
@@ -46,11 +48,6 @@ template <std::size_t N>
 bool inTable(const GLenum (&)[N], unsigned value)
 {
     return value < N;
-}
-
-float channel(std::uint32_t byte)
-{
-    return static_cast<float>(byte) * (1.0f / 255.0f);
 }
 
 [[maybe_unused]] std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP zpass)

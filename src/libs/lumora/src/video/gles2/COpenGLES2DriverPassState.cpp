@@ -2,6 +2,8 @@
 // and nothing is flushed (the caller is in the middle of a draw).
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
+#include "video/gles2/GLColorChannel.h"
+
 #include "lumora/video/material/SRenderPass.h"
 
 namespace lumora::video {
@@ -29,11 +31,6 @@ constexpr GLenum PassBlendEquationMap[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUN
 constexpr GLenum PassFaceCullingMap[] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK, GL_BACK};
 constexpr GLenum PassCompareFuncMap[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 constexpr GLenum PassStencilOpMap[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT};
-
-float channel(std::uint32_t byte)
-{
-    return static_cast<float>(byte) * (1.0f / 255.0f);
-}
 
 } // namespace
 

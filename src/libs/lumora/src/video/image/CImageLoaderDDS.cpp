@@ -1,5 +1,7 @@
 #include "lumora/video/image/CImageLoaderDDS.h"
 
+#include "video/image/ImageBits.h"
+
 #include "video/image/DDSFormats.h"
 
 #include "lumora/os/Printer.h"
@@ -16,16 +18,6 @@ namespace {
 
 namespace pf = pixel_format;
 using namespace dds;
-
-int highestBit(std::uint32_t v)
-{
-    int bit = -1;
-    while (v != 0) {
-        v >>= 1;
-        ++bit;
-    }
-    return bit;
-}
 
 class CDataInfo : public IImageLoader::IDataInfo {
 public:

@@ -1,5 +1,7 @@
 #include "lumora/video/image/CImageLoaderPVR.h"
 
+#include "video/image/ImageBits.h"
+
 #include "lumora/os/Printer.h"
 #include "lumora/video/image/PixelFormat.h"
 #include "vnf/base/ByteReader.h"
@@ -17,17 +19,6 @@ namespace pf = pixel_format;
 
 constexpr std::uint32_t HeaderSize = 52;
 constexpr std::uint32_t Magic = vnf::FourCC('P', 'V', 'R', '!');
-
-// Index of the highest set bit; -1 for 0.
-int highestBit(std::uint32_t v)
-{
-    int bit = -1;
-    while (v != 0) {
-        v >>= 1;
-        ++bit;
-    }
-    return bit;
-}
 
 // The format of a pixel type code; imageRoad keeps only the codes an image may be read from.
 E_PIXEL_FORMAT formatOf(std::uint32_t flags, bool imageRoad)

@@ -1,5 +1,7 @@
 #include "lumora/video/shader/EShaderParameterTypes.h"
 
+#include "core/CharClass.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/core/CSharedStringHeap.h"
 #include "lumora/core/Init.h"
@@ -345,10 +347,7 @@ char toLowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using core::isDigit;
 
 void init(bool starting)
 {

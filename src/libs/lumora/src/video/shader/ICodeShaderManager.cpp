@@ -1,5 +1,7 @@
 #include "lumora/video/shader/ICodeShaderManager.h"
 
+#include "video/shader/ShaderFileSystem.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 #include "lumora/video/driver/IDriverHost.h"
 #include "lumora/io/IFileSystem.h"
@@ -21,12 +23,6 @@ namespace {
 // Each missing-file warning is given once per process.
 std::atomic<bool> ConfigWarningGiven{false};
 std::atomic<bool> FileMapWarningGiven{false};
-
-io::IFileSystem* fileSystemOf(IVideoDriver* driver)
-{
-    IDriverHost* device = driver != nullptr ? driver->getDevice() : nullptr;
-    return device != nullptr ? device->getFileSystem() : nullptr;
-}
 
 // The whole file and a NUL after it; size gets the bytes read. Null when the file does not open
 // or is too large for a length the configuration can keep.

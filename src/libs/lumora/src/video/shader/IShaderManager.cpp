@@ -1,5 +1,7 @@
 #include "lumora/video/shader/IShaderManager.h"
 
+#include "video/shader/ShaderFileSystem.h"
+
 #include "lumora/video/material/CGenericBaker.h"
 
 #include "lumora/video/driver/IDriverHost.h"
@@ -18,12 +20,6 @@
 namespace lumora::video {
 
 namespace {
-
-io::IFileSystem* fileSystemOf(IVideoDriver* driver)
-{
-    IDriverHost* device = driver != nullptr ? driver->getDevice() : nullptr;
-    return device != nullptr ? device->getFileSystem() : nullptr;
-}
 
 bool endsWithShd(const char* name)
 {

@@ -1,5 +1,7 @@
 #include "lumora/video/shader/ShaderParameterNames.h"
 
+#include "core/CharClass.h"
+
 #include "lumora/core/CProcessBufferHeap.h"
 
 #include <algorithm>
@@ -12,10 +14,7 @@ namespace lumora::video {
 
 namespace {
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+using core::isDigit;
 
 // A lower-cased copy of a name in the scratch heap; no text for a null name or one too long
 // for a scratch request.
