@@ -22,18 +22,6 @@ namespace lumora::video {
 using gltables::glValue;
 using gltables::inTable;
 
-namespace {
-
-constexpr GLenum BufferTargetMap[] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, 0, 0, 0, 0};
-
-[[maybe_unused]] std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP zpass)
-{
-    return static_cast<std::uint32_t>(fail) | (static_cast<std::uint32_t>(zfail) << 8) |
-           (static_cast<std::uint32_t>(zpass) << 16);
-}
-
-} // namespace
-
 COpenGLES2Driver::COpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl)
     : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl),
       IrradianceManager(std::make_unique<irradiance::CIrradianceManager>(device))
@@ -466,8 +454,8 @@ void COpenGLES2Driver::restoreRenderState()
     GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
     disableTextures(0);
     for (unsigned t = 0; t < EBT_COUNT; ++t)
-        if (BufferTargetMap[t] != 0)
-            GL->BindBuffer(BufferTargetMap[t], ShadowState.BoundBuffers[t]);
+        if (gltables::BufferTarget[t] != 0)
+            GL->BindBuffer(gltables::BufferTarget[t], ShadowState.BoundBuffers[t]);
 }
 
 // --- caches ---
@@ -482,9 +470,9 @@ void COpenGLES2Driver::setActiveTextureUnit(unsigned unit)
 
 void COpenGLES2Driver::bindBufferCached(E_BUFFER_TYPE type, std::uint32_t name)
 {
-    if (type >= EBT_COUNT || BufferTargetMap[type] == 0 || ShadowState.BoundBuffers[type] == name)
+    if (type >= EBT_COUNT || gltables::BufferTarget[type] == 0 || ShadowState.BoundBuffers[type] == name)
         return;
-    GL->BindBuffer(BufferTargetMap[type], name);
+    GL->BindBuffer(gltables::BufferTarget[type], name);
     ShadowState.BoundBuffers[type] = name;
 }
 

@@ -2,6 +2,7 @@
 // The engine's render-state enumerations as OpenGL values: one table each, shared by the
 // driver's setters and by a material pass's state, so both send the same value for an entry.
 // A table has exactly one row an entry; "Separate" and anything past it have no OpenGL state.
+#include "lumora/video/driver/EBufferTypes.h"
 #include "lumora/video/driver/ECompareFunc.h"
 #include "lumora/video/driver/ERenderStateTypes.h"
 
@@ -35,6 +36,8 @@ inline constexpr GLenum CompareFunc[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_
 inline constexpr GLenum StencilOp[] = {GL_KEEP, GL_ZERO,      GL_REPLACE, GL_INCR,
                                        GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT};
 inline constexpr GLenum FaceWinding[] = {GL_CCW, GL_CW};
+// A buffer type's binding target; 0 for the types OpenGL ES 2.0 cannot bind.
+inline constexpr GLenum BufferTarget[] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, 0, 0, 0, 0};
 
 static_assert(std::size(BlendFactor) == EBF_SEPARATE);
 static_assert(std::size(BlendEquation) == EBE_SEPARATE);
@@ -42,6 +45,7 @@ static_assert(std::size(FaceSide) == EFS_FRONT_AND_BACK + 1);
 static_assert(std::size(CompareFunc) == ECF_ALWAYS + 1);
 static_assert(std::size(StencilOp) == ESO_SEPARATE);
 static_assert(std::size(FaceWinding) == EFW_CW + 1);
+static_assert(std::size(BufferTarget) == EBT_COUNT);
 
 // Whether value has a row in table: a set of a value past it is ignored.
 template <std::size_t N>
