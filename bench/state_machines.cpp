@@ -1,7 +1,7 @@
 // Updating the state machines of a level's objects: 1000 machines of one shared resource, each
 // with a sub-machine, timed and random transitions, updated as one frame. Goal: the frame's
 // updates take under 1% of a 60 Hz frame (0.16 ms) and allocate nothing.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "Data/FileManager.h"
 #include "support/AllocationCounter.h"
 #include "vnf/app/App.h"

@@ -3,8 +3,11 @@
 #  - an area of the engine includes only its own level and the levels below it (LEVELS);
 #  - the libraries never include the game; the framework, the sound engine and the Flash player
 #    include only what they need of the engine (LIBRARY_RULES).
-# A new engine area must be given a level here before it builds.
-set -euo pipefail
+#  - a folder of the game includes only its own level and the levels below it (GAME_LEVELS),
+#    apart from the crossings listed in scripts/game-layers-allowed.txt, a list that may only
+#    shrink: a crossing that is gone must leave it too.
+# A new engine area, or a new top folder of the game, must be given a level here before it builds.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # The engine's areas, lowest first; areas on one line share a level. The scene's text nodes draw
@@ -46,6 +49,8 @@ LIBRARY_RULES=(
 engine=src/libs/lumora
 game_dirs=$(find src/gameplay -mindepth 1 -maxdepth 1 -type d -printf '%f\n' 2>/dev/null | paste -sd' ' || true)
 libraries=$(find src/libs -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | paste -sd' ')
+
+status=0
 
 # One pass over every include line of the libraries ("file:line:text"); awk reports each
 # crossing and fails when there was any.
@@ -132,5 +137,64 @@ END {
     exit 1
   }
 }
-'
-echo "check-layers: the engine's areas and the libraries include only what is below them"
+' && echo "check-layers: the engine's areas and the libraries include only what is below them" || status=1
+
+# The game's top folders, lowest first; folders on one line share a level. The entry files
+# (GameStart, NewApp) stand above them all.
+GAME_LEVELS=(
+  "Core"
+  "Data"
+  "Scene Sound Effects StateMachine"
+  "World Level"
+  "Characters Weapons Arms Vehicles"
+  "Profiles Multiplayer"
+  "Hud Menus Natives"
+  "App"
+)
+game_allowed=scripts/game-layers-allowed.txt
+
+# "file -> folder" for every include of a higher folder, sorted and unique; a folder without a
+# level is reported.
+game_crossings=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z]+/' src/gameplay \
+  | awk -v levels="$(printf '%s\n' "${GAME_LEVELS[@]}")" '
+BEGIN {
+  n = split(levels, rows, "\n")
+  for (i = 1; i <= n; ++i) {
+    m = split(rows[i], names, " ")
+    for (j = 1; j <= m; ++j) level[names[j]] = i
+  }
+}
+{
+  file = $0; sub(/:.*/, "", file)
+  rel = substr(file, length("src/gameplay/") + 1)
+  if (index(rel, "/") == 0) next
+  area = rel; sub(/\/.*/, "", area)
+  path = $0; sub(/^[^"]*"/, "", path); sub(/".*/, "", path)
+  target = path; sub(/\/.*/, "", target)
+  if (!(area in level)) { print "UNKNOWN " area; next }
+  if ((target in level) && level[target] > level[area]) print rel " -> " target
+}' | sort -u)
+
+unknown=$(grep '^UNKNOWN ' <<< "$game_crossings" | sort -u | sed 's/^UNKNOWN //')
+crossings=$(grep -v '^UNKNOWN ' <<< "$game_crossings" || true)
+allowed=$(grep -v -E '^[[:space:]]*(#|$)' "$game_allowed" | sort -u)
+new=$(comm -23 <(printf '%s\n' "$crossings" | sed '/^$/d') <(printf '%s\n' "$allowed" | sed '/^$/d'))
+gone=$(comm -13 <(printf '%s\n' "$crossings" | sed '/^$/d') <(printf '%s\n' "$allowed" | sed '/^$/d'))
+for area in $unknown; do
+  echo "check-layers: src/gameplay/$area: game folder \"$area\" has no level in scripts/check-layers.sh" >&2
+  status=1
+done
+if [ -n "$new" ]; then
+  echo "check-layers: the game's folders include a higher level:" >&2
+  sed 's/^/  /' <<< "$new" >&2
+  status=1
+fi
+if [ -n "$gone" ]; then
+  echo "check-layers: crossings gone from the game, to remove from $game_allowed:" >&2
+  sed 's/^/  /' <<< "$gone" >&2
+  status=1
+fi
+if [ -z "$unknown$new$gone" ]; then
+  echo "check-layers: the game's folders include only what is below them, but for $(grep -c . <<< "$allowed") listed crossings"
+fi
+exit $status

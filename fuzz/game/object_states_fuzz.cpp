@@ -1,7 +1,7 @@
 // A level object's state-machine resource over arbitrary bytes: the object's own state records
 // are read (or refused) without overreads, and a machine that loads can be entered, run with
 // its instructions and conditions, and left.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "GameFuzz.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectState.h"

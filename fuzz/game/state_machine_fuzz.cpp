@@ -1,6 +1,6 @@
 // State-machine records over arbitrary bytes: a file that reads gives transitions whose
 // expressions and targets can be walked without leaving their token arrays.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "GameFuzz.h"
 
 #include <cstdint>

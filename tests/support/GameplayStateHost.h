@@ -1,7 +1,7 @@
 #pragma once
 // A machine and an in-game state record for tests that build the game's in-game state on its
 // own, outside the application's machine.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "App/Structs.h"
 
 namespace gametest {

@@ -6,7 +6,7 @@
 // process-wide switches other subsystems read. Abstract: the game's class (iZul) answers the
 // state-dependent operations. Exactly one exists, reachable through s_instance; main thread
 // only, except the framework's event queue into which the resume re-posts itself.
-#include "App/DeviceProfile.h"
+#include "Core/DeviceProfile.h"
 #include "Data/Language.h"
 
 #include "lumora/device/IDevice.h"

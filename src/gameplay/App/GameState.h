@@ -2,7 +2,7 @@
 // The base of the application's states: the hooks through which the application forwards focus
 // changes, each frame's update and its drawing to the current state. A plain GameState (state
 // type 1) does nothing and always lets its machine move on.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 
 #include "lumora/video/image/SColor.h"
 

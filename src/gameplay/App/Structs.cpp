@@ -1,6 +1,6 @@
 #include "App/Structs.h"
 
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "Data/DataStream.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The records of the application's state machine: every application state reads the common
 // record; the front-end menu adds the ids of its two movies.
-#include "App/SA_State.h"
+#include "StateMachine/SA_State.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // the front-end menus, preloading, loading, briefing, play, debriefing and the wait for a match
 // connection; their conditions read the in-game state's quit result and world to load.
 #include "App/Application.h"
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "App/Structs.h"
 #include "App/iZul.h"
 

@@ -1,4 +1,4 @@
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 

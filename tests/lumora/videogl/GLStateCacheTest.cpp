@@ -338,3 +338,81 @@ TEST(GLPassState, StencilAndNonGroupedStates)
     EXPECT_EQ(d.getPolygonModeFront(), EPM_LINE);
     EXPECT_EQ(d.getStencilFuncRef(), 7);
 }
+
+// The driver's setters and a pass's state send one OpenGL value for each entry of an enumeration:
+// for every entry, the call a setter makes equals the call a pass with that entry makes.
+TEST(GLPassState, EveryEntryReachesOpenGLAsTheSettersSendIt)
+{
+    struct Entry {
+        const char* name;
+        unsigned count;
+        std::function<void(COpenGLES2Driver&, unsigned)> set;
+        std::function<void(detail::renderpass::SRenderState&, unsigned)> pass;
+    };
+    const Entry entries[] = {
+        {"blend factor", EBF_SEPARATE,
+         [](COpenGLES2Driver& d, unsigned v) { d.setBlendFunc(static_cast<E_BLEND_FACTOR>(v), EBF_ZERO); },
+         [](detail::renderpass::SRenderState& s, unsigned v) {
+             s.setBlendEnable(true);
+             s.setBlendFactorSrc(static_cast<E_BLEND_FACTOR>(v));
+             s.setBlendFactorDest(EBF_ZERO);
+         }},
+        {"blend equation", EBE_SEPARATE,
+         [](COpenGLES2Driver& d, unsigned v) { d.setBlendEquation(static_cast<E_BLEND_EQUATION>(v)); },
+         [](detail::renderpass::SRenderState& s, unsigned v) {
+             s.setBlendEnable(true);
+             s.setBlendEquation(static_cast<E_BLEND_EQUATION>(v));
+         }},
+        {"depth function", ECF_ALWAYS + 1,
+         [](COpenGLES2Driver& d, unsigned v) { d.setDepthFunc(static_cast<E_COMPARE_FUNC>(v)); },
+         [](detail::renderpass::SRenderState& s, unsigned v) {
+             s.setDepthTestEnable(true);
+             s.setDepthFunc(static_cast<E_COMPARE_FUNC>(v));
+         }},
+        {"cull face", EFS_FRONT_AND_BACK + 1,
+         [](COpenGLES2Driver& d, unsigned v) { d.setCullFace(static_cast<E_FACE_SIDE>(v)); },
+         [](detail::renderpass::SRenderState& s, unsigned v) {
+             s.setCullFaceEnable(true);
+             s.setCullFace(static_cast<E_FACE_SIDE>(v));
+         }},
+        {"stencil operation", ESO_SEPARATE,
+         [](COpenGLES2Driver& d, unsigned v) { d.setStencilOpZPass(static_cast<E_STENCIL_OP>(v)); },
+         [](detail::renderpass::SRenderState& s, unsigned v) {
+             s.setStencilTestEnable(true);
+             s.setStencilOpZPass(static_cast<E_STENCIL_OP>(v));
+         }},
+    };
+    // The OpenGL call of the kind a setter makes, from a recorded list.
+    const auto callOf = [](const std::vector<std::string>& calls, const std::string& prefix) {
+        for (const std::string& call : calls)
+            if (call.rfind(prefix, 0) == 0)
+                return call;
+        return std::string();
+    };
+    for (const Entry& e : entries) {
+        for (unsigned v = 0; v < e.count; ++v) {
+            gltest::FakeDriver viaSetter;
+            ASSERT_TRUE(viaSetter.ok);
+            // A value equal to the cache makes no call: start each driver from another entry.
+            const unsigned other = v == 0 ? 1 : 0;
+            e.set(*viaSetter.driver, other);
+            viaSetter.recorder.Clear();
+            e.set(*viaSetter.driver, v);
+
+            gltest::FakeDriver viaPass;
+            ASSERT_TRUE(viaPass.ok);
+            detail::renderpass::SRenderState start;
+            e.pass(start, other);
+            viaPass.driver->applyPassRenderState(start);
+            viaPass.recorder.Clear();
+            detail::renderpass::SRenderState s;
+            e.pass(s, v);
+            viaPass.driver->applyPassRenderState(s);
+
+            ASSERT_EQ(viaSetter.recorder.calls.size(), 1u) << e.name << " " << v;
+            const std::string call = viaSetter.recorder.calls.front();
+            const std::string prefix = call.substr(0, call.find('('));
+            EXPECT_EQ(callOf(viaPass.recorder.calls, prefix), call) << e.name << " " << v;
+        }
+    }
+}

@@ -7,7 +7,7 @@
 // to the node under it; the node keeps its own view of that touch (start, position, held time,
 // just began, just ended). The look and the zone test come from HUDControlSWF.
 // Main thread only.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "Hud/Controls/HUDControlBase.h"
 #include "Hud/Input/TouchScreenBase.h"
 #include "lumora/core/vector2d.h"

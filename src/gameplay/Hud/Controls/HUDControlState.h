@@ -2,7 +2,7 @@
 // The state of a HUD control's state machine (state type 10) and its record: the animation
 // shown on entering, the HUD and control events its conditions test, and the instructions run
 // on entering, on every update and on leaving.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 
 #include <cstdint>
 #include <string>

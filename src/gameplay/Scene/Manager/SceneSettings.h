@@ -2,7 +2,7 @@
 // The device switches the scene layer reads (high detail, high-end effects, full textures,
 // collision materials, texture filtering): the running application's profile, or one that a
 // tool or test installs in its place. Main thread only.
-#include "App/DeviceProfile.h"
+#include "Core/DeviceProfile.h"
 
 namespace SceneSettings {
 

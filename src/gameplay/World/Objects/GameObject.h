@@ -8,7 +8,7 @@
 // other, and draw through a 3D object borrowed from the world's pool (or their own). Subclasses
 // for the fighting classes, zones and spawns add their behaviour; a character here answers its
 // faction and character flags from its record.
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "World/Level/LevelObjectRecords.h"
 

@@ -4,7 +4,7 @@
 // the state gains focus, and a target name or keyword set then. The records are read from the
 // state-machine resource after the machine's own fields; strings are an int32 length and the
 // bytes (0: none).
-#include "App/StateAutomat.h"
+#include "StateMachine/StateAutomat.h"
 #include "World/States/GameObjectStateAnimId.h"
 
 #include <cstdint>

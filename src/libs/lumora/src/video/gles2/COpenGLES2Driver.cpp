@@ -2,6 +2,7 @@
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
 #include "video/gles2/GLColorChannel.h"
+#include "video/gles2/GLStateTables.h"
 
 #include "lumora/video/driver/IDriverHost.h"
 #include "lumora/core/getStrings.h"
@@ -18,45 +19,8 @@
 
 namespace lumora::video {
 
-namespace {
-
-constexpr GLenum BlendFactorMap[] = {GL_ZERO,
-                                     GL_ONE,
-                                     GL_SRC_COLOR,
-                                     GL_ONE_MINUS_SRC_COLOR,
-                                     GL_SRC_ALPHA,
-                                     GL_ONE_MINUS_SRC_ALPHA,
-                                     GL_DST_COLOR,
-                                     GL_ONE_MINUS_DST_COLOR,
-                                     GL_DST_ALPHA,
-                                     GL_ONE_MINUS_DST_ALPHA,
-                                     GL_CONSTANT_COLOR,
-                                     GL_ONE_MINUS_CONSTANT_COLOR,
-                                     GL_CONSTANT_ALPHA,
-                                     GL_ONE_MINUS_CONSTANT_ALPHA,
-                                     GL_SRC_ALPHA_SATURATE};
-constexpr GLenum BlendEquationMap[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT,
-                                       GL_MAX_EXT};
-constexpr GLenum FaceCullingMap[] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK};
-constexpr GLenum CompareFuncMap[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-constexpr GLenum StencilOpMap[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT};
-constexpr GLenum FaceWindingMap[] = {GL_CCW, GL_CW};
-constexpr GLenum BufferTargetMap[] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, 0, 0, 0, 0};
-
-// Values past a table ("Separate" and the like) have no OpenGL state: such a set is ignored.
-template <std::size_t N>
-bool inTable(const GLenum (&)[N], unsigned value)
-{
-    return value < N;
-}
-
-[[maybe_unused]] std::uint32_t packStencilOps(E_STENCIL_OP fail, E_STENCIL_OP zfail, E_STENCIL_OP zpass)
-{
-    return static_cast<std::uint32_t>(fail) | (static_cast<std::uint32_t>(zfail) << 8) |
-           (static_cast<std::uint32_t>(zpass) << 16);
-}
-
-} // namespace
+using gltables::glValue;
+using gltables::inTable;
 
 COpenGLES2Driver::COpenGLES2Driver(IDriverHost* device, const SGLDispatch* gl)
     : CCommonGLDriverBase(device, new CGLSLShaderManager(), gl), CGLSLShaderHandler(gl),
@@ -460,17 +424,17 @@ void COpenGLES2Driver::restoreShadowState()
 void COpenGLES2Driver::restoreRenderState()
 {
     enableCap(GL_BLEND, BlendEnable);
-    if (queryFeature(EVDF_BLEND_EQUATION) && inTable(BlendEquationMap, BlendEquation))
-        GL->BlendEquation(BlendEquationMap[BlendEquation]);
-    if (inTable(BlendFactorMap, BlendSource) && inTable(BlendFactorMap, BlendDestination))
-        GL->BlendFunc(BlendFactorMap[BlendSource], BlendFactorMap[BlendDestination]);
+    if (queryFeature(EVDF_BLEND_EQUATION) && inTable(gltables::BlendEquation, BlendEquation))
+        GL->BlendEquation(glValue(BlendEquation));
+    if (inTable(gltables::BlendFactor, BlendSource) && inTable(gltables::BlendFactor, BlendDestination))
+        GL->BlendFunc(glValue(BlendSource), glValue(BlendDestination));
     GL->ColorMask(ColorMask[0], ColorMask[1], ColorMask[2], ColorMask[3]);
     sendClearColor(ClearColor);
     enableCap(GL_CULL_FACE, CullFaceEnable);
-    GL->CullFace(FaceCullingMap[CullFace]);
+    GL->CullFace(glValue(CullFace));
     sendFrontFace(FrontFace);
     enableCap(GL_DEPTH_TEST, DepthTestEnable);
-    GL->DepthFunc(CompareFuncMap[DepthFunc]);
+    GL->DepthFunc(glValue(DepthFunc));
     GL->DepthMask(DepthMask);
     GL->ClearDepthf(ClearDepth);
     GL->DepthRangef(DepthNear, DepthFar);
@@ -486,12 +450,12 @@ void COpenGLES2Driver::restoreRenderState()
     if (fixUpScreenArea(Scissor, x, y, w, h, true, false))
         GL->Scissor(x, y, w, h);
     enableCap(GL_STENCIL_TEST, StencilTestEnable);
-    GL->StencilFunc(CompareFuncMap[StencilFunc], StencilRef, StencilFuncMask);
-    GL->StencilOp(StencilOpMap[StencilOpFail], StencilOpMap[StencilOpZFail], StencilOpMap[StencilOpZPass]);
+    GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
+    GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
     disableTextures(0);
     for (unsigned t = 0; t < EBT_COUNT; ++t)
-        if (BufferTargetMap[t] != 0)
-            GL->BindBuffer(BufferTargetMap[t], ShadowState.BoundBuffers[t]);
+        if (gltables::BufferTarget[t] != 0)
+            GL->BindBuffer(gltables::BufferTarget[t], ShadowState.BoundBuffers[t]);
 }
 
 // --- caches ---
@@ -506,9 +470,9 @@ void COpenGLES2Driver::setActiveTextureUnit(unsigned unit)
 
 void COpenGLES2Driver::bindBufferCached(E_BUFFER_TYPE type, std::uint32_t name)
 {
-    if (type >= EBT_COUNT || BufferTargetMap[type] == 0 || ShadowState.BoundBuffers[type] == name)
+    if (type >= EBT_COUNT || gltables::BufferTarget[type] == 0 || ShadowState.BoundBuffers[type] == name)
         return;
-    GL->BindBuffer(BufferTargetMap[type], name);
+    GL->BindBuffer(gltables::BufferTarget[type], name);
     ShadowState.BoundBuffers[type] = name;
 }
 
@@ -533,7 +497,7 @@ void COpenGLES2Driver::enableCap(unsigned cap, bool on)
 void COpenGLES2Driver::sendFrontFace(E_FACE_WINDING winding)
 {
     const unsigned sent = RenderTargetFlip ? 1u - (winding & 1u) : (winding & 1u);
-    GL->FrontFace(FaceWindingMap[sent]);
+    GL->FrontFace(glValue(static_cast<E_FACE_WINDING>(sent)));
 }
 
 void COpenGLES2Driver::sendClearColor(SColor color)
@@ -593,20 +557,20 @@ void COpenGLES2Driver::setBlendColor(SColor value)
 
 void COpenGLES2Driver::setBlendEquation(E_BLEND_EQUATION value)
 {
-    if (value == BlendEquation || !inTable(BlendEquationMap, value))
+    if (value == BlendEquation || !inTable(gltables::BlendEquation, value))
         return;
     flush();
-    GL->BlendEquation(BlendEquationMap[value]);
+    GL->BlendEquation(glValue(value));
     BlendEquation = value;
 }
 
 void COpenGLES2Driver::setBlendFunc(E_BLEND_FACTOR source, E_BLEND_FACTOR destination)
 {
-    if ((source == BlendSource && destination == BlendDestination) || !inTable(BlendFactorMap, source) ||
-        !inTable(BlendFactorMap, destination))
+    if ((source == BlendSource && destination == BlendDestination) || !inTable(gltables::BlendFactor, source) ||
+        !inTable(gltables::BlendFactor, destination))
         return;
     flush();
-    GL->BlendFunc(BlendFactorMap[source], BlendFactorMap[destination]);
+    GL->BlendFunc(glValue(source), glValue(destination));
     BlendSource = source;
     BlendDestination = destination;
 }
@@ -634,16 +598,16 @@ void COpenGLES2Driver::setClearColor(SColor value)
 
 void COpenGLES2Driver::setCullFace(E_FACE_SIDE value)
 {
-    if (value == CullFace || !inTable(FaceCullingMap, value))
+    if (value == CullFace || !inTable(gltables::FaceSide, value))
         return;
     flush();
-    GL->CullFace(FaceCullingMap[value]);
+    GL->CullFace(glValue(value));
     CullFace = value;
 }
 
 void COpenGLES2Driver::setFrontFace(E_FACE_WINDING value)
 {
-    if (value == FrontFace || !inTable(FaceWindingMap, value))
+    if (value == FrontFace || !inTable(gltables::FaceWinding, value))
         return;
     flush();
     sendFrontFace(value);
@@ -652,10 +616,10 @@ void COpenGLES2Driver::setFrontFace(E_FACE_WINDING value)
 
 void COpenGLES2Driver::setDepthFunc(E_COMPARE_FUNC value)
 {
-    if (value == DepthFunc || !inTable(CompareFuncMap, value))
+    if (value == DepthFunc || !inTable(gltables::CompareFunc, value))
         return;
     flush();
-    GL->DepthFunc(CompareFuncMap[value]);
+    GL->DepthFunc(glValue(value));
     DepthFunc = value;
 }
 
@@ -761,11 +725,11 @@ void COpenGLES2Driver::setScissor(const core::rect<int>& scissor)
 
 void COpenGLES2Driver::setStencilFunc(E_COMPARE_FUNC value)
 {
-    if (value == StencilFunc || !inTable(CompareFuncMap, value))
+    if (value == StencilFunc || !inTable(gltables::CompareFunc, value))
         return;
     flush();
     StencilFunc = value;
-    GL->StencilFunc(CompareFuncMap[StencilFunc], StencilRef, StencilFuncMask);
+    GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
 }
 
 void COpenGLES2Driver::setStencilFuncRef(unsigned char reference)
@@ -774,7 +738,7 @@ void COpenGLES2Driver::setStencilFuncRef(unsigned char reference)
         return;
     flush();
     StencilRef = reference;
-    GL->StencilFunc(CompareFuncMap[StencilFunc], StencilRef, StencilFuncMask);
+    GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
 }
 
 void COpenGLES2Driver::setStencilFuncMask(unsigned char mask)
@@ -783,34 +747,34 @@ void COpenGLES2Driver::setStencilFuncMask(unsigned char mask)
         return;
     flush();
     StencilFuncMask = mask;
-    GL->StencilFunc(CompareFuncMap[StencilFunc], StencilRef, StencilFuncMask);
+    GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
 }
 
 void COpenGLES2Driver::setStencilOpFail(E_STENCIL_OP value)
 {
-    if (value == StencilOpFail || !inTable(StencilOpMap, value))
+    if (value == StencilOpFail || !inTable(gltables::StencilOp, value))
         return;
     flush();
     StencilOpFail = value;
-    GL->StencilOp(StencilOpMap[StencilOpFail], StencilOpMap[StencilOpZFail], StencilOpMap[StencilOpZPass]);
+    GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
 }
 
 void COpenGLES2Driver::setStencilOpZFail(E_STENCIL_OP value)
 {
-    if (value == StencilOpZFail || !inTable(StencilOpMap, value))
+    if (value == StencilOpZFail || !inTable(gltables::StencilOp, value))
         return;
     flush();
     StencilOpZFail = value;
-    GL->StencilOp(StencilOpMap[StencilOpFail], StencilOpMap[StencilOpZFail], StencilOpMap[StencilOpZPass]);
+    GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
 }
 
 void COpenGLES2Driver::setStencilOpZPass(E_STENCIL_OP value)
 {
-    if (value == StencilOpZPass || !inTable(StencilOpMap, value))
+    if (value == StencilOpZPass || !inTable(gltables::StencilOp, value))
         return;
     flush();
     StencilOpZPass = value;
-    GL->StencilOp(StencilOpMap[StencilOpFail], StencilOpMap[StencilOpZFail], StencilOpMap[StencilOpZPass]);
+    GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
 }
 
 void COpenGLES2Driver::setStencilMask(unsigned char mask)

@@ -1,6 +1,8 @@
 // Buffers of the OpenGL ES 2.0 driver: OpenGL buffer objects behind engine buffers.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
+#include "video/gles2/GLStateTables.h"
+
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"
 #include "lumora/task/CCpuTask.h"
@@ -13,7 +15,6 @@ namespace lumora::video {
 
 namespace {
 
-constexpr GLenum BufferTypeMap[] = {GL_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER, 0, 0, 0, 0};
 constexpr GLenum BufferUsageMap[] = {GL_STATIC_DRAW, GL_DYNAMIC_DRAW, GL_STREAM_DRAW, 0, 0};
 constexpr GLenum BufferAccessMap[] = {0, 0, GL_WRITE_ONLY_OES, 0x88BA, 0, 0};
 
@@ -65,7 +66,7 @@ COpenGLES2Driver::CBuffer::~CBuffer()
 
 unsigned COpenGLES2Driver::CBuffer::getTarget() const
 {
-    return Type < EBT_COUNT ? BufferTypeMap[Type] : 0;
+    return Type < EBT_COUNT ? gltables::BufferTarget[Type] : 0;
 }
 
 bool COpenGLES2Driver::CBuffer::bindForUse() const

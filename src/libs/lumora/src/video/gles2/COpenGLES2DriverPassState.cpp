@@ -3,36 +3,14 @@
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
 #include "video/gles2/GLColorChannel.h"
+#include "video/gles2/GLStateTables.h"
 
 #include "lumora/video/material/SRenderPass.h"
 
 namespace lumora::video {
 
-namespace {
-
-constexpr GLenum PassBlendFactorMap[] = {GL_ZERO,
-                                         GL_ONE,
-                                         GL_SRC_COLOR,
-                                         GL_ONE_MINUS_SRC_COLOR,
-                                         GL_SRC_ALPHA,
-                                         GL_ONE_MINUS_SRC_ALPHA,
-                                         GL_DST_COLOR,
-                                         GL_ONE_MINUS_DST_COLOR,
-                                         GL_DST_ALPHA,
-                                         GL_ONE_MINUS_DST_ALPHA,
-                                         GL_CONSTANT_COLOR,
-                                         GL_ONE_MINUS_CONSTANT_COLOR,
-                                         GL_CONSTANT_ALPHA,
-                                         GL_ONE_MINUS_CONSTANT_ALPHA,
-                                         GL_SRC_ALPHA_SATURATE,
-                                         GL_ONE};
-constexpr GLenum PassBlendEquationMap[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN_EXT,
-                                           GL_MAX_EXT, GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_ADD};
-constexpr GLenum PassFaceCullingMap[] = {GL_BACK, GL_FRONT, GL_FRONT_AND_BACK, GL_BACK};
-constexpr GLenum PassCompareFuncMap[] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-constexpr GLenum PassStencilOpMap[] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT};
-
-} // namespace
+using gltables::glValue;
+using gltables::inTable;
 
 void COpenGLES2Driver::disableCachedCap(unsigned cap, bool& cached)
 {
@@ -50,13 +28,13 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
         }
         const E_BLEND_EQUATION equation = s.getBlendEquation();
         if (equation != BlendEquation && equation < EBE_SEPARATE) {
-            GL->BlendEquation(PassBlendEquationMap[equation]);
+            GL->BlendEquation(glValue(equation));
             BlendEquation = equation;
         }
         const E_BLEND_FACTOR src = s.getBlendFactorSrc();
         const E_BLEND_FACTOR dst = s.getBlendFactorDest();
         if ((src != BlendSource || dst != BlendDestination) && src < EBF_SEPARATE && dst < EBF_SEPARATE) {
-            GL->BlendFunc(PassBlendFactorMap[src], PassBlendFactorMap[dst]);
+            GL->BlendFunc(glValue(src), glValue(dst));
             BlendSource = src;
             BlendDestination = dst;
         }
@@ -77,7 +55,7 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
         }
         const E_FACE_SIDE side = s.getCullFace();
         if (side != CullFace && side <= EFS_FRONT_AND_BACK) {
-            GL->CullFace(PassFaceCullingMap[side]);
+            GL->CullFace(glValue(side));
             CullFace = side;
         }
     } else if (CullFaceEnable) {
@@ -92,7 +70,7 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
         }
         const E_COMPARE_FUNC func = s.getDepthFunc();
         if (func != DepthFunc && func <= ECF_ALWAYS) {
-            GL->DepthFunc(PassCompareFuncMap[func]);
+            GL->DepthFunc(glValue(func));
             DepthFunc = func;
         }
     } else if (DepthTestEnable) {
@@ -142,7 +120,7 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
             StencilFunc = func;
             StencilRef = s.getStencilFuncRef();
             StencilFuncMask = s.getStencilFuncMask();
-            GL->StencilFunc(PassCompareFuncMap[StencilFunc], StencilRef, StencilFuncMask);
+            GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
         }
         const E_STENCIL_OP fail = s.getStencilOpFail();
         const E_STENCIL_OP zfail = s.getStencilOpZFail();
@@ -151,7 +129,7 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
             StencilOpFail = fail;
             StencilOpZFail = zfail;
             StencilOpZPass = zpass;
-            GL->StencilOp(PassStencilOpMap[fail], PassStencilOpMap[zfail], PassStencilOpMap[zpass]);
+            GL->StencilOp(glValue(fail), glValue(zfail), glValue(zpass));
         }
     } else if (StencilTestEnable) {
         disableCachedCap(GL_STENCIL_TEST, StencilTestEnable);

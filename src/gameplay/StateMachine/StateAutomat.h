@@ -9,7 +9,7 @@
 // themselves are refused with a logged line, as are states the owner builds no object for; Load
 // then answers false and the machine never enters.
 // Main thread only.
-#include "App/SA_State.h"
+#include "StateMachine/SA_State.h"
 
 #include <cstdint>
 #include <map>
