@@ -113,11 +113,18 @@ public:
             SBatchMeshCompiler compiler(driver.get(), manager.get(), mesh.get(), 5u << 20, 1u << 20);
             manager->compile(nullptr, &compiler);
         }
-        for (auto& n : nodes)
-            n->setVisible(false);
         batch = new CBatchSceneNode(-1, driver.get(), EBU_NONE, mesh, false, true);
         batch->setup();
         manager->getRootSceneNode()->addChild(batch);
+    }
+
+    // Either the nodes one by one or the batch that holds them, whichever ran before.
+    void show(bool compiled)
+    {
+        for (auto& n : nodes)
+            n->setVisible(!compiled);
+        if (batch)
+            batch->setVisible(compiled);
     }
 
     void frame()
@@ -153,6 +160,7 @@ void Frames(benchmark::State& state, int which)
     gWorld->driver->setOption(EVDO_BATCHING, false);
     if (which == 1 && !gWorld->batch)
         gWorld->compile();
+    gWorld->show(which == 1);
     // Buffers are uploaded and programs specialised on first use: not measured.
     gWorld->frame();
     gDrawCalls = 0;

@@ -121,7 +121,10 @@ void SampleLevelFrame(benchmark::State& state)
     GameStart::Install();
     sampletest::NoMovies menus;
     IMenuManager::s_instance = &menus;
-    Application::SetSleepFunction(&NoSleep);
+    // Put back at the end: a later StartToMainMenu in this process must keep the pauses.
+    Application::SleepFunction const programSleep = Application::SetSleepFunction(&NoSleep);
+    bool const programRender = Application::g_enableRender;
+    int const programRenderSkip = Application::g_ResumeRenderSkip;
     Application::g_enableRender = true;
     Application::g_ResumeRenderSkip = 3;
     vnf::init();
@@ -155,6 +158,9 @@ void SampleLevelFrame(benchmark::State& state)
     game->Destroy();
     vnf::DestroyGlobals();
     IMenuManager::s_instance = nullptr;
+    Application::SetSleepFunction(programSleep);
+    Application::g_enableRender = programRender;
+    Application::g_ResumeRenderSkip = programRenderSkip;
 }
 
 BENCHMARK(SampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -3,7 +3,8 @@
 //    removed. Anchor: a std::map from copied std::string names to ids beside a std::vector of
 //    values with a free-id list (what a registry without the collection would do).
 // 2. getTexture of a registered name, whose alpha companion is registered too (no file-system
-//    probe), against the same call when no companion exists (one failed open per call).
+//    probe), against the same call when no companion exists (the failed open is remembered:
+//    one open in the first call, none after).
 #include <benchmark/benchmark.h>
 
 #include "lumora/device/IDevice.h"

@@ -194,9 +194,32 @@ TEST(GLFrame, DepthClearWithTheMaskOffLeavesItOff)
     f.driver->setDepthMask(false);
     f.recorder.Clear();
     f.driver->clearBuffers(COpenGLES2Driver::ECF_DEPTH);
-    const std::vector<std::string> expected = {"glDepthMask(1)", "glClear(256)", "glDepthMask(0)"};
+    // The stencil was never used: cleared with the depth (256 | 1024).
+    const std::vector<std::string> expected = {"glDepthMask(1)", "glClear(1280)", "glDepthMask(0)"};
     EXPECT_EQ(f.recorder.calls, expected);
     EXPECT_FALSE(f.driver->getDepthMask());
+}
+
+TEST(GLFrame, DepthClearTakesTheStencilAlongUntilTheStencilTestWasOn)
+{
+    gltest::FakeDriver f;
+    ASSERT_TRUE(f.ok);
+    f.driver->setStencilMask(15);
+    f.recorder.Clear();
+    f.driver->clearBuffers(COpenGLES2Driver::ECF_DEPTH);
+    const std::vector<std::string> together = {"glStencilMask(255)", "glClear(1280)", "glStencilMask(15)"};
+    EXPECT_EQ(f.recorder.calls, together);
+
+    // Once on, the stencil may hold marks a later draw reads: depth alone from then on.
+    f.driver->setStencilTestEnable(true);
+    f.driver->setStencilTestEnable(false);
+    f.recorder.Clear();
+    f.driver->clearBuffers(COpenGLES2Driver::ECF_DEPTH);
+    const std::vector<std::string> alone = {"glClear(256)"};
+    EXPECT_EQ(f.recorder.calls, alone);
+    f.recorder.Clear();
+    f.driver->clearBuffers(COpenGLES2Driver::ECF_DEPTH | COpenGLES2Driver::ECF_STENCIL);
+    EXPECT_EQ(f.recorder.calls, together);
 }
 
 TEST(GLFrame, VersionTextGivesTheNumberAndTheDriverName)

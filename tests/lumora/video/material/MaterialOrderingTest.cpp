@@ -270,6 +270,34 @@ TEST_F(MaterialOrdering, value_change_gives_a_new_key_without_an_update_call)
     EXPECT_EQ(fresh->getHashCode(), after);
 }
 
+TEST_F(MaterialOrdering, a_key_read_before_follows_its_renderer_and_technique)
+{
+    MaterialPtr a = make(first, 1.0f);
+    MaterialPtr b = make(second, 1.0f);
+    const std::uint64_t before = a->getHashCode();
+    ASSERT_EQ(a->getHashCode(), before);
+    (void)(*a < *b);
+
+    // A render-state change is the renderer's: the materials are not told.
+    detail::renderpass::SRenderState blended = renderer->getRenderPass(0, 0).RenderState;
+    blended.setBlendEnable(true);
+    renderer->setRenderState(0, 0, blended);
+    const std::uint64_t after = a->getHashCode();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, make(first, 1.0f)->getHashCode());
+
+    // The technique byte is the users' to write, between two reads.
+    a->getState().Technique = 1;
+    EXPECT_EQ(a->getHashCode() >> 48, 4u);
+    EXPECT_EQ(a->getHashCode(), make(first, 1.0f, 1)->getHashCode());
+    a->getState().Technique = 0;
+    EXPECT_EQ(a->getHashCode(), after);
+
+    // Two passes: the renderer's word is made again on every read.
+    a->getState().Technique = 2;
+    EXPECT_EQ(a->getHashCode(), make(first, 1.0f, 2)->getHashCode());
+}
+
 TEST_F(MaterialOrdering, clone_reports_the_hash_code_of_its_source)
 {
     MaterialPtr a = make(second, 0.5f);

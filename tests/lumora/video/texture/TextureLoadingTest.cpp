@@ -8,6 +8,7 @@
 #include "lumora/video/image/PixelFormat.h"
 #include "vnf/base/ByteReader.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -585,6 +586,73 @@ TEST_F(TextureLoadingTest, writing_tries_each_taking_writer_until_one_succeeds)
     const std::string texOut = data.Path() + "/tex_tst";
     EXPECT_TRUE(manager().writeTextureToFile(t, texOut.c_str(), 0));
     EXPECT_EQ(vntest::ReadFile(texOut), "named");
+}
+
+// Counts the files the manager asks to open.
+class CountingFileSystem : public lumora::io::CVnfFileSystem {
+public:
+    using CVnfFileSystem::CVnfFileSystem;
+    boost::intrusive_ptr<IReadFile> createAndOpenFile(const char* name) override
+    {
+        ++opens;
+        return CVnfFileSystem::createAndOpenFile(name);
+    }
+    int opens = 0;
+};
+
+TEST(TextureCompanionMiss, a_missing_companion_is_asked_for_once_until_the_files_may_have_changed)
+{
+    texmgrtest::ScopedLogger log;
+    iotest::DataFolder data;
+    boost::intrusive_ptr<CountingFileSystem> fs{new CountingFileSystem(data.Fs())};
+    boost::intrusive_ptr<texmgrtest::TestDevice> device{new texmgrtest::TestDevice(fs.get())};
+    boost::intrusive_ptr<texmgrtest::TestDriver> driver{new texmgrtest::TestDriver(device.get())};
+    CTextureManager& manager = *driver->getTextureManager();
+    manager.addExternalImageLoader(new RawLoader);
+    auto lookUp = [&] {
+        fs->opens = 0;
+        return manager.getTexture("shadow_tga", nullptr);
+    };
+
+    TexturePtr shadow = manager.addTexture(dimension2d<int>(4, 4), "shadow_tga", EPF_R8G8B8A8, true);
+    ASSERT_TRUE(lookUp());
+    EXPECT_EQ(fs->opens, 1) << "the first look-up tries the companion file";
+    ASSERT_TRUE(lookUp());
+    EXPECT_EQ(fs->opens, 0) << "the miss is remembered";
+
+    // A file laid beside the engine is not seen until the manager forgets its misses.
+    data.Write("shadow_alpha_tga", rawFile(4, 4, false));
+    lookUp();
+    EXPECT_EQ(fs->opens, 0);
+    EXPECT_FALSE(shadow->getAlphaTexture());
+
+    // Writing a file through the manager forgets them.
+    boost::intrusive_ptr<TestWriter> writer(new TestWriter(true));
+    manager.addExternalImageWriter(writer);
+    ASSERT_TRUE(manager.writeImageToFile(manager.createImage(EPF_L8, dimension2d<int>(2, 2)),
+                                         (data.Path() + "/out_tst").c_str(), 0));
+    lookUp();
+    EXPECT_EQ(fs->opens, 1);
+    ASSERT_TRUE(shadow->getAlphaTexture());
+    EXPECT_EQ(shadow->getAlphaTexture()->getName(), "shadow_alpha_tga");
+
+    // So does removing every texture (a level's end).
+    shadow.reset();
+    manager.removeAll();
+    shadow = manager.addTexture(dimension2d<int>(4, 4), "shadow_tga", EPF_R8G8B8A8, true);
+    std::remove((data.Path() + "/shadow_alpha_tga").c_str());
+    lookUp();
+    EXPECT_EQ(fs->opens, 1);
+    lookUp();
+    EXPECT_EQ(fs->opens, 0);
+    manager.removeAll();
+    data.Write("shadow_alpha_tga", rawFile(4, 4, false));
+    shadow = manager.addTexture(dimension2d<int>(4, 4), "shadow_tga", EPF_R8G8B8A8, true);
+    lookUp();
+    EXPECT_EQ(fs->opens, 1);
+    EXPECT_TRUE(shadow->getAlphaTexture());
+    shadow.reset();
+    manager.removeAll();
 }
 
 TEST_F(TextureLoadingTest, images_come_from_files_through_the_image_loaders)

@@ -235,6 +235,8 @@ bool COpenGLES2Driver::swapBuffers(int flags)
 void COpenGLES2Driver::clearBuffers(int flags)
 {
     flush();
+    if ((flags & ECF_DEPTH) != 0 && !StencilUsed)
+        flags |= ECF_STENCIL;
     GLbitfield mask = 0;
     if ((flags & ECF_COLOR) != 0) {
         mask |= GL_COLOR_BUFFER_BIT;
@@ -488,6 +490,8 @@ void COpenGLES2Driver::setUnpackAlignment(unsigned alignment)
 
 void COpenGLES2Driver::enableCap(unsigned cap, bool on)
 {
+    if (on && cap == GL_STENCIL_TEST)
+        StencilUsed = true;
     if (on)
         GL->Enable(cap);
     else

@@ -111,7 +111,7 @@ void COpenGLES2Driver::applyPassRenderState(const detail::renderpass::SRenderSta
     // Stencil.
     if (s.getStencilTestEnable()) {
         if (!StencilTestEnable) {
-            GL->Enable(GL_STENCIL_TEST);
+            enableCap(GL_STENCIL_TEST, true);
             StencilTestEnable = true;
         }
         const E_COMPARE_FUNC func = s.getStencilFunc();

@@ -348,7 +348,34 @@ std::uint32_t CMaterial::getHashCodeInternal(unsigned char technique) const
 
 std::uint64_t CMaterial::getHashCode() const
 {
-    return getSortKey(getTechnique());
+    return getCachedSortKey(getSortTechnique());
+}
+
+unsigned char CMaterial::getSortTechnique() const
+{
+    const IVideoDriver* driver = Renderer->getDriver();
+    if (driver == nullptr || driver->getCurrentTechniqueMap() == nullptr)
+        return State.Technique;
+    return getTechnique();
+}
+
+std::uint64_t CMaterial::getCachedSortKey(unsigned char technique) const
+{
+    const unsigned bit = 1u << (technique & 7u);
+    if (technique == SortKeyTechnique && (State.HashCodesDirty & bit) == 0) {
+        // The renderer recomputes its word when several passes or a changed render state ask.
+        const CMaterialRenderer::STechniqueRecord& record = Renderer->getTechnique(technique);
+        if (record.PassCount == 0 || (record.PassCount == 1 && record.FirstPass[0].HashDirty == 0)) {
+            const std::uint64_t r = Renderer->getHashCodeWord(technique);
+            if (((r >> 16) << 48 | (r & 0xFFFFu) << 16) == (SortKey & 0xFFFF0000FFFF0000u))
+                return SortKey;
+        }
+    }
+    SortKey = getSortKey(technique);
+    const bool cached = technique < 8 && technique < Renderer->getTechniqueCount() &&
+                        (State.HashCodesDirty & bit) == 0;
+    SortKeyTechnique = cached ? technique : 0xFF;
+    return SortKey;
 }
 
 std::uint64_t CMaterial::getSortKey(unsigned char technique) const
@@ -362,10 +389,10 @@ std::uint64_t CMaterial::getSortKey(unsigned char technique) const
 
 bool CMaterial::operator<(const CMaterial& other) const
 {
-    const unsigned char ta = getTechnique();
-    const unsigned char tb = other.getTechnique();
-    const std::uint64_t ka = getSortKey(ta);
-    const std::uint64_t kb = other.getSortKey(tb);
+    const unsigned char ta = getSortTechnique();
+    const unsigned char tb = other.getSortTechnique();
+    const std::uint64_t ka = getCachedSortKey(ta);
+    const std::uint64_t kb = other.getCachedSortKey(tb);
     if (ka != kb)
         return ka < kb;
     const unsigned na = ta < Renderer->getTechniqueCount() ? Renderer->getTechnique(ta).PassCount : 0u;

@@ -249,6 +249,7 @@ bool CTextureManager::removeTexture(ITexture* texture)
 
 unsigned short CTextureManager::removeAll()
 {
+    MissingCompanions.clear();
     for (auto& kind : PlaceHolders)
         for (auto& slot : kind)
             slot.reset();
@@ -471,8 +472,11 @@ bool CTextureManager::writeImageToFile(const boost::intrusive_ptr<CImage>& image
         if (!writer->isAWriteableFileExtension(fileName))
             continue;
         boost::intrusive_ptr<io::IWriteFile> file = FileSystem->createAndWriteFile(fileName, false, false);
-        if (file && writer->writeImage(file.get(), image.get(), parameter))
+        if (file && writer->writeImage(file.get(), image.get(), parameter)) {
+            // The written file may be a companion looked for before.
+            MissingCompanions.clear();
             return true;
+        }
     }
     return false;
 }
@@ -486,8 +490,11 @@ bool CTextureManager::writeTextureToFile(const boost::intrusive_ptr<ITexture>& t
         if (!writer->isAWriteableFileExtension(fileName))
             continue;
         boost::intrusive_ptr<io::IWriteFile> file = FileSystem->createAndWriteFile(fileName, false, false);
-        if (file && writer->writeTexture(file.get(), texture, parameter))
+        if (file && writer->writeTexture(file.get(), texture, parameter)) {
+            // The written file may be a companion looked for before.
+            MissingCompanions.clear();
             return true;
+        }
     }
     return false;
 }
@@ -682,10 +689,12 @@ boost::intrusive_ptr<ITexture> CTextureManager::getTexture(const char* fileName,
     if (underscore != std::string::npos) {
         const std::string companion = key.substr(0, underscore) + "_alpha_tga";
         boost::intrusive_ptr<ITexture> alpha = Textures.get(Textures.getId(companion.c_str()));
-        if (!alpha && FileSystem) {
+        if (!alpha && FileSystem && MissingCompanions.count(companion) == 0) {
             boost::intrusive_ptr<io::IReadFile> file = FileSystem->createAndOpenFile(companion.c_str());
             if (file)
                 alpha = getTextureInternal(file.get(), companion, false, nullptr);
+            else
+                MissingCompanions.insert(companion);
         }
         if (alpha && alpha != texture->getAlphaTexture())
             texture->setAlphaTexture(alpha, 0);

@@ -288,6 +288,10 @@ protected:
     void sendScissor(const core::rect<int>& scissor, std::uint32_t key);
     void enableCap(unsigned cap, bool on);
     void disableCachedCap(unsigned cap, bool& cached);
+    // Set once the driver enabled the stencil test: until then no draw of its own wrote or
+    // read the stencil, so a depth clear may clear the stencil too (one pass over a packed
+    // depth-stencil word instead of a masked one). Others that use the stencil clear it first.
+    bool StencilUsed = false;
     std::uint32_t stencilFuncWord() const;
     template <class Source>
     unsigned short commitParameterRange(const IShader* shader, const Source& source, const SShaderParameterBinding* first,

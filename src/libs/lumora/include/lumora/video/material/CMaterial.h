@@ -168,6 +168,11 @@ private:
     unsigned short getParameterCount() const;
     std::uint32_t getParameterBlockSize() const;
     std::uint64_t getSortKey(unsigned char technique) const;
+    // getSortKey from the copy below while neither this material's word nor its renderer's
+    // changed: sorting then reads this object's first bytes only.
+    std::uint64_t getCachedSortKey(unsigned char technique) const;
+    // getTechnique without a call when the driver has no technique map.
+    unsigned char getSortTechnique() const;
     // Mask of the batch baker of the shader of technique t's first pass.
     std::uint64_t getParameterMask(unsigned char technique) const;
     std::uint32_t readHashCode(unsigned char technique) const;
@@ -178,6 +183,9 @@ private:
     mutable SStateWithoutRenderState State;
     // Behind the parameter block and the empty render-state block; not aligned.
     unsigned char* HashCodes = nullptr;
+    mutable std::uint64_t SortKey = 0;
+    // The technique SortKey is for; 0xFF when there is no copy.
+    mutable unsigned char SortKeyTechnique = 0xFF;
     core::SSharedString Name;
     boost::intrusive_ptr<IUserData> UserData;
     IMaterialOwner* RootSceneNode = nullptr;

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -234,6 +235,9 @@ private:
     std::vector<boost::intrusive_ptr<IImageWriter>> ImageWriters;
     std::vector<ITexture*> Unloadable;
     std::unique_ptr<ITexturePolicySelector> PolicySelector;
+    // Alpha companion names whose file did not open: not asked for again until the textures
+    // are all removed or the manager writes a file.
+    mutable std::unordered_set<std::string> MissingCompanions;
 };
 
 } // namespace lumora::video
