@@ -21,6 +21,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vntools {
@@ -120,15 +121,52 @@ bool CaseStartsWith(std::string const& text, std::size_t at, char const* what)
 
 } // namespace
 
-struct PlayerService::Session {
-    struct Open {
-        std::string sid;
-        int t = 0;
+// Failed logins per account and per address: past a few, logins there are refused for a while,
+// longer with each further failure.
+struct PlayerService::Guard {
+    struct Failures {
+        int count = 0;
+        std::chrono::steady_clock::time_point until{};
     };
-    std::map<long long, Open> open;
+    std::mutex lock;
+    std::map<std::string, Failures> accounts;
+    std::map<std::string, Failures> addresses;
 };
 
-PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)), m_sessions(std::make_unique<Session>())
+namespace {
+
+constexpr int kAccountFailures = 5;
+constexpr int kAddressFailures = 20;
+
+bool Locked(std::map<std::string, PlayerService::Guard::Failures> const& table, std::string const& key)
+{
+    auto const found = table.find(key);
+    return found != table.end() && std::chrono::steady_clock::now() < found->second.until;
+}
+
+void Fail(std::map<std::string, PlayerService::Guard::Failures>& table, std::string const& key, int limit, int lockMs)
+{
+    PlayerService::Guard::Failures& f = table[key];
+    ++f.count;
+    if (f.count >= limit) {
+        int const doublings = std::min(f.count - limit, 6);
+        f.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(lockMs) << doublings);
+    }
+}
+
+// Only a digest of a session id is kept.
+std::vector<unsigned char> SessionDigest(std::string const& sid)
+{
+    std::vector<unsigned char> out(32);
+    unsigned size = 0;
+    EVP_Digest(sid.data(), sid.size(), out.data(), &size, EVP_sha256(), nullptr);
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)), m_guard(std::make_unique<Guard>())
 {
     if (!OpenDatabase())
         return;
@@ -145,6 +183,10 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
         SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
     }
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    // A restart after a kill binds the same port at once.
+    int const yes = 1;
+    if (m_listenFd >= 0)
+        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(m_settings.port);
@@ -191,7 +233,9 @@ bool PlayerService::OpenDatabase()
         "CREATE TABLE IF NOT EXISTS friends(uid INTEGER, fid INTEGER, state INTEGER, PRIMARY KEY(uid, fid));"
         "CREATE TABLE IF NOT EXISTS scores(uid INTEGER PRIMARY KEY, mp INTEGER, kills INTEGER, deaths INTEGER,"
         " hs INTEGER, point INTEGER, vr INTEGER, exp INTEGER);"
-        "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));";
+        "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));"
+        // One open session per user, kept as a digest so that a restart keeps players logged in.
+        "CREATE TABLE IF NOT EXISTS sessions(uid INTEGER PRIMARY KEY, digest BLOB NOT NULL, t INTEGER);";
     return sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -267,7 +311,12 @@ void PlayerService::Serve(int fd)
         blob = request.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     std::unique_ptr<char[]> text(SSEncDec_Blob2String(blob.c_str()));
-    std::string body = Answer(text ? text.get() : "");
+    sockaddr_in peer{};
+    socklen_t peerSize = sizeof peer;
+    char address[INET_ADDRSTRLEN] = "";
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    std::string body = Answer(text ? text.get() : "", address);
 
     switch (m_settings.mode) {
     case Mode::Stall: {
@@ -382,6 +431,11 @@ std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std
 
 std::string PlayerService::Answer(std::string const& requestText)
 {
+    return Answer(requestText, std::string());
+}
+
+std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
+{
     std::vector<std::string> const fields = Split(requestText, '|');
     if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))
         return "f|0|r|e|100|";
@@ -418,17 +472,31 @@ std::string PlayerService::Answer(std::string const& requestText)
         return -1;
     };
     bool const named = !get("n").empty() || !get("un").empty();
-    // The id of the account named "u" when "p" is its password, else -1.
-    auto verify = [this, &get]() -> long long {
+    // The id of the account named "u" when "p" is its password, else -1. Refused without a look
+    // while the account or the address is locked after repeated failures.
+    auto verify = [this, &get, &peerAddress]() -> long long {
+        std::string const account = get("u");
+        {
+            std::lock_guard<std::mutex> hold(m_guard->lock);
+            if (Locked(m_guard->accounts, account) || Locked(m_guard->addresses, peerAddress))
+                return -1;
+        }
         Statement s(m_db, "SELECT id, salt, digest FROM users WHERE name = ?");
-        s.Bind(1, get("u"));
-        if (!s.Row())
-            return -1;
-        std::vector<unsigned char> const expected = s.Blob(2);
-        std::vector<unsigned char> const digest = Digest(get("p"), s.Blob(1));
-        bool const same =
-            expected.size() == digest.size() && CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
-        return same ? s.Int(0) : -1;
+        s.Bind(1, account);
+        bool const known = s.Row();
+        // An unknown name costs the same as a wrong password.
+        std::vector<unsigned char> const expected = known ? s.Blob(2) : std::vector<unsigned char>();
+        std::vector<unsigned char> const digest = Digest(get("p"), known ? s.Blob(1) : std::vector<unsigned char>(16));
+        bool const same = known && expected.size() == digest.size() &&
+                          CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
+        std::lock_guard<std::mutex> hold(m_guard->lock);
+        if (same) {
+            m_guard->accounts.erase(account);
+            return s.Int(0);
+        }
+        Fail(m_guard->accounts, account, kAccountFailures, m_settings.lockoutMs);
+        Fail(m_guard->addresses, peerAddress, kAddressFailures, m_settings.lockoutMs);
+        return -1;
     };
 
     if (fields[0] == "f" && fn == 11) {
@@ -454,11 +522,13 @@ std::string PlayerService::Answer(std::string const& requestText)
         bump.Bind(1, t).Bind(2, id).Done();
         unsigned char random[16];
         RAND_bytes(random, sizeof random);
-        Session::Open& open = m_sessions->open[id];
-        open.sid = Hex(random, sizeof random);
-        open.t = t;
+        std::string const sid = Hex(random, sizeof random);
+        Statement open(m_db, "INSERT OR REPLACE INTO sessions(uid, digest, t) VALUES(?, ?, ?)");
+        open.Bind(1, id).BindBlob(2, SessionDigest(sid)).Bind(3, t);
+        if (!open.Done())
+            return error(100);
         return ok("u|" + std::to_string(id) + "|t|" + std::to_string(t) + "|n|" + get("u") + "|un|" +
-                  std::to_string(id) + "|sid|" + open.sid + "|tke|30|");
+                  std::to_string(id) + "|sid|" + sid + "|tke|30|");
     }
     if (fields[0] == "f" && fn == 50) {
         // The account's name and old password, then the new one twice.
@@ -475,8 +545,10 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const id = userId(get("n").empty() ? get("un") : get("n"));
         return id < 0 ? error(102) : ok(std::to_string(id));
     }
-    if (fields[0] == "f" && fn == 116)
-        return ok(std::to_string(m_sessions->open.size()) + "|");
+    if (fields[0] == "f" && fn == 116) {
+        Statement s(m_db, "SELECT COUNT(*) FROM sessions");
+        return ok(std::to_string(s.Row() ? s.Int(0) : 0) + "|");
+    }
     // The news feeds are public: one channel of one item.
     if (fields[0] == "f" && (fn == 88 || fn == 204))
         return ok(std::string("<rss version=\"2.0\"><channel><title>") + (fn == 88 ? "Adverts" : "News") +
@@ -484,10 +556,19 @@ std::string PlayerService::Answer(std::string const& requestText)
                   "Welcome</title><link>http://127.0.0.1/welcome</link><description>Online play is open"
                   "</description></item></channel></rss>");
 
-    // Everything else needs an open session.
-    auto const session = m_sessions->open.find(uid);
-    if (session == m_sessions->open.end())
-        return error(101);
+    // Everything else needs the session the user's login opened; a user id alone is no proof.
+    long long sessionT = 0;
+    {
+        Statement s(m_db, "SELECT digest, t FROM sessions WHERE uid = ?");
+        s.Bind(1, uid);
+        if (!s.Row() || get("sid").empty())
+            return error(101);
+        std::vector<unsigned char> const expected = s.Blob(0);
+        std::vector<unsigned char> const given = SessionDigest(get("sid"));
+        if (expected.size() != given.size() || CRYPTO_memcmp(expected.data(), given.data(), given.size()) != 0)
+            return error(101);
+        sessionT = s.Int(1);
+    }
     std::string const me = std::to_string(uid);
 
     if (fields[0] == "g") {
@@ -512,12 +593,16 @@ std::string PlayerService::Answer(std::string const& requestText)
         return error(100);
     }
     switch (fn) {
-    case 16:
-        ++session->second.t;
-        return ok("x|" + std::to_string(session->second.t) + "|");
-    case 17:
-        m_sessions->open.erase(session);
-        return ok("");
+    case 16: {
+        Statement s(m_db, "UPDATE sessions SET t = ? WHERE uid = ?");
+        s.Bind(1, sessionT + 1).Bind(2, uid);
+        return s.Done() ? ok("x|" + std::to_string(sessionT + 1) + "|") : error(100);
+    }
+    case 17: {
+        Statement s(m_db, "DELETE FROM sessions WHERE uid = ?");
+        s.Bind(1, uid);
+        return s.Done() ? ok("") : error(100);
+    }
     case 107:
     case 108:
         return ok(m_settings.lobbyAddress);
@@ -671,7 +756,9 @@ std::string PlayerService::Answer(std::string const& requestText)
         int count = 0;
         while (s.Row()) {
             ++count;
-            bool const online = m_sessions->open.count(s.Int(0)) != 0;
+            Statement open(m_db, "SELECT 1 FROM sessions WHERE uid = ?");
+            open.Bind(1, s.Int(0));
+            bool const online = open.Row();
             groups += std::to_string(s.Int(0)) + "^" + s.Text(1) + "^" + s.Text(2) + "^0,0,0^" +
                       std::to_string(TrophyCount(s.Int(0))) + "^" + (online ? "1" : "0") + "^^0^en^^|";
         }

@@ -2,16 +2,80 @@
 
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
+#include "online/service/ReplyFields.h"
 #include "online/service/VNQuorixSereverConfig.h"
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+
+namespace {
+
+// Session ids by user id; requests are made on the main thread, tests may use several threads.
+struct KeptSessions {
+    std::mutex lock;
+    std::map<std::string, std::string> byUser;
+};
+
+KeptSessions& Kept()
+{
+    static KeptSessions kept;
+    return kept;
+}
+
+} // namespace
 
 void VNQuorixComponent::SetUID(char const* uid)
 {
     m_hasUid = uid != nullptr;
     m_uid = uid ? uid : "";
+}
+
+void VNQuorixComponent::KeepSession(char const* uid, char const* sid)
+{
+    if (!uid)
+        return;
+    KeptSessions& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto const found = kept.byUser.find(uid);
+    if (found != kept.byUser.end()) {
+        WipeSecret(found->second);
+        kept.byUser.erase(found);
+    }
+    if (sid && *sid)
+        kept.byUser.emplace(uid, sid);
+}
+
+bool VNQuorixComponent::HasSession(char const* uid)
+{
+    KeptSessions& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    return uid && kept.byUser.count(uid) != 0;
+}
+
+std::string VNQuorixWebComponent::WithSession(char const* requestText) const
+{
+    std::string text = requestText;
+    // Register and login open a session rather than use one.
+    if (text.compare(0, 5, "f|11|") == 0 || text.compare(0, 5, "f|15|") == 0)
+        return text;
+    // The session goes with the user the request names ("f|id|i|vgi|u|uid|").
+    char key[kTokenBytes];
+    char user[kTokenBytes];
+    QR_API_PARSE_DATA(requestText, key, sizeof key, 4, '|');
+    QR_API_PARSE_DATA(requestText, user, sizeof user, 5, '|');
+    if (std::strcmp(key, "u") != 0 || !user[0])
+        return text;
+    KeptSessions& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto const found = kept.byUser.find(user);
+    if (found == kept.byUser.end())
+        return text;
+    if (!text.empty() && text.back() != '|')
+        text += '|';
+    return text + "sid|" + found->second + "|";
 }
 
 VNQuorixWebComponent::~VNQuorixWebComponent()
@@ -91,7 +155,9 @@ int VNQuorixWebComponent::SendByGet(char const* requestText)
     char field[kTokenBytes];
     QR_API_PARSE_DATA(requestText, field, sizeof field, 1, '|');
     int const functionId = QR_API_ATOI(field);
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText));
+    std::string withSession = WithSession(requestText);
+    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(withSession.c_str()));
+    WipeSecret(withSession);
     char query[kQueryBytes];
     int const n = std::snprintf(query, sizeof query, "b=%s", blob ? blob.get() : "");
     if (n < 0 || n >= static_cast<int>(sizeof query)) {
@@ -112,7 +178,9 @@ int VNQuorixWebComponent::SendByPost(char const* requestText)
     if (!requestText || !m_http)
         return 0;
     m_isPending = true;
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText));
+    std::string withSession = WithSession(requestText);
+    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(withSession.c_str()));
+    WipeSecret(withSession);
     std::string const body = std::string("b=") + (blob ? blob.get() : "");
     m_http->sendByPost(m_path.c_str(), body.c_str());
     return 1;

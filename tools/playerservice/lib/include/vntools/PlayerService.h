@@ -3,7 +3,8 @@
 // account information, user data, user ids by name, the online user count, messages, friends,
 // the leaderboard, trophies, the news feeds and profile parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
-// reads; passwords are kept as salted PBKDF2 digests. With a certificate it speaks TLS. It listens on a loopback address, serves from
+// reads; passwords are kept as salted PBKDF2 digests, sessions as digests of their ids, and a
+// request naming a user must carry that user's session. With a certificate it speaks TLS. It listens on a loopback address, serves from
 // one thread of its own and stops by itself when its time is up. A test mode misbehaves.
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,9 @@ public:
         // PEM certificate and key: when both are given the service speaks TLS.
         std::string certificateFile;
         std::string keyFile;
+        // How long logins to an account (after 5 failures) or from an address (after 20) are
+        // refused; each further failure doubles it.
+        int lockoutMs = 60000;
     };
 
     explicit PlayerService(Settings settings);
@@ -55,9 +59,11 @@ public:
     int Served() const { return m_served; }
     // The answer text (without HTTP) to one request text; public for tests and fuzzing.
     std::string Answer(std::string const& requestText);
+    // The same for a request from peerAddress (failed logins are counted per address).
+    std::string Answer(std::string const& requestText, std::string const& peerAddress);
+    struct Guard;
 
 private:
-    struct Session;
     void Serve(int fd);
     bool OpenDatabase();
     bool MakeFriends(long long a, long long b);
@@ -73,7 +79,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_served{0};
     std::thread m_thread;
-    std::unique_ptr<Session> m_sessions;
+    std::unique_ptr<Guard> m_guard;
 };
 
 } // namespace vntools

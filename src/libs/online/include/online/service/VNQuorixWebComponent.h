@@ -35,6 +35,11 @@ public:
     unsigned long GetVGI() const { return m_vgi; }
     void SetUID(char const* uid);
     char const* GetUID() const { return m_hasUid ? m_uid.c_str() : nullptr; }
+    // The session the service gave a user at login (null or empty forgets it). Every later
+    // request of a component carrying that user id adds it as "sid", so that components made
+    // after the login, with only the user id, are recognised too.
+    static void KeepSession(char const* uid, char const* sid);
+    static bool HasSession(char const* uid);
 
 protected:
     VNQuorixObserver* m_observer = nullptr;
@@ -84,6 +89,8 @@ public:
     bool CanCarrySecrets() const { return IsSecureService() || IsLoopbackService(); }
 
 protected:
+    // The request text with the session of the component's user added, when one is kept.
+    std::string WithSession(char const* requestText) const;
     // "f|id|i|vgi|u|uid|": the head most requests begin with.
     std::string Head(int functionId) const;
     // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.

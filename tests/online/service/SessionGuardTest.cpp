@@ -1,0 +1,192 @@
+// The player service against clients of their own on 127.0.0.1: a request naming a user is
+// refused unless it carries that user's session (what a stranger tries with a known user id),
+// repeated wrong passwords lock the account and the address for a while, and a restarted
+// service binds its port at once and still knows the sessions.
+#include "online/service/VNQuorixLogin.h"
+#include "online/service/VNQuorixMessage.h"
+#include "ServiceTestKit.h"
+#include "support/TempDir.h"
+#include "vntools/PlayerService.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using servicetest::AskRaw;
+using servicetest::Recorder;
+using servicetest::ReplyValue;
+using vntools::PlayerService;
+
+// Any request text of the user's, sent by the online library (which adds the user's session).
+struct AnyRequest : VNQuorixWebComponent {
+    AnyRequest()
+    {
+        LoadConfig();
+        CreateHttp();
+    }
+    int Send(std::string const& text) { return SendByGet(text.c_str()); }
+};
+
+std::string Replace(std::string text, std::string const& what, std::string const& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+struct SessionGuard : ::testing::Test {
+    vntest::TempDir dir;
+    std::unique_ptr<PlayerService> service;
+
+    void SetUp() override { servicetest::UseLoopbackService(); }
+    void TearDown() override
+    {
+        service.reset();
+        VNQuorixHttp::SetServicePort(80);
+        VNQuorixSereverConfig::Reset();
+    }
+    void Start(uint16_t port = 0, int lockoutMs = 60000)
+    {
+        service.reset();
+        PlayerService::Settings settings;
+        settings.databasePath = dir / "players.db";
+        settings.port = port;
+        settings.seconds = 120;
+        settings.lockoutMs = lockoutMs;
+        service = std::make_unique<PlayerService>(settings);
+        ASSERT_TRUE(service->Listening());
+        service->Start();
+        VNQuorixHttp::SetServicePort(service->Port());
+    }
+    std::string Ask(std::string const& text) { return AskRaw(service->Port(), text); }
+    // Registers a player and logs in, both without the online library; answers the session id.
+    std::string RawLogin(std::string const& name, std::string const& password, std::string* uid = nullptr)
+    {
+        Ask("f|11|i|42|u|" + name + "|p|" + password + "|e|x@example.invalid|c|FR|ef|0|o|0|");
+        std::string const reply = Ask("f|15|i|42|u|" + name + "|p|" + password + "|");
+        if (uid)
+            *uid = ReplyValue(reply, "u");
+        return ReplyValue(reply, "sid");
+    }
+};
+
+TEST_F(SessionGuard, AUserIdWithoutItsSessionIsRefusedAndTheOwnerIsServed)
+{
+    Start();
+    // Amy plays through the online library; Bob writes to her; Mallory knows Amy's user id.
+    VNQuorixLogin amyLogin;
+    Recorder ra;
+    amyLogin.RegisterObserver(&ra);
+    amyLogin.sendRegister("amy", "pw-amy", "amy@example.invalid", "FR", false, nullptr, false, nullptr, true);
+    servicetest::FinishRequest(amyLogin);
+    amyLogin.SendLogin("amy", "pw-amy", nullptr, 1, nullptr, "EN", true, nullptr);
+    servicetest::FinishRequest(amyLogin);
+    ASSERT_EQ(ra.Last(), "success 15 []");
+    std::string const amy = amyLogin.GetUID();
+    std::string bob;
+    std::string const bobSid = RawLogin("bob", "pw-bob", &bob);
+    std::string const mallorySid = RawLogin("mallory", "pw-mallory");
+    ASSERT_EQ(bobSid.size(), 32u);
+    ASSERT_EQ(mallorySid.size(), 32u);
+    ASSERT_EQ(Ask("f|77|i|42|u|" + bob + "|n|amy|t|2|l|Hi|o|Secret plans|sid|" + bobSid + "|"), "f|77|r|s|");
+
+    VNQuorixMessage inbox;
+    inbox.SetUID(amy.c_str());
+    inbox.RegisterObserver(&ra);
+    inbox.SendGetMessageHeader(-1, 0, 0, 10);
+    servicetest::FinishRequest(inbox);
+    ASSERT_EQ(inbox.getMsgListCount(), 1);
+    std::string const message = std::to_string(inbox.getMsgID(0));
+
+    // What knowing a user id allowed: {u} is Amy's id, {m} her message.
+    struct Case {
+        char const* what;
+        char const* text;
+    };
+    Case const cases[] = {
+        {"read her message list", "f|75|i|42|u|{u}|a|0|c|10|"},
+        {"read her message", "f|76|i|42|u|{u}|m|{m}|"},
+        {"read her e-mail", "f|81|i|42|u|{u}|"},
+        {"overwrite her profile part", "g|114|i|42|u|{u}|k|pfil|v|AAAA|"},
+        {"overwrite her user data", "f|66|i|42|u|{u}|k|note|d|owned|"},
+        {"post a score as her", "g|101|i|42|u|{u}|mp|1|kill|1|death|0|hs|0|point|999999|vr|0|exp|0|"},
+        {"send a message as her", "f|77|i|42|u|{u}|n|bob|t|2|l|x|o|forged|"},
+        {"delete her message", "f|78|i|42|u|{u}|m|{m}|"},
+        {"log her out", "f|17|i|42|u|{u}|"},
+    };
+    std::string const sessions[] = {"", "sid||", "sid|" + mallorySid + "|", "sid|" + bobSid + "|",
+                                    "sid|" + std::string(32, '0') + "|", "sid|" + mallorySid + "0|"};
+    for (Case const& c : cases) {
+        std::string const text = Replace(Replace(c.text, "{u}", amy), "{m}", message);
+        std::string const head = text.substr(0, text.find('|', 2) + 1);
+        for (std::string const& sid : sessions)
+            EXPECT_EQ(Ask(text + sid), head + "r|e|101|") << c.what << " with [" << sid.substr(0, 6) << "]";
+    }
+    // Nothing reached Bob in her name.
+    EXPECT_NE(Ask("f|74|i|42|u|" + bob + "|sid|" + bobSid + "|").find("|2^0^0^0|"), std::string::npos);
+
+    // Amy, through the online library, does all of it.
+    AnyRequest own;
+    own.SetUID(amy.c_str());
+    Recorder ro;
+    own.RegisterObserver(&ro);
+    for (Case const& c : cases) {
+        own.Send(Replace(Replace(c.text, "{u}", amy), "{m}", message));
+        servicetest::FinishRequest(own);
+        EXPECT_EQ(ro.Last().rfind("success", 0), 0u) << c.what << ": " << ro.Last();
+    }
+    // After her logout her session opens nothing any more.
+    own.Send("f|81|i|42|u|" + amy + "|");
+    servicetest::FinishRequest(own);
+    EXPECT_EQ(ro.Last(), "failure 81 101");
+}
+
+TEST_F(SessionGuard, RepeatedWrongPasswordsLockTheAccountAndTheAddressForAWhile)
+{
+    Start(0, 400);
+    std::string const amySid = RawLogin("amy", "right");
+    ASSERT_FALSE(amySid.empty());
+    auto login = [this](std::string const& name, std::string const& password) {
+        return Ask("f|15|i|42|u|" + name + "|p|" + password + "|");
+    };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(login("amy", "guess" + std::to_string(i)), "f|15|r|e|41|");
+    // Locked: even the right password is refused, and a second failure run locks longer.
+    EXPECT_EQ(login("amy", "right"), "f|15|r|e|41|");
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_NE(ReplyValue(login("amy", "right"), "sid"), "");
+
+    // Guessing across many names from one address locks the address: a sound account too.
+    RawLogin("bob", "bob-pw");
+    for (int i = 0; i < 20; ++i)
+        login("user" + std::to_string(i), "guess");
+    EXPECT_EQ(login("bob", "bob-pw"), "f|15|r|e|41|");
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    EXPECT_NE(ReplyValue(login("bob", "bob-pw"), "sid"), "");
+}
+
+TEST_F(SessionGuard, ARestartedServiceTakesItsPortAtOnceAndKeepsTheSessions)
+{
+    Start();
+    std::string uid;
+    std::string const sid = RawLogin("amy", "pw", &uid);
+    ASSERT_FALSE(sid.empty());
+    // Connections the service closed first leave its port waiting for a while.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Ask("f|116|i|42|u|" + uid + "|"), "f|116|r|s|1|");
+    uint16_t const port = service->Port();
+    service.reset();
+    Start(port);
+    EXPECT_EQ(service->Port(), port);
+    EXPECT_EQ(Ask("f|16|i|42|u|" + uid + "|sid|" + sid + "|").rfind("f|16|r|s|x|", 0), 0u);
+    EXPECT_EQ(Ask("f|116|i|42|u|" + uid + "|"), "f|116|r|s|1|");
+    // Only a digest of the session is on disk.
+    service.reset();
+    EXPECT_EQ(vntest::ReadFile(dir / "players.db").find(sid), std::string::npos);
+}
+
+} // namespace
