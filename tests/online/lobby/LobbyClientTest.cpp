@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -423,6 +426,122 @@ TEST(LobbyClient, ServiceAddressGivesHostAndPort)
         EXPECT_EQ(host, c.host) << c.address;
         EXPECT_EQ(port, c.port) << c.address;
     }
+}
+
+// A raw connection to the server that says nothing: true once the server has closed it.
+struct Silent {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit Silent(uint16_t port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~Silent() { close(fd); }
+    bool Closed()
+    {
+        uint8_t byte;
+        ssize_t const got = recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+};
+
+TEST(LobbyClient, IdleConnectionsAreClosedAndOneAddressCannotTakeEveryPlace)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.idleMs = 300;
+    settings.maxPerAddress = 3;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::vector<std::unique_ptr<Silent>> silent;
+    for (int i = 0; i < 5; ++i)
+        silent.push_back(std::make_unique<Silent>(server.Port()));
+    ASSERT_TRUE(Pump(server, {}, [&] { return silent[3]->Closed() && silent[4]->Closed(); }));
+    EXPECT_EQ(server.ClientCount(), 3);
+    // A player that keeps talking stays; the silent ones go after their idle time.
+    silent.pop_back();
+    silent.pop_back();
+    silent.pop_back();
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player p(address);
+    ASSERT_TRUE(LogIn(server, p, "Talker"));
+    auto const start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump(server, {&p}, [&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200) && !p.seen.Find("list")) {
+            p.client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+            p.seen.events.push_back(Recorder::Make("asked"));
+        }
+        return silent[0]->Closed() && silent[1]->Closed();
+    }));
+    EXPECT_EQ(server.ClientCount(), 1);
+    EXPECT_EQ(p.seen.Find("network error"), nullptr);
+}
+
+TEST(LobbyClient, ALobbyListLargerThanAMessageComesInPagesAndOversizedSettingsAreRefused)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.maxPerAddress = 32;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    // Twenty hosts, each with a lobby whose settings take 1,000 bytes: 20 KB of records.
+    std::vector<std::unique_ptr<Player>> hosts;
+    for (int i = 0; i < 20; ++i) {
+        hosts.push_back(std::make_unique<Player>(address));
+        std::string const name = "Host" + std::to_string(i);
+        ASSERT_TRUE(LogIn(server, *hosts.back(), name.c_str()));
+        std::string text(1000, static_cast<char>('a' + i % 26));
+        CLobbyParameterAndQuery parameters;
+        parameters.SetParameterValue(0, text.data());
+        char data2[16] = "31500";
+        std::vector<char> lobbyName(name.begin(), name.end());
+        lobbyName.push_back('\0');
+        hosts.back()->client.mpSendCreateLobby(lobbyName.data(), 1, 0, 12, text.data(), 16, data2, 16, &parameters,
+                                               "1.1.0");
+        Player& h = *hosts.back();
+        ASSERT_TRUE(Pump(server, {&h}, [&] { return h.seen.Find("created") != nullptr; })) << i;
+    }
+    // Settings past what a record can carry are refused, at creation and later.
+    Player big(address);
+    ASSERT_TRUE(LogIn(server, big, "Big"));
+    std::string huge(2000, 'z');
+    CLobbyParameterAndQuery parameters;
+    parameters.SetParameterValue(0, huge.data());
+    char bigName[] = "Big";
+    char data2[16] = "31500";
+    big.client.mpSendCreateLobby(bigName, 1, 0, 12, huge.data(), 16, data2, 16, &parameters, "1.1.0");
+    ASSERT_TRUE(Pump(server, {&big}, [&] { return big.seen.Find("function error") != nullptr; }));
+    EXPECT_EQ(big.seen.Find("function error")->code, 16400);
+    EXPECT_EQ(server.LobbyCount(), 20);
+    hosts[0]->client.mpSendSetGameParameter(huge.data(), static_cast<int>(huge.size()), nullptr);
+    ASSERT_TRUE(Pump(server, {hosts[0].get()}, [&] { return hosts[0]->seen.Find("function error") != nullptr; }));
+    EXPECT_EQ(hosts[0]->seen.Find("function error")->code, 16400);
+
+    // The list comes a message's worth at a time; paging on from each gives every lobby once.
+    Player reader(address);
+    ASSERT_TRUE(LogIn(server, reader, "Reader"));
+    std::vector<int> seenIds;
+    for (int offset = 0, pages = 0; offset < 20 && pages < 20; ++pages) {
+        reader.seen.events.clear();
+        reader.client.mpSendGetLobbyList(0, offset, 20, nullptr, 0, LOBBY_VERSION_2);
+        ASSERT_TRUE(Pump(server, {&reader}, [&] { return reader.seen.Find("list") != nullptr; }));
+        Event const list = *reader.seen.Find("list");
+        ASSERT_FALSE(list.numbers.empty());
+        EXPECT_LE(list.numbers.size(), 4u);
+        for (std::size_t i = 0; i < list.numbers.size(); ++i) {
+            seenIds.push_back(list.numbers[i]);
+            EXPECT_EQ(list.texts[2 * i + 1].size(), 1000u);
+        }
+        offset += static_cast<int>(list.numbers.size());
+    }
+    std::sort(seenIds.begin(), seenIds.end());
+    EXPECT_EQ(seenIds.size(), 20u);
+    EXPECT_EQ(std::unique(seenIds.begin(), seenIds.end()), seenIds.end());
+    EXPECT_EQ(reader.seen.Find("network error"), nullptr);
 }
 
 } // namespace
