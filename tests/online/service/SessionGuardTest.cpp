@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,7 @@ struct SessionGuard : ::testing::Test {
         VNQuorixHttp::SetServicePort(80);
         VNQuorixSereverConfig::Reset();
     }
-    void Start(uint16_t port = 0, int lockoutMs = 60000)
+    void Start(uint16_t port = 0, int lockoutMs = 60000, int maxPerAddress = 600)
     {
         service.reset();
         PlayerService::Settings settings;
@@ -57,6 +59,7 @@ struct SessionGuard : ::testing::Test {
         settings.port = port;
         settings.seconds = 120;
         settings.lockoutMs = lockoutMs;
+        settings.maxPerAddress = maxPerAddress;
         service = std::make_unique<PlayerService>(settings);
         ASSERT_TRUE(service->Listening());
         service->Start();
@@ -187,6 +190,48 @@ TEST_F(SessionGuard, ARestartedServiceTakesItsPortAtOnceAndKeepsTheSessions)
     // Only a digest of the session is on disk.
     service.reset();
     EXPECT_EQ(vntest::ReadFile(dir / "players.db").find(sid), std::string::npos);
+}
+
+// A connection to the service that sends only what it is given, then waits.
+struct Lingering {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    Lingering(uint16_t port, std::string const& bytes)
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && !bytes.empty())
+            send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    ~Lingering() { close(fd); }
+};
+
+TEST_F(SessionGuard, SlowAndIdleClientsDoNotHoldUpOthers)
+{
+    Start();
+    std::vector<std::unique_ptr<Lingering>> slow;
+    for (int i = 0; i < 3; ++i)
+        slow.push_back(std::make_unique<Lingering>(service->Port(), ""));
+    for (int i = 0; i < 3; ++i)
+        slow.push_back(std::make_unique<Lingering>(service->Port(), "GET /q.php?b=abc HTTP/1.1\r\nHost: 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto const start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask("f|116|i|42|u|1|"), "f|116|r|s|0|");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+}
+
+TEST_F(SessionGuard, AnAddressPastItsShareOfConnectionsIsTurnedAway)
+{
+    Start(0, 60000, 3);
+    std::vector<std::unique_ptr<Lingering>> slow;
+    for (int i = 0; i < 3; ++i)
+        slow.push_back(std::make_unique<Lingering>(service->Port(), ""));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(Ask("f|116|i|42|u|1|"), "");
+    slow.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Ask("f|116|i|42|u|1|"), "f|116|r|s|0|");
 }
 
 } // namespace

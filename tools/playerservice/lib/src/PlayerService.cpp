@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -29,6 +31,10 @@ namespace vntools {
 namespace {
 
 constexpr std::size_t kMaxRequest = 64 * 1024;
+// Connections accepted and not yet taken by a worker.
+constexpr std::size_t kMaxWaiting = 4096;
+// A request must arrive whole within this time.
+constexpr int kReadMs = 1500;
 constexpr int kTypes[6] = {1, 2, 4, 8, 16, 32};
 
 // One prepared statement; values are always bound, never pasted into the SQL.
@@ -191,7 +197,7 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
     at.sin_family = AF_INET;
     at.sin_port = htons(m_settings.port);
     if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &at.sin_addr) != 1 ||
-        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 8) != 0) {
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 1024) != 0) {
         if (m_listenFd >= 0)
             close(m_listenFd);
         m_listenFd = -1;
@@ -221,6 +227,8 @@ bool PlayerService::OpenDatabase()
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    // A write-ahead log: a commit costs an append, and a killed service loses no commit.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     char const* schema =
         "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, salt BLOB, digest BLOB,"
         " email TEXT, country TEXT, t INTEGER DEFAULT 0);"
@@ -247,24 +255,70 @@ void PlayerService::Start()
 
 void PlayerService::Run()
 {
+    // Connections wait in a bounded queue for a bounded pool of workers; one address holds a
+    // bounded number of them, so slow or idle clients cannot take every worker for long.
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<int, uint32_t>> waiting;
+    std::map<uint32_t, int> perAddress;
+    bool over = false;
+    auto work = [&] {
+        for (;;) {
+            std::pair<int, uint32_t> next;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ready.wait(hold, [&] { return over || !waiting.empty(); });
+                if (waiting.empty())
+                    return;
+                next = waiting.front();
+                waiting.pop_front();
+            }
+            Serve(next.first);
+            close(next.first);
+            ++m_served;
+            std::lock_guard<std::mutex> hold(lock);
+            if (--perAddress[next.second] <= 0)
+                perAddress.erase(next.second);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < std::max(1, m_settings.workers); ++i)
+        workers.emplace_back(work);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
     while (!m_stop && std::chrono::steady_clock::now() < deadline) {
         pollfd p{m_listenFd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
-        int const fd = accept(m_listenFd, nullptr, nullptr);
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        int const fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        Serve(fd);
-        close(fd);
-        ++m_served;
+        std::lock_guard<std::mutex> hold(lock);
+        int& fromThere = perAddress[from.sin_addr.s_addr];
+        if (fromThere >= m_settings.maxPerAddress || waiting.size() >= kMaxWaiting) {
+            if (fromThere == 0)
+                perAddress.erase(from.sin_addr.s_addr);
+            close(fd);
+            continue;
+        }
+        ++fromThere;
+        waiting.emplace_back(fd, from.sin_addr.s_addr);
+        ready.notify_one();
     }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        over = true;
+    }
+    ready.notify_all();
+    for (std::thread& t : workers)
+        t.join();
 }
 
 void PlayerService::Serve(int fd)
 {
     // Every read and write is bounded in time; with TLS they go through the connection.
-    timeval limit{2, 0};
+    timeval limit{kReadMs / 1000, (kReadMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::unique_ptr<SSL, void (*)(SSL*)> tls(m_tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
@@ -279,7 +333,7 @@ void PlayerService::Serve(int fd)
     // Read the header, then a form body of the length it names; bounded in size and time.
     std::string request;
     std::size_t need = std::string::npos;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadMs);
     while (request.size() < kMaxRequest && std::chrono::steady_clock::now() < until && !m_stop) {
         std::size_t const headerEnd = request.find("\r\n\r\n");
         if (headerEnd != std::string::npos && need == std::string::npos) {
@@ -435,6 +489,20 @@ std::string PlayerService::Answer(std::string const& requestText)
 }
 
 std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
+{
+    // One request at a time on the database, each in one transaction: its writes are stored
+    // together or not at all.
+    std::lock_guard<std::mutex> hold(m_databaseLock);
+    sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::string answer = AnswerInTransaction(requestText, peerAddress);
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        answer = (requestText.size() > 2 && requestText[0] == 'g' ? "g" : "f") + std::string("|0|r|e|100|");
+    }
+    return answer;
+}
+
+std::string PlayerService::AnswerInTransaction(std::string const& requestText, std::string const& peerAddress)
 {
     std::vector<std::string> const fields = Split(requestText, '|');
     if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))

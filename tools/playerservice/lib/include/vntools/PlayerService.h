@@ -4,12 +4,14 @@
 // the leaderboard, trophies, the news feeds and profile parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
 // reads; passwords are kept as salted PBKDF2 digests, sessions as digests of their ids, and a
-// request naming a user must carry that user's session. With a certificate it speaks TLS. It listens on a loopback address, serves from
-// one thread of its own and stops by itself when its time is up. A test mode misbehaves.
+// request naming a user must carry that user's session. With a certificate it speaks TLS. It
+// listens on a loopback address, accepts on a thread of its own, serves connections on a
+// bounded pool of workers and stops by itself when its time is up. A test mode misbehaves.
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,6 +44,9 @@ public:
         // How long logins to an account (after 5 failures) or from an address (after 20) are
         // refused; each further failure doubles it.
         int lockoutMs = 60000;
+        // Connections served at once, and at most this many open from one address.
+        int workers = 16;
+        int maxPerAddress = 600;
     };
 
     explicit PlayerService(Settings settings);
@@ -66,6 +71,7 @@ public:
 private:
     void Serve(int fd);
     bool OpenDatabase();
+    std::string AnswerInTransaction(std::string const& requestText, std::string const& peerAddress);
     bool MakeFriends(long long a, long long b);
     long long TrophyCount(long long uid);
     // The score upload (101), the top (112) and the lines around the player (113).
@@ -75,6 +81,7 @@ private:
     int m_listenFd = -1;
     uint16_t m_port = 0;
     sqlite3* m_db = nullptr;
+    std::mutex m_databaseLock;
     ssl_ctx_st* m_tls = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_served{0};
