@@ -5,12 +5,18 @@
 #include "online/service/VNQuorixLogin.h"
 #include "online/service/VNQuorixMessage.h"
 #include "ServiceTestKit.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -192,6 +198,46 @@ TEST_F(SessionGuard, ARestartedServiceTakesItsPortAtOnceAndKeepsTheSessions)
     EXPECT_EQ(vntest::ReadFile(dir / "players.db").find(sid), std::string::npos);
 }
 
+TEST_F(SessionGuard, AWriteSentAgainAfterATimeOutIsStoredOnce)
+{
+    Start();
+    VNQuorixLogin amyLogin;
+    Recorder ra;
+    amyLogin.RegisterObserver(&ra);
+    amyLogin.sendRegister("amy", "pw-amy", "amy@example.invalid", "FR", false, nullptr, false, nullptr, true);
+    servicetest::FinishRequest(amyLogin);
+    amyLogin.SendLogin("amy", "pw-amy", nullptr, 1, nullptr, "EN", true, nullptr);
+    servicetest::FinishRequest(amyLogin);
+    ASSERT_EQ(ra.Last(), "success 15 []");
+    std::string bob;
+    std::string const bobSid = RawLogin("bob", "pw-bob", &bob);
+
+    AnyRequest own;
+    own.SetUID(amyLogin.GetUID());
+    Recorder ro;
+    own.RegisterObserver(&ro);
+    std::string const text = "f|77|i|42|u|" + std::string(amyLogin.GetUID()) + "|n|bob|t|2|l|once|o|x|";
+    // The service stores the write, but its answer is given up on before it is read.
+    int const served = service->Served();
+    own.Send(text);
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (service->Served() == served && std::chrono::steady_clock::now() < deadline) {
+        own.GetHttp()->UpdateRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(service->Served(), served);
+    own.Cancel();
+    own.Send(text);
+    servicetest::FinishRequest(own);
+    EXPECT_EQ(ro.Last(), "success 77 []");
+    auto count = [&] { return ReplyValue(Ask("f|75|i|42|u|" + bob + "|a|0|c|10|sid|" + bobSid + "|"), "x"); };
+    EXPECT_EQ(count(), "1");
+    // Once answered, the same text is a new write.
+    own.Send(text);
+    servicetest::FinishRequest(own);
+    EXPECT_EQ(count(), "2");
+}
+
 // A connection to the service that sends only what it is given, then waits.
 struct Lingering {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -234,4 +280,114 @@ TEST_F(SessionGuard, AnAddressPastItsShareOfConnectionsIsTurnedAway)
     EXPECT_EQ(Ask("f|116|i|42|u|1|"), "f|116|r|s|0|");
 }
 
+constexpr char kPeerDatabase[] = "VN_PLAYER_SERVICE_PEER_DB";
+
+std::string SelfPath()
+{
+    char path[4096] = {};
+    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The service in a process of its own, so that it can be killed; answers its port (0 when it
+// did not come up).
+uint16_t StartPeer(std::unique_ptr<vntest::RunningProgram>& peer, std::string const& database)
+{
+    vntest::ProcessOptions options;
+    options.set[kPeerDatabase] = database;
+    peer = std::make_unique<vntest::RunningProgram>(
+        std::vector<std::string>{SelfPath(), "--gtest_filter=PlayerServicePeer.Run"}, options);
+    if (!peer->Started() || !peer->WaitForOutput(" ready", std::chrono::seconds(30)))
+        return 0;
+    std::string const& out = peer->Output();
+    std::size_t const at = out.find("PEER port ");
+    return at == std::string::npos ? 0 : static_cast<uint16_t>(std::atoi(out.c_str() + at + 10));
+}
+
+TEST_F(SessionGuard, AKilledServiceKeepsEveryAcknowledgedWriteOnce)
+{
+    std::string const database = dir / "players.db";
+    std::unique_ptr<vntest::RunningProgram> peer;
+    uint16_t port = StartPeer(peer, database);
+    ASSERT_NE(port, 0) << peer->Output();
+    auto login = [&port](std::string const& name, std::string* uid) {
+        AskRaw(port, "f|11|i|42|u|" + name + "|p|pw|e|x@example.invalid|c|FR|ef|0|o|0|");
+        std::string const reply = AskRaw(port, "f|15|i|42|u|" + name + "|p|pw|");
+        *uid = ReplyValue(reply, "u");
+        return ReplyValue(reply, "sid");
+    };
+    std::string amy, bob;
+    std::string const amySid = login("amy", &amy);
+    std::string const bobSid = login("bob", &bob);
+    ASSERT_FALSE(amySid.empty());
+    auto write = [&](int i) {
+        return AskRaw(port, "f|77|i|42|u|" + amy + "|n|bob|t|2|l|w" + std::to_string(i) + "|o|x|sid|" + amySid +
+                                "|rid|r" + std::to_string(i) + "|");
+    };
+
+    // Writes go on until the service is killed under them.
+    std::thread killer([&peer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        peer->Signal(SIGKILL);
+    });
+    std::vector<bool> acknowledged;
+    for (int i = 0; i < 5000; ++i) {
+        std::string const reply = write(i);
+        acknowledged.push_back(reply == "f|77|r|s|");
+        if (reply.empty())
+            break;
+    }
+    killer.join();
+    peer->Wait(std::chrono::seconds(10));
+    int const written = static_cast<int>(acknowledged.size());
+    ASSERT_GT(written, 5);
+    ASSERT_FALSE(acknowledged.back());
+
+    // Restarted on the same file: every write sent again with its request id, as a client does
+    // after a time-out, is answered as stored and stored once.
+    port = StartPeer(peer, database);
+    ASSERT_NE(port, 0) << peer->Output();
+    for (int i = 0; i < written; ++i)
+        ASSERT_EQ(write(i), "f|77|r|s|") << i;
+    std::map<std::string, int> stored;
+    for (int offset = 0;; offset += 100) {
+        std::string const page = AskRaw(port, "f|75|i|42|u|" + bob + "|a|" + std::to_string(offset) + "|c|100|sid|" +
+                                                  bobSid + "|");
+        int const count = std::atoi(ReplyValue(page, "x").c_str());
+        // Each header: id^type^title^...|
+        std::size_t const headers = page.find("|y|");
+        for (std::size_t at = headers == std::string::npos ? page.size() : headers + 3; at < page.size();) {
+            std::size_t const end = std::min(page.find('|', at), page.size());
+            std::string const header = page.substr(at, end - at);
+            std::size_t const title = header.find('^', header.find('^') + 1);
+            if (title != std::string::npos)
+                ++stored[header.substr(title + 1, header.find('^', title + 1) - title - 1)];
+            at = end + 1;
+        }
+        if (count < 100)
+            break;
+    }
+    EXPECT_EQ(static_cast<int>(stored.size()), written);
+    for (int i = 0; i < written; ++i)
+        EXPECT_EQ(stored["w" + std::to_string(i)], 1) << i << (acknowledged[static_cast<std::size_t>(i)] ? " acknowledged" : "");
+    peer->Signal(SIGKILL);
+    peer->Wait(std::chrono::seconds(10));
+}
+
 } // namespace
+
+// The service for the test above, in a process of its own: run only when that test starts it.
+TEST(PlayerServicePeer, Run)
+{
+    char const* database = std::getenv(kPeerDatabase);
+    if (!database)
+        GTEST_SKIP() << "started by AKilledServiceKeepsEveryAcknowledgedWriteOnce";
+    PlayerService::Settings settings;
+    settings.databasePath = database;
+    settings.seconds = 30;
+    PlayerService service(settings);
+    ASSERT_TRUE(service.Listening());
+    std::printf("PEER port %u ready\n", service.Port());
+    std::fflush(stdout);
+    service.Run();
+}

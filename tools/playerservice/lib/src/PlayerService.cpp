@@ -1,6 +1,7 @@
 #include "vntools/PlayerService.h"
 
 #include "online/port/SSEncDec.h"
+#include "online/service/VNQuorixWebComponent.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -37,11 +38,52 @@ constexpr std::size_t kMaxWaiting = 4096;
 constexpr int kReadMs = 1500;
 constexpr int kTypes[6] = {1, 2, 4, 8, 16, 32};
 
-// One prepared statement; values are always bound, never pasted into the SQL.
+} // namespace
+
+// Each request kind's statements are prepared once and reused; a statement already in use (a
+// nested look-up of the same kind) gets one of its own for the while.
+struct PlayerService::Prepared {
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements;
+    std::map<sqlite3_stmt*, bool> busy;
+    ~Prepared()
+    {
+        for (auto& [sql, stmt] : statements)
+            sqlite3_finalize(stmt);
+    }
+};
+
+namespace {
+
+// One statement; values are always bound, never pasted into the SQL.
 class Statement {
 public:
-    Statement(sqlite3* db, char const* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(PlayerService::Prepared& prepared, char const* sql) : m_prepared(prepared)
+    {
+        auto const found = prepared.statements.find(sql);
+        if (found != prepared.statements.end() && !prepared.busy[found->second]) {
+            m_stmt = found->second;
+            m_cached = true;
+        } else {
+            sqlite3_prepare_v2(prepared.db, sql, -1, &m_stmt, nullptr);
+            if (m_stmt && found == prepared.statements.end()) {
+                prepared.statements.emplace(sql, m_stmt);
+                m_cached = true;
+            }
+        }
+        if (m_cached)
+            prepared.busy[m_stmt] = true;
+    }
+    ~Statement()
+    {
+        if (!m_cached) {
+            sqlite3_finalize(m_stmt);
+            return;
+        }
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_prepared.busy[m_stmt] = false;
+    }
     Statement(Statement const&) = delete;
     Statement& operator=(Statement const&) = delete;
     Statement& Bind(int i, std::string const& text)
@@ -75,7 +117,9 @@ public:
     }
 
 private:
+    PlayerService::Prepared& m_prepared;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_cached = false;
 };
 
 std::vector<std::string> Split(std::string const& text, char separator)
@@ -182,6 +226,7 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
             SSL_CTX_use_PrivateKey_file(m_tls, m_settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
             SSL_CTX_free(m_tls);
             m_tls = nullptr;
+            m_prepared.reset();
             sqlite3_close(m_db);
             m_db = nullptr;
             return;
@@ -215,6 +260,7 @@ PlayerService::~PlayerService()
         m_thread.join();
     if (m_listenFd >= 0)
         close(m_listenFd);
+    m_prepared.reset();
     sqlite3_close(m_db);
     SSL_CTX_free(m_tls);
 }
@@ -227,6 +273,8 @@ bool PlayerService::OpenDatabase()
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    m_prepared = std::make_unique<Prepared>();
+    m_prepared->db = m_db;
     // A write-ahead log: a commit costs an append, and a killed service loses no commit.
     sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     char const* schema =
@@ -243,7 +291,11 @@ bool PlayerService::OpenDatabase()
         " hs INTEGER, point INTEGER, vr INTEGER, exp INTEGER);"
         "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));"
         // One open session per user, kept as a digest so that a restart keeps players logged in.
-        "CREATE TABLE IF NOT EXISTS sessions(uid INTEGER PRIMARY KEY, digest BLOB NOT NULL, t INTEGER);";
+        "CREATE TABLE IF NOT EXISTS sessions(uid INTEGER PRIMARY KEY, digest BLOB NOT NULL, t INTEGER);"
+        // The answers to writes by request id: a write sent again after a time-out is answered
+        // as before, not stored twice. A user's older than an hour go at their next login.
+        "CREATE TABLE IF NOT EXISTS answered(uid INTEGER, rid TEXT, answer TEXT, created INTEGER,"
+        " PRIMARY KEY(uid, rid));";
     return sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -408,14 +460,14 @@ void PlayerService::Serve(int fd)
 
 bool PlayerService::MakeFriends(long long a, long long b)
 {
-    Statement s(m_db, "INSERT OR REPLACE INTO friends(uid, fid, state) VALUES(?, ?, 1), (?, ?, 1)");
+    Statement s(*m_prepared, "INSERT OR REPLACE INTO friends(uid, fid, state) VALUES(?, ?, 1), (?, ?, 1)");
     s.Bind(1, a).Bind(2, b).Bind(3, b).Bind(4, a);
     return s.Done();
 }
 
 long long PlayerService::TrophyCount(long long uid)
 {
-    Statement s(m_db, "SELECT COUNT(*) FROM trophies WHERE uid = ?");
+    Statement s(*m_prepared, "SELECT COUNT(*) FROM trophies WHERE uid = ?");
     s.Bind(1, uid);
     return s.Row() ? s.Int(0) : 0;
 }
@@ -430,7 +482,7 @@ std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std
     // Errors carry one token before their code.
     auto error = [&head](int code) { return head + "e|0|" + std::to_string(code) + "|"; };
     if (fn == 101) {
-        Statement s(m_db, "INSERT OR REPLACE INTO scores(uid, mp, kills, deaths, hs, point, vr, exp)"
+        Statement s(*m_prepared, "INSERT OR REPLACE INTO scores(uid, mp, kills, deaths, hs, point, vr, exp)"
                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         s.Bind(1, uid).Bind(2, Number(get("mp"))).Bind(3, Number(get("kill"))).Bind(4, Number(get("death")));
         s.Bind(5, Number(get("hs"))).Bind(6, Number(get("point"))).Bind(7, Number(get("vr"))).Bind(8, Number(get("exp")));
@@ -449,7 +501,7 @@ std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std
         std::string country;
     };
     std::vector<Line> lines;
-    Statement s(m_db, board);
+    Statement s(*m_prepared, board);
     while (s.Row()) {
         long long const rank = static_cast<long long>(lines.size()) + 1;
         // Within an entry: matches, kills, deaths, headshots, veteran rank, experience, an extra
@@ -494,7 +546,31 @@ std::string PlayerService::Answer(std::string const& requestText, std::string co
     // together or not at all.
     std::lock_guard<std::mutex> hold(m_databaseLock);
     sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    std::string answer = AnswerInTransaction(requestText, peerAddress);
+    // A write with a request id already answered is answered the same way again.
+    std::vector<std::string> const fields = Split(requestText, '|');
+    std::string uid;
+    std::string rid;
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
+        if (fields[i] == "u" && uid.empty())
+            uid = fields[i + 1];
+        if (fields[i] == "rid" && rid.empty())
+            rid = fields[i + 1];
+    }
+    bool const write = fields.size() >= 2 && fields[0].size() == 1 && VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
+    std::string answer;
+    if (write) {
+        Statement s(*m_prepared, "SELECT answer FROM answered WHERE uid = ? AND rid = ?");
+        s.Bind(1, Number(uid)).Bind(2, rid);
+        if (s.Row())
+            answer = s.Text(0);
+    }
+    if (answer.empty()) {
+        answer = AnswerInTransaction(requestText, peerAddress);
+        if (write && answer.find("|r|s|") != std::string::npos) {
+            Statement s(*m_prepared, "INSERT OR REPLACE INTO answered(uid, rid, answer, created) VALUES(?, ?, ?, ?)");
+            s.Bind(1, Number(uid)).Bind(2, rid).Bind(3, answer).Bind(4, static_cast<long long>(std::time(nullptr))).Done();
+        }
+    }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         answer = (requestText.size() > 2 && requestText[0] == 'g' ? "g" : "f") + std::string("|0|r|e|100|");
@@ -522,12 +598,12 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         return head + "e|" + std::to_string(code) + "|" + rest;
     };
     auto userId = [this](std::string const& name) {
-        Statement s(m_db, "SELECT id FROM users WHERE name = ?");
+        Statement s(*m_prepared, "SELECT id FROM users WHERE name = ?");
         s.Bind(1, name);
         return s.Row() ? s.Int(0) : -1;
     };
     auto userName = [this](long long id) {
-        Statement s(m_db, "SELECT name FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT name FROM users WHERE id = ?");
         s.Bind(1, id);
         return s.Row() ? s.Text(0) : std::string();
     };
@@ -549,7 +625,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
             if (Locked(m_guard->accounts, account) || Locked(m_guard->addresses, peerAddress))
                 return -1;
         }
-        Statement s(m_db, "SELECT id, salt, digest FROM users WHERE name = ?");
+        Statement s(*m_prepared, "SELECT id, salt, digest FROM users WHERE name = ?");
         s.Bind(1, account);
         bool const known = s.Row();
         // An unknown name costs the same as a wrong password.
@@ -575,7 +651,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
             return error(48, "u|" + name + "|");
         std::vector<unsigned char> salt(16);
         RAND_bytes(salt.data(), static_cast<int>(salt.size()));
-        Statement s(m_db, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
+        Statement s(*m_prepared, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
         s.Bind(1, name).BindBlob(2, salt).BindBlob(3, Digest(get("p"), salt)).Bind(4, get("e")).Bind(5, get("c"));
         return s.Done() ? ok("") : error(100);
     }
@@ -583,15 +659,17 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const id = verify();
         if (id < 0)
             return error(41);
-        Statement s(m_db, "SELECT t FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT t FROM users WHERE id = ?");
         s.Bind(1, id);
         int const t = (s.Row() ? static_cast<int>(s.Int(0)) : 0) + 1;
-        Statement bump(m_db, "UPDATE users SET t = ? WHERE id = ?");
+        Statement bump(*m_prepared, "UPDATE users SET t = ? WHERE id = ?");
         bump.Bind(1, t).Bind(2, id).Done();
         unsigned char random[16];
         RAND_bytes(random, sizeof random);
         std::string const sid = Hex(random, sizeof random);
-        Statement open(m_db, "INSERT OR REPLACE INTO sessions(uid, digest, t) VALUES(?, ?, ?)");
+        Statement forget(*m_prepared, "DELETE FROM answered WHERE uid = ? AND created < ?");
+        forget.Bind(1, id).Bind(2, static_cast<long long>(std::time(nullptr)) - 3600).Done();
+        Statement open(*m_prepared, "INSERT OR REPLACE INTO sessions(uid, digest, t) VALUES(?, ?, ?)");
         open.Bind(1, id).BindBlob(2, SessionDigest(sid)).Bind(3, t);
         if (!open.Done())
             return error(100);
@@ -605,7 +683,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
             return error(41);
         std::vector<unsigned char> salt(16);
         RAND_bytes(salt.data(), static_cast<int>(salt.size()));
-        Statement update(m_db, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
+        Statement update(*m_prepared, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
         update.BindBlob(1, salt).BindBlob(2, Digest(get("np"), salt)).Bind(3, id);
         return update.Done() ? ok("") : error(100);
     }
@@ -614,7 +692,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         return id < 0 ? error(102) : ok(std::to_string(id));
     }
     if (fields[0] == "f" && fn == 116) {
-        Statement s(m_db, "SELECT COUNT(*) FROM sessions");
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM sessions");
         return ok(std::to_string(s.Row() ? s.Int(0) : 0) + "|");
     }
     // The news feeds are public: one channel of one item.
@@ -627,7 +705,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     // Everything else needs the session the user's login opened; a user id alone is no proof.
     long long sessionT = 0;
     {
-        Statement s(m_db, "SELECT digest, t FROM sessions WHERE uid = ?");
+        Statement s(*m_prepared, "SELECT digest, t FROM sessions WHERE uid = ?");
         s.Bind(1, uid);
         if (!s.Row() || get("sid").empty())
             return error(101);
@@ -644,13 +722,13 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
             std::string const key = get("k");
             if (key.size() != 4 || get("v").empty())
                 return error(100);
-            Statement s(m_db, "INSERT OR REPLACE INTO parts(uid, k, v) VALUES(?, ?, ?)");
+            Statement s(*m_prepared, "INSERT OR REPLACE INTO parts(uid, k, v) VALUES(?, ?, ?)");
             s.Bind(1, uid).Bind(2, key).Bind(3, get("v"));
             return s.Done() ? ok("u|" + me + "|k|" + key + "|") : error(100);
         }
         if (fn == 115) {
             std::string const owner = get("id");
-            Statement s(m_db, "SELECT v FROM parts WHERE uid = ? AND k = ?");
+            Statement s(*m_prepared, "SELECT v FROM parts WHERE uid = ? AND k = ?");
             s.Bind(1, Number(owner)).Bind(2, get("k"));
             if (!s.Row())
                 return error(914, "u|" + owner + "|k|" + get("k") + "|");
@@ -662,12 +740,12 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     }
     switch (fn) {
     case 16: {
-        Statement s(m_db, "UPDATE sessions SET t = ? WHERE uid = ?");
+        Statement s(*m_prepared, "UPDATE sessions SET t = ? WHERE uid = ?");
         s.Bind(1, sessionT + 1).Bind(2, uid);
         return s.Done() ? ok("x|" + std::to_string(sessionT + 1) + "|") : error(100);
     }
     case 17: {
-        Statement s(m_db, "DELETE FROM sessions WHERE uid = ?");
+        Statement s(*m_prepared, "DELETE FROM sessions WHERE uid = ?");
         s.Bind(1, uid);
         return s.Done() ? ok("") : error(100);
     }
@@ -678,7 +756,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const who = named ? other() : uid;
         if (who < 0)
             return error(102);
-        Statement s(m_db, "SELECT name, email, country FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT name, email, country FROM users WHERE id = ?");
         s.Bind(1, who);
         if (!s.Row())
             return error(102);
@@ -690,7 +768,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     }
     case 65: {
         long long const who = named ? other() : uid;
-        Statement s(m_db, "SELECT v FROM userdata WHERE uid = ? AND k = ?");
+        Statement s(*m_prepared, "SELECT v FROM userdata WHERE uid = ? AND k = ?");
         s.Bind(1, who).Bind(2, get("k"));
         std::string const value = s.Row() ? s.Text(0) : std::string();
         return ok((named ? "n|" + userName(who) + "|" : std::string()) + value + "|");
@@ -698,12 +776,12 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     case 66: {
         if (get("k").empty())
             return error(100);
-        Statement s(m_db, "INSERT OR REPLACE INTO userdata(uid, k, v) VALUES(?, ?, ?)");
+        Statement s(*m_prepared, "INSERT OR REPLACE INTO userdata(uid, k, v) VALUES(?, ?, ?)");
         s.Bind(1, uid).Bind(2, get("k")).Bind(3, get("d"));
         return s.Done() ? ok("") : error(100);
     }
     case 72: {
-        Statement s(m_db, "DELETE FROM userdata WHERE uid = ? AND k = ?");
+        Statement s(*m_prepared, "DELETE FROM userdata WHERE uid = ? AND k = ?");
         s.Bind(1, uid).Bind(2, get("k"));
         return s.Done() ? ok("") : error(100);
     }
@@ -711,7 +789,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const to = other();
         if (to < 0)
             return error(102);
-        Statement s(m_db, "INSERT INTO messages(sender, recipient, type, title, body, created) VALUES(?, ?, ?, ?, ?, ?)");
+        Statement s(*m_prepared, "INSERT INTO messages(sender, recipient, type, title, body, created) VALUES(?, ?, ?, ?, ?, ?)");
         s.Bind(1, uid).Bind(2, to).Bind(3, Number(get("t"))).Bind(4, get("l")).Bind(5, get("o"));
         s.Bind(6, static_cast<long long>(std::time(nullptr)));
         return s.Done() ? ok("") : error(100);
@@ -719,7 +797,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     case 74: {
         std::string payload;
         for (int type : kTypes) {
-            Statement s(m_db, "SELECT COUNT(*), TOTAL(unread) FROM messages WHERE recipient = ? AND inbox = 1 AND type = ?");
+            Statement s(*m_prepared, "SELECT COUNT(*), TOTAL(unread) FROM messages WHERE recipient = ? AND inbox = 1 AND type = ?");
             s.Bind(1, uid).Bind(2, type);
             s.Row();
             payload += std::to_string(type) + "^" + std::to_string(s.Int(0)) + "^" + std::to_string(s.Int(1)) + "^0|";
@@ -731,7 +809,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         bool const inbox = fn == 75;
         long long const skip = get("a").empty() ? 0 : Number(get("a"));
         long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
-        Statement s(m_db, inbox ? "SELECT id, type, title, sender, created, unread FROM messages WHERE recipient = ? AND"
+        Statement s(*m_prepared, inbox ? "SELECT id, type, title, sender, created, unread FROM messages WHERE recipient = ? AND"
                                   " inbox = 1 ORDER BY id LIMIT ? OFFSET ?"
                                 : "SELECT id, type, title, recipient, created, unread FROM messages WHERE sender = ? AND"
                                   " outbox = 1 ORDER BY id LIMIT ? OFFSET ?");
@@ -754,21 +832,21 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     case 76:
     case 93: {
         bool const inbox = fn == 76;
-        Statement s(m_db, inbox ? "SELECT body FROM messages WHERE id = ? AND recipient = ? AND inbox = 1"
+        Statement s(*m_prepared, inbox ? "SELECT body FROM messages WHERE id = ? AND recipient = ? AND inbox = 1"
                                 : "SELECT body FROM messages WHERE id = ? AND sender = ? AND outbox = 1");
         s.Bind(1, Number(get("m"))).Bind(2, uid);
         if (!s.Row())
             return error(103);
         std::string const body = s.Text(0);
         if (inbox) {
-            Statement read(m_db, "UPDATE messages SET unread = 0 WHERE id = ?");
+            Statement read(*m_prepared, "UPDATE messages SET unread = 0 WHERE id = ?");
             read.Bind(1, Number(get("m"))).Done();
         }
         return ok(body);
     }
     case 78:
     case 94: {
-        Statement s(m_db, fn == 78 ? "UPDATE messages SET inbox = 0 WHERE id = ? AND recipient = ?"
+        Statement s(*m_prepared, fn == 78 ? "UPDATE messages SET inbox = 0 WHERE id = ? AND recipient = ?"
                                    : "UPDATE messages SET outbox = 0 WHERE id = ? AND sender = ?");
         s.Bind(1, Number(get("m"))).Bind(2, uid);
         return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
@@ -778,11 +856,11 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         if (to < 0 || to == uid)
             return error(102);
         // Asking someone who asked first makes both friends at once.
-        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ?");
+        Statement asked(*m_prepared, "SELECT state FROM friends WHERE uid = ? AND fid = ?");
         asked.Bind(1, to).Bind(2, uid);
         if (asked.Row())
             return MakeFriends(uid, to) ? ok("") : error(100);
-        Statement s(m_db, "INSERT OR IGNORE INTO friends(uid, fid, state) VALUES(?, ?, 0)");
+        Statement s(*m_prepared, "INSERT OR IGNORE INTO friends(uid, fid, state) VALUES(?, ?, 0)");
         s.Bind(1, uid).Bind(2, to);
         return s.Done() ? ok("") : error(100);
     }
@@ -790,7 +868,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const them = other();
         if (them < 0)
             return error(102);
-        Statement s(m_db, "DELETE FROM friends WHERE (uid = ? AND fid = ?) OR (uid = ? AND fid = ?)");
+        Statement s(*m_prepared, "DELETE FROM friends WHERE (uid = ? AND fid = ?) OR (uid = ? AND fid = ?)");
         s.Bind(1, uid).Bind(2, them).Bind(3, them).Bind(4, uid);
         return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
     }
@@ -798,18 +876,18 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const from = other();
         if (from < 0)
             return error(102);
-        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ? AND state = 0");
+        Statement asked(*m_prepared, "SELECT state FROM friends WHERE uid = ? AND fid = ? AND state = 0");
         asked.Bind(1, from).Bind(2, uid);
         if (!asked.Row())
             return error(103);
         if (get("c") == "1")
             return MakeFriends(uid, from) ? ok("") : error(100);
-        Statement s(m_db, "DELETE FROM friends WHERE uid = ? AND fid = ?");
+        Statement s(*m_prepared, "DELETE FROM friends WHERE uid = ? AND fid = ?");
         s.Bind(1, from).Bind(2, uid);
         return s.Done() ? ok("") : error(100);
     }
     case 73: {
-        Statement s(m_db, "SELECT COUNT(*) FROM friends WHERE uid = ? AND state = 1");
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM friends WHERE uid = ? AND state = 1");
         s.Bind(1, uid);
         s.Row();
         return ok(std::to_string(s.Int(0)) + "|");
@@ -817,14 +895,14 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     case 61: {
         long long const skip = get("a").empty() ? 0 : Number(get("a"));
         long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
-        Statement s(m_db, "SELECT users.id, users.name, users.country FROM friends JOIN users ON users.id = friends.fid"
+        Statement s(*m_prepared, "SELECT users.id, users.name, users.country FROM friends JOIN users ON users.id = friends.fid"
                           " WHERE friends.uid = ? AND friends.state = 1 ORDER BY users.name LIMIT ? OFFSET ?");
         s.Bind(1, uid).Bind(2, take).Bind(3, skip < 0 ? 0 : skip);
         std::string groups;
         int count = 0;
         while (s.Row()) {
             ++count;
-            Statement open(m_db, "SELECT 1 FROM sessions WHERE uid = ?");
+            Statement open(*m_prepared, "SELECT 1 FROM sessions WHERE uid = ?");
             open.Bind(1, s.Int(0));
             bool const online = open.Row();
             groups += std::to_string(s.Int(0)) + "^" + s.Text(1) + "^" + s.Text(2) + "^0,0,0^" +
@@ -837,7 +915,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         for (std::string const& id : Split(get("t"), ',')) {
             if (id.empty() || Number(id) <= 0)
                 return error(100);
-            Statement s(m_db, "INSERT OR IGNORE INTO trophies(uid, t) VALUES(?, ?)");
+            Statement s(*m_prepared, "INSERT OR IGNORE INTO trophies(uid, t) VALUES(?, ?)");
             s.Bind(1, uid).Bind(2, Number(id));
             if (!s.Done())
                 return error(100);
@@ -849,7 +927,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const who = fn == 87 && named ? other() : uid;
         if (who < 0)
             return error(102);
-        Statement s(m_db, "SELECT t FROM trophies WHERE uid = ? ORDER BY t");
+        Statement s(*m_prepared, "SELECT t FROM trophies WHERE uid = ? ORDER BY t");
         s.Bind(1, who);
         std::string list;
         while (s.Row())
@@ -857,7 +935,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         return ok((fn == 87 && named ? "n|" + userName(who) + "|" : std::string()) + list + "|");
     }
     case 91: {
-        Statement s(m_db, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");
         s.Bind(1, uid);
         s.Row();
         return ok(std::to_string(s.Int(0)) + "|");

@@ -5,8 +5,12 @@
 #include "online/service/ReplyFields.h"
 #include "online/service/VNQuorixSereverConfig.h"
 
+#include <openssl/rand.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,7 +59,15 @@ bool VNQuorixComponent::HasSession(char const* uid)
     return uid && kept.byUser.count(uid) != 0;
 }
 
-std::string VNQuorixWebComponent::WithSession(char const* requestText) const
+bool VNQuorixWebComponent::IsStoredWrite(char kind, long long number)
+{
+    if (kind == 'g')
+        return number == 101 || number == 114;
+    static long long const writes[] = {59, 60, 62, 66, 72, 77, 78, 85, 94};
+    return kind == 'f' && std::find(std::begin(writes), std::end(writes), number) != std::end(writes);
+}
+
+std::string VNQuorixWebComponent::WithSession(char const* requestText)
 {
     std::string text = requestText;
     // Register and login open a session rather than use one.
@@ -68,14 +80,37 @@ std::string VNQuorixWebComponent::WithSession(char const* requestText) const
     QR_API_PARSE_DATA(requestText, user, sizeof user, 5, '|');
     if (std::strcmp(key, "u") != 0 || !user[0])
         return text;
-    KeptSessions& kept = Kept();
-    std::lock_guard<std::mutex> hold(kept.lock);
-    auto const found = kept.byUser.find(user);
-    if (found == kept.byUser.end())
-        return text;
+    std::string sid;
+    {
+        KeptSessions& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto const found = kept.byUser.find(user);
+        if (found == kept.byUser.end())
+            return text;
+        sid = found->second;
+    }
     if (!text.empty() && text.back() != '|')
         text += '|';
-    return text + "sid|" + found->second + "|";
+    std::string const original = text;
+    text += "sid|" + sid + "|";
+    WipeSecret(sid);
+    char number[kTokenBytes];
+    QR_API_PARSE_DATA(requestText, number, sizeof number, 1, '|');
+    if (!IsStoredWrite(text[0], QR_API_ATOI(number)))
+        return text;
+    if (original != m_lastWrite || m_lastAnswered) {
+        unsigned char random[8];
+        RAND_bytes(random, sizeof random);
+        static char const digits[] = "0123456789abcdef";
+        m_lastRequestId.clear();
+        for (unsigned char b : random) {
+            m_lastRequestId += digits[b >> 4];
+            m_lastRequestId += digits[b & 15];
+        }
+        m_lastWrite = original;
+    }
+    m_lastAnswered = false;
+    return text + "rid|" + m_lastRequestId + "|";
 }
 
 VNQuorixWebComponent::~VNQuorixWebComponent()
@@ -209,6 +244,7 @@ void VNQuorixWebComponent::Update()
             m_observer->OnNetworkError();
         return;
     }
+    m_lastAnswered = true;
     OnUpdateParse();
 }
 

@@ -67,6 +67,7 @@ public:
     // The same for a request from peerAddress (failed logins are counted per address).
     std::string Answer(std::string const& requestText, std::string const& peerAddress);
     struct Guard;
+    struct Prepared;
 
 private:
     void Serve(int fd);
@@ -82,6 +83,7 @@ private:
     uint16_t m_port = 0;
     sqlite3* m_db = nullptr;
     std::mutex m_databaseLock;
+    std::unique_ptr<Prepared> m_prepared;
     ssl_ctx_st* m_tls = nullptr;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_served{0};

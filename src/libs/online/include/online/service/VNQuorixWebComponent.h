@@ -81,6 +81,10 @@ public:
     bool IsPending() const { return m_isPending; }
     VNQuorixHttp* GetHttp() { return m_http.get(); }
 
+    // True for the requests that change what the service stores ("f" or "g" and the number):
+    // they carry a request id, so that one sent again after a time-out is not stored twice.
+    static bool IsStoredWrite(char kind, long long number);
+
     // True when the service is on this machine.
     bool IsLoopbackService() const;
     // True when the service URL is https: the transfers speak TLS.
@@ -89,8 +93,9 @@ public:
     bool CanCarrySecrets() const { return IsSecureService() || IsLoopbackService(); }
 
 protected:
-    // The request text with the session of the component's user added, when one is kept.
-    std::string WithSession(char const* requestText) const;
+    // The request text with the session of the component's user added, when one is kept, and a
+    // request id for a write: a new one unless the same text goes again without an answer.
+    std::string WithSession(char const* requestText);
     // "f|id|i|vgi|u|uid|": the head most requests begin with.
     std::string Head(int functionId) const;
     // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.
@@ -115,4 +120,7 @@ protected:
     bool m_isPending = false;
     int m_requestStartTime = 0;
     int m_requestFunctionId = -1;
+    std::string m_lastWrite;
+    std::string m_lastRequestId;
+    bool m_lastAnswered = true;
 };
