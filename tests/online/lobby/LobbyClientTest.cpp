@@ -83,6 +83,10 @@ public:
     void OnMPDisconnectSuccess() override { events.push_back(Make("disconnected")); }
     void OnMPLoginSuccess(DataPacket* p) override
     {
+        if (!p) {
+            events.push_back(Make("login"));
+            return;
+        }
         Text(p);
         events.push_back({"login", 0, {Text(p)}, {}});
     }
@@ -542,6 +546,116 @@ TEST(LobbyClient, ALobbyListLargerThanAMessageComesInPagesAndOversizedSettingsAr
     EXPECT_EQ(seenIds.size(), 20u);
     EXPECT_EQ(std::unique(seenIds.begin(), seenIds.end()), seenIds.end());
     EXPECT_EQ(reader.seen.Find("network error"), nullptr);
+}
+
+// A client of the default format, built on the shared base alone.
+struct PlainClient : VNQuorixMPBase {
+    PlainClient(VNQuorixMPBaseObserver* observer, uint16_t port) : VNQuorixMPBase(observer)
+    {
+        m_host = "127.0.0.1";
+        m_port = port;
+    }
+    void Update() override
+    {
+        if (m_baseConnection && m_connectProgress == 1 && m_baseConnection->connect() == 1) {
+            m_connectProgress = 2;
+            m_state = 1;
+        }
+    }
+    void mpDisconnect() override
+    {
+        if (m_baseConnection)
+            m_baseConnection->disconnect();
+        m_state = 0;
+    }
+    bool mpIsInSession() override { return false; }
+    bool mpIsInRoom() override { return false; }
+    bool mpIsInGame() override { return false; }
+    bool mpIsMaster() override { return false; }
+    int mpProcessIncomingMessages() override { return 0; }
+};
+
+// The operations the base leaves as nothing, called on a client; none may send or report.
+void CallTheQuietOnes(VNQuorixMPBase& client)
+{
+    char name[] = "Someone";
+    unsigned short wide[] = {'S', 0};
+    EXPECT_EQ(client.mpPrepareGameData(), 0);
+    client.mpSendKickOutPlayer(name);
+    client.mpSendKickOutPlayer(wide);
+    client.mpSendLeaveGame();
+    client.mpSendStartGame();
+    client.mpSendFinishGame();
+    client.mpSendUPnPPortMapping();
+    client.mpProcessPushMessages();
+}
+
+TEST(LobbyClient, TheBaseLogsInOverItsOwnConnectionAndLeavesTheRestAlone)
+{
+    lobbytest::LoopbackTcp server;
+    Recorder seen;
+    PlainClient client(&seen, server.port);
+    std::strcpy(client.m_name, "Plain");
+
+    // Before a connection the login counts as done, with no packet.
+    char text[] = "hello-lobby";
+    client.mpSendLogin(text);
+    ASSERT_NE(seen.Find("login"), nullptr);
+    EXPECT_EQ(client.m_resultCode, 0);
+    seen.events.clear();
+
+    client.mpSendEstablishConnection();
+    EXPECT_EQ(client.m_resultCode, -1);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client.m_state != 1 && std::chrono::steady_clock::now() < until)
+        client.Update();
+    ASSERT_EQ(client.m_state, 1);
+    ASSERT_TRUE(server.Accept());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::size_t const greeting = server.Pending();
+    server.Read(greeting, 100);
+
+    int const before = client.m_resultCode;
+    CallTheQuietOnes(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.Pending(), 0u);
+    EXPECT_TRUE(seen.events.empty());
+    EXPECT_EQ(client.m_resultCode, before);
+
+    // Connected: the default-format login carries the text, and nothing is reported yet.
+    client.mpSendLogin(text);
+    std::vector<uint8_t> const length = server.Read(1);
+    ASSERT_EQ(length.size(), 1u);
+    std::vector<uint8_t> const body = server.Read(length[0]);
+    ASSERT_EQ(body.size(), length[0]);
+    std::string const bytes(body.begin(), body.end());
+    EXPECT_NE(bytes.find("hello-lobby"), std::string::npos);
+    EXPECT_NE(client.m_requestTime, 0);
+    EXPECT_TRUE(seen.events.empty());
+
+    // The finish request goes over the live connection; without one the disconnect is at once.
+    client.mpSendDisconnect();
+    EXPECT_GT(server.Read(1).size(), 0u);
+    EXPECT_TRUE(seen.events.empty());
+    client.mpDisconnect();
+    client.mpSendDisconnect();
+    EXPECT_NE(seen.Find("disconnected"), nullptr);
+}
+
+TEST(LobbyClient, TheLobbyClientLeavesTheBasesQuietOperationsQuiet)
+{
+    Config config;
+    vntools::LobbyServer server({});
+    ASSERT_TRUE(server.Listening());
+    Player p("socket://127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(LogIn(server, p, "Quiet"));
+    p.seen.events.clear();
+    VNQuorixMPBase& base = p.client;
+    CallTheQuietOnes(base);
+    EXPECT_EQ(p.client.GetConnection()->OutgoingCount(), 0);
+    Pump(server, {&p}, [] { return false; });
+    EXPECT_TRUE(p.seen.events.empty());
+    EXPECT_EQ(p.client.m_state, VNQuorixMPLobby::kLoggedIn);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : m_observer(observer)
+VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : VNQuorixMPBase(observer)
 {
     if (serviceAddress != nullptr) {
         m_serviceAddress = serviceAddress;
@@ -55,13 +55,13 @@ bool VNQuorixMPLobby::SplitServiceAddress(std::string const& address, std::strin
     return true;
 }
 
-void VNQuorixMPLobby::LoadConfig()
+int VNQuorixMPLobby::LoadConfig()
 {
     m_host.clear();
     m_port = 0;
     online::ConfigLines lines;
     if (!online::ReadConfigFile(online::LocalConfigFile(), lines))
-        return;
+        return 0;
     bool found = false;
     for (auto const& [key, value] : lines) {
         if (key == "VGI" && m_gameId == 0)
@@ -74,30 +74,7 @@ void VNQuorixMPLobby::LoadConfig()
         if (SplitServiceAddress(m_serviceAddress, m_host, port))
             m_port = port;
     }
-}
-
-void VNQuorixMPLobby::setErrMsg(char const* text)
-{
-    m_errMsg.reset();
-    if (text == nullptr)
-        return;
-    size_t const n = std::strlen(text);
-    m_errMsg.reset(new char[n + 1]);
-    std::memcpy(m_errMsg.get(), text, n + 1);
-}
-
-void VNQuorixMPLobby::setErrMsg()
-{
-    m_errMsg.reset();
-    if (!m_packet)
-        return;
-    int const n = m_packet->getMessageLen();
-    if (n < 0)
-        return;
-    m_errMsg.reset(new char[static_cast<size_t>(n) + 1]);
-    if (n > 0)
-        std::memcpy(m_errMsg.get(), m_packet->getMessageBody(), static_cast<size_t>(n));
-    m_errMsg[n] = 0;
+    return 1;
 }
 
 // --- connection ---

@@ -573,7 +573,7 @@ std::string PlayerService::Answer(std::string const& requestText, std::string co
     }
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        answer = (requestText.size() > 2 && requestText[0] == 'g' ? "g" : "f") + std::string("|0|r|e|100|");
+        answer = !requestText.empty() && requestText[0] == 'g' ? "g|0|r|e|100|" : "f|0|r|e|100|";
     }
     return answer;
 }
