@@ -658,4 +658,85 @@ TEST(LobbyClient, TheLobbyClientLeavesTheBasesQuietOperationsQuiet)
     EXPECT_EQ(p.client.m_state, VNQuorixMPLobby::kLoggedIn);
 }
 
+// A lobby message as the server frames it: the length, then 1, 2, the id and the fields.
+std::vector<uint8_t> Framed(int id, std::vector<uint8_t> const& fields)
+{
+    std::vector<uint8_t> body = {1, 2, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+    body.insert(body.end(), fields.begin(), fields.end());
+    std::vector<uint8_t> out = {static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> Int32(int v)
+{
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+std::vector<uint8_t> Str(std::string const& text)
+{
+    std::vector<uint8_t> out = {static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> const& parts)
+{
+    std::vector<uint8_t> out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST(LobbyClient, AListReplyWhoseLengthDisagreesWithItsRecordsIsRefused)
+{
+    std::vector<uint8_t> const record = Join({Int32(7), Str("Room"), Str("-"), {1, 0, 2, 12}, Int32(0), Int32(0),
+                                              Str("2|1|100"), Int32(2)});
+    struct Case {
+        char const* what;
+        std::vector<uint8_t> fields;
+        bool refused;
+    };
+    Case const cases[] = {
+        {"one whole record", Join({Int32(0), Int32(1), record}), false},
+        {"two announced, one there", Join({Int32(0), Int32(2), record}), true},
+        {"bytes left over", Join({Int32(0), Int32(1), record, {0, 0, 0}}), true},
+        {"the final int missing", Join({Int32(0), Int32(1), std::vector<uint8_t>(record.begin(), record.end() - 4)}),
+         true},
+        {"no count", Int32(0), true},
+    };
+    for (Case const& c : cases) {
+        Config config;
+        lobbytest::LoopbackTcp server;
+        Recorder seen;
+        std::string const address = "socket://127.0.0.1:" + std::to_string(server.port);
+        VNQuorixMPLobby client(&seen, const_cast<char*>(address.c_str()));
+        auto until = [&client](std::function<bool()> const& done) {
+            auto const start = std::chrono::steady_clock::now();
+            while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                client.Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        client.mpSendEstablishConnection();
+        ASSERT_TRUE(until([&] { return client.m_connectProgress == 2; }));
+        ASSERT_TRUE(server.Accept());
+        server.Write(Framed(2, {}));
+        ASSERT_TRUE(until([&] { return seen.Find("established") != nullptr; }));
+        char user[] = "Reader";
+        client.mpSendLobbyLogin(321, user, 6, 0, "1.1.0");
+        server.Write(Framed(6, Join({Int32(0), Str("-"), Str("R1")})));
+        ASSERT_TRUE(until([&] { return seen.Find("login") != nullptr; }));
+
+        client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+        server.Write(Framed(129, c.fields));
+        ASSERT_TRUE(until([&] { return seen.Find("list") || seen.Find("network error"); })) << c.what;
+        EXPECT_EQ(seen.Find("network error", 40) != nullptr, c.refused) << c.what;
+        EXPECT_EQ(seen.Find("list") != nullptr, !c.refused) << c.what;
+        EXPECT_EQ(client.m_state == VNQuorixMPLobby::kNoConnection, c.refused) << c.what;
+    }
+}
+
 } // namespace

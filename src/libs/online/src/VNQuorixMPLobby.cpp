@@ -8,6 +8,34 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// True when a lobby list reply's records (full form with its final int, or short form) end
+// exactly where the message does: a reply whose length field disagrees with what it holds
+// would put the next message's bytes in the wrong place.
+bool RecordsFillMessage(unsigned char const* body, int length, bool fullForm)
+{
+    long at = 10; // 1, 2, the id and the result
+    auto take = [&](long n) {
+        at += n;
+        return at <= length;
+    };
+    auto text = [&]() {
+        if (!take(2))
+            return false;
+        return take(body[at - 2] << 8 | body[at - 1]);
+    };
+    if (!body || !take(4))
+        return false;
+    uint32_t const count = static_cast<uint32_t>(body[at - 4]) << 24 | body[at - 3] << 16 | body[at - 2] << 8 | body[at - 1];
+    for (uint32_t i = 0; i < count; ++i)
+        if (!take(4) || !text() || !text() || !take(4 + 8) || !text() || (fullForm && !take(4)))
+            return false;
+    return at == length;
+}
+
+} // namespace
+
 VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : VNQuorixMPBase(observer)
 {
     if (serviceAddress != nullptr) {
@@ -197,6 +225,15 @@ void VNQuorixMPLobby::Fail(int code)
     m_observer->OnMPFunctionError(m_errMsg.get(), code);
 }
 
+int VNQuorixMPLobby::RefuseMisframed()
+{
+    // What follows in the stream cannot be trusted either: the connection goes.
+    mpDisconnect();
+    m_resultCode = 40;
+    m_observer->OnMPNetworkError(40);
+    return 0;
+}
+
 bool VNQuorixMPLobby::Result(bool& tooShort)
 {
     tooShort = false;
@@ -292,20 +329,29 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     case 14:
     case 97:
     case 129:
-        if (matched(kLobbyList))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
+        if (!matched(kLobbyList))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), true))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
         break;
     case 53:
     case 98:
     case 131:
-        if (matched(kLobbyForName))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
+        if (!matched(kLobbyForName))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
         break;
     case 55:
     case 100:
     case 133:
-        if (matched(kLobbyForFriend))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
+        if (!matched(kLobbyForFriend))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
         break;
     case 16:
         if (matched(kJoinLobby))

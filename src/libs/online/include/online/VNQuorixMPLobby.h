@@ -124,6 +124,8 @@ private:
     // the packet was too short (reported as error 40).
     bool Result(bool& tooShort);
     void Fail(int code);
+    // A reply whose length disagrees with its contents: error 40 and the connection closed.
+    int RefuseMisframed();
 
     std::string m_serviceAddress;
     bool m_hasServiceAddress = false;
