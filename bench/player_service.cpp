@@ -5,7 +5,7 @@
 // loopback responder that answers every request at once without looking at it, under the
 // same clients: "of_anchor" is the service's requests per second over the anchor's.
 // Goals: at least 1,000 requests/s with 500 clients, under 1% failed.
-#include "online/port/SSEncDec.h"
+#include "online/service/ServiceTestKit.h"
 #include "vntools/PlayerService.h"
 
 #include <benchmark/benchmark.h>
@@ -35,46 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMostClients = 500;
 constexpr auto kRun = std::chrono::seconds(2);
 
-// One request as the game sends it; the body of the reply, "" on any failure.
-std::string Ask(uint16_t port, std::string const& text)
-{
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(text.c_str()));
-    std::string const request = "GET /q.php?b=" + std::string(blob ? blob.get() : "") +
-                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    int const fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        auto const deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buffer[4096];
-            ssize_t const got = recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            reply.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    if (fd >= 0)
-        close(fd);
-    std::size_t const body = reply.find("\r\n\r\n");
-    return body == std::string::npos ? std::string() : reply.substr(body + 4);
-}
-
-std::string Value(std::string const& body, std::string const& key)
-{
-    std::size_t const at = body.find("|" + key + "|");
-    if (at == std::string::npos)
-        return std::string();
-    std::size_t const start = at + key.size() + 2;
-    return body.substr(start, body.find('|', start) - start);
-}
+using servicetest::AskRaw;
+using servicetest::ReplyValue;
 
 struct Player {
     std::string uid;
@@ -101,9 +63,9 @@ struct Service {
             logins.emplace_back([this, t] {
                 for (int i = t; i < kMostClients; i += 8) {
                     std::string const name = "p" + std::to_string(i);
-                    Ask(service->Port(), "f|11|i|42|u|" + name + "|p|pw|e|e@example.invalid|c|FR|ef|0|o|0|");
-                    std::string const reply = Ask(service->Port(), "f|15|i|42|u|" + name + "|p|pw|");
-                    players[static_cast<std::size_t>(i)] = {Value(reply, "u"), Value(reply, "sid")};
+                    AskRaw(service->Port(), "f|11|i|42|u|" + name + "|p|pw|e|e@example.invalid|c|FR|ef|0|o|0|");
+                    std::string const reply = AskRaw(service->Port(), "f|15|i|42|u|" + name + "|p|pw|");
+                    players[static_cast<std::size_t>(i)] = {ReplyValue(reply, "u"), ReplyValue(reply, "sid")};
                 }
             });
         for (std::thread& t : logins)
@@ -189,7 +151,7 @@ void Drive(benchmark::State& state, uint16_t port)
                                     std::to_string(c) + "-" + std::to_string(n) + "|"
                               : "f|65|i|42|u|" + me.uid + "|k|score" + tail;
                     auto const start = Clock::now();
-                    std::string const reply = Ask(port, text);
+                    std::string const reply = AskRaw(port, text);
                     mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                     ++done;
                     if (reply.find("|r|s|") == std::string::npos)

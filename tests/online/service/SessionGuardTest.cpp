@@ -81,6 +81,16 @@ struct SessionGuard : ::testing::Test {
             *uid = ReplyValue(reply, "u");
         return ReplyValue(reply, "sid");
     }
+    // Registers a player and logs in through the online library, which keeps the session.
+    static bool LibraryLogin(VNQuorixLogin& login, Recorder& r, char const* name)
+    {
+        login.RegisterObserver(&r);
+        login.sendRegister(name, "pw", "p@example.invalid", "FR", false, nullptr, false, nullptr, true);
+        servicetest::FinishRequest(login);
+        login.SendLogin(name, "pw", nullptr, 1, nullptr, "EN", true, nullptr);
+        servicetest::FinishRequest(login);
+        return r.Last() == "success 15 []";
+    }
 };
 
 TEST_F(SessionGuard, AUserIdWithoutItsSessionIsRefusedAndTheOwnerIsServed)
@@ -89,12 +99,7 @@ TEST_F(SessionGuard, AUserIdWithoutItsSessionIsRefusedAndTheOwnerIsServed)
     // Amy plays through the online library; Bob writes to her; Mallory knows Amy's user id.
     VNQuorixLogin amyLogin;
     Recorder ra;
-    amyLogin.RegisterObserver(&ra);
-    amyLogin.sendRegister("amy", "pw-amy", "amy@example.invalid", "FR", false, nullptr, false, nullptr, true);
-    servicetest::FinishRequest(amyLogin);
-    amyLogin.SendLogin("amy", "pw-amy", nullptr, 1, nullptr, "EN", true, nullptr);
-    servicetest::FinishRequest(amyLogin);
-    ASSERT_EQ(ra.Last(), "success 15 []");
+    ASSERT_TRUE(LibraryLogin(amyLogin, ra, "amy"));
     std::string const amy = amyLogin.GetUID();
     std::string bob;
     std::string const bobSid = RawLogin("bob", "pw-bob", &bob);
@@ -203,12 +208,7 @@ TEST_F(SessionGuard, AWriteSentAgainAfterATimeOutIsStoredOnce)
     Start();
     VNQuorixLogin amyLogin;
     Recorder ra;
-    amyLogin.RegisterObserver(&ra);
-    amyLogin.sendRegister("amy", "pw-amy", "amy@example.invalid", "FR", false, nullptr, false, nullptr, true);
-    servicetest::FinishRequest(amyLogin);
-    amyLogin.SendLogin("amy", "pw-amy", nullptr, 1, nullptr, "EN", true, nullptr);
-    servicetest::FinishRequest(amyLogin);
-    ASSERT_EQ(ra.Last(), "success 15 []");
+    ASSERT_TRUE(LibraryLogin(amyLogin, ra, "amy"));
     std::string bob;
     std::string const bobSid = RawLogin("bob", "pw-bob", &bob);
 
