@@ -45,7 +45,7 @@ public:
         // refused; each further failure doubles it.
         int lockoutMs = 60000;
         // Connections served at once, and at most this many open from one address.
-        int workers = 16;
+        int workers = 32;
         int maxPerAddress = 600;
     };
 
