@@ -542,21 +542,49 @@ std::string PlayerService::Answer(std::string const& requestText)
 
 std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
 {
+    std::vector<std::string> const fields = Split(requestText, '|');
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+        values.emplace(fields[i], fields[i + 1]);
+    auto get = [&values](char const* key) {
+        auto const found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
+    };
+    long long const fn = fields.size() >= 2 && fields[0] == "f" ? Number(fields[1]) : -1;
+    // Password digests are slow on purpose: made before the database is taken, so that logins
+    // do not keep other requests waiting.
+    Digests digests;
+    if (fn == 15 || fn == 50) {
+        bool locked = false;
+        {
+            std::lock_guard<std::mutex> hold(m_guard->lock);
+            locked = Locked(m_guard->accounts, get("u")) || Locked(m_guard->addresses, peerAddress);
+        }
+        if (!locked) {
+            {
+                std::lock_guard<std::mutex> hold(m_databaseLock);
+                Statement s(*m_prepared, "SELECT salt FROM users WHERE name = ?");
+                s.Bind(1, get("u"));
+                digests.salt = s.Row() ? s.Blob(0) : std::vector<unsigned char>(16);
+            }
+            digests.ofPassword = Digest(get("p"), digests.salt);
+        }
+    }
+    if (fn == 11 || fn == 50) {
+        digests.newSalt.resize(16);
+        RAND_bytes(digests.newSalt.data(), static_cast<int>(digests.newSalt.size()));
+        digests.ofNew = Digest(get(fn == 11 ? "p" : "np"), digests.newSalt);
+    }
+
     // One request at a time on the database, each in one transaction: its writes are stored
     // together or not at all.
     std::lock_guard<std::mutex> hold(m_databaseLock);
     sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     // A write with a request id already answered is answered the same way again.
-    std::vector<std::string> const fields = Split(requestText, '|');
-    std::string uid;
-    std::string rid;
-    for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
-        if (fields[i] == "u" && uid.empty())
-            uid = fields[i + 1];
-        if (fields[i] == "rid" && rid.empty())
-            rid = fields[i + 1];
-    }
-    bool const write = fields.size() >= 2 && fields[0].size() == 1 && VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
+    std::string const uid = get("u");
+    std::string const rid = get("rid");
+    bool const write = fields.size() >= 2 && fields[0].size() == 1 &&
+                       VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
     std::string answer;
     if (write) {
         Statement s(*m_prepared, "SELECT answer FROM answered WHERE uid = ? AND rid = ?");
@@ -565,7 +593,7 @@ std::string PlayerService::Answer(std::string const& requestText, std::string co
             answer = s.Text(0);
     }
     if (answer.empty()) {
-        answer = AnswerInTransaction(requestText, peerAddress);
+        answer = AnswerInTransaction(requestText, peerAddress, digests);
         if (write && answer.find("|r|s|") != std::string::npos) {
             Statement s(*m_prepared, "INSERT OR REPLACE INTO answered(uid, rid, answer, created) VALUES(?, ?, ?, ?)");
             s.Bind(1, Number(uid)).Bind(2, rid).Bind(3, answer).Bind(4, static_cast<long long>(std::time(nullptr))).Done();
@@ -578,7 +606,8 @@ std::string PlayerService::Answer(std::string const& requestText, std::string co
     return answer;
 }
 
-std::string PlayerService::AnswerInTransaction(std::string const& requestText, std::string const& peerAddress)
+std::string PlayerService::AnswerInTransaction(std::string const& requestText, std::string const& peerAddress,
+                                               Digests const& digests)
 {
     std::vector<std::string> const fields = Split(requestText, '|');
     if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))
@@ -618,7 +647,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     bool const named = !get("n").empty() || !get("un").empty();
     // The id of the account named "u" when "p" is its password, else -1. Refused without a look
     // while the account or the address is locked after repeated failures.
-    auto verify = [this, &get, &peerAddress]() -> long long {
+    auto verify = [this, &get, &peerAddress, &digests]() -> long long {
         std::string const account = get("u");
         {
             std::lock_guard<std::mutex> hold(m_guard->lock);
@@ -630,7 +659,10 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         bool const known = s.Row();
         // An unknown name costs the same as a wrong password.
         std::vector<unsigned char> const expected = known ? s.Blob(2) : std::vector<unsigned char>();
-        std::vector<unsigned char> const digest = Digest(get("p"), known ? s.Blob(1) : std::vector<unsigned char>(16));
+        std::vector<unsigned char> const salt = known ? s.Blob(1) : std::vector<unsigned char>(16);
+        // Made before the transaction, unless the password changed in between.
+        std::vector<unsigned char> const digest =
+            !digests.ofPassword.empty() && digests.salt == salt ? digests.ofPassword : Digest(get("p"), salt);
         bool const same = known && expected.size() == digest.size() &&
                           CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
         std::lock_guard<std::mutex> hold(m_guard->lock);
@@ -649,10 +681,8 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
             return error(98);
         if (userId(name) >= 0)
             return error(48, "u|" + name + "|");
-        std::vector<unsigned char> salt(16);
-        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
         Statement s(*m_prepared, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
-        s.Bind(1, name).BindBlob(2, salt).BindBlob(3, Digest(get("p"), salt)).Bind(4, get("e")).Bind(5, get("c"));
+        s.Bind(1, name).BindBlob(2, digests.newSalt).BindBlob(3, digests.ofNew).Bind(4, get("e")).Bind(5, get("c"));
         return s.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 15) {
@@ -681,10 +711,8 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         long long const id = verify();
         if (id < 0 || get("np").empty() || get("np") != get("vp"))
             return error(41);
-        std::vector<unsigned char> salt(16);
-        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
         Statement update(*m_prepared, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
-        update.BindBlob(1, salt).BindBlob(2, Digest(get("np"), salt)).Bind(3, id);
+        update.BindBlob(1, digests.newSalt).BindBlob(2, digests.ofNew).Bind(3, id);
         return update.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 58) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct ssl_ctx_st;
@@ -72,7 +73,17 @@ public:
 private:
     void Serve(int fd);
     bool OpenDatabase();
-    std::string AnswerInTransaction(std::string const& requestText, std::string const& peerAddress);
+    // Password digests made for a request before it takes the database: the account's salt as
+    // read then and the password's digest with it; a new salt and the digest of the new
+    // password (register, password change).
+    struct Digests {
+        std::vector<unsigned char> salt;
+        std::vector<unsigned char> ofPassword;
+        std::vector<unsigned char> newSalt;
+        std::vector<unsigned char> ofNew;
+    };
+    std::string AnswerInTransaction(std::string const& requestText, std::string const& peerAddress,
+                                    Digests const& digests);
     bool MakeFriends(long long a, long long b);
     long long TrophyCount(long long uid);
     // The score upload (101), the top (112) and the lines around the player (113).
