@@ -154,6 +154,21 @@ std::vector<unsigned char> Digest(std::string const& password, std::vector<unsig
     return out;
 }
 
+// The key and value pairs after the kind and function number; the first of a repeated key.
+std::map<std::string, std::string> Pairs(std::vector<std::string> const& fields)
+{
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+        values.emplace(fields[i], fields[i + 1]);
+    return values;
+}
+
+std::string Lookup(std::map<std::string, std::string> const& values, char const* key)
+{
+    auto const found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
 long long Number(std::string const& text)
 {
     char* end = nullptr;
@@ -474,10 +489,7 @@ long long PlayerService::TrophyCount(long long uid)
 
 std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std::string, std::string> const& values)
 {
-    auto get = [&values](char const* key) {
-        auto const found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
+    auto get = [&values](char const* key) { return Lookup(values, key); };
     std::string const head = "g|" + std::to_string(fn) + "|r|";
     // Errors carry one token before their code.
     auto error = [&head](int code) { return head + "e|0|" + std::to_string(code) + "|"; };
@@ -543,13 +555,8 @@ std::string PlayerService::Answer(std::string const& requestText)
 std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
 {
     std::vector<std::string> const fields = Split(requestText, '|');
-    std::map<std::string, std::string> values;
-    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
-        values.emplace(fields[i], fields[i + 1]);
-    auto get = [&values](char const* key) {
-        auto const found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
+    std::map<std::string, std::string> const values = Pairs(fields);
+    auto get = [&values](char const* key) { return Lookup(values, key); };
     long long const fn = fields.size() >= 2 && fields[0] == "f" ? Number(fields[1]) : -1;
     // Password digests are slow on purpose: made before the database is taken, so that logins
     // do not keep other requests waiting.
@@ -612,13 +619,8 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     std::vector<std::string> const fields = Split(requestText, '|');
     if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))
         return "f|0|r|e|100|";
-    std::map<std::string, std::string> values;
-    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
-        values.emplace(fields[i], fields[i + 1]);
-    auto get = [&values](char const* key) {
-        auto const found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
+    std::map<std::string, std::string> const values = Pairs(fields);
+    auto get = [&values](char const* key) { return Lookup(values, key); };
     std::string const head = fields[0] + "|" + fields[1] + "|r|";
     long long const fn = Number(fields[1]);
     long long const uid = Number(get("u"));
