@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -80,6 +83,10 @@ public:
     void OnMPDisconnectSuccess() override { events.push_back(Make("disconnected")); }
     void OnMPLoginSuccess(DataPacket* p) override
     {
+        if (!p) {
+            events.push_back(Make("login"));
+            return;
+        }
         Text(p);
         events.push_back({"login", 0, {Text(p)}, {}});
     }
@@ -422,6 +429,313 @@ TEST(LobbyClient, ServiceAddressGivesHostAndPort)
         EXPECT_EQ(VNQuorixMPLobby::SplitServiceAddress(c.address, host, port), c.found) << c.address;
         EXPECT_EQ(host, c.host) << c.address;
         EXPECT_EQ(port, c.port) << c.address;
+    }
+}
+
+// A raw connection to the server that says nothing: true once the server has closed it.
+struct Silent {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit Silent(uint16_t port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~Silent() { close(fd); }
+    bool Closed()
+    {
+        uint8_t byte;
+        ssize_t const got = recv(fd, &byte, 1, MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+};
+
+TEST(LobbyClient, IdleConnectionsAreClosedAndOneAddressCannotTakeEveryPlace)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.idleMs = 300;
+    settings.maxPerAddress = 3;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::vector<std::unique_ptr<Silent>> silent;
+    for (int i = 0; i < 5; ++i)
+        silent.push_back(std::make_unique<Silent>(server.Port()));
+    ASSERT_TRUE(Pump(server, {}, [&] { return silent[3]->Closed() && silent[4]->Closed(); }));
+    EXPECT_EQ(server.ClientCount(), 3);
+    // A player that keeps talking stays; the silent ones go after their idle time.
+    silent.pop_back();
+    silent.pop_back();
+    silent.pop_back();
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player p(address);
+    ASSERT_TRUE(LogIn(server, p, "Talker"));
+    auto const start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Pump(server, {&p}, [&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200) && !p.seen.Find("list")) {
+            p.client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+            p.seen.events.push_back(Recorder::Make("asked"));
+        }
+        return silent[0]->Closed() && silent[1]->Closed();
+    }));
+    EXPECT_EQ(server.ClientCount(), 1);
+    EXPECT_EQ(p.seen.Find("network error"), nullptr);
+}
+
+TEST(LobbyClient, ALobbyListLargerThanAMessageComesInPagesAndOversizedSettingsAreRefused)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.maxPerAddress = 32;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    // Twenty hosts, each with a lobby whose settings take 1,000 bytes: 20 KB of records.
+    std::vector<std::unique_ptr<Player>> hosts;
+    for (int i = 0; i < 20; ++i) {
+        hosts.push_back(std::make_unique<Player>(address));
+        std::string const name = "Host" + std::to_string(i);
+        ASSERT_TRUE(LogIn(server, *hosts.back(), name.c_str()));
+        std::string text(1000, static_cast<char>('a' + i % 26));
+        CLobbyParameterAndQuery parameters;
+        parameters.SetParameterValue(0, text.data());
+        char data2[16] = "31500";
+        std::vector<char> lobbyName(name.begin(), name.end());
+        lobbyName.push_back('\0');
+        hosts.back()->client.mpSendCreateLobby(lobbyName.data(), 1, 0, 12, text.data(), 16, data2, 16, &parameters,
+                                               "1.1.0");
+        Player& h = *hosts.back();
+        ASSERT_TRUE(Pump(server, {&h}, [&] { return h.seen.Find("created") != nullptr; })) << i;
+    }
+    // Settings past what a record can carry are refused, at creation and later.
+    Player big(address);
+    ASSERT_TRUE(LogIn(server, big, "Big"));
+    std::string huge(2000, 'z');
+    CLobbyParameterAndQuery parameters;
+    parameters.SetParameterValue(0, huge.data());
+    char bigName[] = "Big";
+    char data2[16] = "31500";
+    big.client.mpSendCreateLobby(bigName, 1, 0, 12, huge.data(), 16, data2, 16, &parameters, "1.1.0");
+    ASSERT_TRUE(Pump(server, {&big}, [&] { return big.seen.Find("function error") != nullptr; }));
+    EXPECT_EQ(big.seen.Find("function error")->code, 16400);
+    EXPECT_EQ(server.LobbyCount(), 20);
+    hosts[0]->client.mpSendSetGameParameter(huge.data(), static_cast<int>(huge.size()), nullptr);
+    ASSERT_TRUE(Pump(server, {hosts[0].get()}, [&] { return hosts[0]->seen.Find("function error") != nullptr; }));
+    EXPECT_EQ(hosts[0]->seen.Find("function error")->code, 16400);
+
+    // The list comes a message's worth at a time; paging on from each gives every lobby once.
+    Player reader(address);
+    ASSERT_TRUE(LogIn(server, reader, "Reader"));
+    std::vector<int> seenIds;
+    for (int offset = 0, pages = 0; offset < 20 && pages < 20; ++pages) {
+        reader.seen.events.clear();
+        reader.client.mpSendGetLobbyList(0, offset, 20, nullptr, 0, LOBBY_VERSION_2);
+        ASSERT_TRUE(Pump(server, {&reader}, [&] { return reader.seen.Find("list") != nullptr; }));
+        Event const list = *reader.seen.Find("list");
+        ASSERT_FALSE(list.numbers.empty());
+        EXPECT_LE(list.numbers.size(), 4u);
+        for (std::size_t i = 0; i < list.numbers.size(); ++i) {
+            seenIds.push_back(list.numbers[i]);
+            EXPECT_EQ(list.texts[2 * i + 1].size(), 1000u);
+        }
+        offset += static_cast<int>(list.numbers.size());
+    }
+    std::sort(seenIds.begin(), seenIds.end());
+    EXPECT_EQ(seenIds.size(), 20u);
+    EXPECT_EQ(std::unique(seenIds.begin(), seenIds.end()), seenIds.end());
+    EXPECT_EQ(reader.seen.Find("network error"), nullptr);
+}
+
+// A client of the default format, built on the shared base alone.
+struct PlainClient : VNQuorixMPBase {
+    PlainClient(VNQuorixMPBaseObserver* observer, uint16_t port) : VNQuorixMPBase(observer)
+    {
+        m_host = "127.0.0.1";
+        m_port = port;
+    }
+    void Update() override
+    {
+        if (m_baseConnection && m_connectProgress == 1 && m_baseConnection->connect() == 1) {
+            m_connectProgress = 2;
+            m_state = 1;
+        }
+    }
+    void mpDisconnect() override
+    {
+        if (m_baseConnection)
+            m_baseConnection->disconnect();
+        m_state = 0;
+    }
+    bool mpIsInSession() override { return false; }
+    bool mpIsInRoom() override { return false; }
+    bool mpIsInGame() override { return false; }
+    bool mpIsMaster() override { return false; }
+    int mpProcessIncomingMessages() override { return 0; }
+};
+
+// The operations the base leaves as nothing, called on a client; none may send or report.
+void CallTheQuietOnes(VNQuorixMPBase& client)
+{
+    char name[] = "Someone";
+    unsigned short wide[] = {'S', 0};
+    EXPECT_EQ(client.mpPrepareGameData(), 0);
+    client.mpSendKickOutPlayer(name);
+    client.mpSendKickOutPlayer(wide);
+    client.mpSendLeaveGame();
+    client.mpSendStartGame();
+    client.mpSendFinishGame();
+    client.mpSendUPnPPortMapping();
+    client.mpProcessPushMessages();
+}
+
+TEST(LobbyClient, TheBaseLogsInOverItsOwnConnectionAndLeavesTheRestAlone)
+{
+    lobbytest::LoopbackTcp server;
+    Recorder seen;
+    PlainClient client(&seen, server.port);
+    std::strcpy(client.m_name, "Plain");
+
+    // Before a connection the login counts as done, with no packet.
+    char text[] = "hello-lobby";
+    client.mpSendLogin(text);
+    ASSERT_NE(seen.Find("login"), nullptr);
+    EXPECT_EQ(client.m_resultCode, 0);
+    seen.events.clear();
+
+    client.mpSendEstablishConnection();
+    EXPECT_EQ(client.m_resultCode, -1);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client.m_state != 1 && std::chrono::steady_clock::now() < until)
+        client.Update();
+    ASSERT_EQ(client.m_state, 1);
+    ASSERT_TRUE(server.Accept());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::size_t const greeting = server.Pending();
+    server.Read(greeting, 100);
+
+    int const before = client.m_resultCode;
+    CallTheQuietOnes(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.Pending(), 0u);
+    EXPECT_TRUE(seen.events.empty());
+    EXPECT_EQ(client.m_resultCode, before);
+
+    // Connected: the default-format login carries the text, and nothing is reported yet.
+    client.mpSendLogin(text);
+    std::vector<uint8_t> const length = server.Read(1);
+    ASSERT_EQ(length.size(), 1u);
+    std::vector<uint8_t> const body = server.Read(length[0]);
+    ASSERT_EQ(body.size(), length[0]);
+    std::string const bytes(body.begin(), body.end());
+    EXPECT_NE(bytes.find("hello-lobby"), std::string::npos);
+    EXPECT_NE(client.m_requestTime, 0);
+    EXPECT_TRUE(seen.events.empty());
+
+    // The finish request goes over the live connection; without one the disconnect is at once.
+    client.mpSendDisconnect();
+    EXPECT_GT(server.Read(1).size(), 0u);
+    EXPECT_TRUE(seen.events.empty());
+    client.mpDisconnect();
+    client.mpSendDisconnect();
+    EXPECT_NE(seen.Find("disconnected"), nullptr);
+}
+
+TEST(LobbyClient, TheLobbyClientLeavesTheBasesQuietOperationsQuiet)
+{
+    Config config;
+    vntools::LobbyServer server({});
+    ASSERT_TRUE(server.Listening());
+    Player p("socket://127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(LogIn(server, p, "Quiet"));
+    p.seen.events.clear();
+    VNQuorixMPBase& base = p.client;
+    CallTheQuietOnes(base);
+    EXPECT_EQ(p.client.GetConnection()->OutgoingCount(), 0);
+    Pump(server, {&p}, [] { return false; });
+    EXPECT_TRUE(p.seen.events.empty());
+    EXPECT_EQ(p.client.m_state, VNQuorixMPLobby::kLoggedIn);
+}
+
+// A lobby message as the server frames it: the length, then 1, 2, the id and the fields.
+std::vector<uint8_t> Framed(int id, std::vector<uint8_t> const& fields)
+{
+    std::vector<uint8_t> body = {1, 2, 0, 0, static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+    body.insert(body.end(), fields.begin(), fields.end());
+    std::vector<uint8_t> out = {static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> Int32(int v)
+{
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+std::vector<uint8_t> Str(std::string const& text)
+{
+    std::vector<uint8_t> out = {static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> const& parts)
+{
+    std::vector<uint8_t> out;
+    for (auto const& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+TEST(LobbyClient, AListReplyWhoseLengthDisagreesWithItsRecordsIsRefused)
+{
+    std::vector<uint8_t> const record = Join({Int32(7), Str("Room"), Str("-"), {1, 0, 2, 12}, Int32(0), Int32(0),
+                                              Str("2|1|100"), Int32(2)});
+    struct Case {
+        char const* what;
+        std::vector<uint8_t> fields;
+        bool refused;
+    };
+    Case const cases[] = {
+        {"one whole record", Join({Int32(0), Int32(1), record}), false},
+        {"two announced, one there", Join({Int32(0), Int32(2), record}), true},
+        {"bytes left over", Join({Int32(0), Int32(1), record, {0, 0, 0}}), true},
+        {"the final int missing", Join({Int32(0), Int32(1), std::vector<uint8_t>(record.begin(), record.end() - 4)}),
+         true},
+        {"no count", Int32(0), true},
+    };
+    for (Case const& c : cases) {
+        Config config;
+        lobbytest::LoopbackTcp server;
+        Recorder seen;
+        std::string const address = "socket://127.0.0.1:" + std::to_string(server.port);
+        VNQuorixMPLobby client(&seen, const_cast<char*>(address.c_str()));
+        auto until = [&client](std::function<bool()> const& done) {
+            auto const start = std::chrono::steady_clock::now();
+            while (!done() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+                client.Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return done();
+        };
+        client.mpSendEstablishConnection();
+        ASSERT_TRUE(until([&] { return client.m_connectProgress == 2; }));
+        ASSERT_TRUE(server.Accept());
+        server.Write(Framed(2, {}));
+        ASSERT_TRUE(until([&] { return seen.Find("established") != nullptr; }));
+        char user[] = "Reader";
+        client.mpSendLobbyLogin(321, user, 6, 0, "1.1.0");
+        server.Write(Framed(6, Join({Int32(0), Str("-"), Str("R1")})));
+        ASSERT_TRUE(until([&] { return seen.Find("login") != nullptr; }));
+
+        client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
+        server.Write(Framed(129, c.fields));
+        ASSERT_TRUE(until([&] { return seen.Find("list") || seen.Find("network error"); })) << c.what;
+        EXPECT_EQ(seen.Find("network error", 40) != nullptr, c.refused) << c.what;
+        EXPECT_EQ(seen.Find("list") != nullptr, !c.refused) << c.what;
+        EXPECT_EQ(client.m_state == VNQuorixMPLobby::kNoConnection, c.refused) << c.what;
     }
 }
 

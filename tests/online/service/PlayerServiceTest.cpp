@@ -346,12 +346,8 @@ TEST_F(PlayerServiceRoundTrip, AMisbehavingServiceEndsInATimeoutOrAnError)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(next.IsPending());
-        if (c.mode == PlayerService::Mode::Slow) {
-            // The restarted service knows no session: its answer still arrives whole, slowly.
-            EXPECT_EQ(rn.Last(), "failure 107 101");
-        } else {
-            EXPECT_EQ(rn.Last(), c.expected);
-        }
+        // The restarted service still knows the session; a slow answer arrives whole.
+        EXPECT_EQ(rn.Last(), c.expected);
     }
 }
 

@@ -99,13 +99,17 @@ TEST_F(ServiceReplies, LoginTextsAndReplies)
                      "f|15|i|42|u|amy|p|pw|o|1|un|1|n|1|l|EN|vnlive|1|ver|1.2.3|"});
     steps.push_back({[&] { L().SendLogin("amy", "pw", "dev", 1, nullptr, "EN", true, nullptr); }, "f|15|r|e|206|first|",
                      "f|15|i|42|u|amy|p|pw|o|1|un|1|n|1|l|EN|t|5|udid|dev|vnlive|1|ver|1.2.3|"});
-    steps.push_back({[&] { L().SendKeepAlive(); }, "f|16|r|s|x|12|", "f|16|i|42|u|abc|"});
-    steps.push_back({[&] { L().SendGetProductInfo("EN"); }, "f|95|r|s|1^2^A|3^4^B|", "f|95|i|42|u|abc|l|EN|"});
+    // After the login every request of its user carries the session (cut to 127 characters),
+    // the logout last; a request naming another user carries none.
+    std::string const sid = "sid|" + std::string(127, 's') + "|";
+    steps.push_back({[&] { L().SendKeepAlive(); }, "f|16|r|s|x|12|", "f|16|i|42|u|abc|" + sid});
+    steps.push_back({[&] { L().SendGetProductInfo("EN"); }, "f|95|r|s|1^2^A|3^4^B|", "f|95|i|42|u|abc|l|EN|" + sid});
     steps.push_back({[&] { L().SendGetAPNSInfo(3); }, "f|83|r|s|" + std::string(100, 'h') + "|7|fb|8|pub|priv|secret|",
-                     "f|83|i|42|u|abc|t|3|"});
+                     "f|83|i|42|u|abc|t|3|" + sid});
     steps.push_back({[&] { L().SendGetLobbyServerWithGameCenter("gc", "hu1", "9"); }, "f|107|r|s|lobby.example:9|",
                      "f|107|i|42|u|gc|ver|9|hu|hu1|"});
-    steps.push_back({[&] { L().SendLogout(); }, "f|17|r|s|", "f|17|i|42|u|abc|"});
+    steps.push_back({[&] { L().SendLogout(); }, "f|17|r|s|", "f|17|i|42|u|abc|" + sid});
+    steps.push_back({[&] { L().SendKeepAlive(); }, "f|16|r|s|x|13|", "f|16|i|42|u|abc|"});
 
     std::vector<std::function<void()>> after = {
         [&] {
@@ -140,6 +144,7 @@ TEST_F(ServiceReplies, LoginTextsAndReplies)
         },
         [&] { EXPECT_EQ(r.Last(), "success 107 [lobby.example:9|]"); },
         [&] { EXPECT_EQ(r.Last(), "success 17 []"); },
+        [&] { EXPECT_FALSE(VNQuorixComponent::HasSession("abc")); },
     };
     Play(login, r, steps, after);
 }

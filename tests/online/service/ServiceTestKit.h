@@ -3,10 +3,17 @@
 // configuration of a service on 127.0.0.1, polling a component until its request is over, and
 // starting the project's player service.
 #include "online/net/CIPhoneSocket.h"
+#include "online/port/SSEncDec.h"
 #include "online/service/VNQuorixGravlinLeaderboard.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixWebComponent.h"
 #include "vntools/PlayerService.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -94,6 +101,50 @@ inline std::unique_ptr<vntools::PlayerService> StartPlayerService(std::string co
     service->Start();
     VNQuorixHttp::SetServicePort(service->Port());
     return service;
+}
+
+// A client of its own, not the online library's: sends one request text to the service on
+// 127.0.0.1:port as a GET and answers the reply's body ("" when there is none within 10 s).
+inline std::string AskRaw(uint16_t port, std::string const& requestText)
+{
+    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText.c_str()));
+    std::string const request = "GET /q.php?b=" + std::string(blob ? blob.get() : "") +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    int const fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buffer[4096];
+            ssize_t const got = recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    std::size_t const body = reply.find("\r\n\r\n");
+    return body == std::string::npos ? std::string() : reply.substr(body + 4);
+}
+
+// The value after key in a reply body's "|"-separated fields ("" when absent).
+inline std::string ReplyValue(std::string const& body, std::string const& key)
+{
+    std::string const wanted = "|" + key + "|";
+    std::size_t const at = body.find(wanted);
+    if (at == std::string::npos)
+        return std::string();
+    std::size_t const start = at + wanted.size();
+    return body.substr(start, body.find('|', start) - start);
 }
 
 } // namespace servicetest

@@ -8,7 +8,35 @@
 #include <cstring>
 #include <vector>
 
-VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : m_observer(observer)
+namespace {
+
+// True when a lobby list reply's records (full form with its final int, or short form) end
+// exactly where the message does: a reply whose length field disagrees with what it holds
+// would put the next message's bytes in the wrong place.
+bool RecordsFillMessage(unsigned char const* body, int length, bool fullForm)
+{
+    long at = 10; // 1, 2, the id and the result
+    auto take = [&](long n) {
+        at += n;
+        return at <= length;
+    };
+    auto text = [&]() {
+        if (!take(2))
+            return false;
+        return take(body[at - 2] << 8 | body[at - 1]);
+    };
+    if (!body || !take(4))
+        return false;
+    uint32_t const count = static_cast<uint32_t>(body[at - 4]) << 24 | body[at - 3] << 16 | body[at - 2] << 8 | body[at - 1];
+    for (uint32_t i = 0; i < count; ++i)
+        if (!take(4) || !text() || !text() || !take(4 + 8) || !text() || (fullForm && !take(4)))
+            return false;
+    return at == length;
+}
+
+} // namespace
+
+VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : VNQuorixMPBase(observer)
 {
     if (serviceAddress != nullptr) {
         m_serviceAddress = serviceAddress;
@@ -55,13 +83,13 @@ bool VNQuorixMPLobby::SplitServiceAddress(std::string const& address, std::strin
     return true;
 }
 
-void VNQuorixMPLobby::LoadConfig()
+int VNQuorixMPLobby::LoadConfig()
 {
     m_host.clear();
     m_port = 0;
     online::ConfigLines lines;
     if (!online::ReadConfigFile(online::LocalConfigFile(), lines))
-        return;
+        return 0;
     bool found = false;
     for (auto const& [key, value] : lines) {
         if (key == "VGI" && m_gameId == 0)
@@ -74,30 +102,7 @@ void VNQuorixMPLobby::LoadConfig()
         if (SplitServiceAddress(m_serviceAddress, m_host, port))
             m_port = port;
     }
-}
-
-void VNQuorixMPLobby::setErrMsg(char const* text)
-{
-    m_errMsg.reset();
-    if (text == nullptr)
-        return;
-    size_t const n = std::strlen(text);
-    m_errMsg.reset(new char[n + 1]);
-    std::memcpy(m_errMsg.get(), text, n + 1);
-}
-
-void VNQuorixMPLobby::setErrMsg()
-{
-    m_errMsg.reset();
-    if (!m_packet)
-        return;
-    int const n = m_packet->getMessageLen();
-    if (n < 0)
-        return;
-    m_errMsg.reset(new char[static_cast<size_t>(n) + 1]);
-    if (n > 0)
-        std::memcpy(m_errMsg.get(), m_packet->getMessageBody(), static_cast<size_t>(n));
-    m_errMsg[n] = 0;
+    return 1;
 }
 
 // --- connection ---
@@ -220,6 +225,15 @@ void VNQuorixMPLobby::Fail(int code)
     m_observer->OnMPFunctionError(m_errMsg.get(), code);
 }
 
+int VNQuorixMPLobby::RefuseMisframed()
+{
+    // What follows in the stream cannot be trusted either: the connection goes.
+    mpDisconnect();
+    m_resultCode = 40;
+    m_observer->OnMPNetworkError(40);
+    return 0;
+}
+
 bool VNQuorixMPLobby::Result(bool& tooShort)
 {
     tooShort = false;
@@ -315,20 +329,29 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     case 14:
     case 97:
     case 129:
-        if (matched(kLobbyList))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
+        if (!matched(kLobbyList))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), true))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
         break;
     case 53:
     case 98:
     case 131:
-        if (matched(kLobbyForName))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
+        if (!matched(kLobbyForName))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
         break;
     case 55:
     case 100:
     case 133:
-        if (matched(kLobbyForFriend))
-            onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
+        if (!matched(kLobbyForFriend))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
         break;
     case 16:
         if (matched(kJoinLobby))

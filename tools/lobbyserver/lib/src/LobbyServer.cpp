@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <strings.h>
 
@@ -18,6 +19,8 @@ namespace vntools {
 
 struct LobbyServer::Client {
     int fd = -1;
+    uint32_t address = 0;
+    std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::now();
     std::vector<uint8_t> in;
     bool loggedIn = false;
     bool closing = false;
@@ -69,6 +72,7 @@ public:
         vnf::ByteWriter(bytes).u16be(static_cast<uint16_t>(s.size())).bytes(s);
         return *this;
     }
+    std::size_t Size() const { return bytes.size(); }
     std::vector<uint8_t> Done()
     {
         size_t const body = bytes.size() - 2;
@@ -85,6 +89,13 @@ std::string ReadString(vnf::ByteReader& r)
 {
     uint16_t const n = r.u16be();
     return r.str(n);
+}
+
+// The count of a list reply (after length, 1, 2, id and result), known once the records are in.
+void PatchCount(std::vector<uint8_t>& message, int32_t count)
+{
+    for (int i = 0; i < 4; ++i)
+        message[12 + static_cast<size_t>(i)] = static_cast<uint8_t>(static_cast<uint32_t>(count) >> (24 - 8 * i));
 }
 
 std::string OrDash(std::string const& s)
@@ -136,7 +147,7 @@ void LobbyServer::Step(int timeoutMs)
     fds.push_back({m_listenFd, POLLIN, 0});
     for (auto& c : m_clients)
         fds.push_back({c->fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+    if (poll(fds.data(), fds.size(), timeoutMs) < 0)
         return;
     // The clients known before this poll, in the order polled.
     std::vector<Client*> polled;
@@ -147,6 +158,10 @@ void LobbyServer::Step(int timeoutMs)
             Read(*polled[i]);
     if (fds[0].revents & POLLIN)
         Accept();
+    auto const now = std::chrono::steady_clock::now();
+    for (auto& c : m_clients)
+        if (!c->closing && now - c->heard > std::chrono::milliseconds(m_settings.idleMs))
+            Drop(*c);
     for (auto& c : m_clients)
         if (c->closing) {
             LeaveLobby(*c);
@@ -159,15 +174,22 @@ void LobbyServer::Step(int timeoutMs)
 
 void LobbyServer::Accept()
 {
-    int const fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    int const fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
         return;
-    if (static_cast<int>(m_clients.size()) >= kMaxClients) {
+    // One address cannot take every place.
+    uint32_t const address = from.sin_addr.s_addr;
+    long const same = std::count_if(m_clients.begin(), m_clients.end(),
+                                    [address](auto const& c) { return c->fd >= 0 && c->address == address; });
+    if (static_cast<int>(m_clients.size()) >= kMaxClients || same >= m_settings.maxPerAddress) {
         close(fd);
         return;
     }
     auto c = std::make_unique<Client>();
     c->fd = fd;
+    c->address = address;
     m_clients.push_back(std::move(c));
 }
 
@@ -186,6 +208,7 @@ void LobbyServer::Read(Client& c)
         return;
     }
     c.in.insert(c.in.end(), buf, buf + n);
+    c.heard = std::chrono::steady_clock::now();
     while (!c.closing && c.in.size() >= 2) {
         size_t const length = static_cast<size_t>(c.in[0] << 8 | c.in[1]);
         // Shorter than the header or longer than any message: not a lobby message.
@@ -205,6 +228,11 @@ void LobbyServer::Send(Client& c, std::vector<uint8_t> const& message)
 {
     if (c.fd < 0 || c.closing)
         return;
+    // Its length field would not tell the truth, and no client reads it: never sent.
+    if (message.size() > static_cast<size_t>(kMaxMessage) + 2) {
+        std::fprintf(stderr, "vnlobbyserver: a %zu-byte message not sent\n", message.size());
+        return;
+    }
     size_t sent = 0;
     while (sent < message.size()) {
         pollfd p{c.fd, POLLOUT, 0};
@@ -294,7 +322,7 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
     case 134: {
         r.i32be();
         std::string const user = ReadString(r);
-        c.name = user.empty() ? "player" + std::to_string(c.fd) : user;
+        c.name = user.empty() ? "player" + std::to_string(c.fd) : user.substr(0, kMaxName);
         c.loggedIn = true;
         Send(c, Message(6).i32(0).str("-").str(c.tag).Done());
         return;
@@ -311,14 +339,21 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
         r.i32be();
         uint8_t const count = r.u8();
         int32_t const offset = r.i32be();
-        std::vector<Lobby const*> page;
-        for (size_t i = static_cast<size_t>(std::max(offset, 0)); i < m_lobbies.size() && page.size() < count; ++i)
-            page.push_back(m_lobbies[i].get());
+        // As many lobbies as asked for and as fit one message; the client asks on from there.
         Message m(id == 13 ? 14 : id == 96 ? 97 : 129);
-        m.i32(0).i32(static_cast<int32_t>(page.size()));
-        for (Lobby const* l : page)
-            record(m, *l, true);
-        Send(c, m.Done());
+        m.i32(0).i32(0);
+        int32_t listed = 0;
+        for (size_t i = static_cast<size_t>(std::max(offset, 0)); i < m_lobbies.size() && listed < count; ++i) {
+            Message one(0);
+            record(one, *m_lobbies[i], true);
+            if (m.Size() + one.Size() - 8 > static_cast<size_t>(kMaxMessage) + 2)
+                break;
+            record(m, *m_lobbies[i], true);
+            ++listed;
+        }
+        std::vector<uint8_t> bytes = m.Done();
+        PatchCount(bytes, listed);
+        Send(c, bytes);
         return;
     }
     case 52:
@@ -351,10 +386,19 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
                     found.push_back(l.get());
                     break;
                 }
-        m.i32(0).i32(static_cast<int32_t>(found.size()));
-        for (Lobby const* l : found)
+        m.i32(0).i32(0);
+        int32_t listed = 0;
+        for (Lobby const* l : found) {
+            Message one(0);
+            record(one, *l, false);
+            if (m.Size() + one.Size() - 8 > static_cast<size_t>(kMaxMessage) + 2)
+                break;
             record(m, *l, false);
-        Send(c, m.Done());
+            ++listed;
+        }
+        std::vector<uint8_t> bytes = m.Done();
+        PatchCount(bytes, listed);
+        Send(c, bytes);
         return;
     }
     case 135: {
@@ -374,7 +418,8 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
             if (index == 0 && r.ok())
                 settings = text;
         }
-        if (lobby != nullptr || static_cast<int>(m_lobbies.size()) >= kMaxLobbies) {
+        if (lobby != nullptr || static_cast<int>(m_lobbies.size()) >= kMaxLobbies ||
+            settings.size() > static_cast<size_t>(kMaxSettings) || name.size() > static_cast<size_t>(kMaxName)) {
             Send(c, Message(12).i32(16400).Done());
             return;
         }
@@ -424,6 +469,10 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
         return;
     case 33: {
         std::string const data = ReadString(r);
+        if (data.substr(0, data.find('\0')).size() > static_cast<size_t>(kMaxSettings)) {
+            Send(c, Message(34).i32(16400).Done());
+            return;
+        }
         if (lobby != nullptr && lobby->master == &c) {
             lobby->gameParameters = data.substr(0, data.find('\0'));
             ToOthers(*lobby, &c, Message(35).blob(lobby->gameParameters).Done());
@@ -433,6 +482,10 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
     }
     case 36: {
         std::string const data = ReadString(r);
+        if (data.substr(0, data.find('\0')).size() > static_cast<size_t>(kMaxUserParameter)) {
+            Send(c, Message(37).i32(16400).Done());
+            return;
+        }
         c.userParameter = OrDash(data.substr(0, data.find('\0')));
         if (lobby != nullptr)
             ToOthers(*lobby, &c, Message(38).str(OrDash(c.name)).str("-").blob(c.userParameter).Done());

@@ -1,6 +1,7 @@
 #include "vntools/PlayerService.h"
 
 #include "online/port/SSEncDec.h"
+#include "online/service/VNQuorixWebComponent.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,10 +18,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vntools {
@@ -28,13 +32,58 @@ namespace vntools {
 namespace {
 
 constexpr std::size_t kMaxRequest = 64 * 1024;
+// Connections accepted and not yet taken by a worker.
+constexpr std::size_t kMaxWaiting = 4096;
+// A request must arrive whole within this time.
+constexpr int kReadMs = 1500;
 constexpr int kTypes[6] = {1, 2, 4, 8, 16, 32};
 
-// One prepared statement; values are always bound, never pasted into the SQL.
+} // namespace
+
+// Each request kind's statements are prepared once and reused; a statement already in use (a
+// nested look-up of the same kind) gets one of its own for the while.
+struct PlayerService::Prepared {
+    sqlite3* db = nullptr;
+    std::map<std::string, sqlite3_stmt*> statements;
+    std::map<sqlite3_stmt*, bool> busy;
+    ~Prepared()
+    {
+        for (auto& [sql, stmt] : statements)
+            sqlite3_finalize(stmt);
+    }
+};
+
+namespace {
+
+// One statement; values are always bound, never pasted into the SQL.
 class Statement {
 public:
-    Statement(sqlite3* db, char const* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(PlayerService::Prepared& prepared, char const* sql) : m_prepared(prepared)
+    {
+        auto const found = prepared.statements.find(sql);
+        if (found != prepared.statements.end() && !prepared.busy[found->second]) {
+            m_stmt = found->second;
+            m_cached = true;
+        } else {
+            sqlite3_prepare_v2(prepared.db, sql, -1, &m_stmt, nullptr);
+            if (m_stmt && found == prepared.statements.end()) {
+                prepared.statements.emplace(sql, m_stmt);
+                m_cached = true;
+            }
+        }
+        if (m_cached)
+            prepared.busy[m_stmt] = true;
+    }
+    ~Statement()
+    {
+        if (!m_cached) {
+            sqlite3_finalize(m_stmt);
+            return;
+        }
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_prepared.busy[m_stmt] = false;
+    }
     Statement(Statement const&) = delete;
     Statement& operator=(Statement const&) = delete;
     Statement& Bind(int i, std::string const& text)
@@ -68,7 +117,9 @@ public:
     }
 
 private:
+    PlayerService::Prepared& m_prepared;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_cached = false;
 };
 
 std::vector<std::string> Split(std::string const& text, char separator)
@@ -103,6 +154,21 @@ std::vector<unsigned char> Digest(std::string const& password, std::vector<unsig
     return out;
 }
 
+// The key and value pairs after the kind and function number; the first of a repeated key.
+std::map<std::string, std::string> Pairs(std::vector<std::string> const& fields)
+{
+    std::map<std::string, std::string> values;
+    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
+        values.emplace(fields[i], fields[i + 1]);
+    return values;
+}
+
+std::string Lookup(std::map<std::string, std::string> const& values, char const* key)
+{
+    auto const found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
 long long Number(std::string const& text)
 {
     char* end = nullptr;
@@ -120,15 +186,52 @@ bool CaseStartsWith(std::string const& text, std::size_t at, char const* what)
 
 } // namespace
 
-struct PlayerService::Session {
-    struct Open {
-        std::string sid;
-        int t = 0;
+// Failed logins per account and per address: past a few, logins there are refused for a while,
+// longer with each further failure.
+struct PlayerService::Guard {
+    struct Failures {
+        int count = 0;
+        std::chrono::steady_clock::time_point until{};
     };
-    std::map<long long, Open> open;
+    std::mutex lock;
+    std::map<std::string, Failures> accounts;
+    std::map<std::string, Failures> addresses;
 };
 
-PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)), m_sessions(std::make_unique<Session>())
+namespace {
+
+constexpr int kAccountFailures = 5;
+constexpr int kAddressFailures = 20;
+
+bool Locked(std::map<std::string, PlayerService::Guard::Failures> const& table, std::string const& key)
+{
+    auto const found = table.find(key);
+    return found != table.end() && std::chrono::steady_clock::now() < found->second.until;
+}
+
+void Fail(std::map<std::string, PlayerService::Guard::Failures>& table, std::string const& key, int limit, int lockMs)
+{
+    PlayerService::Guard::Failures& f = table[key];
+    ++f.count;
+    if (f.count >= limit) {
+        int const doublings = std::min(f.count - limit, 6);
+        f.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(lockMs) << doublings);
+    }
+}
+
+// Only a digest of a session id is kept.
+std::vector<unsigned char> SessionDigest(std::string const& sid)
+{
+    std::vector<unsigned char> out(32);
+    unsigned size = 0;
+    EVP_Digest(sid.data(), sid.size(), out.data(), &size, EVP_sha256(), nullptr);
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)), m_guard(std::make_unique<Guard>())
 {
     if (!OpenDatabase())
         return;
@@ -138,6 +241,7 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
             SSL_CTX_use_PrivateKey_file(m_tls, m_settings.keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
             SSL_CTX_free(m_tls);
             m_tls = nullptr;
+            m_prepared.reset();
             sqlite3_close(m_db);
             m_db = nullptr;
             return;
@@ -145,11 +249,15 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
         SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
     }
     m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    // A restart after a kill binds the same port at once.
+    int const yes = 1;
+    if (m_listenFd >= 0)
+        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(m_settings.port);
     if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &at.sin_addr) != 1 ||
-        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 8) != 0) {
+        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 1024) != 0) {
         if (m_listenFd >= 0)
             close(m_listenFd);
         m_listenFd = -1;
@@ -167,6 +275,7 @@ PlayerService::~PlayerService()
         m_thread.join();
     if (m_listenFd >= 0)
         close(m_listenFd);
+    m_prepared.reset();
     sqlite3_close(m_db);
     SSL_CTX_free(m_tls);
 }
@@ -179,6 +288,10 @@ bool PlayerService::OpenDatabase()
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
+    m_prepared = std::make_unique<Prepared>();
+    m_prepared->db = m_db;
+    // A write-ahead log: a commit costs an append, and a killed service loses no commit.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     char const* schema =
         "CREATE TABLE IF NOT EXISTS users(id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, salt BLOB, digest BLOB,"
         " email TEXT, country TEXT, t INTEGER DEFAULT 0);"
@@ -191,7 +304,13 @@ bool PlayerService::OpenDatabase()
         "CREATE TABLE IF NOT EXISTS friends(uid INTEGER, fid INTEGER, state INTEGER, PRIMARY KEY(uid, fid));"
         "CREATE TABLE IF NOT EXISTS scores(uid INTEGER PRIMARY KEY, mp INTEGER, kills INTEGER, deaths INTEGER,"
         " hs INTEGER, point INTEGER, vr INTEGER, exp INTEGER);"
-        "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));";
+        "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));"
+        // One open session per user, kept as a digest so that a restart keeps players logged in.
+        "CREATE TABLE IF NOT EXISTS sessions(uid INTEGER PRIMARY KEY, digest BLOB NOT NULL, t INTEGER);"
+        // The answers to writes by request id: a write sent again after a time-out is answered
+        // as before, not stored twice. A user's older than an hour go at their next login.
+        "CREATE TABLE IF NOT EXISTS answered(uid INTEGER, rid TEXT, answer TEXT, created INTEGER,"
+        " PRIMARY KEY(uid, rid));";
     return sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -203,24 +322,70 @@ void PlayerService::Start()
 
 void PlayerService::Run()
 {
+    // Connections wait in a bounded queue for a bounded pool of workers; one address holds a
+    // bounded number of them, so slow or idle clients cannot take every worker for long.
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::pair<int, uint32_t>> waiting;
+    std::map<uint32_t, int> perAddress;
+    bool over = false;
+    auto work = [&] {
+        for (;;) {
+            std::pair<int, uint32_t> next;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                ready.wait(hold, [&] { return over || !waiting.empty(); });
+                if (waiting.empty())
+                    return;
+                next = waiting.front();
+                waiting.pop_front();
+            }
+            Serve(next.first);
+            close(next.first);
+            ++m_served;
+            std::lock_guard<std::mutex> hold(lock);
+            if (--perAddress[next.second] <= 0)
+                perAddress.erase(next.second);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < std::max(1, m_settings.workers); ++i)
+        workers.emplace_back(work);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
     while (!m_stop && std::chrono::steady_clock::now() < deadline) {
         pollfd p{m_listenFd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
-        int const fd = accept(m_listenFd, nullptr, nullptr);
+        sockaddr_in from{};
+        socklen_t size = sizeof from;
+        int const fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        Serve(fd);
-        close(fd);
-        ++m_served;
+        std::lock_guard<std::mutex> hold(lock);
+        int& fromThere = perAddress[from.sin_addr.s_addr];
+        if (fromThere >= m_settings.maxPerAddress || waiting.size() >= kMaxWaiting) {
+            if (fromThere == 0)
+                perAddress.erase(from.sin_addr.s_addr);
+            close(fd);
+            continue;
+        }
+        ++fromThere;
+        waiting.emplace_back(fd, from.sin_addr.s_addr);
+        ready.notify_one();
     }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        over = true;
+    }
+    ready.notify_all();
+    for (std::thread& t : workers)
+        t.join();
 }
 
 void PlayerService::Serve(int fd)
 {
     // Every read and write is bounded in time; with TLS they go through the connection.
-    timeval limit{2, 0};
+    timeval limit{kReadMs / 1000, (kReadMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::unique_ptr<SSL, void (*)(SSL*)> tls(m_tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
@@ -235,7 +400,7 @@ void PlayerService::Serve(int fd)
     // Read the header, then a form body of the length it names; bounded in size and time.
     std::string request;
     std::size_t need = std::string::npos;
-    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadMs);
     while (request.size() < kMaxRequest && std::chrono::steady_clock::now() < until && !m_stop) {
         std::size_t const headerEnd = request.find("\r\n\r\n");
         if (headerEnd != std::string::npos && need == std::string::npos) {
@@ -267,7 +432,12 @@ void PlayerService::Serve(int fd)
         blob = request.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     std::unique_ptr<char[]> text(SSEncDec_Blob2String(blob.c_str()));
-    std::string body = Answer(text ? text.get() : "");
+    sockaddr_in peer{};
+    socklen_t peerSize = sizeof peer;
+    char address[INET_ADDRSTRLEN] = "";
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
+        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    std::string body = Answer(text ? text.get() : "", address);
 
     switch (m_settings.mode) {
     case Mode::Stall: {
@@ -305,29 +475,26 @@ void PlayerService::Serve(int fd)
 
 bool PlayerService::MakeFriends(long long a, long long b)
 {
-    Statement s(m_db, "INSERT OR REPLACE INTO friends(uid, fid, state) VALUES(?, ?, 1), (?, ?, 1)");
+    Statement s(*m_prepared, "INSERT OR REPLACE INTO friends(uid, fid, state) VALUES(?, ?, 1), (?, ?, 1)");
     s.Bind(1, a).Bind(2, b).Bind(3, b).Bind(4, a);
     return s.Done();
 }
 
 long long PlayerService::TrophyCount(long long uid)
 {
-    Statement s(m_db, "SELECT COUNT(*) FROM trophies WHERE uid = ?");
+    Statement s(*m_prepared, "SELECT COUNT(*) FROM trophies WHERE uid = ?");
     s.Bind(1, uid);
     return s.Row() ? s.Int(0) : 0;
 }
 
 std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std::string, std::string> const& values)
 {
-    auto get = [&values](char const* key) {
-        auto const found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
+    auto get = [&values](char const* key) { return Lookup(values, key); };
     std::string const head = "g|" + std::to_string(fn) + "|r|";
     // Errors carry one token before their code.
     auto error = [&head](int code) { return head + "e|0|" + std::to_string(code) + "|"; };
     if (fn == 101) {
-        Statement s(m_db, "INSERT OR REPLACE INTO scores(uid, mp, kills, deaths, hs, point, vr, exp)"
+        Statement s(*m_prepared, "INSERT OR REPLACE INTO scores(uid, mp, kills, deaths, hs, point, vr, exp)"
                           " VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
         s.Bind(1, uid).Bind(2, Number(get("mp"))).Bind(3, Number(get("kill"))).Bind(4, Number(get("death")));
         s.Bind(5, Number(get("hs"))).Bind(6, Number(get("point"))).Bind(7, Number(get("vr"))).Bind(8, Number(get("exp")));
@@ -346,7 +513,7 @@ std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std
         std::string country;
     };
     std::vector<Line> lines;
-    Statement s(m_db, board);
+    Statement s(*m_prepared, board);
     while (s.Row()) {
         long long const rank = static_cast<long long>(lines.size()) + 1;
         // Within an entry: matches, kills, deaths, headshots, veteran rank, experience, an extra
@@ -382,16 +549,78 @@ std::string PlayerService::Leaderboard(long long fn, long long uid, std::map<std
 
 std::string PlayerService::Answer(std::string const& requestText)
 {
+    return Answer(requestText, std::string());
+}
+
+std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
+{
+    std::vector<std::string> const fields = Split(requestText, '|');
+    std::map<std::string, std::string> const values = Pairs(fields);
+    auto get = [&values](char const* key) { return Lookup(values, key); };
+    long long const fn = fields.size() >= 2 && fields[0] == "f" ? Number(fields[1]) : -1;
+    // Password digests are slow on purpose: made before the database is taken, so that logins
+    // do not keep other requests waiting.
+    Digests digests;
+    if (fn == 15 || fn == 50) {
+        bool locked = false;
+        {
+            std::lock_guard<std::mutex> hold(m_guard->lock);
+            locked = Locked(m_guard->accounts, get("u")) || Locked(m_guard->addresses, peerAddress);
+        }
+        if (!locked) {
+            {
+                std::lock_guard<std::mutex> hold(m_databaseLock);
+                Statement s(*m_prepared, "SELECT salt FROM users WHERE name = ?");
+                s.Bind(1, get("u"));
+                digests.salt = s.Row() ? s.Blob(0) : std::vector<unsigned char>(16);
+            }
+            digests.ofPassword = Digest(get("p"), digests.salt);
+        }
+    }
+    if (fn == 11 || fn == 50) {
+        digests.newSalt.resize(16);
+        RAND_bytes(digests.newSalt.data(), static_cast<int>(digests.newSalt.size()));
+        digests.ofNew = Digest(get(fn == 11 ? "p" : "np"), digests.newSalt);
+    }
+
+    // One request at a time on the database, each in one transaction: its writes are stored
+    // together or not at all.
+    std::lock_guard<std::mutex> hold(m_databaseLock);
+    sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // A write with a request id already answered is answered the same way again.
+    std::string const uid = get("u");
+    std::string const rid = get("rid");
+    bool const write = fields.size() >= 2 && fields[0].size() == 1 &&
+                       VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
+    std::string answer;
+    if (write) {
+        Statement s(*m_prepared, "SELECT answer FROM answered WHERE uid = ? AND rid = ?");
+        s.Bind(1, Number(uid)).Bind(2, rid);
+        if (s.Row())
+            answer = s.Text(0);
+    }
+    if (answer.empty()) {
+        answer = AnswerInTransaction(requestText, peerAddress, digests);
+        if (write && answer.find("|r|s|") != std::string::npos) {
+            Statement s(*m_prepared, "INSERT OR REPLACE INTO answered(uid, rid, answer, created) VALUES(?, ?, ?, ?)");
+            s.Bind(1, Number(uid)).Bind(2, rid).Bind(3, answer).Bind(4, static_cast<long long>(std::time(nullptr))).Done();
+        }
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        answer = !requestText.empty() && requestText[0] == 'g' ? "g|0|r|e|100|" : "f|0|r|e|100|";
+    }
+    return answer;
+}
+
+std::string PlayerService::AnswerInTransaction(std::string const& requestText, std::string const& peerAddress,
+                                               Digests const& digests)
+{
     std::vector<std::string> const fields = Split(requestText, '|');
     if (fields.size() < 2 || (fields[0] != "f" && fields[0] != "g"))
         return "f|0|r|e|100|";
-    std::map<std::string, std::string> values;
-    for (std::size_t i = 2; i + 1 < fields.size(); i += 2)
-        values.emplace(fields[i], fields[i + 1]);
-    auto get = [&values](char const* key) {
-        auto const found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
-    };
+    std::map<std::string, std::string> const values = Pairs(fields);
+    auto get = [&values](char const* key) { return Lookup(values, key); };
     std::string const head = fields[0] + "|" + fields[1] + "|r|";
     long long const fn = Number(fields[1]);
     long long const uid = Number(get("u"));
@@ -400,12 +629,12 @@ std::string PlayerService::Answer(std::string const& requestText)
         return head + "e|" + std::to_string(code) + "|" + rest;
     };
     auto userId = [this](std::string const& name) {
-        Statement s(m_db, "SELECT id FROM users WHERE name = ?");
+        Statement s(*m_prepared, "SELECT id FROM users WHERE name = ?");
         s.Bind(1, name);
         return s.Row() ? s.Int(0) : -1;
     };
     auto userName = [this](long long id) {
-        Statement s(m_db, "SELECT name FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT name FROM users WHERE id = ?");
         s.Bind(1, id);
         return s.Row() ? s.Text(0) : std::string();
     };
@@ -418,17 +647,34 @@ std::string PlayerService::Answer(std::string const& requestText)
         return -1;
     };
     bool const named = !get("n").empty() || !get("un").empty();
-    // The id of the account named "u" when "p" is its password, else -1.
-    auto verify = [this, &get]() -> long long {
-        Statement s(m_db, "SELECT id, salt, digest FROM users WHERE name = ?");
-        s.Bind(1, get("u"));
-        if (!s.Row())
-            return -1;
-        std::vector<unsigned char> const expected = s.Blob(2);
-        std::vector<unsigned char> const digest = Digest(get("p"), s.Blob(1));
-        bool const same =
-            expected.size() == digest.size() && CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
-        return same ? s.Int(0) : -1;
+    // The id of the account named "u" when "p" is its password, else -1. Refused without a look
+    // while the account or the address is locked after repeated failures.
+    auto verify = [this, &get, &peerAddress, &digests]() -> long long {
+        std::string const account = get("u");
+        {
+            std::lock_guard<std::mutex> hold(m_guard->lock);
+            if (Locked(m_guard->accounts, account) || Locked(m_guard->addresses, peerAddress))
+                return -1;
+        }
+        Statement s(*m_prepared, "SELECT id, salt, digest FROM users WHERE name = ?");
+        s.Bind(1, account);
+        bool const known = s.Row();
+        // An unknown name costs the same as a wrong password.
+        std::vector<unsigned char> const expected = known ? s.Blob(2) : std::vector<unsigned char>();
+        std::vector<unsigned char> const salt = known ? s.Blob(1) : std::vector<unsigned char>(16);
+        // Made before the transaction, unless the password changed in between.
+        std::vector<unsigned char> const digest =
+            !digests.ofPassword.empty() && digests.salt == salt ? digests.ofPassword : Digest(get("p"), salt);
+        bool const same = known && expected.size() == digest.size() &&
+                          CRYPTO_memcmp(expected.data(), digest.data(), digest.size()) == 0;
+        std::lock_guard<std::mutex> hold(m_guard->lock);
+        if (same) {
+            m_guard->accounts.erase(account);
+            return s.Int(0);
+        }
+        Fail(m_guard->accounts, account, kAccountFailures, m_settings.lockoutMs);
+        Fail(m_guard->addresses, peerAddress, kAddressFailures, m_settings.lockoutMs);
+        return -1;
     };
 
     if (fields[0] == "f" && fn == 11) {
@@ -437,46 +683,48 @@ std::string PlayerService::Answer(std::string const& requestText)
             return error(98);
         if (userId(name) >= 0)
             return error(48, "u|" + name + "|");
-        std::vector<unsigned char> salt(16);
-        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
-        Statement s(m_db, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
-        s.Bind(1, name).BindBlob(2, salt).BindBlob(3, Digest(get("p"), salt)).Bind(4, get("e")).Bind(5, get("c"));
+        Statement s(*m_prepared, "INSERT INTO users(name, salt, digest, email, country) VALUES(?, ?, ?, ?, ?)");
+        s.Bind(1, name).BindBlob(2, digests.newSalt).BindBlob(3, digests.ofNew).Bind(4, get("e")).Bind(5, get("c"));
         return s.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 15) {
         long long const id = verify();
         if (id < 0)
             return error(41);
-        Statement s(m_db, "SELECT t FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT t FROM users WHERE id = ?");
         s.Bind(1, id);
         int const t = (s.Row() ? static_cast<int>(s.Int(0)) : 0) + 1;
-        Statement bump(m_db, "UPDATE users SET t = ? WHERE id = ?");
+        Statement bump(*m_prepared, "UPDATE users SET t = ? WHERE id = ?");
         bump.Bind(1, t).Bind(2, id).Done();
         unsigned char random[16];
         RAND_bytes(random, sizeof random);
-        Session::Open& open = m_sessions->open[id];
-        open.sid = Hex(random, sizeof random);
-        open.t = t;
+        std::string const sid = Hex(random, sizeof random);
+        Statement forget(*m_prepared, "DELETE FROM answered WHERE uid = ? AND created < ?");
+        forget.Bind(1, id).Bind(2, static_cast<long long>(std::time(nullptr)) - 3600).Done();
+        Statement open(*m_prepared, "INSERT OR REPLACE INTO sessions(uid, digest, t) VALUES(?, ?, ?)");
+        open.Bind(1, id).BindBlob(2, SessionDigest(sid)).Bind(3, t);
+        if (!open.Done())
+            return error(100);
         return ok("u|" + std::to_string(id) + "|t|" + std::to_string(t) + "|n|" + get("u") + "|un|" +
-                  std::to_string(id) + "|sid|" + open.sid + "|tke|30|");
+                  std::to_string(id) + "|sid|" + sid + "|tke|30|");
     }
     if (fields[0] == "f" && fn == 50) {
         // The account's name and old password, then the new one twice.
         long long const id = verify();
         if (id < 0 || get("np").empty() || get("np") != get("vp"))
             return error(41);
-        std::vector<unsigned char> salt(16);
-        RAND_bytes(salt.data(), static_cast<int>(salt.size()));
-        Statement update(m_db, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
-        update.BindBlob(1, salt).BindBlob(2, Digest(get("np"), salt)).Bind(3, id);
+        Statement update(*m_prepared, "UPDATE users SET salt = ?, digest = ? WHERE id = ?");
+        update.BindBlob(1, digests.newSalt).BindBlob(2, digests.ofNew).Bind(3, id);
         return update.Done() ? ok("") : error(100);
     }
     if (fields[0] == "f" && fn == 58) {
         long long const id = userId(get("n").empty() ? get("un") : get("n"));
         return id < 0 ? error(102) : ok(std::to_string(id));
     }
-    if (fields[0] == "f" && fn == 116)
-        return ok(std::to_string(m_sessions->open.size()) + "|");
+    if (fields[0] == "f" && fn == 116) {
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM sessions");
+        return ok(std::to_string(s.Row() ? s.Int(0) : 0) + "|");
+    }
     // The news feeds are public: one channel of one item.
     if (fields[0] == "f" && (fn == 88 || fn == 204))
         return ok(std::string("<rss version=\"2.0\"><channel><title>") + (fn == 88 ? "Adverts" : "News") +
@@ -484,10 +732,19 @@ std::string PlayerService::Answer(std::string const& requestText)
                   "Welcome</title><link>http://127.0.0.1/welcome</link><description>Online play is open"
                   "</description></item></channel></rss>");
 
-    // Everything else needs an open session.
-    auto const session = m_sessions->open.find(uid);
-    if (session == m_sessions->open.end())
-        return error(101);
+    // Everything else needs the session the user's login opened; a user id alone is no proof.
+    long long sessionT = 0;
+    {
+        Statement s(*m_prepared, "SELECT digest, t FROM sessions WHERE uid = ?");
+        s.Bind(1, uid);
+        if (!s.Row() || get("sid").empty())
+            return error(101);
+        std::vector<unsigned char> const expected = s.Blob(0);
+        std::vector<unsigned char> const given = SessionDigest(get("sid"));
+        if (expected.size() != given.size() || CRYPTO_memcmp(expected.data(), given.data(), given.size()) != 0)
+            return error(101);
+        sessionT = s.Int(1);
+    }
     std::string const me = std::to_string(uid);
 
     if (fields[0] == "g") {
@@ -495,13 +752,13 @@ std::string PlayerService::Answer(std::string const& requestText)
             std::string const key = get("k");
             if (key.size() != 4 || get("v").empty())
                 return error(100);
-            Statement s(m_db, "INSERT OR REPLACE INTO parts(uid, k, v) VALUES(?, ?, ?)");
+            Statement s(*m_prepared, "INSERT OR REPLACE INTO parts(uid, k, v) VALUES(?, ?, ?)");
             s.Bind(1, uid).Bind(2, key).Bind(3, get("v"));
             return s.Done() ? ok("u|" + me + "|k|" + key + "|") : error(100);
         }
         if (fn == 115) {
             std::string const owner = get("id");
-            Statement s(m_db, "SELECT v FROM parts WHERE uid = ? AND k = ?");
+            Statement s(*m_prepared, "SELECT v FROM parts WHERE uid = ? AND k = ?");
             s.Bind(1, Number(owner)).Bind(2, get("k"));
             if (!s.Row())
                 return error(914, "u|" + owner + "|k|" + get("k") + "|");
@@ -512,12 +769,16 @@ std::string PlayerService::Answer(std::string const& requestText)
         return error(100);
     }
     switch (fn) {
-    case 16:
-        ++session->second.t;
-        return ok("x|" + std::to_string(session->second.t) + "|");
-    case 17:
-        m_sessions->open.erase(session);
-        return ok("");
+    case 16: {
+        Statement s(*m_prepared, "UPDATE sessions SET t = ? WHERE uid = ?");
+        s.Bind(1, sessionT + 1).Bind(2, uid);
+        return s.Done() ? ok("x|" + std::to_string(sessionT + 1) + "|") : error(100);
+    }
+    case 17: {
+        Statement s(*m_prepared, "DELETE FROM sessions WHERE uid = ?");
+        s.Bind(1, uid);
+        return s.Done() ? ok("") : error(100);
+    }
     case 107:
     case 108:
         return ok(m_settings.lobbyAddress);
@@ -525,7 +786,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const who = named ? other() : uid;
         if (who < 0)
             return error(102);
-        Statement s(m_db, "SELECT name, email, country FROM users WHERE id = ?");
+        Statement s(*m_prepared, "SELECT name, email, country FROM users WHERE id = ?");
         s.Bind(1, who);
         if (!s.Row())
             return error(102);
@@ -537,7 +798,7 @@ std::string PlayerService::Answer(std::string const& requestText)
     }
     case 65: {
         long long const who = named ? other() : uid;
-        Statement s(m_db, "SELECT v FROM userdata WHERE uid = ? AND k = ?");
+        Statement s(*m_prepared, "SELECT v FROM userdata WHERE uid = ? AND k = ?");
         s.Bind(1, who).Bind(2, get("k"));
         std::string const value = s.Row() ? s.Text(0) : std::string();
         return ok((named ? "n|" + userName(who) + "|" : std::string()) + value + "|");
@@ -545,12 +806,12 @@ std::string PlayerService::Answer(std::string const& requestText)
     case 66: {
         if (get("k").empty())
             return error(100);
-        Statement s(m_db, "INSERT OR REPLACE INTO userdata(uid, k, v) VALUES(?, ?, ?)");
+        Statement s(*m_prepared, "INSERT OR REPLACE INTO userdata(uid, k, v) VALUES(?, ?, ?)");
         s.Bind(1, uid).Bind(2, get("k")).Bind(3, get("d"));
         return s.Done() ? ok("") : error(100);
     }
     case 72: {
-        Statement s(m_db, "DELETE FROM userdata WHERE uid = ? AND k = ?");
+        Statement s(*m_prepared, "DELETE FROM userdata WHERE uid = ? AND k = ?");
         s.Bind(1, uid).Bind(2, get("k"));
         return s.Done() ? ok("") : error(100);
     }
@@ -558,7 +819,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const to = other();
         if (to < 0)
             return error(102);
-        Statement s(m_db, "INSERT INTO messages(sender, recipient, type, title, body, created) VALUES(?, ?, ?, ?, ?, ?)");
+        Statement s(*m_prepared, "INSERT INTO messages(sender, recipient, type, title, body, created) VALUES(?, ?, ?, ?, ?, ?)");
         s.Bind(1, uid).Bind(2, to).Bind(3, Number(get("t"))).Bind(4, get("l")).Bind(5, get("o"));
         s.Bind(6, static_cast<long long>(std::time(nullptr)));
         return s.Done() ? ok("") : error(100);
@@ -566,7 +827,7 @@ std::string PlayerService::Answer(std::string const& requestText)
     case 74: {
         std::string payload;
         for (int type : kTypes) {
-            Statement s(m_db, "SELECT COUNT(*), TOTAL(unread) FROM messages WHERE recipient = ? AND inbox = 1 AND type = ?");
+            Statement s(*m_prepared, "SELECT COUNT(*), TOTAL(unread) FROM messages WHERE recipient = ? AND inbox = 1 AND type = ?");
             s.Bind(1, uid).Bind(2, type);
             s.Row();
             payload += std::to_string(type) + "^" + std::to_string(s.Int(0)) + "^" + std::to_string(s.Int(1)) + "^0|";
@@ -578,7 +839,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         bool const inbox = fn == 75;
         long long const skip = get("a").empty() ? 0 : Number(get("a"));
         long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
-        Statement s(m_db, inbox ? "SELECT id, type, title, sender, created, unread FROM messages WHERE recipient = ? AND"
+        Statement s(*m_prepared, inbox ? "SELECT id, type, title, sender, created, unread FROM messages WHERE recipient = ? AND"
                                   " inbox = 1 ORDER BY id LIMIT ? OFFSET ?"
                                 : "SELECT id, type, title, recipient, created, unread FROM messages WHERE sender = ? AND"
                                   " outbox = 1 ORDER BY id LIMIT ? OFFSET ?");
@@ -601,21 +862,21 @@ std::string PlayerService::Answer(std::string const& requestText)
     case 76:
     case 93: {
         bool const inbox = fn == 76;
-        Statement s(m_db, inbox ? "SELECT body FROM messages WHERE id = ? AND recipient = ? AND inbox = 1"
+        Statement s(*m_prepared, inbox ? "SELECT body FROM messages WHERE id = ? AND recipient = ? AND inbox = 1"
                                 : "SELECT body FROM messages WHERE id = ? AND sender = ? AND outbox = 1");
         s.Bind(1, Number(get("m"))).Bind(2, uid);
         if (!s.Row())
             return error(103);
         std::string const body = s.Text(0);
         if (inbox) {
-            Statement read(m_db, "UPDATE messages SET unread = 0 WHERE id = ?");
+            Statement read(*m_prepared, "UPDATE messages SET unread = 0 WHERE id = ?");
             read.Bind(1, Number(get("m"))).Done();
         }
         return ok(body);
     }
     case 78:
     case 94: {
-        Statement s(m_db, fn == 78 ? "UPDATE messages SET inbox = 0 WHERE id = ? AND recipient = ?"
+        Statement s(*m_prepared, fn == 78 ? "UPDATE messages SET inbox = 0 WHERE id = ? AND recipient = ?"
                                    : "UPDATE messages SET outbox = 0 WHERE id = ? AND sender = ?");
         s.Bind(1, Number(get("m"))).Bind(2, uid);
         return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
@@ -625,11 +886,11 @@ std::string PlayerService::Answer(std::string const& requestText)
         if (to < 0 || to == uid)
             return error(102);
         // Asking someone who asked first makes both friends at once.
-        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ?");
+        Statement asked(*m_prepared, "SELECT state FROM friends WHERE uid = ? AND fid = ?");
         asked.Bind(1, to).Bind(2, uid);
         if (asked.Row())
             return MakeFriends(uid, to) ? ok("") : error(100);
-        Statement s(m_db, "INSERT OR IGNORE INTO friends(uid, fid, state) VALUES(?, ?, 0)");
+        Statement s(*m_prepared, "INSERT OR IGNORE INTO friends(uid, fid, state) VALUES(?, ?, 0)");
         s.Bind(1, uid).Bind(2, to);
         return s.Done() ? ok("") : error(100);
     }
@@ -637,7 +898,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const them = other();
         if (them < 0)
             return error(102);
-        Statement s(m_db, "DELETE FROM friends WHERE (uid = ? AND fid = ?) OR (uid = ? AND fid = ?)");
+        Statement s(*m_prepared, "DELETE FROM friends WHERE (uid = ? AND fid = ?) OR (uid = ? AND fid = ?)");
         s.Bind(1, uid).Bind(2, them).Bind(3, them).Bind(4, uid);
         return s.Done() && sqlite3_changes(m_db) > 0 ? ok("") : error(103);
     }
@@ -645,18 +906,18 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const from = other();
         if (from < 0)
             return error(102);
-        Statement asked(m_db, "SELECT state FROM friends WHERE uid = ? AND fid = ? AND state = 0");
+        Statement asked(*m_prepared, "SELECT state FROM friends WHERE uid = ? AND fid = ? AND state = 0");
         asked.Bind(1, from).Bind(2, uid);
         if (!asked.Row())
             return error(103);
         if (get("c") == "1")
             return MakeFriends(uid, from) ? ok("") : error(100);
-        Statement s(m_db, "DELETE FROM friends WHERE uid = ? AND fid = ?");
+        Statement s(*m_prepared, "DELETE FROM friends WHERE uid = ? AND fid = ?");
         s.Bind(1, from).Bind(2, uid);
         return s.Done() ? ok("") : error(100);
     }
     case 73: {
-        Statement s(m_db, "SELECT COUNT(*) FROM friends WHERE uid = ? AND state = 1");
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM friends WHERE uid = ? AND state = 1");
         s.Bind(1, uid);
         s.Row();
         return ok(std::to_string(s.Int(0)) + "|");
@@ -664,14 +925,16 @@ std::string PlayerService::Answer(std::string const& requestText)
     case 61: {
         long long const skip = get("a").empty() ? 0 : Number(get("a"));
         long long const take = Number(get("c")) > 0 ? Number(get("c")) : 100;
-        Statement s(m_db, "SELECT users.id, users.name, users.country FROM friends JOIN users ON users.id = friends.fid"
+        Statement s(*m_prepared, "SELECT users.id, users.name, users.country FROM friends JOIN users ON users.id = friends.fid"
                           " WHERE friends.uid = ? AND friends.state = 1 ORDER BY users.name LIMIT ? OFFSET ?");
         s.Bind(1, uid).Bind(2, take).Bind(3, skip < 0 ? 0 : skip);
         std::string groups;
         int count = 0;
         while (s.Row()) {
             ++count;
-            bool const online = m_sessions->open.count(s.Int(0)) != 0;
+            Statement open(*m_prepared, "SELECT 1 FROM sessions WHERE uid = ?");
+            open.Bind(1, s.Int(0));
+            bool const online = open.Row();
             groups += std::to_string(s.Int(0)) + "^" + s.Text(1) + "^" + s.Text(2) + "^0,0,0^" +
                       std::to_string(TrophyCount(s.Int(0))) + "^" + (online ? "1" : "0") + "^^0^en^^|";
         }
@@ -682,7 +945,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         for (std::string const& id : Split(get("t"), ',')) {
             if (id.empty() || Number(id) <= 0)
                 return error(100);
-            Statement s(m_db, "INSERT OR IGNORE INTO trophies(uid, t) VALUES(?, ?)");
+            Statement s(*m_prepared, "INSERT OR IGNORE INTO trophies(uid, t) VALUES(?, ?)");
             s.Bind(1, uid).Bind(2, Number(id));
             if (!s.Done())
                 return error(100);
@@ -694,7 +957,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         long long const who = fn == 87 && named ? other() : uid;
         if (who < 0)
             return error(102);
-        Statement s(m_db, "SELECT t FROM trophies WHERE uid = ? ORDER BY t");
+        Statement s(*m_prepared, "SELECT t FROM trophies WHERE uid = ? ORDER BY t");
         s.Bind(1, who);
         std::string list;
         while (s.Row())
@@ -702,7 +965,7 @@ std::string PlayerService::Answer(std::string const& requestText)
         return ok((fn == 87 && named ? "n|" + userName(who) + "|" : std::string()) + list + "|");
     }
     case 91: {
-        Statement s(m_db, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");
+        Statement s(*m_prepared, "SELECT COUNT(*) FROM messages WHERE sender = ? AND outbox = 1");
         s.Bind(1, uid);
         s.Row();
         return ok(std::to_string(s.Int(0)) + "|");

@@ -5,6 +5,7 @@
 // reply that takes more than 50 s ends the connection. Main thread only.
 #include "online/CLobbyParameterAndQuery.h"
 #include "online/ConnectionLobby.h"
+#include "online/VNQuorixMPBase.h"
 #include "online/VNQuorixMPBaseObserver.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@
 
 class VNQuorixPing;
 
-class VNQuorixMPLobby {
+class VNQuorixMPLobby : public VNQuorixMPBase {
 public:
     enum State : uint8_t { kNoConnection = 0, kEstablished = 1, kLoggedIn = 2, kInLobby = 3, kLaunched = 5 };
     enum Pending {
@@ -41,19 +42,19 @@ public:
     static constexpr uint32_t kReplyTimeoutMs = 50000;
 
     VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress);
-    virtual ~VNQuorixMPLobby();
+    ~VNQuorixMPLobby() override;
     VNQuorixMPLobby(VNQuorixMPLobby const&) = delete;
     VNQuorixMPLobby& operator=(VNQuorixMPLobby const&) = delete;
 
-    virtual void Update();
-    virtual void mpSendEstablishConnection();
-    virtual void mpSendDisconnect();
-    virtual void mpDisconnect();
-    virtual bool mpIsInSession() { return m_state > 2; }
-    virtual bool mpIsInRoom() { return m_state > 2; }
-    virtual bool mpIsInGame() { return m_state > 4; }
-    virtual bool mpIsMaster() { return m_master; }
-    virtual int mpProcessIncomingMessages();
+    void Update() override;
+    void mpSendEstablishConnection() override;
+    void mpSendDisconnect() override;
+    void mpDisconnect() override;
+    bool mpIsInSession() override { return m_state > 2; }
+    bool mpIsInRoom() override { return m_state > 2; }
+    bool mpIsInGame() override { return m_state > 4; }
+    bool mpIsMaster() override { return m_master; }
+    int mpProcessIncomingMessages() override;
 
     void mpSendLobbyLogin(long gameId, char* userId, int userIdLength, unsigned char flag, std::string version);
     void mpSendLobbyLoginWithGameCenter(long gameId, char* userId, int userIdLength, unsigned char flag,
@@ -92,19 +93,9 @@ public:
     void mpSendStartGameAsSingle(char* data1, int length1, CLobbyParameterAndQuery* q1, short value, char* data2,
                                  int length2, CLobbyParameterAndQuery* q2);
 
-    char* getErrMsg() { return m_errMsg.get(); }
-    void setErrMsg(char const* text);
-    void setErrMsg();
-
     // Host, colon and port from "socket://host:port": the third '/'-separated field.
     static bool SplitServiceAddress(std::string const& address, std::string& host, int& port);
 
-    char m_name[46] = {};
-    char m_country[18] = {};
-    int32_t m_gameId = 0;
-    int32_t m_resultCode = 0;
-    uint8_t m_state = kNoConnection;
-    int32_t m_connectProgress = 0;
     bool m_automatch = false;
     bool m_awaiting = false;
     bool m_master = false;
@@ -122,26 +113,22 @@ private:
     // The ping thread runs from the server's confirmation of the connection to the disconnect.
     void StartPing();
     void StopPing();
-    void LoadConfig();
+    int LoadConfig() override;
     // False (with error 50) before login.
     bool LoggedIn();
     // Records the request and what awaits its reply.
     void Sent(Pending pending, bool armed);
     static short Short(int n) { return static_cast<short>(n < -32768 ? -32768 : n > 32767 ? 32767 : n); }
     bool Version(std::string const& text, int& number, bool emptyIsOne);
-    void ReleasePacket() { m_packet.reset(); }
     // Reads the result of the current packet and reports it; true on success. False too when
     // the packet was too short (reported as error 40).
     bool Result(bool& tooShort);
     void Fail(int code);
+    // A reply whose length disagrees with its contents: error 40 and the connection closed.
+    int RefuseMisframed();
 
-    VNQuorixMPBaseObserver* m_observer = nullptr;
-    std::unique_ptr<char[]> m_errMsg;
     std::string m_serviceAddress;
     bool m_hasServiceAddress = false;
-    std::string m_host;
-    int m_port = 0;
-    std::unique_ptr<DataPacket> m_packet;
     std::unique_ptr<VNQuorixPing> m_pinger;
     std::unique_ptr<ConnectionLobby> m_connection;
 };

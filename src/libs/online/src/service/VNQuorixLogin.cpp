@@ -114,7 +114,10 @@ int VNQuorixLogin::sendRegister(char const* user, char const* password, char con
 int VNQuorixLogin::SendLogout()
 {
     m_loggedIn = false;
-    return SendComposed(17, Head(17));
+    int const sent = SendComposed(17, Head(17));
+    // The logout carries the session; nothing after it may.
+    KeepSession(GetUID(), nullptr);
+    return sent;
 }
 
 int VNQuorixLogin::SendKeepAlive()
@@ -214,6 +217,8 @@ int VNQuorixLogin::ReadLogin()
     if (tke != pairs.end())
         m_tkeSeconds = QR_API_ATOI(tke->second.c_str()) * 60;
     take("sid", m_sessionId, kSessionIdWidth);
+    // A new login replaces whatever session the user had.
+    KeepSession(GetUID(), pairs.count("sid") ? m_sessionId.c_str() : nullptr);
     for (auto& pair : pairs)
         Wipe(pair.second);
     m_loggedIn = true;

@@ -2,16 +2,115 @@
 
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
+#include "online/service/ReplyFields.h"
 #include "online/service/VNQuorixSereverConfig.h"
 
+#include <openssl/rand.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+
+namespace {
+
+// Session ids by user id; requests are made on the main thread, tests may use several threads.
+struct KeptSessions {
+    std::mutex lock;
+    std::map<std::string, std::string> byUser;
+};
+
+KeptSessions& Kept()
+{
+    static KeptSessions kept;
+    return kept;
+}
+
+} // namespace
 
 void VNQuorixComponent::SetUID(char const* uid)
 {
     m_hasUid = uid != nullptr;
     m_uid = uid ? uid : "";
+}
+
+void VNQuorixComponent::KeepSession(char const* uid, char const* sid)
+{
+    if (!uid)
+        return;
+    KeptSessions& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto const found = kept.byUser.find(uid);
+    if (found != kept.byUser.end()) {
+        WipeSecret(found->second);
+        kept.byUser.erase(found);
+    }
+    if (sid && *sid)
+        kept.byUser.emplace(uid, sid);
+}
+
+bool VNQuorixComponent::HasSession(char const* uid)
+{
+    KeptSessions& kept = Kept();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    return uid && kept.byUser.count(uid) != 0;
+}
+
+bool VNQuorixWebComponent::IsStoredWrite(char kind, long long number)
+{
+    if (kind == 'g')
+        return number == 101 || number == 114;
+    static long long const writes[] = {59, 60, 62, 66, 72, 77, 78, 85, 94};
+    return kind == 'f' && std::find(std::begin(writes), std::end(writes), number) != std::end(writes);
+}
+
+std::string VNQuorixWebComponent::WithSession(char const* requestText)
+{
+    std::string text = requestText;
+    // Register and login open a session rather than use one.
+    if (text.compare(0, 5, "f|11|") == 0 || text.compare(0, 5, "f|15|") == 0)
+        return text;
+    // The session goes with the user the request names ("f|id|i|vgi|u|uid|").
+    char key[kTokenBytes];
+    char user[kTokenBytes];
+    QR_API_PARSE_DATA(requestText, key, sizeof key, 4, '|');
+    QR_API_PARSE_DATA(requestText, user, sizeof user, 5, '|');
+    if (std::strcmp(key, "u") != 0 || !user[0])
+        return text;
+    std::string sid;
+    {
+        KeptSessions& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        auto const found = kept.byUser.find(user);
+        if (found == kept.byUser.end())
+            return text;
+        sid = found->second;
+    }
+    if (!text.empty() && text.back() != '|')
+        text += '|';
+    std::string const original = text;
+    text += "sid|" + sid + "|";
+    WipeSecret(sid);
+    char number[kTokenBytes];
+    QR_API_PARSE_DATA(requestText, number, sizeof number, 1, '|');
+    if (!IsStoredWrite(text[0], QR_API_ATOI(number)))
+        return text;
+    if (original != m_lastWrite || m_lastAnswered) {
+        unsigned char random[8];
+        RAND_bytes(random, sizeof random);
+        static char const digits[] = "0123456789abcdef";
+        m_lastRequestId.clear();
+        for (unsigned char b : random) {
+            m_lastRequestId += digits[b >> 4];
+            m_lastRequestId += digits[b & 15];
+        }
+        m_lastWrite = original;
+    }
+    m_lastAnswered = false;
+    return text + "rid|" + m_lastRequestId + "|";
 }
 
 VNQuorixWebComponent::~VNQuorixWebComponent()
@@ -91,7 +190,9 @@ int VNQuorixWebComponent::SendByGet(char const* requestText)
     char field[kTokenBytes];
     QR_API_PARSE_DATA(requestText, field, sizeof field, 1, '|');
     int const functionId = QR_API_ATOI(field);
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText));
+    std::string withSession = WithSession(requestText);
+    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(withSession.c_str()));
+    WipeSecret(withSession);
     char query[kQueryBytes];
     int const n = std::snprintf(query, sizeof query, "b=%s", blob ? blob.get() : "");
     if (n < 0 || n >= static_cast<int>(sizeof query)) {
@@ -112,7 +213,9 @@ int VNQuorixWebComponent::SendByPost(char const* requestText)
     if (!requestText || !m_http)
         return 0;
     m_isPending = true;
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText));
+    std::string withSession = WithSession(requestText);
+    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(withSession.c_str()));
+    WipeSecret(withSession);
     std::string const body = std::string("b=") + (blob ? blob.get() : "");
     m_http->sendByPost(m_path.c_str(), body.c_str());
     return 1;
@@ -141,6 +244,7 @@ void VNQuorixWebComponent::Update()
             m_observer->OnNetworkError();
         return;
     }
+    m_lastAnswered = true;
     OnUpdateParse();
 }
 

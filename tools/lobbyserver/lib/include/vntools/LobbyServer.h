@@ -2,7 +2,9 @@
 // A lobby server of the project's own, speaking the lobby protocol: connect and finish, login,
 // lobby lists and searches by name, create, join, leave, player status, user and game
 // parameters, launch (with the match-host push), keep-alive. Single-threaded: Step polls the
-// sockets and answers what arrived. Listens on a loopback address unless told otherwise.
+// sockets and answers what arrived, and closes idle clients. Every message it sends fits the
+// 4096 bytes a client accepts: a lobby list holds as many lobbies as fit, and settings that
+// could not fit a record are refused. Listens on a loopback address unless told otherwise.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +17,10 @@ public:
     static constexpr int kMaxClients = 32;
     static constexpr int kMaxLobbies = 64;
     static constexpr int kMaxMessage = 4096;
+    // Longest match settings or user parameter kept: a lobby record must fit a message.
+    static constexpr int kMaxSettings = 1024;
+    static constexpr int kMaxUserParameter = 256;
+    static constexpr int kMaxName = 45;
 
     struct Settings {
         std::string bindAddress = "127.0.0.1";
@@ -22,6 +28,10 @@ public:
         // What the match-host push announces.
         std::string matchHost = "127.0.0.1";
         uint16_t matchPort = 7893;
+        // A client that sends nothing for this long is closed (the client's keep-alive comes
+        // every 10 s), and one address holds at most this many connections.
+        int idleMs = 30000;
+        int maxPerAddress = 8;
     };
 
     explicit LobbyServer(Settings settings);
@@ -35,7 +45,7 @@ public:
     void Step(int timeoutMs);
     int ClientCount() const;
     int LobbyCount() const { return static_cast<int>(m_lobbies.size()); }
-    // Clients dropped for sending what is not a lobby message.
+    // Clients dropped for sending what is not a lobby message, or for idling.
     int Dropped() const { return m_dropped; }
 
 private:

@@ -35,6 +35,11 @@ public:
     unsigned long GetVGI() const { return m_vgi; }
     void SetUID(char const* uid);
     char const* GetUID() const { return m_hasUid ? m_uid.c_str() : nullptr; }
+    // The session the service gave a user at login (null or empty forgets it). Every later
+    // request of a component carrying that user id adds it as "sid", so that components made
+    // after the login, with only the user id, are recognised too.
+    static void KeepSession(char const* uid, char const* sid);
+    static bool HasSession(char const* uid);
 
 protected:
     VNQuorixObserver* m_observer = nullptr;
@@ -76,6 +81,10 @@ public:
     bool IsPending() const { return m_isPending; }
     VNQuorixHttp* GetHttp() { return m_http.get(); }
 
+    // True for the requests that change what the service stores ("f" or "g" and the number):
+    // they carry a request id, so that one sent again after a time-out is not stored twice.
+    static bool IsStoredWrite(char kind, long long number);
+
     // True when the service is on this machine.
     bool IsLoopbackService() const;
     // True when the service URL is https: the transfers speak TLS.
@@ -84,6 +93,9 @@ public:
     bool CanCarrySecrets() const { return IsSecureService() || IsLoopbackService(); }
 
 protected:
+    // The request text with the session of the component's user added, when one is kept, and a
+    // request id for a write: a new one unless the same text goes again without an answer.
+    std::string WithSession(char const* requestText);
     // "f|id|i|vgi|u|uid|": the head most requests begin with.
     std::string Head(int functionId) const;
     // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.
@@ -108,4 +120,7 @@ protected:
     bool m_isPending = false;
     int m_requestStartTime = 0;
     int m_requestFunctionId = -1;
+    std::string m_lastWrite;
+    std::string m_lastRequestId;
+    bool m_lastAnswered = true;
 };
