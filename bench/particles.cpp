@@ -70,9 +70,12 @@ public:
     }
     void frame()
     {
-        system->update(Step, colour);
-        benchmark::DoNotOptimize(system->getRenderData(0));
+        update();
+        bake();
     }
+    // The two halves of a frame: the models' steps with the back-to-front order, and the bake.
+    void update() { system->update(Step, colour); }
+    void bake() { benchmark::DoNotOptimize(system->getRenderData(0)); }
     int count() const { return system->getParticleCount(); }
 
 private:
@@ -146,37 +149,57 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
 // both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
-// of the two fastest frames (what each costs when nothing else got in its way).
+// of the two fastest frames (what each costs when nothing else got in its way). The system's
+// update and bake are also given apart, each as the median of its ratio to the plain loop.
 void ratio(benchmark::State& state, float speed)
 {
     using Clock = std::chrono::steady_clock;
     CloudSystem cloud(speed);
     PlainLoop plain;
-    std::vector<double> ratios;
+    std::vector<double> ratios, updates, bakes;
     double fastestSystem = 0.0;
     double fastestLoop = 0.0;
     bool systemFirst = true;
-    auto timed = [](auto& what) {
+    auto seconds = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    auto timedLoop = [&] {
         const auto t0 = Clock::now();
-        what.frame();
-        return std::chrono::duration<double>(Clock::now() - t0).count();
+        plain.frame();
+        return seconds(t0, Clock::now());
     };
     for (auto _ : state) {
-        double system, loop;
+        double update, bake, loop;
+        auto timedSystem = [&] {
+            const auto t0 = Clock::now();
+            cloud.update();
+            const auto t1 = Clock::now();
+            cloud.bake();
+            update = seconds(t0, t1);
+            bake = seconds(t1, Clock::now());
+        };
         if (systemFirst) {
-            system = timed(cloud);
-            loop = timed(plain);
+            timedSystem();
+            loop = timedLoop();
         } else {
-            loop = timed(plain);
-            system = timed(cloud);
+            loop = timedLoop();
+            timedSystem();
         }
         systemFirst = !systemFirst;
+        const double system = update + bake;
         ratios.push_back(system / loop);
+        updates.push_back(update / loop);
+        bakes.push_back(bake / loop);
         fastestSystem = ratios.size() == 1 ? system : std::min(fastestSystem, system);
         fastestLoop = ratios.size() == 1 ? loop : std::min(fastestLoop, loop);
     }
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["system_over_plain"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["system_over_plain"] = median(ratios);
+    state.counters["update_over_plain"] = median(updates);
+    state.counters["bake_over_plain"] = median(bakes);
     state.counters["fastest_over_fastest"] = fastestLoop > 0.0 ? fastestSystem / fastestLoop : 0.0;
 }
 void BM_Ratio(benchmark::State& state) { ratio(state, 2.0f); }
