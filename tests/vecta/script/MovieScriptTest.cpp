@@ -107,6 +107,18 @@ TEST_F(MovieScriptTest, TargetPathsAndStandardNames)
     EXPECT_STREQ(rootMember("name").toCStr(), "kid");
 }
 
+TEST_F(MovieScriptTest, ClipsAreTypedAsMovieClips)
+{
+    As2Assembler a;
+    a.pushString("kidType").pushString("kid").op(As2Assembler::kGetVariable).op(As2Assembler::kTypeOf);
+    a.op(As2Assembler::kSetVariable);
+    a.pushString("rootType").pushString("_root").op(As2Assembler::kGetVariable).op(As2Assembler::kTypeOf);
+    a.op(As2Assembler::kSetVariable);
+    withKid(a);
+    EXPECT_STREQ(rootMember("kidType").toCStr(), "movieclip");
+    EXPECT_STREQ(rootMember("rootType").toCStr(), "movieclip");
+}
+
 int s_nativeCalls = 0;
 void menuNative(FunctionCall const& call)
 {

@@ -36,6 +36,7 @@ public:
                            Character* parent, int id);
 
     bool is(int classId) const override { return classId == kClassId || Character::is(classId); }
+    char const* typeOf() const override { return "movieclip"; }
 
     // Children answer by instance name after the clip's own members.
     bool getOwnMember(String const& name, ASValue* out) override;
