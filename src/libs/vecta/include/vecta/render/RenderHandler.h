@@ -9,6 +9,8 @@
 // drawLineStrip, drawBitmap, draw of a recorded cache); masks, blend modes and effects around
 // what they apply to; endDisplay and setContext(null).
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -169,6 +171,11 @@ public:
     float getPixelsPerTwip() const { return mPixelsPerTwip; }
     float getTwipsPerPixel() const { return mTwipsPerPixel; }
 
+    // Bitmaps made by this handler and shared by key (the gradient bitmaps of fill styles with
+    // the same records). Holders keep their own reference; a bitmap nobody holds is gone.
+    BitmapInfo* findSharedBitmap(std::string const& key) const;
+    void addSharedBitmap(std::string const& key, BitmapInfo* bitmap);
+
     bool mPixelAlignment = true;
     // The screen being drawn (set by the movie front end around its draw; 0 otherwise).
     int mCurrentScreen = 0;
@@ -183,6 +190,10 @@ protected:
     float mPixelScale = 1.0f;
     float mPixelsPerTwip = 1.0f;
     float mTwipsPerPixel = 1.0f;
+
+private:
+    std::unordered_map<std::string, weak_ptr<BitmapInfo>> mSharedBitmaps;
+    std::size_t mSharedPruneAt = 64;
 };
 
 void setRenderHandler(RenderHandler* handler);
