@@ -281,6 +281,19 @@ void Player::markRoots()
         mStage->thisAlive();
 }
 
+namespace {
+
+// The heap is walked downwards and each step reads its object: asking for the objects a few
+// steps ahead hides most of the memory latency of a large heap.
+void prefetchAhead(array<smart_ptr<ASObject>> const& heap, int cursor)
+{
+    constexpr int kAhead = 16;
+    if (cursor >= kAhead)
+        __builtin_prefetch(heap[cursor - kAhead].get_ptr());
+}
+
+} // namespace
+
 void Player::clearGarbage(long long)
 {
     array<smart_ptr<ASObject>>& heap = *mHeap;
@@ -288,6 +301,7 @@ void Player::clearGarbage(long long)
         for (; mCursor >= 0; --mCursor) {
             if (mCursor >= heap.size())
                 continue;
+            prefetchAhead(heap, mCursor);
             ASObject* o = heap[mCursor].get_ptr();
             if (!o || o->getMark() >= mCurrentMark)
                 continue;
@@ -314,6 +328,8 @@ void Player::clearGarbage(long long)
             return;
         }
         for (; mCursor >= 0; --mCursor) {
+            if (mCursor < heap.size())
+                prefetchAhead(heap, mCursor);
             if (mCursor < heap.size() && heap[mCursor])
                 heap[mCursor]->clearRefs(mCurrentMark);
         }
