@@ -39,6 +39,11 @@ void RenderHandler::addSharedBitmap(std::string const& key, BitmapInfo* bitmap)
     mSharedBitmaps[key] = bitmap;
 }
 
+boost::intrusive_ptr<lumora::video::ITexture> RenderHandler::getEngineTexture(char const*)
+{
+    return nullptr;
+}
+
 float RenderHandler::cameraDistance(float fieldOfView, int width)
 {
     double const half = static_cast<double>(fieldOfView) * 3.14159265358979323846 * 0.5 / 180.0;

@@ -9,6 +9,7 @@
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/render/BitmapInfo.h"
@@ -161,6 +162,14 @@ BitmapInfo::Params render_handler_lumora::createBitmapInfoParams(
     params.height = texture->getSize().Height;
     params.texture = create<EngineTexture>(texture);
     return params;
+}
+
+boost::intrusive_ptr<lumora::video::ITexture> render_handler_lumora::getEngineTexture(char const* fileName)
+{
+    lumora::video::CTextureManager* textures = mDriver ? mDriver->getTextureManager() : nullptr;
+    if (!textures || !fileName || !*fileName)
+        return nullptr;
+    return textures->getTexture(fileName, fileName);
 }
 
 void render_handler_lumora::reset()

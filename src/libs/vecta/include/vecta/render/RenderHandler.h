@@ -74,6 +74,9 @@ public:
 
     // The parameters of a bitmap that shows an engine texture (format 4), all zero without one.
     virtual BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture);
+    // The engine's texture of an image file (its texture manager loads it), or null; the
+    // default has no engine and finds none.
+    virtual boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName);
     // Once, when the library installs the handler.
     virtual void open() {}
     // The movie is unloaded: what is queued is drawn and no texture of it stays held.

@@ -32,6 +32,7 @@ public:
     ~render_handler_lumora() override;
 
     BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture) override;
+    boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName) override;
     void reset() override;
     void setTarget(BitmapInfo* bitmap) override;
     void setRenderMode(int mode) override { mRenderer.setRenderMode(mode); }
