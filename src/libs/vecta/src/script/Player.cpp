@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vecta/core/Log.h"
+#include "vecta/core/Random.h"
 #include "vecta/core/Timer.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/GenericCharacter.h"
@@ -18,6 +19,8 @@
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/script/ScriptClasses.h"
+#include "vecta/swf/MovieDefImpl.h"
+#include "vecta/swf/MovieLibrary.h"
 #include "vecta/swf/TagLoaders.h"
 #include "vecta/text/EditTextCharacter.h"
 
@@ -64,6 +67,9 @@ Player::Player(PlayerContext* context)
     installScriptClasses(this, mGlobal);
     mStage = create<ASStage>(this);
     mStage->addRef();
+    // Each run starts the shared random sequence at a different place.
+    for (std::uint64_t n = timer::getSysTime() & 0xFF; n > 0; --n)
+        random::nextRandom();
 }
 
 Player::~Player()
@@ -138,14 +144,32 @@ void Player::verboseAction(bool on)
 RefCounted* Player::getCachedMovie(char const* url) const
 {
     smart_ptr<RefCounted> movie;
-    if (!mMovies.get(String(url), &movie))
+    if (!mMovies.get(StringI(url ? url : ""), &movie))
         return nullptr;
     return movie.get_ptr();
 }
 
 void Player::cacheMovie(char const* url, RefCounted* movie)
 {
-    mMovies.set(String(url), smart_ptr<RefCounted>(movie));
+    mMovies.set(StringI(url ? url : ""), smart_ptr<RefCounted>(movie));
+}
+
+smart_ptr<MovieDefImpl> Player::createMovie(char const* path)
+{
+    return vecta::createMovie(this, path);
+}
+
+smart_ptr<Root> Player::loadFile(char const* path)
+{
+    smart_ptr<MovieDefImpl> movie = createMovie(path);
+    if (!movie) {
+        std::fprintf(stderr, "error: can't create a movie from '%s'\n", path ? path : "");
+        return nullptr;
+    }
+    smart_ptr<Root> root(Root::create(this, movie.get_ptr()));
+    if (!root)
+        std::fprintf(stderr, "error: can't create movie instance\n");
+    return root;
 }
 
 } // namespace vecta
