@@ -1,4 +1,5 @@
 #include "vecta/front/ZirazuZI.h"
+#include "vecta/text/EditTextCharacter.h"
 
 #include <cstdint>
 #include <cstring>
@@ -219,6 +220,8 @@ void ZirazuZI::traceHierarchy(Character* character, int flags, int depth)
         DisplayList& list = clip->getDisplayList();
         for (int i = 0; i < list.size(); ++i)
             traceHierarchy(list.get(i), flags, depth + 1);
+    } else if (auto* text = castTo<EditTextCharacter>(c)) {
+        logMsg("%s edit: '%s' text='%s' @ 0x%x\n", prefix, name, text->getText().c_str(), address);
     } else {
         logMsg("%s ch: '%s' @ 0x%x\n", prefix, name, address);
     }
