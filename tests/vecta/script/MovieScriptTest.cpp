@@ -4,6 +4,7 @@
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
 #include "vecta/display/ButtonCharacterInstance.h"
+#include "vecta/display/CharacterHandle.h"
 #include "vecta/script/ASFunction.h"
 
 using namespace vecta;
@@ -265,6 +266,33 @@ TEST_F(MovieScriptTest, AMovieLoadedIntoTheRootReplacesIt)
     EXPECT_TRUE(rootMember("loaded").toBool());
     step();
     EXPECT_EQ(host.errorCount(), 1);
+}
+
+TEST_F(MovieScriptTest, HandlesLoadMoviesIntoTheirCharacter)
+{
+    As2Assembler child;
+    child.pushString("loaded").pushBool(true).op(As2Assembler::kSetVariable).op(As2Assembler::kStop);
+    Bytes childMovie = actionMovie(child.finish());
+    {
+        std::ofstream out(dir / "child.swf", std::ios::binary);
+        out.write(reinterpret_cast<char const*>(childMovie.data()), static_cast<std::streamsize>(childMovie.size()));
+    }
+    As2Assembler a;
+    a.op(As2Assembler::kStop);
+    withKid(a);
+    SpriteInstance* before = kid();
+    ASSERT_NE(before, nullptr);
+    CharacterHandle(before).loadMovie("child.swf");
+    SpriteInstance* loaded = kid();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, before);
+    EXPECT_EQ(loaded->getDepth(), 1);
+    step();
+    ASValue v;
+    loaded->getMember("loaded", &v);
+    EXPECT_TRUE(v.toBool());
+    CharacterHandle().loadMovie("child.swf"); // an empty handle loads nothing
+    EXPECT_EQ(host.errorCount(), 0);
 }
 
 TEST_F(MovieScriptTest, DragsStartWithTheirConstraint)

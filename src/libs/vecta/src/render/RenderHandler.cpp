@@ -9,6 +9,17 @@
 namespace vecta {
 namespace {
 RenderHandler* s_render_handler = nullptr;
+Rect s_mask_bound;
+} // namespace
+
+void render::setMaskBound(Rect const& bound)
+{
+    s_mask_bound = bound;
+}
+
+Rect const& render::getMaskBound()
+{
+    return s_mask_bound;
 }
 
 BitmapInfo* RenderHandler::createBitmapInfo(int, int, int, Image* image)

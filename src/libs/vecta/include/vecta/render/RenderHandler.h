@@ -202,6 +202,12 @@ private:
 void setRenderHandler(RenderHandler* handler);
 RenderHandler* getRenderHandler();
 
+namespace render {
+// The bound of the mask being drawn, kept for whoever asks for it.
+void setMaskBound(Rect const& bound);
+Rect const& getMaskBound();
+} // namespace render
+
 // A distinct, opaque colour per batch number (low byte red), for debug drawing.
 std::uint32_t getBatchColor(int n);
 
