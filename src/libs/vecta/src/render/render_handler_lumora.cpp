@@ -172,6 +172,13 @@ boost::intrusive_ptr<lumora::video::ITexture> render_handler_lumora::getEngineTe
     return textures->getTexture(fileName, fileName);
 }
 
+void render_handler_lumora::layout(BitmapInfo* bitmap)
+{
+    // A host's engine texture is the driver's to upload.
+    if (mGL && bitmap && !bitmap->getTexture())
+        BitmapInfoImpl::layout(bitmap, mGL);
+}
+
 void render_handler_lumora::reset()
 {
     mRenderer.flush();

@@ -61,6 +61,10 @@ public:
     // What the renderer made of the bitmap (its engine texture), released with the bitmap.
     RefCounted* getRendererData() const { return mRendererData.get_ptr(); }
     void setRendererData(RefCounted* data) { mRendererData = data; }
+    // Whether the renderer holds a texture made of the bitmap; unlayout lets it go (it is made
+    // again when next drawn).
+    bool isLayout() const { return mRendererData.get_ptr() != nullptr; }
+    void unlayout() { mRendererData = nullptr; }
 
     ~BitmapInfo() override;
 

@@ -77,6 +77,8 @@ public:
     // The engine's texture of an image file (its texture manager loads it), or null; the
     // default has no engine and finds none.
     virtual boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName);
+    // Makes the bitmap's texture now rather than at its first draw; the default has none.
+    virtual void layout(BitmapInfo* /*bitmap*/) {}
     // Once, when the library installs the handler.
     virtual void open() {}
     // The movie is unloaded: what is queued is drawn and no texture of it stays held.

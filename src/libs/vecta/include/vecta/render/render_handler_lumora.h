@@ -33,6 +33,7 @@ public:
 
     BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture) override;
     boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName) override;
+    void layout(BitmapInfo* bitmap) override;
     void reset() override;
     void setTarget(BitmapInfo* bitmap) override;
     void setRenderMode(int mode) override { mRenderer.setRenderMode(mode); }
