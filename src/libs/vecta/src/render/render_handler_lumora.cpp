@@ -317,9 +317,7 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
         if (texture && mDriver && mDriver->setTexture(0, texture, lumora::video::ETT_2D) && texture->getGLName()) {
             mRenderer.setTexture(texture->getGLName(), false);
             mGL->BindTexture(GL_TEXTURE_2D, texture->getGLName());
-            GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            setSampling(bitmap, repeat);
             return true;
         }
     }
@@ -330,10 +328,24 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
     }
     mRenderer.setTexture(impl->getName(), impl->isAlpha(), bitmap);
     mGL->BindTexture(GL_TEXTURE_2D, impl->getName());
+    setSampling(bitmap, repeat);
+    return true;
+}
+
+void render_handler_lumora::setSampling(BitmapInfo const* bitmap, bool repeat)
+{
     GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    return true;
+    // The bitmaps' textures have no mip-maps: a mip-map mode samples as its level filter.
+    auto filter = [](BitmapInfo::FilterMode mode) {
+        return static_cast<GLint>(mode == BitmapInfo::kFilterLinear || mode == BitmapInfo::kFilterLinearMipmapNearest ||
+                                          mode == BitmapInfo::kFilterLinearMipmapLinear
+                                      ? GL_LINEAR
+                                      : GL_NEAREST);
+    };
+    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(bitmap->getMinFilter()));
+    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(bitmap->getMagFilter()));
 }
 
 void render_handler_lumora::drawMeshStrip(float const* coords, int vertexCount)

@@ -97,6 +97,8 @@ private:
     void placeVertices(float const* coords, int n, Color const& color);
     void drawMesh(int primitive, float const* coords, EdgeAA const* aa, int n, unsigned short const* indices, int m);
     // Binds the bitmap's texture as the batch texture with the wrap mode; false without one.
+    // Wrap and filters of the bound texture, from the bitmap.
+    void setSampling(BitmapInfo const* bitmap, bool repeat);
     bool useBitmap(BitmapInfo* bitmap, bool repeat);
     void setStyleColorTransform(Style& style);
     void applyViewport(int x, int y, int w, int h);
