@@ -31,6 +31,18 @@ TEST_F(RenderHandlerTest, CameraOfNinetyDegreesStandsTheFrameWidthAway)
     EXPECT_FALSE(h.hasTransform()) << "a new camera empties the transform stack";
 }
 
+TEST_F(RenderHandlerTest, TheMaskBoundIsKeptAsGiven)
+{
+    vecta::Rect const bound{-20, 400, 60, 800};
+    render::setMaskBound(bound);
+    Rect const& kept = render::getMaskBound();
+    EXPECT_EQ(kept.x_min, -20);
+    EXPECT_EQ(kept.x_max, 400);
+    EXPECT_EQ(kept.y_min, 60);
+    EXPECT_EQ(kept.y_max, 800);
+    render::setMaskBound(Rect{});
+}
+
 TEST_F(RenderHandlerTest, CompositeTransformIsTheTopOrIdentity)
 {
     BareHandler h;

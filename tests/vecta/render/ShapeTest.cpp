@@ -261,7 +261,8 @@ TEST_F(ShapeTest, GradientSamplesAndBitmaps)
     Color mid = lin.sampleGradient(128);
     EXPECT_EQ(mid.r, 127); // 255 - 128/255 * 255 + 0.5, truncated
     EXPECT_EQ(mid.b, 128);
-    ASSERT_TRUE(lin.gradientBitmap);
+    EXPECT_FALSE(lin.gradientBitmap) << "nothing is drawn while loading";
+    ASSERT_TRUE(lin.getGradientBitmap());
     EXPECT_EQ(lin.gradientBitmap->getWidth(), 256);
     // The gradient matrix takes shape twips 0..1000 onto columns 0..256.
     Point p0 = lin.gradientMatrix.transform(Point(0, 0));
@@ -269,13 +270,63 @@ TEST_F(ShapeTest, GradientSamplesAndBitmaps)
     EXPECT_NEAR(p0.x, 0.0f, 0.5f);
     EXPECT_NEAR(p1.x, 256.0f, 0.5f);
     FillStyle const& rad = s->fillStyles[1];
-    ASSERT_TRUE(rad.gradientBitmap);
+    ASSERT_TRUE(rad.getGradientBitmap());
     Image const& img = rad.gradientBitmap->getImage();
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.pixels[0], 0) << "a corner takes the last stop";
     Point c = rad.gradientMatrix.transform(Point(500, 500));
     EXPECT_NEAR(c.x, 32.0f, 0.1f);
     EXPECT_NEAR(c.y, 32.0f, 0.1f);
+}
+
+class GradientCountingHandler : public RenderHandler {
+public:
+    void drawBitmap(Matrix const&, BitmapInfo*, Rect const&, Rect const&, Color) override {}
+    bool isVisible(Rect const&) override { return true; }
+    BitmapInfo* createBitmapInfo(int kind, int width, int height, Image* image) override
+    {
+        ++made;
+        return RenderHandler::createBitmapInfo(kind, width, height, image);
+    }
+    void fillStyleBitmap(int, BitmapInfo* bitmap, Matrix const&, BitmapWrapMode) override { drawn.push_back(bitmap); }
+    int made = 0;
+    std::vector<BitmapInfo*> drawn;
+};
+
+// Four styles of two distinct gradients: two bitmaps, made on the first draw, not at load.
+TEST_F(ShapeTest, EqualGradientsShareOneBitmapMadeWhenFirstDrawn)
+{
+    GradientCountingHandler handler;
+    setRenderHandler(&handler);
+    sw::ShapeBuilder b(32);
+    auto redBlue = sw::linearGradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, 0, 1000);
+    auto other = sw::linearGradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 254, 255}}}, 0, 1000);
+    b.addFill(redBlue);
+    b.addFill(other);
+    b.addFill(sw::linearGradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, 50, 2000));
+    b.addFill(other);
+    smart_ptr<ShapeCharacterDef> s = readShape(b);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->fillStyles.size(), 4);
+    EXPECT_EQ(handler.made, 0);
+    for (int i = 0; i < 4; ++i)
+        s->fillStyles[i].apply(0, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        s->fillStyles[i].apply(1, 0.0f);
+    EXPECT_EQ(handler.made, 2);
+    ASSERT_EQ(handler.drawn.size(), 8u);
+    EXPECT_EQ(handler.drawn[0], handler.drawn[2]);
+    EXPECT_EQ(handler.drawn[1], handler.drawn[3]);
+    EXPECT_NE(handler.drawn[0], handler.drawn[1]);
+    // Once every holder has let go, the same gradient is made again.
+    s = nullptr;
+    handler.drawn.clear();
+    smart_ptr<ShapeCharacterDef> again = readShape(b);
+    ASSERT_TRUE(again);
+    again->fillStyles[0].apply(0, 0.0f);
+    EXPECT_EQ(handler.made, 3);
+    again = nullptr;
+    setRenderHandler(nullptr);
 }
 
 TEST_F(ShapeTest, EqualRatiosTakeTheEarlierColour)

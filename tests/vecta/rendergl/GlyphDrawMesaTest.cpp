@@ -168,3 +168,39 @@ TEST_F(GlyphDrawMesa, TheHandlerHoldsNoBitmapPastItsFrame)
 }
 
 } // namespace
+
+#include "vecta/render/ImageBase.h"
+
+namespace {
+
+// A red and a green texel stretched over 200 pixels: linear magnification blends them across
+// the middle, nearest keeps each half one colour.
+TEST_F(GlyphDrawMesa, BitmapsSampleWithTheirFilters)
+{
+    vecta::ImageRGBA twoTexels(2, 1);
+    twoTexels.set_pixel(0, 0, 255, 0, 0, 255);
+    twoTexels.set_pixel(1, 0, 0, 255, 0, 255);
+    vecta::smart_ptr<vecta::BitmapInfo> bitmap = vecta::render::createBitmapInfoRGBA(&twoTexels);
+    EXPECT_EQ(bitmap->getMagFilter(), vecta::BitmapInfo::kFilterLinear);
+    vecta::Matrix m;
+    m.m02 = 100 * 20;
+    m.m12 = 100 * 20;
+    auto drawn = [&](int x) {
+        begin();
+        handler->drawBitmap(m, bitmap.get_ptr(), vecta::Rect{0, 200 * 20, 0, 20 * 20}, vecta::Rect{0, 1, 0, 1},
+                            vecta::Color(255, 255, 255));
+        end();
+        return at(x, 110);
+    };
+    // The quad spans x 100..300: x 160 lies at u 0.3, x 240 at u 0.7 (texel centres 0.25, 0.75).
+    vectatest::Rgb const linear = drawn(240);
+    EXPECT_GT(linear[0], 10) << "some red blended in";
+    EXPECT_GT(linear[1], 200);
+    EXPECT_GT(drawn(160)[1], 10) << "some green blended in";
+    bitmap->setMagFilter(vecta::BitmapInfo::kFilterNearest);
+    bitmap->setMinFilter(vecta::BitmapInfo::kFilterNearestMipmapNearest);
+    EXPECT_TRUE(near(drawn(240), {0, 255, 0}, 2));
+    EXPECT_TRUE(near(drawn(160), {255, 0, 0}, 2));
+}
+
+} // namespace

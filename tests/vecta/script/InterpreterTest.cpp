@@ -621,6 +621,58 @@ TEST_F(InterpreterTest, ExtendsLinksPrototypesAndIgnoresNonObjects)
     EXPECT_TRUE(top().toBool());
 }
 
+// function A() {}  function B() {}  B.prototype = new A();  x = new A();  y = new B();
+// then each row: value instanceof constructor.
+TEST_F(InterpreterTest, InstanceOfFollowsScriptConstructorsAndBuiltIns)
+{
+    As2Assembler a;
+    a.defineFunction2("A", 1, 0, {}).endFunction();
+    a.defineFunction("B", {}).endFunction();
+    a.pushString("B").op(As2Assembler::kGetVariable).pushString("prototype");
+    a.push({PushItem::int32(0), PushItem::string("A")}).op(As2Assembler::kNewObject).op(As2Assembler::kSetMember);
+    a.pushString("x").push({PushItem::int32(0), PushItem::string("A")}).op(As2Assembler::kNewObject);
+    a.op(As2Assembler::kSetVariable);
+    a.pushString("y").push({PushItem::int32(0), PushItem::string("B")}).op(As2Assembler::kNewObject);
+    a.op(As2Assembler::kSetVariable);
+    struct Case {
+        PushItem value;
+        bool variable;
+        char const* ctor;
+        bool expected;
+    };
+    Case const cases[] = {
+        {PushItem::string("x"), true, "A", true},
+        {PushItem::string("x"), true, "Object", true},
+        {PushItem::string("x"), true, "B", false},
+        {PushItem::string("y"), true, "B", true},
+        {PushItem::string("y"), true, "A", true},
+        {PushItem::string("y"), true, "Object", false}, // its prototype records A, ending the chain
+        {PushItem::string("y"), true, "Number", false},
+        {PushItem::int32(5), false, "Number", true},
+        {PushItem::int32(5), false, "Object", true},
+        {PushItem::int32(5), false, "String", false},
+        {PushItem::string("s"), false, "String", true},
+        {PushItem::string("s"), false, "Number", false},
+        {PushItem::boolean(true), false, "Boolean", true},
+        {PushItem::boolean(true), false, "Object", true},
+        {PushItem::boolean(true), false, "A", false},
+        {PushItem::undefined(), false, "Object", false},
+    };
+    for (Case const& c : cases) {
+        a.push({c.value});
+        if (c.variable)
+            a.op(As2Assembler::kGetVariable);
+        a.pushString(c.ctor).op(As2Assembler::kGetVariable).op(As2Assembler::kInstanceOf);
+    }
+    run(a);
+    int const n = static_cast<int>(sizeof cases / sizeof cases[0]);
+    ASSERT_EQ(depth(), n);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i);
+        EXPECT_EQ(top(n - 1 - i).toBool(), cases[i].expected);
+    }
+}
+
 TEST_F(InterpreterTest, EnumerationPushesNamesAfterANull)
 {
     As2Assembler a;

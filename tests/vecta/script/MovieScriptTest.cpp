@@ -4,6 +4,7 @@
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
 #include "vecta/display/ButtonCharacterInstance.h"
+#include "vecta/display/CharacterHandle.h"
 #include "vecta/script/ASFunction.h"
 
 using namespace vecta;
@@ -105,6 +106,18 @@ TEST_F(MovieScriptTest, TargetPathsAndStandardNames)
     EXPECT_EQ(rootMember("viaSlash").toNumber(), 3);
     EXPECT_TRUE(rootMember("parentIsRoot").toBool());
     EXPECT_STREQ(rootMember("name").toCStr(), "kid");
+}
+
+TEST_F(MovieScriptTest, ClipsAreTypedAsMovieClips)
+{
+    As2Assembler a;
+    a.pushString("kidType").pushString("kid").op(As2Assembler::kGetVariable).op(As2Assembler::kTypeOf);
+    a.op(As2Assembler::kSetVariable);
+    a.pushString("rootType").pushString("_root").op(As2Assembler::kGetVariable).op(As2Assembler::kTypeOf);
+    a.op(As2Assembler::kSetVariable);
+    withKid(a);
+    EXPECT_STREQ(rootMember("kidType").toCStr(), "movieclip");
+    EXPECT_STREQ(rootMember("rootType").toCStr(), "movieclip");
 }
 
 int s_nativeCalls = 0;
@@ -210,7 +223,6 @@ TEST_F(MovieScriptTest, MoviesLoadIntoClipsFromTheMoviesFolder)
     a.getUrl("child.swf", "kid");
     a.getUrl("../child.swf", "kid");
     a.getUrl("picture.jpg", "kid");
-    a.getUrl("child.swf", "");
     withKid(a);
     SpriteInstance* loaded = kid();
     ASSERT_NE(loaded, nullptr);
@@ -219,14 +231,68 @@ TEST_F(MovieScriptTest, MoviesLoadIntoClipsFromTheMoviesFolder)
     ASValue v;
     loaded->getMember("loaded", &v);
     EXPECT_TRUE(v.toBool());
-    std::vector<std::string> expected = {"refusing to load '../child.swf'", "not linked to jpeglib",
-                                         "character can't replace _root"};
+    std::vector<std::string> expected = {"refusing to load '../child.swf'", "not linked to jpeglib"};
     for (auto const& text : expected) {
         bool found = false;
         for (auto const& l : host.lines)
             found = found || l.text.find(text) != std::string::npos;
         EXPECT_TRUE(found) << text;
     }
+}
+
+// A movie loaded into the root takes the root's place: the old movie's clips are gone and the
+// new one plays from its first frame. An image cannot take the root's place.
+TEST_F(MovieScriptTest, AMovieLoadedIntoTheRootReplacesIt)
+{
+    As2Assembler child;
+    child.pushString("loaded").pushBool(true).op(As2Assembler::kSetVariable).op(As2Assembler::kStop);
+    Bytes childMovie = actionMovie(child.finish());
+    {
+        std::ofstream out(dir / "child.swf", std::ios::binary);
+        out.write(reinterpret_cast<char const*>(childMovie.data()), static_cast<std::streamsize>(childMovie.size()));
+    }
+    As2Assembler a;
+    a.op(As2Assembler::kStop);
+    a.getUrl("picture.png", "");
+    a.getUrl("child.swf", "_root");
+    withKid(a);
+    EXPECT_TRUE(logged("character can't replace _root\n"));
+    ASSERT_NE(clip(), nullptr);
+    EXPECT_NE(clip()->getMovieDefinition(), movie.get_ptr());
+    EXPECT_NE(root->getMovieDefinition(), movie.get_ptr());
+    EXPECT_EQ(clip()->getDisplayList().get_character_by_name("kid"), nullptr);
+    EXPECT_EQ(player->getRoot(), root.get_ptr());
+    step();
+    EXPECT_TRUE(rootMember("loaded").toBool());
+    step();
+    EXPECT_EQ(host.errorCount(), 1);
+}
+
+TEST_F(MovieScriptTest, HandlesLoadMoviesIntoTheirCharacter)
+{
+    As2Assembler child;
+    child.pushString("loaded").pushBool(true).op(As2Assembler::kSetVariable).op(As2Assembler::kStop);
+    Bytes childMovie = actionMovie(child.finish());
+    {
+        std::ofstream out(dir / "child.swf", std::ios::binary);
+        out.write(reinterpret_cast<char const*>(childMovie.data()), static_cast<std::streamsize>(childMovie.size()));
+    }
+    As2Assembler a;
+    a.op(As2Assembler::kStop);
+    withKid(a);
+    SpriteInstance* before = kid();
+    ASSERT_NE(before, nullptr);
+    CharacterHandle(before).loadMovie("child.swf");
+    SpriteInstance* loaded = kid();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, before);
+    EXPECT_EQ(loaded->getDepth(), 1);
+    step();
+    ASValue v;
+    loaded->getMember("loaded", &v);
+    EXPECT_TRUE(v.toBool());
+    CharacterHandle().loadMovie("child.swf"); // an empty handle loads nothing
+    EXPECT_EQ(host.errorCount(), 0);
 }
 
 TEST_F(MovieScriptTest, DragsStartWithTheirConstraint)

@@ -41,7 +41,8 @@ TEST_F(PlayerTest, LibraryKeepsMoviesByUrl)
     player->cacheMovie("a.swf", movie);
     EXPECT_EQ(player->getCachedMovie("a.swf"), movie);
     EXPECT_EQ(movie->getRefCount(), 1);
-    EXPECT_EQ(player->getCachedMovie("A.swf"), nullptr);
+    EXPECT_EQ(player->getCachedMovie("A.SWF"), movie) << "names are compared without case";
+    EXPECT_EQ(player->getCachedMovie("b.swf"), nullptr);
 }
 
 // Action records up to the end action; a record's length never carries reading past its tag.

@@ -110,7 +110,7 @@ TEST_F(StringArrayTest, TextParsersTakeOnlyWholeTexts)
     };
     Case cases[] = {
         {"3.5", true, 3.5},  {"  3.5", true, 3.5}, {"3.5 ", false, 0}, {"", false, 0}, {"3,5", false, 0},
-        {"-1e3", true, -1000}, {"0x10", false, 0},
+        {"-1e3", true, -1000}, {"0x10", true, 16},
     };
     for (Case const& c : cases) {
         double d = 0;

@@ -45,7 +45,7 @@ TEST_F(ValueTest, ConversionsFollowTheTable)
         {ASValue(""), "", kNaN, false, "string"},
         {ASValue("0"), "0", 0, true, "string"},
         {ASValue("false"), "false", kNaN, true, "string"},
-        {ASValue("0x10"), "0x10", kNaN, true, "string"},
+        {ASValue("0x10"), "0x10", 16, true, "string"},
         {ASValue(plain), "[object Object]", kNaN, true, "object"},
     };
     for (Case const& c : cases) {
@@ -201,6 +201,35 @@ TEST_F(ValueTest, WideTextsBecomeUtf8)
     std::uint32_t utf32[] = {0x48, 0xE9, 0x20AC, 0};
     EXPECT_STREQ(ASValue(utf16).toCStr(), "H\xC3\xA9\xE2\x82\xAC");
     EXPECT_STREQ(ASValue(utf32).toCStr(), "H\xC3\xA9\xE2\x82\xAC");
+}
+
+// Texts read as the C library's strtod reads them, and only when the whole text is used.
+TEST_F(ValueTest, TextsParseAsStrtodDoes)
+{
+    struct Case {
+        char const* text;
+        bool ok;
+        double value;
+    };
+    Case const cases[] = {
+        {"0x1F", true, 31},  {"0X10", true, 16},  {" -0x10", true, -16}, {"+0x8", true, 8},
+        {"0x1p4", true, 16}, {"0x.8", true, 0.5}, {"0x", false, 0},      {"0xG", false, 0},
+        {"0x-5", false, 0},  {"0x1F ", false, 0}, {"1e3", true, 1000},   {"-2.5", true, -2.5},
+        {".5", true, 0.5},   {"inf", true, kInf}, {"-Infinity", true, -kInf}, {"+-1", false, 0},
+        {"", false, 0},      {"  ", false, 0},    {"1.5.2", false, 0},   {"\t7", true, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.text);
+        double d = -1;
+        EXPECT_EQ(parseNumber(c.text, &d), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(d, c.value);
+        }
+    }
+    double nan = 0;
+    EXPECT_TRUE(parseNumber("nan", &nan));
+    EXPECT_TRUE(std::isnan(nan));
+    EXPECT_EQ(ASValue("0x10").toNumber() * 1, 16);
 }
 
 TEST_F(ValueTest, PrimitivesAreInstancesOfObjectOnly)

@@ -6,6 +6,8 @@
 #include "MovieFixture.h"
 #include "swfwriter/AbcWriter.h"
 #include "vecta/core/CastTo.h"
+#include "vecta/display/Root.h"
+#include "vecta/script/Player.h"
 #include "vecta/swf/MovieLibrary.h"
 #include "vecta/swf/SpriteDefinition.h"
 #include "vecta/text/Font.h"
@@ -110,6 +112,40 @@ TEST_F(DictionaryTest, ImportTakesTheDefinitionsAnotherMovieExports)
     EXPECT_EQ(host.lines.size(), 0u);
     // The library kept the source: loading it again gives the same definition.
     EXPECT_EQ(createMovie(player.get_ptr(), "lib.swf"), lib);
+}
+
+// The player's library: one file under two spellings is read once; what cannot be read is
+// logged and gives nothing; loadFile makes a root of the movie.
+TEST_F(DictionaryTest, PlayersCreateMoviesOnceAndSayWhyNot)
+{
+    writeMovie("Menu.swf", concat({shape(1), endTag()}));
+    int opens = 0;
+    auto opener = host.fileOpener;
+    host.fileOpener = [&](char const* path, char const* mode) {
+        ++opens;
+        return opener(path, mode);
+    };
+    smart_ptr<MovieDefImpl> first = player->createMovie("Menu.swf");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(player->createMovie("menu.SWF"), first);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(host.errorCount(), 0);
+
+    EXPECT_FALSE(player->createMovie("missing.swf"));
+    EXPECT_TRUE(logged("error: file opener can't open 'missing.swf'\n"));
+
+    smart_ptr<Root> root = player->loadFile("MENU.swf");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getMovieDefinition(), first.get_ptr());
+    EXPECT_NE(root->getRootMovie(), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(player->loadFile("missing.swf"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: can't create a movie from 'missing.swf'\n");
+    root = nullptr;
+
+    vecta::setHostInterface(nullptr);
+    EXPECT_FALSE(player->createMovie("other.swf"));
+    vecta::setHostInterface(&host);
 }
 
 TEST_F(DictionaryTest, ImportRetriesInTheWorkingFolder)

@@ -10,6 +10,7 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/core/MemBuf.h"
 #include "vecta/swf/File.h"
+#include "vecta/swf/Stream.h"
 #include "support/TempDir.h"
 #include "vnf/io/FileStream.h"
 #include "vnf/io/Fs.h"
@@ -235,6 +236,59 @@ TEST_F(FileTest, InflaterReadsSeeksAndRestarts)
     EXPECT_EQ(f->seekToEnd(), 20000);
     EXPECT_EQ(host.errorCount(), 0);
     destroy(f);
+}
+
+// The stream reads ahead of its position; positions, seeks, tag ends and readers that take
+// bytes from the input directly still see every byte in its place.
+TEST_F(FileTest, StreamReadAheadKeepsEveryPositionExact)
+{
+    std::vector<unsigned char> data = pattern(40000);
+    swfwriter::Bytes z = compressPattern(40000);
+    File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+    File* f = zlib_adapter::make_inflater(&inner);
+    {
+        Stream in(f, true);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(in.readU8(), data[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(in.getPosition(), 5);
+        File* direct = in.getInput();
+        EXPECT_EQ(direct->tell(), 5);
+        unsigned char three[3];
+        EXPECT_EQ(direct->read(three, 3), 3);
+        EXPECT_EQ(three[0], data[5]);
+        EXPECT_EQ(three[2], data[7]);
+        EXPECT_EQ(in.readU8(), data[8]);
+        in.setPosition(100);
+        EXPECT_EQ(in.readU16(), data[100] | data[101] << 8);
+        // Byte by byte over several refills of the inflater, then back a little.
+        for (int i = 102; i < 33000; ++i) {
+            ASSERT_EQ(in.readU8(), data[static_cast<std::size_t>(i)]) << i;
+        }
+        in.setPosition(32990);
+        EXPECT_EQ(in.readU8(), data[32990]);
+        EXPECT_EQ(in.getInput()->tell(), 32991);
+        EXPECT_EQ(in.getInput()->read(three, 1), 1);
+        EXPECT_EQ(three[0], data[32991]);
+        EXPECT_EQ(in.readU8(), data[32992]);
+        EXPECT_FALSE(in.hasEnded());
+    }
+    destroy(f);
+    // Tags: closing one moves to its end whatever was read ahead; a short body reads zeros.
+    unsigned char tags[] = {0x44, 0x00, 'a', 'b', 'c', 'd', 0x82, 0x00, 'e', 'f', 0xC3, 0x00, 'g'};
+    File memory(File::memory_buffer, sizeof tags, tags);
+    Stream in(&memory, false);
+    EXPECT_EQ(in.openTag(), 1);
+    EXPECT_EQ(in.readU8(), 'a');
+    in.closeTag();
+    EXPECT_EQ(in.getPosition(), 6);
+    EXPECT_EQ(in.openTag(), 2);
+    EXPECT_EQ(in.getTagEndPosition(), 10);
+    EXPECT_EQ(in.readU16(), 'e' | 'f' << 8);
+    in.closeTag();
+    EXPECT_EQ(in.openTag(), 3);
+    EXPECT_EQ(in.readU16(), 'g');
+    EXPECT_TRUE(in.hasEnded());
+    EXPECT_EQ(host.errorCount(), 1);
 }
 
 TEST_F(FileTest, InflaterCloseLeavesTheInnerFileAfterTheCompressedBytes)

@@ -42,8 +42,10 @@ TEST_F(TagTableTest, EveryRegisteredCodeReachesItsLoader)
         for (auto const& [code, loader] : s_original)
             EXPECT_EQ(s_calls[code], code == 0 ? 2 : 1) << "code " << code; // End also ends the sprite
         EXPECT_EQ(movie->getLoadedBytes(), movie->getFileBytes());
-        // The only messages: the three JPEG placeholders and the absent import.
-        EXPECT_EQ(host.errorCount(), 4);
+        // The only messages: the three JPEG placeholders and the absent import (its file, then
+        // the import).
+        EXPECT_EQ(host.errorCount(), 5);
+        EXPECT_TRUE(logged("error: file opener can't open 'absent.swf'\n"));
         EXPECT_TRUE(logged("can't import movie from url absent.swf\n"));
     }
 }

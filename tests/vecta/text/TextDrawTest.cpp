@@ -358,6 +358,26 @@ TEST_F(TextDrawTest, BufferedTextIsDrawnAfterTheMovieUnderItsTransform)
     root = nullptr;
 }
 
+// formatText and formatHtml format printf-style through one buffer of 8,192 bytes; a longer
+// text is cut, never written past it.
+TEST_F(TextDrawTest, HandlesFormatTextsThroughTheSharedBuffer)
+{
+    vecta::EditTextCharacter* f = deviceField("");
+    vecta::CharacterHandle handle(f);
+    handle.formatText("%d kills, %s", 12, "won");
+    EXPECT_STREQ(handle.getText().c_str(), "12 kills, won");
+    EXPECT_FALSE(f->isHtml());
+    handle.formatHtml("<b>%03d</b>", 7);
+    EXPECT_TRUE(f->isHtml());
+    std::string const longText(10000, 'a');
+    handle.formatText("%s", longText.c_str());
+    EXPECT_GT(handle.getText().length(), 0);
+    EXPECT_LE(handle.getText().length(), 8191);
+    vecta::CharacterHandle empty;
+    empty.formatText("%d", 1); // no character: nothing happens
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
 TEST_F(TextDrawTest, HandlesSetTextAndPreloadGlyphs)
 {
     vecta::EditTextCharacter* f = deviceField("");

@@ -1,6 +1,8 @@
 #include "vecta/display/CharacterHandle.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/front/ZirazuZI.h"
@@ -92,6 +94,48 @@ void CharacterHandle::setHtml(char const* html)
 {
     if (auto* field = castTo<EditTextCharacter>(getCharacter()))
         field->setTextValue(html ? html : "", true);
+}
+
+namespace {
+
+char s_formatBuffer[8192];
+
+char const* formatShared(char const* format, va_list args)
+{
+    std::vsnprintf(s_formatBuffer, sizeof s_formatBuffer, format ? format : "", args);
+    return s_formatBuffer;
+}
+
+} // namespace
+
+void CharacterHandle::formatText(char const* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char const* text = formatShared(format, args);
+    va_end(args);
+    setText(text);
+}
+
+void CharacterHandle::formatHtml(char const* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char const* html = formatShared(format, args);
+    va_end(args);
+    setHtml(html);
+}
+
+void CharacterHandle::loadMovie(char const* url)
+{
+    Character* c = getCharacter();
+    Player* player = c ? c->getPlayer() : nullptr;
+    if (!player || !url)
+        return;
+    smart_ptr<Character> keep(c);
+    ASEnvironment env(player);
+    env.setTarget(c);
+    env.loadFile(url, ASValue(static_cast<ASObject*>(c)));
 }
 
 String CharacterHandle::getText() const

@@ -1,5 +1,7 @@
 #include "vecta/display/DisplayList.h"
 
+#include <cstdio>
+
 #include "vecta/core/Log.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
@@ -373,6 +375,22 @@ void DisplayList::updateWorldCxForm()
 {
     for (auto& e : mEntries)
         e->updateWorldCxForm();
+}
+
+void DisplayList::dump(String& indent) const
+{
+    String const outer = indent;
+    indent = stringPrintf("%s  ", outer.c_str());
+    char const* in = indent.c_str();
+    std::printf("%s*** displaylist ***\n", in);
+    for (int i = 0; i < size(); ++i) {
+        Character const* c = get(i);
+        if (c && c->getName().length() > 0)
+            std::printf("%s%s\n", in, c->getName().c_str());
+        else
+            std::printf("%s<noname>\n", in);
+    }
+    indent = outer;
 }
 
 } // namespace vecta

@@ -47,6 +47,23 @@ Root* Root::create(Player* player, MovieDefImpl* definition)
     return root;
 }
 
+Character* Root::replaceMovie(MovieDefImpl* definition)
+{
+    if (!definition)
+        return nullptr;
+    mDefinition = definition;
+    float const rate = definition->getFrameRate();
+    mFrameInterval = rate > 0.0f ? 1.0f / rate : 1.0f;
+    mFirstFrameDone = false;
+    smart_ptr<SpriteInstance> clip(vecta::create<SpriteInstance>(mPlayer.get_ptr(), definition, this, nullptr, -1));
+    mReplacedMovie = mRootMovie;
+    mRootMovie = clip.get_ptr();
+    if (Player* player = mPlayer.get_ptr())
+        player->setRoot(this);
+    clip->executeFrameTags(0, false);
+    return clip.get_ptr();
+}
+
 SpriteInstance* Root::getRootClip() const
 {
     return castTo<SpriteInstance>(mRootMovie.get_ptr());
@@ -128,6 +145,7 @@ void Root::setFlashVars(String const& text)
 
 void Root::advance(float seconds, bool catchUp)
 {
+    mReplacedMovie = nullptr;
     mAdvanceListeners.advance(seconds);
     if (Player* p = mPlayer.get_ptr())
         mConnections.update(p);

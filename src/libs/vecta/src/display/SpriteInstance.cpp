@@ -1199,4 +1199,15 @@ Character* SpriteInstance::getTopmostMouseEntity(float x, float y)
     return stopped ? stopped : last;
 }
 
+void SpriteInstance::dump(String& indent)
+{
+    String const outer = indent;
+    indent = stringPrintf("%s  ", outer.c_str());
+    // glibc's %p already writes the 0x.
+    std::printf("%s*** movieclip %p ***\n", indent.c_str(), static_cast<void*>(this));
+    ASObject::dump(indent);
+    mDisplayList.dump(indent);
+    indent = outer;
+}
+
 } // namespace vecta

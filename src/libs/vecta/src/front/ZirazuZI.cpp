@@ -7,11 +7,21 @@
 
 #include "vecta/core/Log.h"
 #include "vecta/display/SpriteInstance.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/render/EngineTexture.h"
 #include "vecta/render/RenderHandler.h"
+#include "vecta/render/TextureCache.h"
 #include "vecta/script/Player.h"
+#include "vecta/script/PlayerContext.h"
+#include "vecta/swf/BitmapCharacterDef.h"
+#include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieLibrary.h"
+#include "vecta/text/BitmapGlyphProvider.h"
+#include "vecta/text/EditTextCharacter.h"
 #include "vecta/text/Font.h"
+#include "vecta/text/GlyphProvider.h"
 #include "vecta/text/GlyphRecordDrawing.h"
+#include "vecta/text/GlyphTextureCache.h"
 
 namespace vecta {
 
@@ -193,6 +203,80 @@ Character* ZirazuZI::depthSearch(Character* start, char const* path)
     return nullptr;
 }
 
+void ZirazuZI::beginDisplay()
+{
+    if (mRoot)
+        mRoot->beginDisplay();
+}
+
+void ZirazuZI::endDisplay()
+{
+    if (mRoot)
+        mRoot->endDisplay();
+}
+
+void ZirazuZI::flushBufferedText()
+{
+    if (mRoot)
+        mRoot->flushBufferedText();
+}
+
+void ZirazuZI::replaceTexture(char const* exportName, boost::intrusive_ptr<lumora::video::ITexture> const& texture,
+                              Size const* size)
+{
+    Character* movie = mRoot ? mRoot->getRootMovie() : nullptr;
+    auto* definition = movie ? castTo<MovieDefImpl>(movie->getCharacterDef()) : nullptr;
+    if (!definition || !exportName)
+        return;
+    auto* bitmap = castTo<BitmapCharacterDef>(definition->getExportedResource(exportName));
+    BitmapInfo* info = bitmap ? bitmap->getBitmapInfo() : nullptr;
+    if (!info)
+        return;
+    if (size)
+        info->setSize(size->width, size->height);
+    info->setTexture(texture ? create<EngineTexture>(texture) : nullptr);
+}
+
+void ZirazuZI::forceTexturesToVRAM(bool draw)
+{
+    RenderHandler* handler = getRenderHandler();
+    if (!mRoot || !handler)
+        return;
+    PlayerContext* context = mPlayer ? mPlayer->getContext() : nullptr;
+    if (context) {
+        auto* vector = static_cast<GlyphProvider*>(context->getGlyphProviderObject());
+        if (TextureCache* cache = vector ? vector->getTextureCache() : nullptr)
+            handler->layout(cache->bitmap.get_ptr());
+        auto* bitmaps = static_cast<BitmapGlyphProvider*>(context->getBitmapGlyphProviderObject());
+        if (TextureCache* cache = bitmaps ? bitmaps->getTextureCache() : nullptr)
+            handler->layout(cache->bitmap.get_ptr());
+    }
+    MovieDefImpl* definition = mRoot->getMovieDefinition();
+    if (!definition)
+        return;
+    if (draw)
+        mRoot->beginDisplay();
+    for (int i = 0; i < definition->getBitmapInfoCount(); ++i) {
+        BitmapInfo* bitmap = definition->getBitmapInfo(i);
+        handler->layout(bitmap);
+        if (draw)
+            handler->drawBitmap(Matrix(), bitmap, Rect{0, 0, 0, 0}, Rect{0, 1, 0, 1}, Color(255, 255, 255, 255));
+    }
+    if (draw)
+        mRoot->endDisplay();
+}
+
+void ZirazuZI::unloadTextures()
+{
+    MovieDefImpl* definition = mRoot ? mRoot->getMovieDefinition() : nullptr;
+    if (!definition)
+        return;
+    for (int i = 0; i < definition->getBitmapInfoCount(); ++i) {
+        if (BitmapInfo* bitmap = definition->getBitmapInfo(i))
+            bitmap->unlayout();
+    }
+}
+
 void ZirazuZI::traceHierarchy(Character* character, int flags, int depth)
 {
     Character* c = character ? character : (mRoot ? mRoot->getRootMovie() : nullptr);
@@ -219,6 +303,8 @@ void ZirazuZI::traceHierarchy(Character* character, int flags, int depth)
         DisplayList& list = clip->getDisplayList();
         for (int i = 0; i < list.size(); ++i)
             traceHierarchy(list.get(i), flags, depth + 1);
+    } else if (auto* text = castTo<EditTextCharacter>(c)) {
+        logMsg("%s edit: '%s' text='%s' @ 0x%x\n", prefix, name, text->getText().c_str(), address);
     } else {
         logMsg("%s ch: '%s' @ 0x%x\n", prefix, name, address);
     }

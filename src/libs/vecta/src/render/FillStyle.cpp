@@ -1,6 +1,7 @@
 #include "vecta/render/FillStyle.h"
 
 #include <cmath>
+#include <string>
 
 #include "StyleArrays.h"
 #include "TagLimits.h"
@@ -56,6 +57,12 @@ void gradientRecord::read(Stream* in, int tagType)
 FillStyle::FillStyle() = default;
 FillStyle::FillStyle(FillStyle const&) = default;
 FillStyle& FillStyle::operator=(FillStyle const&) = default;
+FillStyle::FillStyle(FillStyle&& other) noexcept
+    : type(other.type), color(other.color), gradientMatrix(other.gradientMatrix), gradientBitmap(other.gradientBitmap),
+      bitmapCharacter(other.bitmapCharacter), bitmapMatrix(other.bitmapMatrix)
+{
+    gradients.swap(other.gradients);
+}
 FillStyle::~FillStyle() = default;
 
 bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
@@ -79,14 +86,11 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
             color = gradients[0].color;
         if (pastTagEnd(in))
             return false;
-        BitmapInfo* bitmap = nullptr;
-        if (movie && movie->getCreateBitmaps() != 0)
-            bitmap = createBitmapInfoEmpty(1, 1);
-        else
-            bitmap = createGradientBitmap();
-        gradientBitmap = bitmap;
-        if (movie && bitmap)
-            movie->addBitmapInfo(bitmap);
+        // The bitmap itself is made when the style is first drawn.
+        if (movie && movie->getCreateBitmaps() != 0) {
+            gradientBitmap = createBitmapInfoEmpty(1, 1);
+            movie->addBitmapInfo(gradientBitmap.get_ptr());
+        }
     } else if (isBitmapFill()) {
         int const id = in->readU16();
         if (movie)
@@ -184,6 +188,37 @@ BitmapInfo* FillStyle::createGradientBitmap() const
     return bitmapOfImage(&image);
 }
 
+BitmapInfo* FillStyle::getGradientBitmap() const
+{
+    if (gradientBitmap || (type != kLinearGradient && type != kRadialGradient))
+        return gradientBitmap.get_ptr();
+    RenderHandler* handler = getRenderHandler();
+    if (!handler) {
+        gradientBitmap = createGradientBitmap();
+        return gradientBitmap.get_ptr();
+    }
+    std::string key(1, static_cast<char>(type));
+    for (int i = 0; i < gradients.size(); ++i) {
+        Color const& c = gradients[i].color;
+        char const record[] = {static_cast<char>(gradients[i].ratio), static_cast<char>(c.r), static_cast<char>(c.g),
+                               static_cast<char>(c.b), static_cast<char>(c.a)};
+        key.append(record, sizeof record);
+    }
+    // Without records the style's own colour fills the bitmap.
+    if (gradients.size() == 0) {
+        char const own[] = {static_cast<char>(color.r), static_cast<char>(color.g), static_cast<char>(color.b),
+                            static_cast<char>(color.a)};
+        key.append(own, sizeof own);
+    }
+    gradientBitmap = handler->findSharedBitmap(key);
+    if (!gradientBitmap) {
+        gradientBitmap = createGradientBitmap();
+        if (gradientBitmap)
+            handler->addSharedBitmap(key, gradientBitmap.get_ptr());
+    }
+    return gradientBitmap.get_ptr();
+}
+
 void FillStyle::apply(int fillSide, float) const
 {
     RenderHandler* handler = getRenderHandler();
@@ -192,10 +227,8 @@ void FillStyle::apply(int fillSide, float) const
     if (type == kSolid) {
         handler->fillStyleColor(fillSide, color);
     } else if (type == kLinearGradient || type == kRadialGradient) {
-        if (!gradientBitmap)
-            gradientBitmap = createGradientBitmap();
-        if (gradientBitmap)
-            handler->fillStyleBitmap(fillSide, gradientBitmap.get_ptr(), gradientMatrix, RenderHandler::kWrapClamp);
+        if (BitmapInfo* bitmap = getGradientBitmap())
+            handler->fillStyleBitmap(fillSide, bitmap, gradientMatrix, RenderHandler::kWrapClamp);
     } else if (isBitmapFill() && bitmapCharacter && bitmapCharacter->getBitmapInfo()) {
         handler->fillStyleBitmap(fillSide, bitmapCharacter->getBitmapInfo(), bitmapMatrix,
                                  type == kBitmapRepeatHard ? RenderHandler::kWrapRepeat : RenderHandler::kWrapClamp);

@@ -1,12 +1,25 @@
 #include "vecta/render/RenderHandler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "vecta/render/BitmapInfo.h"
 
 namespace vecta {
 namespace {
 RenderHandler* s_render_handler = nullptr;
+Rect s_mask_bound;
+} // namespace
+
+void render::setMaskBound(Rect const& bound)
+{
+    s_mask_bound = bound;
+}
+
+Rect const& render::getMaskBound()
+{
+    return s_mask_bound;
 }
 
 BitmapInfo* RenderHandler::createBitmapInfo(int, int, int, Image* image)
@@ -17,6 +30,29 @@ BitmapInfo* RenderHandler::createBitmapInfo(int, int, int, Image* image)
 BitmapInfo::Params RenderHandler::createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const&)
 {
     return BitmapInfo::Params();
+}
+
+BitmapInfo* RenderHandler::findSharedBitmap(std::string const& key) const
+{
+    auto it = mSharedBitmaps.find(key);
+    return it == mSharedBitmaps.end() ? nullptr : it->second.get_ptr();
+}
+
+void RenderHandler::addSharedBitmap(std::string const& key, BitmapInfo* bitmap)
+{
+    // Morphs make a new gradient for every ratio: entries whose bitmap has gone are dropped
+    // whenever the table has doubled.
+    if (mSharedBitmaps.size() >= mSharedPruneAt) {
+        for (auto it = mSharedBitmaps.begin(); it != mSharedBitmaps.end();)
+            it = it->second.get_ptr() ? std::next(it) : mSharedBitmaps.erase(it);
+        mSharedPruneAt = std::max<std::size_t>(64, 2 * mSharedBitmaps.size());
+    }
+    mSharedBitmaps[key] = bitmap;
+}
+
+boost::intrusive_ptr<lumora::video::ITexture> RenderHandler::getEngineTexture(char const*)
+{
+    return nullptr;
 }
 
 float RenderHandler::cameraDistance(float fieldOfView, int width)

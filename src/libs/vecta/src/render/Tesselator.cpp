@@ -253,8 +253,8 @@ public:
             return;
         }
         for (bool vertical : {false, true}) {
-            std::vector<float> values;
-            values.reserve(total);
+            std::vector<float>& values = mCutValues;
+            values.clear();
             for (auto const& contour : contours)
                 for (Point const& p : contour)
                     values.push_back(vertical ? p.x : p.y);
@@ -317,11 +317,13 @@ public:
         out.reserve(in.size() / 2 + 8);
         auto coord = [vertical](Point const& p) { return vertical ? p.x : p.y; };
         auto inside = [&](Point const& p) { return keepAbove ? coord(p) >= bound : coord(p) <= bound; };
-        for (std::size_t i = 0; i < in.size(); ++i) {
+        std::size_t const n = in.size();
+        bool ib = n != 0 && inside(in[0]);
+        for (std::size_t i = 0; i < n; ++i) {
             Point const& a = in[i];
-            Point const& b = in[(i + 1) % in.size()];
-            bool const ia = inside(a);
-            bool const ib = inside(b);
+            Point const& b = in[i + 1 < n ? i + 1 : 0];
+            bool const ia = ib;
+            ib = inside(b);
             if (ia)
                 out.push_back(a);
             if (ia != ib) {
@@ -500,6 +502,8 @@ private:
     std::vector<Point> mCurrent;
     std::vector<Point> mOutput;
     std::vector<unsigned short> mIndices;
+    // The coordinates a cut is chosen from, kept between cuts.
+    std::vector<float> mCutValues;
 };
 
 void flushFills(MeshSet* out, ShapeCharacterDef const* shape, std::vector<Collector>& fills, Accepter& fillAccepter,

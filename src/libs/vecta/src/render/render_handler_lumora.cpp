@@ -9,6 +9,7 @@
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/render/BitmapInfo.h"
@@ -163,6 +164,21 @@ BitmapInfo::Params render_handler_lumora::createBitmapInfoParams(
     return params;
 }
 
+boost::intrusive_ptr<lumora::video::ITexture> render_handler_lumora::getEngineTexture(char const* fileName)
+{
+    lumora::video::CTextureManager* textures = mDriver ? mDriver->getTextureManager() : nullptr;
+    if (!textures || !fileName || !*fileName)
+        return nullptr;
+    return textures->getTexture(fileName, fileName);
+}
+
+void render_handler_lumora::layout(BitmapInfo* bitmap)
+{
+    // A host's engine texture is the driver's to upload.
+    if (mGL && bitmap && !bitmap->getTexture())
+        BitmapInfoImpl::layout(bitmap, mGL);
+}
+
 void render_handler_lumora::reset()
 {
     mRenderer.flush();
@@ -301,9 +317,7 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
         if (texture && mDriver && mDriver->setTexture(0, texture, lumora::video::ETT_2D) && texture->getGLName()) {
             mRenderer.setTexture(texture->getGLName(), false);
             mGL->BindTexture(GL_TEXTURE_2D, texture->getGLName());
-            GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-            mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            setSampling(bitmap, repeat);
             return true;
         }
     }
@@ -314,10 +328,24 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
     }
     mRenderer.setTexture(impl->getName(), impl->isAlpha(), bitmap);
     mGL->BindTexture(GL_TEXTURE_2D, impl->getName());
+    setSampling(bitmap, repeat);
+    return true;
+}
+
+void render_handler_lumora::setSampling(BitmapInfo const* bitmap, bool repeat)
+{
     GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    return true;
+    // The bitmaps' textures have no mip-maps: a mip-map mode samples as its level filter.
+    auto filter = [](BitmapInfo::FilterMode mode) {
+        return static_cast<GLint>(mode == BitmapInfo::kFilterLinear || mode == BitmapInfo::kFilterLinearMipmapNearest ||
+                                          mode == BitmapInfo::kFilterLinearMipmapLinear
+                                      ? GL_LINEAR
+                                      : GL_NEAREST);
+    };
+    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(bitmap->getMinFilter()));
+    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(bitmap->getMagFilter()));
 }
 
 void render_handler_lumora::drawMeshStrip(float const* coords, int vertexCount)

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "vecta/core/HostInterface.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/render/RenderHandler.h"
+#include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieLibrary.h"
 #include "vecta/script/ASObject.h"
@@ -375,6 +379,39 @@ void ASEnvironment::clearRefs(int mark)
         clearIn(mLocalRegisters[i], mark);
 }
 
+namespace {
+
+// An image file shown in a clip's place: the host's texture of that name, else the engine's.
+Character* loadImage(Player* player, char const* name, Character* target, SpriteInstance* parent)
+{
+    smart_ptr<BitmapInfo> bitmap;
+    if (HostInterface* host = getHostInterface()) {
+        Size size;
+        smart_ptr<HostTexture> texture = host->getTexture(name, size);
+        if (texture) {
+            bitmap = createBitmapInfoEmpty(size.width, size.height);
+            bitmap->setTexture(texture.get_ptr());
+        }
+    }
+    RenderHandler* handler = getRenderHandler();
+    if (!bitmap && handler) {
+        BitmapInfo::Params params = handler->createBitmapInfoParams(handler->getEngineTexture(name));
+        if (params.texture)
+            bitmap = createBitmapInfoTexture(params);
+    }
+    if (!bitmap)
+        return nullptr;
+    smart_ptr<BitmapCharacterDef> definition(create<BitmapCharacterDef>(player, bitmap.get_ptr()));
+    smart_ptr<Character> image(player->createGenericCharacter(definition.get_ptr(), parent, 0));
+    if (!image)
+        return nullptr;
+    parent->replaceDisplayObject(image.get_ptr(), target->getName().c_str(), target->getDepth(), nullptr, nullptr,
+                                 nullptr, target->getRatio(), target->getClipDepth());
+    return image.get_ptr();
+}
+
+} // namespace
+
 Character* ASEnvironment::loadFile(char const* url, ASValue const& targetValue)
 {
     Character* c = castTo<Character>(findTarget(targetValue));
@@ -404,17 +441,21 @@ Character* ASEnvironment::loadFile(char const* url, ASValue const& targetValue)
         logError("vecta is not linked to jpeglib -- can't load jpeg image data!\n");
         return nullptr;
     }
-    if (!parent) {
-        logError("character can't replace _root\n");
-        return nullptr;
-    }
     if (kind != 1) {
-        logError("error: loading the image '%s' into a clip is not supported\n", url);
-        return nullptr;
+        if (!parent) {
+            logError("character can't replace _root\n");
+            return nullptr;
+        }
+        return loadImage(player, full.c_str(), c, parent);
     }
     smart_ptr<MovieDefImpl> movie = createMovie(player, full.c_str());
     if (!movie)
         return nullptr;
+    if (!parent) {
+        // A movie loaded into the root replaces the root's movie.
+        Root* root = c->getRoot();
+        return root && root->getRootMovie() == c ? root->replaceMovie(movie.get_ptr()) : nullptr;
+    }
     smart_ptr<SpriteInstance> clip(create<SpriteInstance>(player, movie.get_ptr(), parent->getRoot(), parent, -1));
     parent->replaceDisplayObject(clip.get_ptr(), c->getName().c_str(), c->getDepth(), &c->getCxForm(), &c->getMatrix(),
                                  nullptr, c->getRatio(), c->getClipDepth());

@@ -36,7 +36,7 @@ struct GlobalEntry {
 // Classes still to come plug in here, in this order.
 GlobalEntry const kGlobals[] = {
     {"trace", ASGlobal::trace, nullptr},
-    {"Object", ASObjectMethods::ctor, nullptr},
+    {"Object", object_ctor, nullptr}, // the callback instanceof ends every chain with
     {"Array", nullptr, ASArray::arrayInit},
     {"String", ASStringMethods::ctor, nullptr},
     {"Number", ASNumber::ctor, nullptr},

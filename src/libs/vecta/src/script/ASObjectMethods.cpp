@@ -20,8 +20,7 @@ void fillObjectMethods()
 
 void ASObjectMethods::ctor(FunctionCall const& call)
 {
-    Player* player = call.env ? call.env->getPlayer() : nullptr;
-    call.result->setObject(create<ASObject>(player));
+    object_ctor(call);
 }
 
 void ASObjectMethods::addProperty(FunctionCall const& call)

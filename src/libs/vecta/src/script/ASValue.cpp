@@ -8,6 +8,8 @@
 #include "vecta/script/ASEnvironment.h"
 #include "vecta/script/ASFunction.h"
 #include "vecta/script/ASMethodMap.h"
+#include "vecta/script/ASNumber.h"
+#include "vecta/script/ASStringMethods.h"
 #include "vecta/script/ASObject.h"
 #include "vecta/script/Player.h"
 
@@ -49,11 +51,28 @@ std::uint32_t toUInt32Sat(double d)
 
 bool parseNumber(char const* text, double* out)
 {
+    // As strtod reads it, but in the C locale whatever the process runs under.
     while (isSpace(*text))
         ++text;
-    if (*text == '+' && text[1] != '-' && text[1] != '+')
-        ++text;
     char const* end = text + std::strlen(text);
+    bool negative = *text == '-';
+    char const* digits = (*text == '+' || negative) ? text + 1 : text;
+    if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        char const* hex = digits + 2;
+        if (hex == end || *hex == '-' || *hex == '+')
+            return false;
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(hex, end, value, std::chars_format::hex);
+        if ((ec != std::errc() && ec != std::errc::result_out_of_range) || ptr != end)
+            return false;
+        *out = negative ? -value : value;
+        return true;
+    }
+    if (*text == '+') {
+        if (*digits == '-' || *digits == '+')
+            return false;
+        text = digits;
+    }
     if (text == end)
         return false;
     double value = 0;
@@ -492,9 +511,14 @@ bool ASValue::isInstanceOf(ASFunction const* fn) const
     auto const* native = castTo<ASCppFunction const>(fn);
     if (!native)
         return false;
-    if (mKind == kBoolean || mKind == kNumber || isString())
-        return native->getCallback() == object_ctor;
-    return false;
+    NativeFunction callback = native->getCallback();
+    if (callback == object_ctor)
+        return mKind == kBoolean || mKind == kNumber || isString();
+    if (mKind == kBoolean)
+        return callback == ASBoolean::ctor;
+    if (mKind == kNumber)
+        return callback == ASNumber::ctor;
+    return isString() && callback == ASStringMethods::ctor;
 }
 
 bool ASValue::getMember(String const& name, ASValue* out) const

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "vecta/core/Log.h"
+#include "vecta/core/Random.h"
 #include "vecta/core/Timer.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/GenericCharacter.h"
@@ -18,6 +19,8 @@
 #include "vecta/script/ActionRunner.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/script/ScriptClasses.h"
+#include "vecta/swf/MovieDefImpl.h"
+#include "vecta/swf/MovieLibrary.h"
 #include "vecta/swf/TagLoaders.h"
 #include "vecta/text/EditTextCharacter.h"
 
@@ -64,6 +67,9 @@ Player::Player(PlayerContext* context)
     installScriptClasses(this, mGlobal);
     mStage = create<ASStage>(this);
     mStage->addRef();
+    // Each run starts the shared random sequence at a different place.
+    for (std::uint64_t n = timer::getSysTime() & 0xFF; n > 0; --n)
+        random::nextRandom();
 }
 
 Player::~Player()
@@ -138,14 +144,32 @@ void Player::verboseAction(bool on)
 RefCounted* Player::getCachedMovie(char const* url) const
 {
     smart_ptr<RefCounted> movie;
-    if (!mMovies.get(String(url), &movie))
+    if (!mMovies.get(StringI(url ? url : ""), &movie))
         return nullptr;
     return movie.get_ptr();
 }
 
 void Player::cacheMovie(char const* url, RefCounted* movie)
 {
-    mMovies.set(String(url), smart_ptr<RefCounted>(movie));
+    mMovies.set(StringI(url ? url : ""), smart_ptr<RefCounted>(movie));
+}
+
+smart_ptr<MovieDefImpl> Player::createMovie(char const* path)
+{
+    return vecta::createMovie(this, path);
+}
+
+smart_ptr<Root> Player::loadFile(char const* path)
+{
+    smart_ptr<MovieDefImpl> movie = createMovie(path);
+    if (!movie) {
+        std::fprintf(stderr, "error: can't create a movie from '%s'\n", path ? path : "");
+        return nullptr;
+    }
+    smart_ptr<Root> root(Root::create(this, movie.get_ptr()));
+    if (!root)
+        std::fprintf(stderr, "error: can't create movie instance\n");
+    return root;
 }
 
 } // namespace vecta
@@ -281,6 +305,19 @@ void Player::markRoots()
         mStage->thisAlive();
 }
 
+namespace {
+
+// The heap is walked downwards and each step reads its object: asking for the objects a few
+// steps ahead hides most of the memory latency of a large heap.
+void prefetchAhead(array<smart_ptr<ASObject>> const& heap, int cursor)
+{
+    constexpr int kAhead = 16;
+    if (cursor >= kAhead)
+        __builtin_prefetch(heap[cursor - kAhead].get_ptr());
+}
+
+} // namespace
+
 void Player::clearGarbage(long long)
 {
     array<smart_ptr<ASObject>>& heap = *mHeap;
@@ -288,6 +325,7 @@ void Player::clearGarbage(long long)
         for (; mCursor >= 0; --mCursor) {
             if (mCursor >= heap.size())
                 continue;
+            prefetchAhead(heap, mCursor);
             ASObject* o = heap[mCursor].get_ptr();
             if (!o || o->getMark() >= mCurrentMark)
                 continue;
@@ -314,6 +352,8 @@ void Player::clearGarbage(long long)
             return;
         }
         for (; mCursor >= 0; --mCursor) {
+            if (mCursor < heap.size())
+                prefetchAhead(heap, mCursor);
             if (mCursor < heap.size() && heap[mCursor])
                 heap[mCursor]->clearRefs(mCurrentMark);
         }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "vecta/core/CastTo.h"
+#include "vecta/core/HostInterface.h"
+#include "vecta/core/Log.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/TagLoaders.h"
@@ -15,8 +17,19 @@ smart_ptr<MovieDefImpl> createMovie(Player* player, char const* url)
         if (auto* cached = dynamic_cast<MovieDefImpl*>(player->getCachedMovie(url)))
             return smart_ptr<MovieDefImpl>(cached);
     }
+    if (!url)
+        return {};
+    if (!getHostInterface()) {
+        logError("error: no host interface; can't create movie,\n");
+        return {};
+    }
     File* file = create<File>(url, "rb");
+    if (!file) {
+        logError("failed to open '%s'; can't create movie.\n", url);
+        return {};
+    }
     if (!file->isOpen()) {
+        logError("error: file opener can't open '%s'\n", url);
         destroy(file);
         return {};
     }

@@ -15,9 +15,38 @@ Stream::Stream(File* input, bool compressedBody) : mCompressedBody(compressedBod
 
 void Stream::readBytes(void* dst, int count)
 {
-    int n = mEnded ? 0 : mInput->read(dst, count);
+    auto* out = static_cast<unsigned char*>(dst);
+    int const buffered = mBufferEnd - mBufferNext;
+    if (buffered >= count) {
+        std::memcpy(out, mBuffer + mBufferNext, static_cast<std::size_t>(count));
+        mBufferNext += count;
+        return;
+    }
+    std::memcpy(out, mBuffer + mBufferNext, static_cast<std::size_t>(buffered));
+    mBufferNext = mBufferEnd = 0;
+    out += buffered;
+    count -= buffered;
+    int n = 0;
+    if (!mEnded && count >= kReadAhead / 2) {
+        n = mInput->read(out, count);
+    } else if (!mEnded) {
+        // Read ahead no further than the end of the innermost tag: past it lies what the
+        // tag's reader may take straight from the input.
+        int limit = kReadAhead;
+        if (!mTagStack.empty()) {
+            int const left = mTagStack.back() - mInput->tell();
+            if (left >= count && left < limit)
+                limit = left;
+        }
+        int const got = mInput->read(mBuffer, limit);
+        mBufferEnd = got > 0 ? got : 0;
+        n = mBufferEnd < count ? mBufferEnd : count;
+        std::memcpy(out, mBuffer, static_cast<std::size_t>(n));
+        mBufferNext = n;
+    }
     if (n < 0)
         n = 0;
+    dst = out;
     if (n < count) {
         std::memset(static_cast<unsigned char*>(dst) + n, 0, static_cast<std::size_t>(count - n));
         if (!mEnded) {
@@ -65,12 +94,24 @@ std::int32_t Stream::readSInt(int bits)
     return static_cast<std::int32_t>(value);
 }
 
-std::uint8_t Stream::readU8()
+std::uint8_t Stream::readU8Slow()
 {
-    align();
     std::uint8_t b;
     readBytes(&b, 1);
     return b;
+}
+
+void Stream::dropBuffer()
+{
+    if (mBufferNext < mBufferEnd)
+        mInput->seek(mInput->tell() - (mBufferEnd - mBufferNext));
+    mBufferNext = mBufferEnd = 0;
+}
+
+File* Stream::getInput()
+{
+    dropBuffer();
+    return mInput;
 }
 
 std::uint16_t Stream::readU16()
@@ -188,15 +229,28 @@ void Stream::readStringWithLength(int count, String* out)
 
 int Stream::getPosition() const
 {
-    return mInput->tell();
+    return mInput->tell() - (mBufferEnd - mBufferNext);
 }
 
 void Stream::setPosition(int pos)
 {
     align();
-    mInput->seek(pos);
+    seekTo(pos);
     // Reading may go on from a position the input still holds.
     mEnded = false;
+}
+
+void Stream::seekTo(int pos)
+{
+    // Within what is buffered: no seek on the input (a compressed one steps back badly).
+    int const filePos = mInput->tell();
+    int const bufferStart = filePos - mBufferEnd;
+    if (mBufferEnd > 0 && pos >= bufferStart && pos <= filePos) {
+        mBufferNext = pos - bufferStart;
+        return;
+    }
+    mBufferNext = mBufferEnd = 0;
+    mInput->seek(pos);
 }
 
 int Stream::openTag()
@@ -225,7 +279,7 @@ void Stream::closeTag()
         return;
     int end = mTagStack.back();
     mTagStack.remove(mTagStack.size() - 1);
-    mInput->seek(end);
+    seekTo(end);
     align();
 }
 

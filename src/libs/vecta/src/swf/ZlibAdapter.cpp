@@ -1,5 +1,7 @@
 #include <zlib.h>
 
+#include <cstring>
+
 #include "vecta/core/Allocator.h"
 #include "vecta/core/Log.h"
 #include "vecta/swf/File.h"
@@ -8,15 +10,24 @@ namespace vecta::zlib_adapter {
 namespace {
 
 constexpr int kBlock = 4096;
+// Inflated bytes are handed out from a buffer: a movie is read a few bytes at a time, and a
+// call into zlib for each of them costs more than the inflation itself.
+constexpr int kOutBlock = 16384;
+// Bytes kept before the fresh ones on each refill, so a reader that read ahead can step back.
+constexpr int kKeep = 4096;
 
 struct InflaterRecord {
     File* inner = nullptr;
     z_stream zs{};
     int start = 0;
+    // Bytes handed out so far.
     int position = 0;
     bool atEnd = false;
-    unsigned char input[kBlock];
     bool error = false;
+    int outNext = 0;
+    int outEnd = 0;
+    unsigned char input[kBlock];
+    unsigned char output[kKeep + kOutBlock];
 };
 
 void fail(InflaterRecord* r, char const* what, int code)
@@ -51,14 +62,44 @@ int inflateInto(InflaterRecord* r, unsigned char* dst, int count)
             break;
         }
     }
-    int produced = count - static_cast<int>(r->zs.avail_out);
-    r->position += produced;
-    return produced;
+    return count - static_cast<int>(r->zs.avail_out);
+}
+
+// Hands out up to count bytes (into dst, or dropped when dst is null).
+int take(InflaterRecord* r, unsigned char* dst, int count)
+{
+    int done = 0;
+    while (done < count) {
+        if (r->outNext == r->outEnd) {
+            // Large reads go straight to the caller.
+            if (dst && count - done >= kOutBlock) {
+                done += inflateInto(r, dst + done, count - done);
+                r->outNext = r->outEnd = 0;
+                break;
+            }
+            int const keep = r->outEnd < kKeep ? r->outEnd : kKeep;
+            std::memmove(r->output, r->output + r->outEnd - keep, static_cast<std::size_t>(keep));
+            int const n = inflateInto(r, r->output + keep, kOutBlock);
+            r->outNext = r->outEnd = keep;
+            if (n == 0)
+                break;
+            r->outEnd += n;
+        }
+        int n = r->outEnd - r->outNext < count - done ? r->outEnd - r->outNext : count - done;
+        if (dst)
+            std::memcpy(dst + done, r->output + r->outNext, static_cast<std::size_t>(n));
+        r->outNext += n;
+        done += n;
+    }
+    r->position += done;
+    return done;
 }
 
 int inflate_read(void* dst, int bytes, void* handle)
 {
-    return inflateInto(static_cast<InflaterRecord*>(handle), static_cast<unsigned char*>(dst), bytes);
+    if (bytes <= 0)
+        return 0;
+    return take(static_cast<InflaterRecord*>(handle), static_cast<unsigned char*>(dst), bytes);
 }
 
 int inflate_write(void const*, int, void*)
@@ -72,6 +113,12 @@ int inflate_seek(int pos, void* handle)
     if (r->error)
         return r->position;
     if (pos < r->position) {
+        // Still in the buffer: step back within it.
+        if (r->position - pos <= r->outNext) {
+            r->outNext -= r->position - pos;
+            r->position = pos;
+            return r->position;
+        }
         r->atEnd = false;
         int ret = inflateReset(&r->zs);
         if (ret != Z_OK) {
@@ -82,22 +129,18 @@ int inflate_seek(int pos, void* handle)
         r->zs.next_in = nullptr;
         r->inner->seek(r->start);
         r->position = 0;
+        r->outNext = r->outEnd = 0;
     }
-    unsigned char scratch[kBlock];
-    while (r->position < pos && !r->error) {
-        int want = pos - r->position < kBlock ? pos - r->position : kBlock;
-        if (inflateInto(r, scratch, want) == 0)
-            break;
-    }
+    if (pos > r->position)
+        take(r, nullptr, pos - r->position);
     return r->position;
 }
 
 int inflate_seek_to_end(void* handle)
 {
     auto* r = static_cast<InflaterRecord*>(handle);
-    unsigned char scratch[kBlock];
     while (!r->error) {
-        if (inflateInto(r, scratch, kBlock) == 0)
+        if (take(r, nullptr, kOutBlock) == 0)
             break;
     }
     return r->position;
@@ -110,7 +153,8 @@ int inflate_tell(void const* handle)
 
 bool inflate_get_eof(void* handle)
 {
-    return static_cast<InflaterRecord*>(handle)->atEnd;
+    auto* r = static_cast<InflaterRecord*>(handle);
+    return r->atEnd && r->outNext == r->outEnd;
 }
 
 int inflate_close(void* handle)

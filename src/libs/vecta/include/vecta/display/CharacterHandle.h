@@ -44,6 +44,10 @@ public:
     // text field under it). Other characters ignore them; getText answers empty.
     void setText(char const* text);
     void setHtml(char const* html);
+    // printf-style, through one buffer of 8,192 bytes shared by every handle; longer texts are
+    // cut there.
+    void formatText(char const* format, ...) __attribute__((format(printf, 2, 3)));
+    void formatHtml(char const* format, ...) __attribute__((format(printf, 2, 3)));
     String getText() const;
     void preloadGlyphs() const;
 
@@ -58,6 +62,8 @@ public:
     void swapDepths(int depth);
     void removeMovieClip();
     CharacterHandle duplicateMovieClip(char const* name, int depth);
+    // Loads the movie or image at the url into the character's place, as a script's loadMovie.
+    void loadMovie(char const* url);
 
     // Playback (movie clips only); frames are 0-based.
     void gotoAndStop(int frame);

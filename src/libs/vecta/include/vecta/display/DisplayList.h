@@ -43,6 +43,8 @@ public:
     void removeDisplayObject(Character* ch);
     void remove(int index);
     void clear();
+    // The entries' names on the standard output, two spaces further in than the indent.
+    void dump(String& indent) const;
     // Removes, in list order, every entry whose depth is not listed.
     void clear_unaffected(array<int> const& depths);
     // Exchanges the entries' places; the caller has exchanged their depths.

@@ -29,6 +29,9 @@ public:
     static Root* create(Player* player, MovieDefImpl* definition);
 
     void setRootMovie(Character* movie) { mRootMovie = movie; }
+    // A movie loaded into the root takes the place of the root's movie: its definition, frame
+    // rate and first frame. Answers the new root movie.
+    Character* replaceMovie(MovieDefImpl* definition);
     Character* getRootMovie() const { return mRootMovie.get_ptr(); }
     SpriteInstance* getRootClip() const;
     MovieDefImpl* getMovieDefinition() const { return mDefinition.get_ptr(); }
@@ -131,6 +134,9 @@ private:
 
     smart_ptr<MovieDefImpl> mDefinition;
     smart_ptr<Character> mRootMovie;
+    // The movie a load into the root replaced: its own scripts may still be running, so it
+    // lives until the next advance.
+    smart_ptr<Character> mReplacedMovie;
     int mViewportX = 0, mViewportY = 0, mViewportW = 1, mViewportH = 1;
     int mBoundsX = 0, mBoundsY = 0, mBoundsW = 1, mBoundsH = 1;
     float mPixelScale = 1.0f;

@@ -36,6 +36,7 @@ public:
                            Character* parent, int id);
 
     bool is(int classId) const override { return classId == kClassId || Character::is(classId); }
+    char const* typeOf() const override { return "movieclip"; }
 
     // Children answer by instance name after the clip's own members.
     bool getOwnMember(String const& name, ASValue* out) override;
@@ -52,6 +53,8 @@ public:
     void attachDisplayCallback(char const* path, DisplayCallback callback, void* userData);
     // Script members, then the names of the named children in display order (for..in).
     void enumerate(ASEnvironment* env) override;
+    // The clip, its script members and its display list on the standard output.
+    void dump(String& indent) override;
     // The clip's own standard members by id (enabled, _z, _xrotation, _yrotation, _fov);
     // false for other ids. Reading a 3-D member turns the 3-D flag on.
     bool getClipMember(int id, ASValue* out);

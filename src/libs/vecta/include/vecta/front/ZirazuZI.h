@@ -4,16 +4,24 @@
 // finds characters by path or name for the game's handles.
 #include <vector>
 
+#include <boost/intrusive_ptr.hpp>
+
 #include "vecta/core/Array.h"
+#include "vecta/core/HostInterface.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
 #include "vecta/display/CharacterHandle.h"
 #include "vecta/display/Root.h"
 #include "vecta/script/Player.h"
 
+namespace lumora::video {
+class ITexture;
+} // namespace lumora::video
+
 namespace vecta {
 
 class PlayerContext;
+class BitmapInfo;
 struct Filter;
 
 class ZirazuZI {
@@ -141,6 +149,20 @@ public:
     CharacterHandle find(char const* path, CharacterHandle const& start);
     // Every character at or below start whose name matches the pattern; the count found.
     int findCharacters(array<CharacterHandle>& out, CharacterHandle const& start, char const* pattern, int flags);
+
+    // Drawing in parts, for a game that draws between the movie's layers.
+    void beginDisplay();
+    void endDisplay();
+    void flushBufferedText();
+    // The engine texture takes the place of the exported bitmap's pixels (with its size when
+    // given); nothing when the export is missing or is not a bitmap.
+    void replaceTexture(char const* exportName, boost::intrusive_ptr<lumora::video::ITexture> const& texture,
+                        Size const* size);
+    // Makes the glyph caches' and the movie's bitmaps resident; with draw, also draws each
+    // bitmap into an empty rectangle inside a display, which uploads it.
+    void forceTexturesToVRAM(bool draw);
+    // Lets the textures of the movie's bitmaps go; they are made again when next drawn.
+    void unloadTextures();
 
     // Logs the display tree below the character (the root clip for null). Flags: 0x01 visible
     // characters only, 0x20 only those that need advancing.

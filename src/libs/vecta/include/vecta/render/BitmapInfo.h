@@ -25,6 +25,15 @@ struct Image {
 class BitmapInfo : public RefCounted {
 public:
     enum Kind { kEmpty = 0, kRGB = 1, kRGBA = 2, kNative = 3, kAlpha = 4 };
+    // The engine's texture filter numbers.
+    enum FilterMode {
+        kFilterNearest = 0,
+        kFilterLinear = 1,
+        kFilterNearestMipmapNearest = 2,
+        kFilterLinearMipmapNearest = 3,
+        kFilterNearestMipmapLinear = 4,
+        kFilterLinearMipmapLinear = 5,
+    };
 
     // What a bitmap over a host's texture is made from: format 4 with the texture and its size;
     // format 0 (all zero) for none.
@@ -61,6 +70,15 @@ public:
     // What the renderer made of the bitmap (its engine texture), released with the bitmap.
     RefCounted* getRendererData() const { return mRendererData.get_ptr(); }
     void setRendererData(RefCounted* data) { mRendererData = data; }
+    // Whether the renderer holds a texture made of the bitmap; unlayout lets it go (it is made
+    // again when next drawn).
+    bool isLayout() const { return mRendererData.get_ptr() != nullptr; }
+    // How the texture is sampled when drawn smaller and larger than its size (linear at first).
+    void setMinFilter(FilterMode mode) { mMinFilter = mode; }
+    void setMagFilter(FilterMode mode) { mMagFilter = mode; }
+    FilterMode getMinFilter() const { return mMinFilter; }
+    FilterMode getMagFilter() const { return mMagFilter; }
+    void unlayout() { mRendererData = nullptr; }
 
     ~BitmapInfo() override;
 
@@ -78,6 +96,8 @@ private:
     bool mWritable = false;
     unsigned mVersion = 0;
     smart_ptr<RefCounted> mRendererData;
+    FilterMode mMinFilter = kFilterLinear;
+    FilterMode mMagFilter = kFilterLinear;
 };
 
 BitmapInfo* createBitmapInfoEmpty(int width, int height);

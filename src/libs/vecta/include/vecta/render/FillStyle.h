@@ -48,6 +48,8 @@ public:
     FillStyle();
     FillStyle(FillStyle const& other);
     FillStyle& operator=(FillStyle const& other);
+    // Takes the records without copying them (arrays of styles move their elements on growth).
+    FillStyle(FillStyle&& other) noexcept;
     ~FillStyle() override;
 
     // False when the style's bytes do not fit what is left of the tag.
@@ -57,6 +59,9 @@ public:
     Color sampleGradient(int ratio) const;
     // A new bitmap (count 0) holding the gradient.
     BitmapInfo* createGradientBitmap() const;
+    // The gradient's bitmap, made when first asked for: one per distinct gradient while the
+    // render handler shares them.
+    BitmapInfo* getGradientBitmap() const;
     void setLerp(FillStyle const& a, FillStyle const& b, float t);
     // Shape twips to gradient bitmap pixels, from the gradient's MATRIX.
     static Matrix gradientMatrixOf(int type, Matrix const& gradient);

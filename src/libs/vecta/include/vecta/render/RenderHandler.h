@@ -9,6 +9,8 @@
 // drawLineStrip, drawBitmap, draw of a recorded cache); masks, blend modes and effects around
 // what they apply to; endDisplay and setContext(null).
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -72,6 +74,11 @@ public:
 
     // The parameters of a bitmap that shows an engine texture (format 4), all zero without one.
     virtual BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture);
+    // The engine's texture of an image file (its texture manager loads it), or null; the
+    // default has no engine and finds none.
+    virtual boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName);
+    // Makes the bitmap's texture now rather than at its first draw; the default has none.
+    virtual void layout(BitmapInfo* /*bitmap*/) {}
     // Once, when the library installs the handler.
     virtual void open() {}
     // The movie is unloaded: what is queued is drawn and no texture of it stays held.
@@ -169,6 +176,11 @@ public:
     float getPixelsPerTwip() const { return mPixelsPerTwip; }
     float getTwipsPerPixel() const { return mTwipsPerPixel; }
 
+    // Bitmaps made by this handler and shared by key (the gradient bitmaps of fill styles with
+    // the same records). Holders keep their own reference; a bitmap nobody holds is gone.
+    BitmapInfo* findSharedBitmap(std::string const& key) const;
+    void addSharedBitmap(std::string const& key, BitmapInfo* bitmap);
+
     bool mPixelAlignment = true;
     // The screen being drawn (set by the movie front end around its draw; 0 otherwise).
     int mCurrentScreen = 0;
@@ -183,10 +195,20 @@ protected:
     float mPixelScale = 1.0f;
     float mPixelsPerTwip = 1.0f;
     float mTwipsPerPixel = 1.0f;
+
+private:
+    std::unordered_map<std::string, weak_ptr<BitmapInfo>> mSharedBitmaps;
+    std::size_t mSharedPruneAt = 64;
 };
 
 void setRenderHandler(RenderHandler* handler);
 RenderHandler* getRenderHandler();
+
+namespace render {
+// The bound of the mask being drawn, kept for whoever asks for it.
+void setMaskBound(Rect const& bound);
+Rect const& getMaskBound();
+} // namespace render
 
 // A distinct, opaque colour per batch number (low byte red), for debug drawing.
 std::uint32_t getBatchColor(int n);

@@ -32,6 +32,8 @@ public:
     ~render_handler_lumora() override;
 
     BitmapInfo::Params createBitmapInfoParams(boost::intrusive_ptr<lumora::video::ITexture> const& texture) override;
+    boost::intrusive_ptr<lumora::video::ITexture> getEngineTexture(char const* fileName) override;
+    void layout(BitmapInfo* bitmap) override;
     void reset() override;
     void setTarget(BitmapInfo* bitmap) override;
     void setRenderMode(int mode) override { mRenderer.setRenderMode(mode); }
@@ -95,6 +97,8 @@ private:
     void placeVertices(float const* coords, int n, Color const& color);
     void drawMesh(int primitive, float const* coords, EdgeAA const* aa, int n, unsigned short const* indices, int m);
     // Binds the bitmap's texture as the batch texture with the wrap mode; false without one.
+    // Wrap and filters of the bound texture, from the bitmap.
+    void setSampling(BitmapInfo const* bitmap, bool repeat);
     bool useBitmap(BitmapInfo* bitmap, bool repeat);
     void setStyleColorTransform(Style& style);
     void applyViewport(int x, int y, int w, int h);

@@ -16,6 +16,7 @@ class Character;
 class CharacterDef;
 class EditTextCharacterDef;
 class PlayerContext;
+class MovieDefImpl;
 class Root;
 class ZirazuZI;
 class SpriteDefinition;
@@ -149,6 +150,10 @@ public:
     // the player goes is reported on the standard output as a leak.
     RefCounted* getCachedMovie(char const* url) const;
     void cacheMovie(char const* url, RefCounted* movie);
+    // The movie of that path (from the library when loaded before), or null, logged.
+    smart_ptr<MovieDefImpl> createMovie(char const* path);
+    // A new root playing the movie of that path, or null (reported on the standard error).
+    smart_ptr<Root> loadFile(char const* path);
 
 private:
     PlayerContext* mContext;
@@ -166,7 +171,8 @@ private:
     FSCommandHandler mFSCommandHandler = nullptr;
     void* mFSCommandData = nullptr;
     hash<String, String const*, string_hash_functor> mConstStringIndex;
-    hash<String, smart_ptr<RefCounted>, string_hash_functor> mMovies;
+    // Keyed without regard to case: one file under two spellings is read once.
+    hash<StringI, smart_ptr<RefCounted>, stringi_hash_functor> mMovies;
     String mWorkdir;
     String mFlashVars;
     bool mCullingEnabled = false;

@@ -15,6 +15,9 @@ public:
 
     bool is(int classId) const override { return classId == kClassId || CharacterDef::is(classId); }
     void getBound(Rect* bound) override { *bound = mBound; }
+    // The bitmap over its bound, through the character's world matrix and colour transform.
+    void display(Character* instance) override;
+    bool pointTestLocal(float x, float y) override;
     BitmapInfo* getBitmapInfo() const { return mInfo.get_ptr(); }
 
 private:

@@ -25,7 +25,11 @@ public:
     // Bits of the current byte not read yet by the bit-field readers.
     int getPendingBits() const { return mPendingBits; }
 
-    std::uint8_t readU8();
+    std::uint8_t readU8()
+    {
+        align();
+        return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow();
+    }
     std::int8_t readS8() { return static_cast<std::int8_t>(readU8()); }
     std::uint16_t readU16();
     std::int16_t readS16() { return static_cast<std::int16_t>(readU16()); }
@@ -56,10 +60,20 @@ public:
     bool isCompressedBody() const { return mCompressedBody; }
     // True once the input delivered fewer bytes than asked.
     bool hasEnded() const { return mEnded; }
-    File* getInput() const { return mInput; }
+    // The input at the stream's position, for readers that take bytes from it directly.
+    File* getInput();
 
 private:
+    // Bytes are read ahead into a small buffer; the input's own position runs ahead of the
+    // stream's by what is still buffered.
+    static constexpr int kReadAhead = 1024;
+
     void readBytes(void* dst, int count);
+    std::uint8_t readU8Slow();
+    // Empties the buffer, leaving the input at the stream's position.
+    void dropBuffer();
+    // Moves to the position, within the buffer when it holds it.
+    void seekTo(int pos);
     void storeString(String* out);
 
     bool mCompressedBody;
@@ -69,6 +83,9 @@ private:
     array<int> mTagStack;
     array<char> mStringBuffer;
     bool mEnded = false;
+    int mBufferNext = 0;
+    int mBufferEnd = 0;
+    std::uint8_t mBuffer[kReadAhead];
 };
 
 } // namespace vecta
