@@ -275,7 +275,8 @@ SampleData MakeSampleData()
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
                                        InData("c.metatypes"), InData(kHudLayoutFile),
-                                       InData(kHudFireMachineFile)};
+                                       InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
+                                       InData(kHudPauseMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
