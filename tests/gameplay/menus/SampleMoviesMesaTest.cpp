@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace menutest;
@@ -212,6 +213,43 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         ASSERT_EQ(Top(), c.screen);
         Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
+    }
+}
+
+// "Back" stands where its movie lays it out, in the bottom left corner of the screen, on every
+// screen that has one: on the 1,024 x 600 screen, wider than the stage, the menus move it out to
+// the screen's edge by the width the screen gains on that side, which puts it as far from the
+// screen's left edge as it is from the stage's.
+TEST_F(SampleMoviesMesa, BackStandsInTheScreensBottomLeftCornerOnEveryScreen)
+{
+    for (auto const& [id, screens] : {std::pair{sample::kMainMenuMovieId, sample::MainMenuScreens()},
+                                      std::pair{sample::kMultiplayerMovieId, sample::MultiplayerMenuScreens()}}) {
+        Load(id, sample::MenuMovie(screens));
+        int withBack = 0;
+        for (sample::MenuScreen const& s : screens) {
+            sample::MenuButton const* back = sample::FindButton(s, "btn_back");
+            if (!back)
+                continue;
+            ++withBack;
+            ShowAlone(manager->GetMenuByName(s.name.c_str(), -2));
+            ASSERT_EQ(Top(), s.name);
+            // Its row above the label: the first and last pixels of the button's colour.
+            int const row = static_cast<int>(std::lround((back->y0 + 6) * kScale));
+            int first = -1, last = -1;
+            for (int x = 0; x < kW; ++x)
+                if (Near(At(x, row), {sample::kMenuButtonColour[0], sample::kMenuButtonColour[1], sample::kMenuButtonColour[2]}, 8)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            EXPECT_NEAR(first, sample::kBackButtonX0 * kScale, 2.0) << s.name;
+            EXPECT_NEAR(last - first + 1, (sample::kBackButtonX1 - sample::kBackButtonX0) * kScale, 3.0) << s.name;
+            // Every "Back" alike.
+            EXPECT_EQ(std::tie(back->x0, back->y0, back->x1, back->y1),
+                      std::tie(sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1))
+                << s.name;
+        }
+        EXPECT_GT(withBack, 1) << id;
+        manager->PopAllMenu(-1);
     }
 }
 

@@ -25,6 +25,12 @@ MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string 
     return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}};
 }
 
+// "Back", in the stage's bottom left corner.
+MenuButton BackButton(std::string command)
+{
+    return Button("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back", std::move(command));
+}
+
 sw::RGBA Rgba(std::array<std::uint8_t, 3> const& c)
 {
     return {c[0], c[1], c[2], 255};
@@ -206,7 +212,7 @@ std::vector<MenuScreen> MainMenuScreens()
     start.buttons[1].textId = "options";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
-                        Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                        BackButton("PopMenu")};
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
     options.buttons = {Button("btn_easy", 230, 190, 370, 250, "Easy", "SetDifficulty", "Easy"),
                        Button("btn_normal", 410, 190, 550, 250, "Normal", "SetDifficulty", "Normal"),
@@ -214,7 +220,7 @@ std::vector<MenuScreen> MainMenuScreens()
                        Button("btn_english", 230, 300, 370, 360, "English", "ChangeLanguage", "English"),
                        Button("btn_french", 410, 300, 550, 360, "Francais", "ChangeLanguage", "French"),
                        Button("btn_german", 590, 300, 730, 360, "Deutsch", "ChangeLanguage", "German"),
-                       Button("btn_back", 330, 470, 630, 530, "Back", "PopMenu")};
+                       BackButton("PopMenu")};
     return {background, logo, start, missions, options};
 }
 
@@ -223,21 +229,21 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
     MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 560, "Multiplayer", {}, {}};
     start.buttons = {Button("btn_local", 330, 220, 630, 290, "Local Wi-Fi", "MPLocalWiFi"),
-                     Button("btn_back", 330, 450, 630, 510, "Back", "NativeGoToMainMenu")};
+                     BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
-                     Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                     BackButton("PopMenu")};
     local.buttons[0].firstCommand = "MPSaveSettings";
     local.buttons[1].firstCommand = "MPWFSearch";
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),
-                    Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                    BackButton("PopMenu")};
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
-    waiting.buttons = {Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+    waiting.buttons = {BackButton("PopMenu")};
     return {background, start, local, join, waiting};
 }
 

@@ -58,6 +58,14 @@ struct MenuScreen {
     std::string titleId;  // as MenuButton::textId, for the title
 };
 
+// "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
+// a clip named "btn_back" at the screen's left edge on screens wider than the stage (moved out
+// by the width the screen gains on each side), so it lines up with no other button.
+inline constexpr int kBackButtonX0 = 20;
+inline constexpr int kBackButtonY0 = 566;
+inline constexpr int kBackButtonX1 = 190;
+inline constexpr int kBackButtonY1 = 622;
+
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
 inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
