@@ -216,6 +216,56 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
     }
 }
 
+// The options in French: every label in French, the current language's button marked by its
+// own label; a difficulty tapped is framed and applied, and the frame goes to the next one tapped.
+TEST_F(SampleMoviesMesa, TheOptionsShowTheChosenLanguagesTextsAndMarkTheChoices)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    StringMgr strings;
+    env.strings = &strings;
+    std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables("fr"));
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_FR, in));
+    settings->m_language = LANGUAGE_FR;
+    manager->ProcessLocalization();
+    auto text = [this](std::string const& path) {
+        return std::string(manager->GetRoot(-1)->find(path.c_str(), vecta::CharacterHandle()).getText().c_str());
+    };
+    auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+    for (auto const& [path, french] :
+         {std::pair{"btn_easy.label", "Facile"}, {"btn_normal.label", "Normal"}, {"btn_hard.label", "Difficile"},
+          {"btn_english.label", "English"}, {"btn_french.label", "\xe2\x9c\x93 Francais"}, {"btn_german.label", "Deutsch"},
+          {"btn_back.label", "Retour"}, {"title", "Options"}})
+        EXPECT_EQ(text(std::string("menu_Options.content.") + path), html(french)) << path;
+    EXPECT_EQ(text("menu_StartMenu.content.title"), html("Menu principal"));
+    EXPECT_EQ(text("menu_Logo.content.btn_start.label"), html("Touchez pour commencer"));
+    env.strings = nullptr;
+
+    sample::MenuScreen const& options = *sample::FindScreen(screens, "menu_Options");
+    ShowAlone(manager->GetMenuByName("menu_Options", -2));
+    // A pixel of the frame, left of the button's middle.
+    auto framed = [this](sample::MenuButton const& b) {
+        Frame();
+        int const x = static_cast<int>(std::lround(kLeft + (b.x0 - sample::kMenuChoiceRim / 2.0f) * kScale));
+        int const y = static_cast<int>(std::lround((b.y0 + b.y1) / 2.0f * kScale));
+        return Near(At(x, y), {sample::kMenuChoiceColour[0], sample::kMenuChoiceColour[1], sample::kMenuChoiceColour[2]}, 12);
+    };
+    sample::MenuButton const& easy = *sample::FindButton(options, "btn_easy");
+    sample::MenuButton const& hard = *sample::FindButton(options, "btn_hard");
+    EXPECT_FALSE(framed(easy));
+    EXPECT_FALSE(framed(hard));
+    Tap(hard);
+    EXPECT_EQ(settings->m_difficulty, 2);
+    EXPECT_TRUE(framed(hard)) << "the chosen difficulty framed";
+    EXPECT_FALSE(framed(easy));
+    Tap(easy);
+    EXPECT_EQ(settings->m_difficulty, 0);
+    EXPECT_TRUE(framed(easy));
+    EXPECT_FALSE(framed(hard)) << "the frame left the earlier choice";
+}
+
 // "Back" stands where its movie lays it out, in the bottom left corner of the screen, on every
 // screen that has one: on the 1,024 x 600 screen, wider than the stage, the menus move it out to
 // the screen's edge by the width the screen gains on that side, which puts it as far from the

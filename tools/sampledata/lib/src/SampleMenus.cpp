@@ -5,9 +5,11 @@
 #include "swfwriter/SwfWriter.h"
 #include "swfwriter/TextTags.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace vntools::sample {
 
@@ -22,13 +24,27 @@ constexpr int kLabelHeight = 24;
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})
 {
-    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}};
+    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}, {}};
 }
 
 // "Back", in the stage's bottom left corner.
 MenuButton BackButton(std::string command)
 {
-    return Button("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back", std::move(command));
+    MenuButton b = Button("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back", std::move(command));
+    b.textId = "back";
+    return b;
+}
+
+// The buttons as one choice, each labelled by its key.
+void Choice(std::vector<MenuButton>& buttons, std::vector<std::string> const& keys)
+{
+    std::vector<std::string> names;
+    for (MenuButton const& b : buttons)
+        names.push_back(b.name);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i].choice = names;
+        buttons[i].textId = keys[i];
+    }
 }
 
 sw::RGBA Rgba(std::array<std::uint8_t, 3> const& c)
@@ -95,6 +111,24 @@ void SetTextId(sw::As2Assembler& a, std::string const& field, std::string const&
     a.op(0x4F); // SetMember
 }
 
+// "mark._visible = on;" on this button (sibling empty) or on its sibling of that name.
+void SetMarkVisible(sw::As2Assembler& a, std::string const& sibling, bool on)
+{
+    a.pushString("this");
+    a.op(0x1C); // GetVariable
+    if (!sibling.empty()) {
+        a.pushString("_parent");
+        a.op(0x4E); // GetMember
+        a.pushString(sibling);
+        a.op(0x4E);
+    }
+    a.pushString("mark");
+    a.op(0x4E);
+    a.pushString("_visible");
+    a.pushBool(on);
+    a.op(0x4F); // SetMember
+}
+
 sw::Bytes Stop()
 {
     return sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
@@ -118,10 +152,30 @@ public:
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
+        std::uint16_t mark = 0;
+        if (!b.choice.empty()) {
+            // A frame around the button, hidden until it is chosen.
+            int const r = kMenuChoiceRim;
+            mark = NextId();
+            sw::ShapeBuilder frame(32);
+            int const fill = frame.addFill(sw::solidFill(Rgba(kMenuChoiceColour)));
+            frame.setStyles(fill, -1, -1);
+            for (std::array<int, 4> const& e : {std::array<int, 4>{b.x0 - r, b.y0 - r, b.x1 + r, b.y0},
+                                                std::array<int, 4>{b.x0 - r, b.y1, b.x1 + r, b.y1 + r},
+                                                std::array<int, 4>{b.x0 - r, b.y0, b.x0, b.y1},
+                                                std::array<int, 4>{b.x1, b.y0, b.x1 + r, b.y1}})
+                frame.rectangle(e[0] * 20, e[1] * 20, e[2] * 20, e[3] * 20);
+            Add(frame.tag(mark, {(b.x0 - r) * 20, (b.x1 + r) * 20, (b.y0 - r) * 20, (b.y1 + r) * 20}));
+        }
         sw::As2Assembler a;
         if (!b.textId.empty())
             SetTextId(a, "label", b.textId);
+        if (mark)
+            SetMarkVisible(a, {}, false);
         a.defineFunction("onRelease", {});
+        // The choice's frame moves to this button.
+        for (std::string const& other : b.choice)
+            SetMarkVisible(a, other, other == b.name);
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
         if (b.command.rfind(kNativePrefix, 0) == 0) {
@@ -136,6 +190,7 @@ public:
         Add(sw::defineSprite(clip, 1,
                              sw::concat({sw::placeObject2(Place(1, shape)),
                                          sw::placeObject2(LabelAt(2, label, b.x0, middle, "label")),
+                                         mark ? sw::placeObject2(Place(3, mark, "mark")) : sw::Bytes{},
                                          sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
         return clip;
     }
@@ -210,17 +265,29 @@ std::vector<MenuScreen> MainMenuScreens()
                      Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "NativeGoToMultiplayer")};
     start.buttons[0].textId = "play";
     start.buttons[1].textId = "options";
+    start.buttons[2].textId = "multiplayer";
+    start.titleId = "main_menu";
+    logo.buttons[0].textId = "tap_to_start";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
                         BackButton("PopMenu")};
+    missions.titleId = "missions";
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
-    options.buttons = {Button("btn_easy", 230, 190, 370, 250, "Easy", "SetDifficulty", "Easy"),
-                       Button("btn_normal", 410, 190, 550, 250, "Normal", "SetDifficulty", "Normal"),
-                       Button("btn_hard", 590, 190, 730, 250, "Hard", "SetDifficulty", "Hard"),
-                       Button("btn_english", 230, 300, 370, 360, "English", "ChangeLanguage", "English"),
-                       Button("btn_french", 410, 300, 550, 360, "Francais", "ChangeLanguage", "French"),
-                       Button("btn_german", 590, 300, 730, 360, "Deutsch", "ChangeLanguage", "German"),
-                       BackButton("PopMenu")};
+    std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 380, 250, "Easy", "SetDifficulty", "Easy"),
+                                          Button("btn_normal", 400, 190, 560, 250, "Normal", "SetDifficulty", "Normal"),
+                                          Button("btn_hard", 580, 190, 740, 250, "Hard", "SetDifficulty", "Hard")};
+    Choice(difficulty, {"easy", "normal", "hard"});
+    // The current language's own label carries its mark (the string tables put it there).
+    std::vector<MenuButton> language = {Button("btn_english", 220, 300, 380, 360, "English", "ChangeLanguage", "English"),
+                                        Button("btn_french", 400, 300, 560, 360, "Francais", "ChangeLanguage", "French"),
+                                        Button("btn_german", 580, 300, 740, 360, "Deutsch", "ChangeLanguage", "German")};
+    char const* const languageKeys[] = {"lang_en", "lang_fr", "lang_de"};
+    for (std::size_t i = 0; i < language.size(); ++i)
+        language[i].textId = languageKeys[i];
+    options.buttons = difficulty;
+    options.buttons.insert(options.buttons.end(), language.begin(), language.end());
+    options.buttons.push_back(BackButton("PopMenu"));
+    options.titleId = "options";
     return {background, logo, start, missions, options};
 }
 

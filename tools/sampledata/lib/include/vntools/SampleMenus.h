@@ -46,6 +46,9 @@ struct MenuButton {
     // The label's key in the string table "menu" (its "ID"): the menus put the text of the
     // current language there. Empty: the label keeps its text.
     std::string textId;
+    // The buttons of its choice (itself among them): releasing it marks it and unmarks the
+    // others. Empty: not a choice.
+    std::vector<std::string> choice;
 };
 
 struct MenuScreen {
@@ -70,6 +73,9 @@ inline constexpr int kBackButtonY1 = 622;
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
 inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
 inline constexpr std::array<std::uint8_t, 3> kMenuButtonColour = {200, 120, 30};
+// The frame around the chosen button of a choice, this wide outside it.
+inline constexpr std::array<std::uint8_t, 3> kMenuChoiceColour = {250, 250, 250};
+inline constexpr int kMenuChoiceRim = 4;
 // The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
 inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
