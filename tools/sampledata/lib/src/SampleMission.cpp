@@ -188,16 +188,18 @@ std::string CheckpointMachine()
     return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, save)});
 }
 
-// The mission's end: once its target (the guard of the objective) has no health left, the
-// end-of-mission instruction (121) runs once.
+// The mission's end: once its target (the guard of the objective) has no health left and the
+// player has had the delay to see it fall, the end-of-mission instruction (121) runs once.
 std::string MissionEndMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136, kMsInState = 12;
     gd::ObjectStateFields wait;
+    gd::ObjectStateFields falling;
     gd::ObjectStateFields end;
     end.instruction = 121;
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionEndDelayMs), 2}}, falling),
                                  gd::ObjectState(9, {}, end)});
 }
 
