@@ -39,7 +39,9 @@ enum : std::uint16_t {
     kPanelRimShape, kPanelShape, kMagazineShape, kMagazineSprite, kAmmoText, kHintText, kAmmoSprite,
     kPauseRimShape, kPauseShape, kPauseBarShape, kPauseSprite,
     kStickBaseRimShape, kStickBaseShape, kStickBaseSprite, kStickTipRimShape, kStickTipShape, kStickTipSprite,
+    kArrowShape, kArrowSprite,
 };
+constexpr int kArrows = 4;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -200,6 +202,45 @@ sw::Bytes AmmoScript()
     return a.finish();
 }
 
+// A triangle pointing up, its tip kHudArrowReach above the origin.
+sw::Bytes Arrow(std::uint16_t id)
+{
+    sw::ShapeBuilder b(32);
+    int const fill = b.addFill(sw::solidFill({kHudArrowColour[0], kHudArrowColour[1], kHudArrowColour[2], 255}));
+    b.setStyles(fill, -1, -1);
+    int const tip = -kHudArrowReach * kTwips, base = (-kHudArrowReach + kHudArrowLength) * kTwips;
+    int const half = kHudArrowHalfWidth * kTwips;
+    b.moveTo(0, tip);
+    b.lineTo(half, base);
+    b.lineTo(-half, base);
+    b.lineTo(0, tip);
+    return b.tag(id, {-half, half, tip, base});
+}
+
+std::string ArrowName(int k)
+{
+    return "damage_arrow_" + std::to_string(k);
+}
+
+// Each arrow's "setFrame": the HUD sends the attacker's direction (degrees clockwise from
+// ahead) plus 90; the arrow turns that way round the crosshair.
+sw::Bytes ArrowScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    for (int k = 0; k < kArrows; ++k) {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString(ArrowName(k)).op(A::kGetMember);
+        a.pushString("setFrame");
+        a.defineFunction("", {"value"});
+        a.pushString("this").op(A::kGetVariable);
+        a.pushString("_rotation").pushString("value").op(A::kGetVariable).pushNumber(90).op(A::kSubtract);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    return a.finish();
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -252,6 +293,14 @@ std::string HudMovie()
         std::array<int, 2> const at = HudSplatterPosition(k);
         screen.push_back(Place(kSplatterSprite, 3 + k, kSplatterNames[k], at[0], at[1]));
     }
+    // The arrows, unseen until the HUD fades one in.
+    for (int k = 0; k < kArrows; ++k) {
+        sw::PlaceObject2 p = Place(kArrowSprite, 30 + k, ArrowName(k), kHudReticle[0], kHudReticle[1]);
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        screen.push_back(p);
+    }
     for (sw::PlaceObject2 p : {Place(kStickBaseSprite, 14, "stick_move", kHudMoveStick[0], kHudMoveStick[1]),
                                Place(kStickTipSprite, 15, "stick_move_tip", kHudMoveStick[0], kHudMoveStick[1]),
                                Place(kStickBaseSprite, 16, "stick_camera", kHudCameraStick[0], kHudCameraStick[1]),
@@ -299,6 +348,8 @@ std::string HudMovie()
         Disc(kStickTipRimShape, kHudStickTipRadius, kHudRimColour, kHudStickTipAlpha),
         Disc(kStickTipShape, kHudStickTipRadius - rim, kHudStickColour, kHudStickTipAlpha),
         Sprite(kStickTipSprite, {Place(kStickTipRimShape, 1), Place(kStickTipShape, 2)}),
+        Arrow(kArrowShape),
+        Sprite(kArrowSprite, {Place(kArrowShape, 1)}),
         Rectangle(kRadarShape, 0, 0, kHudRadarSize, kHudRadarSize, kHudRadarColour),
         Rectangle(kEnemyBlipShape, -blip, -blip, blip, blip, kHudEnemyBlipColour),
         Sprite(kEnemyBlipSprite, {Place(kEnemyBlipShape, 1)}),
@@ -320,6 +371,7 @@ std::string HudMovie()
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
+        sw::doAction(ArrowScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -398,6 +450,13 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine)
           Button("PauseButton", kHudPauseButton, "pause", 2 * kHudPauseHalfSize + 12, 2 * kHudPauseHalfSize + 12, pauseMachine),
           Control("Reticle", kHudReticle, "reticle")})
         root.children.push_back(c);
+    // The damage-direction arrows: the HUD turns and fades its four children.
+    gd::HudLayoutControl arrows = Control("damage_direction", {0, 0}, nullptr);
+    for (int k = 0; k < kArrows; ++k) {
+        std::string const name = ArrowName(k);
+        arrows.children.push_back(Control(name.c_str(), kHudReticle, name.c_str()));
+    }
+    root.children.push_back(arrows);
     // The hit mark shows only while a shot of the player's has hit.
     gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
     mark.visibleAtStart = false;

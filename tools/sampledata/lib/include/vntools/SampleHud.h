@@ -102,6 +102,12 @@ inline constexpr HudColour kHudSplatterColour = {190, 20, 20};
 inline constexpr int kHudHitMarkOffset = 14;
 inline constexpr int kHudHitMarkHalfSize = 3;
 inline constexpr HudColour kHudHitMarkColour = {60, 230, 60};
+// The damage-direction arrows: four red triangles around the crosshair, each turned towards
+// an attacker, pointing out at kHudArrowReach from the crosshair; the HUD fades them.
+inline constexpr int kHudArrowReach = 90;
+inline constexpr int kHudArrowLength = 24;
+inline constexpr int kHudArrowHalfWidth = 14;
+inline constexpr HudColour kHudArrowColour = {235, 40, 30};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
