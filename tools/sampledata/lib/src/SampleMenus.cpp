@@ -209,13 +209,13 @@ public:
         if (!s.title.empty()) {
             std::uint16_t const title = NextId();
             Add(Label(title, x1 - s.x0, kTitleHeight, s.title));
-            content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, "title")));
+            content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, s.titleClip)));
         }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
         if (!s.titleId.empty()) {
             sw::As2Assembler a;
-            SetTextId(a, "title", s.titleId);
+            SetTextId(a, s.titleClip, s.titleId);
             content.push_back(sw::doAction(a.finish()));
         }
         content.push_back(sw::showFrame());
@@ -326,11 +326,17 @@ std::vector<MenuScreen> InGameScreens()
                      Button("btn_restart", 330, 300, 630, 370, "Restart", "RestartLevel"),
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
     pause.buttons[2].textId = "quit";
+    // The mission's failure: the game writes its reason into "lblReason".
+    MenuScreen fail{"menu_fail", kMenuPanelColour, 200, 140, 760, 500, "Mission failed", {}, {}};
+    fail.titleClip = "lblReason";
+    fail.buttons = {Button("btn_retry", 330, 280, 630, 350, "Retry", "RestartCheckPoint"),
+                    Button("btn_quit", 330, 380, 630, 450, "Quit", "QuitToMenu")};
+    fail.buttons[1].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
-    return {loading, briefing, pause, debriefing, ending};
+    return {loading, briefing, pause, fail, debriefing, ending};
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)

@@ -1,8 +1,8 @@
 #pragma once
 // The sample's front-end movies, written by the SWF writer and the ActionScript assembler:
 // the main menu (resource 11223, which the game loads at start-up and the front-end state
-// shows) and the single-player in-game movie (resource 11221: loading, briefing, pause and
-// debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
+// shows) and the single-player in-game movie (resource 11221: loading, briefing, pause,
+// failure and debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
 // "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
 // game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
 //
@@ -59,6 +59,7 @@ struct MenuScreen {
     std::string title;
     std::vector<MenuButton> buttons;
     std::string titleId;  // as MenuButton::textId, for the title
+    std::string titleClip = "title";  // the title's instance name
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
