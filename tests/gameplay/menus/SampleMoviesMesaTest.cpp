@@ -266,6 +266,30 @@ TEST_F(SampleMoviesMesa, TheOptionsShowTheChosenLanguagesTextsAndMarkTheChoices)
     EXPECT_FALSE(framed(hard)) << "the frame left the earlier choice";
 }
 
+// The in-game movie's buttons in French: the pause menu's and the failure screen's.
+TEST_F(SampleMoviesMesa, TheInGameScreensTakeTheChosenLanguagesTexts)
+{
+    Load(sample::kInGameMovieId, sample::MenuMovie(sample::InGameScreens()));
+    StringMgr strings;
+    env.strings = &strings;
+    std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables("fr"));
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_FR, in));
+    settings->m_language = LANGUAGE_FR;
+    manager->ProcessLocalization();
+    auto text = [this](std::string const& path) {
+        return std::string(manager->GetRoot(-1)->find(path.c_str(), vecta::CharacterHandle()).getText().c_str());
+    };
+    auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+    for (auto const& [path, french] :
+         {std::pair{"menu_IGM.content.title", "Pause"}, {"menu_IGM.content.btn_resume.label", "Reprendre"},
+          {"menu_IGM.content.btn_restart.label", "Recommencer"}, {"menu_IGM.content.btn_quit.label", "Quitter"},
+          {"menu_fail.content.btn_retry.label", "R\xc3\xa9" "essayer"}, {"menu_LOADING.content.btn_start.label", "Commencer"}})
+        EXPECT_EQ(text(path), html(french)) << path;
+    env.strings = nullptr;
+}
+
 // "Back" stands where its movie lays it out, in the bottom left corner of the screen, on every
 // screen that has one: on the 1,024 x 600 screen, wider than the stage, the menus move it out to
 // the screen's edge by the width the screen gains on that side, which puts it as far from the

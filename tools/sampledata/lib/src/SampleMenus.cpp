@@ -325,12 +325,18 @@ std::vector<MenuScreen> InGameScreens()
     pause.buttons = {Button("btn_resume", 330, 200, 630, 270, "Resume", "GoBackToGame"),
                      Button("btn_restart", 330, 300, 630, 370, "Restart", "RestartLevel"),
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
+    pause.titleId = "paused";
+    pause.buttons[0].textId = "resume";
+    pause.buttons[1].textId = "restart";
     pause.buttons[2].textId = "quit";
+    loading.buttons[0].textId = "start";
+    briefing.buttons[0].textId = "start";
     // The mission's failure: the game writes its reason into "lblReason".
     MenuScreen fail{"menu_fail", kMenuPanelColour, 200, 140, 760, 500, "Mission failed", {}, {}};
     fail.titleClip = "lblReason";
     fail.buttons = {Button("btn_retry", 330, 280, 630, 350, "Retry", "RestartCheckPoint"),
                     Button("btn_quit", 330, 380, 630, 450, "Quit", "QuitToMenu")};
+    fail.buttons[0].textId = "retry";
     fail.buttons[1].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
