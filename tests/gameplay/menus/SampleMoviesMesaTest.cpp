@@ -266,6 +266,40 @@ TEST_F(SampleMoviesMesa, TheOptionsShowTheChosenLanguagesTextsAndMarkTheChoices)
     EXPECT_FALSE(framed(hard)) << "the frame left the earlier choice";
 }
 
+// The options' music and sounds sliders: shown, they take the settings' volumes; their "-" and
+// "+" move them a step, kept within the slider, and the settings follow.
+TEST_F(SampleMoviesMesa, TheOptionsSlidersShowAndSetTheMusicAndSoundsVolumes)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    sample::MenuScreen const& options = *sample::FindScreen(screens, "menu_Options");
+    ASSERT_EQ(options.sliders.size(), 2u);
+    sample::MenuSlider const& music = options.sliders[0];
+    settings->m_musicVolume = 30;
+    settings->m_sfxVolume = 100;
+    ShowAlone(manager->GetMenuByName("menu_Options", -2));
+    // The fill's pixels along the slider's middle row, as a share of the full fill.
+    auto filled = [this](sample::MenuSlider const& sl) {
+        Frame();
+        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
+        int n = 0;
+        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
+            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
+                     ? 1
+                     : 0;
+        return n / ((sl.x1 - sl.x0 - 8) * kScale);
+    };
+    EXPECT_NEAR(filled(music), 0.3, 0.03) << "the settings' music volume shown";
+    Tap(*sample::FindButton(options, "btn_more_sliderMusic"));
+    EXPECT_NEAR(settings->m_musicVolume, 40, 1);
+    EXPECT_NEAR(filled(music), 0.4, 0.03);
+    // Sounds at the top stay there; a step down takes them off it.
+    Tap(*sample::FindButton(options, "btn_more_sliderSounds"));
+    EXPECT_EQ(settings->m_sfxVolume, 100);
+    Tap(*sample::FindButton(options, "btn_less_sliderSounds"));
+    EXPECT_NEAR(settings->m_sfxVolume, 90, 1);
+}
+
 // The in-game movie's buttons in French: the pause menu's and the failure screen's.
 TEST_F(SampleMoviesMesa, TheInGameScreensTakeTheChosenLanguagesTexts)
 {

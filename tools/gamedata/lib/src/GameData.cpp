@@ -225,6 +225,8 @@ std::vector<Table> DefaultStringTables(std::string const& language)
         {"menu", "lang_fr", "Francais", "\xe2\x9c\x93 Francais", "Francais"},
         {"menu", "lang_de", "Deutsch", "Deutsch", "\xe2\x9c\x93 Deutsch"},
         {"menu", "paused", "Paused", "Pause", "Pause"},
+        {"menu", "music", "Music", "Musique", "Musik"},
+        {"menu", "sounds", "Sounds", "Sons", "Ger\xc3\xa4usche"},
         {"menu", "resume", "Resume", "Reprendre", "Weiter"},
         {"menu", "restart", "Restart", "Recommencer", "Neu starten"},
         {"menu", "retry", "Retry", "R\xc3\xa9" "essayer", "Nochmal"},

@@ -24,7 +24,16 @@ constexpr int kLabelHeight = 24;
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})
 {
-    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}, {}};
+    MenuButton b;
+    b.name = std::move(name);
+    b.x0 = x0;
+    b.y0 = y0;
+    b.x1 = x1;
+    b.y1 = y1;
+    b.label = std::move(label);
+    b.command = std::move(command);
+    b.argument = std::move(argument);
+    return b;
 }
 
 // "Back", in the stage's bottom left corner.
@@ -129,9 +138,43 @@ void SetMarkVisible(sw::As2Assembler& a, std::string const& sibling, bool on)
     a.op(0x4F); // SetMember
 }
 
+// this._parent.<slider>.sliderBar.ajustBarValue moved by step, kept within 0 to 1.
+void StepSlider(sw::As2Assembler& a, std::string const& slider, double step)
+{
+    using A = sw::As2Assembler;
+    auto bar = [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+        a.pushString(slider).op(A::kGetMember).pushString("sliderBar").op(A::kGetMember);
+    };
+    std::string const low = "low_" + slider + std::to_string(step), high = "high_" + slider + std::to_string(step);
+    std::string const done = "done_" + slider + std::to_string(step);
+    // v = value + step, in register 0 (the stack holds the bar for the store).
+    bar();
+    a.pushString("ajustBarValue");
+    bar();
+    a.pushString("ajustBarValue").op(A::kGetMember).pushNumber(step).op(A::kAdd2);
+    a.storeRegister(0);
+    a.pushNumber(0).op(A::kLess2).branchIfTrue(low);
+    a.pushRegister(0).pushNumber(1).op(A::kGreater).branchIfTrue(high);
+    a.pushRegister(0).jump(done);
+    a.label(low).pushNumber(0).jump(done);
+    a.label(high).pushNumber(1);
+    a.label(done).op(A::kSetMember);
+}
+
 sw::Bytes Stop()
 {
     return sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+}
+
+// The screen's command on being shown, as a frame action (nothing when there is none).
+sw::Bytes ShowCommand(std::string const& command)
+{
+    if (command.empty())
+        return {};
+    sw::As2Assembler a;
+    a.getUrl("FSCommand:" + command, "");
+    return sw::doAction(a.finish());
 }
 
 sw::Bytes ContentAlpha(int alpha)
@@ -148,7 +191,8 @@ public:
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
-        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(kMenuButtonColour)));
+        // A button without a command is a label on the panel.
+        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(b.command.empty() ? kMenuPanelColour : kMenuButtonColour)));
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
@@ -176,9 +220,12 @@ public:
         // The choice's frame moves to this button.
         for (std::string const& other : b.choice)
             SetMarkVisible(a, other, other == b.name);
+        if (!b.slider.empty())
+            StepSlider(a, b.slider, b.step);
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
-        if (b.command.rfind(kNativePrefix, 0) == 0) {
+        if (b.command.empty()) {
+        } else if (b.command.rfind(kNativePrefix, 0) == 0) {
             a.callFunction(b.command, {});
             a.op(sw::As2Assembler::kPop);
         } else {
@@ -192,6 +239,40 @@ public:
                                          sw::placeObject2(LabelAt(2, label, b.x0, middle, "label")),
                                          mark ? sw::placeObject2(Place(3, mark, "mark")) : sw::Bytes{},
                                          sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
+        return clip;
+    }
+
+    // A slider: its clip holds "sliderBar", whose track and fill (the fill as wide as
+    // "ajustBarValue" says, redrawn every frame) lie at the slider's place.
+    std::uint16_t SliderClip(MenuSlider const& s)
+    {
+        std::uint16_t const track = NextId();
+        Add(Rectangle(track, s.x0, s.y0, s.x1, s.y1, Rgba(kMenuSliderTrackColour)));
+        std::uint16_t const fillShape = NextId();
+        Add(Rectangle(fillShape, 0, 0, s.x1 - s.x0 - 8, s.y1 - s.y0 - 8, Rgba(kMenuSliderFillColour)));
+        std::uint16_t const fill = NextId();
+        Add(sw::defineSprite(fill, 1, sw::concat({sw::placeObject2(Place(1, fillShape)), sw::showFrame(), sw::endTag()})));
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("ajustBarValue").pushNumber(s.value).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+        a.defineFunction("", {});
+        a.pushString("this").op(A::kGetVariable).pushString("fill").op(A::kGetMember).pushString("_xscale");
+        a.pushString("this").op(A::kGetVariable).pushString("ajustBarValue").op(A::kGetMember).pushNumber(100).op(A::kMultiply);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+        a.op(A::kStop);
+        sw::PlaceObject2 at = Place(2, fill, "fill");
+        at.hasMatrix = true;
+        at.matrix.translateX = (s.x0 + 4) * 20;
+        at.matrix.translateY = (s.y0 + 4) * 20;
+        std::uint16_t const bar = NextId();
+        Add(sw::defineSprite(bar, 1,
+                             sw::concat({sw::placeObject2(Place(1, track)), sw::placeObject2(at), sw::doAction(a.finish()),
+                                         sw::showFrame(), sw::endTag()})));
+        std::uint16_t const clip = NextId();
+        Add(sw::defineSprite(clip, 1, sw::concat({sw::placeObject2(Place(1, bar, "sliderBar")), sw::showFrame(), sw::endTag()})));
         return clip;
     }
 
@@ -213,6 +294,8 @@ public:
         }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
+        for (MenuSlider const& slider : s.sliders)
+            content.push_back(sw::placeObject2(Place(depth++, SliderClip(slider), slider.name)));
         if (!s.titleId.empty()) {
             sw::As2Assembler a;
             SetTextId(a, s.titleClip, s.titleId);
@@ -224,7 +307,8 @@ public:
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
         sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), Stop(), sw::showFrame(),
-                                         sw::frameLabel("show"), ContentAlpha(256), sw::showFrame(), Stop(),
+                                         sw::frameLabel("show"), ContentAlpha(256), ShowCommand(s.showCommand),
+                                         sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
         std::uint16_t const clip = NextId();
@@ -286,6 +370,28 @@ std::vector<MenuScreen> MainMenuScreens()
         language[i].textId = languageKeys[i];
     options.buttons = difficulty;
     options.buttons.insert(options.buttons.end(), language.begin(), language.end());
+    // Music and sounds: a slider each, between "-" and "+", set from the settings whenever
+    // the screen shows and read back into them after each step.
+    struct Row {
+        char const* slider;
+        char const* label;
+        char const* key;
+        char const* command;
+        int y;
+    };
+    for (Row const& r : {Row{"sliderMusic", "Music", "music", "AdjustMusicVolume", 390},
+                         Row{"sliderSounds", "Sounds", "sounds", "AdjustSoundsVolume", 450}}) {
+        MenuButton label = Button(std::string("lbl_") + r.slider, 220, r.y, 380, r.y + 44, r.label, {});
+        label.textId = r.key;
+        MenuButton less = Button(std::string("btn_less_") + r.slider, 400, r.y, 444, r.y + 44, "-", r.command);
+        MenuButton more = Button(std::string("btn_more_") + r.slider, 696, r.y, 740, r.y + 44, "+", r.command);
+        less.slider = more.slider = r.slider;
+        less.step = -kMenuSliderStep;
+        more.step = kMenuSliderStep;
+        options.buttons.insert(options.buttons.end(), {label, less, more});
+        options.sliders.push_back({r.slider, 452, r.y + 6, 688, r.y + 38, 0.8});
+    }
+    options.showCommand = "SetSoundsDisplay";
     options.buttons.push_back(BackButton("PopMenu"));
     options.titleId = "options";
     return {background, logo, start, missions, options};

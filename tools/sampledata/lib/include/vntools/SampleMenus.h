@@ -49,6 +49,18 @@ struct MenuButton {
     // The buttons of its choice (itself among them): releasing it marks it and unmarks the
     // others. Empty: not a choice.
     std::vector<std::string> choice;
+    // A step button of a slider: releasing it moves the screen's slider of that name by step
+    // (kept within 0 to 1) before its command.
+    std::string slider;
+    double step = 0;
+};
+
+// A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
+// "<name>.sliderBar", member "ajustBarValue", which the options read and set.
+struct MenuSlider {
+    std::string name;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double value = 0.8;
 };
 
 struct MenuScreen {
@@ -60,6 +72,9 @@ struct MenuScreen {
     std::vector<MenuButton> buttons;
     std::string titleId;  // as MenuButton::textId, for the title
     std::string titleClip = "title";  // the title's instance name
+    std::vector<MenuSlider> sliders{};
+    // The command the screen sends each time it is shown (none when empty).
+    std::string showCommand{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
@@ -74,6 +89,9 @@ inline constexpr int kBackButtonY1 = 622;
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
 inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
 inline constexpr std::array<std::uint8_t, 3> kMenuButtonColour = {200, 120, 30};
+inline constexpr double kMenuSliderStep = 0.1;
+inline constexpr std::array<std::uint8_t, 3> kMenuSliderTrackColour = {16, 24, 40};
+inline constexpr std::array<std::uint8_t, 3> kMenuSliderFillColour = {90, 200, 90};
 // The frame around the chosen button of a choice, this wide outside it.
 inline constexpr std::array<std::uint8_t, 3> kMenuChoiceColour = {250, 250, 250};
 inline constexpr int kMenuChoiceRim = 4;
