@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace menutest;
@@ -212,6 +213,151 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         ASSERT_EQ(Top(), c.screen);
         Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
+    }
+}
+
+// The options in French: every label in French, the current language's button marked by its
+// own label; a difficulty tapped is framed and applied, and the frame goes to the next one tapped.
+TEST_F(SampleMoviesMesa, TheOptionsShowTheChosenLanguagesTextsAndMarkTheChoices)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    StringMgr strings;
+    env.strings = &strings;
+    std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables("fr"));
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_FR, in));
+    settings->m_language = LANGUAGE_FR;
+    manager->ProcessLocalization();
+    auto text = [this](std::string const& path) {
+        return std::string(manager->GetRoot(-1)->find(path.c_str(), vecta::CharacterHandle()).getText().c_str());
+    };
+    auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+    for (auto const& [path, french] :
+         {std::pair{"btn_easy.label", "Facile"}, {"btn_normal.label", "Normal"}, {"btn_hard.label", "Difficile"},
+          {"btn_english.label", "English"}, {"btn_french.label", "\xe2\x9c\x93 Francais"}, {"btn_german.label", "Deutsch"},
+          {"btn_back.label", "Retour"}, {"title", "Options"}})
+        EXPECT_EQ(text(std::string("menu_Options.content.") + path), html(french)) << path;
+    EXPECT_EQ(text("menu_StartMenu.content.title"), html("Menu principal"));
+    EXPECT_EQ(text("menu_Logo.content.btn_start.label"), html("Touchez pour commencer"));
+    env.strings = nullptr;
+
+    sample::MenuScreen const& options = *sample::FindScreen(screens, "menu_Options");
+    ShowAlone(manager->GetMenuByName("menu_Options", -2));
+    // A pixel of the frame, left of the button's middle.
+    auto framed = [this](sample::MenuButton const& b) {
+        Frame();
+        int const x = static_cast<int>(std::lround(kLeft + (b.x0 - sample::kMenuChoiceRim / 2.0f) * kScale));
+        int const y = static_cast<int>(std::lround((b.y0 + b.y1) / 2.0f * kScale));
+        return Near(At(x, y), {sample::kMenuChoiceColour[0], sample::kMenuChoiceColour[1], sample::kMenuChoiceColour[2]}, 12);
+    };
+    sample::MenuButton const& easy = *sample::FindButton(options, "btn_easy");
+    sample::MenuButton const& hard = *sample::FindButton(options, "btn_hard");
+    EXPECT_FALSE(framed(easy));
+    EXPECT_FALSE(framed(hard));
+    Tap(hard);
+    EXPECT_EQ(settings->m_difficulty, 2);
+    EXPECT_TRUE(framed(hard)) << "the chosen difficulty framed";
+    EXPECT_FALSE(framed(easy));
+    Tap(easy);
+    EXPECT_EQ(settings->m_difficulty, 0);
+    EXPECT_TRUE(framed(easy));
+    EXPECT_FALSE(framed(hard)) << "the frame left the earlier choice";
+}
+
+// The options' music and sounds sliders: shown, they take the settings' volumes; their "-" and
+// "+" move them a step, kept within the slider, and the settings follow.
+TEST_F(SampleMoviesMesa, TheOptionsSlidersShowAndSetTheMusicAndSoundsVolumes)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    sample::MenuScreen const& options = *sample::FindScreen(screens, "menu_Options");
+    ASSERT_EQ(options.sliders.size(), 2u);
+    sample::MenuSlider const& music = options.sliders[0];
+    settings->m_musicVolume = 30;
+    settings->m_sfxVolume = 100;
+    ShowAlone(manager->GetMenuByName("menu_Options", -2));
+    // The fill's pixels along the slider's middle row, as a share of the full fill.
+    auto filled = [this](sample::MenuSlider const& sl) {
+        Frame();
+        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
+        int n = 0;
+        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
+            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
+                     ? 1
+                     : 0;
+        return n / ((sl.x1 - sl.x0 - 8) * kScale);
+    };
+    EXPECT_NEAR(filled(music), 0.3, 0.03) << "the settings' music volume shown";
+    Tap(*sample::FindButton(options, "btn_more_sliderMusic"));
+    EXPECT_NEAR(settings->m_musicVolume, 40, 1);
+    EXPECT_NEAR(filled(music), 0.4, 0.03);
+    // Sounds at the top stay there; a step down takes them off it.
+    Tap(*sample::FindButton(options, "btn_more_sliderSounds"));
+    EXPECT_EQ(settings->m_sfxVolume, 100);
+    Tap(*sample::FindButton(options, "btn_less_sliderSounds"));
+    EXPECT_NEAR(settings->m_sfxVolume, 90, 1);
+}
+
+// The in-game movie's buttons in French: the pause menu's and the failure screen's.
+TEST_F(SampleMoviesMesa, TheInGameScreensTakeTheChosenLanguagesTexts)
+{
+    Load(sample::kInGameMovieId, sample::MenuMovie(sample::InGameScreens()));
+    StringMgr strings;
+    env.strings = &strings;
+    std::string bytes = vntools::gamedata::StringTables(vntools::gamedata::DefaultStringTables("fr"));
+    BufferStream buffer(1, static_cast<int>(bytes.size()), bytes.data());
+    DataStream in(buffer, DataStream::kLittleEndian);
+    ASSERT_TRUE(strings.LoadTables(LANGUAGE_FR, in));
+    settings->m_language = LANGUAGE_FR;
+    manager->ProcessLocalization();
+    auto text = [this](std::string const& path) {
+        return std::string(manager->GetRoot(-1)->find(path.c_str(), vecta::CharacterHandle()).getText().c_str());
+    };
+    auto html = [](std::string const& t) { return "<font size='-0'>" + t + "</font>"; };
+    for (auto const& [path, french] :
+         {std::pair{"menu_IGM.content.title", "Pause"}, {"menu_IGM.content.btn_resume.label", "Reprendre"},
+          {"menu_IGM.content.btn_restart.label", "Recommencer"}, {"menu_IGM.content.btn_quit.label", "Quitter"},
+          {"menu_fail.content.btn_retry.label", "R\xc3\xa9" "essayer"}, {"menu_LOADING.content.btn_start.label", "Commencer"}})
+        EXPECT_EQ(text(path), html(french)) << path;
+    env.strings = nullptr;
+}
+
+// "Back" stands where its movie lays it out, in the bottom left corner of the screen, on every
+// screen that has one: on the 1,024 x 600 screen, wider than the stage, the menus move it out to
+// the screen's edge by the width the screen gains on that side, which puts it as far from the
+// screen's left edge as it is from the stage's.
+TEST_F(SampleMoviesMesa, BackStandsInTheScreensBottomLeftCornerOnEveryScreen)
+{
+    for (auto const& [id, screens] : {std::pair{sample::kMainMenuMovieId, sample::MainMenuScreens()},
+                                      std::pair{sample::kMultiplayerMovieId, sample::MultiplayerMenuScreens()}}) {
+        Load(id, sample::MenuMovie(screens));
+        int withBack = 0;
+        for (sample::MenuScreen const& s : screens) {
+            sample::MenuButton const* back = sample::FindButton(s, "btn_back");
+            if (!back)
+                continue;
+            ++withBack;
+            ShowAlone(manager->GetMenuByName(s.name.c_str(), -2));
+            ASSERT_EQ(Top(), s.name);
+            // Its row above the label: the first and last pixels of the button's colour.
+            int const row = static_cast<int>(std::lround((back->y0 + 6) * kScale));
+            int first = -1, last = -1;
+            for (int x = 0; x < kW; ++x)
+                if (Near(At(x, row), {sample::kMenuButtonColour[0], sample::kMenuButtonColour[1], sample::kMenuButtonColour[2]}, 8)) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            EXPECT_NEAR(first, sample::kBackButtonX0 * kScale, 2.0) << s.name;
+            EXPECT_NEAR(last - first + 1, (sample::kBackButtonX1 - sample::kBackButtonX0) * kScale, 3.0) << s.name;
+            // Every "Back" alike.
+            EXPECT_EQ(std::tie(back->x0, back->y0, back->x1, back->y1),
+                      std::tie(sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1))
+                << s.name;
+        }
+        EXPECT_GT(withBack, 1) << id;
+        manager->PopAllMenu(-1);
     }
 }
 

@@ -93,6 +93,7 @@ std::string TopScreen(int movie)
 // What the test saw, kept for the checks after the program is gone.
 struct Seen {
     std::string why;
+    int fallSeenMs = 0;  // from the objective's completion to the debriefing
     std::vector<std::string> menus;  // the main movie's top screen before and after each tap
     bool playing = false;
     // Before the walk: the guard's bar, the guard's pixels.
@@ -262,8 +263,10 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     for (int i = 0; i < 10 && objective->GetState() == Objective::kRunning; ++i)
         fingers.Frames(1);
     seen.objective = objective->GetState();
-    for (int i = 0; i < 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i)
+    int const fallen = game.now;
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i)
         fingers.Frames(1);
+    seen.fallSeenMs = game.now - fallen;
     fingers.Frames(6);
     seen.endScreen = TopScreen(MenuManager::kAllMovies);
     std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
@@ -340,6 +343,7 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // its title.
     EXPECT_EQ(seen.objective, static_cast<int>(Objective::kComplete));
     EXPECT_EQ(seen.endScreen, "menu_DEBRIEFING");
+    EXPECT_GE(seen.fallSeenMs, sample::kMissionEndDelayMs - 3 * SampleGame::kFrameMs) << "the guard's fall seen before it";
     EXPECT_TRUE(NearColour(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
     EXPECT_TRUE(NearColour(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
     EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";

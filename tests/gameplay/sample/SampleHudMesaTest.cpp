@@ -10,6 +10,7 @@
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
 #include "Hud/Aim/HudTargetView.h"
+#include "Hud/Widgets/HudDamageDirections.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Weapons/Weapon.h"
@@ -213,13 +214,19 @@ bool Blended(Pixel got, Pixel under, sample::HudColour c, int alpha)
 } // namespace
 
 // A hurt player attacked by soldier_b sees the health overlay's band along the
-// screen's edge as strong as his lost health, and the splatter facing soldier_b: the running
-// game's control update drives the damage display.
-TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
+// screen's edge as strong as his lost health, the splatter facing soldier_b and the arrow
+// pointing at it: the running game's control update drives the damage display.
+TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisAttacker)
 {
     std::string missing;
     bool seen = false;
     Pixel bandBefore{}, bandAfter{}, splatterBefore{}, splatterAfter{}, besideAfter{};
+    Pixel arrowBefore{}, arrowAfter{}, oppositeAfter{};
+    // Inside the damage-direction arrow when it points straight ahead, and where it would
+    // stand pointing behind.
+    float const arrowAt = static_cast<float>(sample::kHudArrowReach - sample::kHudArrowLength / 3);
+    std::array<int, 2> const ahead = Screen(static_cast<float>(sample::kHudReticle[0]), sample::kHudReticle[1] - arrowAt);
+    std::array<int, 2> const behind = Screen(static_cast<float>(sample::kHudReticle[0]), sample::kHudReticle[1] + arrowAt);
     int alpha = -1;
     float direction = -1.0f;
     HUDControl::Vec onScreen{-1.0f, -1.0f};
@@ -251,6 +258,7 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
         beside = Screen(static_cast<float>(at[0] + 2 * sample::kHudSplatterHalfSize), static_cast<float>(at[1]));
         bandBefore = At(band);
         splatterBefore = At(splatter);
+        arrowBefore = At(ahead);
         // Hurt by soldier_b: the next frame's control update finds him among the attackers.
         float const maxHealth = static_cast<float>(player->GetMaxHealthPoints());
         player->m_health = maxHealth * 0.6f;
@@ -260,6 +268,8 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
         bandAfter = At(band);
         splatterAfter = At(splatter);
         besideAfter = At(beside);
+        arrowAfter = At(ahead);
+        oppositeAfter = At(behind);
         seen = true;
     });
     if (!run.ready)
@@ -274,4 +284,9 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandAndTheSplatterFacingHisAttacker)
     EXPECT_FALSE(Near(splatterBefore, sample::kHudSplatterColour)) << "no splatter before the hit";
     EXPECT_TRUE(Blended(splatterAfter, splatterBefore, sample::kHudSplatterColour, 255)) << Text(splatterAfter);
     EXPECT_FALSE(Near(besideAfter, sample::kHudSplatterColour)) << "beside the splatter";
+    // The damage-direction arrow points at soldier_b, ahead, almost opaque in its first frame.
+    EXPECT_FALSE(Near(arrowBefore, sample::kHudArrowColour)) << "no arrow before the hit " << Text(arrowBefore);
+    EXPECT_TRUE(Blended(arrowAfter, arrowBefore, sample::kHudArrowColour, HudDamageDirections::Alpha(1000 - sampletest::SampleGame::kFrameMs)))
+        << Text(arrowAfter);
+    EXPECT_FALSE(Near(oppositeAfter, sample::kHudArrowColour)) << "none behind " << Text(oppositeAfter);
 }

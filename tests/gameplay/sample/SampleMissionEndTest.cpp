@@ -41,10 +41,13 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
         mGame->Frame();
     EXPECT_EQ(objective->GetState(), Objective::kComplete);
-    // The level's end object runs the end of the mission: the chapter has no further mission,
-    // so the statistics screen shows, and the level plays on under it.
-    for (int i = 0; i < 5 && game->GetHud()->m_missionEndScreen.empty(); ++i)
+    // The level's end object runs the end of the mission once the guard's fall has been seen:
+    // not before the delay, soon after it. The chapter has no further mission, so the
+    // statistics screen shows, and the level plays on under it.
+    int const died = mGame->now;
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && game->GetHud()->m_missionEndScreen.empty(); ++i)
         mGame->Frame();
+    EXPECT_GE(mGame->now - died, sample::kMissionEndDelayMs - 2 * SampleGame::kFrameMs) << "the end came before the fall was seen";
     GameplayHud const& hud = *game->GetHud();
     EXPECT_EQ(hud.m_missionEndScreen, "menu_DEBRIEFING");
     ASSERT_EQ(hud.m_missionEndLabels.count("stat_kills"), 1u);

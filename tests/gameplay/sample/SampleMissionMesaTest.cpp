@@ -4,6 +4,7 @@
 // next rooms and the soldier in room b through the portals), not the clear colour.
 #include "gameplay/sample/SampleMesaRun.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ using sampletest::PixelText;
 
 constexpr int kWidth = sampletest::kMesaWidth;
 constexpr int kHeight = sampletest::kMesaHeight;
+
+// Screen pixels from the centre to just past the crosshair's arm and rim.
+constexpr int kPastCrosshair = (sample::kHudCrosshairGap + sample::kHudCrosshairArm + sample::kHudRim) * kHeight / 640 + 4;
 
 Pixel At(int x, int y)
 {
@@ -51,8 +55,8 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
         for (int y = 0; y < kHeight; y += 8)
             for (int x = 0; x < kWidth; x += 8)
                 ++colours[At(x, y)];
-        // The centre probe sits just right of the HUD's reticle, which is drawn over the centre.
-        probes = {At(kWidth / 2 + 12, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
+        // The centre probe sits just right of the HUD's crosshair, which is drawn over the centre.
+        probes = {At(kWidth / 2 + kPastCrosshair, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
                   At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
     });
     bool const ready = run.ready, played = run.played;

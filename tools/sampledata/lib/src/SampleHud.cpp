@@ -7,10 +7,13 @@
 #include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
+#include "swfwriter/TextTags.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vntools::sample {
 
@@ -32,7 +35,13 @@ enum : std::uint16_t {
     kScreenSprite,
     kDamageBandShape, kDamageSprite, kDeathBandShape, kDeathSprite, kFlashShape, kFlashSprite,
     kSplatterShape, kSplatterSprite, kHitDotShape, kHitMarkSprite,
+    kFont, kFireRimShape, kCrossRimShape, kCrossShape,
+    kPanelRimShape, kPanelShape, kMagazineShape, kMagazineSprite, kAmmoText, kHintText, kAmmoSprite,
+    kPauseRimShape, kPauseShape, kPauseBarShape, kPauseSprite,
+    kStickBaseRimShape, kStickBaseShape, kStickBaseSprite, kStickTipRimShape, kStickTipShape, kStickTipSprite,
+    kArrowShape, kArrowSprite,
 };
+constexpr int kArrows = 4;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -48,6 +57,67 @@ sw::Bytes Rectangle(std::uint16_t id, int x0, int y0, int x1, int y1, HudColour 
     b.setStyles(fill, -1, -1);
     b.rectangle(x0 * kTwips, y0 * kTwips, x1 * kTwips, y1 * kTwips);
     return b.tag(id, {x0 * kTwips, x1 * kTwips, y0 * kTwips, y1 * kTwips});
+}
+
+// A disc of the given radius around the origin, in eight quadratic arcs.
+sw::Bytes Disc(std::uint16_t id, int radius, HudColour c, int alpha)
+{
+    sw::ShapeBuilder b(32);
+    int const fill = b.addFill(sw::solidFill({c[0], c[1], c[2], static_cast<std::uint8_t>(alpha)}));
+    b.setStyles(fill, -1, -1);
+    double const r = radius * kTwips, control = r / std::cos(0.39269908169872414);
+    b.moveTo(static_cast<std::int32_t>(r), 0);
+    for (int k = 1; k <= 8; ++k) {
+        double const a = k * 0.78539816339744831, m = a - 0.39269908169872414;
+        b.curveTo(static_cast<std::int32_t>(std::lround(control * std::cos(m))),
+                  static_cast<std::int32_t>(std::lround(control * std::sin(m))),
+                  static_cast<std::int32_t>(std::lround(r * std::cos(a))), static_cast<std::int32_t>(std::lround(r * std::sin(a))));
+    }
+    int const t = radius * kTwips;
+    return b.tag(id, {-t, t, -t, t});
+}
+
+// Rectangles of one colour in one shape (HUD units).
+sw::Bytes Rectangles(std::uint16_t id, std::vector<std::array<int, 4>> const& boxes, HudColour c)
+{
+    sw::ShapeBuilder b(32);
+    int const fill = b.addFill(sw::solidFill({c[0], c[1], c[2], 255}));
+    b.setStyles(fill, -1, -1);
+    std::array<int, 4> bounds = boxes.front();
+    for (std::array<int, 4> const& r : boxes) {
+        b.rectangle(r[0] * kTwips, r[1] * kTwips, r[2] * kTwips, r[3] * kTwips);
+        bounds = {std::min(bounds[0], r[0]), std::min(bounds[1], r[1]), std::max(bounds[2], r[2]), std::max(bounds[3], r[3])};
+    }
+    return b.tag(id, {bounds[0] * kTwips, bounds[2] * kTwips, bounds[1] * kTwips, bounds[3] * kTwips});
+}
+
+// The crosshair's dot and arms, each grown by `grow` on every side (the rim is the same
+// figure grown by the rim's width, drawn under it).
+std::vector<std::array<int, 4>> CrosshairBoxes(int grow)
+{
+    int const d = kHudReticleHalfSize + grow, w = 1 + grow;
+    int const g = kHudCrosshairGap - grow, e = kHudCrosshairGap + kHudCrosshairArm + grow;
+    return {{-d, -d, d, d}, {-w, -e, w, -g}, {-w, g, w, e}, {-e, -w, -g, w}, {g, -w, e, w}};
+}
+
+// A white line of text in the HUD's font, centred in width, placed with its top left at the
+// origin of its placement.
+sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& text)
+{
+    sw::EditText e;
+    e.id = id;
+    e.bounds = {0, width * kTwips, 0, (height + 8) * kTwips};
+    e.readOnly = true;
+    e.noSelect = true;
+    e.fontId = kFont;
+    e.height = static_cast<std::uint16_t>(height * kTwips);
+    e.hasColor = true;
+    e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
+    e.hasLayout = true;
+    e.align = 2;
+    e.hasText = true;
+    e.text = text;
+    return sw::defineEditText(e);
 }
 
 sw::PlaceObject2 Place(int id, int depth, std::string name = {}, int x = 0, int y = 0)
@@ -96,6 +166,81 @@ sw::Bytes HealthBarScript()
     return a.finish();
 }
 
+// The ammunition panel's "setAmmos" (magazine, reserve, magazine percent, power rounds): the
+// text "magazine / reserve", the bar as full as the magazine, and the reload request while
+// the magazine is below a quarter.
+sw::Bytes AmmoScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto panel = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector").op(A::kGetMember);
+    };
+    panel();
+    a.pushString("setAmmos");
+    a.defineFunction("", {"magazine", "reserve", "percent", "power"});
+    panel();
+    a.pushString("ammo").op(A::kGetMember).pushString("text");
+    a.pushString("magazine").op(A::kGetVariable).pushString(" / ").op(A::kAdd2);
+    a.pushString("reserve").op(A::kGetVariable).op(A::kAdd2);
+    a.op(A::kSetMember);
+    panel();
+    a.pushString("bar").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    panel();
+    a.pushString("hint").op(A::kGetMember).pushString("text");
+    a.pushString("percent").op(A::kGetVariable).pushNumber(kHudReloadPercent).op(A::kLess2);
+    a.branchIfTrue("low");
+    a.pushString("");
+    a.jump("set");
+    a.label("low");
+    a.pushString("TAP TO RELOAD");
+    a.label("set");
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// A triangle pointing up, its tip kHudArrowReach above the origin.
+sw::Bytes Arrow(std::uint16_t id)
+{
+    sw::ShapeBuilder b(32);
+    int const fill = b.addFill(sw::solidFill({kHudArrowColour[0], kHudArrowColour[1], kHudArrowColour[2], 255}));
+    b.setStyles(fill, -1, -1);
+    int const tip = -kHudArrowReach * kTwips, base = (-kHudArrowReach + kHudArrowLength) * kTwips;
+    int const half = kHudArrowHalfWidth * kTwips;
+    b.moveTo(0, tip);
+    b.lineTo(half, base);
+    b.lineTo(-half, base);
+    b.lineTo(0, tip);
+    return b.tag(id, {-half, half, tip, base});
+}
+
+std::string ArrowName(int k)
+{
+    return "damage_arrow_" + std::to_string(k);
+}
+
+// Each arrow's "setFrame": the HUD sends the attacker's direction (degrees clockwise from
+// ahead) plus 90; the arrow turns that way round the crosshair.
+sw::Bytes ArrowScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    for (int k = 0; k < kArrows; ++k) {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString(ArrowName(k)).op(A::kGetMember);
+        a.pushString("setFrame");
+        a.defineFunction("", {"value"});
+        a.pushString("this").op(A::kGetVariable);
+        a.pushString("_rotation").pushString("value").op(A::kGetVariable).pushNumber(90).op(A::kSubtract);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    return a.finish();
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -121,7 +266,12 @@ sw::Bytes HitMarkSprite()
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
-    int const fire = kHudFireHalfSize, reticle = kHudReticleHalfSize, blip = kBlipHalfSize;
+    int const fire = kHudFireHalfSize, blip = kBlipHalfSize, rim = kHudRim;
+    int const panelW = kHudAmmoHalfWidth, panelH = kHudAmmoHalfHeight, pause = kHudPauseHalfSize;
+    // Device text: the glyphs come from the font the game names "Sans".
+    sw::FontDefinition font;
+    font.id = kFont;
+    font.name = "Sans";
     std::vector<sw::PlaceObject2> radar = {Place(kRadarShape, 1)};
     // The blips the HUD looks for under the radar: six enemies and six allies, hidden until
     // the HUD places them.
@@ -143,12 +293,26 @@ std::string HudMovie()
         std::array<int, 2> const at = HudSplatterPosition(k);
         screen.push_back(Place(kSplatterSprite, 3 + k, kSplatterNames[k], at[0], at[1]));
     }
-    for (sw::PlaceObject2 p : {Place(kHealthSprite, 20, "health_bar_target", kHudHealthBar[0], kHudHealthBar[1]),
+    // The arrows, unseen until the HUD fades one in.
+    for (int k = 0; k < kArrows; ++k) {
+        sw::PlaceObject2 p = Place(kArrowSprite, 30 + k, ArrowName(k), kHudReticle[0], kHudReticle[1]);
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        screen.push_back(p);
+    }
+    for (sw::PlaceObject2 p : {Place(kStickBaseSprite, 14, "stick_move", kHudMoveStick[0], kHudMoveStick[1]),
+                               Place(kStickTipSprite, 15, "stick_move_tip", kHudMoveStick[0], kHudMoveStick[1]),
+                               Place(kStickBaseSprite, 16, "stick_camera", kHudCameraStick[0], kHudCameraStick[1]),
+                               Place(kStickTipSprite, 17, "stick_camera_tip", kHudCameraStick[0], kHudCameraStick[1]),
+                               Place(kHealthSprite, 20, "health_bar_target", kHudHealthBar[0], kHudHealthBar[1]),
                                Place(kRadarSprite, 21, "radar", kHudRadar[0], kHudRadar[1]),
                                Place(kFireSprite, 22, "fire", kHudFireButton[0], kHudFireButton[1]),
-                               Place(kReticleSprite, 23, "reticle", kHudReticle[0], kHudReticle[1]),
-                               Place(kHitMarkSprite, 24, "hit_success_x", kHudReticle[0], kHudReticle[1]),
-                               Place(kFlashSprite, 25, "flash_overlay")})
+                               Place(kAmmoSprite, 23, "weapon_selector", kHudAmmoPanel[0], kHudAmmoPanel[1]),
+                               Place(kPauseSprite, 24, "pause", kHudPauseButton[0], kHudPauseButton[1]),
+                               Place(kReticleSprite, 25, "reticle", kHudReticle[0], kHudReticle[1]),
+                               Place(kHitMarkSprite, 26, "hit_success_x", kHudReticle[0], kHudReticle[1]),
+                               Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
@@ -157,10 +321,35 @@ std::string HudMovie()
         Rectangle(kBarShape, 0, -barHalf, barEnd, barHalf, kHudHealthColour),
         Sprite(kBarSprite, {Place(kBarShape, 1)}),
         Sprite(kHealthSprite, {Place(kBackShape, 1), Place(kBarSprite, 2, "bar")}),
-        Rectangle(kReticleShape, -reticle, -reticle, reticle, reticle, kHudReticleColour),
-        Sprite(kReticleSprite, {Place(kReticleShape, 1)}),
+        Rectangles(kCrossRimShape, CrosshairBoxes(1), kHudRimColour),
+        Rectangles(kCrossShape, CrosshairBoxes(0), kHudReticleColour),
+        Sprite(kReticleSprite, {Place(kCrossRimShape, 1), Place(kCrossShape, 2)}),
+        Rectangle(kFireRimShape, -fire - rim, -fire - rim, fire + rim, fire + rim, kHudRimColour),
         Rectangle(kFireShape, -fire, -fire, fire, fire, kHudFireColour),
-        Sprite(kFireSprite, {Place(kFireShape, 1)}),
+        Sprite(kFireSprite, {Place(kFireRimShape, 1), Place(kFireShape, 2)}),
+        sw::defineFont(font),
+        Rectangle(kPanelRimShape, -panelW - rim, -panelH - rim, panelW + rim, panelH + rim, kHudRimColour),
+        Rectangle(kPanelShape, -panelW, -panelH, panelW, panelH, kHudPanelColour),
+        Rectangle(kMagazineShape, 0, 0, 2 * panelW - 8, kHudMagazineBarHeight, kHudMagazineColour),
+        Sprite(kMagazineSprite, {Place(kMagazineShape, 1)}),
+        HudText(kAmmoText, 2 * panelW, 22, "- / -"),
+        HudText(kHintText, 2 * panelW, 11, ""),
+        Sprite(kAmmoSprite, {Place(kPanelRimShape, 1), Place(kPanelShape, 2),
+                             Place(kMagazineSprite, 3, "bar", -panelW + 4, panelH - kHudMagazineBarHeight - 4),
+                             Place(kAmmoText, 4, "ammo", -panelW, -panelH + 2),
+                             Place(kHintText, 5, "hint", -panelW, 1)}),
+        Rectangle(kPauseRimShape, -pause - rim, -pause - rim, pause + rim, pause + rim, kHudRimColour),
+        Rectangle(kPauseShape, -pause, -pause, pause, pause, kHudPanelColour),
+        Rectangles(kPauseBarShape, {{-10, -13, -3, 13}, {3, -13, 10, 13}}, kHudPauseBarColour),
+        Sprite(kPauseSprite, {Place(kPauseRimShape, 1), Place(kPauseShape, 2), Place(kPauseBarShape, 3)}),
+        Disc(kStickBaseRimShape, kHudStickReach, kHudRimColour, kHudStickBaseAlpha),
+        Disc(kStickBaseShape, kHudStickReach - rim, kHudStickColour, kHudStickBaseAlpha),
+        Sprite(kStickBaseSprite, {Place(kStickBaseRimShape, 1), Place(kStickBaseShape, 2)}),
+        Disc(kStickTipRimShape, kHudStickTipRadius, kHudRimColour, kHudStickTipAlpha),
+        Disc(kStickTipShape, kHudStickTipRadius - rim, kHudStickColour, kHudStickTipAlpha),
+        Sprite(kStickTipSprite, {Place(kStickTipRimShape, 1), Place(kStickTipShape, 2)}),
+        Arrow(kArrowShape),
+        Sprite(kArrowSprite, {Place(kArrowShape, 1)}),
         Rectangle(kRadarShape, 0, 0, kHudRadarSize, kHudRadarSize, kHudRadarColour),
         Rectangle(kEnemyBlipShape, -blip, -blip, blip, blip, kHudEnemyBlipColour),
         Sprite(kEnemyBlipSprite, {Place(kEnemyBlipShape, 1)}),
@@ -181,6 +370,8 @@ std::string HudMovie()
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         sw::doAction(HealthBarScript()),
+        sw::doAction(AmmoScript()),
+        sw::doAction(ArrowScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -201,19 +392,27 @@ gd::HudLayoutControl Control(char const* name, std::array<int, 2> at, char const
     return c;
 }
 
-// A thumbstick without a clip of its own: a finger down inside its base's box moves the tip
-// up to the base's reach.
-gd::HudLayoutControl Stick(char const* name, std::array<int, 2> centre)
+// A thumbstick: a finger down anywhere inside its base's box takes the tip along, which moves
+// the stick up to the base's reach. The base and the tip draw the clips "<clip>" and
+// "<clip>_tip"; their names are the stick's own, as the engine finds controls by name.
+gd::HudLayoutControl Stick(std::string const& name, std::array<int, 2> centre, std::string const& clip)
 {
-    gd::HudLayoutControl stick = Control(name, {0, 0}, nullptr);
+    gd::HudLayoutControl stick = Control(name.c_str(), {0, 0}, nullptr);
     stick.type = 5;
-    gd::HudLayoutControl base = Control("Base", centre, nullptr, 2 * kHudStickReach);
+    std::string const baseName = name + "_base", tipName = name + "_tip";
+    gd::HudLayoutControl base = Control(baseName.c_str(), centre, clip.c_str(), 2 * kHudStickReach);
     base.type = 6;
-    base.typeText = "Tip";
+    base.typeText = tipName;
     //            radius dead sensX  -  -  respX sensY -  -  respY
     base.typeInts = {kHudStickReach, 10, 100, 0, 0, 0, 100, 0, 0, 0};
-    gd::HudLayoutControl tip = Control("Tip", {0, 0}, nullptr, 40);
+    std::string const tipClip = clip + "_tip";
+    gd::HudLayoutControl tip = Control(tipName.c_str(), {0, 0}, tipClip.c_str(), 2 * kHudStickTipRadius);
     tip.type = 7;
+    // The base takes the touch (the tip's mapping stays off); the tip follows it wherever on
+    // the base it began.
+    tip.autoTouchMapping = false;
+    tip.autoMappingChangeable = false;
+    tip.touchSourceName = baseName;
     tip.followTouch = true;
     tip.returnHomeOnRelease = true;
     base.children.push_back(tip);
@@ -221,7 +420,16 @@ gd::HudLayoutControl Stick(char const* name, std::array<int, 2> centre)
     return stick;
 }
 
-std::string Layout(int fireMachine)
+// A push button whose state machine raises its HUD event when touched.
+gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const* clip, int boxWidth, int boxHeight, int machine)
+{
+    gd::HudLayoutControl c = Control(name, at, clip, boxWidth);
+    c.boxHeight = boxHeight;
+    c.stateMachine = machine;
+    return c;
+}
+
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -229,16 +437,26 @@ std::string Layout(int fireMachine)
     fire.stateMachine = fireMachine;
     // A finger low on the left of the screen moves the player, one on the right above the fire
     // button turns the view.
-    gd::HudLayoutControl const stick = Stick("Thumbstick_move", kHudMoveStick);
-    gd::HudLayoutControl const look = Stick("Thumbstick_camera", kHudCameraStick);
+    gd::HudLayoutControl const stick = Stick("Thumbstick_move", kHudMoveStick, "stick_move");
+    gd::HudLayoutControl const look = Stick("Thumbstick_camera", kHudCameraStick, "stick_camera");
     root.children = {Control("damage_overlay2", {0, 0}, "damage_overlay2"),
                      Control("damage_overlay1", {0, 0}, "damage_overlay1")};
     for (int k = 0; k < 8; ++k)
         root.children.push_back(Control(kSplatterNames[k], HudSplatterPosition(k), kSplatterNames[k]));
     for (gd::HudLayoutControl const& c :
          {Control("health_bar_target", kHudHealthBar, "health_bar_target"), Control("radar_control", kHudRadar, "radar"),
-          fire, Control("Reticle", kHudReticle, "reticle"), stick, look})
+          stick, look, fire,
+          Button("weapon_selector", kHudAmmoPanel, "weapon_selector", 2 * kHudAmmoHalfWidth, 2 * kHudAmmoHalfHeight, reloadMachine),
+          Button("PauseButton", kHudPauseButton, "pause", 2 * kHudPauseHalfSize + 12, 2 * kHudPauseHalfSize + 12, pauseMachine),
+          Control("Reticle", kHudReticle, "reticle")})
         root.children.push_back(c);
+    // The damage-direction arrows: the HUD turns and fades its four children.
+    gd::HudLayoutControl arrows = Control("damage_direction", {0, 0}, nullptr);
+    for (int k = 0; k < kArrows; ++k) {
+        std::string const name = ArrowName(k);
+        arrows.children.push_back(Control(name.c_str(), kHudReticle, name.c_str()));
+    }
+    root.children.push_back(arrows);
     // The hit mark shows only while a shot of the player's has hit.
     gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
     mark.visibleAtStart = false;
@@ -262,9 +480,12 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
     return {// One layout, the same for both hands.
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLayoutFile)})},
             {kHudMovieFile, HudMovie()},
-            {kHudLayoutFile, Layout(id(kHudFireMachineFile))},
-            // The fire button raises the fire event (0) while pressed.
-            {kHudFireMachineFile, gd::HudButtonMachine(0)}};
+            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile))},
+            // The fire button raises the fire event (0) while pressed, the ammunition panel the
+            // reload event (14), the pause button the pause event (30).
+            {kHudFireMachineFile, gd::HudButtonMachine(0)},
+            {kHudReloadMachineFile, gd::HudButtonMachine(14)},
+            {kHudPauseMachineFile, gd::HudButtonMachine(30)}};
 }
 
 } // namespace vntools::sample

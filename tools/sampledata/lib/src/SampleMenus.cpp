@@ -5,9 +5,11 @@
 #include "swfwriter/SwfWriter.h"
 #include "swfwriter/TextTags.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace vntools::sample {
 
@@ -22,7 +24,36 @@ constexpr int kLabelHeight = 24;
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})
 {
-    return {std::move(name), x0, y0, x1, y1, std::move(label), std::move(command), std::move(argument), {}, {}, {}};
+    MenuButton b;
+    b.name = std::move(name);
+    b.x0 = x0;
+    b.y0 = y0;
+    b.x1 = x1;
+    b.y1 = y1;
+    b.label = std::move(label);
+    b.command = std::move(command);
+    b.argument = std::move(argument);
+    return b;
+}
+
+// "Back", in the stage's bottom left corner.
+MenuButton BackButton(std::string command)
+{
+    MenuButton b = Button("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back", std::move(command));
+    b.textId = "back";
+    return b;
+}
+
+// The buttons as one choice, each labelled by its key.
+void Choice(std::vector<MenuButton>& buttons, std::vector<std::string> const& keys)
+{
+    std::vector<std::string> names;
+    for (MenuButton const& b : buttons)
+        names.push_back(b.name);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i].choice = names;
+        buttons[i].textId = keys[i];
+    }
 }
 
 sw::RGBA Rgba(std::array<std::uint8_t, 3> const& c)
@@ -89,9 +120,61 @@ void SetTextId(sw::As2Assembler& a, std::string const& field, std::string const&
     a.op(0x4F); // SetMember
 }
 
+// "mark._visible = on;" on this button (sibling empty) or on its sibling of that name.
+void SetMarkVisible(sw::As2Assembler& a, std::string const& sibling, bool on)
+{
+    a.pushString("this");
+    a.op(0x1C); // GetVariable
+    if (!sibling.empty()) {
+        a.pushString("_parent");
+        a.op(0x4E); // GetMember
+        a.pushString(sibling);
+        a.op(0x4E);
+    }
+    a.pushString("mark");
+    a.op(0x4E);
+    a.pushString("_visible");
+    a.pushBool(on);
+    a.op(0x4F); // SetMember
+}
+
+// this._parent.<slider>.sliderBar.ajustBarValue moved by step, kept within 0 to 1.
+void StepSlider(sw::As2Assembler& a, std::string const& slider, double step)
+{
+    using A = sw::As2Assembler;
+    auto bar = [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+        a.pushString(slider).op(A::kGetMember).pushString("sliderBar").op(A::kGetMember);
+    };
+    std::string const low = "low_" + slider + std::to_string(step), high = "high_" + slider + std::to_string(step);
+    std::string const done = "done_" + slider + std::to_string(step);
+    // v = value + step, in register 0 (the stack holds the bar for the store).
+    bar();
+    a.pushString("ajustBarValue");
+    bar();
+    a.pushString("ajustBarValue").op(A::kGetMember).pushNumber(step).op(A::kAdd2);
+    a.storeRegister(0);
+    a.pushNumber(0).op(A::kLess2).branchIfTrue(low);
+    a.pushRegister(0).pushNumber(1).op(A::kGreater).branchIfTrue(high);
+    a.pushRegister(0).jump(done);
+    a.label(low).pushNumber(0).jump(done);
+    a.label(high).pushNumber(1);
+    a.label(done).op(A::kSetMember);
+}
+
 sw::Bytes Stop()
 {
     return sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+}
+
+// The screen's command on being shown, as a frame action (nothing when there is none).
+sw::Bytes ShowCommand(std::string const& command)
+{
+    if (command.empty())
+        return {};
+    sw::As2Assembler a;
+    a.getUrl("FSCommand:" + command, "");
+    return sw::doAction(a.finish());
 }
 
 sw::Bytes ContentAlpha(int alpha)
@@ -108,17 +191,41 @@ public:
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
-        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(kMenuButtonColour)));
+        // A button without a command is a label on the panel.
+        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(b.command.empty() ? kMenuPanelColour : kMenuButtonColour)));
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
+        std::uint16_t mark = 0;
+        if (!b.choice.empty()) {
+            // A frame around the button, hidden until it is chosen.
+            int const r = kMenuChoiceRim;
+            mark = NextId();
+            sw::ShapeBuilder frame(32);
+            int const fill = frame.addFill(sw::solidFill(Rgba(kMenuChoiceColour)));
+            frame.setStyles(fill, -1, -1);
+            for (std::array<int, 4> const& e : {std::array<int, 4>{b.x0 - r, b.y0 - r, b.x1 + r, b.y0},
+                                                std::array<int, 4>{b.x0 - r, b.y1, b.x1 + r, b.y1 + r},
+                                                std::array<int, 4>{b.x0 - r, b.y0, b.x0, b.y1},
+                                                std::array<int, 4>{b.x1, b.y0, b.x1 + r, b.y1}})
+                frame.rectangle(e[0] * 20, e[1] * 20, e[2] * 20, e[3] * 20);
+            Add(frame.tag(mark, {(b.x0 - r) * 20, (b.x1 + r) * 20, (b.y0 - r) * 20, (b.y1 + r) * 20}));
+        }
         sw::As2Assembler a;
         if (!b.textId.empty())
             SetTextId(a, "label", b.textId);
+        if (mark)
+            SetMarkVisible(a, {}, false);
         a.defineFunction("onRelease", {});
+        // The choice's frame moves to this button.
+        for (std::string const& other : b.choice)
+            SetMarkVisible(a, other, other == b.name);
+        if (!b.slider.empty())
+            StepSlider(a, b.slider, b.step);
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
-        if (b.command.rfind(kNativePrefix, 0) == 0) {
+        if (b.command.empty()) {
+        } else if (b.command.rfind(kNativePrefix, 0) == 0) {
             a.callFunction(b.command, {});
             a.op(sw::As2Assembler::kPop);
         } else {
@@ -130,7 +237,42 @@ public:
         Add(sw::defineSprite(clip, 1,
                              sw::concat({sw::placeObject2(Place(1, shape)),
                                          sw::placeObject2(LabelAt(2, label, b.x0, middle, "label")),
+                                         mark ? sw::placeObject2(Place(3, mark, "mark")) : sw::Bytes{},
                                          sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
+        return clip;
+    }
+
+    // A slider: its clip holds "sliderBar", whose track and fill (the fill as wide as
+    // "ajustBarValue" says, redrawn every frame) lie at the slider's place.
+    std::uint16_t SliderClip(MenuSlider const& s)
+    {
+        std::uint16_t const track = NextId();
+        Add(Rectangle(track, s.x0, s.y0, s.x1, s.y1, Rgba(kMenuSliderTrackColour)));
+        std::uint16_t const fillShape = NextId();
+        Add(Rectangle(fillShape, 0, 0, s.x1 - s.x0 - 8, s.y1 - s.y0 - 8, Rgba(kMenuSliderFillColour)));
+        std::uint16_t const fill = NextId();
+        Add(sw::defineSprite(fill, 1, sw::concat({sw::placeObject2(Place(1, fillShape)), sw::showFrame(), sw::endTag()})));
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("ajustBarValue").pushNumber(s.value).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+        a.defineFunction("", {});
+        a.pushString("this").op(A::kGetVariable).pushString("fill").op(A::kGetMember).pushString("_xscale");
+        a.pushString("this").op(A::kGetVariable).pushString("ajustBarValue").op(A::kGetMember).pushNumber(100).op(A::kMultiply);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+        a.op(A::kStop);
+        sw::PlaceObject2 at = Place(2, fill, "fill");
+        at.hasMatrix = true;
+        at.matrix.translateX = (s.x0 + 4) * 20;
+        at.matrix.translateY = (s.y0 + 4) * 20;
+        std::uint16_t const bar = NextId();
+        Add(sw::defineSprite(bar, 1,
+                             sw::concat({sw::placeObject2(Place(1, track)), sw::placeObject2(at), sw::doAction(a.finish()),
+                                         sw::showFrame(), sw::endTag()})));
+        std::uint16_t const clip = NextId();
+        Add(sw::defineSprite(clip, 1, sw::concat({sw::placeObject2(Place(1, bar, "sliderBar")), sw::showFrame(), sw::endTag()})));
         return clip;
     }
 
@@ -148,13 +290,15 @@ public:
         if (!s.title.empty()) {
             std::uint16_t const title = NextId();
             Add(Label(title, x1 - s.x0, kTitleHeight, s.title));
-            content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, "title")));
+            content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, s.titleClip)));
         }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
+        for (MenuSlider const& slider : s.sliders)
+            content.push_back(sw::placeObject2(Place(depth++, SliderClip(slider), slider.name)));
         if (!s.titleId.empty()) {
             sw::As2Assembler a;
-            SetTextId(a, "title", s.titleId);
+            SetTextId(a, s.titleClip, s.titleId);
             content.push_back(sw::doAction(a.finish()));
         }
         content.push_back(sw::showFrame());
@@ -163,7 +307,8 @@ public:
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
         sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), Stop(), sw::showFrame(),
-                                         sw::frameLabel("show"), ContentAlpha(256), sw::showFrame(), Stop(),
+                                         sw::frameLabel("show"), ContentAlpha(256), ShowCommand(s.showCommand),
+                                         sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
         std::uint16_t const clip = NextId();
@@ -204,17 +349,51 @@ std::vector<MenuScreen> MainMenuScreens()
                      Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "NativeGoToMultiplayer")};
     start.buttons[0].textId = "play";
     start.buttons[1].textId = "options";
+    start.buttons[2].textId = "multiplayer";
+    start.titleId = "main_menu";
+    logo.buttons[0].textId = "tap_to_start";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
-                        Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                        BackButton("PopMenu")};
+    missions.titleId = "missions";
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
-    options.buttons = {Button("btn_easy", 230, 190, 370, 250, "Easy", "SetDifficulty", "Easy"),
-                       Button("btn_normal", 410, 190, 550, 250, "Normal", "SetDifficulty", "Normal"),
-                       Button("btn_hard", 590, 190, 730, 250, "Hard", "SetDifficulty", "Hard"),
-                       Button("btn_english", 230, 300, 370, 360, "English", "ChangeLanguage", "English"),
-                       Button("btn_french", 410, 300, 550, 360, "Francais", "ChangeLanguage", "French"),
-                       Button("btn_german", 590, 300, 730, 360, "Deutsch", "ChangeLanguage", "German"),
-                       Button("btn_back", 330, 470, 630, 530, "Back", "PopMenu")};
+    std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 380, 250, "Easy", "SetDifficulty", "Easy"),
+                                          Button("btn_normal", 400, 190, 560, 250, "Normal", "SetDifficulty", "Normal"),
+                                          Button("btn_hard", 580, 190, 740, 250, "Hard", "SetDifficulty", "Hard")};
+    Choice(difficulty, {"easy", "normal", "hard"});
+    // The current language's own label carries its mark (the string tables put it there).
+    std::vector<MenuButton> language = {Button("btn_english", 220, 300, 380, 360, "English", "ChangeLanguage", "English"),
+                                        Button("btn_french", 400, 300, 560, 360, "Francais", "ChangeLanguage", "French"),
+                                        Button("btn_german", 580, 300, 740, 360, "Deutsch", "ChangeLanguage", "German")};
+    char const* const languageKeys[] = {"lang_en", "lang_fr", "lang_de"};
+    for (std::size_t i = 0; i < language.size(); ++i)
+        language[i].textId = languageKeys[i];
+    options.buttons = difficulty;
+    options.buttons.insert(options.buttons.end(), language.begin(), language.end());
+    // Music and sounds: a slider each, between "-" and "+", set from the settings whenever
+    // the screen shows and read back into them after each step.
+    struct Row {
+        char const* slider;
+        char const* label;
+        char const* key;
+        char const* command;
+        int y;
+    };
+    for (Row const& r : {Row{"sliderMusic", "Music", "music", "AdjustMusicVolume", 390},
+                         Row{"sliderSounds", "Sounds", "sounds", "AdjustSoundsVolume", 450}}) {
+        MenuButton label = Button(std::string("lbl_") + r.slider, 220, r.y, 380, r.y + 44, r.label, {});
+        label.textId = r.key;
+        MenuButton less = Button(std::string("btn_less_") + r.slider, 400, r.y, 444, r.y + 44, "-", r.command);
+        MenuButton more = Button(std::string("btn_more_") + r.slider, 696, r.y, 740, r.y + 44, "+", r.command);
+        less.slider = more.slider = r.slider;
+        less.step = -kMenuSliderStep;
+        more.step = kMenuSliderStep;
+        options.buttons.insert(options.buttons.end(), {label, less, more});
+        options.sliders.push_back({r.slider, 452, r.y + 6, 688, r.y + 38, 0.8});
+    }
+    options.showCommand = "SetSoundsDisplay";
+    options.buttons.push_back(BackButton("PopMenu"));
+    options.titleId = "options";
     return {background, logo, start, missions, options};
 }
 
@@ -223,21 +402,21 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
     MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 560, "Multiplayer", {}, {}};
     start.buttons = {Button("btn_local", 330, 220, 630, 290, "Local Wi-Fi", "MPLocalWiFi"),
-                     Button("btn_back", 330, 450, 630, 510, "Back", "NativeGoToMainMenu")};
+                     BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
-                     Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                     BackButton("PopMenu")};
     local.buttons[0].firstCommand = "MPSaveSettings";
     local.buttons[1].firstCommand = "MPWFSearch";
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),
-                    Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+                    BackButton("PopMenu")};
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
-    waiting.buttons = {Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};
+    waiting.buttons = {BackButton("PopMenu")};
     return {background, start, local, join, waiting};
 }
 
@@ -252,12 +431,24 @@ std::vector<MenuScreen> InGameScreens()
     pause.buttons = {Button("btn_resume", 330, 200, 630, 270, "Resume", "GoBackToGame"),
                      Button("btn_restart", 330, 300, 630, 370, "Restart", "RestartLevel"),
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
+    pause.titleId = "paused";
+    pause.buttons[0].textId = "resume";
+    pause.buttons[1].textId = "restart";
     pause.buttons[2].textId = "quit";
+    loading.buttons[0].textId = "start";
+    briefing.buttons[0].textId = "start";
+    // The mission's failure: the game writes its reason into "lblReason".
+    MenuScreen fail{"menu_fail", kMenuPanelColour, 200, 140, 760, 500, "Mission failed", {}, {}};
+    fail.titleClip = "lblReason";
+    fail.buttons = {Button("btn_retry", 330, 280, 630, 350, "Retry", "RestartCheckPoint"),
+                    Button("btn_quit", 330, 380, 630, 450, "Quit", "QuitToMenu")};
+    fail.buttons[0].textId = "retry";
+    fail.buttons[1].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
-    return {loading, briefing, pause, debriefing, ending};
+    return {loading, briefing, pause, fail, debriefing, ending};
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)

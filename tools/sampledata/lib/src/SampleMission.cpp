@@ -188,17 +188,35 @@ std::string CheckpointMachine()
     return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, save)});
 }
 
-// The mission's end: once its target (the guard of the objective) has no health left, the
-// end-of-mission instruction (121) runs once.
+// The mission's end: once its target (the guard of the objective) has no health left and the
+// player has had the delay to see it fall, the end-of-mission instruction (121) runs once.
 std::string MissionEndMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136, kMsInState = 12;
     gd::ObjectStateFields wait;
+    gd::ObjectStateFields falling;
     gd::ObjectStateFields end;
     end.instruction = 121;
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionEndDelayMs), 2}}, falling),
                                  gd::ObjectState(9, {}, end)});
+}
+
+// The mission's failure: once its target (the player) has no health left and the player has
+// had the delay to see his death, the mission fails (instruction 290) with its first reason.
+std::string MissionFailMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136, kMsInState = 12;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields dying;
+    gd::ObjectStateFields fail;
+    fail.instruction = 290;
+    fail.instructionArg = 0;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs), 2}}, dying),
+                                 gd::ObjectState(9, {}, fail)});
 }
 
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
@@ -275,7 +293,8 @@ SampleData MakeSampleData()
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
                                        InData("c.metatypes"), InData(kHudLayoutFile),
-                                       InData(kHudFireMachineFile)};
+                                       InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
+                                       InData(kHudPauseMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -304,7 +323,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "mp1_objects.obj",
+                                                 "s1_fail.sm",      "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -400,6 +419,11 @@ SampleData MakeSampleData()
     missionEnd.head.targetName = kObjectiveTarget;
     missionEnd.head.stateMachineIds = {id("s1_end.sm")};
     first.push_back(gd::ObjectRecordBytes(missionEnd));
+    gd::ObjectRecord missionFail = Object(0, kMissionFailName, 100, 150);
+    missionFail.head.flags = kActive;
+    missionFail.head.targetName = "player";
+    missionFail.head.stateMachineIds = {id("s1_fail.sm")};
+    first.push_back(gd::ObjectRecordBytes(missionFail));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -502,6 +526,7 @@ SampleData MakeSampleData()
         {"s1_objectives.bin", gd::ObjectivesFile(objectives)},
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
+        {"s1_fail.sm", MissionFailMachine()},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},

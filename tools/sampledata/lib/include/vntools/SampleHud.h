@@ -1,7 +1,8 @@
 #pragma once
 // The sample's in-game HUD: the layout list (resource 11205) naming one layout for both hands,
-// the layout (a root "HUD" with the objective target's health bar, the reticle, the fire button,
-// the radar and an invisible movement stick) and the HUD movie (resource 11219): its screen
+// the layout (a root "HUD" with the objective target's health bar, the crosshair, the fire
+// button, the ammunition panel, the pause button, the radar and the two thumbsticks) and the
+// HUD movie (resource 11219): its screen
 // "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
 // 960 x 640 reference screen; the movie's stage is the same size).
 #include <array>
@@ -21,6 +22,8 @@ inline constexpr char const* kHudLayoutListFile = "bd_hud.list";
 inline constexpr char const* kHudMovieFile = "bf_hud.swf";
 inline constexpr char const* kHudLayoutFile = "hud_layout.bin";
 inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
+inline constexpr char const* kHudReloadMachineFile = "hud_reload.sm";
+inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -31,22 +34,50 @@ inline constexpr int kHudHealthBarLength = 200;
 inline constexpr int kHudHealthBarHalfHeight = 8;
 inline constexpr HudColour kHudHealthColour = {40, 200, 60};
 inline constexpr HudColour kHudHealthBackColour = {20, 30, 20};
-// The fire button: a red square centred on its control, touched anywhere in its box.
+// Every control's shape has a dark rim this wide, so it reads on any wall.
+inline constexpr int kHudRim = 3;
+inline constexpr HudColour kHudRimColour = {15, 15, 20};
+// The fire button: an amber square centred on its control (none of the rooms' walls is near
+// it), touched anywhere in its box.
 inline constexpr std::array<int, 2> kHudFireButton = {840, 500};
 inline constexpr int kHudFireHalfSize = 50;
 inline constexpr int kHudFireBox = 120;
-inline constexpr HudColour kHudFireColour = {200, 50, 40};
-// The reticle: a white square at the centre of the program's 1024 x 600 screen, where the 3D
-// view's centre is. HUD units are the screen's pixels scaled by 640 / 600 from its top left,
-// so on that screen the HUD is 1092 units wide and its centre is at 512 x 640 / 600.
+inline constexpr HudColour kHudFireColour = {250, 190, 30};
+// The crosshair at the centre of the program's 1024 x 600 screen, where the 3D view's centre
+// is: a white dot and four white arms, each kHudCrosshairArm long from kHudCrosshairGap off the
+// centre. HUD units are the screen's pixels scaled by 640 / 600 from its top left, so on that
+// screen the HUD is 1092 units wide and its centre is at 512 x 640 / 600.
 inline constexpr std::array<int, 2> kHudReticle = {512 * 640 / 600, 320};
-inline constexpr int kHudReticleHalfSize = 6;
+inline constexpr int kHudReticleHalfSize = 2;
+inline constexpr int kHudCrosshairGap = 6;
+inline constexpr int kHudCrosshairArm = 12;
 inline constexpr HudColour kHudReticleColour = {250, 250, 250};
+// The ammunition panel ("weapon_selector"): a dark panel under the fire button (clear of the
+// arms) showing
+// "magazine / reserve" in white over an amber bar as full as the magazine; below a quarter
+// it asks for a reload, which a tap on the panel starts.
+inline constexpr std::array<int, 2> kHudAmmoPanel = {840, 598};
+inline constexpr int kHudAmmoHalfWidth = 80;
+inline constexpr int kHudAmmoHalfHeight = 28;
+inline constexpr int kHudMagazineBarHeight = 6;
+inline constexpr HudColour kHudPanelColour = {25, 30, 40};
+inline constexpr HudColour kHudMagazineColour = {250, 190, 30};
+inline constexpr int kHudReloadPercent = 25;
+// The pause button, top right: a dark square with two white bars; a tap opens the pause menu.
+inline constexpr std::array<int, 2> kHudPauseButton = {900, 44};
+inline constexpr int kHudPauseHalfSize = 26;
+inline constexpr HudColour kHudPauseBarColour = {240, 240, 240};
 // The thumbsticks' bases, each reaching this far from its centre: movement low on the left,
-// the view's turn on the right above the fire button.
+// the view's turn on the right above the fire button. Each is drawn as a pale disc with a
+// rim, its tip as a brighter knob that follows the finger; a finger put down anywhere on the
+// base takes the tip along.
 inline constexpr int kHudStickReach = 100;
 inline constexpr std::array<int, 2> kHudMoveStick = {180, 460};
 inline constexpr std::array<int, 2> kHudCameraStick = {760, 260};
+inline constexpr int kHudStickTipRadius = 30;
+inline constexpr HudColour kHudStickColour = {235, 235, 235};
+inline constexpr int kHudStickBaseAlpha = 50;
+inline constexpr int kHudStickTipAlpha = 170;
 // The radar: a dark square whose top left corner is its control's position; blips inside it
 // (enemies red, allies blue) are placed by the HUD over its 80 pixels.
 inline constexpr std::array<int, 2> kHudRadar = {40, 40};
@@ -71,6 +102,12 @@ inline constexpr HudColour kHudSplatterColour = {190, 20, 20};
 inline constexpr int kHudHitMarkOffset = 14;
 inline constexpr int kHudHitMarkHalfSize = 3;
 inline constexpr HudColour kHudHitMarkColour = {60, 230, 60};
+// The damage-direction arrows: four red triangles around the crosshair, each turned towards
+// an attacker, pointing out at kHudArrowReach from the crosshair; the HUD fades them.
+inline constexpr int kHudArrowReach = 90;
+inline constexpr int kHudArrowLength = 24;
+inline constexpr int kHudArrowHalfWidth = 14;
+inline constexpr HudColour kHudArrowColour = {235, 40, 30};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

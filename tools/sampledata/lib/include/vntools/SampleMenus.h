@@ -1,8 +1,8 @@
 #pragma once
 // The sample's front-end movies, written by the SWF writer and the ActionScript assembler:
 // the main menu (resource 11223, which the game loads at start-up and the front-end state
-// shows) and the single-player in-game movie (resource 11221: loading, briefing, pause and
-// debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
+// shows) and the single-player in-game movie (resource 11221: loading, briefing, pause,
+// failure and debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
 // "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
 // game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
 //
@@ -46,6 +46,21 @@ struct MenuButton {
     // The label's key in the string table "menu" (its "ID"): the menus put the text of the
     // current language there. Empty: the label keeps its text.
     std::string textId;
+    // The buttons of its choice (itself among them): releasing it marks it and unmarks the
+    // others. Empty: not a choice.
+    std::vector<std::string> choice;
+    // A step button of a slider: releasing it moves the screen's slider of that name by step
+    // (kept within 0 to 1) before its command.
+    std::string slider;
+    double step = 0;
+};
+
+// A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
+// "<name>.sliderBar", member "ajustBarValue", which the options read and set.
+struct MenuSlider {
+    std::string name;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double value = 0.8;
 };
 
 struct MenuScreen {
@@ -56,12 +71,30 @@ struct MenuScreen {
     std::string title;
     std::vector<MenuButton> buttons;
     std::string titleId;  // as MenuButton::textId, for the title
+    std::string titleClip = "title";  // the title's instance name
+    std::vector<MenuSlider> sliders{};
+    // The command the screen sends each time it is shown (none when empty).
+    std::string showCommand{};
 };
+
+// "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
+// a clip named "btn_back" at the screen's left edge on screens wider than the stage (moved out
+// by the width the screen gains on each side), so it lines up with no other button.
+inline constexpr int kBackButtonX0 = 20;
+inline constexpr int kBackButtonY0 = 566;
+inline constexpr int kBackButtonX1 = 190;
+inline constexpr int kBackButtonY1 = 622;
 
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
 inline constexpr std::array<std::uint8_t, 3> kMenuPanelColour = {36, 52, 80};
 inline constexpr std::array<std::uint8_t, 3> kMenuButtonColour = {200, 120, 30};
+inline constexpr double kMenuSliderStep = 0.1;
+inline constexpr std::array<std::uint8_t, 3> kMenuSliderTrackColour = {16, 24, 40};
+inline constexpr std::array<std::uint8_t, 3> kMenuSliderFillColour = {90, 200, 90};
+// The frame around the chosen button of a choice, this wide outside it.
+inline constexpr std::array<std::uint8_t, 3> kMenuChoiceColour = {250, 250, 250};
+inline constexpr int kMenuChoiceRim = 4;
 // The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
 inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};

@@ -69,8 +69,14 @@ inline constexpr char const* kObjectiveTarget = "soldier_b";
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
-// The object that ends the mission once the objective's guard is dead.
+// The object that ends the mission once the objective's guard is dead, this long after its
+// death so that the player sees it fall.
 inline constexpr char const* kMissionEndName = "mission_end";
+inline constexpr std::int32_t kMissionEndDelayMs = 2500;
+// The object that fails the mission once the player is dead, this long after his death; the
+// failure screen's Retry goes back to the last checkpoint.
+inline constexpr char const* kMissionFailName = "mission_fail";
+inline constexpr std::int32_t kMissionFailDelayMs = 1500;
 
 struct SampleData {
     std::vector<gamedata::File> files;

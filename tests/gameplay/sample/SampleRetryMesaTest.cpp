@@ -1,0 +1,126 @@
+// On Mesa, with the program's movies: the player killed in the sample mission falls, and once
+// the delay for seeing it is over the mission fails under the failure screen, which names the
+// reason; its Retry, tapped as a finger taps it, plays on from the last checkpoint (the level's
+// start before the first) with the player alive again.
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Named apart: the sample tests share unity batches.
+namespace sampleretry {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+
+std::string Top()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kAllMovies) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+struct Seen {
+    std::string why;
+    bool deadAtOnce = false;
+    std::string screenAtOnce;
+    int failedAfterMs = -1;
+    std::string failScreen;
+    bool failed = false;
+    int reasonPixels = 0;
+    sampletest::Pixel retryButton{};
+    bool playing = false, alive = false, stillFailed = true;
+    std::string topAfter;
+};
+
+// White label pixels of the screen's title line, where the reason stands.
+int ReasonPixels(sample::MenuScreen const& s)
+{
+    sampletest::ScreenPoint const a = sampletest::StageOnScreen(static_cast<float>(s.x0), static_cast<float>(s.y0 + 20));
+    sampletest::ScreenPoint const b = sampletest::StageOnScreen(static_cast<float>(s.x1), static_cast<float>(s.y0 + 70));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), {255, 255, 255}, 40) ? 1 : 0;
+    return n;
+}
+
+void Play(SampleGame& game, Seen& seen)
+{
+    sampletest::Fingers fingers(game);
+    World* world = game.Game()->GetWorld();
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    if (!player) {
+        seen.why = "no player";
+        return;
+    }
+    player->DamageHealth(nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+    game.Frame();
+    seen.deadAtOnce = !player->IsAlive();
+    seen.screenAtOnce = Top();
+    int const died = game.now;
+    for (int i = 0; i < sample::kMissionFailDelayMs / SampleGame::kFrameMs + 150 && Top() != "menu_fail"; ++i)
+        game.Frame();
+    seen.failedAfterMs = game.now - died;
+    fingers.Frames(6);
+    seen.failScreen = Top();
+    seen.failed = world->m_missionFailed;
+    std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+    sample::MenuScreen const& fail = *sample::FindScreen(inGame, "menu_fail");
+    seen.reasonPixels = ReasonPixels(fail);
+    sample::MenuButton const& retry = *sample::FindButton(fail, "btn_retry");
+    seen.retryButton = sampletest::MesaPixel(sampletest::StageOnScreen(static_cast<float>(retry.x0) + 10.0f, static_cast<float>(retry.y0) + 6.0f).x,
+                                             sampletest::StageOnScreen(static_cast<float>(retry.x0) + 10.0f, static_cast<float>(retry.y0) + 6.0f).y);
+    fingers.Tap(retry);
+    seen.playing = game.RunUntil(SampleGame::kPlay, 60);
+    fingers.Frames(20);
+    world = game.Game()->GetWorld();
+    player = world ? Character::Cast(world->m_player) : nullptr;
+    seen.alive = player && player->IsAlive() && player->GetHealthPoints() > 0.0f;
+    seen.stillFailed = world && world->m_missionFailed;
+    seen.topAfter = Top();
+}
+
+TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItAgain)
+{
+    Seen seen;
+    bool played = false;
+    std::string why;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](SampleGame& game) {
+        played = game.PlayFirstMission(why);
+        for (int i = 0; played && i < 12; ++i)
+            game.Frame();
+        if (played)
+            Play(game, seen);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    // Dead at once, the failure not yet: the player sees his fall first.
+    EXPECT_TRUE(seen.deadAtOnce);
+    EXPECT_NE(seen.screenAtOnce, "menu_fail");
+    EXPECT_GE(seen.failedAfterMs, sample::kMissionFailDelayMs - 2 * SampleGame::kFrameMs);
+    // The failure screen with its reason and its Retry drawn.
+    EXPECT_EQ(seen.failScreen, "menu_fail") << "after " << seen.failedAfterMs << " ms";
+    EXPECT_TRUE(seen.failed);
+    EXPECT_GT(seen.reasonPixels, 100) << "\"You were killed\"";
+    EXPECT_TRUE(sampletest::NearColour(seen.retryButton, sample::kMenuButtonColour)) << sampletest::PixelText(seen.retryButton);
+    // Retry: playing again, alive, the failure gone.
+    EXPECT_TRUE(seen.playing);
+    EXPECT_TRUE(seen.alive);
+    EXPECT_FALSE(seen.stillFailed);
+    EXPECT_NE(seen.topAfter, "menu_fail");
+}
+
+} // namespace sampleretry
