@@ -22,6 +22,8 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Engine/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
+#include "World/World.h"
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
@@ -437,8 +439,12 @@ void Application::_LoadingRefreshCallback()
 
 void Application::_Draw(int dt)
 {
-    if (lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr)
-        scene->update(static_cast<float>(dt), false);
+    // The scene's animations stand while the level is paused and follow its slow motion.
+    auto const* gameplay = dynamic_cast<Gameplay const*>(GameplayState::s_instance);
+    World const* world = gameplay ? gameplay->GetWorld() : nullptr;
+    lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr;
+    if (scene && !(gameplay && gameplay->m_paused))
+        scene->update(static_cast<float>(dt) * (world ? world->m_speedFactor : 1.0f), false);
     if (ShouldRender() || g_mustClearScreen) {
         Prepare(0);
         _DrawOnScreen(0);
@@ -496,6 +502,11 @@ bool Application::OnEvent(vnf::CoreEvent const& event)
         }
         return kind >= 0 && kind <= 4;
     }
+    case vnf::IET_KEY_PRESSED:
+    case vnf::IET_KEY_RELEASED:
+        // Seen by every receiver: not consumed.
+        OnMenuKey(static_cast<vnf::KeyboardEvent const&>(event));
+        return false;
     case vnf::IET_TOUCHPAD_BEGAN:
     case vnf::IET_TOUCHPAD_MOVED:
     case vnf::IET_TOUCHPAD_ENDED: {

@@ -24,6 +24,9 @@
 namespace lumora::video {
 class IVideoDriver;
 }
+namespace vnf {
+struct KeyboardEvent;
+}
 class FileSystemVnf;
 class GameMenus;
 class GameState;
@@ -204,6 +207,8 @@ private:
     void DrawProgressBar(int right);
     void SwapBuffers(int flags);
     bool OnEventSystem(int kind);
+    // A key of the keyboard device for the menus (ApplicationKeys.cpp).
+    void OnMenuKey(vnf::KeyboardEvent const& key);
     bool NativeResume();
     void NativePause();
     lumora::core::dimension2d<int> ViewportSize() const;

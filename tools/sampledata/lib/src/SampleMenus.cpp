@@ -104,7 +104,8 @@ public:
     std::uint16_t NextId() { return mNextId++; }
     void Add(sw::Bytes tag) { mTags.push_back(std::move(tag)); }
 
-    // A clip of the button's rectangle and label whose release sends its command.
+    // A clip of the button's rectangle and label whose click sends its command: a finger's
+    // release clicks it, and so does the back key pressing it.
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
@@ -115,7 +116,7 @@ public:
         sw::As2Assembler a;
         if (!b.textId.empty())
             SetTextId(a, "label", b.textId);
-        a.defineFunction("onRelease", {});
+        a.defineFunction("on_clicked", {});
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
         if (b.command.rfind(kNativePrefix, 0) == 0) {
