@@ -69,6 +69,8 @@ constexpr int kSystemQuit = 3;
 constexpr int kSystemNativePause = 4;
 constexpr int kSystemNativeResume = 5;
 constexpr int kSystemLowMemory = 6;
+// Milliseconds the loading screen shows before the briefing's voice starts.
+constexpr int kBriefingVoiceDelayMs = 1500;
 
 void Sleep(unsigned microseconds)
 {
@@ -420,6 +422,14 @@ void Application::_LoadingRefreshCallback()
     gameplay->UpdateMultiplayerMatchSettings();
     if (menus)
         menus->Update(dt);
+    // The briefing's voice waits until the loading screen has been up a while.
+    if (gameplay->IsLoadingScreenVisible()) {
+        MenuManager::MenuInfo const* current =
+            MenuManager::s_instance ? MenuManager::s_instance->GetMenuInfo(MenuManager::kCurrentMovie) : nullptr;
+        if (current && current->m_stackTime > kBriefingVoiceDelayMs)
+            gameplay->StartBriefingSound();
+        gameplay->StartBriefingMusic();
+    }
     if (IsNullDriver())
         return;
     Prepare(0);
@@ -431,7 +441,11 @@ void Application::_LoadingRefreshCallback()
     } else {
         m_driver->beginScene();
     }
-    gameplay->DrawLoadingScreen();
+    gameplay->DrawBriefingBackground(false);
+    if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        auto const size = m_driver->getCurrentRenderTarget()->getSize();
+        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, false);
+    }
     m_driver->endScene();
     SwapBuffers(0);
     Present(0);
@@ -469,9 +483,14 @@ void Application::_DrawOnScreen(int screen)
     m_drawCalls3D = calls() - start;
     Draw2D(screen);
     int const beforeMenus = calls();
-    if (m_drawMenus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
-        auto const size = m_driver->getCurrentRenderTarget()->getSize();
-        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
+    if (m_drawMenus && (s_drawMask & 0x2000)) {
+        GameplayState* gameplay = GameplayState::s_instance;
+        if (gameplay)
+            gameplay->DrawBriefingBackground(false);
+        if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+            auto const size = m_driver->getCurrentRenderTarget()->getSize();
+            MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
+        }
     }
     m_drawCallsSWF = calls() - beforeMenus;
     m_drawCallsTotal = calls() - start;
