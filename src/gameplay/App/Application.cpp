@@ -27,6 +27,8 @@
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
+#include "lumora/gui/controls/IGUIStaticText.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/C2DDriver.h"
@@ -142,6 +144,7 @@ Application::~Application()
     m_touchScreen.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    m_fpsText = nullptr;
     m_driver = nullptr;
     m_device = nullptr;
 }
@@ -301,6 +304,7 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
     lumora::core::dimension2d<int> const viewport = ViewportSize();
     m_screenScaleX = static_cast<float>(viewport.Width / kScreenWidth);
     m_screenScaleY = static_cast<float>(viewport.Height / kScreenHeight);
+    CreateFPSText();
     m_deviceProfile = DeviceProfile{};
     m_deviceProfile.manualBatching = false;
     m_deviceProfile.menuSoundOption = false;
@@ -465,6 +469,8 @@ void Application::_Draw(int dt)
         SwapBuffers(0);
         Present(0);
         m_fps = m_driver->getFPS();
+        if (m_showDebugInfo)
+            UpdateFPSText();
     }
 }
 
@@ -495,8 +501,10 @@ void Application::_DrawOnScreen(int screen)
     m_drawCallsSWF = calls() - beforeMenus;
     m_drawCallsTotal = calls() - start;
     int const beforeGUI = calls();
-    if (m_showDebugInfo) {
+    lumora::gui::IGUIEnvironment* gui = m_device ? m_device->getGUIEnvironment() : nullptr;
+    if (m_showDebugInfo && gui) {
         m_driver->beginScene2D();
+        gui->drawAll();
         m_driver->endScene2D();
     }
     m_drawCallsGUI = calls() - beforeGUI;
