@@ -59,6 +59,10 @@ public:
                                 lumora::core::vector3df const& from, PhysicalMap::CollisionResult* results) = 0;
     // An enemy was just recorded as visible: a reaction is rolled afresh.
     virtual void OnEnemySeen() {}
+    // Dead allies: noticed only in motion mode 3, once.
+    virtual int GetMotionMode() const { return 0; }
+    virtual bool HasNoticedDeadAlly() const { return false; }
+    virtual void SetNoticedDeadAlly() {}
     virtual bool HasNeedsTwoPointsFlag() const = 0;
     virtual float GetCloseShootDistance() const = 0;
     virtual SpawnGroup* GetSpawnGroup() const = 0;

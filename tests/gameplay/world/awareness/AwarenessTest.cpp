@@ -64,6 +64,43 @@ TEST_F(Awareness, LevelsFollowTheNearestEnemysDistance)
     EXPECT_EQ(awareness.UpdateAwareness(record), 0);
 }
 
+TEST_F(Awareness, AGuardOnTheLookoutNoticesADeadAllyNearAndInFront)
+{
+    struct Case {
+        char const* name;
+        int motionMode;
+        vec3 where;
+        int side;
+        int health;
+        bool noticed;
+    } const cases[] = {
+        {"dead ally in front", 3, vec3(1000, 0, 0), 2, 0, true},
+        {"not on the lookout", 0, vec3(1000, 0, 0), 2, 0, false},
+        {"ally alive", 3, vec3(1000, 0, 0), 2, 100, false},
+        {"behind", 3, vec3(-1000, 0, 0), 2, 0, false},
+        {"too far", 3, vec3(2600, 0, 0), 2, 0, false},
+        {"a dead enemy", 3, vec3(1000, 0, 0), 1, 0, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldScene caseScene;
+        World caseWorld{caseScene};
+        GameObjectManager& objects = caseWorld.CreateGameObjectManager();
+        auto* guard = new Fighter(&caseWorld, vec3(0, 0, 0), 2);
+        guard->m_rotation.Y = -1.5707964f;  // facing +X
+        guard->motionMode = c.motionMode;
+        objects.Add(guard, false);
+        auto* body = new Fighter(&caseWorld, c.where, c.side);
+        body->health = c.health;
+        objects.Add(body, false);
+        AwarenessManager awareness(caseWorld);
+        AwarenessInfo* record = awareness.GetAwarenessInfo(guard);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(awareness.UpdateAwareness(record), 1);
+        EXPECT_EQ(guard->noticedDeadAlly, c.noticed);
+    }
+}
+
 TEST_F(Awareness, OnlyEnemiesInRangeThatCanBeDetectedBecomeActive)
 {
     Fighter* guard = Add(vec3(0, 0, 0), 2);

@@ -66,6 +66,9 @@ public:
     {
         heard.push_back({pos, distSq, kind});
     }
+    int GetMotionMode() const override { return motionMode; }
+    bool HasNoticedDeadAlly() const override { return noticedDeadAlly; }
+    void SetNoticedDeadAlly() override { noticedDeadAlly = true; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
@@ -111,6 +114,8 @@ public:
     int grenades = 0;
     bool rushing = false;
     bool throwing = false;
+    int motionMode = 0;
+    bool noticedDeadAlly = false;
 };
 
 } // namespace awarenesstest
