@@ -69,6 +69,9 @@ public:
     int GetMotionMode() const override { return motionMode; }
     bool HasNoticedDeadAlly() const override { return noticedDeadAlly; }
     void SetNoticedDeadAlly() override { noticedDeadAlly = true; }
+    bool IsSpotted() const override { return spotted; }
+    void SetSpotted() override { spotted = true; }
+    bool HoldsRocketLauncher() const override { return rocket; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
@@ -116,6 +119,8 @@ public:
     bool throwing = false;
     int motionMode = 0;
     bool noticedDeadAlly = false;
+    bool spotted = false;
+    bool rocket = false;
 };
 
 } // namespace awarenesstest
