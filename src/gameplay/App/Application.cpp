@@ -22,9 +22,13 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Engine/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
+#include "World/Gameplay.h"
+#include "World/World.h"
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
+#include "lumora/gui/controls/IGUIStaticText.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/io/IFileSystem.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/C2DDriver.h"
@@ -67,6 +71,8 @@ constexpr int kSystemQuit = 3;
 constexpr int kSystemNativePause = 4;
 constexpr int kSystemNativeResume = 5;
 constexpr int kSystemLowMemory = 6;
+// Milliseconds the loading screen shows before the briefing's voice starts.
+constexpr int kBriefingVoiceDelayMs = 1500;
 
 void Sleep(unsigned microseconds)
 {
@@ -138,6 +144,7 @@ Application::~Application()
     m_touchScreen.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    m_fpsText = nullptr;
     m_driver = nullptr;
     m_device = nullptr;
 }
@@ -297,6 +304,7 @@ void Application::InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device
     lumora::core::dimension2d<int> const viewport = ViewportSize();
     m_screenScaleX = static_cast<float>(viewport.Width / kScreenWidth);
     m_screenScaleY = static_cast<float>(viewport.Height / kScreenHeight);
+    CreateFPSText();
     m_deviceProfile = DeviceProfile{};
     m_deviceProfile.manualBatching = false;
     m_deviceProfile.menuSoundOption = false;
@@ -418,6 +426,14 @@ void Application::_LoadingRefreshCallback()
     gameplay->UpdateMultiplayerMatchSettings();
     if (menus)
         menus->Update(dt);
+    // The briefing's voice waits until the loading screen has been up a while.
+    if (gameplay->IsLoadingScreenVisible()) {
+        MenuManager::MenuInfo const* current =
+            MenuManager::s_instance ? MenuManager::s_instance->GetMenuInfo(MenuManager::kCurrentMovie) : nullptr;
+        if (current && current->m_stackTime > kBriefingVoiceDelayMs)
+            gameplay->StartBriefingSound();
+        gameplay->StartBriefingMusic();
+    }
     if (IsNullDriver())
         return;
     Prepare(0);
@@ -429,7 +445,11 @@ void Application::_LoadingRefreshCallback()
     } else {
         m_driver->beginScene();
     }
-    gameplay->DrawLoadingScreen();
+    gameplay->DrawBriefingBackground(false);
+    if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        auto const size = m_driver->getCurrentRenderTarget()->getSize();
+        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, false);
+    }
     m_driver->endScene();
     SwapBuffers(0);
     Present(0);
@@ -437,14 +457,20 @@ void Application::_LoadingRefreshCallback()
 
 void Application::_Draw(int dt)
 {
-    if (lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr)
-        scene->update(static_cast<float>(dt), false);
+    // The scene's animations stand while the level is paused and follow its slow motion.
+    auto const* gameplay = dynamic_cast<Gameplay const*>(GameplayState::s_instance);
+    World const* world = gameplay ? gameplay->GetWorld() : nullptr;
+    lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr;
+    if (scene && !(gameplay && gameplay->m_paused))
+        scene->update(static_cast<float>(dt) * (world ? world->m_speedFactor : 1.0f), false);
     if (ShouldRender() || g_mustClearScreen) {
         Prepare(0);
         _DrawOnScreen(0);
         SwapBuffers(0);
         Present(0);
         m_fps = m_driver->getFPS();
+        if (m_showDebugInfo)
+            UpdateFPSText();
     }
 }
 
@@ -463,15 +489,22 @@ void Application::_DrawOnScreen(int screen)
     m_drawCalls3D = calls() - start;
     Draw2D(screen);
     int const beforeMenus = calls();
-    if (m_drawMenus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
-        auto const size = m_driver->getCurrentRenderTarget()->getSize();
-        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
+    if (m_drawMenus && (s_drawMask & 0x2000)) {
+        GameplayState* gameplay = GameplayState::s_instance;
+        if (gameplay)
+            gameplay->DrawBriefingBackground(false);
+        if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+            auto const size = m_driver->getCurrentRenderTarget()->getSize();
+            MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
+        }
     }
     m_drawCallsSWF = calls() - beforeMenus;
     m_drawCallsTotal = calls() - start;
     int const beforeGUI = calls();
-    if (m_showDebugInfo) {
+    lumora::gui::IGUIEnvironment* gui = m_device ? m_device->getGUIEnvironment() : nullptr;
+    if (m_showDebugInfo && gui) {
         m_driver->beginScene2D();
+        gui->drawAll();
         m_driver->endScene2D();
     }
     m_drawCallsGUI = calls() - beforeGUI;
@@ -496,6 +529,11 @@ bool Application::OnEvent(vnf::CoreEvent const& event)
         }
         return kind >= 0 && kind <= 4;
     }
+    case vnf::IET_KEY_PRESSED:
+    case vnf::IET_KEY_RELEASED:
+        // Seen by every receiver: not consumed.
+        OnMenuKey(static_cast<vnf::KeyboardEvent const&>(event));
+        return false;
     case vnf::IET_TOUCHPAD_BEGAN:
     case vnf::IET_TOUCHPAD_MOVED:
     case vnf::IET_TOUCHPAD_ENDED: {

@@ -24,6 +24,12 @@
 namespace lumora::video {
 class IVideoDriver;
 }
+namespace vnf {
+struct KeyboardEvent;
+}
+namespace lumora::gui {
+class IGUIStaticText;
+}
 class FileSystemVnf;
 class GameMenus;
 class GameState;
@@ -159,6 +165,22 @@ public:
     int GetFps() const { return m_fps; }
     bool IsShowDebugInfo() const { return m_showDebugInfo; }
     void SetShowDebugInfo(bool on) { m_showDebugInfo = on; }
+    // ---- the debug line (ApplicationDebugLine.cpp) ----
+    struct DebugLine {
+        int fps = 0, cost = 0, drawCalls = 0, drawCalls3D = 0, drawCallsSWF = 0, primitives = 0;
+        int visibleRooms = 0, rooms = 0;
+        std::string cameraRoom;
+        int x = 0, y = 0, z = 0;
+        int objects = 0, objectsTotal = 0;
+        int investigatedNodes = 0, pathRequests = 0;
+        int sound[3] = {0, 0, 0};
+    };
+    static std::string DebugLineText(DebugLine const& line);
+    // ARGB: grey within budget, then cyan, sky blue and blue as the cost grows or the path
+    // finder works hard.
+    static std::uint32_t DebugLineBackground(int cost, int investigatedNodes);
+    // The line's static text of the engine's GUI (null before the device).
+    lumora::gui::IGUIStaticText* GetFPSText() const { return m_fpsText.get(); }
     // Debug shapes over the game (the HUD's aiming boxes); off in play.
     bool IsDebugRender() const { return m_debugRender; }
     void SetDebugRender(bool on) { m_debugRender = on; }
@@ -202,8 +224,12 @@ private:
     void InitDevice(boost::intrusive_ptr<lumora::IDevice> const& device);
     void RegularFrame();
     void DrawProgressBar(int right);
+    void CreateFPSText();
+    void UpdateFPSText();
     void SwapBuffers(int flags);
     bool OnEventSystem(int kind);
+    // A key of the keyboard device for the menus (ApplicationKeys.cpp).
+    void OnMenuKey(vnf::KeyboardEvent const& key);
     bool NativeResume();
     void NativePause();
     lumora::core::dimension2d<int> ViewportSize() const;
@@ -221,6 +247,7 @@ private:
     std::unique_ptr<GyroscopeWin32> m_gyroscope;
     DeviceProfile m_deviceProfile;
     int32_t m_lastTime = 0;
+    boost::intrusive_ptr<lumora::gui::IGUIStaticText> m_fpsText;
     int m_drawCallsTotal = 0;
     int m_drawCalls3D = 0;
     int m_drawCallsSWF = 0;

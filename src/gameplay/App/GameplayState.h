@@ -67,7 +67,12 @@ public:
     // Whether the HUD has its loading screen: loading frames run (and draw it, with the
     // briefing background and the menus) only then. The stand-in has no HUD and an empty one.
     virtual bool HasLoadingScreen() const { return true; }
-    virtual void DrawLoadingScreen() {}
+    // The level's briefing under the loading screen: its background image, its voice and its
+    // music (the stand-in has none); whether the loading screen shows.
+    virtual void DrawBriefingBackground(bool external) { (void)external; }
+    virtual bool IsLoadingScreenVisible() const { return false; }
+    virtual void StartBriefingSound() {}
+    virtual void StartBriefingMusic() {}
 
     int m_quitResult = -1;
     int m_worldToLoad = -1;

@@ -302,6 +302,12 @@ public:
     GameObject* GetAttackFocus() const override { return m_namedTarget; }
     void ClearAttackFocus() override { m_namedTarget = nullptr; }
     void OnEnemySeen() override { m_reactRollTimer = -1; }
+    int GetMotionMode() const override { return m_motionMode; }
+    bool HasNoticedDeadAlly() const override { return m_noticedDeadAlly; }
+    void SetNoticedDeadAlly() override { m_noticedDeadAlly = true; }
+    bool IsSpotted() const override { return m_spotted; }
+    void SetSpotted() override { m_spotted = true; }
+    bool HoldsRocketLauncher() const override;
     bool HasNeedsTwoPointsFlag() const override { return false; }
     bool HasArmsCameraFocus() const override;
     // With the alternate-bone switch a cutscene plays on the target's "Bip02".
@@ -983,6 +989,10 @@ public:
     int m_revealsOnAttack = 0;
     GameObject* m_detectedEnemy = nullptr;
     int m_awarenessLevel = 0;
+    // Mode 3 looks out for dead allies; the first one noticed is remembered.
+    int m_motionMode = 0;
+    bool m_noticedDeadAlly = false;
+    bool m_spotted = false;
     int m_awarenessTimer = 0;
     std::vector<GameObject*> m_attackers;
     int m_hits = 0;                   // hits this character dealt (IncHits)

@@ -42,6 +42,12 @@ bool Character::IsEnemyWith(GameObject const* other) const
     return c != nullptr && IsEnemyWith(*c);
 }
 
+bool Character::HoldsRocketLauncher() const
+{
+    GameObject const* weapon = GetCurrentWeapon();
+    return weapon && weapon->IsRPG();
+}
+
 bool Character::IsDetectableBy(GameObject const* asker) const
 {
     constexpr std::uint32_t kSeenByPlayerOnly = 1u << 19;

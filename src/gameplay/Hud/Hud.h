@@ -286,6 +286,21 @@ public:
     // The mission's end: its screen of the in-game movie goes on top.
     void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels) override;
     void LoadAfterWorld(World& world) override;
+    // ---- loading and intro screens (HudLoading.cpp) ----
+    // The loading screen's texts (the briefing, or the match's mode and limits) and its
+    // button's label; the screen goes on top of the in-game movie.
+    void PushLoadingScreen(LoadingTexts const& texts, bool multiplayer) override;
+    void PushLoadingSectionScreen() override;
+    void SetLocationInfos(LoadingTexts const& texts) override;
+    void ShowCheckpointNoFadeIn() override;
+    bool IsLoadingScreenVisible() const override;
+    bool HasIntroScreen() const override;
+    bool IsIntroScreenVisible() const override;
+    void ShowIntroScreen(bool show) override;
+    void ShowHudScreens(bool newHud, bool alwaysVisible) override;
+    // The level's intro, "menu_MissionStart", when the load found it (single player).
+    MenuBase* IntroScreen() const;
+    bool m_hasIntroScreen = false;
     void Update(int ms) override;
     void Render() override;
     bool IsInCutscene() const override;

@@ -84,6 +84,7 @@ private:
 void Hud::QuickLoadBeforeWorld(bool multiplayer)
 {
     m_matchSpawnSeen = false;
+    m_hasIntroScreen = false;
     m_elements.Clear();
     m_autoAim.ClearScreenTargets();
     // The tags' characters and marked objects belong to the world that goes.

@@ -292,7 +292,9 @@ bool GameWorldScene::Draw()
     if (!m_activeCamera || !m_world)
         return true;
     PlaceCamera();
-    m_manager.update();
+    // The frame's step was given by the application's update (paused or slowed with the
+    // level); this one only brings the placed camera's nodes up to date.
+    m_manager.update(0.0f, false);
     m_manager.drawAll();
     return true;
 }

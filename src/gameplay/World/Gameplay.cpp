@@ -370,12 +370,6 @@ Gameplay::BriefingCrop Gameplay::ComputeBriefingCrop(int textureWidth, int textu
     return crop;
 }
 
-void Gameplay::SetBriefingBackground(int id)
-{
-    if (id != m_briefingBackground)
-        m_briefingBackground = id;
-}
-
 // ---- loading ----
 
 void Gameplay::FailLoad(std::string const& reason)
@@ -472,6 +466,8 @@ bool Gameplay::LoadWorld()
         break;
     }
     case 917: {
+        if (!multiplayer)
+            m_hud->ShowCheckpointNoFadeIn();
         m_hud->LoadBeforeWorld(multiplayer);
         m_hudDisplayMode = 0;
         int chapter = -1, section = -1;
@@ -686,6 +682,7 @@ void Gameplay::FocusGain()
     // quit result its failure set).
     if (!m_world && m_loadFailed)
         m_quitResult = kToMenu;
+    StopBriefing();
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
         m_world->Start();
     m_armoryIdleTimer = -1;
@@ -710,6 +707,7 @@ void Gameplay::Update(int dt)
         m_hud->ReloadHudData();
         m_reloadHudData = false;
     }
+    UpdateIntroScreen(dt);
     // In a match the host's messages come first, and nothing pauses the world.
     if (m_worldSynchronizer)
         m_worldSynchronizer->Update(dt);
@@ -785,6 +783,31 @@ bool Gameplay::ShowsScene() const
     return true;
 }
 
+// The mission-start intro shows for its time (not counted while paused), then the HUD starts
+// afresh.
+void Gameplay::UpdateIntroScreen(int dt)
+{
+    if (!m_introActive || !m_hud->HasIntroScreen())
+        return;
+    if (!m_hud->IsIntroScreenVisible()) {
+        m_hud->ShowIntroScreen(true);
+        m_introElapsed = 0;
+        return;
+    }
+    if (!m_paused)
+        m_introElapsed += dt;
+    if (m_introElapsed >= m_introDuration) {
+        m_hud->ShowIntroScreen(false);
+        m_introActive = false;
+        m_hud->ResetHud();
+    }
+}
+
+bool Gameplay::IsShowingIntroScreen() const
+{
+    return m_hud && m_hud->IsIntroScreenVisible();
+}
+
 void Gameplay::Draw2D(int)
 {
     DrawHud();
@@ -802,6 +825,11 @@ bool Gameplay::DrawHud()
         mode = 2;
     else if (multiplayer || (!IsShowingIntroScreen() && !hidden))
         mode = 1;
+    if (mode != m_hudDisplayMode) {
+        m_hud->ShowHudScreens(mode == 2, mode != 0);
+        if (multiplayer)
+            m_hud->UpdateTargetObjectiveMP();
+    }
     m_hudDisplayMode = mode;
     if (mode != 0)
         m_hud->Render();

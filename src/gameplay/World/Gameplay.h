@@ -15,6 +15,8 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "World/World.h"
 
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,10 @@ class MatchStatistics;
 class MatchGameplayEvents;
 class MatchKillStreaks;
 class GameplayMatchRole;
+
+namespace lumora::video {
+class ITexture;
+}
 
 class Gameplay : public GameplayState {
 public:
@@ -135,6 +141,15 @@ public:
     // A different image drops the loaded one; the draw loads the new one when it needs it.
     void SetBriefingBackground(int id);
     int BriefingBackground() const { return m_briefingBackground; }
+    // Under the HUD's loading screen while it shows (GameplayBriefing.cpp); once it has gone
+    // the image is let go.
+    void DrawBriefingBackground(bool external) override;
+    bool IsLoadingScreenVisible() const override;
+    // The level's briefing voice, played once; the briefing music, started once a load.
+    void StartBriefingSound() override;
+    void StartBriefingMusic() override;
+    // Play begins: the voice stops at once, the music fades out.
+    void StopBriefing();
 
     // ---- loading ----
     void StartLoadWorld() override { m_loadStep = 0; }
@@ -146,7 +161,8 @@ public:
     // failed before the world).
     std::string const& LoadError() const { return m_loadError; }
     int FailedWorldStage() const { return m_failedWorldStage; }
-    bool IsShowingIntroScreen() const { return false; }
+    bool IsShowingIntroScreen() const;
+    void UpdateIntroScreen(int dt);
     // The loaded level's ambient music.
     void StartAmbientMusic() override;
     void AllowStartNextLevel() override;
@@ -233,6 +249,7 @@ public:
     // The HUD's layout is built again at the next update (the display changed).
     bool m_reloadHudData = false;
     int m_introDuration = 0;
+    int m_introElapsed = 0;
     int m_briefingSoundId = -1;
     int m_briefingBackground = -1;
     int m_hudDisplayMode = 0;
@@ -246,6 +263,7 @@ public:
     int m_pendingErrorCode = 0;
     bool m_errorBoxShown = false;
     bool m_briefingMusicStarted = false;
+    boost::intrusive_ptr<lumora::video::ITexture> m_briefingTexture;
     // This device is a client of a match: the host owns the spawn points.
     bool m_isMatchClient = false;
     WorldSettings m_settings;

@@ -177,6 +177,21 @@ public:
     }
     virtual void PushLoadingSectionScreen() { ++m_sectionScreens; }
     virtual void SetLocationInfos(LoadingTexts const& texts) { m_loadingTexts = texts; }
+    // Whether the loading screen ("menu_LOADING") shows.
+    virtual bool IsLoadingScreenVisible() const { return false; }
+    // The checkpoint screen shown at once, without its fade (the level's second load stage).
+    virtual void ShowCheckpointNoFadeIn() {}
+    // The mission-start intro screen: whether there is one, whether it shows, and showing or
+    // hiding it with its animation.
+    virtual bool HasIntroScreen() const { return false; }
+    virtual bool IsIntroScreenVisible() const { return false; }
+    virtual void ShowIntroScreen(bool show) { (void)show; }
+    // The HUD movie's screens by display mode: "menu_newHUD" and "menu_always_visible".
+    virtual void ShowHudScreens(bool newHud, bool alwaysVisible)
+    {
+        (void)newHud;
+        (void)alwaysVisible;
+    }
     // A screen of the mission's end ("menu_DEBRIEFING" with its statistics' labels, or
     // "menu_Ending"), shown over the paused level.
     virtual void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels)

@@ -12,6 +12,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Sound/SoundManager.h"
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Level/LevelDataReader.h"
@@ -157,9 +158,17 @@ public:
             m_world->m_skippingCutscene = false;
     }
     bool IsInGameMenuOnTop() const override { return inGameMenuOnTop; }
+    bool HasIntroScreen() const override { return hasIntro; }
+    bool IsIntroScreenVisible() const override { return introShown; }
+    void ShowIntroScreen(bool show) override { introShown = show; }
+    void ShowHudScreens(bool newHud, bool alwaysVisible) override { hudScreens.push_back({newHud, alwaysVisible}); }
+    void ResetHud() override { ++resets; }
     int endAfter = 0;
     bool inGameMenuOnTop = false;
     std::vector<int> steps;
+    bool hasIntro = false, introShown = false;
+    std::vector<std::pair<bool, bool>> hudScreens;
+    int resets = 0;
 };
 
 class TestGameplay : public Gameplay {
@@ -223,6 +232,88 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
     world().m_isMultiplayer = true;
     gameplay.Update(33);
     EXPECT_EQ(world().m_time, time + 33);
+}
+
+TEST_F(LoadedLevel, TheIntroShowsForItsTimeNotCountedWhilePausedAndHidesTheHud)
+{
+    for (int frame = 0; frame < 5; ++frame)
+        gameplay.Update(16);
+    gameplay.DrawHud();
+    EXPECT_EQ(hud().hudScreens, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    hud().hasIntro = true;
+    gameplay.m_introActive = true;
+    gameplay.m_introDuration = 100;
+    gameplay.Update(16);
+    EXPECT_TRUE(gameplay.IsShowingIntroScreen()) << "shown, its time starting now";
+    gameplay.DrawHud();
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
+    EXPECT_EQ(hud().hudScreens.back(), (std::pair<bool, bool>{false, false}));
+    gameplay.Update(60);
+    gameplay.m_paused = true;
+    gameplay.Update(60);
+    gameplay.m_paused = false;
+    gameplay.Update(39);
+    EXPECT_TRUE(gameplay.IsShowingIntroScreen()) << "99 ms counted: the paused frame is not";
+    EXPECT_EQ(hud().resets, 0);
+    gameplay.Update(1);
+    EXPECT_FALSE(gameplay.IsShowingIntroScreen());
+    EXPECT_FALSE(gameplay.m_introActive);
+    EXPECT_EQ(hud().resets, 1) << "the HUD starts afresh after the intro";
+    gameplay.DrawHud();
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 2);
+    EXPECT_EQ(hud().hudScreens.back(), (std::pair<bool, bool>{true, true}));
+    std::size_t const switches = hud().hudScreens.size();
+    gameplay.DrawHud();
+    EXPECT_EQ(hud().hudScreens.size(), switches) << "the screens change only with the mode";
+}
+
+// What the briefing asks of the sound manager.
+struct BriefingSounds : SoundManager {
+    std::vector<std::pair<int, bool>> played;  // id, looping
+    std::vector<std::pair<int, int>> stopped;  // id, fade
+    std::vector<int> loaded;
+    int PlayEx(int id, vector3d const*, bool loop, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back({id, loop});
+        return 1;
+    }
+    void LoadSound(int id, bool) override { loaded.push_back(id); }
+    void Stop(int id, int fade) override { stopped.push_back({id, fade}); }
+};
+
+TEST(Gameplay, TheBriefingsVoicePlaysOnceItsMusicOnceALoadAndPlayStopsThem)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    gd::LevelDescriptor descriptor = folder.Level().descriptor;
+    descriptor.briefingSound = 77;
+    folder.Replace("m1.lvl", gd::LevelDescriptorBytes(descriptor));
+    BriefingSounds sounds;
+    SoundManager::s_instance = &sounds;
+    {
+        TestGameplay gameplay;
+        gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+        gameplay.StartLoadWorld();
+        gameplay.LoadWorld();
+        for (int i = 0; i < 2; ++i) {
+            gameplay.StartBriefingSound();
+            gameplay.StartBriefingMusic();
+        }
+        EXPECT_EQ(sounds.loaded, (std::vector<int>{77}));
+        EXPECT_EQ(sounds.played, (std::vector<std::pair<int, bool>>{{77, false}, {5293, true}}));
+        for (int call = 0; call < 100 && !gameplay.LoadWorld(); ++call) {
+        }
+        ASSERT_NE(gameplay.GetWorld(), nullptr) << gameplay.LoadError();
+        sounds.stopped.clear();
+        gameplay.FocusGain();
+        EXPECT_EQ(sounds.stopped, (std::vector<std::pair<int, int>>{{77, 0}, {5293, 500}}));
+        // The next load plays its music again.
+        gameplay.StartLoadWorld();
+        gameplay.LoadWorld();
+        gameplay.StartBriefingMusic();
+        EXPECT_EQ(sounds.played.back(), (std::pair<int, bool>{5293, true}));
+    }
+    SoundManager::s_instance = nullptr;
 }
 
 TEST_F(LoadedLevel, PausedTheSceneShowsOnlyUnderAMatchsInGameMenu)

@@ -127,9 +127,10 @@ TEST(GUIFiles, every_widget_is_saved_and_loaded_back)
     w.Env->addInOutFader(nullptr, nullptr, 10)->setColor(video::SColor(255, 1, 2, 3));
     w.Env->addMeshViewer({410, 210, 500, 300}, nullptr, 11);
     w.Env->addMessageBox(L"Note", L"Saved and loaded", false, 1 | 2, nullptr, 12);
-    // At the origin: attribute blocks do not read integer vectors back, so a menu's stored
-    // "Position" returns as (0, 0) whatever it was.
-    w.Env->addContextMenu({0, 0, 100, 100}, nullptr, 13)->addItem(L"Pop", 130);
+    // Integer vectors come back: a menu's stored "Position" and an element's size limits.
+    w.Env->addContextMenu({40, 50, 140, 150}, nullptr, 13)->addItem(L"Pop", 130);
+    window->setMaxSize({400, 300});
+    window->setMinSize({50, 40});
     const std::wstring before = describe(*w.Fs, w.Env->getRootGUIElement());
 
     ASSERT_TRUE(w.Env->saveGUI("widgets.xml"));

@@ -98,10 +98,10 @@ TEST(AttributesXml, WriteThenReadRestoresEveryReadableKind) {
     set->addLine2d("l2", core::line2d<float>(1, 2, 3, 4));
     set->addLine3d("l3", core::line3d<float>(1, 2, 3, 4, 5, 6));
     set->addArray("arr", {L"x", L"", L"z\""});
-    // Written but not read back.
-    set->addVector2di("v2i", {1, 2});
+    set->addVector2di("v2i", {1, -2});
     set->addVector3di("v3i", {1, 2, 3});
     set->addVector4di("v4i", {1, 2, 3, 4});
+    // Written but not read back.
     const std::uint8_t bin[] = {1, 2};
     set->addBinary("bin", bin, 2);
     int x = 0;
@@ -117,13 +117,14 @@ TEST(AttributesXml, WriteThenReadRestoresEveryReadableKind) {
     set->pop();
 
     const auto back = readBlock(writeBlock(set.get(), true));
-    const char* dropped[] = {"v2i", "v3i", "v4i", "bin", "ptr"};
+    const char* dropped[] = {"bin", "ptr"};
     for (const char* d : dropped) {
         EXPECT_FALSE(back->existsAttribute(d)) << d;
     }
+    EXPECT_EQ(back->getVector2di("v2i"), core::vector2d<int>(1, -2));
     // The unnamed group's content lands in its parent.
     EXPECT_EQ(back->getInt("unnamed"), 3);
-    EXPECT_EQ(back->getAttributeCount(), set->getAttributeCount() - 5 + 1);
+    EXPECT_EQ(back->getAttributeCount(), set->getAttributeCount() - 2 + 1);
     for (int i = 0; i < set->getAttributeCount(); ++i) {
         const char* name = set->getAttributeName(i);
         if (!back->existsAttribute(name)) {

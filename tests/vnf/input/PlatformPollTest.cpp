@@ -1,5 +1,6 @@
 #include "vnf/input/Gamepad.h"
 #include "vnf/input/InputManager.h"
+#include "vnf/input/Keyboard.h"
 
 #include "platform/Events.h"
 #include "support/TestApp.h"
@@ -33,10 +34,13 @@ public:
         types.push_back(e.type);
         if (e.type >= vnf::IET_TOUCHPAD_BEGAN && e.type <= vnf::IET_TOUCHPAD_ENDED)
             got.push_back(static_cast<vnf::TouchPadEvent const&>(e));
+        if (e.type == vnf::IET_KEY_PRESSED || e.type == vnf::IET_KEY_RELEASED)
+            keys.push_back(static_cast<vnf::KeyboardEvent const&>(e));
         return false;
     }
     std::vector<int> types;
     std::vector<vnf::TouchPadEvent> got;
+    std::vector<vnf::KeyboardEvent> keys;
 };
 
 class PlatformPoll : public ::testing::Test {
@@ -92,6 +96,34 @@ TEST_F(PlatformPoll, KeyPressReachesTheKeyboardHookOnlyAndIsNotPrinted)
     EXPECT_EQ(gKeys, (std::vector<int>{'p', 'w'}));
     EXPECT_EQ(out, "") << "typed text can be a password";
     EXPECT_TRUE(touches.types.empty()) << "the framework keyboard is not fed";
+}
+
+TEST_F(PlatformPoll, EscapeAndPauseArePressedAndReleasedAsTheBackAndMenuKeys)
+{
+    plat::PushEvent(plat::ScreenKeyEvent(plat::kKeySymEscape, true));
+    plat::PushEvent(plat::ScreenKeyEvent('q', true));
+    plat::PushEvent(plat::ScreenKeyEvent(plat::kKeySymPause, true));
+    app.Update();
+    auto* keyboard = app.GetInputMgr()->GetKeyboard(0);
+    EXPECT_TRUE(keyboard->Buttons()[vnf::InputManager::kKeyBack]->IsDown());
+    EXPECT_TRUE(keyboard->Buttons()[vnf::InputManager::kKeyMenu]->IsDown());
+    plat::PushEvent(plat::ScreenKeyEvent(plat::kKeySymPause, false));
+    plat::PushEvent(plat::ScreenKeyEvent(plat::kKeySymEscape, false));
+    app.Update();
+    struct Expected {
+        int type;
+        int key;
+    };
+    Expected const expected[] = {{vnf::IET_KEY_PRESSED, 54}, {vnf::IET_KEY_PRESSED, 53},
+                                 {vnf::IET_KEY_RELEASED, 53}, {vnf::IET_KEY_RELEASED, 54}};
+    ASSERT_EQ(touches.keys.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(touches.keys[i].type, expected[i].type) << i;
+        EXPECT_EQ(touches.keys[i].keyCode, expected[i].key) << i;
+        EXPECT_EQ(touches.keys[i].source, keyboard) << i;
+    }
+    EXPECT_FALSE(keyboard->Buttons()[vnf::InputManager::kKeyBack]->IsDown());
+    EXPECT_EQ(gKeys, (std::vector<int>{'q'})) << "the back and menu keys are not text";
 }
 
 TEST_F(PlatformPoll, WindowStatesReachThePauseResumeHook)

@@ -1,6 +1,7 @@
 // Under a virtual X server of its own, a synthetic mouse press in the window arrives as a touch
 // event and a key press reaches the keyboard hook. Skipped when Xvfb or xdotool is missing.
 // DISPLAY is set only inside this process, and every wait is bounded.
+#include "vnf/events/CoreEvent.h"
 #include "vnf/input/InputManager.h"
 
 #include "platform/Events.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +97,55 @@ TEST(X11Input, SyntheticMousePressArrivesAsTouchAndKeyReachesTheHook)
     EXPECT_EQ(log.got.back().type, vnf::IET_TOUCHPAD_ENDED);
     EXPECT_EQ(log.got.back().position, (vnf::Point<short>{130, 140}));
     EXPECT_EQ(gKeys, (std::vector<int>{'a'})) << "one press; the release is not passed on";
+}
+
+class KeyLog : public vnf::EventReceiver {
+public:
+    bool OnEvent(vnf::CoreEvent const& e) override
+    {
+        auto const& key = static_cast<vnf::KeyboardEvent const&>(e);
+        got.push_back({key.type, key.keyCode});
+        return false;
+    }
+    std::vector<std::pair<int, int>> got;
+};
+
+TEST(X11Input, EscapeAndPauseInTheWindowAreTheBackAndMenuKeys)
+{
+    std::string const xvfb = FindProgram("Xvfb");
+    std::string const xdotool = FindProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ScopedXvfb server(xvfb);
+    if (server.Display().empty())
+        GTEST_SKIP() << "Xvfb did not start";
+    ScopedDisplay display(server.Display());
+    plat::ClearEvents();
+    gKeys.clear();
+
+    char const* const kName = "vnf-x11-keys-test";
+    vntest::ScopedWindow window(kName, 640, 480);
+    ASSERT_TRUE(plat::HasWindowSystem());
+    vntest::TestApp app;
+    app.GetInputMgr()->SetTabletHooks({nullptr, &RecordKey});
+    KeyLog log;
+    app.GetEventMgr()->AddEventReceiver(&log, 300, {vnf::IET_KEY_PRESSED, vnf::IET_KEY_RELEASED});
+    ASSERT_EQ(RunBounded({xdotool, "search", "--sync", "--onlyvisible", "--name", kName}, std::chrono::seconds(10)), 0)
+        << "the window was not mapped";
+    ASSERT_EQ(RunBounded({xdotool, "mousemove", "100", "120", "key", "Escape", "key", "Pause"}, std::chrono::seconds(10)), 0);
+
+    auto const deadline = Clock::now() + std::chrono::seconds(10);
+    while (log.got.size() < 4 && Clock::now() < deadline) {
+        app.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    app.GetEventMgr()->RemoveEventReceiver(&log);
+    std::vector<std::pair<int, int>> const expected = {{vnf::IET_KEY_PRESSED, vnf::InputManager::kKeyBack},
+                                                       {vnf::IET_KEY_RELEASED, vnf::InputManager::kKeyBack},
+                                                       {vnf::IET_KEY_PRESSED, vnf::InputManager::kKeyMenu},
+                                                       {vnf::IET_KEY_RELEASED, vnf::InputManager::kKeyMenu}};
+    EXPECT_EQ(log.got, expected);
+    EXPECT_TRUE(gKeys.empty()) << "the back and menu keys are not text";
 }
 
 } // namespace

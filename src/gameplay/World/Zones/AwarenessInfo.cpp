@@ -1,5 +1,7 @@
 #include "World/Zones/AwarenessInfo.h"
 
+#include "Sound/SoundManager.h"
+
 #include "Core/AngleFunctions.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -223,7 +225,29 @@ void AwarenessInfo::AddVisibleCharacter(int slot, int points)
     }
     m_visiblePoints[slot] = points;
     CheckForCloseShootEnemy();
+    AnnounceSpotted(*enemy);
     owner->OnEnemySeen();
+}
+
+void AwarenessInfo::AnnounceSpotted(GameObject& enemy)
+{
+    AwarenessCharacter* spotted = Aware(&enemy);
+    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    if (!spotted || !player || m_world->m_isMultiplayer || spotted->IsSpotted() || Owner()->IsEnemyWith(player))
+        return;
+    constexpr float kQuarterPi = 0.7853982f;
+    int event = kSpottedElsewhere;
+    if (spotted->HoldsRocketLauncher())
+        event = kSpottedRocket;
+    else if (player->IsObjInFront(enemy, kQuarterPi))
+        event = kSpottedFront;
+    else if (player->IsObjLeft(enemy, kQuarterPi))
+        event = kSpottedLeft;
+    else if (player->IsObjRight(enemy, kQuarterPi))
+        event = kSpottedRight;
+    if (SoundManager* sounds = SoundManager::s_instance)
+        sounds->PlayCustomEvent(event, nullptr, false);
+    spotted->SetSpotted();
 }
 
 void AwarenessInfo::AddVisibleCharacter(GameObject* c, int points)

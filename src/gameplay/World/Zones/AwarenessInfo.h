@@ -59,6 +59,14 @@ public:
                                 lumora::core::vector3df const& from, PhysicalMap::CollisionResult* results) = 0;
     // An enemy was just recorded as visible: a reaction is rolled afresh.
     virtual void OnEnemySeen() {}
+    // Dead allies: noticed only in motion mode 3, once.
+    virtual int GetMotionMode() const { return 0; }
+    virtual bool HasNoticedDeadAlly() const { return false; }
+    virtual void SetNoticedDeadAlly() {}
+    // A voice line of the player's side has announced it.
+    virtual bool IsSpotted() const { return false; }
+    virtual void SetSpotted() {}
+    virtual bool HoldsRocketLauncher() const { return false; }
     virtual bool HasNeedsTwoPointsFlag() const = 0;
     virtual float GetCloseShootDistance() const = 0;
     virtual SpawnGroup* GetSpawnGroup() const = 0;
@@ -109,6 +117,14 @@ public:
     int GetUpdateTimer(int slot) const { return m_timers[slot]; }
 
     void AddVisibleCharacter(int slot, int points);
+    // The player's side calls out an enemy seen for the first time (single player): the voice
+    // line says where it is from the player, or that it carries a rocket launcher.
+    void AnnounceSpotted(GameObject& enemy);
+    static constexpr int kSpottedRocket = 6713;
+    static constexpr int kSpottedFront = 6581;
+    static constexpr int kSpottedLeft = 6603;
+    static constexpr int kSpottedRight = 6614;
+    static constexpr int kSpottedElsewhere = 6548;
     void AddVisibleCharacter(GameObject* c, int points);
     void RemoveVisibleCharacter(int slot, bool forget);
     void RemoveVisibleCharacter(GameObject* c, bool forget);

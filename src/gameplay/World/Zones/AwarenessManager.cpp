@@ -190,6 +190,23 @@ void AwarenessManager::UpdatePinnedReactions(GameObject* pinned)
         chosen->SetReaction(pinned, rush, !rush);
 }
 
+void AwarenessManager::NoticeDeadAlly(GameObject const& owner, AwarenessCharacter& aware)
+{
+    GameObjectManager* manager = m_world.GetGameObjectManager();
+    if (!manager)
+        return;
+    for (GameObject* o = manager->Head(); o != nullptr; o = o->m_next) {
+        AwarenessCharacter const* ally = Aware(o);
+        if (!ally || o == &owner || aware.IsEnemyWith(o) || ally->GetHealth() > 0 || o->IsUnspawned())
+            continue;
+        if (owner.GetPosition().getDistanceFromSQ(o->GetPosition()) < kDeadAllySQ &&
+            owner.IsObjInFront(*o, kDeadAllyAngle)) {
+            aware.SetNoticedDeadAlly();
+            return;
+        }
+    }
+}
+
 int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
 {
     GameObject* owner = record ? record->GetOwner() : nullptr;
@@ -197,6 +214,8 @@ int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
     if (c == nullptr || owner->IsNetworkPlayerSlaveMP() || owner->IsUnspawned() || c->GetAwarenessTimer() > 0)
         return 0;
     ++m_fullUpdates;
+    if (!c->HasNoticedDeadAlly() && c->GetMotionMode() == kDeadAllyMotionMode)
+        NoticeDeadAlly(*owner, *c);
     switch (c->GetAwarenessLevel()) {
     case 0:
     case 1: {

@@ -31,6 +31,11 @@ public:
     void UpdatePinnedReactions(GameObject* pinned);
     // One full update when the owner's timer ran out: 1 then, else 0.
     int UpdateAwareness(AwarenessInfo* record);
+    // Step 1 of the update: a dead ally near and in front is noticed (the first one).
+    void NoticeDeadAlly(GameObject const& owner, AwarenessCharacter& aware);
+    static constexpr int kDeadAllyMotionMode = 3;
+    static constexpr float kDeadAllySQ = 6250000.0f;
+    static constexpr float kDeadAllyAngle = 1.5707964f;
     // Records that made a full update since the manager was made (for the benchmark and tests).
     int GetFullUpdates() const { return m_fullUpdates; }
 

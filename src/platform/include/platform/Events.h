@@ -29,6 +29,13 @@ enum KeyFlags {
     kKeySymValid = 0x40,
 };
 
+// Key symbols of the desktop keyboard's keys that stand in for the tablet's hardware keys (the
+// window's symbols are X11 key symbols).
+enum DesktopKeySym {
+    kKeySymPause = 0xFF13,
+    kKeySymEscape = 0xFF1B,
+};
+
 // Navigator event codes and window states.
 enum NavigatorCode {
     kNavigatorExit = 2,

@@ -3,6 +3,7 @@
 // engaged, the stalest owner giving its record up, forgetting, and group alarms.
 #include "Fighter.h"
 
+#include "Sound/SoundManager.h"
 #include "World/Zones/AwarenessManager.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,100 @@ TEST_F(Awareness, LevelsFollowTheNearestEnemysDistance)
     // A waiting timer: nothing happens.
     guard->timer = 50;
     EXPECT_EQ(awareness.UpdateAwareness(record), 0);
+}
+
+TEST_F(Awareness, AGuardOnTheLookoutNoticesADeadAllyNearAndInFront)
+{
+    struct Case {
+        char const* name;
+        int motionMode;
+        vec3 where;
+        int side;
+        int health;
+        bool noticed;
+    } const cases[] = {
+        {"dead ally in front", 3, vec3(1000, 0, 0), 2, 0, true},
+        {"not on the lookout", 0, vec3(1000, 0, 0), 2, 0, false},
+        {"ally alive", 3, vec3(1000, 0, 0), 2, 100, false},
+        {"behind", 3, vec3(-1000, 0, 0), 2, 0, false},
+        {"too far", 3, vec3(2600, 0, 0), 2, 0, false},
+        {"a dead enemy", 3, vec3(1000, 0, 0), 1, 0, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldScene caseScene;
+        World caseWorld{caseScene};
+        GameObjectManager& objects = caseWorld.CreateGameObjectManager();
+        auto* guard = new Fighter(&caseWorld, vec3(0, 0, 0), 2);
+        guard->m_rotation.Y = -1.5707964f;  // facing +X
+        guard->motionMode = c.motionMode;
+        objects.Add(guard, false);
+        auto* body = new Fighter(&caseWorld, c.where, c.side);
+        body->health = c.health;
+        objects.Add(body, false);
+        AwarenessManager awareness(caseWorld);
+        AwarenessInfo* record = awareness.GetAwarenessInfo(guard);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(awareness.UpdateAwareness(record), 1);
+        EXPECT_EQ(guard->noticedDeadAlly, c.noticed);
+    }
+}
+
+struct CallOuts : SoundManager {
+    std::vector<int> events;
+    bool PlayCustomEvent(int id, vector3d const*, bool) override
+    {
+        events.push_back(id);
+        return true;
+    }
+};
+
+TEST_F(Awareness, ThePlayersSideCallsOutWhereAnEnemyItSeesIsOnce)
+{
+    struct Case {
+        char const* name;
+        vec3 where;  // the player stands at the origin facing +X
+        bool rocket;
+        bool guardIsEnemy;
+        bool match;
+        std::vector<int> events;
+    } const cases[] = {
+        {"in front", vec3(1000, 0, 0), false, false, false, {6581}},
+        {"on his left", vec3(0, 0, -1000), false, false, false, {6603}},
+        {"on his right", vec3(0, 0, 1000), false, false, false, {6614}},
+        {"behind", vec3(-1000, 0, 0), false, false, false, {6548}},
+        {"with a rocket launcher", vec3(1000, 0, 0), true, false, false, {6713}},
+        {"seen by the other side", vec3(1000, 0, 0), false, true, false, {}},
+        {"in a match", vec3(1000, 0, 0), false, false, true, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallOuts sounds;
+        SoundManager::s_instance = &sounds;
+        {
+            WorldScene caseScene;
+            World caseWorld{caseScene};
+            caseWorld.m_isMultiplayer = c.match;
+            GameObjectManager& objects = caseWorld.CreateGameObjectManager();
+            auto* player = new Fighter(&caseWorld, vec3(0, 0, 0), 2);
+            player->m_rotation.Y = -1.5707964f;
+            objects.Add(player, false);
+            caseWorld.m_player = player;
+            auto* guard = new Fighter(&caseWorld, vec3(0, 0, 100), c.guardIsEnemy ? 1 : 2);
+            objects.Add(guard, false);
+            auto* enemy = new Fighter(&caseWorld, c.where, c.guardIsEnemy ? 2 : 1);
+            objects.Add(enemy, false);
+            enemy->rocket = c.rocket;
+            AwarenessManager awareness(caseWorld);
+            AwarenessInfo* record = awareness.GetAwarenessInfo(guard);
+            ASSERT_NE(record, nullptr);
+            record->AddActiveEnemy(enemy, 1.0f);
+            record->AddVisibleCharacter(enemy, 2);
+            record->AddVisibleCharacter(enemy, 2);
+            EXPECT_EQ(sounds.events, c.events) << "once, and only by the player's side out of a match";
+        }
+        SoundManager::s_instance = nullptr;
+    }
 }
 
 TEST_F(Awareness, OnlyEnemiesInRangeThatCanBeDetectedBecomeActive)

@@ -66,6 +66,12 @@ public:
     {
         heard.push_back({pos, distSq, kind});
     }
+    int GetMotionMode() const override { return motionMode; }
+    bool HasNoticedDeadAlly() const override { return noticedDeadAlly; }
+    void SetNoticedDeadAlly() override { noticedDeadAlly = true; }
+    bool IsSpotted() const override { return spotted; }
+    void SetSpotted() override { spotted = true; }
+    bool HoldsRocketLauncher() const override { return rocket; }
     bool HasNeedsTwoPointsFlag() const override { return false; }
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
@@ -111,6 +117,10 @@ public:
     int grenades = 0;
     bool rushing = false;
     bool throwing = false;
+    int motionMode = 0;
+    bool noticedDeadAlly = false;
+    bool spotted = false;
+    bool rocket = false;
 };
 
 } // namespace awarenesstest

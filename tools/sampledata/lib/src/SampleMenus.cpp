@@ -187,7 +187,8 @@ public:
     std::uint16_t NextId() { return mNextId++; }
     void Add(sw::Bytes tag) { mTags.push_back(std::move(tag)); }
 
-    // A clip of the button's rectangle and label whose release sends its command.
+    // A clip of the button's rectangle and label whose click sends its command: a finger's
+    // release clicks it, and so does the back key pressing it.
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
@@ -216,7 +217,7 @@ public:
             SetTextId(a, "label", b.textId);
         if (mark)
             SetMarkVisible(a, {}, false);
-        a.defineFunction("onRelease", {});
+        a.defineFunction("on_clicked", {});
         // The choice's frame moves to this button.
         for (std::string const& other : b.choice)
             SetMarkVisible(a, other, other == b.name);

@@ -31,6 +31,16 @@ float ToFloat(double v)
     return static_cast<float>(v);
 }
 
+// The keyboard's key code of the tablet key a desktop key stands for; -1 for every other key.
+int HardwareKeyCode(int symbol)
+{
+    switch (symbol) {
+    case plat::kKeySymPause: return InputManager::kKeyMenu;
+    case plat::kKeySymEscape: return InputManager::kKeyBack;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 void InputManager::Impl::AccelerometerThread::SleepWhileRunning(unsigned ms)
@@ -134,12 +144,18 @@ void InputManager::Impl::UpdateFrame()
             if (type == plat::kScreenEventKeyboard) {
                 int flags = 0;
                 plat::GetScreenEventProperty(event, plat::kEventPropertyKeyFlags, &flags, 1);
-                // Key releases are ignored. The symbol is not echoed anywhere: typed text can
-                // be a password.
-                if (!(flags & plat::kKeyDown))
-                    continue;
                 int symbol = 0;
                 plat::GetScreenEventProperty(event, plat::kEventPropertyKeySym, &symbol, 1);
+                // The desktop's stand-ins for the tablet's back and menu keys are keys of the
+                // keyboard device, pressed and released; they are not text.
+                if (int const key = HardwareKeyCode(symbol); key >= 0) {
+                    mKeyboard.RaiseButtonEvent(key, (flags & plat::kKeyDown) != 0);
+                    continue;
+                }
+                // Other key releases are ignored. The symbol is not echoed anywhere: typed
+                // text can be a password.
+                if (!(flags & plat::kKeyDown))
+                    continue;
                 if (hooks.tabletKeyBoard)
                     hooks.tabletKeyBoard(symbol);
             } else if (type >= plat::kScreenEventMtouchTouch &&

@@ -2,7 +2,8 @@
 // The input manager owns the application's input devices (one keyboard, one mouse, one tablet
 // gamepad) and, once a frame, resets the devices changed last frame and turns the platform's
 // pending events into framework events: touches become touch-pad events of the gamepad, key
-// presses go to the game's keyboard hook and window states to its pause/resume hook.
+// presses go to the game's keyboard hook (the back and menu keys to the keyboard device) and
+// window states to its pause/resume hook.
 #include <cstddef>
 #include <set>
 
@@ -45,6 +46,12 @@ unsigned GetAccelerometerFrequency(float interval);
 class InputManager {
 public:
     class Impl;
+
+    // Key codes of the tablet's menu and back keys on the keyboard device. The desktop's Pause
+    // and Escape keys raise them (pressed and released); every other key press goes to the
+    // game's keyboard hook only.
+    static constexpr int kKeyMenu = 53;
+    static constexpr int kKeyBack = 54;
 
     InputManager();
     virtual ~InputManager();

@@ -1,0 +1,128 @@
+// The program's drawn frame in the sample mission: the scene's clock advances by the frame's
+// step, stands while the level is paused and runs slow with the world's slow motion.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Data/GameSettings.h"
+#include "World/GameplayHud.h"
+#include "World/World.h"
+
+#include "lumora/gui/controls/IGUIStaticText.h"
+#include "lumora/scene/manager/CSceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+TEST(SampleFrameMesa, TheScenesClockStandsWhilePausedAndFollowsTheSlowMotion)
+{
+    struct Seen {
+        float playing = -1, paused = -1, slow = -1;
+    } seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        auto* scene = dynamic_cast<lumora::scene::CSceneManager*>(game.GetDevice()->getSceneManager());
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        if (!scene || !world || !gameplay->GetHud())
+            return;
+        auto step = [&] {
+            float const before = scene->getTotalTime();
+            game.Frame();
+            return scene->getTotalTime() - before;
+        };
+        seen.playing = step();
+        gameplay->GetHud()->Pause(false, false);
+        game.Frame();
+        seen.paused = step();
+        gameplay->GetHud()->UnPause(false);
+        game.Frame();
+        world->m_speedFactor = world->m_speedFactorTarget = 0.5f;
+        game.Frame();
+        seen.slow = step();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_FLOAT_EQ(seen.playing, sampletest::SampleGame::kFrameMs);
+    EXPECT_FLOAT_EQ(seen.paused, 0.0f);
+    EXPECT_FLOAT_EQ(seen.slow, sampletest::SampleGame::kFrameMs * 0.5f);
+}
+
+TEST(ApplicationDebugLine, TheLinesTextAndItsBackgroundByTheFramesCost)
+{
+    Application::DebugLine d;
+    d.fps = 30;
+    d.cost = 1234;
+    d.drawCalls = 5;
+    d.drawCalls3D = 3;
+    d.drawCallsSWF = 2;
+    d.primitives = 234;
+    d.visibleRooms = 2;
+    d.rooms = 3;
+    d.cameraRoom = "room_a";
+    d.x = 1, d.y = -2, d.z = 3;
+    d.investigatedNodes = 7;
+    d.pathRequests = 1;
+    EXPECT_EQ(Application::DebugLineText(d),
+              "FPS:30 Cost: 1234 Draw:5 (3D:3,SWF:2) Tris: 234 Rooms: 2/3(room_a[1, -2, 3]) Objects: 0/0 PF: 7/1 SOUND: 0/0/0");
+    struct Case {
+        int cost, investigated;
+        std::uint32_t colour;
+    } const cases[] = {{20000, 0, 0xFF7F7F7F}, {20001, 0, 0xFF00FFFF}, {25000, 0, 0xFF00FFFF}, {25001, 0, 0xFF007FFF},
+                       {30000, 0, 0xFF007FFF}, {30001, 0, 0xFF0000FF}, {0, 1000, 0xFF7F7F7F}, {0, 1001, 0xFF0000FF}};
+    for (Case const& c : cases)
+        EXPECT_EQ(Application::DebugLineBackground(c.cost, c.investigated), c.colour) << c.cost << " " << c.investigated;
+}
+
+// The setting switches the line on: the engine's GUI draws it across the top of the frame.
+TEST(SampleFrameMesa, TheDebugLineIsDrawnAcrossTheTopWhenItsSettingIsOn)
+{
+    struct Seen {
+        int backgroundOff = -1, backgroundOn = -1, textPixels = -1;
+        std::string text;
+        sampletest::Pixel expected{};
+    } seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        lumora::gui::IGUIStaticText* line = game.GetFPSText();
+        if (!line)
+            return;
+        // Within the 16-bit colour buffer's rounding.
+        auto strip = [&](sampletest::Pixel want) {
+            int n = 0;
+            for (int x = 0; x < sampletest::kMesaWidth; ++x)
+                for (int y = 1; y < 9; ++y)
+                    n += sampletest::NearColour(sampletest::MesaPixel(x, y), {std::uint8_t(want[0]), std::uint8_t(want[1]), std::uint8_t(want[2])}) ? 1 : 0;
+            return n;
+        };
+        game.Frame();
+        seen.backgroundOff = strip({127, 127, 127});
+        GameSettings::GetInstance()->SetShowDebugInfo(true);
+        game.Frame();
+        game.Frame();
+        std::wstring const wide = line->getText();
+        seen.text.assign(wide.begin(), wide.end());
+        // The colour the line's own figures call for.
+        int cost = 0, investigated = 0, requests = 0;
+        if (std::size_t at = seen.text.find("Cost: "); at != std::string::npos)
+            cost = std::stoi(seen.text.substr(at + 6));
+        if (std::size_t at = seen.text.find("PF: "); at != std::string::npos)
+            std::sscanf(seen.text.c_str() + at, "PF: %d/%d", &investigated, &requests);
+        std::uint32_t const argb = Application::DebugLineBackground(cost, investigated);
+        seen.expected = {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)};
+        seen.backgroundOn = strip(seen.expected);
+        seen.textPixels = strip({0, 0, 0});
+        GameSettings::GetInstance()->SetShowDebugInfo(false);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_EQ(seen.text.rfind("FPS:", 0), 0u) << seen.text;
+    EXPECT_NE(seen.text.find(" Rooms: 0/3("), std::string::npos) << seen.text;
+    EXPECT_LT(seen.backgroundOff, 100) << "off, nothing is drawn over the top of the frame";
+    EXPECT_GT(seen.textPixels, 50) << "the text in black over it";
+    EXPECT_GT(seen.backgroundOn, sampletest::kMesaWidth * 8 / 2) << "the line's background " << sampletest::PixelText(seen.expected);
+}
+
+} // namespace
