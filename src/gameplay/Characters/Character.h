@@ -663,7 +663,7 @@ public:
     float SprintStaminaMax() const;
 
     // ---- floor tests ----
-    bool CanJumpDown();
+    bool CanJumpDown() override;
     // 1 or 2 (the first or second fall height) when a fall along dir from pos is a death fall.
     int CanFallInDirection(vec3 const& pos, vec3 const& dir, float nearDist, float farDist) const;
     // The fall chosen for a death: 0 none, else CanFallInDirection's kind with its path.
@@ -675,7 +675,7 @@ public:
     bool GetSafeKillCamPosition(vec3& pos) const;
 
     // ---- ledges, warps and zones ----
-    void StartJumpDown(vec3 const& velocity);
+    void StartJumpDown(vec3 const& velocity) override;
     bool Land(int height, bool force);
     bool IsJumpingDown() const { return m_jumpingDown; }
     void WarpToPos(vec3 const& position, vec3 const& rotation, int durationMs, bool flag, bool smoothOnly);

@@ -23,6 +23,15 @@ public:
     void StealthKill() override;
     void LeaveObjectivesMP(Character& character, bool died) override;
     void CountObjectiveKillMP(Character& victim, Character* credited) override;
+    // The running level's grids, rooms and geometry (the base's answers without a level). A
+    // floor is looked for from a little above the point, as objects find theirs.
+    bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                    lumora::core::vector3df& hit) const override;
+    int PathGridAt(lumora::core::vector3df const& point) const override;
+    void UpdateTileCost(int grid, int x, int z, int delta) override;
+    bool ProbeGridFloor(lumora::core::vector3df const& point, float& height, std::uint32_t& tile) const override;
+    bool IsHole(lumora::core::vector3df const& point, int tiles) const override;
+    int RoomAt(lumora::core::vector3df const& point) const override;
     // The running game's HUD tells.
     bool IsFireHeld(World const& world) const override;
     // The option of the game's settings when they are there.
@@ -81,4 +90,5 @@ public:
 
 private:
     static ScreenEffects* Effects();
+    static World* Level();
 };
