@@ -428,8 +428,8 @@ public:
     bool AddLocalObstructor(GameObject* object) override;
     void RemoveLocalObstructor(GameObject* object) override;
     // While the character plans: it stops blocking its own path and its obstructors block.
-    void ApplyLocalObstructors();
-    void UnApplyLocalObstructors();
+    void ApplyLocalObstructors() override;
+    void UnApplyLocalObstructors() override;
     void SetLocalObstructors(bool on);
     // Evading (CharacterEvade.cpp): away along the last attacker's hit, obstructors marked.
     bool GetLastHitDirection(vec3& direction) const override;

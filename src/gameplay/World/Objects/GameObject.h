@@ -389,6 +389,10 @@ public:
     virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
     // A character's ledge: whether the player's refused move walks off one, and the jump down
     // it then starts (objects have none).
+    // A character takes its own obstruction off the grid (and puts its local obstructors on)
+    // while it tests the tiles it moves onto; objects have none.
+    virtual void ApplyLocalObstructors() {}
+    virtual void UnApplyLocalObstructors() {}
     virtual bool CanJumpDown() { return false; }
     virtual void StartJumpDown(vec3 const& velocity) { (void)velocity; }
     // A motion applied, sliding along tile edges when refused.
