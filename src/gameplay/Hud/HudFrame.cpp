@@ -36,6 +36,7 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
@@ -734,6 +735,9 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls) {
+        // The weapon's cone recovers (or widens while the player moves) each frame.
+        if (auto* weapon = m_character ? dynamic_cast<Weapon*>(m_character->GetCurrentWeapon()) : nullptr)
+            weapon->UpdateConeRadius(ms);
         // The finger on the throw display places the grenade's destination.
         if (HUDControl const* aim = m_world ? FindControl("grenadeThrow") : nullptr; aim && aim->IsActive() && aim->HasValidTouchPoint())
             m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
@@ -895,13 +899,17 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
+    // The shots' kick, and the view's way back once the shooting stops.
+    lumora::core::vector2df const settle = CharacterShot(*c).GetRecoilAttenuation(ms);
+    float const kickYaw = c->m_recoil[0] + settle.X, kickPitch = c->m_recoil[1] + settle.Y;
+    c->m_recoil[0] = c->m_recoil[1] = 0.0f;
     // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
     if (auto* turret = c->m_isUsingTurret ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
         float const f = static_cast<float>(ms) / 33.333332f;
-        turret->RotateTurret({(-c->m_recoil[1] - m_cameraInput.X * k) * f, (c->m_recoil[0] + m_cameraInput.Y * k) * f, 0.0f});
-        c->m_recoil[0] = c->m_recoil[1] = 0.0f;
+        turret->RotateTurret({(-kickPitch - m_cameraInput.X * k) * f, (kickYaw + m_cameraInput.Y * k) * f, 0.0f});
         return;
     }
+    float const oldYaw = c->GetRotation().Y, oldPitch = m_cameraPitch;
     float lo = viewLocked ? 0.0f : -1.3962634f;
     float hi = viewLocked ? 0.0f : 1.2217305f;
     // The look limits widen the pitch's limits and hold the view within their ranges.
@@ -914,6 +922,8 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     float yawLo = 0.0f, yawHi = 0.0f;
     float yaw =
         HudCamera::Constrain(c->GetRotation().Y, m_cameraInput.Y * k, m_lookLimits[1], base.Y, touched, ms, yawLo, yawHi);
+    pitch -= kickPitch;
+    yaw += kickYaw;
     pitch = std::clamp(pitch, lo, hi);
     yaw = HudCamera::WrapPi(yaw);
     // The arms' camera moving on its own keeps the view.
@@ -923,6 +933,9 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
+    // Turning the view widens the weapon's cone.
+    if (auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon()))
+        weapon->Turn({HudCamera::WrapPi(oldYaw - yaw), oldPitch - pitch});
 }
 
 float Hud::GetLookLimitRange(int limit) const

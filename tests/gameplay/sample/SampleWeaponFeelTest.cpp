@@ -1,0 +1,96 @@
+// The player's rifle in the played sample as the HUD drives it each frame: a burst widens its
+// cone, which recovers once the shooting stops; each shot's kick lifts the view, which settles
+// back afterwards.
+#include "gameplay/sample/SampleMissionFixture.h"
+
+#include "vntools/SampleSounds.h"
+
+#include "Hud/Hud.h"
+#include "Weapons/CharacterAnimEvents.h"
+#include "Weapons/Weapon.h"
+#include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sampletest {
+namespace {
+
+class WeaponFeel : public SampleMission {
+protected:
+    void SetUp() override
+    {
+        SampleMission::SetUp();
+        World* world = StartFirstMission();
+        ASSERT_NE(world, nullptr);
+        player = Character::Cast(world->m_player);
+        ASSERT_NE(player, nullptr);
+        rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+        ASSERT_NE(rifle, nullptr);
+        hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+        ASSERT_NE(hud, nullptr);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mGame->Frame();
+    }
+    // Shoots for frames frames, a shot every other frame as the fire clip's shoot event gives
+    // it; the largest cone and view pitch seen, and the shots fired.
+    void Burst(int frames, float& peakCone, float& peakPitch, int& shots)
+    {
+        int const ammoBefore = rifle->GetAmmo();
+        peakCone = rifle->GetConeRadius();
+        peakPitch = hud->m_cameraPitch;
+        ASSERT_TRUE(player->StartAction_Shoot());
+        for (int i = 0; i < frames; ++i) {
+            if (i % 2 == 0)
+                CharacterAnimEvents::Instance().Shoot(*player, vntools::sample::kShotSound, false);
+            mGame->Frame();
+            peakCone = std::max(peakCone, rifle->GetConeRadius());
+            peakPitch = std::max(peakPitch, hud->m_cameraPitch);
+        }
+        player->EndAction_Shoot();
+        shots = ammoBefore - rifle->GetAmmo();
+    }
+
+    Character* player = nullptr;
+    Weapon* rifle = nullptr;
+    Hud* hud = nullptr;
+};
+
+TEST_F(WeaponFeel, ABurstWidensTheConeWhichRecoversInThePause)
+{
+    Frames(60);
+    float const settled = rifle->GetConeRadius();
+    float peak = 0.0f, pitch = 0.0f;
+    int shots = 0;
+    Burst(12, peak, pitch, shots);
+    ASSERT_GT(shots, 1);
+    EXPECT_GT(peak, settled + 3.0f) << "each shot widens the cone";
+    Frames(90);
+    EXPECT_NEAR(rifle->GetConeRadius(), settled, 0.5f) << "the cone recovers";
+}
+
+TEST_F(WeaponFeel, AShotsKickLiftsTheViewWhichSettlesBack)
+{
+    // A kick of two degrees up and none sideways, regained at 20 degrees a second.
+    rifle->m_recoilPitchMinStand = rifle->m_recoilPitchMaxStand = 200;
+    rifle->m_recoilPitchMinCrouch = rifle->m_recoilPitchMaxCrouch = 200;
+    rifle->m_recoilYawStand = rifle->m_recoilYawCrouch = 0;
+    rifle->m_recoilRecovery = 20.0f;
+    Frames(120);
+    float const rest = hud->m_cameraPitch;
+    float cone = 0.0f, peak = 0.0f;
+    int shots = 0;
+    Burst(4, cone, peak, shots);
+    ASSERT_GE(shots, 1);
+    float const twoDegrees = 2.0f * 3.1415927f / 180.0f;
+    EXPECT_GT(peak, rest + 0.9f * twoDegrees) << "the kick reaches the view";
+    Frames(60);
+    EXPECT_NEAR(hud->m_cameraPitch, rest, 0.1f * twoDegrees) << "the view settles back";
+    EXPECT_EQ(player->m_recoilPitch, 0.0f);
+}
+
+} // namespace
+} // namespace sampletest
