@@ -1,6 +1,6 @@
 // The player's rifle in the played sample as the HUD drives it each frame: a burst widens its
 // cone, which recovers once the shooting stops; each shot's kick lifts the view, which settles
-// back afterwards.
+// back afterwards; a timed reload takes its time.
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "vntools/SampleSounds.h"
@@ -90,6 +90,28 @@ TEST_F(WeaponFeel, AShotsKickLiftsTheViewWhichSettlesBack)
     Frames(60);
     EXPECT_NEAR(hud->m_cameraPitch, rest, 0.1f * twoDegrees) << "the view settles back";
     EXPECT_EQ(player->m_recoilPitch, 0.0f);
+}
+
+// A weapon that reloads by time: the reload started by the player fills the magazine from the
+// reserve once its time has passed, not before.
+TEST_F(WeaponFeel, ATimedReloadTakesItsTime)
+{
+    rifle->m_reloadKind = 2;
+    rifle->m_reloadTime = 1000;
+    rifle->SetAmmo(10);
+    int const type = rifle->AmmoType();
+    int const reserve = player->m_ammo[type];
+    ASSERT_GE(reserve, 20);
+    Frames(2);
+    ASSERT_TRUE(player->StartAction_Reload());
+    EXPECT_FALSE(rifle->IsReloadComplete());
+    Frames(15);  // about half a second
+    EXPECT_EQ(rifle->GetAmmo(), 10) << "still reloading";
+    EXPECT_FALSE(rifle->IsReloadComplete());
+    Frames(20);  // past the second
+    EXPECT_TRUE(rifle->IsReloadComplete());
+    EXPECT_EQ(rifle->GetAmmo(), rifle->GetMaxAmmo());
+    EXPECT_EQ(player->m_ammo[type], reserve - (rifle->GetMaxAmmo() - 10));
 }
 
 } // namespace
