@@ -1,6 +1,7 @@
 #include "Characters/GameCharacterContext.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterGrenadeInfo.h"
 #include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
@@ -12,11 +13,13 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObject.h"
 #include "World/Zones/PathFinding.h"
+
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 ScreenEffects* GameCharacterContext::Effects()
 {
@@ -93,6 +96,34 @@ int GameCharacterContext::RoomAt(lumora::core::vector3df const& point) const
     CustomSceneManager const* scene = world ? world->m_roomScene : nullptr;
     SceneRoom const* room = scene ? scene->PickRoom(point, true) : nullptr;
     return room ? scene->GetRoomIndex(room) : CharacterContext::RoomAt(point);
+}
+
+GameObject* GameCharacterContext::LockedOnTarget() const
+{
+    GameplayHud const* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    return hud ? hud->LockedOnTarget() : CharacterContext::LockedOnTarget();
+}
+
+void GameCharacterContext::ResetLockOn()
+{
+    CharacterContext::ResetLockOn();
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->ResetLockOn();
+}
+
+bool GameCharacterContext::FirstPersonViewDirection(lumora::core::vector3df& direction) const
+{
+    World* world = Level();
+    Character const* player = world ? Character::Cast(world->m_player) : nullptr;
+    CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
+    if (!arms)
+        return CharacterContext::FirstPersonViewDirection(direction);
+    if (!arms->HasCameraFocus())
+        return false;
+    // The arms carry the view: their pitch (up positive) and the player's yaw.
+    float const pitch = player->m_fpArms->GetRotation().X, yaw = player->GetRotation().Y;
+    direction = lumora::core::vector3df(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    return true;
 }
 
 void GameCharacterContext::StartPostEffect(int kind)

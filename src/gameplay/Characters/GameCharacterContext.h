@@ -53,6 +53,11 @@ public:
     // A match's deployed objects are placed by the host; every device sees them in the world
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
+    // The HUD's rocket lock-on, reset by a launch.
+    GameObject* LockedOnTarget() const override;
+    void ResetLockOn() override;
+    // The player's first-person view, as his arms aim it, while they hold the camera focus.
+    bool FirstPersonViewDirection(lumora::core::vector3df& direction) const override;
     // The game's HUD tracks the grenades near its player.
     bool AddGrenadeInProximity(GameObject* grenade) override;
     // The world's grenade destination marker, where the player aims a grenade by hand; the

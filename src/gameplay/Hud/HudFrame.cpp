@@ -4,6 +4,7 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
@@ -725,6 +726,9 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     }
     if (cutsceneControls && DetectEvent(31, true))
         RequestCutsceneSkip();
+    // The view's pitch is the player's arms' (a respawn or a warp may have set it).
+    if (FPArms const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->m_fpArms) : nullptr)
+        m_cameraPitch = arms->GetPitch();
     // A shake or tilt event reads the gyroscope instead of the touches.
     if (m_qte.IsGyro() && !IsCustomMode())
         UpdateGyroscopicQTEInputs();
@@ -823,6 +827,8 @@ bool Hud::UpdateIronSightTransition(int ms)
             rotation.Y += nudge;
             c->SetRotation(rotation);
             m_cameraPitch -= nudge;
+            if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+                arms->SetPitch(m_cameraPitch);
             return true;
         }
     }
@@ -933,6 +939,8 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
+    if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+        arms->SetPitch(pitch);
     // Turning the view widens the weapon's cone.
     if (auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon()))
         weapon->Turn({HudCamera::WrapPi(oldYaw - yaw), oldPitch - pitch});

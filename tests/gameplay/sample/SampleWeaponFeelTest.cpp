@@ -5,6 +5,8 @@
 
 #include "vntools/SampleSounds.h"
 
+#include "Arms/FPArms.h"
+#include "Characters/CharacterContext.h"
 #include "Hud/Hud.h"
 #include "Weapons/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
@@ -29,7 +31,11 @@ protected:
         ASSERT_NE(rifle, nullptr);
         hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
         ASSERT_NE(hud, nullptr);
+        arms = dynamic_cast<FPArms*>(player->m_fpArms);
+        ASSERT_NE(arms, nullptr);
     }
+    // The view's pitch: the arms' camera's.
+    float ViewPitch() const { return arms->GetPitch(); }
     void Frames(int n)
     {
         for (int i = 0; i < n; ++i)
@@ -41,14 +47,14 @@ protected:
     {
         int const ammoBefore = rifle->GetAmmo();
         peakCone = rifle->GetConeRadius();
-        peakPitch = hud->m_cameraPitch;
+        peakPitch = ViewPitch();
         ASSERT_TRUE(player->StartAction_Shoot());
         for (int i = 0; i < frames; ++i) {
             if (i % 2 == 0)
                 CharacterAnimEvents::Instance().Shoot(*player, vntools::sample::kShotSound, false);
             mGame->Frame();
             peakCone = std::max(peakCone, rifle->GetConeRadius());
-            peakPitch = std::max(peakPitch, hud->m_cameraPitch);
+            peakPitch = std::max(peakPitch, ViewPitch());
         }
         player->EndAction_Shoot();
         shots = ammoBefore - rifle->GetAmmo();
@@ -57,6 +63,7 @@ protected:
     Character* player = nullptr;
     Weapon* rifle = nullptr;
     Hud* hud = nullptr;
+    FPArms* arms = nullptr;
 };
 
 TEST_F(WeaponFeel, ABurstWidensTheConeWhichRecoversInThePause)
@@ -80,7 +87,7 @@ TEST_F(WeaponFeel, AShotsKickLiftsTheViewWhichSettlesBack)
     rifle->m_recoilYawStand = rifle->m_recoilYawCrouch = 0;
     rifle->m_recoilRecovery = 20.0f;
     Frames(120);
-    float const rest = hud->m_cameraPitch;
+    float const rest = ViewPitch();
     float cone = 0.0f, peak = 0.0f;
     int shots = 0;
     Burst(4, cone, peak, shots);
@@ -88,7 +95,7 @@ TEST_F(WeaponFeel, AShotsKickLiftsTheViewWhichSettlesBack)
     float const twoDegrees = 2.0f * 3.1415927f / 180.0f;
     EXPECT_GT(peak, rest + 0.9f * twoDegrees) << "the kick reaches the view";
     Frames(60);
-    EXPECT_NEAR(hud->m_cameraPitch, rest, 0.1f * twoDegrees) << "the view settles back";
+    EXPECT_NEAR(ViewPitch(), rest, 0.1f * twoDegrees) << "the view settles back";
     EXPECT_EQ(player->m_recoilPitch, 0.0f);
 }
 
@@ -112,6 +119,26 @@ TEST_F(WeaponFeel, ATimedReloadTakesItsTime)
     EXPECT_TRUE(rifle->IsReloadComplete());
     EXPECT_EQ(rifle->GetAmmo(), rifle->GetMaxAmmo());
     EXPECT_EQ(player->m_ammo[type], reserve - (rifle->GetMaxAmmo() - 10));
+}
+
+// Thrown grenades and launched rounds fly where the player looks: the characters' context
+// gives the first-person camera's direction, which follows the view's pitch.
+TEST_F(WeaponFeel, TheViewDirectionFollowsTheArmsPitch)
+{
+    Frames(30);
+    CharacterContext& context = player->Context();
+    lumora::core::vector3df level;
+    arms->SetPitch(0.0f);
+    Frames(1);
+    ASSERT_TRUE(context.FirstPersonViewDirection(level));
+    EXPECT_NEAR(level.getLength(), 1.0f, 1e-4f);
+    lumora::core::vector3df raised;
+    arms->SetPitch(0.5f);
+    Frames(1);
+    ASSERT_TRUE(context.FirstPersonViewDirection(raised));
+    EXPECT_NEAR(raised.Y - level.Y, std::sin(0.5f), 0.1f) << "the view turned up by the pitch";
+    // No lock-on weapon is held: nothing is locked.
+    EXPECT_EQ(context.LockedOnTarget(), nullptr);
 }
 
 } // namespace
