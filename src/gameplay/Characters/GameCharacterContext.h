@@ -83,6 +83,9 @@ public:
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 
+    // The game settings' trophies and the local profile's credits.
+    void UnlockTrophy(int id) override;
+    void AddCredits(int credits) override;
     // Single player: the local profile's armor and bought grenades (GameCharacterContextProfile.cpp);
     // used-up armor starts the player's wait for the next one.
     int GetExtraHP() const override;

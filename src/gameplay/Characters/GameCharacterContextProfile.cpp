@@ -37,6 +37,20 @@ FPArms* PlayerArms()
 
 } // namespace
 
+void GameCharacterContext::UnlockTrophy(int id)
+{
+    CharacterContext::UnlockTrophy(id);
+    if (GameSettings* settings = Settings())
+        settings->UnlockTrophy(id);
+}
+
+void GameCharacterContext::AddCredits(int credits)
+{
+    CharacterContext::AddCredits(credits);
+    if (PlayerProfileLocal* profile = LocalProfile())
+        profile->AddCredits(credits);
+}
+
 int GameCharacterContext::GetExtraHP() const
 {
     PlayerProfileLocal const* profile = LocalProfile();

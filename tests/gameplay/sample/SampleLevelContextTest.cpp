@@ -4,6 +4,8 @@
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
 #include "World/Zones/PathFinding.h"
 #include "World/Zones/PathFindingGrid.h"
@@ -138,6 +140,21 @@ TEST_F(LevelContext, DropsLandOnTheCentreOfAWalkableTileInTheCharactersRoom)
         EXPECT_EQ(got.Y, c.expected.Y);
         EXPECT_EQ(got.Z, c.expected.Z);
     }
+}
+
+// A kill's credits reach the player's profile.
+TEST_F(LevelContext, CreditsReachTheProfile)
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    PlayerProfileLocal* profile = settings->GetPlayerProfileLocal();
+    ASSERT_NE(profile, nullptr);
+    int const before = profile->GetTotalCredits();
+    Context().AddCredits(10);
+    EXPECT_EQ(profile->GetTotalCredits(), before + 10);
+    // The sample's settings hold no trophy table: an unlock is kept and goes no further.
+    Context().UnlockTrophy(13);
+    EXPECT_EQ(settings->GetTrophyCount(), 0);
 }
 
 } // namespace
