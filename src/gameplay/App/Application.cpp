@@ -461,7 +461,13 @@ void Application::_DrawOnScreen(int screen)
     if (s_drawMask & 0x37)
         Draw3D(screen);
     m_drawCalls3D = calls() - start;
+    // This frame's queued debug drawing: the 3D over the scene, the 2D over the HUD.
+    CustomSceneManager* scene = CustomSceneManager::Get();
+    if (scene)
+        scene->FlushRenderDebug();
     Draw2D(screen);
+    if (scene)
+        scene->FlushRenderDebug2D();
     int const beforeMenus = calls();
     if (m_drawMenus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
         auto const size = m_driver->getCurrentRenderTarget()->getSize();
