@@ -86,6 +86,13 @@ public:
     // The game settings' trophies and the local profile's credits.
     void UnlockTrophy(int id) override;
     void AddCredits(int credits) override;
+    // The game settings' count of stealth melee kills.
+    void IncStealthMeleeKills() override;
+    // The running level's player's arms: a hit shakes them; a throw ends their kill camera.
+    void ShakeArms(int kind, float strength) override;
+    void StopKillCam() override;
+    // The level statistics' mark.
+    void MarkTurretOverheated() override;
     // Single player: the local profile's armor and bought grenades (GameCharacterContextProfile.cpp);
     // used-up armor starts the player's wait for the next one.
     int GetExtraHP() const override;

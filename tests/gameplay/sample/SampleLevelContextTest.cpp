@@ -7,6 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
+#include "Level/LevelStats.h"
 #include "World/Zones/PathFinding.h"
 #include "World/Zones/PathFindingGrid.h"
 
@@ -155,6 +156,23 @@ TEST_F(LevelContext, CreditsReachTheProfile)
     // The sample's settings hold no trophy table: an unlock is kept and goes no further.
     Context().UnlockTrophy(13);
     EXPECT_EQ(settings->GetTrophyCount(), 0);
+}
+
+// What the characters report of the player's play reaches the game: the stealth melee kills
+// the settings count and the overheated turret the level's statistics mark.
+TEST_F(LevelContext, TheCharactersReportsReachTheGame)
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    int const kills = settings->m_stealthMeleeKills;
+    Context().IncStealthMeleeKills();
+    EXPECT_EQ(settings->m_stealthMeleeKills, kills + 1);
+    world->m_levelStats.turretOverheated = false;
+    Context().MarkTurretOverheated();
+    EXPECT_TRUE(world->m_levelStats.turretOverheated);
+    // A hit's shake and a throw's end of the kill camera reach the player's arms safely.
+    Context().ShakeArms(1, 1.0f);
+    Context().StopKillCam();
 }
 
 } // namespace
