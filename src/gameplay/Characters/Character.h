@@ -655,6 +655,9 @@ public:
     void Stand() override;
     void SetCanChangeStance(int v) override { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
     void ResetSlide();
+    // A sprint's crouch slides only where the grid ahead along the last step does not climb
+    // more than the level's slide limit; otherwise the character just crouches (false).
+    bool CanSlideInDirection();
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
     // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
     float MoveSpeedFactor(float delta, float stateSpeedPercent);
