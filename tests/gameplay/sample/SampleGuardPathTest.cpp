@@ -3,6 +3,9 @@
 // the guard's steps along it (kept to walkable tiles by the grid) bring it to the player.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "Scene/Objects/SceneObject.h"
+#include "lumora/collada/root/CRootSceneNode.h"
+#include "World/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"
@@ -71,6 +74,19 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     EXPECT_GT(deepest, sample::kPortalNear);
     vec3 const left = player->GetPosition() - guard->GetPosition();
     EXPECT_LT(std::sqrt(left.X * left.X + left.Z * left.Z), 400.0f) << "it came near the player";
+}
+
+// The level's soldiers show warm in thermal vision from their load on.
+TEST_F(SampleMission, TheGuardsModelCarriesItsHeatSignature)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(guard, nullptr);
+    auto* model = dynamic_cast<SceneLevelObject*>(guard->Get3DObject());
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->Object().GetRootNode(), nullptr);
+    EXPECT_NE(SceneObject::GetGameData(model->Object().GetRootNode()) & SceneObject::k_gameDataHeat, 0u);
 }
 
 } // namespace
