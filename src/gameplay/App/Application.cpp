@@ -487,7 +487,13 @@ void Application::_DrawOnScreen(int screen)
     if (s_drawMask & 0x37)
         Draw3D(screen);
     m_drawCalls3D = calls() - start;
+    // This frame's queued debug drawing: the 3D over the scene, the 2D over the HUD.
+    CustomSceneManager* scene = CustomSceneManager::Get();
+    if (scene)
+        scene->FlushRenderDebug();
     Draw2D(screen);
+    if (scene)
+        scene->FlushRenderDebug2D();
     int const beforeMenus = calls();
     if (m_drawMenus && (s_drawMask & 0x2000)) {
         GameplayState* gameplay = GameplayState::s_instance;

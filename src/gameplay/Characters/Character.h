@@ -434,8 +434,8 @@ public:
     bool AddLocalObstructor(GameObject* object) override;
     void RemoveLocalObstructor(GameObject* object) override;
     // While the character plans: it stops blocking its own path and its obstructors block.
-    void ApplyLocalObstructors();
-    void UnApplyLocalObstructors();
+    void ApplyLocalObstructors() override;
+    void UnApplyLocalObstructors() override;
     void SetLocalObstructors(bool on);
     // Evading (CharacterEvade.cpp): away along the last attacker's hit, obstructors marked.
     bool GetLastHitDirection(vec3& direction) const override;
@@ -661,6 +661,9 @@ public:
     void Stand() override;
     void SetCanChangeStance(int v) override { m_canChangeStance = v == 2 ? !m_canChangeStance : v != 0; }
     void ResetSlide();
+    // A sprint's crouch slides only where the grid ahead along the last step does not climb
+    // more than the level's slide limit; otherwise the character just crouches (false).
+    bool CanSlideInDirection();
     // The move speed factor of a move-state update for the turn delta (radians) from the model's
     // yaw to the objective, and whether the start ramp applies; writes m_moveAnimSpeed.
     float MoveSpeedFactor(float delta, float stateSpeedPercent);
@@ -669,7 +672,7 @@ public:
     float SprintStaminaMax() const;
 
     // ---- floor tests ----
-    bool CanJumpDown();
+    bool CanJumpDown() override;
     // 1 or 2 (the first or second fall height) when a fall along dir from pos is a death fall.
     int CanFallInDirection(vec3 const& pos, vec3 const& dir, float nearDist, float farDist) const;
     // The fall chosen for a death: 0 none, else CanFallInDirection's kind with its path.
@@ -681,7 +684,7 @@ public:
     bool GetSafeKillCamPosition(vec3& pos) const;
 
     // ---- ledges, warps and zones ----
-    void StartJumpDown(vec3 const& velocity);
+    void StartJumpDown(vec3 const& velocity) override;
     bool Land(int height, bool force);
     bool IsJumpingDown() const { return m_jumpingDown; }
     void WarpToPos(vec3 const& position, vec3 const& rotation, int durationMs, bool flag, bool smoothOnly);

@@ -55,8 +55,15 @@ bool Character::StartAction_Reload()
 {
     if (IsPerformingAction())
         return false;
-    if (GetCurrentWeapon())
+    if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon())) {
+        // A scoped weapon stays in its sight through the reload.
+        if (!weapon->RequiresIronSight())
+            ExitIronSight(-1);
+        if (weapon->ReloadKind() == 2)
+            weapon->StartReloadTimer();
+    } else if (GetCurrentWeapon()) {
         ExitIronSight(-1);
+    }
     if (IsAlly())
         m_context->PlayCustomEvent(5459);
     // A reload drops the last shot's hit sound still due.

@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 
 #include "Characters/CharacterContext.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -139,13 +140,15 @@ bool Character::GetSafeDropPosition(bool& haveFallback, vec3& pos, vec3& fallbac
         return true;
     }
     float const fs = static_cast<float>(s);
+    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    int const ownRoom = m_room && scene ? scene->GetRoomIndex(m_room) : m_roomId;
     vec3 const offsets[8] = {{-fs, 0, 0}, {fs, 0, 0}, {0, 0, -fs}, {0, 0, fs}, {-fs, 0, fs}, {fs, 0, fs}, {fs, 0, -fs}, {-fs, 0, -fs}};
     for (vec3 const& o : offsets) {
         vec3 p = centre + o;
         if (!m_context->ProbeGridFloor(p, height, tile) || !(tile & kWalkable))
             continue;
         p.Y = height - 5.0f;
-        if (m_context->RoomAt(p) == m_roomId) {
+        if (m_context->RoomAt(p) == ownRoom) {
             pos = p;
             return true;
         }

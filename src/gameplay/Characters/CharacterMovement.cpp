@@ -281,7 +281,7 @@ void Character::Crouch(bool silent)
     if (!m_canChangeStance || m_crouched || HasFlag(CF_KEEP_STANDING) || !HasFlag(CF_MAY_CROUCH))
         return;
     // A crouch while sprinting turns into a slide (the floor ahead is the slide's to judge).
-    if (m_sprintBlend > 0.0f && !m_motionBlocked && !IsInIronSight())
+    if (m_sprintBlend > 0.0f && !m_motionBlocked && !IsInIronSight() && CanSlideInDirection())
         m_slideRequested = true;
     SwitchSprintMode(false);
     m_manualSprint = m_autoSprint = false;
@@ -303,6 +303,29 @@ void Character::Stand()
     m_stanceChanged = true;
     if (IsMain())
         m_context->PlaySound(362, false);
+}
+
+bool Character::CanSlideInDirection()
+{
+    vec3 d = GetLastMovement();
+    float const length = d.getLength();
+    if (length > 0.0f)
+        d /= length;
+    float const tile = static_cast<float>(m_context->gridTileSize);
+    float const limit = static_cast<float>(m_context->slideHeightLimit);
+    // Off the grids the ground counts as flat.
+    float here = 0.0f, ahead = 0.0f;
+    std::uint32_t tileWord = 0;
+    bool const onGrid = m_context->ProbeGridFloor(m_position, here, tileWord);
+    if (!onGrid || !m_context->ProbeGridFloor(m_position + d * tile, ahead, tileWord))
+        ahead = here;
+    int const frameMs = m_world ? m_world->m_frameTime : 0;
+    bool const climbs = ahead - here > limit || (frameMs > 0 && d.Y * tile * 1000.0f / static_cast<float>(frameMs) > 5.0f * limit);
+    if (!m_motionBlocked && !climbs)
+        return true;
+    m_crouched = true;
+    ResetSlide();
+    return false;
 }
 
 void Character::ResetSlide()

@@ -138,6 +138,10 @@ void Character::Load(Structs::Character const& r)
     m_skillMask = 0;
     if (IsHuman() && IsRemoteCopy())
         m_skillLevels.assign(kSkills, 0);
+    // A person shows warm in thermal vision.
+    if (IsHuman())
+        if (LevelSceneObject* model = Get3DObject())
+            model->EnableHeat(true);
 }
 
 GameObject* Character::SpawnOwnObject(int metatype)

@@ -104,6 +104,11 @@ void Character::Update(int dt)
     if (m_fireSounds.IsLooping() && !IsPerformingAction_Shoot())
         StopFireSound();
 
+    // Every carried weapon's timed reload runs on.
+    for (GameObject* w : m_weapons)
+        if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(w))
+            weapon->UpdateReloadTimer(dt);
+
     Trace(m_world, "character:stance");
     // Stance change of this frame.
     m_stanceChanged = false;

@@ -46,6 +46,10 @@ public:
     virtual int FireMode() const { return 0; }
     virtual int ReloadKind() const { return 0; }
     virtual bool IsReloadComplete() const { return false; }
+    // The timed reload (reload kind 2): its timer starts when it does not run already, and
+    // counts down each frame the carrier updates, loading the magazine at its end.
+    virtual void StartReloadTimer() {}
+    virtual void UpdateReloadTimer(int ms) { (void)ms; }
     // It uses the second set of movement animations.
     virtual bool HasMoveAnimVariant() const { return false; }
     // Its record lets a machine wait for the trigger to be let go between shots.

@@ -1,6 +1,7 @@
 #include "Characters/GameCharacterContext.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterArms.h"
 #include "Characters/CharacterGrenadeInfo.h"
 #include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
@@ -9,15 +10,120 @@
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/Objects/GameObject.h"
+#include "World/Zones/PathFinding.h"
+
 #include "World/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 ScreenEffects* GameCharacterContext::Effects()
 {
     return Gameplay::s_instance ? &Gameplay::s_instance->GetScreenEffects() : nullptr;
+}
+
+World* GameCharacterContext::Level()
+{
+    return Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+}
+
+namespace {
+
+// Objects test their floor from this far above their place.
+constexpr float kFloorProbeRaise = 50.0f;
+
+bool GridFloor(World const* world, lumora::core::vector3df const& point, PhysicalMap::CollisionResult& floor, std::uint32_t& tile)
+{
+    floor = GameObject::CollideGridFloor(world, point + lumora::core::vector3df(0.0f, kFloorProbeRaise, 0.0f), tile, -1);
+    return floor.m_distance > 0.0f && floor.m_type == PhysicalMap::CollisionResult::k_floor;
+}
+
+} // namespace
+
+bool GameCharacterContext::CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                                      lumora::core::vector3df& hit) const
+{
+    World* world = Level();
+    SceneRoom* room = world && world->m_roomScene ? world->m_roomScene->PickRoom(from, true) : nullptr;
+    if (!room)
+        return CharacterContext::CollideRay(from, to, hit);
+    ++world->m_rayId;
+    PhysicalMap::CollisionResult const r = world->CollideRayRooms(room, from, to - from, nullptr, nullptr, true, true);
+    if (!(r.m_distance > 0.0f))
+        return false;
+    hit = r.m_position;
+    return true;
+}
+
+int GameCharacterContext::PathGridAt(lumora::core::vector3df const& point) const
+{
+    PhysicalMap::CollisionResult floor;
+    std::uint32_t tile = 0;
+    return GridFloor(Level(), point, floor, tile) ? floor.m_floor : CharacterContext::PathGridAt(point);
+}
+
+void GameCharacterContext::UpdateTileCost(int grid, int x, int z, int delta)
+{
+    // The cost spreads three tiles around, four less a tile.
+    if (PathFinding* finder = Level() ? Level()->GetPathFinding() : nullptr)
+        finder->UpdateTileCost(grid, static_cast<float>(x), static_cast<float>(z), delta, 3, 4);
+}
+
+bool GameCharacterContext::ProbeGridFloor(lumora::core::vector3df const& point, float& height, std::uint32_t& tile) const
+{
+    PhysicalMap::CollisionResult floor;
+    if (!GridFloor(Level(), point, floor, tile))
+        return CharacterContext::ProbeGridFloor(point, height, tile);
+    height = floor.m_position.Y;
+    return true;
+}
+
+bool GameCharacterContext::IsHole(lumora::core::vector3df const& point, int tiles) const
+{
+    World* world = Level();
+    PathFinding* finder = world ? world->GetPathFinding() : nullptr;
+    int const grid = PathGridAt(point);
+    return finder && grid >= 0 ? finder->IsHole(point.X, point.Z, grid, tiles) : CharacterContext::IsHole(point, tiles);
+}
+
+int GameCharacterContext::RoomAt(lumora::core::vector3df const& point) const
+{
+    World* world = Level();
+    CustomSceneManager const* scene = world ? world->m_roomScene : nullptr;
+    SceneRoom const* room = scene ? scene->PickRoom(point, true) : nullptr;
+    return room ? scene->GetRoomIndex(room) : CharacterContext::RoomAt(point);
+}
+
+GameObject* GameCharacterContext::LockedOnTarget() const
+{
+    GameplayHud const* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
+    return hud ? hud->LockedOnTarget() : CharacterContext::LockedOnTarget();
+}
+
+void GameCharacterContext::ResetLockOn()
+{
+    CharacterContext::ResetLockOn();
+    if (GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr)
+        hud->ResetLockOn();
+}
+
+bool GameCharacterContext::FirstPersonViewDirection(lumora::core::vector3df& direction) const
+{
+    World* world = Level();
+    Character const* player = world ? Character::Cast(world->m_player) : nullptr;
+    CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
+    if (!arms)
+        return CharacterContext::FirstPersonViewDirection(direction);
+    if (!arms->HasCameraFocus())
+        return false;
+    // The arms carry the view: their pitch (up positive) and the player's yaw.
+    float const pitch = player->m_fpArms->GetRotation().X, yaw = player->GetRotation().Y;
+    direction = lumora::core::vector3df(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    return true;
 }
 
 void GameCharacterContext::StartPostEffect(int kind)

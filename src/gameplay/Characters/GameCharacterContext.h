@@ -23,6 +23,15 @@ public:
     void StealthKill() override;
     void LeaveObjectivesMP(Character& character, bool died) override;
     void CountObjectiveKillMP(Character& victim, Character* credited) override;
+    // The running level's grids, rooms and geometry (the base's answers without a level). A
+    // floor is looked for from a little above the point, as objects find theirs.
+    bool CollideRay(lumora::core::vector3df const& from, lumora::core::vector3df const& to,
+                    lumora::core::vector3df& hit) const override;
+    int PathGridAt(lumora::core::vector3df const& point) const override;
+    void UpdateTileCost(int grid, int x, int z, int delta) override;
+    bool ProbeGridFloor(lumora::core::vector3df const& point, float& height, std::uint32_t& tile) const override;
+    bool IsHole(lumora::core::vector3df const& point, int tiles) const override;
+    int RoomAt(lumora::core::vector3df const& point) const override;
     // The running game's HUD tells.
     bool IsFireHeld(World const& world) const override;
     // The option of the game's settings when they are there.
@@ -44,6 +53,11 @@ public:
     // A match's deployed objects are placed by the host; every device sees them in the world
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;
+    // The HUD's rocket lock-on, reset by a launch.
+    GameObject* LockedOnTarget() const override;
+    void ResetLockOn() override;
+    // The player's first-person view, as his arms aim it, while they hold the camera focus.
+    bool FirstPersonViewDirection(lumora::core::vector3df& direction) const override;
     // The game's HUD tracks the grenades near its player.
     bool AddGrenadeInProximity(GameObject* grenade) override;
     // The world's grenade destination marker, where the player aims a grenade by hand; the
@@ -69,6 +83,16 @@ public:
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
 
+    // The game settings' trophies and the local profile's credits.
+    void UnlockTrophy(int id) override;
+    void AddCredits(int credits) override;
+    // The game settings' count of stealth melee kills.
+    void IncStealthMeleeKills() override;
+    // The running level's player's arms: a hit shakes them; a throw ends their kill camera.
+    void ShakeArms(int kind, float strength) override;
+    void StopKillCam() override;
+    // The level statistics' mark.
+    void MarkTurretOverheated() override;
     // Single player: the local profile's armor and bought grenades (GameCharacterContextProfile.cpp);
     // used-up armor starts the player's wait for the next one.
     int GetExtraHP() const override;
@@ -81,4 +105,5 @@ public:
 
 private:
     static ScreenEffects* Effects();
+    static World* Level();
 };

@@ -37,6 +37,47 @@ FPArms* PlayerArms()
 
 } // namespace
 
+void GameCharacterContext::UnlockTrophy(int id)
+{
+    CharacterContext::UnlockTrophy(id);
+    if (GameSettings* settings = Settings())
+        settings->UnlockTrophy(id);
+}
+
+void GameCharacterContext::AddCredits(int credits)
+{
+    CharacterContext::AddCredits(credits);
+    if (PlayerProfileLocal* profile = LocalProfile())
+        profile->AddCredits(credits);
+}
+
+void GameCharacterContext::IncStealthMeleeKills()
+{
+    CharacterContext::IncStealthMeleeKills();
+    if (GameSettings* settings = Settings())
+        settings->IncStealthMeleeKills();
+}
+
+void GameCharacterContext::ShakeArms(int kind, float strength)
+{
+    CharacterContext::ShakeArms(kind, strength);
+    if (FPArms* arms = PlayerArms())
+        arms->Shake(kind, strength);
+}
+
+void GameCharacterContext::StopKillCam()
+{
+    if (FPArms* arms = PlayerArms())
+        arms->StopKillCam();
+}
+
+void GameCharacterContext::MarkTurretOverheated()
+{
+    CharacterContext::MarkTurretOverheated();
+    if (World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr)
+        world->m_levelStats.turretOverheated = true;
+}
+
 int GameCharacterContext::GetExtraHP() const
 {
     PlayerProfileLocal const* profile = LocalProfile();

@@ -934,6 +934,8 @@ public:
     bool CanLockTarget(GameObject* target);
     // The locked target once held for 1.5 s; null before.
     GameObject* GetLockedOnTarget() const { return m_autoAim.GetLockedOnTarget(); }
+    GameObject* LockedOnTarget() const override { return GetLockedOnTarget(); }
+    void ResetLockOn() override { m_autoAim.ResetLockDuration(); }
     // The "weapon_lock_on" marker of a lock-on weapon: on the locked target with its distance,
     // else at its place (hidden in iron sight).
     void RenderLockOnMarker();

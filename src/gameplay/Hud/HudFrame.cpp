@@ -4,6 +4,7 @@
 #include "Hud/Hud.h"
 
 #include "App/Application.h"
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
@@ -36,6 +37,7 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/CharacterInventory.h"
+#include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/Gameplay.h"
 #include "World/World.h"
@@ -725,6 +727,9 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     }
     if (cutsceneControls && DetectEvent(31, true))
         RequestCutsceneSkip();
+    // The view's pitch is the player's arms' (a respawn or a warp may have set it).
+    if (FPArms const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->m_fpArms) : nullptr)
+        m_cameraPitch = arms->GetPitch();
     // A shake or tilt event reads the gyroscope instead of the touches.
     if (m_qte.IsGyro() && !IsCustomMode())
         UpdateGyroscopicQTEInputs();
@@ -735,6 +740,9 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     UpdateCameraControls(ms);
     RefreshDamageDirection(ms);
     if (!cutsceneControls) {
+        // The weapon's cone recovers (or widens while the player moves) each frame.
+        if (auto* weapon = m_character ? dynamic_cast<Weapon*>(m_character->GetCurrentWeapon()) : nullptr)
+            weapon->UpdateConeRadius(ms);
         // The finger on the throw display places the grenade's destination.
         if (HUDControl const* aim = m_world ? FindControl("grenadeThrow") : nullptr; aim && aim->IsActive() && aim->HasValidTouchPoint())
             m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
@@ -820,6 +828,8 @@ bool Hud::UpdateIronSightTransition(int ms)
             rotation.Y += nudge;
             c->SetRotation(rotation);
             m_cameraPitch -= nudge;
+            if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+                arms->SetPitch(m_cameraPitch);
             return true;
         }
     }
@@ -896,13 +906,17 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     if (!c)
         return;
     float const k = m_cameraSpeedFactor;
+    // The shots' kick, and the view's way back once the shooting stops.
+    lumora::core::vector2df const settle = CharacterShot(*c).GetRecoilAttenuation(ms);
+    float const kickYaw = c->m_recoil[0] + settle.X, kickPitch = c->m_recoil[1] + settle.Y;
+    c->m_recoil[0] = c->m_recoil[1] = 0.0f;
     // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
     if (auto* turret = c->m_isUsingTurret ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
         float const f = static_cast<float>(ms) / 33.333332f;
-        turret->RotateTurret({(-c->m_recoil[1] - m_cameraInput.X * k) * f, (c->m_recoil[0] + m_cameraInput.Y * k) * f, 0.0f});
-        c->m_recoil[0] = c->m_recoil[1] = 0.0f;
+        turret->RotateTurret({(-kickPitch - m_cameraInput.X * k) * f, (kickYaw + m_cameraInput.Y * k) * f, 0.0f});
         return;
     }
+    float const oldYaw = c->GetRotation().Y, oldPitch = m_cameraPitch;
     float lo = viewLocked ? 0.0f : -1.3962634f;
     float hi = viewLocked ? 0.0f : 1.2217305f;
     // The look limits widen the pitch's limits and hold the view within their ranges.
@@ -915,6 +929,8 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     float yawLo = 0.0f, yawHi = 0.0f;
     float yaw =
         HudCamera::Constrain(c->GetRotation().Y, m_cameraInput.Y * k, m_lookLimits[1], base.Y, touched, ms, yawLo, yawHi);
+    pitch -= kickPitch;
+    yaw += kickYaw;
     pitch = std::clamp(pitch, lo, hi);
     yaw = HudCamera::WrapPi(yaw);
     // The arms' camera moving on its own keeps the view.
@@ -924,6 +940,11 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
+    if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+        arms->SetPitch(pitch);
+    // Turning the view widens the weapon's cone.
+    if (auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon()))
+        weapon->Turn({HudCamera::WrapPi(oldYaw - yaw), oldPitch - pitch});
 }
 
 float Hud::GetLookLimitRange(int limit) const

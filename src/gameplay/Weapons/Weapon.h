@@ -109,8 +109,8 @@ public:
     int GetRocketType() const { return m_rocketType; }
     int GetPellets() const { return m_pellets; }
     // Advances a timed reload; when it ends, the missing bullets come from the owner's reserve.
-    void UpdateReloadTimer(int ms);
-    void StartReloadTimer();
+    void UpdateReloadTimer(int ms) override;
+    void StartReloadTimer() override;
     bool IsReloadComplete() const override;
     // The local profile owns the extended magazine of this weapon's class (single player only).
     void SetExtendedMagazine(bool owned) { m_extendedMagazine = owned; }

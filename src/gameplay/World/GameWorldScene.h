@@ -40,6 +40,7 @@ public:
     void SwitchAnimToNode(LevelSceneObject const* model, int node) override;
     bool Update(int dt) override;
     void ResetToInitialState() override;
+    void EnableHeat(bool on) override;
     bool HasParticles() const override;
     void ResetAllParticlesForNewPosition() override;
     void KillAllParticles() override;

@@ -123,6 +123,10 @@ public:
     static GameplayHud* OfWorld(World const* world);
     // Whether the player holds the fire button this frame.
     virtual bool IsFireHeld() const { return false; }
+    // The rocket launcher's lock-on: the target locked long enough (null: none), and its
+    // progress started again after a launch.
+    virtual GameObject* LockedOnTarget() const { return nullptr; }
+    virtual void ResetLockOn() {}
     // A weapon rack's buttons ("Weapon0" to "Weapon2"): the weapon's icon frame at a horizontal
     // position in screen pixels; a press picks that weapon. The base notes the calls.
     virtual void ActivateWeaponRackButton(int weapon, int slot, int x) { Note("ActivateWeaponRackButton", {weapon, slot, x}); }

@@ -83,6 +83,11 @@ void SceneLevelObject::ResetToInitialState()
     m_object->ResetToInitialState();
 }
 
+void SceneLevelObject::EnableHeat(bool on)
+{
+    m_object->EnableHeat(on);
+}
+
 bool SceneLevelObject::HasParticles() const
 {
     return m_object->HasParticles();

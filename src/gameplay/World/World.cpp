@@ -1,5 +1,7 @@
 #include "World/World.h"
 
+#include "Characters/CharacterContext.h"
+
 #include "Level/CheckPointPlayer.h"
 #include "Level/CurtainManager.h"
 #include "Level/GameObjectPool.h"
@@ -476,6 +478,17 @@ bool World::StagePathFinding(WorldDescriptor const& d, bool)
         m_pathFindingGrids[static_cast<std::size_t>(i)] = std::move(grid);
     }
     SetPathFindingGrids(std::move(m_pathFindingGrids), d.stepHeight);
+    // The game's characters read the level's grid and heights from their context, before the
+    // objects load and initialise.
+    CharacterContext& characters = CharacterContext::Default();
+    characters.gridTileSize = GetPathFindingGrid(0) ? m_pathFinding->GetTileSize() : 0;
+    // The level records no heights of their own for falls to death and slides: a drop deeper
+    // than a step may kill, a slope steeper than one ends a slide.
+    characters.fallHeightThreshold = characters.slideHeightLimit = d.stepHeight;
+    characters.multiplayerMap = m_isMultiplayer;
+    int chapterIndex = -1, sectionIndex = -1;
+    characters.levelIndex =
+        m_gameplay && m_gameplay->GetIndexesForWorld(m_gameplay->WorldToLoad(), chapterIndex, sectionIndex) ? chapterIndex : -1;
     return true;
 }
 

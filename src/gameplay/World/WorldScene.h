@@ -75,6 +75,8 @@ public:
     // update (the owner moves by that instead of the model) and where it rests (its height
     // stands the model on the floor). The stand-in has no motion node.
     virtual bool HasMotionNode() const { return false; }
+    // Its heat signature in thermal vision (the scene object's; nothing without one).
+    virtual void EnableHeat(bool on) { (void)on; }
     virtual lumora::core::vector3df GetMotionDeltaPosition() const { return {}; }
     virtual float GetMotionDeltaHeading() const { return 0.0f; }
     virtual lumora::core::vector3df GetMotionNodePosition() const { return {}; }

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "App/iZul.h"
+#include "Scene/Manager/CustomSceneManager.h"
 
 #include "vnf/app/Globals.h"
 #include "vntools/GameData.h"
@@ -133,6 +134,73 @@ TEST(ApplicationMesa, ProgressBarGrowsThenFramesClearToBlack)
         EXPECT_EQ(BarEnd(f), 0) << "the frame clears the bars away";
         EXPECT_EQ(f.centre, (Pixel{0, 0, 0})) << "black, not the state's red";
     }
+}
+
+// Debug drawing queued during a frame shows on that frame's screen, over the state's layers,
+// and the queue is empty afterwards.
+std::vector<Pixel> gDebugRow;
+
+void CaptureDebugRow(int)
+{
+    gDebugRow.clear();
+    for (int y = 97; y <= 103; ++y)
+        gDebugRow.push_back(ReadPixel(200, y));
+}
+
+TEST(ApplicationMesa, QueuedDebugDrawingIsDrawnAndFlushedByTheFrame)
+{
+    char cwd[4096];
+    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
+    char const* display = std::getenv("DISPLAY");
+    std::string const oldDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    bool ready = false, queued = false;
+    std::size_t left2D = 1, left3D = 1;
+    {
+        vntest::ScopedSandboxHome home;
+        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
+        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
+        gDebugRow.clear();
+        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        vnf::init();
+        auto* game = new MesaGame;
+        ready = game->MyInit();
+        if (ready) {
+            for (int i = 0; i < 10; ++i)
+                game->Update();
+            if (CustomSceneManager* scene = CustomSceneManager::Get()) {
+                queued = true;
+                // A green line across row 100 and a 3D box somewhere off the view.
+                scene->RenderDebug(lumora::core::line2d<float>(50.0f, 100.0f, 400.0f, 100.0f), lumora::video::SColor(255, 0, 255, 0));
+                scene->RenderDebug(lumora::core::aabbox3df(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), lumora::video::SColor(255, 0, 0, 255));
+                Application::SwapObserver const oldObserver = Application::SetSwapObserver(&CaptureDebugRow);
+                game->Update();
+                Application::SetSwapObserver(oldObserver);
+                left2D = scene->GetDebugItems2D().size();
+                left3D = scene->GetDebugItems3D().size();
+            }
+        }
+        game->Destroy();
+        vnf::DestroyGlobals();
+        Application::SetSleepFunction(oldSleep);
+    }
+    if (!oldDisplay.empty())
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    if (!oldCwd.empty()) {
+        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    }
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(queued) << "the game has its scene manager";
+    EXPECT_EQ(left2D, 0u);
+    EXPECT_EQ(left3D, 0u);
+    ASSERT_FALSE(gDebugRow.empty()) << "the frame was presented";
+    bool green = false;
+    for (Pixel const& p : gDebugRow)
+        green = green || (p[1] > 200 && p[0] < 50 && p[2] < 50);
+    EXPECT_TRUE(green) << "the queued line is on the screen";
 }
 
 } // namespace

@@ -67,6 +67,29 @@ TEST_F(Floor, LedgeOfForty)
     EXPECT_FALSE(c.CanJumpDown());
 }
 
+TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
+{
+    context.slideHeightLimit = 30;
+    world.m_frameTime = 33;
+    c.m_characterFlags |= Character::CF_MAY_CROUCH;
+    // Sprinting along +z (last step 20 units), the floor a tile ahead by how much it climbs.
+    for (auto [rise, slides] : {std::pair{0.0f, true}, {30.0f, true}, {-200.0f, true}, {40.0f, false}}) {
+        SCOPED_TRACE(rise);
+        context.floor = [rise = rise](int, int row, float& h, std::uint32_t& t) {
+            h = row >= 1 ? rise : 0.0f;
+            t = 1;
+            return true;
+        };
+        c.m_crouched = false;
+        c.m_slideRequested = false;
+        c.m_sprintBlend = 1.0f;
+        c.m_lastPosition = c.m_position - Character::vec3(0, 0, 20);
+        c.Crouch(true);
+        EXPECT_TRUE(c.m_crouched);
+        EXPECT_EQ(c.m_slideRequested, slides);
+    }
+}
+
 TEST_F(Floor, DeathFallKindsByDepth)
 {
     // Deeper than a step and above the first fall height: 1; above the second: 2; deeper: none.

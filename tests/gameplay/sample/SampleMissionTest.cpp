@@ -267,6 +267,9 @@ TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
         soldier->UpdateMove(walk);
         EXPECT_EQ(soldier->GetActiveCommand(), -1) << "arrived";
         soldier->SetWPReached();
+        // It stands a frame on the waypoint: its last step no longer sweeps back over the one
+        // before (which the floor grid, now asked, would count as reached).
+        soldier->m_lastPosition = soldier->m_position;
     }
     EXPECT_EQ(soldier->GetTarget(), soldier->m_targetList[0]) << "the patrol loops";
 }

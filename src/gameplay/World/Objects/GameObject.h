@@ -341,6 +341,8 @@ public:
     // The highest grid floor under p at or below it (floor -1: every floor), or the given
     // floor's at any height; tileOut takes the tile found.
     CollisionResult CollideGridFloor(vec3 const& p, std::uint32_t& tileOut, int floor) const;
+    // The same over a world's grids, for what asks without an object (null world: a miss).
+    static CollisionResult CollideGridFloor(World const* world, vec3 const& p, std::uint32_t& tileOut, int floor);
     // The floor meshes first (a previous hit retested while its height changes less than the
     // step limit), the grids where the meshes miss.
     CollisionResult CollideSafeFloor(vec3 const& p, CollisionResult const* previous, int floor, bool meshFlag) const;
@@ -385,6 +387,14 @@ public:
     virtual ScreenRect CalculateScreenBoundingBox() const;
     // One step of motion; false when the grids refuse it.
     virtual bool MoveFromAnimationMotion(vec3 const& delta, int dt);
+    // A character's ledge: whether the player's refused move walks off one, and the jump down
+    // it then starts (objects have none).
+    // A character takes its own obstruction off the grid (and puts its local obstructors on)
+    // while it tests the tiles it moves onto; objects have none.
+    virtual void ApplyLocalObstructors() {}
+    virtual void UnApplyLocalObstructors() {}
+    virtual bool CanJumpDown() { return false; }
+    virtual void StartJumpDown(vec3 const& velocity) { (void)velocity; }
     // A motion applied, sliding along tile edges when refused.
     void ApplyMotion(vec3 const& motion, int dt);
     // The root motion of an update: the move the model's animation made (or the player's

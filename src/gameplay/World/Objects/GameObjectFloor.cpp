@@ -44,9 +44,14 @@ int Trunc(float v)
 
 CollisionResult GameObject::CollideGridFloor(vec3 const& p, std::uint32_t& tileOut, int floor) const
 {
+    return CollideGridFloor(m_world, p, tileOut, floor);
+}
+
+CollisionResult GameObject::CollideGridFloor(World const* world, vec3 const& p, std::uint32_t& tileOut, int floor)
+{
     CollisionResult result;
     result.m_position = p;
-    PathFinding* finder = m_world ? m_world->GetPathFinding() : nullptr;
+    PathFinding* finder = world ? world->GetPathFinding() : nullptr;
     if (finder == nullptr)
         return result;
     int const first = floor < 0 ? 0 : floor;
@@ -329,11 +334,14 @@ bool GameObject::MoveFromAnimationMotion(vec3 const& delta, int)
         leftZone = true;
     }
     std::uint32_t nextTile = 0;
+    std::uint32_t hereTile = 0;
+    // Its own obstruction would make every tile it stands on unwalkable to it.
+    ApplyLocalObstructors();
     CollisionResult const ahead = CollideGridFloor(next + vec3(0.0f, k_raise, 0.0f), nextTile, -1);
+    CollisionResult const here = CollideGridFloor(m_position + vec3(0.0f, k_raise, 0.0f), hereTile, -1);
+    UnApplyLocalObstructors();
     if (!IsHit(ahead))
         return false;
-    std::uint32_t hereTile = 0;
-    CollisionResult const here = CollideGridFloor(m_position + vec3(0.0f, k_raise, 0.0f), hereTile, -1);
     if (!Grid::IsWalkable(nextTile) && IsHit(here) && Grid::IsWalkable(hereTile))
         return false;
     if (IsHit(here) && std::fabs(ahead.m_position.Y - here.m_position.Y) > k_maxStepDrop)
@@ -373,6 +381,17 @@ void GameObject::ApplyMotion(vec3 const& motion, int dt)
         }
     }
     m_blockedByWall = true;
+    // The player walking onto a ledge with ground below it ahead jumps down.
+    if (IsMainCharacter() && dt > 0) {
+        std::uint32_t tile = 0;
+        ApplyLocalObstructors();
+        bool const floorAhead = IsHit(CollideGridFloor(m_position + motion + vec3(0.0f, k_raise, 0.0f), tile, -1));
+        UnApplyLocalObstructors();
+        if (floorAhead && CanJumpDown()) {
+            StartJumpDown(motion * (1000.0f / static_cast<float>(dt)));
+            m_position += motion;
+        }
+    }
 }
 
 bool GameObject::GetRootMotion(int dt, vec3& motion)

@@ -230,6 +230,8 @@ std::string RoomMap()
     map.width = perRoom * kRoomCount;
     map.height = perRoom;
     map.tileSize = kGridTile;
+    // As the grid's, the map's origin is its first tile's centre.
+    map.originX = map.originZ = kGridTile / 2;
     for (int z = 0; z < map.height; ++z)
         for (int x = 0; x < map.width; ++x)
             map.cells.push_back(static_cast<std::uint8_t>(x / perRoom));
@@ -247,6 +249,8 @@ std::string Grid()
     g.columns = perRoom * kRoomCount;
     g.rows = perRoom;
     g.tileSize = kGridTile;
+    // The grid's origin is its first tile's centre: tiles then start at the rooms' corner.
+    g.originX = g.originZ = kGridTile / 2;
     g.tiles.assign(static_cast<std::size_t>(g.columns * g.rows), 1u);
     int const openFirst = static_cast<int>(kPortalNear) / kGridTile;
     int const openLast = static_cast<int>(kPortalFar) / kGridTile - 1;

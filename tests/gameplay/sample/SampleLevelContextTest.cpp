@@ -1,0 +1,179 @@
+// The game's character context in the played sample: its floor, grid and room questions are
+// answered from the level the game loaded, and the level hands the characters its tile size and
+// heights.
+#include "gameplay/sample/SampleMissionFixture.h"
+
+#include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "World/World.h"
+#include "Level/LevelStats.h"
+#include "World/Zones/PathFinding.h"
+#include "World/Zones/PathFindingGrid.h"
+
+#include <cmath>
+
+namespace sampletest {
+namespace {
+
+namespace sample = vntools::sample;
+using vec3 = lumora::core::vector3df;
+
+constexpr float kTile = 100.0f;
+
+class LevelContext : public SampleMission {
+protected:
+    void SetUp() override
+    {
+        SampleMission::SetUp();
+        world = StartFirstMission();
+        ASSERT_NE(world, nullptr);
+        player = dynamic_cast<Character*>(world->m_player);
+        ASSERT_NE(player, nullptr);
+    }
+    CharacterContext& Context() const { return player->Context(); }
+    // The centre of a grid tile at floor height.
+    static vec3 TileCentre(int column, int row) { return vec3((column + 0.5f) * kTile, 0.0f, (row + 0.5f) * kTile); }
+
+    World* world = nullptr;
+    Character* player = nullptr;
+};
+
+TEST_F(LevelContext, TheLevelGivesTheCharactersItsTileSizeAndChapter)
+{
+    EXPECT_EQ(&Context(), &CharacterContext::Default());
+    EXPECT_EQ(Context().gridTileSize, static_cast<int>(kTile));
+    EXPECT_EQ(Context().levelIndex, 0);
+    EXPECT_FALSE(Context().multiplayerMap);
+    EXPECT_EQ(Context().fallHeightThreshold, world->m_stepHeight);
+    EXPECT_EQ(Context().slideHeightLimit, world->m_stepHeight);
+}
+
+TEST_F(LevelContext, TheGridFloorIsFoundUnderWalkableTilesOnly)
+{
+    int const perRoom = static_cast<int>(sample::kRoomSize / kTile);
+    struct Case {
+        char const* what;
+        vec3 point;
+        bool found;
+    } const cases[] = {
+        {"a corner of room a", TileCentre(1, 1), true},
+        {"a corner of room b", TileCentre(perRoom + 2, 8), true},
+        {"a tile of the wall between rooms a and b", TileCentre(perRoom - 1, 0), false},
+        {"outside the grid", vec3(-500.0f, 0.0f, 500.0f), false},
+        {"beyond the last room", vec3(sample::kRoomCount * sample::kRoomSize + 200.0f, 0.0f, 500.0f), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        float height = -1.0f;
+        std::uint32_t tile = 0;
+        ASSERT_EQ(Context().ProbeGridFloor(c.point, height, tile), c.found);
+        EXPECT_EQ(Context().PathGridAt(c.point), c.found ? 0 : -1);
+        if (c.found) {
+            EXPECT_EQ(height, 0.0f);
+            EXPECT_EQ(tile & 1u, 1u);
+        }
+    }
+    // The player stands on the grid (its own tile is obstructed by it).
+    float height = -1.0f;
+    std::uint32_t tile = 0;
+    EXPECT_TRUE(Context().ProbeGridFloor(player->GetPosition(), height, tile));
+    EXPECT_EQ(Context().PathGridAt(player->GetPosition()), 0);
+}
+
+TEST_F(LevelContext, RoomsAreTheSceneRoomsAtThePoint)
+{
+    int const a = Context().RoomAt(vec3(500.0f, 100.0f, 500.0f));
+    int const b = Context().RoomAt(vec3(1500.0f, 100.0f, 500.0f));
+    int const c = Context().RoomAt(vec3(2500.0f, 100.0f, 500.0f));
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    EXPECT_GE(c, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(Context().RoomAt(player->GetPosition()), a);
+}
+
+TEST_F(LevelContext, ACharactersTileCostSpreadsOnTheLevelsGrid)
+{
+    PathFinding* finder = world->GetPathFinding();
+    ASSERT_NE(finder, nullptr);
+    // Room b's corner, away from the guard and the player.
+    vec3 const at = TileCentre(12, 8);
+    vec3 const next = at + vec3(kTile, 0.0f, 0.0f);
+    int const before = PathFindingGrid::Cost(finder->GetRealTile(0, at.X, at.Z));
+    int const nextBefore = PathFindingGrid::Cost(finder->GetRealTile(0, next.X, next.Z));
+    Context().UpdateTileCost(0, static_cast<int>(at.X), static_cast<int>(at.Z), 16);
+    EXPECT_EQ(PathFindingGrid::Cost(finder->GetRealTile(0, at.X, at.Z)), before + 16);
+    EXPECT_EQ(PathFindingGrid::Cost(finder->GetRealTile(0, next.X, next.Z)), nextBefore + 12);
+    Context().UpdateTileCost(0, static_cast<int>(at.X), static_cast<int>(at.Z), -16);
+    EXPECT_EQ(PathFindingGrid::Cost(finder->GetRealTile(0, at.X, at.Z)), before);
+    EXPECT_EQ(PathFindingGrid::Cost(finder->GetRealTile(0, next.X, next.Z)), nextBefore);
+    // The sample's floor is flat everywhere: no holes.
+    EXPECT_FALSE(Context().IsHole(at, 4));
+}
+
+TEST_F(LevelContext, DropsLandOnTheCentreOfAWalkableTileInTheCharactersRoom)
+{
+    // The player stands in room a.
+    struct Case {
+        char const* what;
+        vec3 pos;
+        bool tryCentre;
+        bool accepted;
+        vec3 expected;
+    } const cases[] = {
+        {"the tile's own centre", {523.0f, 75.0f, 488.0f}, true, true, {550.0f, -5.0f, 450.0f}},
+        {"the first neighbour", {523.0f, 75.0f, 488.0f}, false, true, {450.0f, -5.0f, 450.0f}},
+        {"a neighbour back in room a", {1050.0f, 75.0f, 450.0f}, false, true, {950.0f, -5.0f, 450.0f}},
+        {"only room b around: the first as fallback", {1250.0f, 75.0f, 450.0f}, false, false, {1150.0f, -5.0f, 450.0f}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool haveFallback = false;
+        vec3 pos = c.pos;
+        vec3 fallback;
+        ASSERT_EQ(player->GetSafeDropPosition(haveFallback, pos, fallback, c.tryCentre), c.accepted);
+        vec3 const got = c.accepted ? pos : fallback;
+        EXPECT_TRUE(c.accepted || haveFallback);
+        EXPECT_EQ(got.X, c.expected.X);
+        EXPECT_EQ(got.Y, c.expected.Y);
+        EXPECT_EQ(got.Z, c.expected.Z);
+    }
+}
+
+// A kill's credits reach the player's profile.
+TEST_F(LevelContext, CreditsReachTheProfile)
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    PlayerProfileLocal* profile = settings->GetPlayerProfileLocal();
+    ASSERT_NE(profile, nullptr);
+    int const before = profile->GetTotalCredits();
+    Context().AddCredits(10);
+    EXPECT_EQ(profile->GetTotalCredits(), before + 10);
+    // The sample's settings hold no trophy table: an unlock is kept and goes no further.
+    Context().UnlockTrophy(13);
+    EXPECT_EQ(settings->GetTrophyCount(), 0);
+}
+
+// What the characters report of the player's play reaches the game: the stealth melee kills
+// the settings count and the overheated turret the level's statistics mark.
+TEST_F(LevelContext, TheCharactersReportsReachTheGame)
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    int const kills = settings->m_stealthMeleeKills;
+    Context().IncStealthMeleeKills();
+    EXPECT_EQ(settings->m_stealthMeleeKills, kills + 1);
+    world->m_levelStats.turretOverheated = false;
+    Context().MarkTurretOverheated();
+    EXPECT_TRUE(world->m_levelStats.turretOverheated);
+    // A hit's shake and a throw's end of the kill camera reach the player's arms safely.
+    Context().ShakeArms(1, 1.0f);
+    Context().StopKillCam();
+}
+
+} // namespace
+} // namespace sampletest
