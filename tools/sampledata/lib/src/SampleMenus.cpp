@@ -99,6 +99,36 @@ sw::Bytes ContentAlpha(int alpha)
     return sw::moveAlpha(1, alpha);
 }
 
+// The screen's method that writes its arguments into its line (no action without one).
+sw::Bytes LineMethod(MenuScreen const& s)
+{
+    if (s.lineMethod.empty())
+        return {};
+    constexpr std::uint8_t kGetVariable = 0x1C, kSetMember = 0x4F, kGetMember = 0x4E, kAdd2 = 0x47,
+                           kEquals2 = 0x49, kDefineLocal = 0x3C, kSetVariable = 0x1D;
+    std::vector<std::string> params;
+    for (int i = 0; i < s.lineArguments; ++i)
+        params.push_back("a" + std::to_string(i));
+    int const pairs = s.lineArguments / 2;
+    sw::As2Assembler a;
+    a.defineFunction(s.lineMethod, params);
+    a.pushString("t").pushString("").op(kDefineLocal);
+    for (int i = 0; i < pairs; ++i) {
+        std::string const first = params[static_cast<std::size_t>(i)];
+        std::string const second = params[static_cast<std::size_t>(i + pairs)];
+        std::string const skip = "skip" + std::to_string(i);
+        a.pushString(first).op(kGetVariable).pushString("").op(kEquals2).branchIfTrue(skip);
+        a.pushString("t").pushString("t").op(kGetVariable).pushString(first).op(kGetVariable).op(kAdd2);
+        a.pushString(" ").op(kAdd2).pushString(second).op(kGetVariable).op(kAdd2).pushString("   ").op(kAdd2);
+        a.op(kSetVariable);
+        a.label(skip);
+    }
+    a.pushString("this").op(kGetVariable).pushString("content").op(kGetMember).pushString(s.lineName).op(kGetMember);
+    a.pushString("text").pushString("t").op(kGetVariable).op(kSetMember);
+    a.endFunction();
+    return sw::doAction(a.finish());
+}
+
 class MovieBuilder {
 public:
     std::uint16_t NextId() { return mNextId++; }
@@ -150,6 +180,11 @@ public:
             Add(Label(title, x1 - s.x0, kTitleHeight, s.title));
             content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, "title")));
         }
+        if (!s.lineName.empty()) {
+            std::uint16_t const line = NextId();
+            Add(Label(line, x1 - s.x0, kLabelHeight, ""));
+            content.push_back(sw::placeObject2(LabelAt(depth++, line, s.x0, s.y0 + 90, s.lineName)));
+        }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
         if (!s.titleId.empty()) {
@@ -162,7 +197,7 @@ public:
         std::uint16_t const inner = NextId();
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
-        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), Stop(), sw::showFrame(),
+        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
                                          sw::frameLabel("show"), ContentAlpha(256), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
@@ -241,6 +276,23 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     return {background, start, local, join, waiting};
 }
 
+std::vector<MenuScreen> InGameMatchScreens()
+{
+    // The lobby covers the stage: the level behind it is seen from where the players wait,
+    // not yet spawned.
+    MenuScreen lobby{"menu_matchLobby", kMenuPanelColour, 0, 0, 0, 0, "Match lobby", {}, {}};
+    lobby.buttons = {Button("btn_start", 330, 300, 630, 370, "Start", "NativeStartNow"),
+                     Button("btn_leave", 330, 420, 630, 490, "Leave", "NativeGoToMainMenu")};
+    MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
+    armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
+    MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
+    stats.lineName = "lbl_top";
+    stats.lineMethod = "setTopPlayers";
+    stats.lineArguments = 6;
+    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "NativeGoToMainMenu")};
+    return {lobby, armory, stats};
+}
+
 std::vector<MenuScreen> InGameScreens()
 {
     MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, 0, 0, 0, 0, "Three Rooms", {}, {}};
@@ -294,7 +346,8 @@ std::string MenuMovie(std::vector<MenuScreen> const& screens)
 
 std::vector<FixedIdFile> SampleMenuFiles()
 {
-    return {{kInGameMovieId, "ingame_sp.swf", MenuMovie(InGameScreens())},
+    return {{kInGameMatchMovieId, "ingame_mp.swf", MenuMovie(InGameMatchScreens())},
+            {kInGameMovieId, "ingame_sp.swf", MenuMovie(InGameScreens())},
             {kMainMenuMovieId, "mainmenu.swf", MenuMovie(MainMenuScreens())}};
 }
 
