@@ -1,13 +1,14 @@
-// Two copies of the program on one private X display, each with its own sandbox of the sample
-// data, play a local match as players do: through the menus with the mouse (Multiplayer,
-// "Local Wi-Fi", Host on one; Join, "First host" on the other), the match lobby and its Start,
-// then play. The windows are read back and checked at each step. Every wait is bounded; the
-// programs are stopped by the test.
+// Copies of the program on one private X display, each with its own sandbox of the sample data,
+// driven as players do with the mouse: two play a local match (Multiplayer, "Local Wi-Fi", Host
+// on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
+// the mission to its end and goes on to the multiplayer menus. The windows are read back and
+// checked at each step. Every wait is bounded; the programs are stopped by the test.
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
 #include "vntools/LsdbDefaultEffects.h"
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
@@ -340,6 +341,59 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
         p->program->Signal(SIGTERM);
         EXPECT_EQ(p->program->Wait(30s), 0);
     }
+}
+
+// The menu's 3-D scene in the window's margins beside the stage (the stage's own background
+// is a flat colour).
+bool ShowsMenuScene(Shot const& s)
+{
+    return LitShare(s, 0, 0, StageX(0) - 2, kHeight) > 0.9 && LitShare(s, StageX(960) + 2, 0, kWidth, kHeight) > 0.9;
+}
+
+TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)
+{
+    ASSERT_TRUE(Open(mHost, FreeUdpPort(), 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
+    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); }));
+    Tap(mHost, 480, 460);
+    ASSERT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsMenuScene(s); }))
+        << "the main menu did not show over its scene";
+    // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
+    Tap(mHost, 480, 255);
+    Run(1500ms);
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); }))
+        << "the mission did not load";
+    Tap(mHost, 480, 480);
+    Run(2000ms);
+    // The guard walks into the player's line of fire: shots until the debriefing's Continue.
+    int const fireX = sample::kHudFireButton[0] * kHeight / sample::kMenuStageHeight;
+    int const fireY = sample::kHudFireButton[1] * kHeight / sample::kMenuStageHeight;
+    std::string const w = std::to_string(mHost.window);
+    auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
+    bool ended = false;
+    for (int shot = 0; shot < 120 && !ended; ++shot) {
+        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
+                              "mousedown", "1"},
+                             10s),
+                  0);
+        Run(300ms);
+        ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        Run(100ms);
+        Shot const s = Grab(mHost.window);
+        ended = s.Valid() && debriefing(s);
+    }
+    ASSERT_TRUE(ended) << "the mission did not end";
+    // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
+    Tap(mHost, 480, 480);
+    ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
+        << "the main menu came back without its scene";
+    Tap(mHost, 480, 455);
+    EXPECT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) {
+        // "Local Wi-Fi" where Play was, nothing where Options was.
+        return ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 320, 630, 390);
+    })) << "Multiplayer did not lead to the multiplayer menu";
+    mHost.program->Signal(SIGTERM);
+    EXPECT_EQ(mHost.program->Wait(30s), 0);
 }
 
 } // namespace

@@ -99,6 +99,16 @@ sw::Bytes ContentAlpha(int alpha)
     return sw::moveAlpha(1, alpha);
 }
 
+// The command a screen sends as it shows (no action without one).
+sw::Bytes ShowAction(MenuScreen const& s)
+{
+    if (s.showCommand.empty())
+        return {};
+    sw::As2Assembler a;
+    a.getUrl("FSCommand:" + s.showCommand, s.showArgument);
+    return sw::doAction(a.finish());
+}
+
 // The screen's method that writes its arguments into its line (no action without one).
 sw::Bytes LineMethod(MenuScreen const& s)
 {
@@ -198,7 +208,7 @@ public:
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
         sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
-                                         sw::frameLabel("show"), ContentAlpha(256), sw::showFrame(), Stop(),
+                                         sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
         std::uint16_t const clip = NextId();
@@ -239,6 +249,9 @@ std::vector<MenuScreen> MainMenuScreens()
                      Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "NativeGoToMultiplayer")};
     start.buttons[0].textId = "play";
     start.buttons[1].textId = "options";
+    // Back from a level the main menu comes without the title screen: its 3-D scene with it.
+    start.showCommand = "Enable3D";
+    start.showArgument = "1";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
                         Button("btn_back", 330, 450, 630, 510, "Back", "PopMenu")};

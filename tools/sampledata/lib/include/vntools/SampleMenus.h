@@ -62,6 +62,8 @@ struct MenuScreen {
     // ("a b c x y z" shows "a x, b y, c z"), empty arguments left out.
     std::string lineName{}, lineMethod{};
     int lineArguments = 0;
+    // The command the screen sends each time it shows (none when empty).
+    std::string showCommand{}, showArgument{};
 };
 
 // The colours of the movies: panels and buttons.
