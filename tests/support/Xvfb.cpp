@@ -83,12 +83,12 @@ int RunBounded(std::vector<std::string> const& args, std::chrono::milliseconds t
     return pid < 0 ? -1 : WaitBounded(pid, timeout);
 }
 
-ScopedXvfb::ScopedXvfb(std::string const& program)
+ScopedXvfb::ScopedXvfb(std::string const& program, std::string const& screen)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    mPid = Spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+    mPid = Spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                   "-nolisten", "tcp"});
     close(fds[1]);
     if (mPid < 0) {

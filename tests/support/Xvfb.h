@@ -19,7 +19,8 @@ int RunBounded(std::vector<std::string> const& args, std::chrono::milliseconds t
 // Display() is empty when it did not start.
 class ScopedXvfb {
 public:
-    explicit ScopedXvfb(std::string const& program);
+    // `screen` is Xvfb's "WxHxD" of screen 0.
+    explicit ScopedXvfb(std::string const& program, std::string const& screen = "1280x800x24");
     ~ScopedXvfb();
     ScopedXvfb(ScopedXvfb const&) = delete;
     ScopedXvfb& operator=(ScopedXvfb const&) = delete;

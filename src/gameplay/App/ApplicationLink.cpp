@@ -10,6 +10,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
 
+#include <cstdlib>
 #include <cstring>
 
 int Application::s_minimumVersion = 0;
@@ -76,6 +77,15 @@ bool Application::StartNetCommunication(int type, bool host, char const* address
     // The debug server keeps the link's own port.
     GameSettings const* settings = GameSettings::GetInstance();
     bool const setPort = !(settings && settings->ShowAlpha01Server());
+    // A local match's port may be named by VN_MATCH_PORT (tests run several matches at once).
+    if (!online && port == 0)
+        if (char const* named = std::getenv("VN_MATCH_PORT")) {
+            long const value = std::strtol(named, nullptr, 10);
+            if (value > 0 && value < 65536)
+                link->m_port = static_cast<unsigned short>(value);
+            else
+                sys::println("Application: VN_MATCH_PORT \"%s\" is not a port; the default is used", named);
+        }
     bool const started = link->Start(host, address, port, setPort);
     m_comms = std::move(link);
     SetMatchLinkOfGameplay(m_comms.get());

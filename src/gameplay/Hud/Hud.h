@@ -741,6 +741,7 @@ public:
     // The match's screens of the in-game movie; null without them.
     MenuBase* GetDeathScreen() const;
     MenuBase* GetStatsScreen() const;
+    void SetTopPlayers(std::vector<std::pair<std::string, int>> const& top) override;
     // The statistics button's toggle.
     bool m_showMPStats = false;
     // ---- the match HUD's news (HudMatchNews.cpp) ----

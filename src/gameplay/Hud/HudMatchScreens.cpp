@@ -10,6 +10,9 @@
 #include "vecta/Library.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,9 @@ constexpr char const* kArmoryScreen = "menu_weaponsSelector";
 constexpr char const* kLobbyScreen = "menu_matchLobby";
 constexpr char const* kErrorBox = "menu_messageBox";
 constexpr char const* kLobbyRemainingTime = "MatchLobbyRemainingTime";
+constexpr char const* kTopPlayersMethod = "setTopPlayers";
+// "points", after each top player's amount.
+constexpr int kPointsText = 327894;
 
 // A member the movie declared (number or text) takes the value as text; others are left alone.
 void SetDeclaredMember(vecta::CharacterHandle const& clip, char const* name, int value)
@@ -120,6 +126,29 @@ void Hud::SetArmoryCountdown(int frame, int seconds)
         std::snprintf(shown, sizeof shown, "%d", seconds);
         text.setText(shown);
     }
+}
+
+// The results screen's three names, then their "<amount> <points>" texts; empty for places
+// no player took.
+void Hud::SetTopPlayers(std::vector<std::pair<std::string, int>> const& top)
+{
+    GameplayHud::SetTopPlayers(top);
+    MenuBase* stats = GetStatsScreen();
+    vecta::CharacterHandle const clip = stats ? stats->getCharacter() : vecta::CharacterHandle();
+    if (!clip.isValid())
+        return;
+    StringMgr* strings = StringMgr::Get();
+    char const* points = strings ? strings->GetString(kPointsText) : nullptr;
+    std::vector<std::string> texts(6);
+    for (std::size_t i = 0; i < top.size() && i < 3; ++i) {
+        texts[i] = top[i].first;
+        char const* amount = strings ? strings->formatAmount(top[i].second, false, false) : nullptr;
+        texts[i + 3] = (amount ? std::string(amount) : std::to_string(top[i].second)) + " " + (points ? points : "");
+    }
+    vecta::ASValue args[6];
+    for (std::size_t i = 0; i < 6; ++i)
+        args[i] = vecta::ASValue(texts[i].c_str());
+    ClipMember::Invoke(clip, kTopPlayersMethod, args, 6);
 }
 
 void Hud::SetMatchLobbyRemainingTime(int seconds)

@@ -191,9 +191,14 @@ void FrontEndMenus::SwitchMenu()
     if (!mm)
         return;
     MenuEnvironment& env = mm->GetEnvironment();
-    RegisterNatives(m_wantedMovie == kMainMovie ? kNativeSetMainMenu : kNativeSetMultiplayer);
+    // After the load: a load that unloads the movies before it (those of a level just left)
+    // restarts the Flash player, which forgets every native registered until then.
+    auto loaded = [&](int id) {
+        RegisterNatives(m_wantedMovie == kMainMovie ? kNativeSetMainMenu : kNativeSetMultiplayer);
+        return id;
+    };
     if (m_wantedMovie == kMainMovie) {
-        m_mainMovieId = mm->LoadSWF(m_mainMovieId, true, true, true);
+        m_mainMovieId = loaded(mm->LoadSWF(m_mainMovieId, true, true, true));
         AddScreens(true);
         if (m_firstFocus && !env.IsAutoStartGame() && env.GetMultiplayerReturnMode() == 0) {
             PushByName("menu_Logo");
@@ -205,7 +210,7 @@ void FrontEndMenus::SwitchMenu()
             PushByName("menu_StartMenu");
         }
     } else {
-        m_multiplayerMovieId = mm->LoadSWF(m_multiplayerMovieId, true, true, true);
+        m_multiplayerMovieId = loaded(mm->LoadSWF(m_multiplayerMovieId, true, true, true));
         AddScreens(false);
         if (MenuBase* background = mm->GetMenuByName("menu_multiBg", MenuManager::kAllMovies))
             background->Show();

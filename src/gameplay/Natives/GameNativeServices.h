@@ -108,6 +108,18 @@ public:
     // movie's stack, the gameplay state's armory timer, and the local player's death and respawn
     // (asked of the match's synchronizer).
     bool IsInMatchLobby() override;
+    // The lobby's questions and its start, asked of the match's synchronizer.
+    WorldSynchronizer::MatchResult const* GetMatchResult() override;
+    bool HasMatch() override;
+    bool IsMatchServer() override;
+    bool IsMatchHost() override;
+    bool HasLocalPlayerSlot() override;
+    bool IsMatchFinished() override;
+    bool IsHostAlone() override;
+    bool IsNukeLaunched() override;
+    int GetMatchTimeRemaining() override;
+    void StartNextMatchFromLobby() override;
+    void ShowArmoryMP() override;
     int GetMenuStackDepth() override;
     bool IsMenuInStack(char const* name) override;
     void PopTopMenu() override;

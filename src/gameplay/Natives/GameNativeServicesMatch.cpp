@@ -56,6 +56,71 @@ bool GameNativeServices::IsInMatchLobby()
     return sync && sync->IsInMatchLobby();
 }
 
+WorldSynchronizer::MatchResult const* GameNativeServices::GetMatchResult()
+{
+    WorldSynchronizer* sync = Synchronizer();
+    return sync ? &sync->GetMatchResult() : nullptr;
+}
+
+bool GameNativeServices::HasMatch()
+{
+    return Synchronizer() != nullptr;
+}
+
+bool GameNativeServices::IsMatchServer()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->IsServer();
+}
+
+bool GameNativeServices::IsMatchHost()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && !sync->IsClient();
+}
+
+bool GameNativeServices::HasLocalPlayerSlot()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->GetLocalPlayerId() >= 0;
+}
+
+bool GameNativeServices::IsMatchFinished()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->IsMatchFinished();
+}
+
+bool GameNativeServices::IsHostAlone()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->IsHostAlone();
+}
+
+bool GameNativeServices::IsNukeLaunched()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->IsNukeLaunched();
+}
+
+int GameNativeServices::GetMatchTimeRemaining()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync ? sync->GetTimeRemaining() : -1;
+}
+
+void GameNativeServices::StartNextMatchFromLobby()
+{
+    if (WorldSynchronizer* sync = Synchronizer())
+        sync->StartMatchFromLobby();
+}
+
+void GameNativeServices::ShowArmoryMP()
+{
+    if (Gameplay::s_instance)
+        Gameplay::s_instance->ShowArmoryMP();
+}
+
 int GameNativeServices::GetMenuStackDepth()
 {
     vecta::RuzoDA const* movie = CurrentMovie();

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Character;
@@ -270,6 +271,9 @@ public:
         m_armoryTerrorist = terrorist;
     }
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
+    // The results screen's best players of the match (up to three, best first): names and
+    // match experience.
+    virtual void SetTopPlayers(std::vector<std::pair<std::string, int>> const& top) { m_topPlayers = top; }
     virtual void Pause(bool, bool) { m_matchPaused = true; }
     virtual void ClearMatchMessages() {}
     // The match's HUD: the scoreboards told of a new result, sudden death's objective shown,
@@ -362,6 +366,7 @@ public:
     std::vector<int> m_killSignature;
     bool m_killSignatureVisible = true;
     MatchScreen m_matchScreen = MatchScreen::None;
+    std::vector<std::pair<std::string, int>> m_topPlayers;
     int m_killStreakText = -1;
     int m_restoredKillChain = 0;
     int m_errorText = -1;

@@ -117,6 +117,13 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->RefreshMultiplayerInGameStats();
     };
+    m_worldSynchronizer->onTopPlayers = [this](std::vector<WorldSynchronizer::TopPlayer> const& top) {
+        std::vector<std::pair<std::string, int>> shown;
+        for (WorldSynchronizer::TopPlayer const& p : top)
+            shown.emplace_back(p.name, p.experience);
+        if (m_hud)
+            m_hud->SetTopPlayers(shown);
+    };
     m_worldSynchronizer->onSuddenDeath = [this] {
         if (m_hud)
             m_hud->UpdateSuddenDeathMatchObjective();

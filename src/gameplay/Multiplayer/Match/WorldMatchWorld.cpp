@@ -10,6 +10,7 @@
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Zones/SpawnPointMP.h"
 
@@ -274,6 +275,10 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
     ClaimCharacterContext(*c);
     c->SetPosition(ToWorld(at));
     c->SetRotation({0.0f, yaw, 0.0f});
+    // The view jumps with this device's player, through no portal: its room is found afresh,
+    // else a spawn in another room is drawn as the old room seen from outside (black).
+    if (slot == m_localSlot && m_world.m_roomScene)
+        m_world.m_roomScene->ResetCameraRoom();
     // Every placing is a respawn where it stands: the end of the lobby's wait (which closes the
     // armory), of a death or of a pooled copy's rest, each with what a respawn resets (the HUD's
     // damage display among it).

@@ -327,6 +327,8 @@ public:
     // sudden death begun (its objective shown), the next match started (the last one's
     // messages, bars, markers and kill chains gone).
     std::function<void()> onScoreConfirmed;
+    // The top players of a finished match are known (every player's score came in).
+    std::function<void(std::vector<TopPlayer> const&)> onTopPlayers;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
     // The world's characters changed sides: a player came, went, changed team or outfit (the

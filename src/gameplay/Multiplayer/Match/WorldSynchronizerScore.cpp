@@ -417,6 +417,8 @@ void WorldSynchronizer::CheckAllScoresReceived()
     m_topPlayers.clear();
     for (std::size_t i = 0; i < players.size() && i < 3; ++i)
         m_topPlayers.push_back({m_slots[players[i]].info.name, m_block.players[players[i]].GetMatchXpSigned()});
+    if (onTopPlayers)
+        onTopPlayers(m_topPlayers);
     // A stopped match leaves no record; a completed one exactly one.
     if (m_block.phase != PHASE_COMPLETED || m_recordedMatchId == m_matchId || m_joinedFinished)
         return;

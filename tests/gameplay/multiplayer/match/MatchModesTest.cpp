@@ -586,6 +586,13 @@ TEST(MatchModes, VipsAreChosenPerTeamAndALeavingVipIsReplacedByNone)
 TEST(MatchModes, TheTopPlayersWaitForEveryConfirmedScore)
 {
     HostFixture f(MMS::GAME_MODE_DEATHMATCH);
+    // The results screen is told once every score is in, with the same three.
+    std::vector<std::vector<std::string>> told;
+    f.sync->onTopPlayers = [&](std::vector<WS::TopPlayer> const& top) {
+        told.emplace_back();
+        for (WS::TopPlayer const& p : top)
+            told.back().push_back(p.name + " " + std::to_string(p.experience));
+    };
     f.sync->FinishMatch();
     f.sync->SendConfirmScore(0); // the host's own: experience 0
     EXPECT_TRUE(f.sync->GetTopPlayers().empty());
@@ -604,6 +611,8 @@ TEST(MatchModes, TheTopPlayersWaitForEveryConfirmedScore)
     EXPECT_EQ(top[0].experience, 900);
     EXPECT_EQ(top[1].name, "alice");
     EXPECT_EQ(top[2].name, "host");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], (std::vector<std::string>{"bob 900", "alice 350", "host 0"}));
 }
 
 TEST(MatchModes, ACompletedMatchIsRecordedOnceInTheHistoryWhenEveryScoreIsIn)

@@ -167,19 +167,49 @@ sw::Bytes Stop()
     return sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
 }
 
-// The screen's command on being shown, as a frame action (nothing when there is none).
-sw::Bytes ShowCommand(std::string const& command)
-{
-    if (command.empty())
-        return {};
-    sw::As2Assembler a;
-    a.getUrl("FSCommand:" + command, "");
-    return sw::doAction(a.finish());
-}
-
 sw::Bytes ContentAlpha(int alpha)
 {
     return sw::moveAlpha(1, alpha);
+}
+
+// The command a screen sends as it shows (no action without one).
+sw::Bytes ShowAction(MenuScreen const& s)
+{
+    if (s.showCommand.empty())
+        return {};
+    sw::As2Assembler a;
+    a.getUrl("FSCommand:" + s.showCommand, s.showArgument);
+    return sw::doAction(a.finish());
+}
+
+// The screen's method that writes its arguments into its line (no action without one).
+sw::Bytes LineMethod(MenuScreen const& s)
+{
+    if (s.lineMethod.empty())
+        return {};
+    constexpr std::uint8_t kGetVariable = 0x1C, kSetMember = 0x4F, kGetMember = 0x4E, kAdd2 = 0x47,
+                           kEquals2 = 0x49, kDefineLocal = 0x3C, kSetVariable = 0x1D;
+    std::vector<std::string> params;
+    for (int i = 0; i < s.lineArguments; ++i)
+        params.push_back("a" + std::to_string(i));
+    int const pairs = s.lineArguments / 2;
+    sw::As2Assembler a;
+    a.defineFunction(s.lineMethod, params);
+    a.pushString("t").pushString("").op(kDefineLocal);
+    for (int i = 0; i < pairs; ++i) {
+        std::string const first = params[static_cast<std::size_t>(i)];
+        std::string const second = params[static_cast<std::size_t>(i + pairs)];
+        std::string const skip = "skip" + std::to_string(i);
+        a.pushString(first).op(kGetVariable).pushString("").op(kEquals2).branchIfTrue(skip);
+        a.pushString("t").pushString("t").op(kGetVariable).pushString(first).op(kGetVariable).op(kAdd2);
+        a.pushString(" ").op(kAdd2).pushString(second).op(kGetVariable).op(kAdd2).pushString("   ").op(kAdd2);
+        a.op(kSetVariable);
+        a.label(skip);
+    }
+    a.pushString("this").op(kGetVariable).pushString("content").op(kGetMember).pushString(s.lineName).op(kGetMember);
+    a.pushString("text").pushString("t").op(kGetVariable).op(kSetMember);
+    a.endFunction();
+    return sw::doAction(a.finish());
 }
 
 class MovieBuilder {
@@ -293,6 +323,11 @@ public:
             Add(Label(title, x1 - s.x0, kTitleHeight, s.title));
             content.push_back(sw::placeObject2(LabelAt(depth++, title, s.x0, s.y0 + 24, s.titleClip)));
         }
+        if (!s.lineName.empty()) {
+            std::uint16_t const line = NextId();
+            Add(Label(line, x1 - s.x0, kLabelHeight, ""));
+            content.push_back(sw::placeObject2(LabelAt(depth++, line, s.x0, s.y0 + 90, s.lineName)));
+        }
         for (MenuButton const& b : s.buttons)
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
         for (MenuSlider const& slider : s.sliders)
@@ -307,9 +342,8 @@ public:
         std::uint16_t const inner = NextId();
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
-        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), Stop(), sw::showFrame(),
-                                         sw::frameLabel("show"), ContentAlpha(256), ShowCommand(s.showCommand),
-                                         sw::showFrame(), Stop(),
+        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
+                                         sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
         std::uint16_t const clip = NextId();
@@ -353,6 +387,9 @@ std::vector<MenuScreen> MainMenuScreens()
     start.buttons[2].textId = "multiplayer";
     start.titleId = "main_menu";
     logo.buttons[0].textId = "tap_to_start";
+    // Back from a level the main menu comes without the title screen: its 3-D scene with it.
+    start.showCommand = "Enable3D";
+    start.showArgument = "1";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
                         BackButton("PopMenu")};
@@ -421,6 +458,23 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     return {background, start, local, join, waiting};
 }
 
+std::vector<MenuScreen> InGameMatchScreens()
+{
+    // The lobby covers the stage: the level behind it is seen from where the players wait,
+    // not yet spawned.
+    MenuScreen lobby{"menu_matchLobby", kMenuPanelColour, 0, 0, 0, 0, "Match lobby", {}, {}};
+    lobby.buttons = {Button("btn_start", 330, 300, 630, 370, "Start", "NativeStartNow"),
+                     Button("btn_leave", 330, 420, 630, 490, "Leave", "NativeGoToMainMenu")};
+    MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
+    armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
+    MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
+    stats.lineName = "lbl_top";
+    stats.lineMethod = "setTopPlayers";
+    stats.lineArguments = 6;
+    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "NativeGoToMainMenu")};
+    return {lobby, armory, stats};
+}
+
 std::vector<MenuScreen> InGameScreens()
 {
     MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, 0, 0, 0, 0, "Three Rooms", {}, {}};
@@ -486,7 +540,8 @@ std::string MenuMovie(std::vector<MenuScreen> const& screens)
 
 std::vector<FixedIdFile> SampleMenuFiles()
 {
-    return {{kInGameMovieId, "ingame_sp.swf", MenuMovie(InGameScreens())},
+    return {{kInGameMatchMovieId, "ingame_mp.swf", MenuMovie(InGameMatchScreens())},
+            {kInGameMovieId, "ingame_sp.swf", MenuMovie(InGameScreens())},
             {kMainMenuMovieId, "mainmenu.swf", MenuMovie(MainMenuScreens())}};
 }
 

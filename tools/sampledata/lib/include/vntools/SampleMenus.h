@@ -27,6 +27,7 @@ namespace vntools::sample {
 
 inline constexpr int kMainMenuMovieId = 11223;
 inline constexpr int kInGameMovieId = 11221;
+inline constexpr int kInGameMatchMovieId = 11220;
 inline constexpr int kMultiplayerMovieId = 4022;
 inline constexpr int kMenuStageWidth = 960;
 inline constexpr int kMenuStageHeight = 640;
@@ -73,8 +74,13 @@ struct MenuScreen {
     std::string titleId;  // as MenuButton::textId, for the title
     std::string titleClip = "title";  // the title's instance name
     std::vector<MenuSlider> sliders{};
-    // The command the screen sends each time it is shown (none when empty).
-    std::string showCommand{};
+    // A line below the title named lineName (none when empty) and the screen's method
+    // lineMethod, which writes its arguments into it: pairs of the first and second half
+    // ("a b c x y z" shows "a x, b y, c z"), empty arguments left out.
+    std::string lineName{}, lineMethod{};
+    int lineArguments = 0;
+    // The command the screen sends each time it shows, and its argument (none when empty).
+    std::string showCommand{}, showArgument{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
@@ -103,6 +109,8 @@ inline constexpr std::array<std::uint8_t, 3> kMenuSkyColour = {90, 120, 160};
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();
+// The match's screens over its level: the lobby, the armory and the results.
+std::vector<MenuScreen> InGameMatchScreens();
 // A screen and a button of a list by name (null when there is none).
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name);
 MenuButton const* FindButton(MenuScreen const& screen, std::string const& name);

@@ -1,0 +1,400 @@
+// Copies of the program on one private X display, each with its own sandbox of the sample data,
+// driven as players do with the mouse: two play a local match (Multiplayer, "Local Wi-Fi", Host
+// on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
+// the mission to its end and goes on to the multiplayer menus. The windows are read back and
+// checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
+
+#include "vntools/LsdbDefaultEffects.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vntest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 600;
+constexpr char kTitle[] = "screenGroupVexmoor3";
+
+// A UDP port on the loopback address that nothing holds at the moment.
+int FreeUdpPort()
+{
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// A window's pixels as the X server holds them.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::array<std::uint8_t, 3>> rgb;
+    std::array<std::uint8_t, 3> At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+    bool Valid() const { return width == kWidth && height == kHeight; }
+};
+
+Shot Grab(unsigned long window)
+{
+    Shot shot;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return shot;
+    XRaiseWindow(dpy, window);
+    XSync(dpy, False);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(dpy, window, &attributes)) {
+        XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image) {
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+            shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x) {
+                    unsigned long const p = XGetPixel(image, x, y);
+                    shot.rgb[static_cast<std::size_t>(y * shot.width + x)] = {
+                        static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
+                        static_cast<std::uint8_t>(p & 0xFF)};
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(dpy);
+    return shot;
+}
+
+bool Near(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance = 12)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
+
+// The share of pixels of a rectangle that are not black.
+double LitShare(Shot const& s, int x0, int y0, int x1, int y1)
+{
+    int lit = 0, all = 0;
+    for (int y = y0; y < y1; y += 4)
+        for (int x = x0; x < x1; x += 4) {
+            auto const p = s.At(x, y);
+            lit += (p[0] + p[1] + p[2]) > 24 ? 1 : 0;
+            ++all;
+        }
+    return all ? double(lit) / all : 0.0;
+}
+
+// The menus' stage (960 x 640) fitted into the window, centred.
+int StageX(int x)
+{
+    return (kWidth - sample::kMenuStageWidth * kHeight / sample::kMenuStageHeight) / 2 +
+           x * kHeight / sample::kMenuStageHeight;
+}
+int StageY(int y)
+{
+    return y * kHeight / sample::kMenuStageHeight;
+}
+
+// One copy of the program in a sandbox of its own.
+struct Player {
+    TempDir root;
+    std::unique_ptr<RunningProgram> program;
+    unsigned long window = 0;
+
+    bool Start(int port)
+    {
+        std::string const data = root.Path() + "/app/native/data";
+        fs::create_directories(data);
+        fs::create_directories(root.Path() + "/data");
+        std::string error;
+        if (!vntools::lsdb::WriteDefaultEffects(data) || !sample::WriteSampleData(data, &error)) {
+            ADD_FAILURE() << "sample data: " << error;
+            return false;
+        }
+        ProcessOptions options;
+        options.set["HOME"] = root.Path() + "/data";
+        options.set["VN_MATCH_PORT"] = std::to_string(port);
+        program = std::make_unique<RunningProgram>(std::vector<std::string>{VN_PROGRAM}, options);
+        return program->Started() && program->WaitForOutput("to stop\n", 60s);
+    }
+    // Reads what the program wrote, so that it never waits on a full pipe.
+    void Drain() { program->WaitForOutput("\x01", 1ms); }
+};
+
+// The top-level windows titled kTitle.
+std::vector<unsigned long> Windows(std::string const& xdotool)
+{
+    std::vector<unsigned long> out;
+    FILE* pipe = popen((xdotool + " search --name " + kTitle + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return out;
+    char line[64];
+    while (std::fgets(line, sizeof line, pipe))
+        out.push_back(std::stoul(line));
+    pclose(pipe);
+    return out;
+}
+
+class MatchProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        mXvfb = FindProgram("Xvfb");
+        mXdotool = FindProgram("xdotool");
+        if (mXvfb.empty() || mXdotool.empty())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        // Both windows side by side.
+        mServer = std::make_unique<ScopedXvfb>(mXvfb, "2100x640x24");
+        if (mServer->Display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        mDisplay = std::make_unique<ScopedDisplay>(mServer->Display());
+    }
+
+    // Waits `time` while both programs run.
+    void Run(std::chrono::milliseconds time)
+    {
+        auto const end = Clock::now() + time;
+        while (Clock::now() < end) {
+            for (Player* p : {&mHost, &mGuest})
+                if (p->program)
+                    p->Drain();
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    // Starts a player and finds its window (the one not yet known), moved to x.
+    bool Open(Player& p, int port, int x)
+    {
+        if (!p.Start(port))
+            return false;
+        auto const deadline = Clock::now() + 30s;
+        while (Clock::now() < deadline) {
+            for (unsigned long w : Windows(mXdotool))
+                if (w != mHost.window && w != mGuest.window)
+                    p.window = w;
+            if (p.window)
+                break;
+            Run(100ms);
+        }
+        if (!p.window)
+            return false;
+        return RunBounded({mXdotool, "windowmove", std::to_string(p.window), std::to_string(x), "0"}, 10s) == 0;
+    }
+
+    // A tap at a point of the menus' stage.
+    void Tap(Player const& p, int x, int y)
+    {
+        std::string const w = std::to_string(p.window);
+        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(StageX(x)), std::to_string(StageY(y)),
+                              "mousedown", "1"},
+                             10s),
+                  0);
+        Run(150ms);
+        EXPECT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        Run(100ms);
+    }
+
+    // Waits until the window shows what `shows` asks (true), at most `limit`. The last picture
+    // is kept in the test's folder when it never does.
+    bool WaitFor(Player const& p, std::chrono::seconds limit, std::function<bool(Shot const&)> const& shows)
+    {
+        auto const deadline = Clock::now() + limit;
+        Shot s;
+        while (Clock::now() < deadline) {
+            s = Grab(p.window);
+            if (s.Valid() && shows(s))
+                return true;
+            Run(250ms);
+        }
+        std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
+        for (auto const& px : s.rgb)
+            ppm.append(reinterpret_cast<char const*>(px.data()), 3);
+        // VN_TEST_SHOTS names a folder that outlives the test.
+        std::string const name = "match-shot" + std::to_string(++mShotCount) + ".ppm";
+        std::string path;
+        if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
+            path = std::string(folder) + "/" + name;
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(ppm.data(), 1, ppm.size(), f);
+                std::fclose(f);
+            }
+        } else {
+            path = mShots.Write(name, ppm);
+        }
+        std::printf("the window as last seen: %s\n", path.c_str());
+        return false;
+    }
+    TempDir mShots;
+    int mShotCount = 0;
+
+    std::string mXvfb, mXdotool;
+    std::unique_ptr<ScopedXvfb> mServer;
+    std::unique_ptr<ScopedDisplay> mDisplay;
+    Player mHost, mGuest;
+};
+
+// A screen's button: its colour near both ends, clear of its centred label.
+bool ShowsButton(Shot const& s, int x0, int y0, int x1, int y1)
+{
+    int const y = StageY((y0 + y1) / 2);
+    return Near(s.At(StageX(x0 + 10), y), sample::kMenuButtonColour, 20) &&
+           Near(s.At(StageX(x1 - 10), y), sample::kMenuButtonColour, 20);
+}
+
+TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
+{
+    int const port = FreeUdpPort();
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(Open(mHost, port, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
+    ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+
+    // The title screen's "Tap to start", then the main menu's Multiplayer.
+    auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
+    for (Player* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
+        Tap(*p, 480, 460);
+    }
+    Run(1500ms);
+    for (Player* p : {&mHost, &mGuest})
+        Tap(*p, 480, 455);
+    Run(1500ms);
+    // "Local Wi-Fi" on both; Host on the first, Join and "First host" on the second.
+    auto localShown = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290); };
+    for (Player* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(WaitFor(*p, 20s, localShown)) << "the multiplayer screen did not show";
+        Tap(*p, 480, 255);
+    }
+    Run(1500ms);
+    Tap(mHost, 480, 255);
+    Tap(mGuest, 480, 355);
+    Run(2000ms);
+    Tap(mGuest, 480, 255);
+
+    // The match lobby on both, over the whole stage: its Start button and its panel from
+    // corner to corner.
+    auto lobbyShown = [](Shot const& s) {
+        return ShowsButton(s, 330, 300, 630, 370) && Near(s.At(StageX(20), StageY(20)), sample::kMenuPanelColour) &&
+               Near(s.At(StageX(940), StageY(620)), sample::kMenuPanelColour);
+    };
+    ASSERT_TRUE(WaitFor(mHost, 60s, lobbyShown)) << "the host shows no match lobby";
+    ASSERT_TRUE(WaitFor(mGuest, 60s, lobbyShown)) << "the guest shows no match lobby";
+
+    // The host starts the match: the lobby goes, each view fills its window and the HUD's
+    // crosshair is drawn at its centre.
+    Tap(mHost, 480, 335);
+    auto playing = [](Shot const& s) {
+        return !ShowsButton(s, 330, 300, 630, 370) && LitShare(s, 0, 0, kWidth / 2, kHeight) > 0.9 &&
+               LitShare(s, kWidth / 2, 0, kWidth, kHeight) > 0.9;
+    };
+    EXPECT_TRUE(WaitFor(mHost, 30s, playing)) << "the host's view does not fill its window";
+    EXPECT_TRUE(WaitFor(mGuest, 30s, playing)) << "the guest's view does not fill its window";
+    auto crosshair = [](Shot const& s) {
+        for (int y = kHeight / 2 - 6; y <= kHeight / 2 + 6; ++y)
+            for (int x = kWidth / 2 - 6; x <= kWidth / 2 + 6; ++x)
+                if (Near(s.At(x, y), {255, 255, 255}, 30))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(mHost, 10s, crosshair)) << "the host's HUD is not drawn";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, crosshair)) << "the guest's HUD is not drawn";
+
+    for (Player* p : {&mHost, &mGuest}) {
+        p->program->Signal(SIGTERM);
+        EXPECT_EQ(p->program->Wait(30s), 0);
+    }
+}
+
+// The menu's 3-D scene in the window's margins beside the stage (the stage's own background
+// is a flat colour).
+bool ShowsMenuScene(Shot const& s)
+{
+    return LitShare(s, 0, 0, StageX(0) - 2, kHeight) > 0.9 && LitShare(s, StageX(960) + 2, 0, kWidth, kHeight) > 0.9;
+}
+
+TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)
+{
+    ASSERT_TRUE(Open(mHost, FreeUdpPort(), 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
+    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); }));
+    Tap(mHost, 480, 460);
+    ASSERT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsMenuScene(s); }))
+        << "the main menu did not show over its scene";
+    // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
+    Tap(mHost, 480, 255);
+    Run(1500ms);
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); }))
+        << "the mission did not load";
+    Tap(mHost, 480, 480);
+    Run(2000ms);
+    // The guard walks into the player's line of fire: shots until the debriefing's Continue.
+    int const fireX = sample::kHudFireButton[0] * kHeight / sample::kMenuStageHeight;
+    int const fireY = sample::kHudFireButton[1] * kHeight / sample::kMenuStageHeight;
+    std::string const w = std::to_string(mHost.window);
+    auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
+    bool ended = false;
+    for (int shot = 0; shot < 120 && !ended; ++shot) {
+        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
+                              "mousedown", "1"},
+                             10s),
+                  0);
+        Run(300ms);
+        ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        Run(100ms);
+        Shot const s = Grab(mHost.window);
+        ended = s.Valid() && debriefing(s);
+    }
+    ASSERT_TRUE(ended) << "the mission did not end";
+    // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
+    Tap(mHost, 480, 480);
+    ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
+        << "the main menu came back without its scene";
+    Tap(mHost, 480, 455);
+    EXPECT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) {
+        // "Local Wi-Fi" where Play was, nothing where Options was.
+        return ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 320, 630, 390);
+    })) << "Multiplayer did not lead to the multiplayer menu";
+    mHost.program->Signal(SIGTERM);
+    EXPECT_EQ(mHost.program->Wait(30s), 0);
+}
+
+} // namespace
+} // namespace vntest
