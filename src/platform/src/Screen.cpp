@@ -136,7 +136,8 @@ bool EnsureXWindow(ScreenWindow* w)
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
     XSetWMNormalHints(dpy, w->xwindow, &hints);
-    XStoreName(dpy, w->xwindow, w->group.empty() ? "vexmoor" : w->group.c_str());
+    // The title is the game's name; the group name stays the framework's own.
+    XStoreName(dpy, w->xwindow, "Vexmoor");
     XSetWMProtocols(dpy, w->xwindow, &gDeleteAtom, 1);
     XMapWindow(dpy, w->xwindow);
     XFlush(dpy);

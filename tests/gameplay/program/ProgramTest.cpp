@@ -215,6 +215,7 @@ TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
         sandbox.MakeFolders();
         ProcessOptions options;
         options.set["HOME"] = sandbox.Home();
+        options.set["VN_CONSOLE"] = "1";  // the frame trace shows the game running
         if (c.display)
             options.set["DISPLAY"] = c.display;
         else
@@ -258,6 +259,7 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     sandbox.MakeFolders();
     ProcessOptions options;
     options.set["HOME"] = sandbox.Home();
+    options.set["VN_CONSOLE"] = "1";
     // A frame may still be presenting when another client destroys the window; the X library
     // then keeps the error reply that Mesa never collects. That is theirs, not a leak of ours.
     vntest::TempDir suppressions;
@@ -275,7 +277,7 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
 
     bool destroyed = false;
     for (int i = 0; i < 500 && !destroyed; ++i) {
-        destroyed = DestroyWindowTitled("screenGroupVexmoor3");
+        destroyed = DestroyWindowTitled("Vexmoor");
         if (!destroyed)
             std::this_thread::sleep_for(10ms);
     }
