@@ -321,6 +321,8 @@ TEST(Program, ATruncatedFontFileIsNamedOnceAndTheProgramGoesOn)
     std::string const& out = program.Output();
     EXPECT_EQ(out.find(line), out.rfind(line)) << out;
     EXPECT_EQ(out.find("flash:"), std::string::npos) << "the console's lines stay off: " << out;
+    EXPECT_EQ(out.find("\nupdate\n"), std::string::npos) << "no frame trace without the console: " << out;
+    EXPECT_EQ(out.find("step 9\n"), std::string::npos) << out;
 }
 
 } // namespace
