@@ -8,9 +8,42 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF > /dev/null
-echo "run: building the program into build/release (the first build takes a while)"
-cmake --build build/release -j "${VN_JOBS:-$(nproc)}"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# A unity build, like the test builds: batches of sources, one translation unit a batch.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS=OFF \
+      -DVN_UNITY_BUILD=ON > /dev/null
+# Only what this script runs: the program and the two data writers.
+targets=(vexmoor vnlsdb vnsampledata)
+echo "run: building ${targets[*]} into build/release (the first build takes a while)"
+log=build/release/build.log
+start=$SECONDS
+tty=0
+if [ -t 1 ]; then tty=1; fi
+# Ninja's "[N/M]" lines become one progress line (rewritten in place on a terminal, a line per
+# tenth otherwise); the whole output stays in the log and is shown when the build fails.
+# (pipefail: the build's own status decides).
+progress() {
+  local line n m pct next=0
+  while IFS= read -r line; do
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    n=${BASH_REMATCH[1]}; m=${BASH_REMATCH[2]}; pct=$(( 100 * n / m ))
+    if [ "$tty" = 1 ]; then
+      printf '\rrun: building: step %d of %d (%d%%)' "$n" "$m" "$pct"
+    elif [ "$pct" -ge "$next" ]; then
+      printf 'run: building: step %d of %d (%d%%)\n' "$n" "$m" "$pct"
+      next=$(( pct - pct % 10 + 10 ))
+    fi
+  done
+  if [ "$tty" = 1 ]; then echo; fi
+}
+if ! cmake --build build/release -j "${VN_JOBS:-$(nproc)}" --target "${targets[@]}" 2>&1 \
+    | tee "$log" | progress; then
+  echo "run: the build failed (log: $log):"
+  grep -E -A8 'error:' "$log" | head -n 100 || tail -n 40 "$log"
+  exit 1
+fi
+took=$((SECONDS - start))
+echo "run: built in $((took / 60))m$((took % 60))s; starting the program"
 
 # The sandbox: <root>/app/native/data is the read-only data folder, <root>/data the home and
 # save folder; the program finds the root from HOME.

@@ -541,7 +541,7 @@ bool OnlineSessions(std::filesystem::path const& dir)
     std::string many(1, '\x01');
     vnf::ByteWriter(many).u32be(0x7FFFFFFF);
     for (int i = 0; i < 20; ++i)
-        member(many, "p" + std::to_string(i));
+        member(many, std::string("p").append(std::to_string(i)));
     ok &= Save(dir, "too_many_players.bin", many);
     return ok;
 }

@@ -188,7 +188,7 @@ bool WriteSeeds(std::filesystem::path const& root)
     for (int type = 0; type <= 21; ++type) {
         gd::ObjectRecord record;
         record.head.type = type;
-        record.head.name = "t" + std::to_string(type);
+        record.head.name = std::string("t").append(std::to_string(type));
         record.head.lodDistances = {1.5};
         record.seed = type * 100;
         everyType.push_back(gd::ObjectRecordBytes(record));

@@ -39,7 +39,7 @@ bool WriteSeeds(std::filesystem::path const& dir)
     // Single parts: the fuzz target's first byte picks the part (pfil, msts, psts, pst2, stor).
     char const* const keys[] = {"pfil", "msts", "psts", "pst2", "stor"};
     for (int i = 0; i < 5; ++i) {
-        std::string const bytes = std::string(1, char(i)) + pw::Part(keys[i], Sample());
+        std::string const bytes = std::string(1, char(i)).append(pw::Part(keys[i], Sample()));
         ok &= vntools::WriteWholeFile((dir / (std::string("part_") + keys[i] + ".bin")).string(), bytes);
     }
     return ok;

@@ -6,6 +6,7 @@
 // vnswf <folder> actions: writes ActionScript 2 action buffers for the script engine's target.
 // vnswf --abc <folder> writes ActionScript 3 blocks for the block target.
 // vnswf --natives <folder> writes the argument lists of the menu natives target.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <fstream>
@@ -194,8 +195,10 @@ Bytes bodyAfterId(Bytes const& t)
 
 Bytes withKind(std::uint8_t kind, Bytes const& body)
 {
-    Bytes out{kind};
-    out.insert(out.end(), body.begin(), body.end());
+    // Sized first and copied: GCC's release build warns of the insert into a one-byte vector.
+    Bytes out(body.size() + 1);
+    out[0] = kind;
+    std::copy(body.begin(), body.end(), out.begin() + 1);
     return out;
 }
 

@@ -1,6 +1,7 @@
 // vntextseeds <corpus folder>: writes the seeds of the text fuzz targets: font and text tag
 // bodies (font_tags, a selector byte then the body), HTML texts (html_text) and bitmap font
 // files (bitmap_font) and style sheets (style_sheet), each into its sub-folder.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +22,10 @@ void save(std::string const& path, Bytes const& bytes)
 // The selector byte of the fuzz target and the tag's body (its header dropped).
 Bytes seed(std::uint8_t selector, Bytes const& tag)
 {
-    std::size_t header = (tag[0] & 0x3F) == 0x3F ? 6 : 2;
-    Bytes out{selector};
-    out.insert(out.end(), tag.begin() + static_cast<long>(header), tag.end());
+    std::size_t header = std::min<std::size_t>((tag[0] & 0x3F) == 0x3F ? 6 : 2, tag.size());
+    Bytes out(1 + (tag.size() - header));
+    out[0] = selector;
+    std::copy(tag.begin() + static_cast<long>(header), tag.end(), out.begin() + 1);
     return out;
 }
 

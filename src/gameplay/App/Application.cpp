@@ -34,6 +34,7 @@
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/texture/CTextureManager.h"
+#include "vnf/console/Console.h"
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
 #include "vnf/text/String.h"
@@ -89,10 +90,12 @@ int32_t DeviceTime()
     return device && device->getTimer() ? static_cast<int32_t>(device->getTimer()->getTime()) : 0;
 }
 
-// Trace lines of the start-up and the frame loop go to standard output.
+// Trace lines of the start-up and the frame loop: a hundred lines a second, so they go out only
+// with the console's output switched on.
 void Trace(char const* format, int value = 0)
 {
-    std::printf(format, value);
+    if (vnf::Console::IsOutputDebugString())
+        vnf::Console::Print(format, value);
 }
 
 // Key presses of the platform's keyboard go to the text-entry buffer.

@@ -304,7 +304,13 @@ void Hud::LoadAfterWorld(World& world)
         m_engine->InitAll();
     else if (m_layouts.GetCount() > 0) {
         SetEngine(std::make_unique<HUDEngine>(*this));
-        m_engine->Push(CurrentResource(), 0);
+        // Without its controls the level cannot be played: the engine has said which file is
+        // damaged, and the program stops with status 1, as start-up does on damaged data.
+        if (!m_engine->Push(CurrentResource(), 0))
+            if (Application* app = Application::s_instance) {
+                app->SetExitCode(1);
+                app->Stop();
+            }
     }
     m_damageDirections.RemoveAll();
     // The last level's grenades and enemies are gone with it.

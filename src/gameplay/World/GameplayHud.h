@@ -387,15 +387,19 @@ private:
     void Note(char const* call, std::initializer_list<int> args)
     {
         std::string line = call;
-        for (int a : args)
-            line += " " + std::to_string(a);
+        for (int a : args) {
+            line += ' ';
+            line += std::to_string(a);
+        }
         m_scriptCalls.push_back(line);
     }
     void NoteNamed(char const* call, char const* name, std::initializer_list<int> args)
     {
         std::string line = std::string(call) + " " + (name ? name : "");
-        for (int a : args)
-            line += " " + std::to_string(a);
+        for (int a : args) {
+            line += ' ';
+            line += std::to_string(a);
+        }
         m_scriptCalls.push_back(line);
     }
     static std::uint32_t ElementBit(int element) { return element >= 0 && element < 32 ? 1u << element : 0u; }

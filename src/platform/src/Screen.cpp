@@ -35,6 +35,7 @@ struct ScreenWindow {
     ScreenContext* context = nullptr;
     std::map<int, std::vector<int>> properties;
     std::string group;
+    std::string title;
     int buffers = 0;
     Window xwindow = 0;
 };
@@ -136,7 +137,8 @@ bool EnsureXWindow(ScreenWindow* w)
     hints.min_width = hints.max_width = width;
     hints.min_height = hints.max_height = height;
     XSetWMNormalHints(dpy, w->xwindow, &hints);
-    XStoreName(dpy, w->xwindow, w->group.empty() ? "vexmoor" : w->group.c_str());
+    std::string const& title = !w->title.empty() ? w->title : w->group;
+    XStoreName(dpy, w->xwindow, title.empty() ? "vexmoor" : title.c_str());
     XSetWMProtocols(dpy, w->xwindow, &gDeleteAtom, 1);
     XMapWindow(dpy, w->xwindow);
     XFlush(dpy);
@@ -181,6 +183,14 @@ int CreateWindowGroup(ScreenWindow* window, char const* name)
     if (!window || !name)
         return -1;
     window->group = name;
+    return 0;
+}
+
+int SetWindowTitle(ScreenWindow* window, char const* title)
+{
+    if (!window || !title)
+        return -1;
+    window->title = title;
     return 0;
 }
 

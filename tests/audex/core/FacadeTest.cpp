@@ -117,7 +117,7 @@ TEST(AudexFacadeLifecycle, FailedDeviceOpenStopsDriverInitialisation)
     test::LogCapture log;
     AudexEngine* engine = AudexEngine::GetAudexEngine();
     engine->Initialize();
-    EXPECT_TRUE(log.Contains("Init:73 : Error in driver : -19"));
+    EXPECT_TRUE(log.Contains("no sound device: playing without sound"));
     // Nothing more was tried on the device and no voice can be made.
     EXPECT_EQ(sink.WriteCount(), 0);
     std::vector<int16_t> pcm = test::Sine16(1, 32000, 1000, 320, 1000);

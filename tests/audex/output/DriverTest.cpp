@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audex/mixer/MiniBus.h"
@@ -152,7 +153,8 @@ TEST_F(Output, ActiveSuspendHoldsTheThreadAndInactiveDriverMakesNoVoices)
     TrackParams t{1, 32000, 16, 0};
     EXPECT_EQ(inactive->CreateDriverSource(&t, nullptr, 0), nullptr);
     inactive->Resume();  // nothing happens on a driver that never became active
-    EXPECT_TRUE(log.Contains("Init:73 : Error in driver : -2"));
+    EXPECT_TRUE(log.Contains("no sound device: playing without sound"));
+    EXPECT_FALSE(log.Contains("Error in driver"));
     Delete(inactive);
 }
 
@@ -168,4 +170,16 @@ TEST_F(Output, AlsaNullDeviceTakesTheMix)
     EXPECT_GT(driver->GetFragmentSize(), 0);
     vnf::Thread::Sleep(30);
     Delete(driver);
+}
+
+TEST_F(Output, AMissingAlsaDeviceSaysSoInOneLineAndAlsaStaysQuiet)
+{
+    test::LogCapture log;
+    testing::internal::CaptureStderr();
+    DriverPCM* driver = New<DriverPCM>(New<AlsaPcmDevice>("vn_no_such_device"));
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(driver->IsActive());
+    Delete(driver);
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
+    EXPECT_TRUE(log.Contains("no sound device: playing without sound"));
 }

@@ -22,6 +22,7 @@
 #include "support/GameplayStateHost.h"
 
 #include "vnf/app/Globals.h"
+#include "vnf/console/Console.h"
 #include "vnf/events/CoreEvent.h"
 #include "vecta/Library.h"
 #include "vecta/script/PlayerContext.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include <arpa/inet.h>
@@ -111,6 +113,8 @@ protected:
         Application::g_ResumeRenderSkip = 3;
         Application::s_drawMask = 0x3037;
         oldSleep = Application::SetSleepFunction(&RecordSleep);
+        // The trace is the console's: these tests read it.
+        oldConsole = vnf::Console::SetOutputDebugString(true);
         vnf::init();
         game = new HeadlessGame;
         game->GetCreationSettings().contextFlags = 0;  // the null driver
@@ -120,6 +124,7 @@ protected:
         delete game;
         vnf::DestroyGlobals();
         Application::SetSleepFunction(oldSleep);
+        vnf::Console::SetOutputDebugString(oldConsole);
         if (!oldCwd.empty() && chdir(oldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << oldCwd;
     }
@@ -140,6 +145,7 @@ protected:
     gametest::GameDataFolder data;
     HeadlessGame* game = nullptr;
     Application::SleepFunction oldSleep = nullptr;
+    bool oldConsole = false;
     std::string oldCwd;
 };
 
@@ -185,6 +191,18 @@ TEST_F(ApplicationHeadless, StartsUpInNineFramesWithTheTrace)
     EXPECT_TRUE(game->updates.empty());
     EXPECT_EQ(game->draws, 0) << "the null driver draws nothing";
     EXPECT_EQ(game->GetExitCode(), 0);
+}
+
+TEST_F(ApplicationHeadless, WithTheConsoleOffTheFramesTraceNothing)
+{
+    vnf::Console::SetOutputDebugString(false);
+    testing::internal::CaptureStdout();
+    StartUp();
+    game->now += 16;
+    game->Update();
+    std::string const out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game->updates.size(), 1u);
+    EXPECT_EQ(TraceLines(out), "") << out;
 }
 
 TEST_F(ApplicationHeadless, RegularFramesPassTheClampedStepAndSkipEmptyOnes)
@@ -736,9 +754,43 @@ private:
 
 // A host made by the application answers a search with the player's multiplayer name, or the
 // device's name when the player has none.
+// The tests' hosts take a port the system chooses: another copy of the program hosting a match
+// on this machine holds the match port.
+struct AnyLocalPort {
+    std::uint16_t old = CWlanIPhone::s_localPort;
+    AnyLocalPort() { CWlanIPhone::s_localPort = 0; }
+    ~AnyLocalPort() { CWlanIPhone::s_localPort = old; }
+};
+
+// A port held by another program: the host does not start and says why in one line.
+TEST_F(ApplicationHeadless, AHostOnAPortTakenByAnotherCopySaysSo)
+{
+    LoopbackLinks loopback;
+    StartUp();
+    int const other = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof self;
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    ASSERT_EQ(getsockname(other, reinterpret_cast<sockaddr*>(&self), &len), 0);
+    AnyLocalPort any;
+    CWlanIPhone::s_localPort = ntohs(self.sin_port);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(game->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0));
+    std::string const err = testing::internal::GetCapturedStderr();
+    close(other);
+    std::string const line = "vexmoor: the match port " + std::to_string(ntohs(self.sin_port)) + " is taken";
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    game->EndNetCommunication();
+}
+
 TEST_F(ApplicationHeadless, TheApplicationsHostAnswersASearchWithThePlayersName)
 {
     LoopbackLinks loopback;
+    AnyLocalPort any;
     StartUp();
     GameSettings* settings = GameSettings::GetInstance();
     ASSERT_NE(settings, nullptr);
@@ -767,6 +819,7 @@ TEST_F(ApplicationHeadless, TheApplicationsHostAnswersASearchWithThePlayersName)
 TEST_F(ApplicationHeadless, PauseResumeAndThePlatformsPauseAndResumeUpdateTheLink)
 {
     LoopbackLinks loopback;
+    AnyLocalPort any;
     StartUp();
     ASSERT_TRUE(game->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0));
     CWlanIPhone& host = *game->GetComms();

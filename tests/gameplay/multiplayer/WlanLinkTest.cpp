@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -330,6 +331,146 @@ TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 
 namespace {
 
+// A raw socket's connect request and the host's answer to it (empty when none came).
+std::vector<uint8_t> RawRequest(FakeClock& clock, Host& host, int fd, sockaddr_in const& to)
+{
+    uint8_t request[14] = {};
+    request[13] = MP_MSG_CONNECT_REQUEST;
+    sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+    std::vector<uint8_t> reply;
+    Pump(clock, {&host.link}, [&] {
+        uint8_t buf[64];
+        ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            reply.assign(buf, buf + n);
+        return !reply.empty();
+    });
+    return reply;
+}
+
+// The whole handshake from a raw socket: the request, then the challenge's token sent back.
+bool RawHandshake(FakeClock& clock, Host& host, int fd, sockaddr_in const& to)
+{
+    std::vector<uint8_t> challenge = RawRequest(clock, host, fd, to);
+    if (challenge.size() != CWlanIPhone::kHandshakeSize || std::memcmp(challenge.data(), "VNCHK", 5) != 0)
+        return false;
+    std::memcpy(challenge.data(), "VNTOK", 5);
+    return sendto(fd, challenge.data(), challenge.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to) ==
+           static_cast<ssize_t>(challenge.size());
+}
+
+sockaddr_in LoopbackAt(uint16_t port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    return to;
+}
+
+// Connect requests that do not prove their sender receives take no slot: requests alone (as
+// from a forged sender address, which never sees the challenge), a guessed token, and a token
+// sent back from another address than the one challenged.
+TEST(WlanLink, ConnectRequestsWithoutTheReturnedTokenTakeNoSlot)
+{
+    LoopbackLinks loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port);
+    ASSERT_TRUE(host.link.StartServer(true));
+    sockaddr_in const to = LoopbackAt(port);
+    std::vector<int> fds;
+    for (int i = 0; i < 16; ++i) {
+        fds.push_back(socket(AF_INET, SOCK_DGRAM, 0));
+        std::vector<uint8_t> const challenge = RawRequest(clock, host, fds.back(), to);
+        ASSERT_EQ(challenge.size(), CWlanIPhone::kHandshakeSize) << "request " << i;
+        EXPECT_EQ(std::memcmp(challenge.data(), "VNCHK", 5), 0);
+    }
+    EXPECT_EQ(host.link.CountNumDevices(), 0u) << "a connect request alone took a slot";
+
+    struct Case {
+        char const* name;
+        std::function<void(std::vector<uint8_t>&, int& sender)> forge;
+    };
+    int const other = socket(AF_INET, SOCK_DGRAM, 0);
+    Case const cases[] = {
+        {"guessed token", [](std::vector<uint8_t>& d, int&) { d[5] ^= 0x5A; }},
+        {"token from another address", [other](std::vector<uint8_t>&, int& sender) { sender = other; }},
+        {"token of the wrong length", [](std::vector<uint8_t>& d, int&) { d.push_back(0); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> d = RawRequest(clock, host, fds[0], to);
+        ASSERT_EQ(d.size(), CWlanIPhone::kHandshakeSize);
+        std::memcpy(d.data(), "VNTOK", 5);
+        int sender = fds[0];
+        c.forge(d, sender);
+        sendto(sender, d.data(), d.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+        EXPECT_FALSE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() > 0; }, 50));
+    }
+    close(other);
+
+    // The token returned from the address challenged takes the slot.
+    ASSERT_TRUE(RawHandshake(clock, host, fds[1], to));
+    EXPECT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
+    for (int fd : fds)
+        close(fd);
+}
+
+// A sender that completes the handshake and then says nothing more loses its slot within a few
+// seconds; a real client still gets in afterwards.
+TEST(WlanLink, AnAdmittedSenderThatFallsSilentIsFreedWithinSeconds)
+{
+    LoopbackLinks loopback;
+    FakeClock clock;
+    uint16_t const port = FreeLoopbackPort();
+    Host host(port, 2);
+    ASSERT_TRUE(host.link.StartServer(true));
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_TRUE(RawHandshake(clock, host, fd, LoopbackAt(port)));
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
+    uint32_t const admitted = static_cast<uint32_t>(commstest::gNowMs);
+    ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 0; }));
+    EXPECT_LE(static_cast<uint32_t>(commstest::gNowMs) - admitted, CWlanIPhone::kAdmissionMs + 200);
+    close(fd);
+    CWlanIPhone client(false);
+    ASSERT_TRUE(ConnectClient(clock, host, client, port));
+    EXPECT_EQ(client.m_connectionId, 1);
+}
+
+// A peer that vanishes mid-match (its link gone without a word) is noticed by the other side
+// within ten seconds, either way round; the side that stays keeps running.
+TEST(WlanLink, APeerKilledMidMatchIsNoticedWithinTenSeconds)
+{
+    for (bool killHost : {false, true}) {
+        SCOPED_TRACE(killHost ? "host killed" : "client killed");
+        LoopbackLinks loopback;
+        FakeClock clock;
+        uint16_t const port = FreeLoopbackPort();
+        auto host = std::make_unique<Host>(port);
+        ASSERT_TRUE(host->link.StartServer(true));
+        auto client = std::make_unique<CWlanIPhone>(false);
+        ASSERT_TRUE(ConnectClient(clock, *host, *client, port));
+        // Well into the match: past the grace of the start.
+        uint32_t const until = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
+        ASSERT_TRUE(Pump(clock, {&host->link, client.get()},
+                         [&] { return static_cast<uint32_t>(commstest::gNowMs) >= until; }, 100));
+        ASSERT_EQ(host->link.CountNumDevices(), 1u);
+        ASSERT_EQ(client->m_connectedSlot[0], 1);
+        CWlanIPhone* stays = killHost ? client.get() : &host->link;
+        if (killHost)
+            host.reset();
+        else
+            client.reset();
+        uint32_t const killed = static_cast<uint32_t>(commstest::gNowMs);
+        ASSERT_TRUE(Pump(clock, {stays}, [&] { return stays->m_connectedSlot[0] == 0; }, 100));
+        EXPECT_LE(static_cast<uint32_t>(commstest::gNowMs) - killed, 10000u);
+        if (!killHost) {
+            EXPECT_EQ(host->link.GetLinkState(), CWlanIPhone::kActive) << "the host goes on";
+        }
+    }
+}
+
 TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 {
     LoopbackLinks loopback;
@@ -348,7 +489,7 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
         for (int i = 0; i < count; ++i)
             sendto(fd, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     };
-    sendMany(MP_MSG_CONNECT_REQUEST, 1);
+    ASSERT_TRUE(RawHandshake(clock, host, fd, to));
     ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
 
     // Packets of no known type: counted, and past the limit the peer is gone.

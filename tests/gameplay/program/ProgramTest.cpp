@@ -6,6 +6,7 @@
 
 #include "vntools/GameData.h"
 #include "vntools/LsdbDefaultEffects.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -215,6 +217,7 @@ TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
         sandbox.MakeFolders();
         ProcessOptions options;
         options.set["HOME"] = sandbox.Home();
+        options.set["VN_CONSOLE"] = "1";  // the frame trace shows the game running
         if (c.display)
             options.set["DISPLAY"] = c.display;
         else
@@ -258,6 +261,7 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     sandbox.MakeFolders();
     ProcessOptions options;
     options.set["HOME"] = sandbox.Home();
+    options.set["VN_CONSOLE"] = "1";
     // A frame may still be presenting when another client destroys the window; the X library
     // then keeps the error reply that Mesa never collects. That is theirs, not a leak of ours.
     vntest::TempDir suppressions;
@@ -275,7 +279,7 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
 
     bool destroyed = false;
     for (int i = 0; i < 500 && !destroyed; ++i) {
-        destroyed = DestroyWindowTitled("screenGroupVexmoor3");
+        destroyed = DestroyWindowTitled("Vexmoor");
         if (!destroyed)
             std::this_thread::sleep_for(10ms);
     }
@@ -283,6 +287,42 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     EXPECT_EQ(program.Wait(30s), 0) << program.Output();
     EXPECT_NE(program.Output().find("the window was destroyed"), std::string::npos)
         << program.Output();
+}
+
+// The sample's font file cut short: the program names it in one line on its standard error,
+// goes on to its menus (their text is drawn as nothing) and stops as usual on a signal.
+TEST(Program, ATruncatedFontFileIsNamedOnceAndTheProgramGoesOn)
+{
+    Sandbox sandbox;
+    sandbox.MakeFolders();
+    std::string error;
+    ASSERT_TRUE(vntools::sample::WriteSampleData(sandbox.DataFolder(), &error)) << error;
+    // The font is the data file that starts as a TrueType font does.
+    std::string font;
+    for (fs::directory_entry const& e : fs::recursive_directory_iterator(sandbox.DataFolder())) {
+        std::ifstream in(e.path(), std::ios::binary);
+        char magic[4] = {};
+        if (e.is_regular_file() && in.read(magic, 4) && std::string(magic, 4) == std::string("\0\1\0\0", 4))
+            font = e.path().string();
+    }
+    ASSERT_FALSE(font.empty()) << "the sample has no font file";
+    fs::resize_file(font, 4000);
+    ProcessOptions options;
+    options.set["HOME"] = sandbox.Home();
+    options.unset.push_back("DISPLAY");
+    RunningProgram program({Program()}, options);
+    ASSERT_TRUE(program.Started());
+    std::string const line = "damaged font file " + font + ": it cannot be read as a font; its text is not drawn\n";
+    ASSERT_TRUE(program.WaitForOutput(line, 120s)) << program.Output();
+    // Frames go on after it: the line stays the only one.
+    std::this_thread::sleep_for(2s);
+    program.Signal(SIGINT);
+    EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+    std::string const& out = program.Output();
+    EXPECT_EQ(out.find(line), out.rfind(line)) << out;
+    EXPECT_EQ(out.find("flash:"), std::string::npos) << "the console's lines stay off: " << out;
+    EXPECT_EQ(out.find("\nupdate\n"), std::string::npos) << "no frame trace without the console: " << out;
+    EXPECT_EQ(out.find("step 9\n"), std::string::npos) << out;
 }
 
 } // namespace

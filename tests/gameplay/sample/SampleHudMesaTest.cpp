@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -290,3 +291,43 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
         << Text(arrowAfter);
     EXPECT_FALSE(Near(oppositeAfter, sample::kHudArrowColour)) << "none behind " << Text(oppositeAfter);
 }
+
+namespace {
+
+// A HUD layout file cut short: one line on standard error names the file and what is wrong, and
+// the program, which cannot play the level without its controls, stops with status 1 instead of
+// drawing anything in the layout's place.
+TEST(SampleHudMesa, ATruncatedHudLayoutFileIsNamedAndStopsTheProgram)
+{
+    std::string layoutPath;
+    bool played = false, running = true;
+    int exitCode = 0;
+    std::string err;
+    bool const ready = sampletest::RunSampleProgram(
+        false, &sampletest::CaptureMesaFrame,
+        [&](sampletest::SampleGame& game) {
+            testing::internal::CaptureStderr();
+            std::string why;
+            played = game.PlayFirstMission(why);
+            for (int i = 0; i < 3; ++i)
+                game.Frame();
+            err = testing::internal::GetCapturedStderr();
+            running = game.IsRunning();
+            exitCode = game.GetExitCode();
+        },
+        [&](std::string const& folder) {
+            layoutPath = folder + "/data/" + sample::kHudLayoutFile;
+            std::filesystem::resize_file(layoutPath, 20);
+        });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context here";
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("HUD layout"); at != std::string::npos; at = err.find("HUD layout", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find(std::string(sample::kHudLayoutFile) + ") refused: "), std::string::npos) << err;
+    EXPECT_FALSE(running) << "the level went on without its controls (played: " << played << ")";
+    EXPECT_EQ(exitCode, 1);
+}
+
+} // namespace

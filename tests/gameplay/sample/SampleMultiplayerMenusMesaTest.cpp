@@ -23,15 +23,34 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// A loopback UDP port free at the time of asking.
+std::uint16_t FreeLoopbackPort()
+{
+    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bool const ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
 
 namespace sample = vntools::sample;
 using sampletest::NearColour;
@@ -257,15 +276,22 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     ASSERT_FALSE(self.empty());
     vntest::ProcessOptions options;
     options.set["VN_SAMPLE_MATCH_PEER"] = "host";
-    options.set["VN_SAMPLE_MATCH_PORT"] = std::to_string(Comms::kDefaultPort);
+    // A port the system gives, not the match port: another copy of the program on this machine
+    // may hold that one. The menus' search asks the port the links start on.
+    std::uint16_t const port = FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    options.set["VN_SAMPLE_MATCH_PORT"] = std::to_string(port);
     vntest::RunningProgram host({self, "--gtest_filter=SampleMatchPeer.Run"}, options);
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(host.WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host.Output();
     CWlanIPhone::s_bindAddress = "127.0.0.1";
     CWlanIPhone::s_discoveryAddress = "127.0.0.1";
+    std::uint16_t const oldPort = CWlanIPhone::s_localPort;
+    CWlanIPhone::s_localPort = port;
     Joined joined;
     sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame,
                                  [&joined](sampletest::SampleGame& game) { JoinFromTheMenus(game, joined); });
+    CWlanIPhone::s_localPort = oldPort;
     CWlanIPhone::s_bindAddress = oldBind;
     CWlanIPhone::s_discoveryAddress = oldDiscovery;
     host.Signal(SIGTERM);

@@ -24,8 +24,10 @@ namespace sampletest {
 // False when this machine has no OpenGL ES 2 context (the test then skips). With movies the
 // program makes its own menu manager, which loads the sample's menu movies; without, menus that
 // load nothing.
+// damage, when given, changes the written data folder before the program starts.
 inline bool RunSampleProgram(bool withMovies, Application::SwapObserver observer,
-                             std::function<void(SampleGame&)> const& play)
+                             std::function<void(SampleGame&)> const& play,
+                             std::function<void(std::string const&)> const& damage = {})
 {
     char cwd[4096];
     std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
@@ -38,6 +40,8 @@ inline bool RunSampleProgram(bool withMovies, Application::SwapObserver observer
         std::string error;
         EXPECT_TRUE(vntools::sample::WriteSampleData(home.DataFolder(), &error)) << error;
         EXPECT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
+        if (damage)
+            damage(home.DataFolder());
         GameStart::Install();
         NoMovies noMovies;
         IMenuManager::s_instance = withMovies ? nullptr : &noMovies;

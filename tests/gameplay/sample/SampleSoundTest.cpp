@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -89,6 +91,8 @@ protected:
         return player && guard;
     }
 
+    // Made before the game starts: the sound engine's start-up lines are heard.
+    audex::test::LogCapture mLog;
     audex::CaptureSink mSink;
     double mLevel = 0.0;
 };
@@ -259,6 +263,45 @@ TEST_F(SampleSound, ThePlayersShotsThatStruckTheLevelRicochet)
         for (int i = 0; i < 3; ++i)
             mGame->Frame();
     }
+}
+
+// The sound engine's start finds the archives the game asks for: no warning on a start.
+TEST_F(SampleSound, TheSoundArchivesTheGameOpensAreThere)
+{
+    ASSERT_NE(dynamic_cast<SoundManagerAudex*>(SoundManager::s_instance), nullptr);
+    EXPECT_FALSE(mLog.Contains("Could not load file")) << "a sound archive the game opens is missing";
+}
+
+// The loudest moment of play: shots, whizzes, hits, ricochets, casings and a bounce all at once
+// over the music. The mix stays
+// within range: no sample of the capture at full scale, where the output would clip.
+TEST_F(SampleSound, ALoudMixStaysWithinRange)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* player = Character::Cast(world->m_player);
+    ASSERT_NE(player, nullptr);
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    for (int sound : {sample::kShotSound, sample::kWhizzSound, sample::kHitSound, sample::kRicochetSound,
+                      sample::kCasingsSound, sample::kBounceSound, sample::kShotSound, sample::kWhizzOtherSound,
+                      sample::kRicochetMetalSound, sample::kShotgunCasingsSound, sample::kStepSound})
+        CharacterAnimEvents::Instance().Shoot(*player, sound, false);
+    std::size_t const end = from + 40 * kWindow;
+    while (mSink.Samples().size() / 2 < end && mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs))
+        mGame->Frame();
+    std::vector<int16_t> const s = mSink.Samples();
+    ASSERT_GE(s.size() / 2, end);
+    int peak = 0;
+    double loudest = 0.0;
+    for (std::size_t i = 2 * from; i < 2 * end; ++i)
+        peak = std::max(peak, std::abs(int(s[i])));
+    for (std::size_t at = from; at + kWindow <= end; at += kWindow)
+        loudest = std::max(loudest, sampletest::CaptureRms(s, at, kWindow, false));
+    EXPECT_GT(loudest, 2.0 * mLevel) << "the shots were heard over the music";
+    EXPECT_LT(peak, 32767) << "the mix reached full scale";
+    std::printf("loud mix: peak %d, loudest window's RMS %.0f, the music's %.0f\n", peak, loudest, mLevel);
 }
 
 } // namespace

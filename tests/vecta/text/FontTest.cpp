@@ -4,6 +4,9 @@
 #include FT_FREETYPE_H
 
 #include "TextFixture.h"
+
+#include <fstream>
+#include <string>
 #include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/text/TextGlyphRecord.h"
 
@@ -292,6 +295,31 @@ TEST_F(FontTest, FileThatIsNotAFontIsLoggedAndAskedAgain)
     EXPECT_FALSE(font->getGlyph(&glyph, 'a', 12));
     EXPECT_FALSE(font->getGlyph(&glyph, 'a', 12));
     EXPECT_EQ(countLogged("some error opening font '" + fonts["Broken"] + "'\n"), 2);
+}
+
+// A font file cut short (the first kilobytes of a real font) stands for a damaged data file:
+// standard error names it once, however often its text is asked for, and its glyphs are marked
+// as drawn as nothing.
+TEST_F(FontTest, ATruncatedFontFileIsNamedOnceOnStandardErrorAndItsGlyphsAreNothing)
+{
+    std::ifstream in(kDejaVuSans, std::ios::binary);
+    std::string bytes(4000, '\0');
+    ASSERT_TRUE(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+    fonts["Cut"] = dir.Write("cut.ttf", bytes);
+    vecta::smart_ptr<vecta::Font> font = deviceFont("Cut");
+    testing::internal::CaptureStderr();
+    vecta::Glyph glyph;
+    EXPECT_FALSE(font->getGlyph(&glyph, 'a', 12));
+    EXPECT_FALSE(font->getGlyph(&glyph, 'b', 12));
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "damaged font file " + fonts["Cut"] + ": it cannot be read as a font; its text is not drawn\n");
+    EXPECT_EQ(glyph.index, vecta::Glyph::kNoFont);
+    EXPECT_EQ(glyph.advance, 0);
+
+    // A font the host has no file for still gives the empty box's glyph.
+    vecta::Glyph unknown;
+    EXPECT_FALSE(deviceFont("Nope")->getGlyph(&unknown, 'a', 12));
+    EXPECT_EQ(unknown.index, -1);
 }
 
 TEST_F(FontTest, HalfScaleRasterizesAtHalfSize)

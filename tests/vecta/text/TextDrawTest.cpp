@@ -158,6 +158,20 @@ TEST_F(TextDrawTest, BorderBackgroundGlyphsAndCursor)
     EXPECT_GT(handler.strips[1][0], 0);
 }
 
+// Text in a font whose file is damaged draws nothing at all: no glyphs and no empty boxes.
+TEST_F(TextDrawTest, TextInADamagedFontFileDrawsNothing)
+{
+    fonts["DejaVu Sans"] = dir.Write("cut.ttf", std::string("\0\1\0\0 cut short", 14));
+    testing::internal::CaptureStderr();
+    vecta::EditTextCharacter* f = deviceField("ab");
+    handler.calls.clear();
+    f->display();
+    std::string const err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(handler.count("strip"), 0) << "an empty box was drawn";
+    EXPECT_EQ(handler.count("bitmap"), 0);
+    EXPECT_NE(err.find("damaged font file"), std::string::npos) << err;
+}
+
 TEST_F(TextDrawTest, MissingGlyphsAreEmptyBoxesAndUnderlinesRunUnderEachGlyph)
 {
     vecta::EditTextCharacter* f = field(box(4000));

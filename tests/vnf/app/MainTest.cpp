@@ -282,7 +282,7 @@ TEST_F(MainSequence, UnderAWindowSystemTheWindowDrawsAndClosingItQuits)
             glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
             vnf::PlatformInfo& info = app.GetPlatformInfos();
             eglSwapBuffers(info.display, info.surface);
-            closeSent = vntest::SendCloseRequest("screenGroupVexmoor3");
+            closeSent = vntest::SendCloseRequest("Vexmoor");
         }
         // Bounded: a lost close request ends the run after about ten seconds.
         if (frame > 1000)

@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
+#include "Data/ResourcePath.h"
 #include "Hud/Controls/ClickableObject.h"
 #include "Hud/Controls/DraggableSWF.h"
 #include "Hud/Controls/HUDControlSWF.h"
@@ -20,9 +21,11 @@
 
 namespace {
 
+// One line naming the file, so a player can tell which data file is damaged.
 void LogRefused(int resource, std::string const& why)
 {
-    std::fprintf(stderr, "HUD layout %d refused: %s\n", resource, why.c_str());
+    char const* path = resources::GetResourcePath(resource);
+    std::fprintf(stderr, "HUD layout %d (%s) refused: %s\n", resource, path ? path : "no such resource", why.c_str());
 }
 
 } // namespace

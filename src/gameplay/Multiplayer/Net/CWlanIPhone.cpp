@@ -13,18 +13,29 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <random>
 #include <thread>
 
 std::string CWlanIPhone::s_discoveryAddress = "127.0.0.1";
-std::string CWlanIPhone::s_bindAddress;
+std::string CWlanIPhone::s_bindAddress = "127.0.0.1";
+uint16_t CWlanIPhone::s_localPort = CWlanIPhone::kDefaultPort;
 
 namespace {
 
 // Sent to the chosen host when connecting; the host does not read it. Neither the discovery
 // token nor 14 bytes long, so it is never taken for a request.
 constexpr char kGreeting[] = "VNHELLO";
+// The handshake's two datagrams: a 5-byte tag and the token.
+constexpr char kChallengeTag[] = "VNCHK";
+constexpr char kTokenTag[] = "VNTOK";
+
+bool IsHandshake(uint8_t const* data, unsigned len, char const* tag)
+{
+    return len == CWlanIPhone::kHandshakeSize && std::memcmp(data, tag, 5) == 0;
+}
 
 bool SameSender(sockaddr_in const& a, sockaddr_in const& b)
 {
@@ -51,7 +62,9 @@ int32_t LeadingNumber(std::string const& text)
 
 CWlanIPhone::CWlanIPhone(bool online) : m_buffer(new uint8_t[kBufferSize]())
 {
-    m_port = kDefaultPort;
+    std::random_device random;
+    m_tokenSecret = static_cast<uint64_t>(random()) << 32 | random();
+    m_port = s_localPort;
     m_connectionMode = online ? 2 : 0;
     m_hostAddress[0] = 0;
     m_wifiCheckTime = Now();
@@ -119,6 +132,9 @@ bool CWlanIPhone::InitSocket(bool server)
             }
         } else {
             ok = bind(m_socket, found->ai_addr, found->ai_addrlen) == 0;
+            if (!ok && errno == EADDRINUSE)
+                std::fprintf(stderr, "vexmoor: the match port %u is taken, by another copy of the game "
+                                     "hosting on this machine; cannot host\n", unsigned(m_port));
         }
         // A host asked for any port (0) announces the one it was given.
         sockaddr_in bound{};
@@ -445,6 +461,11 @@ void CWlanIPhone::DropSilentPeers(uint32_t now)
     for (unsigned s = 0; s < kMaxDevices; ++s) {
         if (!m_connectedSlot[s])
             continue;
+        if (m_host && !m_heard[s] && now - m_connectionStart[s] > kAdmissionMs) {
+            sys::println("CWlanIPhone: slot %u admitted but never heard from, dropped", s);
+            DropPeer(s);
+            continue;
+        }
         uint32_t const silent = now - m_lastReceiveTime[s];
         bool const awaitingId = !m_host && m_connected && m_connectionId == -1;
         if (silent <= kSilenceMs || !(awaitingId || now - m_connectionStart[s] > kGraceMs || silent > kGraceMs))
@@ -607,6 +628,15 @@ bool CWlanIPhone::ReadActive(uint32_t now)
         }
         if (known >= 0) {
             m_lastReceiveTime[known] = now;
+            m_heard[known] = 1;
+            // The host's challenge to this client's connect request: its token goes back.
+            if (!m_host && IsHandshake(m_buffer.get(), len, kChallengeTag)) {
+                SendHandshake(kTokenTag, ReadToken(m_buffer.get() + 5), from);
+                continue;
+            }
+            // A repeated token of a peer already admitted.
+            if (m_host && IsHandshake(m_buffer.get(), len, kTokenTag))
+                continue;
             bool const accepted = OnDataRecv(m_buffer.get(), len, static_cast<unsigned>(known));
             if (MalformedCount(static_cast<unsigned>(known)) > kMaxMalformed) {
                 sys::println("CWlanIPhone: slot %d sends garbage, dropped", known);
@@ -654,7 +684,13 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
             CleanUp();
         return false;
     }
-    if (len != kRefusalSize || m_buffer[kHeaderSize] != MP_MSG_CONNECT_REQUEST)
+    // A connect request is answered with a challenge and takes nothing; the slot goes to the
+    // sender that returns the token, which proves it receives at its address.
+    if (len == kRefusalSize && m_buffer[kHeaderSize] == MP_MSG_CONNECT_REQUEST) {
+        SendHandshake(kChallengeTag, HandshakeToken(from), from);
+        return true;
+    }
+    if (!IsHandshake(m_buffer.get(), len, kTokenTag) || ReadToken(m_buffer.get() + 5) != HandshakeToken(from))
         return true;
     // A slot that still holds a device (connected or not) is not free: adding over it would
     // make the transport drop every device.
@@ -672,5 +708,27 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
     Connected(static_cast<unsigned>(slot));
     m_connectionStart[slot] = now;
     m_lastReceiveTime[slot] = now;
+    m_heard[slot] = 0;
     return false;
+}
+
+uint32_t CWlanIPhone::HandshakeToken(sockaddr_in const& from) const
+{
+    // splitmix64 over the secret and the sender's address and port: unguessable without the
+    // secret, the same for every request of one sender.
+    uint64_t x = m_tokenSecret ^ (static_cast<uint64_t>(from.sin_addr.s_addr) << 16 | from.sin_port);
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<uint32_t>(x ^ (x >> 32));
+}
+
+bool CWlanIPhone::SendHandshake(char const* tag, uint32_t token, sockaddr_in const& to)
+{
+    uint8_t datagram[kHandshakeSize];
+    std::memcpy(datagram, tag, 5);
+    for (int i = 0; i < 4; ++i)
+        datagram[5 + i] = static_cast<uint8_t>(token >> (8 * i));
+    return AddSendToCommand(m_socket, datagram, sizeof datagram, 0, to, static_cast<int>(sizeof to)) >= 0;
 }

@@ -2,7 +2,8 @@
 // The match transport over one IPv4 UDP socket. A client finds hosts by sending the discovery
 // token to the address a setting names (the broadcast address on a real network; loopback in
 // tests and CI) or straight to the host address it was given; the host answers with its match
-// settings and name, admits connect requests up to its player limit and refuses the rest.
+// settings and name, admits connect requests up to its player limit once the sender has sent
+// back the token of its challenge (so it receives where it claims to be), and refuses the rest.
 // Silent peers are dropped; the host pings every second.
 //
 // Frame thread only, except the optional send thread: with queued sending on, datagrams are
@@ -41,8 +42,17 @@ public:
     enum LinkState : int32_t { kIdle = 0, kDiscovering = 2, kActive = 3 };
 
     static constexpr size_t kBufferSize = 10240;
-    static constexpr uint32_t kSilenceMs = 25000;
-    static constexpr uint32_t kGraceMs = 100000;
+    // A peer silent this long is gone (the host pings every second and clients answer); after
+    // a level load or an admission the peers get the grace to finish loading.
+    static constexpr uint32_t kSilenceMs = 8000;
+    static constexpr uint32_t kGraceMs = 30000;
+    // An admitted sender that has not spoken since its admission loses its slot after this.
+    static constexpr uint32_t kAdmissionMs = 3000;
+    // The connect handshake: a connect request from a stranger is answered with a challenge
+    // ("VNCHK" and a 4-byte token made from the sender's address and the host's secret); only
+    // the token sent back ("VNTOK" and the token) from that address takes a player slot, so
+    // a sender must receive at the address it claims.
+    static constexpr unsigned kHandshakeSize = 9;
     static constexpr uint32_t kWifiCheckMs = 1000;
     static constexpr int kWifiFailuresLost = 6;
     static constexpr uint32_t kPingMs = 1000;
@@ -64,8 +74,12 @@ public:
     // Where discovery requests go when no host address is set: loopback unless the game names
     // its network's broadcast address.
     static std::string s_discoveryAddress;
-    // The address the host binds ("" for every interface).
+    // The address the host binds: loopback unless the game names another ("" for every
+    // interface).
     static std::string s_bindAddress;
+    // The port a link starts on when none is given: the match port; 0 lets the system choose
+    // (tests, which must not depend on the match port being free).
+    static uint16_t s_localPort;
 
     explicit CWlanIPhone(bool online);
     ~CWlanIPhone() override;
@@ -131,6 +145,8 @@ private:
     // Answers, admits or refuses a stranger (false: the update stops there); true when the
     // datagram was neither a request nor a connect request and is dropped.
     bool Admit(unsigned len, sockaddr_in const& from, uint32_t now);
+    uint32_t HandshakeToken(sockaddr_in const& from) const;
+    bool SendHandshake(char const* tag, uint32_t token, sockaddr_in const& to);
     bool FailuresReported();
 
     int m_socket = -1;
@@ -139,6 +155,10 @@ private:
     uint32_t m_wifiCheckTime = 0;
     int32_t m_wifiFailures = 0;
     uint32_t m_connectionStart[kMaxDevices] = {};
+    // Whether a slot's peer has sent anything since it was admitted.
+    uint8_t m_heard[kMaxDevices] = {};
+    // The host's secret for the handshake tokens, new for every link.
+    uint64_t m_tokenSecret = 0;
     std::atomic<bool> m_queuedSending{false};
     std::deque<QueuedSendToData> m_sendQueue;
     std::atomic<std::size_t> m_unsent{0};

@@ -36,6 +36,8 @@ int CreateContext(ScreenContext** out);
 int DestroyContext(ScreenContext* context);
 int CreateWindow(ScreenWindow** out, ScreenContext* context);
 int CreateWindowGroup(ScreenWindow* window, char const* name);
+// The title a window system shows (the group's name when none is set); set before the buffers.
+int SetWindowTitle(ScreenWindow* window, char const* title);
 int SetWindowProperty(ScreenWindow* window, int property, int const* values, int count);
 // Fills up to count values; -1 when the property was never set.
 int GetWindowProperty(ScreenWindow* window, int property, int* values, int count);

@@ -14,9 +14,12 @@
 #include "vntools/ObjectivesFile.h"
 #include "vntools/RoomFile.h"
 #include "vntools/StateMachineFile.h"
+#include "vntools/SoundArchive.h"
 #include "vntools/WeaponRecordFile.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace vntools::sample {
 
@@ -582,7 +585,21 @@ bool WriteSampleData(std::string const& folder, std::string* error)
             *error = "the sample data's fixed resource ids did not land";
         return false;
     }
-    return gd::WriteGameData(folder, data.files, error, data.tableOnly);
+    if (!gd::WriteGameData(folder, data.files, error, data.tableOnly))
+        return false;
+    // The sound engine opens its four archives at start and warns of each one missing; the
+    // sample's sounds are plain files, so the archives are there with no member.
+    for (char const* name : {"DATA_3", "DATA_3_1", "DATA_3_2", "DATA_3_3"}) {
+        std::filesystem::path const path = std::filesystem::path(folder) / "data" / name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << vntools::SoundArchive({}, vntools::SoundArchiveOptions(true));
+        if (!out.flush()) {
+            if (error)
+                *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace vntools::sample

@@ -13,6 +13,12 @@ namespace gd = vntools::gamedata;
 namespace {
 
 constexpr double kPi = 3.14159265358979;
+// Peaks leave the mix headroom: the music's chord and ten effects at once (shots, whizzes, hits
+// at the listener) stay below full scale, where the output would clip.
+constexpr double kShotPeak = 12000.0;
+constexpr double kStepPeak = 8000.0;
+constexpr double kTonePeak = 10000.0;
+constexpr double kChordPeak = 3000.0;  // each of the chord's three notes
 constexpr char const* kMusicStates[3] = {"ambient", "low_action", "high_action"};
 
 std::int16_t Clamp16(double v)
@@ -30,7 +36,7 @@ std::vector<std::int16_t> Shot()
         seed = seed * 1664525u + 1013904223u;
         double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
         double const envelope = std::exp(-6.0 * i / frames);
-        out.push_back(Clamp16(24000.0 * noise * envelope));
+        out.push_back(Clamp16(kShotPeak * noise * envelope));
     }
     return out;
 }
@@ -41,7 +47,7 @@ std::vector<std::int16_t> Step()
     int const frames = kSoundRate * 80 / 1000;
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i)
-        out.push_back(Clamp16(16000.0 * std::sin(2.0 * kPi * 90.0 * i / kSoundRate) * std::exp(-8.0 * i / frames)));
+        out.push_back(Clamp16(kStepPeak * std::sin(2.0 * kPi * 90.0 * i / kSoundRate) * std::exp(-8.0 * i / frames)));
     return out;
 }
 
@@ -52,7 +58,7 @@ std::vector<std::int16_t> Whizz()
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i) {
         double const envelope = std::sin(kPi * i / frames);
-        out.push_back(Clamp16(20000.0 * envelope * std::sin(2.0 * kPi * kWhizzTone * i / kSoundRate)));
+        out.push_back(Clamp16(kTonePeak * envelope * std::sin(2.0 * kPi * kWhizzTone * i / kSoundRate)));
     }
     return out;
 }
@@ -65,7 +71,7 @@ std::vector<std::int16_t> Ping(double hz, int ms)
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i) {
         double const envelope = std::fmin(1.0, static_cast<double>(i) / attack) * std::exp(-3.0 * i / frames);
-        out.push_back(Clamp16(20000.0 * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
+        out.push_back(Clamp16(kTonePeak * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
     }
     return out;
 }
@@ -111,7 +117,7 @@ std::vector<std::int16_t> MusicChord(int state)
     for (int i = 0; i < kSoundRate; ++i) {
         double const t = static_cast<double>(i) / kSoundRate;
         double const v = std::sin(2.0 * kPi * root * t) + std::sin(2.0 * kPi * root * 1.2 * t) + std::sin(2.0 * kPi * root * 1.5 * t);
-        out.push_back(Clamp16(6000.0 * v));
+        out.push_back(Clamp16(kChordPeak * v));
     }
     return out;
 }

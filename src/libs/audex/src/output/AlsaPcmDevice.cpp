@@ -6,6 +6,14 @@
 
 namespace audex {
 
+namespace {
+
+// ALSA's library prints its own lines on standard error for every failed step of an open (a
+// machine without a sound card gets nine); the engine reports the failure itself, once.
+void QuietAlsaError(char const*, int, char const*, int, char const*, ...) {}
+
+} // namespace
+
 AlsaPcmDevice::AlsaPcmDevice(char const* name)
 {
     std::strncpy(mName, name ? name : "default", sizeof mName - 1);
@@ -18,6 +26,7 @@ int AlsaPcmDevice::Open()
 {
     if (mPcm)
         return 0;
+    snd_lib_error_set_handler(&QuietAlsaError);
     return snd_pcm_open(&mPcm, mName, SND_PCM_STREAM_PLAYBACK, 0);
 }
 

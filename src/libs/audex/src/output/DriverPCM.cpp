@@ -51,8 +51,9 @@ void DriverPCM::Init(void* config)
         return;
     int err = mDevice->Open();
     if (err < 0) {
-        // Nothing later can work on a channel that did not open: stop here, inactive.
-        LogError("Init", 73, err);
+        // Nothing later can work on a channel that did not open: stop here, inactive. A machine
+        // without a sound card is common: one plain line says what it means for the player.
+        LogPlain("no sound device: playing without sound\n");
         return;
     }
     mOpen = true;

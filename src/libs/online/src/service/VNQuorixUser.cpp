@@ -77,7 +77,12 @@ int VNQuorixUser::sendUpdateUserInfo(char const* email, int emailFlag, char cons
     std::string const start = text;
     bool fits = true;
     auto piece = [&text, &fits](char const* key, std::string const& value) {
-        fits &= AppendPiece(text, "|" + std::string(key) + "|" + value, 127);
+        // Appended in place: GCC's release build warns of a prepend into a temporary.
+        std::string p = "|";
+        p += key;
+        p += '|';
+        p += value;
+        fits &= AppendPiece(text, p, 127);
     };
     if (Given(email))
         piece("email", email);
@@ -305,7 +310,8 @@ int VNQuorixUser::sendAwardTrophy(int const* ids, int count)
     }
     std::string list;
     for (int i = 0; i < count; ++i) {
-        std::string const piece = (i ? "," : "") + Num(ids[i]);
+        std::string piece = i ? "," : "";
+        piece += Num(ids[i]);
         if (list.size() + piece.size() > 255)
             break;
         list += piece;

@@ -270,8 +270,13 @@ bool Font::getGlyph(Glyph* glyph, std::uint16_t code, int fontSize)
         glyph->bitmap = provider->getCharImage(code, mName, mBold, mItalic, fontSize, &glyph->bounds, &glyph->advance);
         // Asked only after a glyph came back, so a font file that will not open is reported
         // once per request, not twice.
-        if (!glyph->bitmap)
+        if (!glyph->bitmap) {
+            if (provider->isFontDamaged(mName, mBold, mItalic)) {
+                glyph->index = Glyph::kNoFont;
+                glyph->advance = 0;
+            }
             return false;
+        }
         glyph->entity = provider->get_face_entity(mName, mBold, mItalic);
         glyph->advance *= zoneScale;
         return true;

@@ -218,11 +218,22 @@ face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool 
     if (!face) {
         destroy(bytes);
         logError("some error opening font '%s'\n", infos.path.c_str());
+        mDamagedKeys.insert(mKey.c_str());
+        // The player's log gets one line a file: the text in it is missing, not the program.
+        if (mReportedFiles.insert(infos.path.c_str()).second)
+            std::fprintf(stderr, "damaged font file %s: it cannot be read as a font; its text is not drawn\n",
+                         infos.path.c_str());
         return nullptr;
     }
+    mDamagedKeys.erase(mKey.c_str());
     smart_ptr<face_entity> entity(create<face_entity>(infos.path, face, bytes));
     mFaces.add(mKey, entity);
     return entity.get_ptr();
+}
+
+bool GlyphProvider::isFontDamaged(String const& name, bool bold, bool italic) const
+{
+    return mDamagedKeys.count(fontKey(name, bold, italic).c_str()) != 0;
 }
 
 BitmapInfo* GlyphProvider::getCharImage(std::uint16_t code, String const& name, bool bold, bool italic, int size,

@@ -200,6 +200,8 @@ void displayGlyphRecords(Character* instance, array<TextGlyphRecord>& records, M
             m.m01 = finiteOrZero(m.m01 * scale);
             m.m10 = finiteOrZero(m.m10 * scale);
             m.m11 = finiteOrZero(m.m11 * scale);
+            if (glyph.index == Glyph::kNoFont)
+                continue;
             if (glyph.index < 0 && !glyph.bitmap) {
                 handler->setMatrix(m);
                 handler->lineStyleColor(quadColor);

@@ -28,6 +28,7 @@ namespace {
 constexpr int kWindowWidth = 1024;
 constexpr int kWindowHeight = 600;
 constexpr char kWindowGroup[] = "screenGroupVexmoor3";
+constexpr char kWindowTitle[] = "Vexmoor";
 
 EGLint Attrib(EGLDisplay display, EGLConfig config, EGLint name)
 {
@@ -296,6 +297,8 @@ bool App::Impl::CreateGLESContext(CreationSettings const& settings, PlatformInfo
     plat::ScreenWindow* window = nullptr;
     plat::CreateWindow(&window, mScreenContext);
     plat::CreateWindowGroup(window, kWindowGroup);
+    // The window system shows the game's name, not the group's.
+    plat::SetWindowTitle(window, kWindowTitle);
     int const format = ChooseScreenFormat(display, config);
     int const usage = version == 2 ? 0x228 : 0x218;
     int const size[2] = {kWindowWidth, kWindowHeight};

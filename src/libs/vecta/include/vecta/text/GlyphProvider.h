@@ -7,6 +7,8 @@
 // Without a glyph texture every glyph gets an alpha texture of its own, a power of two wide and
 // high; with one, glyphs are rendered into shared regions when they are first drawn.
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "vecta/core/Hash.h"
 #include "vecta/core/HostInterface.h"
@@ -77,6 +79,9 @@ public:
     FT_LibraryRec_* getLibrary() const { return mLibrary; }
     // Forgets every face and its glyphs.
     void clearFonts();
+    // Whether the host's file for the font was found but could not be read at its last request
+    // (a damaged file): its text is then drawn as nothing.
+    bool isFontDamaged(String const& name, bool bold, bool italic) const;
 
 private:
     FT_LibraryRec_* mLibrary = nullptr;
@@ -85,6 +90,9 @@ private:
     float mScale;
     String mKey;
     hash<String, smart_ptr<face_entity>, string_hash_functor> mFaces;
+    // Keys of the fonts whose file would not open, and the files already reported.
+    std::set<std::string> mDamagedKeys;
+    std::set<std::string> mReportedFiles;
 };
 
 // The host's file of a font, asked with the load-into-memory flag set; false when it has none.

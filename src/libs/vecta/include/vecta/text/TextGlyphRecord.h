@@ -19,6 +19,8 @@ class Font;
 struct Glyph {
     enum Kind : std::uint8_t { kGlyph = 0, kImage = 2 };
     static constexpr std::uint16_t kImageCode = 0xFFFF;
+    // The index of a glyph whose font file is damaged: nothing is drawn for it.
+    static constexpr std::int16_t kNoFont = -2;
 
     // Pen advance after the glyph, in the run's units.
     float advance = 512;
