@@ -205,9 +205,10 @@ TEST_F(DrawLevelMesa, TheDrawPassKeepsItsOrderAndDepthRangesAndTheBatchSavesDraw
         if (call.rfind("glDrawElements", 0) == 0)
             ++batchedDraws;
     }
-    // The frame's own colour and depth clear, solid, sky, transparent, the overlay's depth clear.
-    std::vector<std::string> const expected = {"glClear(16640)",        "glDepthRangef(0, 0.9)", "glDepthRangef(0.9, 0.99)",
-                                               "glDepthRangef(0, 0.9)", "glClear(256)",          "glDepthRangef(0, 1)",
+    // The frame's own colour and depth clear, solid, sky, transparent, the overlay's depth clear;
+    // no stencil test runs in this level, so every depth clear takes the stencil along.
+    std::vector<std::string> const expected = {"glClear(17664)",        "glDepthRangef(0, 0.9)", "glDepthRangef(0.9, 0.99)",
+                                               "glDepthRangef(0, 0.9)", "glClear(1280)",         "glDepthRangef(0, 1)",
                                                "glDepthRangef(0.99, 1)"};
     EXPECT_EQ(order, expected);
 

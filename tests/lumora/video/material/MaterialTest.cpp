@@ -465,11 +465,10 @@ TEST_F(Material, attribute_file_round_trip_keeps_technique_and_every_value)
 
     EXPECT_EQ(read->getState().Technique, 1);
     // Every value comes back but for those without an attribute form (the ubyte and the small
-    // matrices) and those the XML reader drops (integer vectors and lights): these keep the
-    // renderer's defaults.
+    // matrices) and the lights, which the XML reader drops: these keep the renderer's defaults.
     boost::intrusive_ptr<CMaterial> expected = written->clone();
     ASSERT_TRUE(expected->setParameter(19, 0u, detail::LightPtr()));
-    const unsigned short notRead[] = {0, 2, 3, 4, 9, 10};
+    const unsigned short notRead[] = {0, 9, 10};
     for (unsigned short id : notRead) {
         const SShaderParameterDef* def = every->getParameterDef(id);
         std::memcpy(expected->getParameterBlock() + def->index, every->getParameterBlock() + def->index,
