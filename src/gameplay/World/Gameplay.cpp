@@ -511,6 +511,15 @@ bool Gameplay::LoadWorld()
         if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
             m_world->m_pendingObjectiveId >= 0)
             m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
+        if (m_quitResult == kNextSection) {
+            // The player is saved where the section starts. The record keeps the section's own
+            // index: a save counts on by one, and a record one past it would make a continue load
+            // the objects of the section's first checkpoint, the player's among those left out.
+            int const sectionIndex = m_world->m_checkPointIndex;
+            --m_world->m_checkPointIndex;
+            m_world->SaveCheckPoint(false, nullptr, true);
+            m_world->m_checkPointIndex = sectionIndex;
+        }
         break;
     case 1032:
         if (multiplayer)

@@ -1295,12 +1295,12 @@ void World::LinkCheckPoint()
     }
 }
 
-bool World::SaveCheckPoint(bool levelStart, GameObject* at)
+bool World::SaveCheckPoint(bool levelStart, GameObject* at, bool force)
 {
     if (!UsesCheckPointFile())
         return false;
     LinkCheckPoint();
-    bool const saved = m_checkPoint->SaveCheckPointFile(levelStart, at, false);
+    bool const saved = m_checkPoint->SaveCheckPointFile(levelStart, at, force);
     if (!m_isMultiplayer)
         if (PlayerProfileLocal* profile = GameSettings::GetInstance()->GetPlayerProfileLocal())
             profile->AddCredits(0);

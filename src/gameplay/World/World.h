@@ -136,7 +136,8 @@ public:
     // record that carries the player's kit into the next section. Nothing is written while the
     // cooldown holds or when the game keeps no settings (no saved game). Outside a match the
     // local profile's credits are then settled (an add of 0 cuts a stored excess to the limit).
-    bool SaveCheckPoint(bool levelStart, GameObject* at);
+    // force writes through the cooldown.
+    bool SaveCheckPoint(bool levelStart, GameObject* at, bool force = false);
     // The camera-bound scene objects of the level, null when it has none.
     LevelSceneObject* GetSkyBox() const { return m_skyBox.get(); }
     LevelSceneObject* GetWeatherBox() const { return m_weatherBox.get(); }

@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -270,6 +271,50 @@ TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
     EXPECT_EQ(record.section, 1);
     EXPECT_EQ(record.reserveAmmo[3], 77);
     EXPECT_EQ(record.grenades[0], 4);
+}
+
+TEST_F(PlayedLevel, ContinuingTheNextSectionLoadsItsObjectsFromItsStart)
+{
+    auto names = [this] {
+        std::multiset<std::string> listed;
+        for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next)
+            listed.insert(o->m_name);
+        return listed;
+    };
+    auto saved = [this] {
+        std::string bytes, why;
+        CheckPointRecord record;
+        EXPECT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
+        EXPECT_TRUE(CheckPointRecord::Read(bytes, record, why)) << why;
+        return record;
+    };
+    // The level as a fresh load makes it, before any frame.
+    gameplay->UnloadWorld();
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), false));
+    std::multiset<std::string> const fromStart = names();
+
+    world().m_checkPointCooldown = 0;
+    gameplay->ChangeWorld(0, false);
+    ASSERT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);
+    gameplay->UnloadWorld();
+    // The campaign's next section names no level file here: this level stands in for it.
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
+    CheckPointRecord const entered = saved();
+    EXPECT_FALSE(entered.IsLevelStart()) << "entering the section saves the player where it stands";
+    EXPECT_EQ(entered.checkPointIndex, 0) << "the section's start, not its first checkpoint";
+    EXPECT_EQ(world().m_checkPointIndex, 0);
+
+    // Continuing from the menu: the section's objects from its first file on.
+    gameplay->QuitToMenu();
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
+    EXPECT_EQ(names(), fromStart);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(world().m_checkPointIndex, 0);
+
+    // The section's first checkpoint is still the first.
+    world().m_checkPointCooldown = 0;
+    ASSERT_TRUE(world().SaveCheckPoint(false, nullptr));
+    EXPECT_EQ(saved().checkPointIndex, 1);
 }
 
 TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
