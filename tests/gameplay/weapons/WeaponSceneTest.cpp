@@ -144,6 +144,39 @@ TEST_F(WeaponScene, BulletsLeaveFromTheMuzzle)
     EXPECT_EQ(plain->ComputeBulletOrigin(), GameObject::vec3(7, 8, 9));
 }
 
+// Raising or lowering the sight starts the spine's lag behind turning from rest, with or
+// without a weapon in hand.
+TEST_F(WeaponScene, AChangeOfSightSettlesTheArmsLagBehindTurning)
+{
+    GunModel gun(false);
+    Weapon* w = Held(gun);
+    FPArms* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    ASSERT_NE(rig, nullptr);
+    auto sway = [rig] {
+        CameraEffects::SpineInput in;
+        in.yawChange = 0.4f;
+        in.pitchChange = -0.2f;
+        rig->Effects().UpdateSpine(33, in);
+        ASSERT_NE(rig->Effects().SwayYaw(), 0.0f);
+        ASSERT_NE(rig->Effects().SwayPitch(), 0.0f);
+    };
+    struct Case {
+        bool armed, enter;
+    };
+    for (Case const c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "armed " << c.armed << " enter " << c.enter);
+        player->m_currentWeapon = c.armed ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        sway();
+        if (c.enter)
+            player->EnterIronSight(-1);
+        else
+            player->ExitIronSight(-1);
+        EXPECT_EQ(rig->Effects().SwayYaw(), 0.0f);
+        EXPECT_EQ(rig->Effects().SwayPitch(), 0.0f);
+    }
+    (void)w;
+}
+
 TEST_F(WeaponScene, TheWeaponHangsInTheArmsHandWhileTheyHoldTheView)
 {
     GunModel gun(false);
