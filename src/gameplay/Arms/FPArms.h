@@ -101,6 +101,7 @@ public:
     lumora::scene::ISceneNode* GetCameraUpNode() const override { return m_cameraUpNode; }
     bool HasCameraFocus() const override;
     void ResetCamera() override;
+    void ResetAimOffset() override { m_effects.ResetSway(); }
     bool IsRightHandOnScreen() const;
     float GetFollowFloorY() const override;
     // The field of view of the rig's camera (the default without a camera).

@@ -802,6 +802,14 @@ public:
     bool StartAction_Generic(int n);
     // The held weapon moves to the right ("HandGunHold") or left ("HandLeftGunHold") hand.
     void PerformAction_SwitchHand(bool right);
+    // Switching hands, dropping the weapon and swapping it are started and ended by script; their
+    // Perform steps do the work.
+    bool StartAction_SwitchHand();
+    void EndAction_SwitchHand(bool right) { (void)right, EndActionIf(ACTION_SWITCH_HAND); }
+    bool StartAction_DropCurrentWeapon();
+    void EndAction_DropCurrentWeapon() { EndActionIf(ACTION_DROP_CURRENT_WEAPON); }
+    bool StartAction_SwapCurrentWeapon(GameObject* weapon);
+    void EndAction_SwapCurrentWeapon(GameObject* weapon) { (void)weapon, EndActionIf(ACTION_SWAP_CURRENT_WEAPON); }
     bool StartAction_PickWeapon(int n);
     bool StartAction_SwitchWeapon(bool next);
     bool StartAction_SwitchToWeapon(int index);

@@ -81,6 +81,32 @@ bool Character::StartAction_Generic(int n)
     return true;
 }
 
+bool Character::StartAction_SwitchHand()
+{
+    if (IsPerformingAction())
+        return false;
+    m_action = ACTION_SWITCH_HAND;
+    return true;
+}
+
+bool Character::StartAction_DropCurrentWeapon()
+{
+    if (IsPerformingAction())
+        return false;
+    m_action = ACTION_DROP_CURRENT_WEAPON;
+    return true;
+}
+
+bool Character::StartAction_SwapCurrentWeapon(GameObject* weapon)
+{
+    (void)weapon;
+    if (IsPerformingAction())
+        return false;
+    ExitIronSight(-1);
+    m_action = ACTION_SWAP_CURRENT_WEAPON;
+    return true;
+}
+
 bool Character::StartAction_PickWeapon(int n)
 {
     if (IsPerformingAction() || n < 0 || n > 2)
@@ -169,6 +195,8 @@ static void SelectSightDetail(Character const& c, bool entering, bool blended, i
 
 void Character::EnterIronSight(int ms)
 {
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->ResetAimOffset();
     auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon());
     if (!GetCurrentWeapon())
         return;
@@ -185,6 +213,8 @@ void Character::EnterIronSight(int ms)
 
 void Character::ExitIronSight(int ms)
 {
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->ResetAimOffset();
     auto* weapon = dynamic_cast<CharacterWeaponInfo*>(GetCurrentWeapon());
     bool const blended = weapon && weapon->SwitchIronSightCamera(false, ms);
     if (m_inIronSight)

@@ -51,6 +51,8 @@ public:
     virtual float GetFollowFloorY() const = 0;
     // The view turned back to the rig's base rotation.
     virtual void ResetCamera() {}
+    // The spine's smoothed lag behind turning starts again from rest (a change of sight).
+    virtual void ResetAimOffset() {}
     // Above 0 while the rig's camera moves on its own (the kill camera).
     virtual int CameraTransitionCounter() const { return 0; }
 

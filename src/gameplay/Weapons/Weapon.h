@@ -229,6 +229,9 @@ public:
     // ---- iron sight (WeaponIronSight.cpp) ----
     bool RequiresIronSight() const override { return m_alwaysIronSight; }
     bool SwitchIronSightCamera(bool enter, int ms) override;
+    void MoveToLeftHandForSight(int ms);
+    // The weapon whose sight is always held at the left hand's grip.
+    static constexpr int kGripSightWeaponId = 17;
     // The blend times of the record: into the sight (60 ms more when above 1) and back out.
     int IronSightEnterMs() const { return m_animBlendIronSight > 1 ? m_animBlendIronSight + 60 : m_animBlendIronSight; }
     int IronSightExitMs() const { return m_animBlendHip; }

@@ -5,9 +5,23 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
+#include "Characters/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
+
+// A sight toggled by the player with an arms-camera weapon puts the weapon in the left hand,
+// at its grip for the weapons whose sight animation holds it there.
+void Weapon::MoveToLeftHandForSight(int ms)
+{
+    Character* owner = GetOwnerCharacter();
+    if (ms <= 0 || IsTurret() || m_moveAnimVariant || !owner || !owner->Context().ironSightToggle ||
+        !IsUsingFPArmWeaponCamera())
+        return;
+    bool const grip = m_weaponId == kGripSightWeaponId || m_sightAnimVariant || m_attachmentSightVariant;
+    AttachToOwner(grip ? "HandLeftGunHold_Grip" : "HandLeftGunHold");
+    owner->m_rightHand = false;
+}
 
 bool Weapon::SwitchIronSightCamera(bool enter, int ms)
 {
@@ -23,6 +37,7 @@ bool Weapon::SwitchIronSightCamera(bool enter, int ms)
         if (ms < 0)
             ms = IronSightEnterMs();
         arms->StopAllCameraShake();
+        MoveToLeftHandForSight(ms);
         if (armsCamera && fpCamera) {
             arms->ResetCamera();
             CustomSceneManager::CloneCamera(m_camera, fpCamera);
@@ -46,6 +61,7 @@ bool Weapon::SwitchIronSightCamera(bool enter, int ms)
         ms = IronSightExitMs();
     arms->StopShootingDamping();
     if (ms > 0) {
+        MoveToLeftHandForSight(ms);
         if (armsCamera)
             m_scene->setActiveCameraWithFOVInterpolation(fpCamera, ms, fpCamera->getFOV());
         else

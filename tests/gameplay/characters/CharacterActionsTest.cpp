@@ -72,6 +72,51 @@ TEST_F(Actions, PlayerMeleeNeedsAMeleeWeapon)
     EXPECT_TRUE(p->StartAction_Melee());
 }
 
+// Switching hands, dropping and swapping the held weapon: one action at a time, their own id,
+// ended only by their own end; only the swap lowers the sight.
+TEST_F(Actions, ScriptedWeaponHandlingActionsKeepTheirIdsAndGuards)
+{
+    struct Case {
+        int id;
+        bool (*start)(Character*, GameObject*);
+        void (*end)(Character*, GameObject*);
+        bool leavesSight;
+    };
+    Case const cases[] = {
+        {26, [](Character* c, GameObject*) { return c->StartAction_SwitchHand(); },
+         [](Character* c, GameObject*) { c->EndAction_SwitchHand(true); }, false},
+        {27, [](Character* c, GameObject*) { return c->StartAction_DropCurrentWeapon(); },
+         [](Character* c, GameObject*) { c->EndAction_DropCurrentWeapon(); }, false},
+        {16, [](Character* c, GameObject* w) { return c->StartAction_SwapCurrentWeapon(w); },
+         [](Character* c, GameObject* w) { c->EndAction_SwapCurrentWeapon(w); }, true},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.id);
+        Character* s = Soldier();
+        Gun gun;
+        s->m_weapons = {&gun};
+        s->m_currentWeapon = 0;
+        s->EnterIronSight(0);
+        ASSERT_TRUE(s->IsInIronSight());
+        ASSERT_TRUE(s->StartAction_Reload());
+        EXPECT_FALSE(k.start(s, &gun)) << "refused while an action runs";
+        EXPECT_EQ(s->CurrentAction(), 8);
+        k.end(s, &gun);
+        EXPECT_EQ(s->CurrentAction(), 8) << "another action's end leaves it running";
+        s->EndAction();
+        s->EnterIronSight(0);
+        ASSERT_TRUE(k.start(s, &gun));
+        EXPECT_EQ(s->CurrentAction(), k.id);
+        EXPECT_EQ(s->IsInIronSight(), !k.leavesSight);
+        s->EndAction_Reload();
+        EXPECT_EQ(s->CurrentAction(), k.id);
+        k.end(s, &gun);
+        EXPECT_FALSE(s->IsPerformingAction());
+        s->m_weapons.clear();
+        s->m_currentWeapon = -1;
+    }
+}
+
 TEST_F(Actions, TriggerNeedsAmmunitionSomewhere)
 {
     Character* p = Player();

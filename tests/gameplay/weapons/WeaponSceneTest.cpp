@@ -5,7 +5,11 @@
 
 #include "Weapons/WeaponAttachment.h"
 
+#include "Scene/Manager/CustomSceneManager.h"
+
 #include "lumora/core/CMatrix4.h"
+#include "lumora/core/Init.h"
+#include "lumora/video/driver/CNullDriver.h"
 
 #include <cmath>
 
@@ -142,6 +146,111 @@ TEST_F(WeaponScene, BulletsLeaveFromTheMuzzle)
     Weapon* plain = Held(bare);
     plain->SetPosition({7, 8, 9});
     EXPECT_EQ(plain->ComputeBulletOrigin(), GameObject::vec3(7, 8, 9));
+}
+
+// Raising or lowering the sight starts the spine's lag behind turning from rest, with or
+// without a weapon in hand.
+TEST_F(WeaponScene, AChangeOfSightSettlesTheArmsLagBehindTurning)
+{
+    GunModel gun(false);
+    Weapon* w = Held(gun);
+    FPArms* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    ASSERT_NE(rig, nullptr);
+    auto sway = [rig] {
+        CameraEffects::SpineInput in;
+        in.yawChange = 0.4f;
+        in.pitchChange = -0.2f;
+        rig->Effects().UpdateSpine(33, in);
+        ASSERT_NE(rig->Effects().SwayYaw(), 0.0f);
+        ASSERT_NE(rig->Effects().SwayPitch(), 0.0f);
+    };
+    struct Case {
+        bool armed, enter;
+    };
+    for (Case const c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "armed " << c.armed << " enter " << c.enter);
+        player->m_currentWeapon = c.armed ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        sway();
+        if (c.enter)
+            player->EnterIronSight(-1);
+        else
+            player->ExitIronSight(-1);
+        EXPECT_EQ(rig->Effects().SwayYaw(), 0.0f);
+        EXPECT_EQ(rig->Effects().SwayPitch(), 0.0f);
+    }
+    (void)w;
+}
+
+// The player's toggle of the sight of a weapon seen through the arms' weapon camera moves the
+// weapon to the left hand (its grip for the grip-sight weapon and the sight animation variants)
+// when the view blends; at once, with the second movement block, or not toggled, it stays.
+TEST_F(WeaponScene, APlayersToggledSightPutsAnArmsCameraWeaponInTheLeftHand)
+{
+    lumora::init();
+    {
+        boost::intrusive_ptr<lumora::video::IVideoDriver> driver =
+            new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr));
+        boost::intrusive_ptr<CustomSceneManager> scene = new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr);
+        Node const left = model.Add(model.hands, "HandLeftGunHold");
+        Node const grip = model.Add(model.hands, "HandLeftGunHold_Grip");
+        GunModel gun(false);
+        Weapon* w = Held(gun);
+        FPArms* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+        ASSERT_NE(rig, nullptr);
+        rig->BindScene(model.root.get(), scene.get());
+        w->BindScene(gun.root.get(), scene.get());
+        ASSERT_TRUE(w->IsUsingFPArmWeaponCamera());
+        int const rifleId = w->m_weaponId;
+        ASSERT_NE(rifleId, Weapon::kGripSightWeaponId);
+
+        enum Hand { Right, Left, Grip };
+        struct Case {
+            char const* what;
+            bool exit;
+            int ms, id;
+            bool sightVariant, attachmentVariant, moveVariant, toggled;
+            Hand want;
+        } const cases[] = {
+            {"entering, blended", false, 200, rifleId, false, false, false, true, Left},
+            {"entering by the record's time", false, -1, rifleId, false, false, false, true, Left},
+            {"the grip-sight weapon", false, 200, Weapon::kGripSightWeaponId, false, false, false, true, Grip},
+            {"the sight animation", false, 200, rifleId, true, false, false, true, Grip},
+            {"the part's sight animation", false, 200, rifleId, false, true, false, true, Grip},
+            {"the second movement block", false, 200, rifleId, false, false, true, true, Right},
+            {"not toggled by the player", false, 200, rifleId, false, false, false, false, Right},
+            {"entering at once", false, 0, rifleId, false, false, false, true, Right},
+            {"leaving, blended", true, 150, rifleId, false, false, false, true, Left},
+            {"leaving at once", true, 0, rifleId, false, false, false, true, Right},
+        };
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.what);
+            scene->setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(model.camera.get()));
+            player->ExitIronSight(0);
+            ASSERT_TRUE(w->AttachToOwner("HandGunHold"));
+            player->m_rightHand = true;
+            w->m_weaponId = c.id;
+            w->m_sightAnimVariant = c.sightVariant;
+            w->m_attachmentSightVariant = c.attachmentVariant;
+            w->m_moveAnimVariant = c.moveVariant;
+            w->m_animBlendIronSight = 100;
+            player->Context().ironSightToggle = c.toggled;
+            if (c.exit) {
+                scene->setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(w->GetCamera()));
+                ASSERT_TRUE(w->HasCameraFocus());
+                player->ExitIronSight(c.ms);
+            } else {
+                ASSERT_TRUE(rig->HasCameraFocus());
+                player->EnterIronSight(c.ms);
+            }
+            Node const& want = c.want == Right ? model.gunHold : c.want == Left ? left : grip;
+            EXPECT_EQ(gun.root->getParent(), want.get());
+            EXPECT_EQ(player->m_rightHand, c.want == Right);
+        }
+        player->Context().ironSightToggle = false;
+        scene->setActiveCamera(nullptr);
+        scene->clear();
+    }
+    lumora::exit();
 }
 
 TEST_F(WeaponScene, TheWeaponHangsInTheArmsHandWhileTheyHoldTheView)
