@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "audex/core/AudexEngine.h"
 #include "audex/output/CapturePcmDevice.h"
 #include "support/AudexTestSupport.h"
+#include "vnf/console/Console.h"
 
 using namespace audex;
 
@@ -90,6 +92,32 @@ TEST_F(Facade, BeforeInitializeNothingLoads)
     StreamMemoryBufferParams p{pcm, 8, true, false};
     TrackParams t{1, 32000, 16, 4};
     EXPECT_EQ(engine->LoadDataSource(0, &p, 0, &t, 0).GetId(), -1);
+}
+
+namespace {
+std::string gConsoleText;
+void KeepConsoleText(char const* piece)
+{
+    gConsoleText += piece;
+}
+} // namespace
+
+TEST(AudexFacadeLifecycle, StartTraceOnlyWithTheConsoleOn)
+{
+    vnf::detail::ConsoleSink const oldSink = vnf::detail::SetConsoleSink(&KeepConsoleText);
+    for (bool const on : {false, true}) {
+        SCOPED_TRACE(on ? "console on" : "console off");
+        bool const old = vnf::Console::SetOutputDebugString(on);
+        gConsoleText.clear();
+        testing::internal::CaptureStdout();
+        AudexEngine::GetAudexEngine();
+        AudexEngine::DestroyAudexEngine();
+        std::string const out = testing::internal::GetCapturedStdout();
+        vnf::Console::SetOutputDebugString(old);
+        EXPECT_EQ(out.find("AUDEX: Internal init."), std::string::npos) << out;
+        EXPECT_EQ(gConsoleText, on ? "AUDEX: Internal init.\n" : "");
+    }
+    vnf::detail::SetConsoleSink(oldSink);
 }
 
 TEST(AudexFacadeLifecycle, DestroyTwiceIsHarmlessAndANewEngineFollows)

@@ -5,6 +5,7 @@
 #include "support/VectaHost.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/ImageBase.h"
+#include "vecta/render/RenderHandler.h"
 #include "vecta/swf/File.h"
 
 using namespace vecta;
@@ -12,6 +13,15 @@ using namespace vecta;
 namespace {
 
 class ImageTest : public vectatest::VectaTest {};
+
+// Installed for the test's life: the facade makes bitmaps only through a handler.
+class InstalledHandler : public RenderHandler {
+public:
+    InstalledHandler() { setRenderHandler(this); }
+    ~InstalledHandler() override { setRenderHandler(nullptr); }
+    void drawBitmap(Matrix const&, BitmapInfo*, Rect const&, Rect const&, Color) override {}
+    bool isVisible(Rect const&) override { return true; }
+};
 
 TEST_F(ImageTest, RgbRowsArePaddedToFourBytes)
 {
@@ -95,6 +105,7 @@ TEST_F(ImageTest, TgaHeaderAndPixels)
 
 TEST_F(ImageTest, FacadeCopiesImagesIntoBitmaps)
 {
+    InstalledHandler handler;
     ImageRGB* rgb = createRGB(3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 9; ++x)
@@ -106,6 +117,49 @@ TEST_F(ImageTest, FacadeCopiesImagesIntoBitmaps)
     // The padding byte of each row is left behind.
     EXPECT_EQ(b->getImage().pixels[9], 9);
     EXPECT_EQ(b->getImage().pixels.size(), 18);
+}
+
+TEST_F(ImageTest, FacadeWithoutHandlerGivesInertBitmaps)
+{
+    ImageRGB* rgb = createRGB(3, 2);
+    ImageRGBA* rgba = createRGBA(4, 5);
+    std::uint8_t const alpha[6] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        char const* name;
+        BitmapInfo* made;
+    } const cases[] = {
+        {"rgb", render::createBitmapInfoRGB(rgb)},
+        {"rgba", render::createBitmapInfoRGBA(rgba)},
+        {"rgba of no image", render::createBitmapInfoRGBA(nullptr)},
+        {"alpha", render::createBitmapInfoAlpha(3, 2, alpha)},
+    };
+    destroy(rgb);
+    destroy(rgba);
+    smart_ptr<HostTexture> texture(create<HostTexture>());
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        smart_ptr<BitmapInfo> b = c.made;
+        EXPECT_EQ(b->getKind(), BitmapInfo::kEmpty);
+        EXPECT_EQ(b->getWidth(), 0);
+        EXPECT_EQ(b->getHeight(), 0);
+        EXPECT_EQ(b->getImage().pixels.size(), 0);
+        // Whatever is asked of it changes nothing.
+        b->setSize(7, 9);
+        b->setWritable(true);
+        EXPECT_EQ(b->lock(), nullptr);
+        b->unlock();
+        b->setTexture(texture.get_ptr());
+        b->setMinFilter(BitmapInfo::kFilterNearest);
+        b->setMagFilter(BitmapInfo::kFilterNearest);
+        b->setRendererData(texture.get_ptr());
+        EXPECT_EQ(b->getWidth(), 0);
+        EXPECT_EQ(b->getHeight(), 0);
+        EXPECT_EQ(b->getVersion(), 0u);
+        EXPECT_EQ(b->getTexture(), nullptr);
+        EXPECT_EQ(b->getRendererData(), nullptr);
+        EXPECT_EQ(b->getMinFilter(), BitmapInfo::kFilterLinear);
+        EXPECT_EQ(b->getMagFilter(), BitmapInfo::kFilterLinear);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "audex/files/FileSystemInterface.h"
 #include "audex/mixer/DriverInterface.h"
 #include "audex/mixer/MiniBus.h"
+#include "vnf/console/Console.h"
 
 namespace audex {
 
@@ -39,7 +40,8 @@ void AudexEngine::DestroyAudexEngine()
 
 AudexEngine::AudexEngine()
 {
-    LogPlain("AUDEX: Internal init.\n");
+    // A start-up trace like the game's own: printed only with the console's output switched on.
+    vnf::Console::Print("AUDEX: Internal init.\n");
     m_internal.store(AudexEngineInternal::GetAudexEngineInternal());
     if (!m_internal.load())
         LogAssert("AudexEngine", 41, "AUDEX: Internal couldn't init.\n");

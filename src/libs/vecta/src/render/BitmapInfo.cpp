@@ -75,6 +75,9 @@ namespace {
 
 BitmapInfo* fromImage(ImageBase const* source, int bytesPerPixel, int kind)
 {
+    RenderHandler* handler = getRenderHandler();
+    if (!handler)
+        return create<DummyBitmapInfo>();
     Image image;
     image.bytesPerPixel = bytesPerPixel;
     if (source && source->pixels) {
@@ -84,8 +87,7 @@ BitmapInfo* fromImage(ImageBase const* source, int bytesPerPixel, int kind)
         for (int y = 0; y < image.height; ++y)
             std::memcpy(image.scanline(y), scanline(source, y), static_cast<std::size_t>(image.width) * bytesPerPixel);
     }
-    RenderHandler* handler = getRenderHandler();
-    return handler ? handler->createBitmapInfo(kind, image.width, image.height, &image) : createBitmapInfoImage(&image);
+    return handler->createBitmapInfo(kind, image.width, image.height, &image);
 }
 
 } // namespace
@@ -102,6 +104,8 @@ BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image)
 
 BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data)
 {
+    if (!getRenderHandler())
+        return create<DummyBitmapInfo>();
     return vecta::createBitmapInfoAlpha(width, height, data);
 }
 

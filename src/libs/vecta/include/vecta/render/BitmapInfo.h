@@ -47,7 +47,7 @@ public:
     Kind getKind() const { return mKind; }
     int getWidth() const { return mWidth; }
     int getHeight() const { return mHeight; }
-    void setSize(int width, int height)
+    virtual void setSize(int width, int height)
     {
         mWidth = width;
         mHeight = height;
@@ -61,24 +61,24 @@ public:
     int getInternalWidth() const { return mImage.width; }
     int getInternalHeight() const { return mImage.height; }
     // A writable bitmap hands out its pixels between lock and unlock (null otherwise).
-    void setWritable(bool writable) { mWritable = writable; }
-    std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
+    virtual void setWritable(bool writable) { mWritable = writable; }
+    virtual std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
     // The pixels changed: a renderer that copied them copies them again.
-    void unlock() { ++mVersion; }
+    virtual void unlock() { ++mVersion; }
     unsigned getVersion() const { return mVersion; }
-    void setTexture(HostTexture* texture) { mTexture = texture; }
+    virtual void setTexture(HostTexture* texture) { mTexture = texture; }
     // What the renderer made of the bitmap (its engine texture), released with the bitmap.
     RefCounted* getRendererData() const { return mRendererData.get_ptr(); }
-    void setRendererData(RefCounted* data) { mRendererData = data; }
+    virtual void setRendererData(RefCounted* data) { mRendererData = data; }
     // Whether the renderer holds a texture made of the bitmap; unlayout lets it go (it is made
     // again when next drawn).
     bool isLayout() const { return mRendererData.get_ptr() != nullptr; }
     // How the texture is sampled when drawn smaller and larger than its size (linear at first).
-    void setMinFilter(FilterMode mode) { mMinFilter = mode; }
-    void setMagFilter(FilterMode mode) { mMagFilter = mode; }
+    virtual void setMinFilter(FilterMode mode) { mMinFilter = mode; }
+    virtual void setMagFilter(FilterMode mode) { mMagFilter = mode; }
     FilterMode getMinFilter() const { return mMinFilter; }
     FilterMode getMagFilter() const { return mMagFilter; }
-    void unlayout() { mRendererData = nullptr; }
+    virtual void unlayout() { mRendererData = nullptr; }
 
     ~BitmapInfo() override;
 
@@ -115,8 +115,24 @@ class ImageRGB;
 class ImageRGBA;
 
 // Bitmaps from the player's images, made through the installed render handler (the image stays
-// the caller's; its pixels are copied).
+// the caller's; its pixels are copied). Without a handler each gives a DummyBitmapInfo; the glyph
+// and filter caches use the functions above, as they write their pixels with or without one.
 namespace render {
+// What the facade hands out while no handler is installed: kind empty, 0 x 0, no pixels, and
+// every operation ignored, so that holders need not ask whether anything can draw it.
+class DummyBitmapInfo final : public BitmapInfo {
+public:
+    void setSize(int, int) override {}
+    void setWritable(bool) override {}
+    std::uint8_t* lock() override { return nullptr; }
+    void unlock() override {}
+    void setTexture(HostTexture*) override {}
+    void setRendererData(RefCounted*) override {}
+    void setMinFilter(FilterMode) override {}
+    void setMagFilter(FilterMode) override {}
+    void unlayout() override {}
+};
+
 BitmapInfo* createBitmapInfoRGB(ImageRGB const* image);
 BitmapInfo* createBitmapInfoRGBA(ImageRGBA const* image);
 BitmapInfo* createBitmapInfoAlpha(int width, int height, std::uint8_t const* data);
