@@ -18,6 +18,7 @@
 #include "App/GameplayState.h"
 #include "App/GameMenus.h"
 #include "App/IMenuManager.h"
+#include "Scene/Engine/CustomFileSystem.h"
 #include "Scene/Engine/CustomLumoraFactory.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Engine/CustomTexturePolicy.h"
@@ -256,16 +257,7 @@ void Application::InitAndroid(int step)
             return;
         }
         Trace("InitAndroid 2\n");
-        // Archives that are not part of this data set are skipped rather than reported.
-        static char const* const kArchives[] = {"data/DATA_2",   "data/DATA_2_1", "data/DATA_2_2",
-                                                "data/DATA_4",   "data/DATA_4_1", "data/DATA_4_2",
-                                                "data/DATA_4_3", "data/DATA_4_4", "data/DATA_1"};
-        lumora::io::IFileSystem* files = m_device->getFileSystem();
-        for (char const* archive : kArchives) {
-            char const* path = resources::GetResourcePath(archive);
-            if (files && path && access(path, R_OK) == 0)
-                files->addZipFileArchive(archive, true, true, 1);
-        }
+        CustomFileSystem::MountDataArchives(m_device->getFileSystem());
         Trace("InitAndroid 3 %d\n", 0);
         Trace("InitAndroid 4\n");
         m_isLoad = true;

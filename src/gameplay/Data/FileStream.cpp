@@ -1,5 +1,6 @@
 #include "Data/FileStream.h"
 
+#include "Core/Sys.h"
 #include "Data/CompressedData.h"
 #include "Data/FileManager.h"
 #include "Data/ResourcePath.h"
@@ -189,6 +190,7 @@ bool FileStream::Open(char const* path, int flags, char const* nameForArchive)
     }
     if (!Decode()) {
         ++gDamaged;
+        sys::println("damaged data file: %s", compressedName);
         return false;
     }
     m_isOpen = true;

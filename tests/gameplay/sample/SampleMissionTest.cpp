@@ -7,6 +7,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Data/FileStream.h"
 #include "Data/StringMgr.h"
 #include "GameStart.h"
 #include "Level/Objective.h"
@@ -62,6 +63,16 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     ASSERT_TRUE(mGame->In(SampleGame::kPlay)) << "the level plays on";
     world = game->GetWorld();
     ASSERT_NE(world, nullptr);
+    // The soldier's and the rifle's models came from the model archive: neither is loose.
+    EXPECT_NE(FileStream::GetArchiveSource(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(mData.Path() + "/data/DATA_4"));
+    for (auto const& f : data.files) {
+        std::string const& dvd = f.resource.dvdName;
+        if (dvd.ends_with("/soldier.lsdb") || dvd.ends_with("/rifle.lsdb")) {
+            EXPECT_FALSE(std::filesystem::exists(mData.Stored(dvd, f.storage))) << dvd;
+            EXPECT_FALSE(std::filesystem::exists(mData.Path() + "/" + dvd)) << dvd;
+        }
+    }
 
     // The main scene's three rooms, joined by the two portals, each room knowing its own.
     CustomSceneManager* scene = CustomSceneManager::Get();

@@ -3,16 +3,39 @@
 #include "Scene/Engine/CustomReadFile.h"
 
 #include "Data/FileManager.h"
+#include "Data/ResourcePath.h"
 
 #include "lumora/io/CUnZipReader.h"
 #include "lumora/io/CZipReader.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 CustomFileSystem::CustomFileSystem(vnf::Fs& fs) : CVnfFileSystem(fs) {}
 
-CustomFileSystem::~CustomFileSystem() = default;
+CustomFileSystem::~CustomFileSystem()
+{
+    if (FileStream::GetArchiveSource() == this)
+        FileStream::SetArchiveSource(nullptr);
+}
+
+void CustomFileSystem::MountDataArchives(lumora::io::IFileSystem* files)
+{
+    if (!files)
+        return;
+    // Archives that are not part of this data set are skipped rather than reported.
+    static char const* const kArchives[] = {"data/DATA_2",   "data/DATA_2_1", "data/DATA_2_2",
+                                            "data/DATA_4",   "data/DATA_4_1", "data/DATA_4_2",
+                                            "data/DATA_4_3", "data/DATA_4_4", "data/DATA_1"};
+    for (char const* archive : kArchives) {
+        char const* path = resources::GetResourcePath(archive);
+        if (path && access(path, R_OK) == 0)
+            files->addZipFileArchive(archive, true, true, 1);
+    }
+    if (auto* custom = dynamic_cast<CustomFileSystem*>(files))
+        FileStream::SetArchiveSource(custom);
+}
 
 std::string CustomFileSystem::ShortNameOf(char const* path)
 {

@@ -16,6 +16,7 @@
 #include "vntools/StateMachineFile.h"
 #include "vntools/SoundArchive.h"
 #include "vntools/WeaponRecordFile.h"
+#include "vntools/ZetArchive.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -587,6 +588,32 @@ bool WriteSampleData(std::string const& folder, std::string* error)
     }
     if (!gd::WriteGameData(folder, data.files, error, data.tableOnly))
         return false;
+    // The soldier's and the rifle's models live in the first model archive instead of the data
+    // folder, so that the program reads them from there as it would a full data set's.
+    std::vector<ArchiveMember> models;
+    for (gd::File const& f : data.files) {
+        std::string const& dvd = f.resource.dvdName;
+        std::string const base = dvd.substr(dvd.find_last_of('/') + 1);
+        if (base != "soldier.lsdb" && base != "rifle.lsdb")
+            continue;
+        std::string const stored = gd::StoredName(dvd, f.storage);
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(folder) / stored, ignored);
+        models.push_back({stored.substr(stored.find_last_of('/') + 1), f.bytes});
+    }
+    std::string modelArchive;
+    std::filesystem::path const modelPath = std::filesystem::path(folder) / "data" / "DATA_4";
+    bool packed = models.size() == 2 && WriteZetArchive(models, modelArchive);
+    if (packed) {
+        std::ofstream out(modelPath, std::ios::binary | std::ios::trunc);
+        out << modelArchive;
+        packed = static_cast<bool>(out.flush());
+    }
+    if (!packed) {
+        if (error)
+            *error = "cannot write " + modelPath.string();
+        return false;
+    }
     // The sound engine opens its four archives at start and warns of each one missing; the
     // sample's sounds are plain files, so the archives are there with no member.
     for (char const* name : {"DATA_3", "DATA_3_1", "DATA_3_2", "DATA_3_3"}) {
