@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -112,7 +113,13 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         return t.env.languagesLoaded.empty() ? std::string() : std::to_string(t.env.languagesLoaded.back());
     };
     Case const cases[] = {
-        {"menu_Logo", "btn_start", [](SampleMoviesMesa& t) { return t.Top() + (t.env.enable3D == std::vector<bool>{true} ? " 3D" : ""); },
+        // The logo turns the 3-D background on, and the start menu asks for it again as it shows.
+        {"menu_Logo", "btn_start",
+         [](SampleMoviesMesa& t) {
+             bool const on = !t.env.enable3D.empty() &&
+                             std::all_of(t.env.enable3D.begin(), t.env.enable3D.end(), [](bool b) { return b; });
+             return t.Top() + (on ? " 3D" : "");
+         },
          "menu_StartMenu 3D"},
         {"menu_StartMenu", "btn_campaign", top, "menu_MissionSelect"},
         {"menu_StartMenu", "btn_options", top, "menu_Options"},

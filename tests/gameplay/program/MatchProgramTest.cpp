@@ -44,7 +44,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 600;
-constexpr char kTitle[] = "screenGroupVexmoor3";
+constexpr char kTitle[] = "Vexmoor";
 
 // A UDP port on the loopback address that nothing holds at the moment.
 int FreeUdpPort()
