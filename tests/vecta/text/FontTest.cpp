@@ -320,6 +320,13 @@ TEST_F(FontTest, ATruncatedFontFileIsNamedOnceOnStandardErrorAndItsGlyphsAreNoth
     vecta::Glyph unknown;
     EXPECT_FALSE(deviceFont("Nope")->getGlyph(&unknown, 'a', 12));
     EXPECT_EQ(unknown.index, -1);
+
+    // A file that is not there is not a damaged one: only the player's own log has it.
+    fonts["Gone"] = fonts["Cut"] + ".gone";
+    testing::internal::CaptureStderr();
+    vecta::Glyph gone;
+    EXPECT_FALSE(deviceFont("Gone")->getGlyph(&gone, 'a', 12));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(FontTest, HalfScaleRasterizesAtHalfSize)

@@ -190,9 +190,11 @@ face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool 
 
     FT_Face face = nullptr;
     MemBuf* bytes = nullptr;
+    bool opened = false;
     if (infos.loadIntoMemory) {
         File file(infos.path.c_str(), "rb");
-        if (file.isOpen()) {
+        opened = file.isOpen();
+        if (opened) {
             file.seekToEnd();
             int length = file.tell();
             file.seek(0);
@@ -207,7 +209,8 @@ face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool 
         }
     } else {
         vnf::FileStream stream(infos.path.c_str(), vnf::ios::in | vnf::ios::data);
-        if (stream.IsOpened()) {
+        opened = stream.IsOpened();
+        if (opened) {
             char resolved[vnf::FileStream::kPathSize];
             stream.CopyPath(resolved, sizeof resolved);
             stream.Close();
@@ -219,8 +222,9 @@ face_entity* GlyphProvider::get_face_entity(String const& name, bool bold, bool 
         destroy(bytes);
         logError("some error opening font '%s'\n", infos.path.c_str());
         mDamagedKeys.insert(mKey.c_str());
-        // The player's log gets one line a file: the text in it is missing, not the program.
-        if (mReportedFiles.insert(infos.path.c_str()).second)
+        // The player's log gets one line a damaged file: the text in it is missing, not the
+        // program. A font without a file stays in the player's own log.
+        if (opened && mReportedFiles.insert(infos.path.c_str()).second)
             std::fprintf(stderr, "damaged font file %s: it cannot be read as a font; its text is not drawn\n",
                          infos.path.c_str());
         return nullptr;
