@@ -351,6 +351,40 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
     EXPECT_EQ(Hud::CompassFrame(std::nanf("")), 0);
 }
 
+TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
+{
+    Hud& hud = rig.hud;
+    rig.movie.clips["radar.enemy_0"] = {5, 5};
+    // 600 x 500 twips.
+    rig.movie.clips["radar.dotsContainer"] = {30, 25};
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    // Half way to the rim straight ahead: (0.5, 0.25) of the radar.
+    Character* enemy = Soldier("enemy", 100);
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+    CameraView view;
+    view.characters = {player, enemy};
+    hud.SetTargetView(&view);
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 800,400"), 1) << "before any saved layout";
+
+    vntest::TempDir saves;
+    hud.m_saveFolder = saves.Path() + "/";
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 1);
+
+    // An area without size keeps the last scale.
+    rig.movie.clips["radar.dotsContainer"] = {0, 25};
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 2);
+}
+
 TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
 {
     struct RecoilView : CameraView {
