@@ -150,6 +150,10 @@ void Hud::RenderWeaponPanel()
             m_lastWeapon = current;
             m_lastNextWeapon = next;
             Call(strip, "setWeapons", {current, next});
+            // Extended magazines are bought in the single-player store only.
+            GameSettings const* settings = m_multiplayer ? nullptr : GameSettings::GetInstance();
+            PlayerProfileLocal const* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+            Call(strip, "setExtendedMag", {profile && profile->HasExtendedMag(weapon->GetWeaponClass())});
         }
     } else if (weapon) {
         // A mounted weapon.

@@ -6,6 +6,7 @@
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +384,35 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
     ASSERT_TRUE(hud.SaveHUDPositions());
     hud.Render();
     EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 2);
+}
+
+TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnly)
+{
+    Hud& hud = rig.hud;
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(false)"), 1);
+
+    int item = 6;
+    while (item <= 11 && PlayerProfileLocal::ExtendedMagKind(item) != rifle->GetWeaponClass())
+        ++item;
+    ASSERT_LE(item, 11) << "the rifle's class has an extended magazine on sale";
+    ASSERT_TRUE(settings.GetPlayerProfileLocal()->BuyExtendedMag(item, 0));
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(true)"), 0) << "sent with the weapons only";
+    hud.m_lastWeapon = -1;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(true)"), 1);
+
+    hud.m_multiplayer = true;
+    hud.m_lastWeapon = -1;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(false)"), 2);
 }
 
 TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
