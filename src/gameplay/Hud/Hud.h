@@ -682,6 +682,9 @@ public:
     void RefreshScoreBars();
     // The game mode's score method on the message overlay, with the bars (the local side first).
     void UpdateScoreMP();
+    // Sabotage: each device slot's percentage, one call per slot.
+    static constexpr int kSabotageDeviceSlots = 4;
+    void UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessage& overlay);
     ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
     // The bomb modes' bars: the first follows the match's bomb timer, the second its action bar
     // (planting or defusing), which the overlay's "actionProgressBar" shows where it belongs.

@@ -338,6 +338,9 @@ public:
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
     MatchWorld& GetWorld() { return m_world; }
+    MatchWorld const& GetWorld() const { return m_world; }
+    // The health, and so the maximum health, a sabotage device is spawned with.
+    float SabotageHealth() const;
     MatchModeState const& GetModes() const { return m_modes; }
     // The world reports an objective event of a player (arg: zone, device or plant-zone index,
     // or -1): 1 apply it now, 0 wait for the host or nothing to do.
@@ -462,7 +465,6 @@ private:
     bool ReadZoneMessage(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what, ZoneMessage& m);
     void ChooseVip(int team);
     void ScoresChanged();
-    float SabotageHealth() const;
     bool PlayerOrderBefore(PlayerEntry const& a, PlayerEntry const& b) const;
     void EncodeGameplayEvent(int messageId, int networkId, int arg);
     void Respawn(int player);
