@@ -80,6 +80,8 @@ public:
 
         int GetRank() const { return int(bits >> 21 & 0x7F); }
         int GetVeteranRank() const { return int(bits >> 28 & 0xF); }
+        // A veteran shows his veteran level's icon, anyone else his rank's.
+        int GetRankIcon() const { return GetVeteranRank() > 0 ? 90 + GetVeteranRank() : GetRank(); }
     };
     static_assert(sizeof(PlayerInfo) == 20);
 
@@ -194,6 +196,8 @@ public:
     static constexpr int kOtherNameColourText = 131884;
     int GetPlayerId(GameObject const* object) const;
     char const* GetPlayerName(GameObject const* object) const;
+    // The rank icon of the object's player; -1 for an object that is no player.
+    int GetPlayerIcon(GameObject const* object) const;
     int GetPlayerNameColorText(GameObject const* object) const;
     bool PlayerEarnXP(GameObject const* object, int xp);
     // Handles what arrived since the last frame.
