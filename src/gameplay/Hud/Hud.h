@@ -294,6 +294,8 @@ public:
     void SetLocationInfos(LoadingTexts const& texts) override;
     void ShowCheckpointNoFadeIn() override;
     bool IsLoadingScreenVisible() const override;
+    // Loading is done: the loading screen's button turns into the start of the level.
+    void AllowStartNextLevel() override;
     bool HasIntroScreen() const override;
     bool IsIntroScreenVisible() const override;
     void ShowIntroScreen(bool show) override;
