@@ -315,7 +315,11 @@ std::string Hud::GetCustomHudsFile() const
 
 bool Hud::SaveHUDPositions()
 {
-    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Save(*m_engine, GetCustomHudsFile(), CurrentResource());
+    if (!m_engine || m_currentLayout < 0 || !HudCustomLayout::Save(*m_engine, GetCustomHudsFile(), CurrentResource()))
+        return false;
+    // The radar may have been resized: its blips are placed over its dots area.
+    MeasureRadarDots();
+    return true;
 }
 
 bool Hud::SetHUDPositions()

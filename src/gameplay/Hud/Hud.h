@@ -294,6 +294,8 @@ public:
     void SetLocationInfos(LoadingTexts const& texts) override;
     void ShowCheckpointNoFadeIn() override;
     bool IsLoadingScreenVisible() const override;
+    // Loading is done: the loading screen's button turns into the start of the level.
+    void AllowStartNextLevel() override;
     bool HasIntroScreen() const override;
     bool IsIntroScreenVisible() const override;
     void ShowIntroScreen(bool show) override;
@@ -366,9 +368,12 @@ public:
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
-    // Blip i's clip inside the radar's clip; twips per radar unit.
+    // Blip i's clip inside the radar's clip; twips per radar unit until the layout is saved,
+    // then the size of the radar's dots area as the player left it.
     static std::string RadarClipName(int blip);
     static constexpr float kRadarScale = 1600.0f;
+    float m_radarScaleX = kRadarScale, m_radarScaleY = kRadarScale;
+    void MeasureRadarDots();
     // The compass ring's frame for the player's heading (radians): whole degrees in 0 to 360.
     static int CompassFrame(float heading);
     // Last values sent to the clips: a method runs only when its arguments change.
@@ -679,6 +684,9 @@ public:
     void RefreshScoreBars();
     // The game mode's score method on the message overlay, with the bars (the local side first).
     void UpdateScoreMP();
+    // Sabotage: each device slot's percentage, one call per slot.
+    static constexpr int kSabotageDeviceSlots = 4;
+    void UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessage& overlay);
     ProgressBar& GetScoreBar(int i) { return m_mpBars[i & 1]; }
     // The bomb modes' bars: the first follows the match's bomb timer, the second its action bar
     // (planting or defusing), which the overlay's "actionProgressBar" shows where it belongs.

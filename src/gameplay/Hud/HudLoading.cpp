@@ -6,6 +6,8 @@
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Input/TouchScreenBase.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 
@@ -19,8 +21,9 @@ constexpr char const* kScreenLoading = "menu_LOADING";
 constexpr char const* kScreenCheckpoint = "menu_checkpoint";
 constexpr char const* kScreenIntro = "menu_MissionStart";
 constexpr char const* kScreenAlwaysVisible = "menu_always_visible";
-// "Loading", the label of the loading screen's button.
+// "Loading", the label of the loading screen's button, and "Next" once the level waits.
 constexpr int kTextLoadingButton = 327684;
+constexpr int kTextNextButton = 327816;
 // "None" for a score limit that does not apply; "On" and "Off" for the switches.
 constexpr int kTextNoLimit = 327974;
 constexpr int kTextSwitchOn = 327988;
@@ -90,6 +93,19 @@ bool Hud::IsLoadingScreenVisible() const
     MenuBase const* screen =
         m_menus && m_inGameMenuMovieId >= 0 ? m_menus->GetMenuByName(kScreenLoading, m_inGameMenuMovieId) : nullptr;
     return screen && screen->IsVisible();
+}
+
+void Hud::AllowStartNextLevel()
+{
+    GameplayHud::AllowStartNextLevel();
+    MenuBase* screen = m_menus && m_inGameMenuMovieId >= 0 ? m_menus->GetMenuByName(kScreenLoading, m_inGameMenuMovieId) : nullptr;
+    if (screen) {
+        SetLoadingLabel(*m_menus, m_inGameMenuMovieId, screen->getCharacter(), "btn_loading.lbl", LoadingText(kTextNextButton));
+        m_menus->PlayAnim(kScreenLoading, "ShowNextButton", m_inGameMenuMovieId);
+    }
+    // A finger still down from the loading must not press the button.
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
 }
 
 void Hud::PushLoadingSectionScreen()

@@ -150,6 +150,10 @@ void Hud::RenderWeaponPanel()
             m_lastWeapon = current;
             m_lastNextWeapon = next;
             Call(strip, "setWeapons", {current, next});
+            // Extended magazines are bought in the single-player store only.
+            GameSettings const* settings = m_multiplayer ? nullptr : GameSettings::GetInstance();
+            PlayerProfileLocal const* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+            Call(strip, "setExtendedMag", {profile && profile->HasExtendedMag(weapon->GetWeaponClass())});
         }
     } else if (weapon) {
         // A mounted weapon.
@@ -402,7 +406,7 @@ void Hud::RenderRadar()
             blip->SetMember("_alpha", 0.0);
             continue;
         }
-        blip->SetPosition(b.x * kRadarScale, b.y * kRadarScale);
+        blip->SetPosition(b.x * m_radarScaleX, b.y * m_radarScaleY);
         blip->SetMember("_alpha", static_cast<double>(b.life));
         blip->SetMember("_rotation", static_cast<double>(b.rotation));
     }
@@ -460,6 +464,21 @@ void Hud::ResolveRadarClips(HUDControl const& radar)
         m_radarClips[static_cast<std::size_t>(i)] = m_clipSource->FindClip((swf->GetClipPath() + "." + RadarClipName(i)).c_str());
     m_compassClip = m_clipSource->FindClip((swf->GetClipPath() + ".contour").c_str());
     m_radarClipsResolved = true;
+}
+
+void Hud::MeasureRadarDots()
+{
+    auto const* swf = m_engine ? dynamic_cast<HUDControlSWF const*>(m_engine->FindControlByName("radar_control")) : nullptr;
+    std::unique_ptr<HudClip> dots = swf && m_clipSource ? m_clipSource->FindClip((swf->GetClipPath() + ".dotsContainer").c_str()) : nullptr;
+    if (!dots || !dots->IsValid())
+        return;
+    HudClip::Bounds const b = dots->GetBounds();
+    // An empty or broken area would pile every blip on the radar's corner.
+    float const w = b.right - b.left, h = b.bottom - b.top;
+    if (w > 0.0f && h > 0.0f && std::isfinite(w) && std::isfinite(h)) {
+        m_radarScaleX = w;
+        m_radarScaleY = h;
+    }
 }
 
 void Hud::RenderGrenadeWarnings()

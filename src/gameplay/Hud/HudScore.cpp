@@ -217,6 +217,31 @@ void Hud::UpdateBombBars()
     ClipMember::Invoke(overlay->getCharacter(), "actionProgressBar", args, 2);
 }
 
+void Hud::UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessage& overlay)
+{
+    MatchWorld const& world = sync.GetWorld();
+    int const count = world.ModeObjectCount(MatchObjectKind::SabotageDevice);
+    // The devices are attacked in order: the current one is the first standing.
+    int current = -1;
+    for (int i = 0; i < count && current < 0; ++i)
+        if (world.IsSabotageDeviceSpawned(i))
+            current = i;
+    float const health = current >= 0 ? world.SabotageDeviceHealth(current) : 0.0f;
+    int percents[kSabotageDeviceSlots];
+    std::string key = "sabotage";
+    for (int i = 0; i < kSabotageDeviceSlots; ++i) {
+        percents[i] = HudMatchScore::SabotageDevicePercent(i, count, current, health, sync.SabotageHealth());
+        key += '|' + std::to_string(percents[i]);
+    }
+    if (key == m_lastScoreCall)
+        return;
+    m_lastScoreCall = key;
+    for (int i = 0; i < kSabotageDeviceSlots; ++i) {
+        vecta::ASValue args[2] = {i, percents[i]};
+        ClipMember::Invoke(overlay.getCharacter(), "sabotageSetDevicePercent", args, 2);
+    }
+}
+
 void Hud::UpdateScoreMP()
 {
     WorldSynchronizer* sync = GetMatch();
@@ -260,6 +285,9 @@ void Hud::UpdateScoreMP()
         method = "bombDefuseTimerHud";
         args = {HudMatchScore::BombTimerValue(m_mpBars[0].IsRunning(), sync->IsMatchFinished(), m_mpBars[0].GetPercent())};
         break;
+    case HudMatchScore::kSabotage:
+        UpdateSabotageDevicesMP(*sync, *overlay);
+        return;
     case HudMatchScore::kVip: {
         method = "vipScores";
         for (int side : {team, team == 0 ? 1 : 0}) {

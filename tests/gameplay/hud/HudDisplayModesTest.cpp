@@ -23,6 +23,10 @@ struct ModesRig {
               "grenade_sel", "armor", "sprint", "radar_control", "perk", "killchain", "turret_heat", "active_gun_ammo",
               "airstrike_selector", "weapon_selector_AC130", "AC130_text", "AC130_InvertColor", "MeleeBack"})
             root.children.push_back(Control(1, name, 10, 10, 50, 50));
+        rig.movie.clips["selector"] = {50, 50};
+        for (HudLayoutControl& c : root.children)
+            if (c.name == "weapon_selector")
+                c.clipPath = "selector";
         rig.Push(root);
         elements.Clear();
         elements.Bind(rig.engine, 0);
@@ -58,6 +62,20 @@ TEST(HudDisplayModes, TurretVehicleAndNormal)
     EXPECT_FALSE(m.C("turret_heat")->IsActive());
     EXPECT_TRUE(m.C("active_gun_ammo")->IsAutoTouchMapping());
     EXPECT_TRUE(m.C("weapon_selector")->IsAutoTouchMapping());
+}
+
+TEST(HudDisplayModes, TheSelectorsMovieKnowsWhenATurretIsManned)
+{
+    ModesRig m;
+    EXPECT_EQ(m.rig.Count("selector: turretMode=false"), 1);
+    m.modes.ActivateTurretDisplay(false);
+    EXPECT_EQ(m.rig.Count("selector: turretMode=true"), 1);
+    // A vehicle leaves the selector's movie as it was.
+    m.modes.ActivateVehicleDisplay(false);
+    EXPECT_EQ(m.rig.Count("selector: turretMode=true"), 1);
+    EXPECT_EQ(m.rig.Count("selector: turretMode=false"), 1);
+    m.modes.ActivateNormalDisplay(false);
+    EXPECT_EQ(m.rig.Count("selector: turretMode=false"), 2);
 }
 
 TEST(HudDisplayModes, LeavingTheGunshipGivesTheRadarBackOnlyWhenItWasOn)

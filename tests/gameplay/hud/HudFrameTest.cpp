@@ -6,6 +6,7 @@
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,69 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
     for (Case const& c : cases)
         EXPECT_EQ(Hud::CompassFrame(c.degrees / 57.295776f), c.frame) << c.degrees;
     EXPECT_EQ(Hud::CompassFrame(std::nanf("")), 0);
+}
+
+TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
+{
+    Hud& hud = rig.hud;
+    rig.movie.clips["radar.enemy_0"] = {5, 5};
+    // 600 x 500 twips.
+    rig.movie.clips["radar.dotsContainer"] = {30, 25};
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    // Half way to the rim straight ahead: (0.5, 0.25) of the radar.
+    Character* enemy = Soldier("enemy", 100);
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+    CameraView view;
+    view.characters = {player, enemy};
+    hud.SetTargetView(&view);
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 800,400"), 1) << "before any saved layout";
+
+    vntest::TempDir saves;
+    hud.m_saveFolder = saves.Path() + "/";
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 1);
+
+    // An area without size keeps the last scale.
+    rig.movie.clips["radar.dotsContainer"] = {0, 25};
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    hud.Render();
+    EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 2);
+}
+
+TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnly)
+{
+    Hud& hud = rig.hud;
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(false)"), 1);
+
+    int item = 6;
+    while (item <= 11 && PlayerProfileLocal::ExtendedMagKind(item) != rifle->GetWeaponClass())
+        ++item;
+    ASSERT_LE(item, 11) << "the rifle's class has an extended magazine on sale";
+    ASSERT_TRUE(settings.GetPlayerProfileLocal()->BuyExtendedMag(item, 0));
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(true)"), 0) << "sent with the weapons only";
+    hud.m_lastWeapon = -1;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(true)"), 1);
+
+    hud.m_multiplayer = true;
+    hud.m_lastWeapon = -1;
+    hud.Render();
+    EXPECT_EQ(Count("strip: setExtendedMag(false)"), 2);
 }
 
 TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(LoadStringIds(strings, {{1, "Three Rooms"}, {2, "Eliminate soldier B"}, {3, "Night, rain"},
-                                            {4, "Fire at will"}, {5, "The docks"}, {6, "Pier 4"}, {327684, "Loading"}}));
+                                            {4, "Fire at will"}, {5, "The docks"}, {6, "Pier 4"}, {327684, "Loading"}, {327816, "Next"}}));
         menutest::Screen loading{"menu_LOADING", kLoadingColour};
         loading.fields = {{"lbltxt_objectives", "-"}, {"lbltxt_situation", "-"}, {"lbltxt_engagement", "-"}};
         loading.widgets = {Labelled("briefing_title", "lbl_sub"), Labelled("btn_loading", "lbl")};
@@ -77,6 +77,7 @@ protected:
     menutest::FakeEnvironment env;
     std::unique_ptr<MenuManager> manager;
     StringMgr strings;
+    Tracker tracker;
     Hud hud{ReferenceScreen()};
 };
 
@@ -100,6 +101,25 @@ TEST_F(HudLoadingScreens, TheLoadingScreenShowsTheBriefingAndItsButtonsLabelOnTo
     EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_LOADING"));
     EXPECT_EQ(Depth(), 1) << "the first load's movie had put it on top already";
     EXPECT_TRUE(hud.IsInInGameMenu());
+}
+
+TEST_F(HudLoadingScreens, OnceLoadedTheButtonOffersTheLevelAndNoFingerCarriesOver)
+{
+    Load();
+    ASSERT_TRUE(SetLayout(hud, &tracker, Control(1, "root", 0, 0, -1, -1)));
+    hud.PushLoadingScreen(GameplayHud::LoadingTexts{}, false);
+    Settle();
+    vecta::CharacterHandle clip = Screen("menu_LOADING")->getCharacter();
+    clip.setVisible(false);
+    tracker.touchBegan({10, 10}, 1);
+    ASSERT_GT(tracker.QueuedEventCount() + tracker.GetTouchListSize(), 0);
+    hud.AllowStartNextLevel();
+    EXPECT_TRUE(hud.IsStartOffered());
+    EXPECT_EQ(Text("menu_LOADING", "btn_loading.lbl"), "Next");
+    EXPECT_TRUE(clip.isVisible()) << "the screen plays its next button's animation";
+    EXPECT_EQ(tracker.QueuedEventCount(), 0);
+    EXPECT_EQ(tracker.GetTouchListSize(), 0);
+    hud.SetEngine(nullptr);
 }
 
 TEST_F(HudLoadingScreens, TheNextSectionShowsTheCheckpointScreen)

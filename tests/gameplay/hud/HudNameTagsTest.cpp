@@ -9,6 +9,7 @@
 
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
+#include "gameplay/multiplayer/match/MatchHostFixture.h"
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/ClipMember.h"
@@ -58,12 +59,22 @@ Bytes NameTagMovie()
                                                    swfwriter::endTag()})));
     tags.push_back(RectShape(7, 0, 0, 16, 16, {0, 255, 0, 255}));
     tags.push_back(swfwriter::defineSprite(8, 1, concat({swfwriter::placeObject2(Place(1, 7)), swfwriter::showFrame(), swfwriter::endTag()})));
+    // The match's name tag: the same card, keeping the player icon it is told.
+    swfwriter::As2Assembler icon;
+    icon.defineFunction("setHUDPlayerIcon", {"n"});
+    icon.pushString("this").op(0x1C).pushString("icon").pushString("n").op(0x1C).op(0x4F);
+    icon.endFunction();
+    tags.push_back(swfwriter::defineSprite(12, 1,
+                                           concat({swfwriter::placeObject2(Place(1, 1)), swfwriter::placeObject2(Place(2, 2, "text_name")),
+                                                   swfwriter::placeObject2(Place(3, 5, "HealthBar")),
+                                                   swfwriter::doAction(icon.finish()), swfwriter::showFrame(), swfwriter::endTag()})));
     // A generic tag: a blue square keeping what its methods are told as texts.
     tags.push_back(hudtest::GenericTagClip(10, 11, {0, 0, 255, 255}, kMarker));
     Bytes overlay = concat({swfwriter::placeObject2(Place(1, 6, "allyName1")), swfwriter::placeObject2(Place(2, 6, "allyName2")),
                             swfwriter::placeObject2(Place(3, 8, "lockOnTarget0")), swfwriter::placeObject2(Place(4, 8, "lockOnTarget1")),
                             swfwriter::placeObject2(Place(5, 8, "lockOnTarget2")), swfwriter::placeObject2(Place(6, 11, "displayTarget0")),
-                            swfwriter::placeObject2(Place(7, 8, "weaponName")), swfwriter::showFrame(), swfwriter::endTag()});
+                            swfwriter::placeObject2(Place(7, 8, "weaponName")), swfwriter::placeObject2(Place(8, 12, "allyNameMulti1")),
+                            swfwriter::placeObject2(Place(9, 12, "allyNameMulti2")), swfwriter::showFrame(), swfwriter::endTag()});
     tags.push_back(swfwriter::defineSprite(9, 1, overlay));
     tags.push_back(swfwriter::placeObject2(Place(1, 9, "ALLIESNAME")));
     tags.push_back(swfwriter::showFrame());
@@ -207,6 +218,39 @@ TEST_F(HudNameTagsTest, WhoGetsTheTag)
         Frames();
         EXPECT_EQ(Shown(), k.tagged ? std::vector<std::string>{"Bravo"} : std::vector<std::string>{});
     }
+}
+
+TEST_F(HudNameTagsTest, InAMatchAPlayersTagCarriesHisRankIcon)
+{
+    // Alice is player 1, of rank 5; the other soldier is nobody's character.
+    matchtest::HostFixture match(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
+    Character* alice = Named("alice", -10, 300);
+    Character* stranger = Named("stranger", 10, 300);
+    match.world.characters[alice] = 1;
+    hud.SetMatch(match.sync.get());
+    hud.m_multiplayer = true;
+    Load();
+    Frames();
+    vecta::CharacterHandle aliceCard, strangerCard;
+    for (MenuDisplayName::Tag const& tag : Tags().GetTags())
+        if (tag.shown && tag.instance >= 0)
+            (tag.character == stranger ? strangerCard : aliceCard) = Tags().GetPool()[std::size_t(tag.instance)].root;
+    ASSERT_TRUE(aliceCard.isValid());
+    ASSERT_TRUE(strangerCard.isValid());
+    vecta::String buffer;
+    EXPECT_STREQ(ClipMember::Get(aliceCard, "icon").toString(buffer).c_str(), "5");
+    EXPECT_TRUE(ClipMember::Get(strangerCard, "icon").isUndefined()) << "no player, no icon";
+
+    // A veteran's icon follows the ranks.
+    struct Case {
+        int rank, veteran, icon;
+    } const cases[] = {{1, 0, 1}, {90, 0, 90}, {90, 1, 91}, {40, 10, 100}};
+    for (Case const& c : cases) {
+        WorldSynchronizer::PlayerInfo info;
+        info.bits = std::uint32_t(c.rank) << 21 | std::uint32_t(c.veteran) << 28;
+        EXPECT_EQ(info.GetRankIcon(), c.icon) << c.rank << " " << c.veteran;
+    }
+    EXPECT_EQ(match.sync->GetPlayerIcon(nullptr), -1);
 }
 
 TEST_F(HudNameTagsTest, TheNearestWinsAndATagLeavesWithItsCharacter)

@@ -36,6 +36,14 @@ protected:
             a.pushString("d").op(0x1C).op(0x47).op(0x4F);
             a.endFunction();
         }
+        // The sabotage devices' percentages, one "index:percent;" per call, in order.
+        a.defineFunction("sabotageSetDevicePercent", {"a", "b"});
+        a.pushString("this").op(0x1C).pushString("devices");
+        a.pushString("this").op(0x1C).pushString("devices").op(0x4E);
+        a.pushString("a").op(0x1C).op(0x47).pushString(":").op(0x47).pushString("b").op(0x1C).op(0x47);
+        a.pushString(";").op(0x47).op(0x4F);
+        a.endFunction();
+        a.pushString("devices").pushString("").op(0x1D);
         a.pushString("calls").pushNumber(0).op(0x1D);
         messages.script = a.finish();
         env.paths[kMatchMovie] = dir.Write("mp.swf", menutest::Text(menutest::ScreensMovie({messages})));
@@ -108,4 +116,33 @@ TEST_F(HudScoreTest, ADeathMatchShowsTheLocalPlayerAndTheNearestRival)
     hud.m_textLanguage = 6;
     EXPECT_EQ(hud.ShortPlayerName("Maximilian"), "Maxi...");
     EXPECT_EQ(hud.ShortPlayerName("Max"), "Max");
+}
+
+TEST_F(HudScoreTest, SabotageShowsEachDeviceDoneWaitingOrBeingAttacked)
+{
+    // Three devices of 4000 health (time limit 5); the first stands.
+    matchtest::HostFixture match(MultiplayerMatchSettings::GAME_MODE_SABOTAGE, 0, 5, 3);
+    Load(match);
+    hud.Update(33);
+    std::string expected = "0:100;1:100;2:100;3:-1;";
+    EXPECT_EQ(Member("devices"), expected) << "a fourth slot without a device";
+    hud.Update(33);
+    EXPECT_EQ(Member("devices"), expected) << "unchanged: not called again";
+
+    match.world.sabotageHealth[0] = 1000.0f;
+    hud.Update(33);
+    expected += "0:25;1:100;2:100;3:-1;";
+    EXPECT_EQ(Member("devices"), expected);
+
+    // The first is gone; the second has a sliver of health left, which never shows as none.
+    match.world.sabotageHealth[0] = 0.0f;
+    match.world.sabotageHealth[1] = 10.0f;
+    hud.Update(33);
+    expected += "0:0;1:1;2:100;3:-1;";
+    EXPECT_EQ(Member("devices"), expected);
+
+    match.world.sabotageHealth[1] = 0.0f;
+    hud.Update(33);
+    expected += "0:-1;1:-1;2:-1;3:-1;";
+    EXPECT_EQ(Member("devices"), expected) << "no device standing";
 }

@@ -1,5 +1,6 @@
 #include "Hud/Layout/HudDisplayModes.h"
 
+#include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudElementTable.h"
 
@@ -52,6 +53,13 @@ void HudDisplayModes::WeaponSelectorMapping(bool on)
         c->SetAutoTouchMapping(on);
 }
 
+void HudDisplayModes::SelectorTurretMode(bool on)
+{
+    auto const* swf = dynamic_cast<HUDControlSWF const*>(m_elements.GetControl(kWeaponSelector));
+    if (swf && swf->GetClip())
+        swf->GetClip()->SetMember("turretMode", on);
+}
+
 void HudDisplayModes::GunAmmo(bool on)
 {
     if (HUDControl* c = Find("active_gun_ammo")) {
@@ -64,6 +72,7 @@ void HudDisplayModes::ActivateNormalDisplay(bool airStrikesOffered)
 {
     SetElements({kMove, kCrouch, kWeaponSelector, kIronSight, kGrenades, kSprint}, true);
     AirStrikeSelector(airStrikesOffered, true);
+    SelectorTurretMode(false);
     DeactivateHeatDisplay();
     DeactivateAC130Display();
     GunAmmo(true);
@@ -74,6 +83,7 @@ void HudDisplayModes::ActivateTurretDisplay(bool airStrikesOffered)
 {
     SetElements({kMove, kCrouch, kIronSight, kGrenades, kSprint}, false);
     AirStrikeSelector(airStrikesOffered, false);
+    SelectorTurretMode(true);
     ActivateHeatDisplay();
     DeactivateAC130Display();
     GunAmmo(false);

@@ -44,6 +44,8 @@ private:
     void ShowOnly(char const* name, bool active, bool visible);
     void AirStrikeSelector(bool airStrikesOffered, bool normal);
     void WeaponSelectorMapping(bool on);
+    // The selector's movie draws the turret's own panel while this is set.
+    void SelectorTurretMode(bool on);
     void GunAmmo(bool on);
 
     HUDEngine const& m_engine;

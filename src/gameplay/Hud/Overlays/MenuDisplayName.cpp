@@ -5,6 +5,8 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Widgets/HudTagPlacement.h"
+#include "Menus/ClipMember.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -191,13 +193,13 @@ void MenuDisplayName::Place(Hud& hud)
             if (tag.instance < 0) {
                 tag.instance = ReserveTagInstance();
                 if (tag.instance >= 0) {
-                    WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match);
+                    WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match, PlayerIcon(hud, *tag.character));
                     m_pool[static_cast<std::size_t>(tag.instance)].owner = static_cast<int>(i);
                 } else {
                     tag.wanted = false;
                 }
             } else if (m_pool[static_cast<std::size_t>(tag.instance)].owner != static_cast<int>(i)) {
-                WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match);
+                WriteName(m_pool[static_cast<std::size_t>(tag.instance)], *tag.character, match, PlayerIcon(hud, *tag.character));
                 m_pool[static_cast<std::size_t>(tag.instance)].owner = static_cast<int>(i);
             }
             if (tag.instance >= 0) {
@@ -241,7 +243,13 @@ void MenuDisplayName::Place(Hud& hud)
     }
 }
 
-void MenuDisplayName::WriteName(Instance& instance, Character const& character, bool match)
+int MenuDisplayName::PlayerIcon(Hud const& hud, Character const& character)
+{
+    WorldSynchronizer const* sync = hud.m_multiplayer ? hud.GetMatch() : nullptr;
+    return sync ? sync->GetPlayerIcon(&character) : -1;
+}
+
+void MenuDisplayName::WriteName(Instance& instance, Character const& character, bool match, int icon)
 {
     vecta::RuzoDA* movie = getOwner();
     char const* name = character.GetCharacterName();
@@ -256,6 +264,10 @@ void MenuDisplayName::WriteName(Instance& instance, Character const& character, 
         html += colour ? colour : "#FFFFFF";
         html += "'>" + plain + "</font>";
         text.setHtml(html.c_str());
+        if (icon >= 0) {
+            vecta::ASValue const arg(icon);
+            ClipMember::Invoke(instance.root, "setHUDPlayerIcon", &arg, 1);
+        }
     } else {
         text.setHtml(plain.c_str());
     }

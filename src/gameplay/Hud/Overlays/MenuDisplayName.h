@@ -94,7 +94,9 @@ public:
 private:
     void Choose(Hud& hud, bool allowed);
     void Place(Hud& hud);
-    void WriteName(Instance& instance, Character const& character, bool match);
+    // The player's icon beside his name in a match (-1: none).
+    static int PlayerIcon(Hud const& hud, Character const& character);
+    void WriteName(Instance& instance, Character const& character, bool match, int icon);
     void PlaceGenericTags(Hud& hud);
     GenericTag* Generic(int i);
     int ReserveTagInstance();

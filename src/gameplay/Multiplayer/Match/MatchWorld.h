@@ -123,5 +123,7 @@ public:
     // A sabotage device spawned with its health (and maximum health).
     virtual void SpawnSabotageDevice(int, float) {}
     virtual bool IsSabotageDeviceSpawned(int) const { return false; }
+    // What is left of a spawned device's health; 0 for a device not standing.
+    virtual float SabotageDeviceHealth(int) const { return 0.0f; }
     virtual void UnspawnSabotageDevices() {}
 };

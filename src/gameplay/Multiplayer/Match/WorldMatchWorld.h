@@ -114,6 +114,7 @@ public:
     }
     void SpawnSabotageDevice(int index, float health) override;
     bool IsSabotageDeviceSpawned(int index) const override;
+    float SabotageDeviceHealth(int index) const override { return GetSabotageDeviceHealth(index); }
     void UnspawnSabotageDevices() override;
 
 private:

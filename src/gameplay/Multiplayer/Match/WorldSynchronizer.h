@@ -80,6 +80,8 @@ public:
 
         int GetRank() const { return int(bits >> 21 & 0x7F); }
         int GetVeteranRank() const { return int(bits >> 28 & 0xF); }
+        // A veteran shows his veteran level's icon, anyone else his rank's.
+        int GetRankIcon() const { return GetVeteranRank() > 0 ? 90 + GetVeteranRank() : GetRank(); }
     };
     static_assert(sizeof(PlayerInfo) == 20);
 
@@ -194,6 +196,8 @@ public:
     static constexpr int kOtherNameColourText = 131884;
     int GetPlayerId(GameObject const* object) const;
     char const* GetPlayerName(GameObject const* object) const;
+    // The rank icon of the object's player; -1 for an object that is no player.
+    int GetPlayerIcon(GameObject const* object) const;
     int GetPlayerNameColorText(GameObject const* object) const;
     bool PlayerEarnXP(GameObject const* object, int xp);
     // Handles what arrived since the last frame.
@@ -338,6 +342,9 @@ public:
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }
     MatchWorld& GetWorld() { return m_world; }
+    MatchWorld const& GetWorld() const { return m_world; }
+    // The health, and so the maximum health, a sabotage device is spawned with.
+    float SabotageHealth() const;
     MatchModeState const& GetModes() const { return m_modes; }
     // The world reports an objective event of a player (arg: zone, device or plant-zone index,
     // or -1): 1 apply it now, 0 wait for the host or nothing to do.
@@ -462,7 +469,6 @@ private:
     bool ReadZoneMessage(std::uint8_t const* data, unsigned len, unsigned char sender, char const* what, ZoneMessage& m);
     void ChooseVip(int team);
     void ScoresChanged();
-    float SabotageHealth() const;
     bool PlayerOrderBefore(PlayerEntry const& a, PlayerEntry const& b) const;
     void EncodeGameplayEvent(int messageId, int networkId, int arg);
     void Respawn(int player);

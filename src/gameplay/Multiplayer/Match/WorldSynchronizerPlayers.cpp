@@ -17,6 +17,12 @@ int WorldSynchronizer::GetPlayerId(GameObject const* object) const
     return IsSlotOccupied(id) ? id : -1;
 }
 
+int WorldSynchronizer::GetPlayerIcon(GameObject const* object) const
+{
+    PlayerInfo const* info = GetPlayerInfo(GetPlayerId(object));
+    return info ? info->GetRankIcon() : -1;
+}
+
 char const* WorldSynchronizer::GetPlayerName(GameObject const* object) const
 {
     int const id = GetPlayerId(object);

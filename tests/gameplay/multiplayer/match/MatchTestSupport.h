@@ -134,6 +134,7 @@ public:
     void CaptureZone(int t, int zone) override { captures.push_back({t, zone}); }
     void SpawnSabotageDevice(int index, float h) override { sabotageHealth.at(std::size_t(index)) = h; }
     bool IsSabotageDeviceSpawned(int index) const override { return sabotageHealth.at(std::size_t(index)) > 0; }
+    float SabotageDeviceHealth(int index) const override { return sabotageHealth.at(std::size_t(index)); }
     void UnspawnSabotageDevices() override { sabotageHealth.assign(sabotageHealth.size(), 0.0f); }
 
     // Grenades and rockets the synchronizer threw or fired here.
