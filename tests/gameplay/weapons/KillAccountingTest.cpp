@@ -2,6 +2,7 @@
 // people (by gun, grenade or rocket) reach the level's statistics, flashed victims apart; a
 // grenade ends the player's streak of kills with one magazine.
 #include "ProjectileFixture.h"
+#include "../world/FakeMatchRole.h"
 
 namespace {
 
@@ -84,6 +85,29 @@ TEST_F(KillAccounting, ThePlayersShotsAndRocketsCountWithTheStreak)
     EXPECT_FALSE(hit->IsAlive());
     EXPECT_EQ(world.m_levelStats.kills, 2);
     EXPECT_EQ(world.m_levelStats.magazineWeaponId, -1) << "a rocket ends the streak";
+}
+
+TEST_F(KillAccounting, ABlastsKillsInAMatchComeInOneBatch)
+{
+    worldtest::FakeMatchRole match;
+    world.m_matchRole = &match;
+    Character* first = Soldier("first");
+    first->SetPosition({2000, 0, 0});
+    Character* second = Soldier("second");
+    second->SetPosition({2050, 0, 0});
+    ExplodeAt(first, player);
+    EXPECT_FALSE(first->IsAlive());
+    EXPECT_FALSE(second->IsAlive());
+    EXPECT_EQ(match.batchesBegun, 1);
+    EXPECT_EQ(match.batchesEnded, 1);
+    EXPECT_EQ(match.killBatches, (std::vector<int>{1, 1})) << "both kills inside the one batch";
+
+    // A shot is no blast.
+    Character* shot = Soldier("shot");
+    shot->DamageHealth(player, 500.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(match.batchesBegun, 1);
+    EXPECT_EQ(match.killBatches.back(), 0);
+    world.m_matchRole = nullptr;
 }
 
 } // namespace
