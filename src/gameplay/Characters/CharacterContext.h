@@ -250,6 +250,14 @@ public:
     // death by no player, which hides it).
     virtual void ShowKillSignature(Character const* killer) { m_killSignatures.push_back(killer); }
     std::vector<Character const*> m_killSignatures;
+    // The usage tracking of an online match: the player's deaths, and his kills of other
+    // devices' players with the tracking id of their cause.
+    virtual bool IsOnlineMatch() const { return onlineMatch; }
+    virtual void TrackCharacterDeath() { ++m_trackedDeaths; }
+    virtual void TrackKill(bool headshot, int itemId) { m_trackedKills.push_back({headshot, itemId}); }
+    bool onlineMatch = false;
+    int m_trackedDeaths = 0;
+    std::vector<std::pair<bool, int>> m_trackedKills;
     // The HUD shows what a pick-up gave the player (kind and amount).
     virtual void ShowAmmos(int kind, int amount) { m_shownAmmos.push_back({kind, amount}); }
     std::vector<std::pair<int, int>> m_shownAmmos;

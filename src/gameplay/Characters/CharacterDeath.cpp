@@ -7,6 +7,8 @@
 #include "Core/MathConstants.h"
 #include "World/World.h"
 
+#include "vnwebtools/tracking/ItemsTrackingIds.h"
+
 #include <cmath>
 
 namespace {
@@ -20,6 +22,41 @@ Character* CreditedCharacter(GameObject* killer)
         if (Character* c = Character::Cast(o))
             return c;
     return nullptr;
+}
+
+// The tracking id of what killed: the killer's weapon for shots, else the grenade, kill streak
+// or perk of the damage kind; 0 for a kind that is not tracked.
+int KillTrackingId(Character::DamageType type, Character const& killer)
+{
+    using Ids = ItemsTrackingIds;
+    constexpr int kMeleeTrackingId = 22873;
+    constexpr int kGrenades[] = {0, 5, 6, 3, 4}; // kinds 4 to 8
+    switch (type) {
+    case Character::DAMAGE_BULLET:
+    case Character::DAMAGE_HEADSHOT: {
+        CharacterWeaponInfo const* weapon = killer.CurrentWeaponInfo();
+        return weapon ? Ids::Get(Ids::WEAPONS, weapon->GetWeaponId()) : 0;
+    }
+    case Character::DAMAGE_MELEE:
+        return kMeleeTrackingId;
+    case Character::DAMAGE_GRENADE_215:
+    case Character::DAMAGE_GRENADE_221:
+    case Character::DAMAGE_GRENADE_222:
+    case Character::DAMAGE_GRENADE_211:
+    case Character::DAMAGE_GRENADE_217:
+        return Ids::Get(Ids::GRENADES, kGrenades[type - Character::DAMAGE_GRENADE_215]);
+    case Character::DAMAGE_AIRSTRIKE:
+    case Character::DAMAGE_TURRET:
+    case Character::DAMAGE_HELICOPTER:
+    case Character::DAMAGE_BOMBER:
+    case Character::DAMAGE_NUKE:
+        return Ids::Get(Ids::KILL_STREAKS, type - Character::DAMAGE_AIRSTRIKE + 1);
+    case Character::DAMAGE_CLAYMORE:
+    case Character::DAMAGE_CHARGE:
+        return Ids::Get(Ids::PERKS, type - Character::DAMAGE_CLAYMORE);
+    default:
+        return 0;
+    }
 }
 
 }  // namespace
@@ -36,6 +73,9 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
     if (!m_context->inMatch && killer && !noReward && (IsHuman() || m_type == kTypeVehicle) && m_faction == 2 &&
         credited && credited->IsMain())
         m_context->AddCredits(type == DAMAGE_HEADSHOT ? 10 : 5);
+
+    if (IsMain() && m_context->inMatch && m_context->IsOnlineMatch())
+        m_context->TrackCharacterDeath();
 
     if (IsMain()) {
         m_context->ReleaseAllControls();
@@ -128,6 +168,10 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
     ResetSlide();
     if (m_context->inMatch && HasSkill(kSkillDropGrenade))
         DropGrenadeUponDeath(m_context->SkillValue(kSkillDropGrenade, SkillLevel(kSkillDropGrenade)));
+    // A grenade's or rocket's kill is its thrower's, so the player's grenades are tracked too.
+    if (IsNetworkPlayerSlaveMP() && credited && credited->IsMain() && m_context->IsOnlineMatch())
+        if (int const id = KillTrackingId(type, *credited))
+            m_context->TrackKill(type == DAMAGE_HEADSHOT, id);
 }
 
 bool Character::ShouldDoWallDeath(GameObject* killer)

@@ -18,6 +18,8 @@
 #include "World/GameplayHud.h"
 #include "World/World.h"
 
+#include "vnwebtools/tracking/TrackingLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -445,4 +447,24 @@ void GameCharacterContext::CountObjectiveKillMP(Character& victim, Character* cr
 {
     if (MatchGameplayEvents* events = Gameplay::s_instance ? Gameplay::s_instance->GetMatchEvents() : nullptr)
         events->CountObjectiveKill(victim, credited);
+}
+
+bool GameCharacterContext::IsOnlineMatch() const
+{
+    Gameplay const* game = Gameplay::s_instance;
+    return game && game->IsOnlineMatch();
+}
+
+void GameCharacterContext::TrackCharacterDeath()
+{
+    CharacterContext::TrackCharacterDeath();
+    if (TrackingLog* tracking = TrackingLog::GetInstance())
+        tracking->AddEntryCharacterDeath();
+}
+
+void GameCharacterContext::TrackKill(bool headshot, int itemId)
+{
+    CharacterContext::TrackKill(headshot, itemId);
+    if (TrackingLog* tracking = TrackingLog::GetInstance())
+        tracking->AddEntryKill(headshot, itemId);
 }

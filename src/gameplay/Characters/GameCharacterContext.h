@@ -82,6 +82,10 @@ public:
     void IgnoreCurrentSprintTouch() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
+    // The running game's match link, and the tracking log's match summary.
+    bool IsOnlineMatch() const override;
+    void TrackCharacterDeath() override;
+    void TrackKill(bool headshot, int itemId) override;
 
     // The game settings' trophies and the local profile's credits.
     void UnlockTrophy(int id) override;

@@ -22,6 +22,9 @@ public:
     {
         (void)killer, (void)victim, (void)headshot, (void)melee, (void)damageType;
     }
+    // An area effect's kills count as one change of the match's scores.
+    virtual void BeginBatchKills() {}
+    virtual void EndBatchKills() {}
 
     // The match's rule events (of a character, or of a level script without one): true when
     // the event took effect on this device.

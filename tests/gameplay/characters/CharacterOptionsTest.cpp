@@ -6,6 +6,7 @@
 #include "Characters/GameCharacterContext.h"
 #include "Data/GameSettings.h"
 #include "support/TempDir.h"
+#include "vnwebtools/tracking/TrackingLog.h"
 
 namespace {
 
@@ -100,6 +101,30 @@ TEST_F(CharacterOptions, GodModeKeepsThePlayersHealthAgainstEveryLoss)
         who->ProcessScriptInstruction(73, 10);
         EXPECT_EQ(who->m_health, c.afterScript);
     }
+}
+
+// The running game's tracking of an online match goes to the tracking log's match summary,
+// which is queued only when the match ends.
+TEST_F(CharacterOptions, TrackedKillsAndDeathsGoToTheMatchSummary)
+{
+    EXPECT_FALSE(game.IsOnlineMatch()) << "no game running";
+    game.TrackKill(true, 10198); // without a log: nothing, and no crash
+    TrackingLog::Config config;
+    config.saveFolder = saves.Path() + "/";
+    config.postUrl = "http://127.0.0.1:1/";
+    TrackingLog::CreateInstance(config);
+    TrackingLog* log = TrackingLog::GetInstance();
+    TrackingLog::s_summary.Clear();
+    int const queued = log->GetCount();
+    game.TrackKill(true, 10198);
+    game.TrackKill(false, 10198);
+    game.TrackCharacterDeath();
+    EXPECT_EQ(TrackingLog::s_summary.GetKills(), 2);
+    EXPECT_EQ(TrackingLog::s_summary.GetDeaths(), 1);
+    EXPECT_EQ(TrackingLog::s_summary.GetKillsPerWeapon().at(10198), 2);
+    EXPECT_EQ(log->GetCount(), queued);
+    TrackingLog::s_summary.Clear();
+    TrackingLog::DestroyInstance();
 }
 
 }  // namespace

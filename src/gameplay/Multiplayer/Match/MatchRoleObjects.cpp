@@ -65,3 +65,15 @@ void MatchRoleObjects::SpawnNetworkObject(GameObject& object, GameObject* owner)
     if (!object.m_instigator)
         object.m_instigator = instigator;
 }
+
+void MatchRoleObjects::BeginBatchKills()
+{
+    if (WorldSynchronizer* sync = Synchronizer())
+        sync->BeginBatchKills();
+}
+
+void MatchRoleObjects::EndBatchKills()
+{
+    if (WorldSynchronizer* sync = Synchronizer())
+        sync->EndBatchKills();
+}

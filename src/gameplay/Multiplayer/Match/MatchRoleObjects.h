@@ -17,6 +17,8 @@ public:
     GameObject* GetSlotCharacter(int slot) const override;
     GameObject* GetSensorZone(int index) const override;
     void SpawnNetworkObject(GameObject& object, GameObject* owner) override;
+    void BeginBatchKills() override;
+    void EndBatchKills() override;
 
 protected:
     // Null while the match has none.

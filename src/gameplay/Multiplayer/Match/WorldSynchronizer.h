@@ -294,6 +294,12 @@ public:
     // mate: the killer loses one). Counts kills, deaths and the team score while the match runs,
     // ends it at the score limit; the host publishes the new state.
     void CountKill(int killer, int victim, bool headshot);
+    // The kills of one blast count as one change: while a batch is open a kill count may dip
+    // below zero and come back, and the host does not end the match; the end writes the
+    // batch's counts back (negative as 0).
+    void BeginBatchKills();
+    void EndBatchKills();
+    bool IsBatchingKills() const { return m_batchKills; }
 
     // Scores of the objectives (the world calls them; the host's decisions travel).
     void AddGameObjectivePoint(int player);
@@ -517,4 +523,7 @@ private:
     int m_recordedMatchId = -2;
     std::vector<TopPlayer> m_topPlayers;
     std::minstd_rand m_random{12345};
+    bool m_batchKills = false;
+    int m_batchKillCounts[kMaxPlayers] = {};
+    int m_batchTeamScores[2] = {};
 };

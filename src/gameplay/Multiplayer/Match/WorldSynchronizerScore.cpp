@@ -60,19 +60,62 @@ void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
         if (enemy && headshot)
             k.SetHeadshots(k.GetHeadshots() + 1);
         int const kills = k.GetKillsClamped() + d;
+        int const team = k.GetTeamSigned();
+        bool const teamScores = mode == MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH && team >= 0;
         if (kills < 0) {
             k.SetKills(0);
         } else {
             k.SetKills(kills);
-            int const team = k.GetTeamSigned();
-            if (mode == MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH && team >= 0)
+            if (teamScores)
                 m_block.teamScore[team] = AddScore(m_block.teamScore[team], d);
+        }
+        if (m_batchKills) {
+            m_batchKillCounts[killer] += d;
+            if (teamScores)
+                m_batchTeamScores[team] += d;
         }
     }
     dead.SetDeaths(dead.GetDeaths() + 1);
     ScoresChanged();
     CheckEndOfMatch();
     SendMatchState();
+}
+
+void WorldSynchronizer::BeginBatchKills()
+{
+    m_batchKills = true;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        int const k = m_block.players[i].GetKills();
+        m_batchKillCounts[i] = (k & 0x200) ? k - 0x400 : k;
+    }
+    m_batchTeamScores[0] = m_block.teamScore[0];
+    m_batchTeamScores[1] = m_block.teamScore[1];
+}
+
+void WorldSynchronizer::EndBatchKills()
+{
+    if (!m_batchKills)
+        return;
+    m_batchKills = false;
+    bool changed = false;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        MatchState& s = m_block.players[i];
+        int const k = m_batchKillCounts[i] < 0 ? 0 : m_batchKillCounts[i] & 0x3FF;
+        changed = changed || k != s.GetKills();
+        s.SetKills(k);
+    }
+    for (int t = 0; t < 2; ++t) {
+        auto const score = static_cast<std::int16_t>(std::clamp(m_batchTeamScores[t], 0, 32767));
+        changed = changed || score != m_block.teamScore[t];
+        m_block.teamScore[t] = score;
+    }
+    if (changed)
+        ScoresChanged();
+    // The end held back during the batch is decided now.
+    bool const wasRunning = m_block.phase == PHASE_RUNNING;
+    bool const ended = wasRunning && CheckEndOfMatch();
+    if (changed || ended)
+        SendMatchState();
 }
 
 void WorldSynchronizer::AddGameObjectivePoint(int player)
@@ -223,7 +266,7 @@ bool WorldSynchronizer::IsSuddenDeath()
 
 bool WorldSynchronizer::CheckEndOfMatch()
 {
-    if (IsHostRole() && m_block.phase == PHASE_RUNNING) {
+    if (IsHostRole() && m_block.phase == PHASE_RUNNING && !m_batchKills) {
         bool end = false;
         // A tie at time-out plays on until the next point decides it.
         if (m_settings.GetTimeLimit() > 0 && m_block.timeRemaining == 0 && !IsTie())

@@ -127,12 +127,17 @@ void GameObject::DamageCharactersInRange(int damage, int radius)
 {
     int kills = 0;
     GameObject* player = m_world ? m_world->m_player : nullptr;
+    WorldMatchRole* match = m_world ? m_world->m_matchRole : nullptr;
+    if (match)
+        match->BeginBatchKills();
     ForEachCharacter(m_world, [&](GameObject& c) {
         if (!c.IsUnspawned() && !c.IsMainCharacter() && &c != player)
             ApplyRangeDamageToCharacter(kills, damage, radius, &c, this);
     });
     if (player != nullptr && !player->IsUnspawned())
         ApplyRangeDamageToCharacter(kills, damage, radius, player, this);
+    if (match)
+        match->EndBatchKills();
 }
 
 void GameObject::StunCharactersInRange(int radius)

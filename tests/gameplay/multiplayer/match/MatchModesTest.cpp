@@ -640,3 +640,43 @@ TEST(MatchModes, ACompletedMatchIsRecordedOnceInTheHistoryWhenEveryScoreIsIn)
     f.Feed(bob, 1);
     EXPECT_EQ(recorded, 1);
 }
+
+// One blast's kills count as one change: the match does not end halfway through them, and a
+// kill taken back within the blast (a suicide, a team mate) leaves the count where it began.
+TEST(MatchModes, ABatchOfKillsCountsAsOneChange)
+{
+    {
+        HostFixture f(MMS::GAME_MODE_DEATHMATCH, 1);
+        f.sync->BeginBatchKills();
+        f.sync->CountKill(2, 0, false);
+        f.sync->CountKill(2, 2, false); // the thrower dies in his own blast
+        EXPECT_FALSE(f.sync->IsMatchFinished()) << "the limit is not judged inside the batch";
+        f.sync->EndBatchKills();
+        WS::MatchStateBlock const& block = f.sync->GetMatchStateBlock();
+        EXPECT_EQ(block.players[2].GetKills(), 0);
+        EXPECT_EQ(block.players[2].GetDeaths(), 1) << "both deaths count";
+        EXPECT_EQ(block.players[0].GetDeaths(), 1);
+        EXPECT_FALSE(f.sync->IsMatchFinished());
+        EXPECT_FALSE(f.sync->IsBatchingKills());
+
+        // A batch that reaches the limit ends the match when it closes.
+        f.sync->BeginBatchKills();
+        f.sync->CountKill(1, 0, false);
+        EXPECT_FALSE(f.sync->IsMatchFinished());
+        f.sync->EndBatchKills();
+        EXPECT_TRUE(f.sync->IsMatchCompleted());
+        EXPECT_EQ(f.sync->GetMatchStateBlock().players[1].GetKills(), 1);
+    }
+    {
+        // Team deathmatch: a team mate first, then an enemy, by a player without kills.
+        HostFixture f(MMS::GAME_MODE_TEAM_DEATHMATCH);
+        f.sync->BeginBatchKills();
+        f.sync->CountKill(0, 2, false);
+        f.sync->CountKill(0, 1, false);
+        f.sync->EndBatchKills();
+        WS::MatchStateBlock const& block = f.sync->GetMatchStateBlock();
+        EXPECT_EQ(block.players[0].GetKills(), 0);
+        EXPECT_EQ(block.teamScore[0], 0);
+        EXPECT_EQ(f.sync->GetMatchResult().teams[0].score, 0) << "the result follows the batch";
+    }
+}
