@@ -6,8 +6,6 @@
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
-#include "Hud/Controls/HUDEngine.h"
-#include "Hud/Input/TouchScreenBase.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 
@@ -103,9 +101,6 @@ void Hud::AllowStartNextLevel()
         SetLoadingLabel(*m_menus, m_inGameMenuMovieId, screen->getCharacter(), "btn_loading.lbl", LoadingText(kTextNextButton));
         m_menus->PlayAnim(kScreenLoading, "ShowNextButton", m_inGameMenuMovieId);
     }
-    // A finger still down from the loading must not press the button.
-    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
-        tracker->Reset();
 }
 
 void Hud::PushLoadingSectionScreen()

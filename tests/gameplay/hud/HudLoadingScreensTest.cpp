@@ -103,7 +103,7 @@ TEST_F(HudLoadingScreens, TheLoadingScreenShowsTheBriefingAndItsButtonsLabelOnTo
     EXPECT_TRUE(hud.IsInInGameMenu());
 }
 
-TEST_F(HudLoadingScreens, OnceLoadedTheButtonOffersTheLevelAndNoFingerCarriesOver)
+TEST_F(HudLoadingScreens, OnceLoadedTheButtonOffersTheLevel)
 {
     Load();
     ASSERT_TRUE(SetLayout(hud, &tracker, Control(1, "root", 0, 0, -1, -1)));
@@ -111,14 +111,10 @@ TEST_F(HudLoadingScreens, OnceLoadedTheButtonOffersTheLevelAndNoFingerCarriesOve
     Settle();
     vecta::CharacterHandle clip = Screen("menu_LOADING")->getCharacter();
     clip.setVisible(false);
-    tracker.touchBegan({10, 10}, 1);
-    ASSERT_GT(tracker.QueuedEventCount() + tracker.GetTouchListSize(), 0);
     hud.AllowStartNextLevel();
     EXPECT_TRUE(hud.IsStartOffered());
     EXPECT_EQ(Text("menu_LOADING", "btn_loading.lbl"), "Next");
     EXPECT_TRUE(clip.isVisible()) << "the screen plays its next button's animation";
-    EXPECT_EQ(tracker.QueuedEventCount(), 0);
-    EXPECT_EQ(tracker.GetTouchListSize(), 0);
     hud.SetEngine(nullptr);
 }
 
