@@ -245,6 +245,12 @@ protected:
                 return true;
             Run(250ms);
         }
+        Keep(s);
+        return false;
+    }
+    // Keeps a picture in the test's folder and says where.
+    void Keep(Shot const& s)
+    {
         std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
         for (auto const& px : s.rgb)
             ppm.append(reinterpret_cast<char const*>(px.data()), 3);
@@ -261,7 +267,6 @@ protected:
             path = mShots.Write(name, ppm);
         }
         std::printf("the window as last seen: %s\n", path.c_str());
-        return false;
     }
     TempDir mShots;
     int mShotCount = 0;
@@ -370,8 +375,10 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
     int const fireY = sample::kHudFireButton[1] * kHeight / sample::kMenuStageHeight;
     std::string const w = std::to_string(mHost.window);
     auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
+    // The guard's walk takes game time, which a loaded machine stretches: shots until a deadline.
     bool ended = false;
-    for (int shot = 0; shot < 120 && !ended; ++shot) {
+    Shot last;
+    for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
         ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
                               "mousedown", "1"},
                              10s),
@@ -379,9 +386,11 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         Run(300ms);
         ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
         Run(100ms);
-        Shot const s = Grab(mHost.window);
-        ended = s.Valid() && debriefing(s);
+        last = Grab(mHost.window);
+        ended = last.Valid() && debriefing(last);
     }
+    if (!ended)
+        Keep(last);
     ASSERT_TRUE(ended) << "the mission did not end";
     // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
