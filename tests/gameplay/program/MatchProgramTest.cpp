@@ -373,10 +373,17 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
     // The guard walks into the player's line of fire: shots until the debriefing's Continue.
     int const fireX = sample::kHudFireButton[0] * kHeight / sample::kMenuStageHeight;
     int const fireY = sample::kHudFireButton[1] * kHeight / sample::kMenuStageHeight;
+    int const reloadX = sample::kHudAmmoPanel[0] * kHeight / sample::kMenuStageHeight;
+    int const reloadY = sample::kHudAmmoPanel[1] * kHeight / sample::kMenuStageHeight;
+    // The left end of the magazine's bar, near the panel's bottom.
+    int const barX = (sample::kHudAmmoHalfWidth - 8) * kHeight / sample::kMenuStageHeight;
+    int const barY = (sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight - 4 - sample::kHudMagazineBarHeight / 2) *
+                     kHeight / sample::kMenuStageHeight;
     std::string const w = std::to_string(mHost.window);
     auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
     // The guard's walk takes game time, which a loaded machine stretches: shots until a deadline.
     bool ended = false;
+    int reloads = 0;
     Shot last;
     for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
         ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
@@ -388,10 +395,29 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         Run(100ms);
         last = Grab(mHost.window);
         ended = last.Valid() && debriefing(last);
+        // An empty magazine shows no bar under the count: a tap on the panel reloads.
+        if (!ended && last.Valid() && !Near(last.At(reloadX - barX, barY), sample::kHudMagazineColour, 30)) {
+            ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(reloadX), std::to_string(reloadY),
+                                  "mousedown", "1"},
+                                 10s),
+                      0);
+            Run(600ms);
+            ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+            ++reloads;
+            // A shot would cut the reload short: none until the bar is back (game time runs
+            // slower than the clock on a loaded machine).
+            auto const reloadEnd = Clock::now() + 20s;
+            while (Clock::now() < reloadEnd) {
+                last = Grab(mHost.window);
+                if (last.Valid() && Near(last.At(reloadX - barX, barY), sample::kHudMagazineColour, 30))
+                    break;
+                Run(250ms);
+            }
+        }
     }
     if (!ended)
         Keep(last);
-    ASSERT_TRUE(ended) << "the mission did not end";
+    ASSERT_TRUE(ended) << "the mission did not end (" << reloads << " reloads)";
     // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
     ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
