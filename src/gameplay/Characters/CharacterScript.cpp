@@ -2,6 +2,7 @@
 // answer go to the game object's set unchanged.
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterOpcodes.h"
 #include "Weapons/CharacterShot.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/GameObjectStateAnimId.h"
@@ -49,14 +50,14 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     bool const on = arg != 0;
     switch (opcode) {
     // ---- health and damage ----
-    case 66:
+    case CharacterOp::DAMAGE_TARGET:
         if (target && arg > 0) {
             target->DamageHealth(this, static_cast<float>(arg), DAMAGE_BULLET);
             if (target->IsDead() && m_shootTarget == target)
                 ClearShootTarget();
         }
         return 0;
-    case 73:
+    case CharacterOp::SET_HEALTH:
         if (IsMain() && m_context->IsGodMode())
             return 0;
         if (m_health > static_cast<float>(arg))
@@ -64,46 +65,46 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         else
             m_health = static_cast<float>(arg);
         return 0;
-    case 74:
+    case CharacterOp::HEAL:
         m_health = std::min(m_health + static_cast<float>(arg), static_cast<float>(GetMaxHealthPoints()));
         return 0;
-    case 75:
+    case CharacterOp::HEAL_FULL:
         m_health = static_cast<float>(GetMaxHealthPoints());
         return 0;
-    case 83:
+    case CharacterOp::NO_FLINCH_THIS_STATE:
         m_noFlinchThisState = true;
         return 0;
-    case 90:
+    case CharacterOp::KILL_SHOOT_TARGET:
         if (Character* shoot = Cast(m_shootTarget))
             shoot->DamageAllHealth(this);
         return 0;
-    case 467:
+    case CharacterOp::STOP_FLINCH:
         StopFlinch();
         return 0;
-    case 278:
+    case CharacterOp::DISMEMBER:
         if (IsDismembermentActive())
             ExecuteDismemberment(arg, 100, GetDirection());
         return 0;
-    case 287:
+    case CharacterOp::STEALTH_KILL_BY_PLAYER:
         // A stealth kill by the player.
         if (Character* player = Cast(m_world ? m_world->m_player : nullptr)) {
             m_context->StealthKill();
             OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
         }
         return 0;
-    case 288:
+    case CharacterOp::DIE_WITHOUT_REWARD:
         OnDeath(m_world ? m_world->m_player : nullptr, 1.0f, DAMAGE_BULLET, true);
         return 0;
-    case 450:
+    case CharacterOp::RESTORE_ALLY_HEALTH:
         if (m_world)
             m_health = static_cast<float>(m_world->m_allyHP);
         return 0;
 
     // ---- facing ----
-    case 77:
+    case CharacterOp::FACE_TARGET:
         FaceObject(m_target, arg);
         return 0;
-    case 81:
+    case CharacterOp::FACE_DETECTED_ENEMY:
         if (arg != 0 || m_detectedEnemy) {
             FaceObject(m_detectedEnemy, arg);
         } else if (m_soundHeard) {
@@ -111,7 +112,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
         }
         return 0;
-    case 79:
+    case CharacterOp::FACE_OBJECTIVE:
         // A timed turn toward where the target's path goes next.
         if (m_target) {
             RefreshObjectivePositionAndPathfinding(true);
@@ -121,108 +122,108 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             m_faceObjective = true;
         }
         return 0;
-    case 80:
+    case CharacterOp::FACE_ALARM_ROTATION:
         if (m_alarm)
             m_rotation.Y = m_alarm->GetRotation().Y;
         return 0;
-    case 82:
+    case CharacterOp::LOOK_AT_TARGET:
         m_displayFaceObject = m_target;
         return 0;
-    case 84:
+    case CharacterOp::FACE_COVER:
         if (m_coverZone) {
             m_faceCover = true;
             FaceObject(m_coverZone, 0);
         }
         return 0;
-    case 85:
+    case CharacterOp::ADVANCE_FIRING:
         m_faceCover = false;
         m_advanceFiring = true;
         m_blindRunSide = -1;
         return 0;
-    case 86:
+    case CharacterOp::FACE_SHOOT_TARGET:
         FaceObject(m_shootTarget, arg);
         return 0;
-    case 226:
+    case CharacterOp::LOOK_AT_HOLDER:
         m_lookAtHolder = m_target;
         return 0;
 
     // ---- perception and targets ----
-    case 165:
+    case CharacterOp::CLEAR_SHOOT_TARGET:
         ClearShootTarget();
         m_lostEnemy = nullptr;
         return 0;
-    case 166:
+    case CharacterOp::CLEAR_PINNED_TARGET:
         SetReaction(nullptr, false, false);
         return 0;
-    case 167:
+    case CharacterOp::CLEAR_PINNED_AND_HEARD:
         m_pinnedTarget = nullptr;
         m_pinnedRush = false;
         m_soundHeard = false;
         return 0;
-    case 171:
+    case CharacterOp::CLEAR_INCOMING_GRENADE:
         m_incomingGrenade = nullptr;
         return 0;
-    case 168:
+    case CharacterOp::FORGET_HEARD_SOUND:
         m_soundHeard = false;
         return 0;
-    case 169:
+    case CharacterOp::CLEAR_ALARM_OBJECT:
         m_alarm = nullptr;
         return 0;
-    case 170:
+    case CharacterOp::BECOME_TARGETS_USER:
         if (m_target)
             m_target->SetUser(this);
         return 0;
-    case 182:
+    case CharacterOp::SELECT_ENEMY:
         SelectEnemy();
         return 0;
-    case 183:
+    case CharacterOp::SET_REVEALS_ON_ATTACK:
         m_revealsOnAttack = arg;
         return 0;
-    case 184:
+    case CharacterOp::SHOOT_NAMED_TARGET:
         SetShootTarget(m_namedTarget);
         return 0;
-    case 191:
+    case CharacterOp::TARGET_DETECTED_ENEMY:
         SetMovementType(0);
         SetTarget(m_detectedEnemy);
         return 0;
-    case 192:
+    case CharacterOp::TARGET_ALARM_OBJECT:
         SetTarget(m_alarm);
         ClearShootTarget();
         if (m_target)
             FaceObject(m_target, 0);
         return 0;
-    case 248:
+    case CharacterOp::SET_AWARENESS:
         SetAwarenessLevel(arg);
         return 0;
-    case 249:
+    case CharacterOp::TAKE_PERCEPTION:
         if (!m_awarenessInfo && m_world && m_world->GetAwarenessManager())
             m_world->GetAwarenessManager()->GetAwarenessInfo(this);
         return 0;
-    case 250:
+    case CharacterOp::SPREAD_AWARENESS:
         if (m_world && m_world->GetAwarenessManager())
             m_world->GetAwarenessManager()->UpdateGroupAwareness(this, m_awarenessLevel);
         return 0;
-    case 256:
+    case CharacterOp::NAME_TARGET:
         // Only a character or vehicle can be singled out; anything else changes nothing.
         if (target && (target->m_type == kTypeCharacter || target->m_type == kTypeVehicle))
             m_namedTarget = target;
         return 0;
-    case 276:
+    case CharacterOp::TARGET_PLAYER:
         if (m_world && m_world->m_player) {
             m_detectedEnemy = m_world->m_player;
             SetTarget(m_world->m_player);
         }
         return 0;
-    case 386:
+    case CharacterOp::AIM_ENEMY:
         if (m_shootTarget)
             AimEnemy();
         return 0;
-    case 387:
+    case CharacterOp::UNAIM_ENEMY:
         UnaimEnemy();
         return 0;
 
     // ---- movement, going places and cover ----
-    case 185: {
+    case CharacterOp::GO_TO_ENEMY: {
         GameObject const* enemy = m_shootTarget ? m_shootTarget : m_lostEnemy ? m_lostEnemy : m_detectedEnemy;
         if (!enemy && !m_soundHeard)
             return 0;
@@ -234,24 +235,24 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         SetMovementType(0);
         return 0;
     }
-    case 186:
+    case CharacterOp::TARGET_RANDOM_SPAWN_POINT:
         if (GameObject* point = m_context->RandomSpawnPointMP(*this))
             SetTarget(point);
         return 0;
-    case 187:
-    case 188: {
+    case CharacterOp::DODGE:
+    case CharacterOp::STEP_BACK: {
         if (m_movementType == 3)
             SetMovementType(0);
         int const r = m_context->Rand();
         vec3 offset;
-        if (opcode == 188)
+        if (opcode == CharacterOp::STEP_BACK)
             offset = vec3(static_cast<float>(r % 200 - 100), 0.0f, -100.0f);
         else if (m_incomingGrenade)
             offset = vec3(static_cast<float>(r % 50 - 50), 0.0f, -static_cast<float>(m_context->Rand() % 20));
         else
             offset = vec3(r % 2 == 0 ? 200.0f : -200.0f, 0.0f, 0.0f);
         SelectGoToPosition(PointOnFloorAt(offset));
-        if (opcode == 187) {
+        if (opcode == CharacterOp::DODGE) {
             SetMovementType(4);
             return 0;
         }
@@ -262,94 +263,94 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         m_closeThreatTime = 0;
         return 0;
     }
-    case 189:
+    case CharacterOp::FIND_COVER:
         m_wantFrontCover = m_context->Percent() < m_frontCoverChance;
         FindCover();
         return 0;
-    case 190:
+    case CharacterOp::TARGET_COVER:
         if (m_coverZone)
             SetTarget(m_coverZone);
         return 0;
-    case 195:
+    case CharacterOp::WARP_TO_COVER:
         if (m_coverZone) {
             WarpToObject(m_coverZone, 200, true);
             m_warpedToCover = true;
         }
         return 0;
-    case 196:
+    case CharacterOp::CLEAR_WARPED_TO_COVER:
         m_warpedToCover = false;
         return 0;
-    case 197:
+    case CharacterOp::WARP_TO_TARGET_SMOOTH:
         if (m_target)
             WarpToObject(m_target, arg, true);
         return 0;
-    case 202:
+    case CharacterOp::WARP_TARGET_HERE:
         if (m_target)
             m_target->WarpToObject(this, arg, true);
         return 0;
-    case 215:
-    case 223:  // the height is kept as it is
-    case 463:
+    case CharacterOp::END_COMMAND:
+    case CharacterOp::END_COMMAND_RESTORE_HEIGHT:  // the height is kept as it is
+    case CharacterOp::END_COMMAND_AGAIN:
         m_activeCommand = -1;
         return 0;
-    case 228:
+    case CharacterOp::SET_MOVEMENT_TYPE:
         SetMovementType(arg);
         return 0;
-    case 254:
+    case CharacterOp::SET_AVOIDANCE_PUSH:
         if (on)
             m_characterFlags |= CF_PUSHED_BY_ENEMIES;
         else
             m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
         return 0;
-    case 266:
+    case CharacterOp::STOP_RUSH_TIMER:
         if (arg == 1 || m_rushTime > m_rushDuration)
             m_rushTime = -1;
         return 0;
-    case 267:
+    case CharacterOp::START_RUSH_TIMER:
         if (arg == 1 || m_rushTime < 0)
             m_rushTime = 0;
         return 0;
-    case 271:
+    case CharacterOp::SET_MOVE_SPEED:
         m_moveSpeed = static_cast<float>(arg) / 100.0f;
         return 0;
-    case 426:
+    case CharacterOp::END_SLIDE_CROUCHED:
         m_crouched = true;
         ResetSlide();
         m_sprintMode = m_manualSprint = m_autoSprint = false;
         m_sprintDecay = 0;
         return 0;
-    case 87:
+    case CharacterOp::TEST_REACHABILITY:
         TestReachability(m_target);
         return 0;
-    case 441:
+    case CharacterOp::START_JUMP_DOWN:
         m_jumpStartFloorY = static_cast<int>(m_floorHeight);
         m_jumpStartY = static_cast<int>(m_position.Y);
         m_jumpingDown = true;
         return 0;
-    case 442:
+    case CharacterOp::SET_LANDING_KIND:
         m_landingKind = arg;
         return 0;
-    case 444:
+    case CharacterOp::LAND:
         Land(0, true);
         return 0;
-    case 456:
+    case CharacterOp::DROP_GIFT:
         DropGift();
         if (GameObject* weapon = GetCurrentWeapon(); weapon && !IsMain())
             weapon->SetVisible(false);
         return 0;
-    case 451:
+    case CharacterOp::UNCROUCH:
         Crouch(false);
         return 0;
-    case 452:
+    case CharacterOp::STAND:
         Stand();
         return 0;
-    case 251:
+    case CharacterOp::SET_NO_SLIDE:
         m_noSlide = arg > 0;
         return 0;
-    case 458:
+    case CharacterOp::TAKE_COVER:
         TakeCover();
         return 0;
-    case 459:
+    case CharacterOp::LEAVE_COVER:
         if (IsMain()) {
             ExitCover();
         } else if (m_coverZone) {
@@ -360,242 +361,242 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             m_warpedToCover = false;
         }
         return 0;
-    case 462:
+    case CharacterOp::END_EXIT_COVER:
         EndExitCover();
         return 0;
-    case 465:
+    case CharacterOp::SET_PREFERRED_COVER:
         m_preferredCover = m_target && m_target->m_type == kTypeCoverZone ? m_target : nullptr;
         return 0;
-    case 464:
+    case CharacterOp::FORGET_FORCED_COVER:
         if (m_forcedCover && m_coverZone == m_forcedCover)
             m_forcedCover = nullptr;
         return 0;
 
     // ---- shooting on the move and timers ----
-    case 445:
+    case CharacterOp::BURST_PAUSE_STARTED:
         m_burstShots = 1;
         return 0;
-    case 446:
+    case CharacterOp::BURST_TIME_RANDOM:
         m_burstTimeLeft = RollBetween(m_burstTimeMin, m_burstTimeMax);
         return 0;
-    case 447:
+    case CharacterOp::BURST_RESET:
         m_burstShots = m_burstLength = 0;
         return 0;
-    case 264:
+    case CharacterOp::FORCE_MOVE_SHOOT:
         m_forceMoveShoot = on;
         return 0;
-    case 448:
+    case CharacterOp::RESET_SCRIPT_TIMER:
         m_scriptTimer = m_scriptTimerRecord;
         return 0;
-    case 265:
+    case CharacterOp::WAIT_TRIGGER_RELEASE:
         m_triggerReleased = false;
         return 0;
 
     // ---- actions ----
-    case 388:
+    case CharacterOp::PRESS_TRIGGER:
         PressTrigger();
         return 0;
-    case 389:
+    case CharacterOp::START_RELOAD:
         StartAction_Reload();
         return 0;
-    case 390:
+    case CharacterOp::START_SHOOT:
         StartAction_Shoot();
         return 0;
-    case 399:
+    case CharacterOp::PERFORM_SHOOT:
         // One shot straight from the script, with no fire sound; a human needs a weapon for it.
         if (!IsHuman() || GetCurrentWeapon())
             CharacterShot(*this).PerformAction_Shoot();
         return 0;
-    case 392:
+    case CharacterOp::START_MELEE:
         StartAction_Melee();
         return 0;
-    case 396:
+    case CharacterOp::START_KICK:
         StartAction_Kick();
         return 0;
-    case 397:
+    case CharacterOp::START_SWITCH_WEAPON:
         StartAction_SwitchWeapon(true);
         return 0;
-    case 411:
+    case CharacterOp::END_MELEE:
         EndAction_Melee();
         return 0;
-    case 412:
+    case CharacterOp::END_KICK:
         EndAction_Kick();
         return 0;
     // ---- melee and grenades ----
-    case 468:
+    case CharacterOp::SHOW_PLAYER_KNIFE:
         ShowKnife(arg != 0);
         return 0;
-    case 469:
+    case CharacterOp::SHOW_PLAYER_KNIFE_RIGHT:
         ShowKnifeR(arg != 0);
         return 0;
-    case 391:
+    case CharacterOp::THROW_GRENADE:
         m_currentGrenade = arg;
         if (arg == 1 && m_world)
             m_world->m_aiTimer2 = World::kGrenadeTimerMs;
         StartAction_ThrowGrenade(nullptr, -1);
         return 0;
-    case 400:
+    case CharacterOp::PERFORM_MELEE:
         PerformAction_Melee();
         return 0;
-    case 401:
+    case CharacterOp::PERFORM_KICK:
         PerformAction_Kick();
         return 0;
-    case 409:
+    case CharacterOp::PERFORM_RELEASE_GRENADE:
         PerformAction_ReleaseGrenade();
         return 0;
-    case 410:
+    case CharacterOp::PERFORM_SLIDE:
         PerformAction_Slide();
         return 0;
-    case 421:
+    case CharacterOp::END_SWAP_GRENADE:
         EndAction_SwapGrenade();
         return 0;
-    case 423:
+    case CharacterOp::END_THROW_GRENADE:
         EndAction_ThrowGrenade();
         return 0;
-    case 417:
+    case CharacterOp::END_SHOOT:
         EndAction_Shoot();
         return 0;
-    case 418:
+    case CharacterOp::END_RELOAD:
         EndAction_Reload();
         return 0;
-    case 402:
+    case CharacterOp::PERFORM_RELOAD:
         CharacterInventory(*this).PerformAction_Reload(arg);
         return 0;
-    case 453:
+    case CharacterOp::DROP_WEAPON:
         if (!IsMain() && GetCurrentWeapon())
             CharacterInventory(*this).PerformAction_DropCurrentWeapon();
         return 0;
-    case 454:
+    case CharacterOp::TAKE_WEAPON:
         if (!IsMain() && !GetCurrentWeapon())
             CharacterInventory(*this).PerformAction_GrabCurrentWeapon(arg);
         return 0;
-    case 419:
+    case CharacterOp::END_SWITCH_WEAPON:
         EndAction_SwitchWeapon();
         return 0;
-    case 403:
+    case CharacterOp::PERFORM_SWITCH_WEAPON:
         CharacterInventory(*this).PerformAction_SwitchWeapon(m_action == ACTION_SWITCH_TO ? m_switchToWeapon : -1);
         return 0;
-    case 404:
+    case CharacterOp::PERFORM_SWAP_WEAPON:
         PerformAction_SwapWeapon();
         return 0;
-    case 405:
+    case CharacterOp::PERFORM_SWAP_GRENADE:
         PerformAction_SwapGrenade();
         return 0;
-    case 406:
+    case CharacterOp::PERFORM_RECEIVE_WEAPON:
         CharacterInventory(*this).PerformAction_ReceiveWeapon();
         return 0;
-    case 420:
+    case CharacterOp::END_SWAP_WEAPON:
         EndAction_SwapWeapon();
         return 0;
-    case 422:
+    case CharacterOp::END_RECEIVE_WEAPON:
         EndAction_ReceiveWeapon();
         return 0;
-    case 455:
+    case CharacterOp::SHOW_PLAYER_WEAPON:
         if (GameObject* weapon = GetCurrentWeapon())
             weapon->SetVisible(on);
         return 0;
-    case 427:
+    case CharacterOp::END_ACTION:
         EndAction();
         return 0;
-    case 432:
+    case CharacterOp::SWITCH_HAND:
         PerformAction_SwitchHand(arg == 1);
         return 0;
-    case 252:
+    case CharacterOp::SET_NO_MELEE:
         m_canMelee = arg == 0;
         return 0;
 
     // ---- turrets and gadgets ----
-    case 193:
+    case CharacterOp::TARGET_TURRET:
         TargetTurret();
         return 0;
-    case 224:
+    case CharacterOp::GRAB_NEAR_TURRET:
         // Only levels with a turret in reach run it; without one it does nothing.
         if (m_nearTurret && StartAction_GrabTurret(m_nearTurret)) {
             m_nearTurret->Trigger(this, 0, this);
             PerformAction_GrabTurret(0);
         }
         return 0;
-    case 225:
+    case CharacterOp::RELEASE_NEAR_TURRET:
         StartAction_ReleaseTurret(m_turret, true, false);
         PerformAction_ReleaseTurret(0);
         EndAction_ReleaseTurret();
         if (arg == 1)
             m_nearTurret = nullptr;
         return 0;
-    case 398:
+    case CharacterOp::START_RELEASE_TURRET:
         StartAction_ReleaseTurret(m_target, true, false);
         return 0;
-    case 407:
+    case CharacterOp::PERFORM_GRAB_TURRET:
         PerformAction_GrabTurret(arg);
         return 0;
-    case 408:
+    case CharacterOp::PERFORM_RELEASE_TURRET:
         PerformAction_ReleaseTurret(arg);
         return 0;
-    case 413:
+    case CharacterOp::END_THROW_JAMMER:
         EndAction_ThrowJammer();
         return 0;
-    case 414:
+    case CharacterOp::END_THROW_CLAYMORE:
         EndAction_ThrowClaymore();
         return 0;
-    case 415:
+    case CharacterOp::END_THROW_SENSOR:
         EndAction_ThrowSensor();
         return 0;
-    case 416:
+    case CharacterOp::END_THROW_EXPLOSIVE:
         EndAction_ThrowExplosive();
         return 0;
-    case 424:
+    case CharacterOp::END_RELEASE_TURRET:
         EndAction_ReleaseTurret();
         return 0;
-    case 425:
+    case CharacterOp::END_GRAB_TURRET:
         EndAction_GrabTurret();
         return 0;
 
     // ---- presentation, sounds and spawning ----
-    case 98:
+    case CharacterOp::PLACE_AT_BELLY:
         PlaceObjectAtBelly(arg);
         return 0;
-    case 393:
+    case CharacterOp::TAKEDOWN:
         StartTakedown(arg);
         return 0;
-    case 394:
+    case CharacterOp::TRIGGER_TAKEDOWN_RIG:
         if (GameObject* rig = m_world ? m_world->m_takedownRig : nullptr)
             rig->Trigger(this, 0, this);
         return 0;
-    case 443:
+    case CharacterOp::DEATH_WARP:
         DeathWarp();
         return 0;
-    case 102:
+    case CharacterOp::PLAY_SOUND_A:
         if (m_scriptSoundA >= 0)
             m_context->PlaySound(m_scriptSoundA, false);
         return 0;
-    case 244:
+    case CharacterOp::PLAY_SOUND_B:
         if (m_scriptSoundB >= 0)
             m_context->PlaySound(m_scriptSoundB, false);
         return 0;
-    case 247:
+    case CharacterOp::LOAD_BARKS:
         m_context->LoadMultiplayerBarks(arg);
         return 0;
-    case 457:
+    case CharacterOp::RELEASE_SPAWN_SLOT:
         // The spawn point that made this character may make another.
         if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner))
             spawner->DecSpawnedObjects(this);
         m_spawnReleaseTime = m_world ? m_world->m_time : 0;
         return 0;
-    case 466:
+    case CharacterOp::FORCE_ANIMATE:
         ForceAnimate();
         return 0;
-    case 209:
+    case CharacterOp::SET_CUTSCENE:
         SetInCutscene(on);
         return 0;
-    case 246:
+    case CharacterOp::NOTHING:
         return 0;
-    case 258:
+    case CharacterOp::RESPAWN:
         Respawn();
         return 0;
-    case 178:
+    case CharacterOp::SET_CHARACTER_FLAGS:
         m_characterFlags |= static_cast<std::uint32_t>(arg);
         return 0;
-    case 179:
+    case CharacterOp::CLEAR_CHARACTER_FLAGS:
         m_characterFlags &= ~static_cast<std::uint32_t>(arg);
         return 0;
     default:
