@@ -1,6 +1,7 @@
 // The conditions level data asks of a character's state machine. Ids 20..341 are the
 // character's; the object's own ids among them, and every id outside, go to the game object.
 #include "Characters/Character.h"
+#include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
@@ -214,124 +215,133 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
 
     switch (id) {
     // ---- animation and motion ----
-    case 20: return GameObject::SA_CheckCondition(state, 20) && SA_CheckCondition(state, 25);
-    case 25: return 1;  // weapon animations end with their own model; without one it has ended
-    case 98: return 1;
-    case 99: return landingRule(IsWalking());
-    case 100: return landingRule(IsRunning());
-    case 101: return landingRule(IsSprinting());
-    case 102: return IsMoving();
-    case 103: return m_sprintDecay > 0 ? 1 : m_manualSprint;
-    case 104: return ShouldDoTransitionStop();
-    case 109: return m_stanceChanged;
-    case 110: return HasFlag(CF_MAY_CROUCH) && m_stanceChangeTimer <= 0;
-    case 111: return m_movementTypeChanged;
-    case 112: return m_targetListWraps;
-    case 201: return 100;
-    case 234: return m_rotatedThisFrame && !m_transitionStop;
-    case 237: return gameState.Data().type == GameObjectState::kIdle;
-    case 241: return m_turnRate <= 0.0f;
-    case 334: case 335: case 336: case 337: case 338: case 339: case 340:
+    case CharacterCond::ANIMATION_ENDED:
+        return GameObject::SA_CheckCondition(state, id) && SA_CheckCondition(state, CharacterCond::WEAPON_ANIMATION_ENDED);
+    case CharacterCond::WEAPON_ANIMATION_ENDED:
+        return 1;  // weapon animations end with their own model; without one it has ended
+    case CharacterCond::ALWAYS: return 1;
+    case CharacterCond::WALKING: return landingRule(IsWalking());
+    case CharacterCond::RUNNING: return landingRule(IsRunning());
+    case CharacterCond::SPRINTING: return landingRule(IsSprinting());
+    case CharacterCond::MOVING: return IsMoving();
+    case CharacterCond::SPRINT_DECAYING: return m_sprintDecay > 0 ? 1 : m_manualSprint;
+    case CharacterCond::TRANSITION_STOP: return ShouldDoTransitionStop();
+    case CharacterCond::STANCE_CHANGED: return m_stanceChanged;
+    case CharacterCond::MAY_CHANGE_STANCE: return HasFlag(CF_MAY_CROUCH) && m_stanceChangeTimer <= 0;
+    case CharacterCond::MOVEMENT_TYPE_CHANGED: return m_movementTypeChanged;
+    case CharacterCond::TARGET_LIST_LOOPS: return m_targetListWraps;
+    case CharacterCond::VALUE_100: return 100;
+    case CharacterCond::ROTATED: return m_rotatedThisFrame && !m_transitionStop;
+    case CharacterCond::IN_IDLE_STATE: return gameState.Data().type == GameObjectState::kIdle;
+    case CharacterCond::NO_TIMED_TURN: return m_turnRate <= 0.0f;
+    case CharacterCond::SYNC_SWITCHING_WEAPON:
+    case CharacterCond::SYNC_RELOADING:
+    case CharacterCond::SYNC_THROWING_GRENADE:
+    case CharacterCond::SYNC_SHOOTING:
+    case CharacterCond::SYNC_MELEE:
+    case CharacterCond::SYNC_SPRINTING:
+    case CharacterCond::SYNC_SLIDING:
         // The activity the match state carries: 1 switching weapons ... 7 sliding.
-        return (m_syncState[6] >> 2 & 7) == id - 333;
+        return (m_syncState[6] >> 2 & 7) == id - CharacterCond::SYNC_SWITCHING_WEAPON + 1;
 
     // ---- objective and going places ----
-    case 71: return std::fabs(GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint))) > kQuarterTurn;
-    case 72: return 1;
-    case 73: return m_target && IsObjInFront(*m_target, kQuarterTurn);
-    case 75: return m_target && !IsObjInFront(*m_target, 0.174533f);
-    case 76:
+    case CharacterCond::STEER_POINT_BEHIND:
+        return std::fabs(GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint))) > kQuarterTurn;
+    case CharacterCond::STEER_POINT_ANY_ANGLE: return 1;
+    case CharacterCond::TARGET_IN_FRONT: return m_target && IsObjInFront(*m_target, kQuarterTurn);
+    case CharacterCond::TARGET_NOT_AHEAD: return m_target && !IsObjInFront(*m_target, 0.174533f);
+    case CharacterCond::OBJECTIVE_TURN_DONE:
         if (!m_target || !m_faceObjective)
             return 1;
         return std::fabs(GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint))) < 0.0349066f;
-    case 77:
+    case CharacterCond::OBJECTIVE_ANGLE_POSITIVE:
         return m_target && m_faceObjective && GetAngleDeltaRad(m_rotation.Y, YawTo(GetPosition(), m_steerPoint)) > 0.0f;
-    case 69: return m_activeCommand == 1 ? !IsObjectiveReachable() : IsObjectiveReached();
-    case 70: return IsObjectiveReachable();
-    case 74: {
+    case CharacterCond::OBJECTIVE_REACHED: return m_activeCommand == 1 ? !IsObjectiveReachable() : IsObjectiveReached();
+    case CharacterCond::OBJECTIVE_REACHABLE: return IsObjectiveReachable();
+    case CharacterCond::MOVE_FAST_TO_TARGET: {
         if (!m_target || ShouldDoTransitionStop() || !IsHuman() || m_movementType == 3 || ShouldWalkCrouch())
             return 0;
         if (!ShouldRunBlindCover() && !ShouldRunCover() && !ShouldSprint() && !ShouldRun())
             return 0;
         return !m_advanceFiring || m_target->m_type != kTypeCoverZone;
     }
-    case 139: return m_activeCommand == 0;
-    case 140: return m_activeCommand == 1;
-    case 141: return consume(3);
-    case 142: return consume(4);
-    case 143: return m_activeCommand == 5;
-    case 144:
+    case CharacterCond::ACTIVE_COMMAND_0: return m_activeCommand == 0;
+    case CharacterCond::ACTIVE_COMMAND_1: return m_activeCommand == 1;
+    case CharacterCond::ACTIVE_COMMAND_3: return consume(3);
+    case CharacterCond::ACTIVE_COMMAND_4: return consume(4);
+    case CharacterCond::ACTIVE_COMMAND_5: return m_activeCommand == 5;
+    case CharacterCond::ACTIVE_COMMAND_7:
         if (m_activeCommand != 7)
             return 0;
         ExitIronSight(-1);
         return 1;
-    case 145: return m_activeCommand == 6;
-    case 231: {
+    case CharacterCond::ACTIVE_COMMAND_6: return m_activeCommand == 6;
+    case CharacterCond::PLAYER_ROOMS_AWAY: {
         SceneRoom const* theirs = player ? player->m_room : nullptr;
         return theirs && m_room && theirs != m_room && !m_room->IsAdjacent(theirs, 0) &&
                !player->IsObjInFront(*this, kQuarterTurn);
     }
-    case 292: return IsEscortWaiting();
-    case 290:
+    case CharacterCond::PLAYER_FAR_FOR_ESCORT: return IsEscortWaiting();
+    case CharacterCond::PLAYER_NEAR:
         return player && static_cast<float>(m_nearPlayerDistSq) >= GetPosition().getDistanceFromSQ(player->GetPosition());
 
     // ---- movement and stance ----
-    case 83: return ShouldRun();
-    case 84: return player && player->IsCrouched();
-    case 85: return ShouldSprint();
-    case 88: return m_blindRunSide;
-    case 91: return ShouldWalk();
-    case 92: return m_movementType == 5;
-    case 93: return ShouldWalkCrouch();
-    case 94: return !IsMain() && m_movementType == 3;
-    case 95: return m_behaviourVariant;
-    case 96: return m_shouldJumpDown;
-    case 97: return ShouldUseAltPose();
-    case 151:
+    case CharacterCond::SHOULD_RUN: return ShouldRun();
+    case CharacterCond::PLAYER_CROUCHED: return player && player->IsCrouched();
+    case CharacterCond::SHOULD_SPRINT: return ShouldSprint();
+    case CharacterCond::BLIND_RUN_SIDE: return m_blindRunSide;
+    case CharacterCond::SHOULD_WALK: return ShouldWalk();
+    case CharacterCond::MOVEMENT_TYPE_5: return m_movementType == 5;
+    case CharacterCond::SHOULD_WALK_CROUCH: return ShouldWalkCrouch();
+    case CharacterCond::MOVEMENT_TYPE_3: return !IsMain() && m_movementType == 3;
+    case CharacterCond::BEHAVIOUR_VARIANT: return m_behaviourVariant;
+    case CharacterCond::SHOULD_JUMP_DOWN: return m_shouldJumpDown;
+    case CharacterCond::SHOULD_USE_ALT_POSE: return ShouldUseAltPose();
+    case CharacterCond::LANDING:
         if (m_jumpingDown && m_landingKind == 0)
             return Land(30, false);
         if (m_jumpingDown && m_landingKind >= 1 && m_landingKind <= 4)
             return Land(125, false);
         return 1;
-    case 165: return m_antiJumpRailingZones > 0;
-    case 204: return IsCrouched();
-    case 222: return m_slideRequested;
-    case 223: return m_motionBlocked || !m_sliding || m_slideTime >= 1301 || m_health < 0.0f;
+    case CharacterCond::IN_ANTI_JUMP_ZONE: return m_antiJumpRailingZones > 0;
+    case CharacterCond::CROUCHED: return IsCrouched();
+    case CharacterCond::SLIDE_REQUESTED: return m_slideRequested;
+    case CharacterCond::SLIDE_MUST_END: return m_motionBlocked || !m_sliding || m_slideTime >= 1301 || m_health < 0.0f;
 
     // ---- awareness and targets ----
-    case 114: return detected && detected->IsHuman();
-    case 115: return !m_detectedEnemy || IsObjInFront(*m_detectedEnemy, 0.0872665f);
-    case 118: return m_shootTarget != nullptr;
-    case 120: return IsMain();
-    case 121: return IsAlly();
-    case 122: return IsEnemy();
-    case 123: return IsHuman();
-    case 124: return enemyInRange(target);
-    case 125: return enemyInRange(shoot);
-    case 126: return m_awarenessInfo && m_awarenessInfo->HasCloseShootEnemy();
-    case 127: return GetRandomVisibleEnemy(GetAttackRange()) != nullptr;
-    case 128: return m_meleeTarget != nullptr;
-    case 129: return target && IsEnemyWith(*target);
-    case 130: return shoot && IsEnemyWith(*shoot);
-    case 131: return HasEnemyInAim();
-    case 133: return m_awarenessLevel;
-    case 134: return m_alarmed;
-    case 146: return m_world ? m_world->m_cutsceneId : 0;
-    case 147:
+    case CharacterCond::DETECTED_ENEMY_HUMAN: return detected && detected->IsHuman();
+    case CharacterCond::DETECTED_ENEMY_AHEAD: return !m_detectedEnemy || IsObjInFront(*m_detectedEnemy, 0.0872665f);
+    case CharacterCond::HAS_SHOOT_TARGET: return m_shootTarget != nullptr;
+    case CharacterCond::IS_MAIN: return IsMain();
+    case CharacterCond::IS_ALLY: return IsAlly();
+    case CharacterCond::IS_ENEMY: return IsEnemy();
+    case CharacterCond::IS_HUMAN: return IsHuman();
+    case CharacterCond::TARGET_IN_ATTACK_RANGE: return enemyInRange(target);
+    case CharacterCond::SHOOT_TARGET_IN_ATTACK_RANGE: return enemyInRange(shoot);
+    case CharacterCond::CLOSE_ENEMY_SHOOTING: return m_awarenessInfo && m_awarenessInfo->HasCloseShootEnemy();
+    case CharacterCond::RANDOM_ENEMY_IN_RANGE: return GetRandomVisibleEnemy(GetAttackRange()) != nullptr;
+    case CharacterCond::HAS_MELEE_TARGET: return m_meleeTarget != nullptr;
+    case CharacterCond::TARGET_IS_ENEMY: return target && IsEnemyWith(*target);
+    case CharacterCond::SHOOT_TARGET_IS_ENEMY: return shoot && IsEnemyWith(*shoot);
+    case CharacterCond::ENEMY_IN_AIM: return HasEnemyInAim();
+    case CharacterCond::AWARENESS_LEVEL: return m_awarenessLevel;
+    case CharacterCond::ALARMED: return m_alarmed;
+    case CharacterCond::CUTSCENE_NUMBER: return m_world ? m_world->m_cutsceneId : 0;
+    case CharacterCond::TARGETED_BY_ENEMY:
         for (Character const* enemy : GetCharacters(true))
             if (enemy->m_target == this)
                 return 1;
         return 0;
-    case 148: return GetNumVisibleEnemies();
-    case 149: return m_soundHeard;
-    case 150: return GetClosestVisibleEnemy(GetAttackRange(), false) != nullptr;
-    case 175:
+    case CharacterCond::VISIBLE_ENEMY_COUNT: return GetNumVisibleEnemies();
+    case CharacterCond::SOUND_HEARD: return m_soundHeard;
+    case CharacterCond::VISIBLE_ENEMY_IN_RANGE: return GetClosestVisibleEnemy(GetAttackRange(), false) != nullptr;
+    case CharacterCond::SHOULD_RING_ALARM:
         if (ShouldRingAlarm())
             return 1;
         if (m_alarm && m_target == m_alarm)
             SetTarget(nullptr);
         return 0;
-    case 228:
+    case CharacterCond::REACT_ROLL:
         if (!m_detectedEnemy)
             return 0;
         if (m_reactRollTimer < 0) {
@@ -339,27 +349,31 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
             m_reactRollTimer = m_reactRollPeriod;
         }
         return m_reactRoll < m_reactChance;
-    case 229: return IsAimedByMC();
-    case 276: return shoot && shoot->IsPerformingAction_Reload();
-    case 277: return shoot && shoot->IsMain();
-    case 216: return IsStealthOpening();
-    case 322: return IsLostEnemyBlockedByFriend();
+    case CharacterCond::AIMED_BY_PLAYER: return IsAimedByMC();
+    case CharacterCond::SHOOT_TARGET_RELOADING: return shoot && shoot->IsPerformingAction_Reload();
+    case CharacterCond::SHOOT_TARGET_IS_PLAYER: return shoot && shoot->IsMain();
+    case CharacterCond::STEALTH_OPENING: return IsStealthOpening();
+    case CharacterCond::LOST_ENEMY_VISIBLE: return IsLostEnemyBlockedByFriend();
 
     // ---- cover ----
-    case 119: return m_forcedCover != nullptr;
-    case 152: return m_coverZone != nullptr;
-    case 153: return cover && CoverPositionValid(cover, false);
-    case 154: return cover && WallCoverValid(cover);
-    case 155: return cover && cover->TestInZone(this);
-    case 156: return m_coverZone && m_coverZone == m_forcedCover;
-    case 157: return cover && cover->TestInZone(this) && cover->IsLowCover();
-    case 158: case 159: case 160: case 161: return cover && cover->GetCoverKind() == id - 158;
-    case 162: return m_coverSearchIndex == 0;
-    case 78: return SlideIntoCoverNow();
-    case 79:
-    case 80: {
+    case CharacterCond::HAS_FORCED_COVER: return m_forcedCover != nullptr;
+    case CharacterCond::HAS_COVER: return m_coverZone != nullptr;
+    case CharacterCond::COVER_VALID: return cover && CoverPositionValid(cover, false);
+    case CharacterCond::WALL_COVER_VALID: return cover && WallCoverValid(cover);
+    case CharacterCond::IN_COVER_ZONE: return cover && cover->TestInZone(this);
+    case CharacterCond::COVER_IS_FORCED: return m_coverZone && m_coverZone == m_forcedCover;
+    case CharacterCond::IN_LOW_COVER: return cover && cover->TestInZone(this) && cover->IsLowCover();
+    case CharacterCond::COVER_KIND_0:
+    case CharacterCond::COVER_KIND_1:
+    case CharacterCond::COVER_KIND_2:
+    case CharacterCond::COVER_KIND_3:
+        return cover && cover->GetCoverKind() == id - CharacterCond::COVER_KIND_0;
+    case CharacterCond::NO_COVER_SEARCH: return m_coverSearchIndex == 0;
+    case CharacterCond::SLIDE_INTO_COVER: return SlideIntoCoverNow();
+    case CharacterCond::FIRE_FROM_COVER:
+    case CharacterCond::FIRE_FROM_ANY_COVER: {
         // Rifles and submachine guns fire from a low cover (79) or anywhere (80) half the time.
-        if (id == 79 && !(cover && cover->GetCoverKind() == 0))
+        if (id == CharacterCond::FIRE_FROM_COVER && !(cover && cover->GetCoverKind() == 0))
             return 0;
         int const weaponClass = weapon ? weapon->GetWeaponClass() : 0;
         if (weaponClass != CharacterWeaponInfo::kClassAssault && weaponClass != CharacterWeaponInfo::kClassSubMachine)
@@ -368,53 +382,53 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
             SelectEnemy();
         return m_shootTarget && m_context->Percent() < 50;
     }
-    case 86: return ShouldRunCover();
-    case 87: return ShouldRunBlindCover();
-    case 163: return m_enteredCoverZone;
-    case 164: return m_warpedToCover;
-    case 166:
+    case CharacterCond::SHOULD_RUN_COVER: return ShouldRunCover();
+    case CharacterCond::SHOULD_RUN_BLIND_COVER: return ShouldRunBlindCover();
+    case CharacterCond::ENTERED_COVER_ZONE: return m_enteredCoverZone;
+    case CharacterCond::WARPED_TO_COVER: return m_warpedToCover;
+    case CharacterCond::SEEK_COVER:
         if (m_preferredCover)
             return 1;
         return m_coverSearchDelay <= 0 && m_context->Percent() < m_seekCoverChance;
-    case 167: return m_context->Percent() < m_seekCoverChance;
-    case 168: return m_wantFrontCover;
-    case 169: return ShouldChangeCover();
-    case 170:
+    case CharacterCond::SEEK_COVER_CHANCE: return m_context->Percent() < m_seekCoverChance;
+    case CharacterCond::WANT_FRONT_COVER: return m_wantFrontCover;
+    case CharacterCond::CHANGE_COVER_NOW: return ShouldChangeCover();
+    case CharacterCond::CHANGE_COVER_UNDER_FIRE:
         if (m_changeCover || (m_forcedCover && m_coverZone == m_forcedCover) || !GetClosestVisibleEnemy(400.0f, false) ||
             m_coverStayMin < 0 || m_coverStayMax < 0 || m_coverStayTimer >= 0 || m_context->Percent() <= m_stayInCoverChance)
             return 0;
         if (m_context->Percent() < m_seekCoverChance)
             m_changeCover = true;
         return 1;
-    case 171: return m_changeCover;
-    case 172: return ReactsToPlayerFire();
-    case 173: return IsTileFreeAside(150.0f);
-    case 174: return IsTileFreeAside(-150.0f);
-    case 116: return m_advanceFiring;
+    case CharacterCond::CHANGE_COVER: return m_changeCover;
+    case CharacterCond::REACT_TO_PLAYER_FIRE: return ReactsToPlayerFire();
+    case CharacterCond::RIGHT_TILE_WALKABLE: return IsTileFreeAside(150.0f);
+    case CharacterCond::LEFT_TILE_WALKABLE: return IsTileFreeAside(-150.0f);
+    case CharacterCond::ADVANCE_FIRING: return m_advanceFiring;
 
     // ---- rush, pinned-down player and grenades ----
-    case 81: {
+    case CharacterCond::RESPAWNED: {
         bool const was = m_respawnFlag;
         m_respawnFlag = false;
         return was;
     }
-    case 89: return m_pinnedRush;
-    case 90:
+    case CharacterCond::PINNED_RUSH: return m_pinnedRush;
+    case CharacterCond::PINNED_GRENADE:
         if (m_pinnedGrenade && m_action == ACTION_SHOOT)
             m_action = ACTION_NONE;
         return m_pinnedGrenade;
-    case 176:
+    case CharacterCond::RUSH_DECISION:
         if (m_rushTime < m_rushDuration && RushEnemyInRange(false))
             return 0;
         return m_context->Percent() < m_rushChance;
-    case 177:
+    case CharacterCond::RUSH_TARGET_IN_RANGE:
         if (m_rushTime > m_rushDuration || GetNumVisibleEnemies() == 0)
             return 0;
         return RushEnemyInRange(true);
-    case 178: return m_rushTime < m_rushDuration;
-    case 179: return m_grenades[0];
-    case 180: return MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0;
-    case 181: {
+    case CharacterCond::SHOULD_RESUME_RUSHING: return m_rushTime < m_rushDuration;
+    case CharacterCond::GRENADE_COUNT: return m_grenades[0];
+    case CharacterCond::MAY_THROW_GRENADE: return MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0;
+    case CharacterCond::AI_GRENADE_TYPE_0: {
         if (m_grenadeCooldown >= 1 || !(MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0))
             return 0;
         GameObject const* enemy = m_shootTarget ? m_shootTarget : IsInVisibles(m_detectedEnemy) ? m_detectedEnemy : nullptr;
@@ -427,11 +441,11 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         return m_context->Percent() < m_grenadeChance;
     }
     // The world's grenade timer keeps two soldiers from throwing together.
-    case 182:
+    case CharacterCond::AI_GRENADE_TYPE_1:
         return m_grenadeCooldown < 1 && MayThrowGrenade(1) && m_world->m_aiTimer2 <= 0 &&
                m_context->Percent() < m_grenade2Chance && IsInVisibles(m_detectedEnemy) &&
                m_world->CountAvailableObjects(213) >= 2;
-    case 82:
+    case CharacterCond::SHARED_EVENT:
         // One soldier at a time, every ten seconds, unless it always takes part.
         if (!m_world || (m_world->m_aiTimer1 > 0 && m_sharedEventChance < 100))
             return 0;
@@ -440,39 +454,49 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         m_respawnFlag = false;
         m_world->m_aiTimer1 = 10000;
         return 1;
-    case 227: return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING) && m_roomChaseDepth >= 1;
-    case 230: return m_incomingGrenade != nullptr;
-    case 183:
-    case 341: return 0;
-    case 235: return m_burstTimeLeft;
-    case 236: return m_burstLength;
-    case 244: return m_scriptTimer;
-    case 245: return m_weaponLastStandTimer;
-    case 246: return CanTakedownFromBehind();
-    case 247: return m_inTakedown;
+    case CharacterCond::ROOM_CHASE:
+        return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING) && m_roomChaseDepth >= 1;
+    case CharacterCond::INCOMING_GRENADE: return m_incomingGrenade != nullptr;
+    case CharacterCond::NEVER:
+    case CharacterCond::NEVER_EITHER: return 0;
+    case CharacterCond::BURST_TIME_LEFT: return m_burstTimeLeft;
+    case CharacterCond::BURST_LENGTH: return m_burstLength;
+    case CharacterCond::SCRIPT_TIMER: return m_scriptTimer;
+    case CharacterCond::WEAPON_LAST_STAND_TIMER: return m_weaponLastStandTimer;
+    case CharacterCond::TAKEDOWN_FROM_BEHIND: return CanTakedownFromBehind();
+    case CharacterCond::IN_TAKEDOWN: return m_inTakedown;
 
     // ---- damage, flinch and death ----
-    case 113: return m_maxHealth > 0 ? static_cast<int>(m_health * 100.0f / static_cast<float>(m_maxHealth)) : 0;
-    case 132: return m_wasHit;
-    case 135: return static_cast<int>(m_health);
-    case 184: return ShouldFlinch();
-    case 226:
+    case CharacterCond::HEALTH_PERCENT:
+        return m_maxHealth > 0 ? static_cast<int>(m_health * 100.0f / static_cast<float>(m_maxHealth)) : 0;
+    case CharacterCond::DAMAGED: return m_wasHit;
+    case CharacterCond::HEALTH: return static_cast<int>(m_health);
+    case CharacterCond::SHOULD_FLINCH: return ShouldFlinch();
+    case CharacterCond::CLOSE_THREAT:
         return m_shootTarget && !HasFlag(CF_KEEP_CROUCHED | CF_KEEP_STANDING) && m_closeThreatLimit < m_closeThreatTime;
-    case 185: return m_lastAttacker && m_lastAttacker->IsMainCharacter() && m_lastHitZone == 2;
-    case 186: return ShouldFlinchSmall();
-    case 187: return ShouldFlinchMedium();
-    case 188: return ShouldFlinchBig();
-    case 189: return ShouldFlinchMelee();
-    case 190: return ShouldFlinchLong();
-    case 191: return ShouldFlinchLastStand();
-    case 192: return HitSide();
-    case 193: case 194: case 195: case 196: case 197: case 198: case 199: case 200: {
+    case CharacterCond::HIT_IN_LEGS: return m_lastAttacker && m_lastAttacker->IsMainCharacter() && m_lastHitZone == 2;
+    case CharacterCond::FLINCH_SMALL: return ShouldFlinchSmall();
+    case CharacterCond::FLINCH_MEDIUM: return ShouldFlinchMedium();
+    case CharacterCond::FLINCH_BIG: return ShouldFlinchBig();
+    case CharacterCond::FLINCH_MELEE: return ShouldFlinchMelee();
+    case CharacterCond::FLINCH_LONG: return ShouldFlinchLong();
+    case CharacterCond::FLINCH_LAST_STAND: return ShouldFlinchLastStand();
+    case CharacterCond::LAST_HIT_SIDE: return HitSide();
+    case CharacterCond::DEATH_TYPE_1:
+    case CharacterCond::DEATH_TYPE_2:
+    case CharacterCond::DEATH_TYPE_3:
+    case CharacterCond::DEATH_TYPE_5:
+    case CharacterCond::DEATH_TYPE_6:
+    case CharacterCond::DEATH_TYPE_7:
+    case CharacterCond::DEATH_TYPE_8:
+    case CharacterCond::DEATH_TYPE_4:
+        {
         static constexpr int kDeathTypes[8] = {1, 2, 3, 5, 6, 7, 8, 4};
-        return m_deathType == kDeathTypes[id - 193];
+        return m_deathType == kDeathTypes[id - CharacterCond::DEATH_TYPE_1];
     }
-    case 202: return m_flashTimer >= 1;
-    case 203: return m_inCutscene;
-    case 317: {
+    case CharacterCond::FLASHED: return m_flashTimer >= 1;
+    case CharacterCond::IN_CUTSCENE: return m_inCutscene;
+    case CharacterCond::DAMAGED_BY_WEAPON: {
         // A character's hit counts as its weapon's.
         GameObject const* source = m_lastAttackerWeapon;
         if (!m_wasHit || !source || source->m_type != kTypeWeapon)
@@ -481,86 +505,92 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         auto const* info = dynamic_cast<CharacterWeaponInfo const*>(source);
         return info ? info->GetWeaponId() : -1;
     }
-    case 318: return ConsumeHitBy(kTypeRocket, false);
-    case 319: return ConsumeHitBy(kTypeRocket, true);
-    case 320: return ConsumeHitBy(kTypeGrenade, false);
+    case CharacterCond::DAMAGED_BY_ROCKET: return ConsumeHitBy(kTypeRocket, false);
+    case CharacterCond::DAMAGED_BY_FRIENDLY_ROCKET: return ConsumeHitBy(kTypeRocket, true);
+    case CharacterCond::DAMAGED_BY_GRENADE: return ConsumeHitBy(kTypeGrenade, false);
 
     // ---- weapons and actions ----
-    case 267: return m_isPressingTrigger;
-    case 248: return weapon && weapon->FireMode() == 2;
-    case 249: return weapon && weapon->FireMode() == 0;
-    case 250: return weapon && weapon->FireMode() == 1;
-    case 251: return weapon && weapon->RequiresIronSight();
-    case 252: case 253: case 254: return weapon && weapon->ReloadKind() == id - 252;
-    case 255: return weapon && weapon->IsReloadComplete();
-    case 256: return weapon && weapon->HasMoveAnimVariant();
-    case 291: return weapon && weapon->WaitsForTriggerRelease() && m_triggerReleased;
-    case 300: {
+    case CharacterCond::TRIGGER_HELD: return m_isPressingTrigger;
+    case CharacterCond::FIRE_MODE_2: return weapon && weapon->FireMode() == 2;
+    case CharacterCond::FIRE_MODE_0: return weapon && weapon->FireMode() == 0;
+    case CharacterCond::FIRE_MODE_1: return weapon && weapon->FireMode() == 1;
+    case CharacterCond::ALWAYS_IRON_SIGHT: return weapon && weapon->RequiresIronSight();
+    case CharacterCond::RELOAD_KIND_0:
+    case CharacterCond::RELOAD_KIND_1:
+    case CharacterCond::RELOAD_KIND_2:
+        return weapon && weapon->ReloadKind() == id - CharacterCond::RELOAD_KIND_0;
+    case CharacterCond::RELOAD_COMPLETE: return weapon && weapon->IsReloadComplete();
+    case CharacterCond::MOVE_ANIM_VARIANT: return weapon && weapon->HasMoveAnimVariant();
+    case CharacterCond::TRIGGER_RELEASED: return weapon && weapon->WaitsForTriggerRelease() && m_triggerReleased;
+    case CharacterCond::GRENADE_SHOULD_EXPLODE: {
         auto* held = dynamic_cast<Grenade*>(m_heldGrenade);
         if (held && held->ShouldExplode())
             ReleaseGrenade();
         held = dynamic_cast<Grenade*>(m_heldGrenade);
         return m_action == ACTION_RELEASE_GRENADE || !held || held->ShouldExplode();
     }
-    case 302: return m_currentGrenade == 4;
-    case 311: return weapon && weapon->IsInIronSightTransition();
-    case 313: return weapon ? weapon->GetWeaponId() : -1;
-    case 315: return weapon ? weapon->GetWeaponClass() : -1;
-    case 268: return m_action == ACTION_SHOOT;
-    case 269: return m_action == ACTION_MELEE;
-    case 270: return m_action == ACTION_KICK;
-    case 271: return m_action == ACTION_THROW_JAMMER;
-    case 272: return m_action == ACTION_THROW_CLAYMORE;
-    case 273: return m_action == ACTION_THROW_EXPLOSIVE;
-    case 274: return m_action == ACTION_THROW_SENSOR;
-    case 275: return m_action == ACTION_RELOAD;
-    case 278:
-    case 279:
-    case 280: {
-        bool const runs = id == 278 ? IsPerformingAction_Generic() : m_action == ACTION_GENERIC + (id - 279);
+    case CharacterCond::GRENADE_TYPE_4: return m_currentGrenade == 4;
+    case CharacterCond::IRON_SIGHT_TRANSITION: return weapon && weapon->IsInIronSightTransition();
+    case CharacterCond::WEAPON_ID: return weapon ? weapon->GetWeaponId() : -1;
+    case CharacterCond::WEAPON_CLASS: return weapon ? weapon->GetWeaponClass() : -1;
+    case CharacterCond::PERFORMING_SHOOT: return m_action == ACTION_SHOOT;
+    case CharacterCond::PERFORMING_MELEE: return m_action == ACTION_MELEE;
+    case CharacterCond::PERFORMING_KICK: return m_action == ACTION_KICK;
+    case CharacterCond::PERFORMING_THROW_JAMMER: return m_action == ACTION_THROW_JAMMER;
+    case CharacterCond::PERFORMING_THROW_CLAYMORE: return m_action == ACTION_THROW_CLAYMORE;
+    case CharacterCond::PERFORMING_THROW_EXPLOSIVE: return m_action == ACTION_THROW_EXPLOSIVE;
+    case CharacterCond::PERFORMING_THROW_SENSOR: return m_action == ACTION_THROW_SENSOR;
+    case CharacterCond::PERFORMING_RELOAD: return m_action == ACTION_RELOAD;
+    case CharacterCond::GENERIC_ACTION_ENDED:
+    case CharacterCond::GENERIC_ACTION_0_ENDED:
+    case CharacterCond::GENERIC_ACTION_1_ENDED: {
+        bool const runs = id == CharacterCond::GENERIC_ACTION_ENDED
+                              ? IsPerformingAction_Generic()
+                              : m_action == ACTION_GENERIC + (id - CharacterCond::GENERIC_ACTION_0_ENDED);
         if (runs)
             EndAction();
         return runs;
     }
-    case 293: return m_action == ACTION_SWAP_CURRENT_WEAPON;
-    case 294: return IsPerformingAction_SwitchWeapon();
-    case 295: return m_action == ACTION_SWAP_WEAPON;
-    case 296: return m_action == ACTION_SWAP_GRENADE;
-    case 297: return m_action == ACTION_RECEIVE_WEAPON;
-    case 298: return m_action == ACTION_SWITCH_HAND;
-    case 299: return m_action == ACTION_GRAB_GRENADE;
-    case 301: return m_action == ACTION_THROW_GRENADE;
-    case 303: return m_action == ACTION_DROP_CURRENT_WEAPON;
-    case 305: return m_action == ACTION_GRAB_TURRET;
-    case 306: return m_action == ACTION_RELEASE_TURRET;
-    case 310: return m_inIronSight;
-    case 312: return m_context->ironSightToggle;
-    case 329:
+    case CharacterCond::PERFORMING_SWAP_CURRENT_WEAPON: return m_action == ACTION_SWAP_CURRENT_WEAPON;
+    case CharacterCond::PERFORMING_SWITCH_WEAPON: return IsPerformingAction_SwitchWeapon();
+    case CharacterCond::PERFORMING_SWAP_WEAPON: return m_action == ACTION_SWAP_WEAPON;
+    case CharacterCond::PERFORMING_SWAP_GRENADE: return m_action == ACTION_SWAP_GRENADE;
+    case CharacterCond::PERFORMING_RECEIVE_WEAPON: return m_action == ACTION_RECEIVE_WEAPON;
+    case CharacterCond::PERFORMING_SWITCH_HAND: return m_action == ACTION_SWITCH_HAND;
+    case CharacterCond::PERFORMING_GRAB_GRENADE: return m_action == ACTION_GRAB_GRENADE;
+    case CharacterCond::PERFORMING_THROW_GRENADE: return m_action == ACTION_THROW_GRENADE;
+    case CharacterCond::PERFORMING_DROP_WEAPON: return m_action == ACTION_DROP_CURRENT_WEAPON;
+    case CharacterCond::PERFORMING_GRAB_TURRET: return m_action == ACTION_GRAB_TURRET;
+    case CharacterCond::PERFORMING_RELEASE_TURRET: return m_action == ACTION_RELEASE_TURRET;
+    case CharacterCond::IN_IRON_SIGHT: return m_inIronSight;
+    case CharacterCond::HUD_IRON_SIGHT_TOGGLE: return m_context->ironSightToggle;
+    case CharacterCond::MAGAZINE_EMPTY:
         if (IsMain() && (IsSprinting() || m_sliding))
             return 0;
         return !weapon || weapon->MagazineAmmo() < 1;
-    case 330: return weapon ? weapon->MagazineAmmo() : 0;
-    case 332: {
+    case CharacterCond::WEAPON_AMMO: return weapon ? weapon->MagazineAmmo() : 0;
+    case CharacterCond::AMMO_RESERVE: {
         int const type = weapon ? weapon->AmmoType() : -1;
         return type >= 0 && type < kAmmoTypes ? m_ammo[type] : 0;
     }
 
     // ---- interaction zones and turrets ----
-    case 108: return m_fpArms != nullptr;
-    case 219: return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING);
-    case 220:
+    case CharacterCond::HAS_FP_ARMS: return m_fpArms != nullptr;
+    case CharacterCond::FLAGS_1_AND_2_CLEAR: return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING);
+    case CharacterCond::MAY_MELEE:
         return !IsPerformingAction_Reload() && !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING) &&
                m_meleeCooldown <= 0;
-    case 221: return HasFlag(CF_KEEP_CROUCHED);
-    case 225: return HasFlag(CF_KEEP_STANDING);
-    case 242: return UnlockedWeaponCount();
-    case 258: return IsInInteractionZone();
-    case 259: return ShouldInteractWithZone();
-    case 208: return m_isUsingTurret;
-    case 218: return m_isUsingTurret && m_shootTarget && m_turretAligned;
-    case 214: return m_nearTurret && m_turretWeapon && (m_nearTurret->m_flags & (1u << 24));
-    case 217: return CanGrabTurret();
-    case 215: return ShouldReleaseTurret();
+    case CharacterCond::FLAG_1_SET: return HasFlag(CF_KEEP_CROUCHED);
+    case CharacterCond::FLAG_2_SET: return HasFlag(CF_KEEP_STANDING);
+    case CharacterCond::UNLOCKED_WEAPON_COUNT: return UnlockedWeaponCount();
+    case CharacterCond::IN_INTERACTION_ZONE: return IsInInteractionZone();
+    case CharacterCond::SHOULD_INTERACT_WITH_ZONE: return ShouldInteractWithZone();
+    case CharacterCond::USING_TURRET: return m_isUsingTurret;
+    case CharacterCond::TURRET_ALIGNED: return m_isUsingTurret && m_shootTarget && m_turretAligned;
+    case CharacterCond::SHOULD_FIND_TURRET:
+        return m_nearTurret && m_turretWeapon && (m_nearTurret->m_flags & (1u << 24));
+    case CharacterCond::CAN_GRAB_TURRET: return CanGrabTurret();
+    case CharacterCond::SHOULD_RELEASE_TURRET: return ShouldReleaseTurret();
 
     default:
         // Conditions over systems a character does not carry yet answer "no".
