@@ -1,4 +1,5 @@
 #include "vecta/script/ActionBuffer.h"
+#include "vecta/script/ActionCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,25 +109,25 @@ struct HandlerTable {
     std::uint8_t of[256] = {};
     constexpr HandlerTable()
     {
-        for (int code : {0x0A, 0x0B, 0x0C, 0x0D, 0x3F, 0x47, 0x50, 0x51})
+        for (int code : {as2::kAdd, as2::kSub, as2::kMul, as2::kDiv, as2::kMod, as2::kAddT, as2::kInc, as2::kDec})
             of[code] = kArithmetic;
-        for (int code : {0x0E, 0x49, 0x66})
+        for (int code : {as2::kEqu, as2::kEqT, as2::kEqStrict})
             of[code] = kEquals;
-        of[0x48] = of[0x67] = kLess;
-        of[0x12] = kNot;
-        of[0x17] = kPop;
-        of[0x1C] = kGetVariable;
-        of[0x1D] = kSetVariable;
-        of[0x3D] = kCallFunction;
-        of[0x3E] = kReturn;
-        of[0x4C] = kDuplicate;
-        of[0x4E] = kGetMember;
-        of[0x4F] = kSetMember;
-        of[0x52] = kCallMethod;
-        of[0x87] = kStoreRegister;
-        of[0x96] = kPush;
-        of[0x99] = kJump;
-        of[0x9D] = kIf;
+        of[as2::kLtT] = of[as2::kGtT] = kLess;
+        of[as2::kNot] = kNot;
+        of[as2::kPop] = kPop;
+        of[as2::kGetVar] = kGetVariable;
+        of[as2::kSetVar] = kSetVariable;
+        of[as2::kCallFunc] = kCallFunction;
+        of[as2::kReturn] = kReturn;
+        of[as2::kDup] = kDuplicate;
+        of[as2::kGetMember] = kGetMember;
+        of[as2::kSetMember] = kSetMember;
+        of[as2::kCallMethod] = kCallMethod;
+        of[as2::kStoreRegister] = kStoreRegister;
+        of[as2::kPushData] = kPush;
+        of[as2::kGoto] = kJump;
+        of[as2::kBranchIfTrue] = kIf;
     }
 };
 constexpr HandlerTable kHandlerTable;
@@ -568,11 +569,11 @@ void Interpreter::less(int code)
     need(2);
     if (S(1).isString()) {
         int c = compareText(S(1).toString(), S(0).toString());
-        replace2(ASValue(code == 0x48 ? c < 0 : c > 0));
+        replace2(ASValue(code == as2::kLtT ? c < 0 : c > 0));
     } else {
         double b = S(0).toNumber();
         double a = S(1).toNumber();
-        replace2(ASValue(code == 0x48 ? a < b : a > b));
+        replace2(ASValue(code == as2::kLtT ? a < b : a > b));
     }
 }
 
@@ -596,36 +597,36 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
 {
     Character* t = nullptr;
     switch (code) {
-    case 0x04:
+    case as2::kNextFrame:
         if ((t = target()))
             t->gotoFrame(t->getCurrentFrame() + 1);
         break;
-    case 0x05:
+    case as2::kPrevFrame:
         if ((t = target()))
             t->gotoFrame(t->getCurrentFrame() - 1);
         break;
-    case 0x06:
+    case as2::kPlay:
         if ((t = target()))
             t->setPlayState(Character::kPlaying);
         break;
-    case 0x07:
+    case as2::kStop:
         if ((t = target()))
             t->setPlayState(Character::kStopped);
         break;
-    case 0x08:
-    case 0x2A:
-    case 0x2C:
-    case 0x31:
-    case 0x35:
-    case 0x37:
-    case 0x45:
+    case as2::kToggleQlty:
+    case as2::kThrow:
+    case as2::kImplements:
+    case as2::kMbLength:
+    case as2::kSubstrMb:
+    case as2::kChrMb:
+    case as2::kGetTarget:
         logError("todo opcode: %02X\n", code);
         break;
-    case 0x09:
+    case as2::kStopSounds:
         if (SoundHandler* sound = getSoundHandler())
             sound->stopAllSounds();
         break;
-    case 0x0F:
+    case as2::kLt:
         need(2);
         {
             double b = S(0).toNumber();
@@ -633,38 +634,38 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
             replace2(ASValue(a < b));
         }
         break;
-    case 0x10:
+    case as2::kAnd:
         need(2);
         replace2(ASValue(S(1).toBool() && S(0).toBool()));
         break;
-    case 0x11:
+    case as2::kOr:
         need(2);
         replace2(ASValue(S(1).toBool() || S(0).toBool()));
         break;
-    case 0x13:
+    case as2::kStrEq:
         need(2);
         replace2(ASValue(S(1).toString() == S(0).toString()));
         break;
-    case 0x29:
+    case as2::kStrLt:
         need(2);
         replace2(ASValue(compareText(S(1).toString(), S(0).toString()) < 0));
         break;
-    case 0x68:
+    case as2::kGtStr:
         need(2);
         replace2(ASValue(compareText(S(1).toString(), S(0).toString()) > 0));
         break;
-    case 0x21: {
+    case as2::kStrCat: {
         need(2);
         concatenate(S(1).toString(), S(0).toString());
         break;
     }
-    case 0x14: {
+    case as2::kStrLen: {
         need(1);
         String const& s = S(0).toString();
         S(0) = ASValue(S(0).isString() ? String::charCountUTF8(s.c_str(), s.length()) : 0);
         break;
     }
-    case 0x15: {
+    case as2::kSubstr: {
         need(3);
         int n = toInt32Sat(S(0).toNumber());
         long long start = static_cast<long long>(toInt32Sat(S(1).toNumber())) - 1;
@@ -685,18 +686,18 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(0) = v;
         break;
     }
-    case 0x18:
+    case as2::kFloor:
         need(1);
         S(0) = ASValue(static_cast<double>(toInt32Sat(std::floor(S(0).toNumber()))));
         break;
-    case 0x20: {
+    case as2::kSetTargetExp: {
         need(1);
         ASValue where = S(0);
         mEnv->setTarget(where, mEntryTarget);
         pop(1);
         break;
     }
-    case 0x22: {
+    case as2::kGetProp: {
         need(2);
         Character* c = castTo<Character>(mEnv->findTarget(S(1)));
         ASValue v;
@@ -705,14 +706,14 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         replace2(v);
         break;
     }
-    case 0x23: {
+    case as2::kSetProp: {
         need(3);
         if (Character* c = castTo<Character>(mEnv->findTarget(S(2))))
             setClipProperty(c, toInt32Sat(S(1).toNumber()), S(0));
         pop(3);
         break;
     }
-    case 0x24: {
+    case as2::kDupSprite: {
         need(3);
         Character* source = castTo<Character>(S(2).toObject());
         ASValue found;
@@ -725,7 +726,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(3);
         break;
     }
-    case 0x25: {
+    case as2::kRemSprite: {
         need(1);
         Character* c = castTo<Character>(mEnv->findTarget(S(0)));
         smart_ptr<Character> keep(c);
@@ -736,23 +737,23 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(1);
         break;
     }
-    case 0x26: {
+    case as2::kTrace: {
         need(1);
         String line = text(S(0));
         logMsg("%s\n", line.c_str());
         pop(1);
         break;
     }
-    case 0x27:
+    case as2::kStartDrag:
         startDrag();
         break;
-    case 0x28:
+    case as2::kStopDrag:
         if ((t = target())) {
             if (Character* root = t->getRootMovie())
                 root->stopDrag();
         }
         break;
-    case 0x2B: {
+    case as2::kCastObject: {
         need(2);
         ASObject* obj = S(0).toObject();
         ASFunction* fn = S(1).toFunction();
@@ -762,7 +763,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         replace2(v);
         break;
     }
-    case 0x30: {
+    case as2::kRandom: {
         need(1);
         int m = toInt32Sat(S(0).toNumber());
         if (m < 1)
@@ -770,13 +771,13 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(0) = ASValue(static_cast<double>(random::nextRandom() % static_cast<std::uint32_t>(m)));
         break;
     }
-    case 0x32: {
+    case as2::kOrd: {
         need(1);
         String s = text(S(0));
         S(0) = ASValue(static_cast<int>(static_cast<std::int8_t>(s.c_str()[0])));
         break;
     }
-    case 0x33: {
+    case as2::kChr: {
         need(1);
         char c[2] = {static_cast<char>(toInt32Sat(S(0).toNumber()) & 0xFF), 0};
         ASValue v;
@@ -784,37 +785,37 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         S(0) = v;
         break;
     }
-    case 0x34: {
+    case as2::kGetTimer: {
         Player* p = player();
         long long start = p ? p->getStartTime() : 0;
         std::uint64_t elapsed = timer::getMilliseconds() - static_cast<std::uint64_t>(start);
         mEnv->push(ASValue(static_cast<double>(elapsed)));
         break;
     }
-    case 0x3A:
+    case as2::kDelete:
         deleteMember();
         break;
-    case 0x3B:
+    case as2::kDeleteAll:
         deleteVariable();
         break;
-    case 0x3C: {
+    case as2::kSetLocal: {
         need(2);
         String name = S(1).toString();
         mEnv->setLocal(name, S(0));
         pop(2);
         break;
     }
-    case 0x41: {
+    case as2::kDeclLocal: {
         need(1);
         String name = S(0).toString();
         mEnv->declareLocal(name);
         pop(1);
         break;
     }
-    case 0x40:
+    case as2::kSwfnew:
         newObject();
         break;
-    case 0x42: {
+    case as2::kDeclArray: {
         need(1);
         int n = count(S(0), size() - 1);
         pop(1);
@@ -827,7 +828,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         mEnv->push(v);
         break;
     }
-    case 0x43: {
+    case as2::kDeclObj: {
         need(1);
         int n = count(S(0), (size() - 1) / 2);
         pop(1);
@@ -841,13 +842,13 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         mEnv->push(v);
         break;
     }
-    case 0x44: {
+    case as2::kTypeOf: {
         need(1);
         char const* type = S(0).typeOf();
         S(0) = ASValue(type ? type : "");
         break;
     }
-    case 0x46: {
+    case as2::kEnumerate: {
         need(1);
         String name = S(0).toString();
         pop(1);
@@ -855,50 +856,50 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         ActionBuffer::enumerate(mEnv, v.toObject());
         break;
     }
-    case 0x55: {
+    case as2::kEnumObject: {
         need(1);
         ASValue v = S(0);
         pop(1);
         ActionBuffer::enumerate(mEnv, v.toObject());
         break;
     }
-    case 0x4A:
+    case as2::kNumber:
         need(1);
         S(0) = ASValue(S(0).toNumber());
         break;
-    case 0x4B: {
+    case as2::kString: {
         need(1);
         ASValue v;
         v.setString(text(S(0)).c_str());
         S(0) = v;
         break;
     }
-    case 0x4D: {
+    case as2::kSwap: {
         need(2);
         ASValue a = S(0);
         S(0) = S(1);
         S(1) = a;
         break;
     }
-    case 0x53:
+    case as2::kNewMethod:
         newMethod();
         break;
-    case 0x54: {
+    case as2::kIsInstOf: {
         need(2);
         bool r = S(0).toFunction() && S(1).isInstanceOf(S(0).toFunction());
         replace2(ASValue(r));
         break;
     }
-    case 0x60:
-    case 0x61:
-    case 0x62:
-    case 0x63:
-    case 0x64:
-    case 0x65: {
+    case as2::kBitAnd:
+    case as2::kBitOr:
+    case as2::kBitXor:
+    case as2::kShl:
+    case as2::kAsr:
+    case as2::kLsr: {
         need(2);
         std::int32_t b = toInt32Sat(S(0).toNumber());
         std::int32_t r = 0;
-        if (code == 0x65) {
+        if (code == as2::kLsr) {
             std::uint32_t a = toUInt32Sat(S(1).toNumber());
             int c = b & 255;
             r = static_cast<std::int32_t>(c < 32 ? a >> c : 0u);
@@ -906,17 +907,17 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
             std::int32_t a = toInt32Sat(S(1).toNumber());
             int c = b & 255;
             switch (code) {
-            case 0x60: r = a & b; break;
-            case 0x61: r = a | b; break;
-            case 0x62: r = a ^ b; break;
-            case 0x63: r = c < 32 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << c) : 0; break;
+            case as2::kBitAnd: r = a & b; break;
+            case as2::kBitOr: r = a | b; break;
+            case as2::kBitXor: r = a ^ b; break;
+            case as2::kShl: r = c < 32 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(a) << c) : 0; break;
             default: r = a >> (c < 32 ? c : 31); break;
             }
         }
         replace2(ASValue(static_cast<double>(r)));
         break;
     }
-    case 0x69: {
+    case as2::kExtends: {
         need(2);
         ASObject* super = S(0).toObject();
         ASObject* sub = S(1).toObject();
@@ -933,41 +934,41 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(2);
         break;
     }
-    case 0x81: {
+    case as2::kGotoFrame: {
         int frame = ops.u16();
         if (ops.ok && (t = target()))
             t->gotoFrame(frame);
         break;
     }
-    case 0x83: {
+    case as2::kGetUrl: {
         char const* url = ops.str();
         char const* targetText = ops.str();
         getUrl(url, ASValue(targetText), targetText);
         break;
     }
-    case 0x88:
+    case as2::kDeclDict:
         mBuffer->processConstantPool(pc, next, player());
         break;
-    case 0x8B: {
+    case as2::kSetTarget: {
         char const* path = ops.str();
         mEnv->setTarget(ASValue(path), mEntryTarget);
         break;
     }
-    case 0x8C: {
+    case as2::kGotoFrameLbl: {
         char const* label = ops.str();
         if ((t = target()))
             t->gotoLabeledFrame(StringI(label));
         break;
     }
-    case 0x8D:
+    case as2::kWaitForFrExp:
         need(1);
         pop(1);
         break;
-    case 0x8E:
-    case 0x9B:
+    case as2::kFunction2:
+    case as2::kFunc:
         defineFunction(code, pc, next, ops);
         break;
-    case 0x94: {
+    case as2::kWith: {
         need(1);
         int blockSize = ops.u16();
         if (mWith.size() < 8) {
@@ -979,7 +980,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(1);
         break;
     }
-    case 0x9A: {
+    case as2::kGetUrl2: {
         need(2);
         String url = text(S(1));
         ASValue targetValue = S(0);
@@ -988,7 +989,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(2);
         break;
     }
-    case 0x9E: {
+    case as2::kCallFrame: {
         need(1);
         if (auto* clip = castTo<SpriteInstance>(target())) {
             if (S(0).isString())
@@ -999,7 +1000,7 @@ void Interpreter::doAction(int code, int pc, int next, Operands& ops)
         pop(1);
         break;
     }
-    case 0x9F:
+    case as2::kGotoFrameExp:
         gotoFrame2(ops);
         break;
     default:
@@ -1163,13 +1164,13 @@ void Interpreter::concatenate(String const& a, String const& b)
 
 void Interpreter::arithmetic(int code)
 {
-    if (code == 0x50 || code == 0x51) {
+    if (code == as2::kInc || code == as2::kDec) {
         need(1);
-        S(0) = ASValue(S(0).toNumber() + (code == 0x50 ? 1.0 : -1.0));
+        S(0) = ASValue(S(0).toNumber() + (code == as2::kInc ? 1.0 : -1.0));
         return;
     }
     need(2);
-    if (code == 0x47 && (S(0).isString() || S(1).isString())) {
+    if (code == as2::kAddT && (S(0).isString() || S(1).isString())) {
         concatenate(text(S(1)), text(S(0)));
         return;
     }
@@ -1177,20 +1178,20 @@ void Interpreter::arithmetic(int code)
     double a = S(1).toNumber();
     ASValue r;
     switch (code) {
-    case 0x0A:
-    case 0x47:
+    case as2::kAdd:
+    case as2::kAddT:
         r = ASValue(a + b);
         break;
-    case 0x0B:
+    case as2::kSub:
         r = ASValue(a - b);
         break;
-    case 0x0C:
+    case as2::kMul:
         r = ASValue(a * b);
         break;
-    case 0x0D:
+    case as2::kDiv:
         r = ASValue(a / b);
         break;
-    case 0x3F:
+    case as2::kMod:
         if (b != 0.0)
             r = ASValue(std::fmod(a, b));
         break;
@@ -1206,14 +1207,14 @@ void Interpreter::defineFunction(int code, int pc, int next, Operands& ops)
     int nargs = ops.u16();
     int registerCount = 0;
     int flags = 0;
-    if (code == 0x8E) {
+    if (code == as2::kFunction2) {
         registerCount = ops.u8();
         flags = ops.u16();
     }
     array<ASScriptFunction::ArgSpec> args;
     for (int i = 0; i < nargs && ops.ok; ++i) {
         ASScriptFunction::ArgSpec a;
-        a.registerIndex = code == 0x8E ? ops.u8() : 0;
+        a.registerIndex = code == as2::kFunction2 ? ops.u8() : 0;
         a.name = ops.str();
         args.push_back(a);
     }
@@ -1236,7 +1237,7 @@ void Interpreter::defineFunction(int code, int pc, int next, Operands& ops)
     ASScriptFunction* f = create<ASScriptFunction>(player(), mBuffer, next, mWith);
     ASValue fv(f);
     f->setTarget(mEnv->getTarget());
-    if (code == 0x8E)
+    if (code == as2::kFunction2)
         f->setFunction2(registerCount, flags);
     f->getArgs() = args;
     f->setLength(bodySize);
