@@ -18,3 +18,8 @@ bool GameMenus::LoadSWF(int id, bool unloadOthers, bool textBuffering, bool keep
     vecta::RuzoDA* player = m_manager.GetRoot(loaded);
     return player && player->getRoot();
 }
+
+void GameMenus::ForceTexturesToVRAM()
+{
+    m_manager.ForceTexturesToVRAM(MenuManager::kCurrentMovie);
+}

@@ -13,8 +13,8 @@ public:
     GameMenus& operator=(GameMenus const&) = delete;
 
     bool LoadSWF(int id, bool unloadOthers, bool textBuffering, bool keepAspect) override;
-    // Textures are made resident as the movies ask for them.
-    void ForceTexturesToVRAM() override {}
+    // The current menu root's bitmaps and glyph caches become textures now, not at their first draw.
+    void ForceTexturesToVRAM() override;
     void Update(int dt) override { m_manager.Update(dt); }
     MenuManager& GetManager() { return m_manager; }
 

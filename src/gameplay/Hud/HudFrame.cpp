@@ -145,6 +145,8 @@ void Hud::LoadBeforeWorld(bool multiplayer)
     if (!m_menus)
         return;
     m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
+    // The HUD's textures are made while the level loads, not in its first frame of play.
+    m_menus->ForceTexturesToVRAM(m_hudMovieId);
     if (m_hudMovieId >= 0)
         m_menus->SetTouchEventEnable(false, m_hudMovieId);
     // The controls' clips are the HUD screen's; the screen waits hidden for the level to start.

@@ -179,6 +179,12 @@ vecta::RuzoDA* MenuManager::GetRoot(int id)
     return info ? info->m_zirazuZI.get() : nullptr;
 }
 
+void MenuManager::ForceTexturesToVRAM(int id)
+{
+    if (vecta::RuzoDA* root = GetRoot(id))
+        root->forceTexturesToVRAM(false);
+}
+
 void MenuManager::SetTopMenu(int id)
 {
     auto it = m_menuInfos.find(id == kCurrentMovie ? m_currentId : id);

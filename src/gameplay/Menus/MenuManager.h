@@ -80,6 +80,8 @@ public:
     void RegisterMenu(MenuBase* menu, int id);
     MenuInfo* GetMenuInfo(int id);
     vecta::RuzoDA* GetRoot(int id);
+    // The movie's bitmaps and glyph caches become textures now rather than at their first draw.
+    void ForceTexturesToVRAM(int id);
     int GetCurrentId() const { return m_currentId; }
     void SetTopMenu(int id);
     void SetMenuActive(bool active, int id);

@@ -5,6 +5,11 @@
 #include "MenuMesaFixture.h"
 
 #include "Menus/MenuBase.h"
+#include "vecta/display/Root.h"
+#include "vecta/front/RuzoDA.h"
+#include "vecta/render/BitmapInfo.h"
+#include "vecta/swf/MovieDefImpl.h"
+#include "lumora/video/texture/CTextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,35 @@ TEST_F(MenuMesaTest, AKeepAspectMovieIsCentredInTheWindow)
     EXPECT_TRUE(Is(At(955, 300), {255, 0, 0}));
     EXPECT_TRUE(Is(At(30, 300), {0, 0, 0}));
     EXPECT_TRUE(Is(At(990, 300), {64, 64, 64}));
+}
+
+} // namespace
+
+namespace {
+
+// The loading states make a movie's textures before it is first drawn: its bitmaps are then
+// textures of the engine's texture manager already.
+TEST_F(MenuMesaTest, ForcingTexturesToVideoMemoryMakesTheMoviesBitmapsBeforeItsFirstDraw)
+{
+    std::vector<std::uint8_t> const rgba(2 * 2 * 4, 200);
+    std::vector<Bytes> tags = {swfwriter::defineBitsLossless(36, 5, 5, 2, 2, rgba), swfwriter::showFrame(),
+                               swfwriter::endTag()};
+    swfwriter::MovieHeader h;
+    h.frame = {0, 960 * 20, 0, 640 * 20};
+    env.paths[21] = dir.Write("bitmaps.swf", Text(swfwriter::movie(h, concat(tags), false)));
+    ASSERT_EQ(manager->LoadSWF(21, false, false, false), 21);
+    vecta::RuzoDA* root = manager->GetRoot(21);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->getRoot(), nullptr);
+    vecta::MovieDefImpl* definition = root->getRoot()->getMovieDefinition();
+    ASSERT_NE(definition, nullptr);
+    ASSERT_EQ(definition->getBitmapInfoCount(), 1);
+    EXPECT_FALSE(definition->getBitmapInfo(0)->isLayout()) << "not drawn yet";
+    unsigned short const textures = driver->getTextureManager()->getTextureCount();
+    manager->ForceTexturesToVRAM(21);
+    EXPECT_TRUE(definition->getBitmapInfo(0)->isLayout());
+    EXPECT_GT(driver->getTextureManager()->getTextureCount(), textures);
+    manager->ForceTexturesToVRAM(99); // no such movie: nothing happens
 }
 
 } // namespace

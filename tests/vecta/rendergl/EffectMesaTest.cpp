@@ -106,12 +106,7 @@ double blurred(double x, double y, int x0, int y0, int x1, int y1)
 
 TEST_F(EffectMesa, BlurSpreadsEdgesAsTheSeparableFilter)
 {
-    sw::PlaceObject2 clip = place(10, 1);
-    clip.code = 70;
-    clip.filterList = sw::filterList({sw::BlurFilter{10, 10, 1}}, {});
-    sw::Bytes body = sw::concat({sw::placeObject2(place(1, 1)), sw::showFrame(), sw::endTag()});
-    draw(sw::concat({rectShape(1, 200, 200, 400, 400, {255, 255, 255, 255}), sw::defineSprite(10, 1, body),
-                     sw::placeObject2(clip), sw::showFrame()}));
+    drawBlurredSquare();
     auto expected = [](float x, float y) -> Rgb {
         int const v = static_cast<int>(std::lround(blurred(x, y, 200, 200, 400, 400)));
         return {v, v, v};

@@ -12,6 +12,7 @@
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "support/GLTestContext.h"
 #include "swfwriter/ShapeWriter.h"
+#include "swfwriter/SwfWriter.h"
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/render_handler_lumora.h"
 
@@ -128,6 +129,19 @@ protected:
         b.setStyles(f, -1, -1);
         b.rectangle(x0 * 20, y0 * 20, x1 * 20, y1 * 20);
         return b.tag(static_cast<std::uint16_t>(id), {x0 * 20, x1 * 20, y0 * 20, y1 * 20});
+    }
+
+    // A white square 200..400 pixels in a clip blurred 10 x 10 pixels.
+    void drawBlurredSquare()
+    {
+        swfwriter::PlaceObject2 clip = place(10, 1);
+        clip.code = 70;
+        clip.filterList = swfwriter::filterList({swfwriter::BlurFilter{10, 10, 1}}, {});
+        swfwriter::Bytes body =
+            swfwriter::concat({swfwriter::placeObject2(place(1, 1)), swfwriter::showFrame(), swfwriter::endTag()});
+        draw(swfwriter::concat({rectShape(1, 200, 200, 400, 400, {255, 255, 255, 255}),
+                                swfwriter::defineSprite(10, 1, body), swfwriter::placeObject2(clip),
+                                swfwriter::showFrame()}));
     }
 
     vntest::GLTestContext context;

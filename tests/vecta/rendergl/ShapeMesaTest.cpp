@@ -157,8 +157,9 @@ TEST_F(ShapeMesa, BitmapFillShowsItsPixels)
 
 namespace {
 
-// The native image tag holds an image file; the engine's loaders decode it when it is first
-// drawn. The file here is a TGA the player's own writer makes.
+// The native image tag holds an image file; the engine's texture manager decodes it when it is
+// first drawn. The file here is a TGA the player's own writer makes, with the version 2 footer by
+// which the engine's loaders know a TGA from its bytes.
 TEST_F(ShapeMesa, NativeBitmapsAreDecodedByTheEngine)
 {
     vecta::ImageRGBA* image = vecta::createRGBA(2, 2);
@@ -172,6 +173,8 @@ TEST_F(ShapeMesa, NativeBitmapsAreDecodedByTheEngine)
     sw::Bytes tga(static_cast<std::size_t>(file.tell()));
     file.seek(0);
     ASSERT_EQ(file.read(tga.data(), static_cast<int>(tga.size())), static_cast<int>(tga.size()));
+    char const footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
+    tga.insert(tga.end(), footer, footer + sizeof footer);
     sw::ShapeBuilder b(32);
     int f = b.addFill(sw::bitmapFill(0x41, 9, 100 * 20, 100 * 20, 50 * 20));
     b.setStyles(f, -1, -1);

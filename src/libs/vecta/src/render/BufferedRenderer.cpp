@@ -30,8 +30,8 @@ void main()
 }
 )";
 
-// Vertex colour times texture; an alpha texture reads (0, 0, 0, a) and the diffuse term makes it
-// white. The additive colour of the colour transform comes last.
+// Vertex colour times texture; an alpha texture is a luminance map, which the diffuse term turns
+// into white with the map as alpha. The additive colour of the colour transform comes last.
 char const* const kShadeColor = R"(
 precision mediump float;
 uniform sampler2D uTexture;
@@ -41,7 +41,8 @@ varying vec2 vUV;
 varying vec4 vColor;
 vec4 shade()
 {
-    vec4 c = (texture2D(uTexture, vUV) + uDiffuse) * vColor + uAdditive;
+    vec4 t = texture2D(uTexture, vUV);
+    vec4 c = mix(t, vec4(1.0, 1.0, 1.0, t.r), uDiffuse.r) * vColor + uAdditive;
     return clamp(c, 0.0, 1.0);
 }
 )";
@@ -615,8 +616,9 @@ void BufferedRenderer::flush()
     mStats.indices += mBatch.indexCount;
     // Glyphs queued so far have been written: their textures go out before the draw.
     TextureCache::unlockAll(mContext);
+    // A glyph cache written since its glyphs were queued sends its pixels now.
     if (mGL && mTextureSource)
-        BitmapInfoImpl::layout(mTextureSource.get_ptr(), mGL);
+        mTexture = BitmapInfoImpl::refresh(mTextureSource.get_ptr());
     if (mGL)
         draw(mBatch.primitive, mVertices.data(), mIndices.data() + mBatch.indexStart, mBatch.indexCount,
              mBatch.vertexStart + mBatch.vertexCount);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "lumora/video/driver/IMultipleRenderTarget.h"
@@ -110,8 +111,8 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
     applyViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     if (mGL) {
-        BitmapInfoImpl* white = BitmapInfoImpl::layout(mWhite.get_ptr(), mGL);
-        mRenderer.setWhiteTexture(white ? white->getName() : 0);
+        BitmapInfoImpl* white = BitmapInfoImpl::layout(mWhite.get_ptr(), mDriver);
+        mRenderer.setWhiteTexture(white ? BitmapInfoImpl::bindTexture(mDriver, white->getTexture()) : 0);
     }
     mMaskLevel = 0;
     mEffectDepth = 0;
@@ -176,7 +177,7 @@ void render_handler_lumora::layout(BitmapInfo* bitmap)
 {
     // A host's engine texture is the driver's to upload.
     if (mGL && bitmap && !bitmap->getTexture())
-        BitmapInfoImpl::layout(bitmap, mGL);
+        BitmapInfoImpl::layout(bitmap, mDriver);
 }
 
 void render_handler_lumora::reset()
@@ -310,42 +311,40 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
                              bitmap && bitmap->getKind() == BitmapInfo::kAlpha);
         return bitmap != nullptr;
     }
-    // A host's engine texture stands in for the bitmap's pixels. It gets its OpenGL object at
-    // its first bind through the driver.
+    // A host's engine texture stands in for the bitmap's pixels; other bitmaps get theirs from
+    // the texture manager at their first draw.
+    lumora::video::ITexture* texture = nullptr;
+    bool alpha = false;
+    BitmapInfo* source = nullptr;
     if (auto* host = bitmap ? dynamic_cast<EngineTexture*>(bitmap->getTexture()) : nullptr) {
-        auto* texture = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(host->getTexture());
-        if (texture && mDriver && mDriver->setTexture(0, texture, lumora::video::ETT_2D) && texture->getGLName()) {
-            mRenderer.setTexture(texture->getGLName(), false);
-            mGL->BindTexture(GL_TEXTURE_2D, texture->getGLName());
-            setSampling(bitmap, repeat);
-            return true;
-        }
+        texture = host->getTexture();
+    } else if (BitmapInfoImpl* impl = BitmapInfoImpl::layout(bitmap, mDriver)) {
+        texture = impl->getTexture();
+        alpha = impl->isAlpha();
+        source = bitmap;
     }
-    BitmapInfoImpl* impl = BitmapInfoImpl::layout(bitmap, mGL);
-    if (!impl) {
-        mRenderer.setTexture(0, false);
-        return false;
-    }
-    mRenderer.setTexture(impl->getName(), impl->isAlpha(), bitmap);
-    mGL->BindTexture(GL_TEXTURE_2D, impl->getName());
-    setSampling(bitmap, repeat);
-    return true;
+    if (texture)
+        setSampling(texture, bitmap, repeat);
+    unsigned const name = texture ? BitmapInfoImpl::bindTexture(mDriver, texture) : 0;
+    mRenderer.setTexture(name, alpha, name ? source : nullptr);
+    return name != 0;
 }
 
-void render_handler_lumora::setSampling(BitmapInfo const* bitmap, bool repeat)
+void render_handler_lumora::setSampling(lumora::video::ITexture* texture, BitmapInfo const* bitmap, bool repeat)
 {
-    GLint const wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    using namespace lumora::video;
+    E_TEXTURE_CLAMP const wrap = repeat ? ETC_REPEAT : ETC_CLAMP_TO_EDGE;
+    texture->setWrap(ETCO_S, wrap);
+    texture->setWrap(ETCO_T, wrap);
     // The bitmaps' textures have no mip-maps: a mip-map mode samples as its level filter.
     auto filter = [](BitmapInfo::FilterMode mode) {
-        return static_cast<GLint>(mode == BitmapInfo::kFilterLinear || mode == BitmapInfo::kFilterLinearMipmapNearest ||
-                                          mode == BitmapInfo::kFilterLinearMipmapLinear
-                                      ? GL_LINEAR
-                                      : GL_NEAREST);
+        return mode == BitmapInfo::kFilterLinear || mode == BitmapInfo::kFilterLinearMipmapNearest ||
+                       mode == BitmapInfo::kFilterLinearMipmapLinear
+                   ? ETFT_LINEAR
+                   : ETFT_NEAREST;
     };
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter(bitmap->getMinFilter()));
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter(bitmap->getMagFilter()));
+    texture->setMinFilter(filter(bitmap->getMinFilter()));
+    texture->setMagFilter(filter(bitmap->getMagFilter()));
 }
 
 void render_handler_lumora::drawMeshStrip(float const* coords, int vertexCount)
@@ -569,50 +568,40 @@ void render_handler_lumora::setBlendMode(int mode)
 
 bool render_handler_lumora::makeTarget(Target& t, int width, int height)
 {
-    if (t.framebuffer && (t.width != width || t.height != height))
+    if (t.target && (t.width != width || t.height != height))
         freeTarget(t);
-    if (t.framebuffer || !mGL)
-        return t.framebuffer != 0;
-    GLuint tex = 0, fbo = 0, rb = 0;
-    mGL->GenTextures(1, &tex);
-    mGL->BindTexture(GL_TEXTURE_2D, tex);
-    mGL->TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    mGL->TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    mGL->GenRenderbuffers(1, &rb);
-    mGL->BindRenderbuffer(GL_RENDERBUFFER, rb);
-    mGL->RenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
-    mGL->GenFramebuffers(1, &fbo);
-    mGL->BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    mGL->FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    mGL->FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
-    GLenum const status = mGL->CheckFramebufferStatus(GL_FRAMEBUFFER);
-    mGL->BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(mSavedFramebuffer));
-    t.framebuffer = fbo;
-    t.texture = tex;
-    t.stencil = rb;
-    t.width = width;
-    t.height = height;
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        logError("render: the effect target cannot be drawn into (status 0x%x)\n", status);
+    lumora::video::CTextureManager* textures = mDriver ? mDriver->getTextureManager() : nullptr;
+    if (t.target || !textures)
+        return t.target != nullptr;
+    char name[48];
+    std::snprintf(name, sizeof name, "vecta_target_0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&t)));
+    lumora::video::STextureDesc desc;
+    desc.Format = lumora::video::EPF_R8G8B8A8;
+    desc.Size = lumora::core::dimension2d<int>(width, height);
+    desc.HasMipmaps = false;
+    desc.IsRenderTarget = true;
+    t.texture = textures->addTexture(name, desc, false);
+    if (t.texture) {
+        t.texture->setMinFilter(lumora::video::ETFT_LINEAR);
+        t.texture->setMagFilter(lumora::video::ETFT_LINEAR);
+        t.texture->setWrap(lumora::video::ETCO_S, lumora::video::ETC_CLAMP_TO_EDGE);
+        t.texture->setWrap(lumora::video::ETCO_T, lumora::video::ETC_CLAMP_TO_EDGE);
+        t.target = makeBitmapTarget(t.texture);
+    }
+    if (!t.target) {
+        logError("render: the effect target of %d x %d cannot be made\n", width, height);
         freeTarget(t);
         return false;
     }
+    t.width = width;
+    t.height = height;
     return true;
 }
 
 void render_handler_lumora::freeTarget(Target& t)
 {
-    if (!mGL)
-        return;
-    if (t.framebuffer)
-        mGL->DeleteFramebuffers(1, &t.framebuffer);
-    if (t.texture)
-        mGL->DeleteTextures(1, &t.texture);
-    if (t.stencil)
-        mGL->DeleteRenderbuffers(1, &t.stencil);
+    // The texture leaves the manager as its last holder here lets go.
     t = Target();
 }
 
@@ -629,9 +618,6 @@ void render_handler_lumora::beginEffect()
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     if (!mGL)
         return;
-    GLint bound = 0;
-    mGL->GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    mSavedFramebuffer = bound;
     GLint maxSize = 2048;
     mGL->GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     int const w = std::clamp(mViewport[2], kEffectTargetSize, std::max(kEffectTargetSize, static_cast<int>(maxSize)));
@@ -643,7 +629,7 @@ void render_handler_lumora::beginEffect()
     mCurrentTarget = &mTargetA;
     mEffectViewport[0] = std::min(mViewport[2], mTargetA.width);
     mEffectViewport[1] = std::min(mViewport[3], mTargetA.height);
-    mGL->BindFramebuffer(GL_FRAMEBUFFER, mTargetA.framebuffer);
+    mDriver->pushRenderTarget(mTargetA.target);
     applyViewport(0, 0, mEffectViewport[0], mEffectViewport[1]);
     mGL->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     mGL->ClearColor(0, 0, 0, 0);
@@ -679,12 +665,14 @@ void render_handler_lumora::postProcess(bool intoTarget)
     Target* source = mCurrentTarget;
     Target* destination = source == &mTargetA ? &mTargetB : &mTargetA;
     if (intoTarget) {
-        mGL->BindFramebuffer(GL_FRAMEBUFFER, destination->framebuffer);
+        mDriver->pushRenderTarget(destination->target);
         applyViewport(0, 0, mEffectViewport[0], mEffectViewport[1]);
     }
-    mRenderer.setTexture(source->texture, false);
+    mRenderer.setTexture(BitmapInfoImpl::bindTexture(mDriver, source->texture.get()), false);
     drawFrameQuad(static_cast<float>(mEffectViewport[0]) / static_cast<float>(source->width),
                   static_cast<float>(mEffectViewport[1]) / static_cast<float>(source->height));
+    if (intoTarget)
+        mDriver->popRenderTarget();
     mCurrentTarget = destination;
 }
 
@@ -705,6 +693,8 @@ void render_handler_lumora::endEffect(Effect const& effect)
         mRenderer.setBlendMode(0);
         return;
     }
+    // Back to what was drawn into before; each pass draws into the other target and leaves it.
+    mDriver->popRenderTarget();
     for (Filter const& f : effect.filters) {
         if (f.filterId == 1) {
             float const bx = f.blurX;
@@ -728,7 +718,6 @@ void render_handler_lumora::endEffect(Effect const& effect)
             postProcess(true);
         }
     }
-    mGL->BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(mSavedFramebuffer));
     applyViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     if (maskLevel > 0)
         mRenderer.applyMaskState(BufferedRenderer::kMaskTest, maskLevel);

@@ -62,6 +62,7 @@ public:
     int getInternalHeight() const { return mImage.height; }
     // A writable bitmap hands out its pixels between lock and unlock (null otherwise).
     virtual void setWritable(bool writable) { mWritable = writable; }
+    bool isWritable() const { return mWritable; }
     virtual std::uint8_t* lock() { return mWritable ? mImage.pixels.data() : nullptr; }
     // The pixels changed: a renderer that copied them copies them again.
     virtual void unlock() { ++mVersion; }

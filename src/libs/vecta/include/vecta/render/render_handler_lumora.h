@@ -2,9 +2,9 @@
 // The render handler over the engine's OpenGL ES 2.0 driver. It turns the player's drawing calls
 // into batched draws (BufferedRenderer): geometry is transformed on the processor into screen
 // twips, projected by the frame's camera, and drawn with this library's own GLSL. Masks use the
-// stencil buffer; blur and colour-matrix filters draw the clip into a target of the viewport's size (at least
-// 512 x 512) and back
-// through full-frame passes. At the end of a display the driver's cached state is sent again,
+// stencil buffer; blur and colour-matrix filters draw the clip into a target of the viewport's
+// size (at least 512 x 512) and back through full-frame passes. Bitmaps and targets are textures
+// of the engine's texture manager, bound through the driver. At the end of a display the driver's cached state is sent again,
 // so the engine carries on as if nothing had happened.
 #include <boost/intrusive_ptr.hpp>
 
@@ -84,10 +84,11 @@ private:
         float additive[4] = {0, 0, 0, 0};
         float width = 0;
     };
+    // An effect target: a texture of the engine's texture manager ("vecta_target_0x%x") and the
+    // driver's render target over it, with a stencil of its own.
     struct Target {
-        unsigned framebuffer = 0;
-        unsigned texture = 0;
-        unsigned stencil = 0;
+        boost::intrusive_ptr<lumora::video::ITexture> texture;
+        boost::intrusive_ptr<lumora::video::IRenderTarget> target;
         int width = 0;
         int height = 0;
     };
@@ -97,9 +98,9 @@ private:
     void placeVertices(float const* coords, int n, Color const& color);
     void drawMesh(int primitive, float const* coords, EdgeAA const* aa, int n, unsigned short const* indices, int m);
     // Binds the bitmap's texture as the batch texture with the wrap mode; false without one.
-    // Wrap and filters of the bound texture, from the bitmap.
-    void setSampling(BitmapInfo const* bitmap, bool repeat);
     bool useBitmap(BitmapInfo* bitmap, bool repeat);
+    // Wrap and filters of the texture, from the bitmap (the driver sends them when it binds it).
+    static void setSampling(lumora::video::ITexture* texture, BitmapInfo const* bitmap, bool repeat);
     void setStyleColorTransform(Style& style);
     void applyViewport(int x, int y, int w, int h);
     bool makeTarget(Target& t, int width, int height);
@@ -132,7 +133,6 @@ private:
     Target mTargetA;
     Target mTargetB;
     Target* mCurrentTarget = nullptr;
-    int mSavedFramebuffer = 0;
     int mEffectViewport[2] = {0, 0};
     int mSavedMaskLevel = 0;
     float mDepth = 0;
