@@ -2,6 +2,7 @@
 // zone worth taking against the enemies known now, the choice among the candidates, the decisions
 // taken on the way in, and the player's own moves into and out of cover.
 #include "Characters/Character.h"
+#include "World/Level/RecordFields.h"
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
@@ -57,17 +58,18 @@ CoverZone* Character::AsCoverZone(GameObject* object)
 
 void Character::LoadCoverRecord(Structs::Character const& r)
 {
-    m_advanceFiringMaxDistSq = SquaredInt(r.Param(12));
-    m_advanceFiringMinDistSq = SquaredInt(r.Param(13));
-    m_advanceFiringChance = r.Param(14);
-    m_blindRunChance = r.Param(19);
-    m_frontCoverChance = r.Param(56);
-    m_coverMaxDistSq = Squared(r.Param(59));
-    m_allyCoverMaxDistSq = Squared(r.Param(60));
-    m_coverEnemyRangeSq = r.Param(62) > 0 ? Squared(r.Param(62)) : -1.0f;
-    m_nearPlayerDistSq = SquaredInt(r.Param(70));
-    m_coverAllySpacingSq = Squared(r.Param(71));
-    m_coverMinEnemyDistSq = Squared(r.Param(72));
+    m_advanceFiringMaxDistSq = SquaredInt(r.Param(CharacterField::advanceFiringMaxDist));
+    m_advanceFiringMinDistSq = SquaredInt(r.Param(CharacterField::advanceFiringMinDist));
+    m_advanceFiringChance = r.Param(CharacterField::advanceFiringChance);
+    m_blindRunChance = r.Param(CharacterField::blindRunChance);
+    m_frontCoverChance = r.Param(CharacterField::frontCoverChance);
+    m_coverMaxDistSq = Squared(r.Param(CharacterField::coverMaxDist));
+    m_allyCoverMaxDistSq = Squared(r.Param(CharacterField::allyCoverMaxDist));
+    int const coverEnemyRange = r.Param(CharacterField::coverEnemyRange);
+    m_coverEnemyRangeSq = coverEnemyRange > 0 ? Squared(coverEnemyRange) : -1.0f;
+    m_nearPlayerDistSq = SquaredInt(r.Param(CharacterField::nearPlayerDist));
+    m_coverAllySpacingSq = Squared(r.Param(CharacterField::coverAllySpacing));
+    m_coverMinEnemyDistSq = Squared(r.Param(CharacterField::coverMinEnemyDist));
 }
 
 void Character::SetCoverZone(CoverZone* zone)

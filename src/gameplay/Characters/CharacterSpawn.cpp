@@ -1,6 +1,7 @@
 // Loading a character from its record, initialising it once the level exists, and taking it out
 // of and back into play.
 #include "Characters/Character.h"
+#include "World/Level/RecordFields.h"
 #include "Characters/CharacterArms.h"
 #include "Core/MathConstants.h"
 
@@ -47,7 +48,7 @@ void Character::Load(Structs::Character const& r)
     m_initialRotation.X = m_initialRotation.Z = 0.0f;
     m_lastRotation = m_rotation;
 
-    m_health = static_cast<float>(r.Param(49));
+    m_health = static_cast<float>(r.Param(CharacterField::health));
     if (!m_context->multiplayerMap && !r.healthByDifficulty.empty()) {
         std::size_t const d = static_cast<std::size_t>(Difficulty());
         // A list shorter than the difficulties keeps the plain value for the missing ones.
@@ -58,24 +59,24 @@ void Character::Load(Structs::Character const& r)
     m_characterFlags = m_initialCharacterFlags = static_cast<std::uint32_t>(r.CharacterFlags());
     m_maxHealth = static_cast<int>(m_health);
 
-    m_faction = r.Param(35);
-    m_flinchChance = r.Param(41);
-    m_burstTimeMax = m_burstTimeLeft = r.Param(37);
-    m_burstTimeMin = r.Param(38);
-    m_burstMax = r.Param(39);
-    m_burstMin = r.Param(40);
-    m_reactChance = m_reactChanceRecord = r.Param(43);
-    m_reactRollPeriod = r.Param(44);
-    m_lastStandChance = m_initialLastStandChance = r.Param(51);
-    m_weaponLastStandChance = m_initialWeaponLastStandChance = r.Param(53);
-    m_weaponLastStandMax = r.Param(54);
-    m_weaponLastStandMin = r.Param(55);
-    m_attackRange = r.Param(58);
-    m_revealsOnAttack = r.Param(74);
-    m_behaviourVariantRecord = r.Param(77);
-    m_rolledChanceRecord = r.Param(85);
-    m_coverStayMax = r.Param(21);
-    m_coverStayMin = r.Param(22);
+    m_faction = r.Param(CharacterField::faction);
+    m_flinchChance = r.Param(CharacterField::flinchChance);
+    m_burstTimeMax = m_burstTimeLeft = r.Param(CharacterField::burstTimeMax);
+    m_burstTimeMin = r.Param(CharacterField::burstTimeMin);
+    m_burstMax = r.Param(CharacterField::burstMax);
+    m_burstMin = r.Param(CharacterField::burstMin);
+    m_reactChance = m_reactChanceRecord = r.Param(CharacterField::reactChance);
+    m_reactRollPeriod = r.Param(CharacterField::reactRollPeriod);
+    m_lastStandChance = m_initialLastStandChance = r.Param(CharacterField::lastStandChance);
+    m_weaponLastStandChance = m_initialWeaponLastStandChance = r.Param(CharacterField::weaponLastStandChance);
+    m_weaponLastStandMax = r.Param(CharacterField::weaponLastStandMax);
+    m_weaponLastStandMin = r.Param(CharacterField::weaponLastStandMin);
+    m_attackRange = r.Param(CharacterField::attackRange);
+    m_revealsOnAttack = r.Param(CharacterField::revealsOnAttack);
+    m_behaviourVariantRecord = r.Param(CharacterField::behaviourVariant);
+    m_rolledChanceRecord = r.Param(CharacterField::rolledChance);
+    m_coverStayMax = r.Param(CharacterField::coverStayMax);
+    m_coverStayMin = r.Param(CharacterField::coverStayMin);
     m_coverStayTimer = m_coverStayMin;
     if (m_coverStayMin > 0 && m_coverStayMax > m_coverStayMin)
         m_coverStayTimer = m_coverStayMin + m_context->Rand() % (m_coverStayMax - m_coverStayMin);
@@ -88,7 +89,7 @@ void Character::Load(Structs::Character const& r)
     m_weapons.assign(r.weapons.size(), nullptr);
     for (std::size_t i = 0; i < r.weapons.size(); ++i)
         m_weapons[i] = SpawnOwnObject(r.weapons[i]);
-    m_unlockedWeaponCount = r.Param(76);
+    m_unlockedWeaponCount = r.Param(CharacterField::unlockedWeaponCount);
     std::size_t const unlocked =
         m_unlockedWeaponCount < 0 ? m_weapons.size() : std::min(m_weapons.size(), std::size_t(m_unlockedWeaponCount));
     m_unlockedWeapons.assign(m_weapons.size(), false);
@@ -96,8 +97,8 @@ void Character::Load(Structs::Character const& r)
     if (!m_weapons.empty() && m_unlockedWeaponCount != 0)
         m_currentWeapon = ChooseStartWeapon();
 
-    if (r.Param(88) >= 0)
-        m_turretWeapon = SpawnOwnObject(r.Param(88));
+    if (r.Param(CharacterField::turretWeaponMetatype) >= 0)
+        m_turretWeapon = SpawnOwnObject(r.Param(CharacterField::turretWeaponMetatype));
     m_namedTargetPrefix = r.text91;
     CharacterInventory(*this).SetAvailableWeapons(r, IsMatchPlayer());
 
@@ -106,7 +107,7 @@ void Character::Load(Structs::Character const& r)
     if (pooledGrenade >= 0 && manager && manager->MetatypesLoaded())
         manager->SpawnGameObjectForPooling(pooledGrenade);
 
-    m_aimTimeFactor = static_cast<float>(r.Param(7)) * 0.01f;
+    m_aimTimeFactor = static_cast<float>(r.Param(CharacterField::aimTimePercent)) * 0.01f;
     LoadAiRecord(r);
     // The machine's states find their animations in the model now that the record is read.
     ResolveStateAnims();
@@ -118,10 +119,11 @@ void Character::Load(Structs::Character const& r)
         if (StringMgr const* strings = StringMgr::Get())
             SetCharacterName(strings->GetString(r.NameStringId()));
 
-    m_visibilityHalfAngle = static_cast<float>(r.Param(66)) * kDegToRad * 0.5f;
-    m_visibilityDistSq = SquaredOrNegative(r.Param(67));
-    m_alertVisibilityDistSq = SquaredOrNegative(r.Param(65));
-    m_hearingRangeSq = static_cast<float>(r.Param(61)) * static_cast<float>(r.Param(61));
+    m_visibilityHalfAngle = static_cast<float>(r.Param(CharacterField::visibilityAngle)) * kDegToRad * 0.5f;
+    m_visibilityDistSq = SquaredOrNegative(r.Param(CharacterField::visibilityDistance));
+    m_alertVisibilityDistSq = SquaredOrNegative(r.Param(CharacterField::alertVisibilityDistance));
+    float const hearingRange = static_cast<float>(r.Param(CharacterField::hearingRange));
+    m_hearingRangeSq = hearingRange * hearingRange;
 
     // Knives: two for the player's hands, one for a soldier while a match connection runs.
     if (IsMain()) {

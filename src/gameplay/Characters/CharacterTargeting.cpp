@@ -1,6 +1,7 @@
 // Choosing the enemy to fire at (a score per candidate from the weights of the character's
 // record), the aim countdown, and the push that keeps characters out of each other's way.
 #include "Characters/Character.h"
+#include "World/Level/RecordFields.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
@@ -25,43 +26,43 @@ bool Living(Character const& c)
 
 void Character::LoadAiRecord(Structs::Character const& r)
 {
-    m_interestAimingAtMe = r.Param(6);
-    m_interestPerAlly = r.Param(8);
-    m_unarmedAttackRange = r.Param(15);
+    m_interestAimingAtMe = r.Param(CharacterField::interestAimingAtMe);
+    m_interestPerAlly = r.Param(CharacterField::interestPerAlly);
+    m_unarmedAttackRange = r.Param(CharacterField::unarmedAttackRange);
     m_autoLockDistanceMax = r.AutoLockDistanceMax();
     m_autoLockDistanceMin = r.AutoLockDistanceMin();
     m_autoLockZoneScale = r.AutoLockZoneScale();
-    m_unarmedHitFar = r.Param(1);
-    m_unarmedHitNear = r.Param(2);
-    m_unarmedHitChanceNear = r.Param(3);
-    m_unarmedHitChanceFar = r.Param(4);
-    m_accuracyVsPlayerFlag = r.Param(28);
-    m_accuracyBusyTarget = r.Param(84);
-    m_interestPerHumanNear = r.Param(25);
-    m_stayInCoverChance = r.Param(27);
-    m_interestCurrentTarget = r.Param(29);
-    m_interestDistance = r.Param(32);
-    m_seekCoverChance = r.Param(36);
-    m_followDistance = r.Param(42);
-    m_rushChance = r.Param(45);
-    m_sharedEventChance = r.Param(80);
-    m_grenadeChance = r.Param(47);
-    m_grenade2Chance = r.Param(87);
-    m_scriptTimerRecord = r.Param(52);
-    m_scriptSoundA = r.Param(30);
-    m_scriptSoundB = r.Param(31);
-    m_interestPlayerAimingAtMe = r.Param(68);
-    m_interestPlayer = r.Param(69);
-    m_moveShootChance = r.Param(73);
-    m_interestRunning = r.Param(81);
-    m_rushRangeSq = r.Param(82) * r.Param(82);
-    m_rushDuration = r.Param(83);
-    m_interestStanding = r.Param(86);
-    m_interestVisible = r.Param(89);
-    m_interestNamedTarget = r.Param(90);
-    m_roomChaseDepth = r.Param(64);
-    m_aimedAtReactChance = r.Param(33);
-    m_shotAtReactChance = r.Param(34);
+    m_unarmedHitFar = r.Param(CharacterField::unarmedHitFar);
+    m_unarmedHitNear = r.Param(CharacterField::unarmedHitNear);
+    m_unarmedHitChanceNear = r.Param(CharacterField::unarmedHitChanceNear);
+    m_unarmedHitChanceFar = r.Param(CharacterField::unarmedHitChanceFar);
+    m_accuracyVsPlayerFlag = r.Param(CharacterField::accuracyVsPlayerPercent);
+    m_accuracyBusyTarget = r.Param(CharacterField::accuracyBusyTargetPercent);
+    m_interestPerHumanNear = r.Param(CharacterField::interestPerHumanNear);
+    m_stayInCoverChance = r.Param(CharacterField::stayInCoverChance);
+    m_interestCurrentTarget = r.Param(CharacterField::interestCurrentTarget);
+    m_interestDistance = r.Param(CharacterField::interestDistance);
+    m_seekCoverChance = r.Param(CharacterField::seekCoverChance);
+    m_followDistance = r.Param(CharacterField::followDistance);
+    m_rushChance = r.Param(CharacterField::rushChance);
+    m_sharedEventChance = r.Param(CharacterField::sharedEventChance);
+    m_grenadeChance = r.Param(CharacterField::grenadeChance);
+    m_grenade2Chance = r.Param(CharacterField::grenade2Chance);
+    m_scriptTimerRecord = r.Param(CharacterField::scriptTimer);
+    m_scriptSoundA = r.Param(CharacterField::scriptSoundA);
+    m_scriptSoundB = r.Param(CharacterField::scriptSoundB);
+    m_interestPlayerAimingAtMe = r.Param(CharacterField::interestPlayerAimingAtMe);
+    m_interestPlayer = r.Param(CharacterField::interestPlayer);
+    m_moveShootChance = r.Param(CharacterField::moveShootChance);
+    m_interestRunning = r.Param(CharacterField::interestRunning);
+    m_rushRangeSq = r.Param(CharacterField::rushRange) * r.Param(CharacterField::rushRange);
+    m_rushDuration = r.Param(CharacterField::rushDuration);
+    m_interestStanding = r.Param(CharacterField::interestStanding);
+    m_interestVisible = r.Param(CharacterField::interestVisible);
+    m_interestNamedTarget = r.Param(CharacterField::interestNamedTarget);
+    m_roomChaseDepth = r.Param(CharacterField::roomChaseDepth);
+    m_aimedAtReactChance = r.Param(CharacterField::aimedAtReactChance);
+    m_shotAtReactChance = r.Param(CharacterField::shotAtReactChance);
     LoadCoverRecord(r);
 }
 

@@ -1,4 +1,5 @@
 #include "Weapons/CharacterInventory.h"
+#include "World/Level/RecordFields.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
@@ -284,7 +285,7 @@ void CharacterInventory::SetAvailableWeapons(Structs::Character const& r, bool m
 
 void CharacterInventory::SetStoryWeaponsAvailable(Structs::Character const& r)
 {
-    int const count = r.Param(76);
+    int const count = r.Param(CharacterField::unlockedWeaponCount);
     for (int i = 0; i < static_cast<int>(m_c.m_unlockedWeapons.size()); ++i) {
         bool const unlocked = count == -1 || i < count;
         m_c.m_unlockedWeapons[static_cast<std::size_t>(i)] = unlocked;

@@ -1,4 +1,5 @@
 #include "Weapons/Weapon.h"
+#include "World/Level/RecordFields.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
@@ -77,101 +78,102 @@ bool Weapon::LoadData(Structs::Weapon const& r)
             return Refuse(r, "a cone table holds fewer than 9 entries");
     if (r.slotValues.size() > 3)
         return Refuse(r, "more than three movement accuracies");
-    if (r.Param(60) < 1 || r.Param(60) > kMaxPellets)
+    if (r.Param(WeaponField::pellets) < 1 || r.Param(WeaponField::pellets) > kMaxPellets)
         return Refuse(r, "pellets outside 1..16");
-    if (r.Param(14) < 0 || r.Param(14) >= kAmmoTypes)
+    if (r.Param(WeaponField::ammoType) < 0 || r.Param(WeaponField::ammoType) >= kAmmoTypes)
         return Refuse(r, "ammunition type outside 0..7");
-    if (r.Param(61) < 0)
+    if (r.Param(WeaponField::magazineSize) < 0)
         return Refuse(r, "negative magazine");
 
-    m_recordFields[0] = r.Param(1);
-    m_recordFields[1] = r.Param(2);
-    m_dampIronSightYawScale = Percent(r.Param(1));
-    m_dampYawSpeedMax = static_cast<float>(r.Param(2));
-    m_dampYawSpeedMin = static_cast<float>(r.Param(3));
-    m_dampTime = r.Param(4) / 2;
-    m_dampIronSightTiltScale = Percent(r.Param(5));
-    m_dampTiltSpeedMax = static_cast<float>(r.Param(6));
-    m_dampTiltSpeedMin = static_cast<float>(r.Param(7));
+    m_recordFields[0] = r.Param(WeaponField::dampIronSightYawPercent);
+    m_recordFields[1] = r.Param(WeaponField::dampYawSpeedMax);
+    m_dampIronSightYawScale = Percent(r.Param(WeaponField::dampIronSightYawPercent));
+    m_dampYawSpeedMax = static_cast<float>(r.Param(WeaponField::dampYawSpeedMax));
+    m_dampYawSpeedMin = static_cast<float>(r.Param(WeaponField::dampYawSpeedMin));
+    m_dampTime = r.Param(WeaponField::dampTime) / 2;
+    m_dampIronSightTiltScale = Percent(r.Param(WeaponField::dampIronSightTiltPercent));
+    m_dampTiltSpeedMax = static_cast<float>(r.Param(WeaponField::dampTiltSpeedMax));
+    m_dampTiltSpeedMin = static_cast<float>(r.Param(WeaponField::dampTiltSpeedMin));
     int* const moveAccuracy[3] = {&m_accuracyRunning, &m_accuracyWalking, &m_accuracyCrouched};
     for (std::size_t i = 0; i < r.slotValues.size(); ++i)
         *moveAccuracy[i] = r.slotValues[i];
-    m_farDistance = r.Param(9);
-    m_nearDistance = r.Param(10);
-    m_accuracyNear = r.Param(11);
-    m_accuracyFar = r.Param(12);
-    m_aimTime = r.Param(13);
-    m_ammoType = r.Param(14);
-    m_pickupTypeOther = r.Param(15);
-    m_pickupType = r.Param(16);
+    m_farDistance = r.Param(WeaponField::farDistance);
+    m_nearDistance = r.Param(WeaponField::nearDistance);
+    m_accuracyNear = r.Param(WeaponField::accuracyNear);
+    m_accuracyFar = r.Param(WeaponField::accuracyFar);
+    m_aimTime = r.Param(WeaponField::aimTime);
+    m_ammoType = r.Param(WeaponField::ammoType);
+    m_pickupTypeOther = r.Param(WeaponField::pickupTypeOther);
+    m_pickupType = r.Param(WeaponField::pickupType);
     m_attachTargetName = r.linkedObjectPrefix;
-    m_autoAim = r.Param(18) != 0;
+    m_autoAim = r.Param(WeaponField::autoAim) != 0;
     m_backDamageScale = r.backDamageFactor;
-    m_traceLength = r.Param(20);
-    m_penetration = Percent(r.Param(21));
-    m_traceWidth = r.Param(22);
-    m_turnPenaltyHip = Percent(r.Param(23));
-    m_turnPenaltyIronSight = Percent(r.Param(24));
-    m_damageNear = r.Param(25);
-    m_damageFar = r.Param(26);
-    m_deathImpulseScale = Percent(r.Param(27));
-    m_fireMode = r.Param(28);
-    m_armsVisibleOnReload = r.Param(29) != 0;
-    m_sightAnimVariant = r.Param(30) != 0;
-    m_armsStateFlag = r.Param(31) != 0;
-    m_lockRangeHip = r.Param(32);
-    m_lockRangeIronSight = r.Param(33);
+    m_traceLength = r.Param(WeaponField::traceLength);
+    m_penetration = Percent(r.Param(WeaponField::penetrationPercent));
+    m_traceWidth = r.Param(WeaponField::traceWidth);
+    m_turnPenaltyHip = Percent(r.Param(WeaponField::turnPenaltyHipPercent));
+    m_turnPenaltyIronSight = Percent(r.Param(WeaponField::turnPenaltyIronSightPercent));
+    m_damageNear = r.Param(WeaponField::damageNear);
+    m_damageFar = r.Param(WeaponField::damageFar);
+    m_deathImpulseScale = Percent(r.Param(WeaponField::deathImpulsePercent));
+    m_fireMode = r.Param(WeaponField::fireMode);
+    m_armsVisibleOnReload = r.Param(WeaponField::armsVisibleOnReload) != 0;
+    m_sightAnimVariant = r.Param(WeaponField::sightAnimVariant) != 0;
+    m_armsStateFlag = r.Param(WeaponField::armsStateFlag) != 0;
+    m_lockRangeHip = r.Param(WeaponField::lockRangeHip);
+    m_lockRangeIronSight = r.Param(WeaponField::lockRangeIronSight);
     m_hitZoneDamageScale.assign(r.reals.begin(), r.reals.end());
-    m_rocketHoming = r.Param(35);
-    m_rocketHoming2 = r.Param(36);
-    m_reserved = r.Param(37);
-    m_impactCycle = r.Param(38);
-    m_ironSightBonusDamage = r.Param(39);
-    m_ironSightSway = Percent(r.Param(40));
-    m_ironSightFov = Percent(r.Param(41));
-    m_alwaysIronSight = r.Param(42) != 0;
-    m_ironSightRecoil = Percent(r.Param(43));
-    m_shakeIronSightScale = Percent(r.Param(44));
-    m_ironSightDof = r.Param(45) != 0;
-    m_animBlendIronSight = r.Param(46);
-    m_animBlendHip = r.Param(47);
-    m_moveAnimVariant = r.Param(48) != 0;
-    m_thirdWeapon = r.Param(49) != 0;
-    m_lodSwitchIronSight = Percent(r.Param(50));
-    m_lodSwitchHip = Percent(r.Param(51));
-    m_damage = r.Param(56);
-    m_falloffStart = r.Param(57);
-    m_falloffEnd = r.Param(58);
-    m_damageMin = r.Param(59);
-    m_pellets = r.Param(60);
-    m_magazineSize = r.Param(61);
-    m_recoilYawCrouch = r.Param(62);
-    m_recoilPitchMaxCrouch = r.Param(63);
-    m_recoilYawStand = r.Param(64);
-    m_recoilPitchMaxStand = r.Param(65);
-    m_maxRange = r.Param(66);
-    m_recoilPitchMinCrouch = r.Param(67);
-    m_recoilPitchMinStand = r.Param(68);
-    m_attachmentOverride29 = r.Param(69);
-    m_attachmentOverride40 = r.Param(70);
-    m_muzzleLightColor = vec3(static_cast<float>(r.Param(73)) / 255.0f, static_cast<float>(r.Param(72)) / 255.0f,
-                              static_cast<float>(r.Param(71)) / 255.0f);
-    m_muzzleSpin = Percent(r.Param(74));
-    m_triggerReleaseCondition = r.Param(75) != 0;
-    m_iconFrame = r.Param(76);
-    m_recoilRecovery = Percent(r.Param(77));
-    m_reloadKind = r.Param(78);
-    m_reloadTime = r.Param(79);
-    m_settleTime = r.Param(80);
-    m_rocketType = r.Param(81);
-    m_silencer = r.Param(82) != 0;
-    m_movePenalty = Percent(r.Param(83));
+    m_rocketHoming = r.Param(WeaponField::rocketHoming);
+    m_rocketHoming2 = r.Param(WeaponField::rocketHoming2);
+    m_reserved = r.Param(WeaponField::reserved);
+    m_impactCycle = r.Param(WeaponField::impactCycle);
+    m_ironSightBonusDamage = r.Param(WeaponField::ironSightBonusDamage);
+    m_ironSightSway = Percent(r.Param(WeaponField::ironSightSwayPercent));
+    m_ironSightFov = Percent(r.Param(WeaponField::ironSightFovPercent));
+    m_alwaysIronSight = r.Param(WeaponField::alwaysIronSight) != 0;
+    m_ironSightRecoil = Percent(r.Param(WeaponField::ironSightRecoilPercent));
+    m_shakeIronSightScale = Percent(r.Param(WeaponField::shakeIronSightPercent));
+    m_ironSightDof = r.Param(WeaponField::ironSightDof) != 0;
+    m_animBlendIronSight = r.Param(WeaponField::animBlendIronSight);
+    m_animBlendHip = r.Param(WeaponField::animBlendHip);
+    m_moveAnimVariant = r.Param(WeaponField::moveAnimVariant) != 0;
+    m_thirdWeapon = r.Param(WeaponField::thirdWeapon) != 0;
+    m_lodSwitchIronSight = Percent(r.Param(WeaponField::lodSwitchIronSightPercent));
+    m_lodSwitchHip = Percent(r.Param(WeaponField::lodSwitchHipPercent));
+    m_damage = r.Param(WeaponField::damage);
+    m_falloffStart = r.Param(WeaponField::falloffStart);
+    m_falloffEnd = r.Param(WeaponField::falloffEnd);
+    m_damageMin = r.Param(WeaponField::damageMin);
+    m_pellets = r.Param(WeaponField::pellets);
+    m_magazineSize = r.Param(WeaponField::magazineSize);
+    m_recoilYawCrouch = r.Param(WeaponField::recoilYawCrouch);
+    m_recoilPitchMaxCrouch = r.Param(WeaponField::recoilPitchMaxCrouch);
+    m_recoilYawStand = r.Param(WeaponField::recoilYawStand);
+    m_recoilPitchMaxStand = r.Param(WeaponField::recoilPitchMaxStand);
+    m_maxRange = r.Param(WeaponField::maxRange);
+    m_recoilPitchMinCrouch = r.Param(WeaponField::recoilPitchMinCrouch);
+    m_recoilPitchMinStand = r.Param(WeaponField::recoilPitchMinStand);
+    m_attachmentOverride29 = r.Param(WeaponField::attachmentOverride29);
+    m_attachmentOverride40 = r.Param(WeaponField::attachmentOverride40);
+    m_muzzleLightColor = vec3(static_cast<float>(r.Param(WeaponField::muzzleLightRed)) / 255.0f,
+                              static_cast<float>(r.Param(WeaponField::muzzleLightGreen)) / 255.0f,
+                              static_cast<float>(r.Param(WeaponField::muzzleLightBlue)) / 255.0f);
+    m_muzzleSpin = Percent(r.Param(WeaponField::muzzleSpinPercent));
+    m_triggerReleaseCondition = r.Param(WeaponField::triggerReleaseCondition) != 0;
+    m_iconFrame = r.Param(WeaponField::iconFrame);
+    m_recoilRecovery = Percent(r.Param(WeaponField::recoilRecoveryPercent));
+    m_reloadKind = r.Param(WeaponField::reloadKind);
+    m_reloadTime = r.Param(WeaponField::reloadTime);
+    m_settleTime = r.Param(WeaponField::settleTime);
+    m_rocketType = r.Param(WeaponField::rocketType);
+    m_silencer = r.Param(WeaponField::silencer) != 0;
+    m_movePenalty = Percent(r.Param(WeaponField::movePenaltyPercent));
     // The shot counter is taken modulo the cycle: a cycle below 1 traces every bullet. The
     // device's trace scale is 1 on every profile, so a larger cycle stays as it is.
-    m_traceCycle = std::max(1, r.Param(84));
-    m_headshotDamageType = r.Param(85) != 0;
-    m_weaponClass = r.Param(86);
-    m_weaponId = r.Param(87);
+    m_traceCycle = std::max(1, r.Param(WeaponField::traceCycle));
+    m_headshotDamageType = r.Param(WeaponField::headshotDamageType) != 0;
+    m_weaponClass = r.Param(WeaponField::weaponClass);
+    m_weaponId = r.Param(WeaponField::weaponId);
     m_name = r.animSuffix;
     std::transform(m_name.begin(), m_name.end(), m_name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

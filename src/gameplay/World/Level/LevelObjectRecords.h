@@ -7,6 +7,7 @@
 // Positions are world units, rotations degrees, scales hundredths stored x, z, y; fixed values
 // are 16.16 and kept as floats. Fields the game names get members; the fighting classes' other
 // parameters are kept by field number as read.
+#include "World/Level/RecordFields.h"
 #include "World/Level/LoadArena.h"
 
 #include <cstddef>
@@ -158,16 +159,14 @@ struct Character : GameObjectBasic {
 
     // Field n of the record when it is an int (0 for the others).
     std::int32_t Param(int n) const { return params[n]; }
-    std::int32_t ArmsMetatype() const { return params[10]; }
-    std::int32_t UnarmedAttackRange() const { return params[15]; }
-    std::int32_t AutoLockDistanceMax() const { return params[16]; }
-    std::int32_t AutoLockDistanceMin() const { return params[17]; }
-    std::int32_t AutoLockZoneScale() const { return params[18]; }
-    std::int32_t CharacterFlags() const { return params[23]; }
-    std::int32_t Faction() const { return params[35]; }
-    std::int32_t Health() const { return params[49]; }
-    std::int32_t ArmedAttackRange() const { return params[58]; }
-    std::int32_t NameStringId() const { return params[75]; }
+    std::int32_t ArmsMetatype() const { return params[CharacterField::ownObjectMetatype]; }
+    std::int32_t AutoLockDistanceMax() const { return params[CharacterField::autoLockDistanceMax]; }
+    std::int32_t AutoLockDistanceMin() const { return params[CharacterField::autoLockDistanceMin]; }
+    std::int32_t AutoLockZoneScale() const { return params[CharacterField::autoLockZoneScale]; }
+    std::int32_t CharacterFlags() const { return params[CharacterField::characterFlags]; }
+    std::int32_t Faction() const { return params[CharacterField::faction]; }
+    std::int32_t Health() const { return params[CharacterField::health]; }
+    std::int32_t NameStringId() const { return params[CharacterField::nameStringId]; }
 
     std::int32_t params[kFields + 1] = {};
     Ints slotValues; // 9
@@ -188,25 +187,10 @@ struct Weapon : GameObjectBasic {
     void ReadFrom(LevelDataReader& in) override;
 
     std::int32_t Param(int n) const { return params[n]; }
-    std::int32_t FarRange() const { return params[9]; }
-    std::int32_t NearRange() const { return params[10]; }
-    std::int32_t NearAccuracy() const { return params[11]; }
-    std::int32_t FarAccuracy() const { return params[12]; }
-    std::int32_t AmmoType() const { return params[14]; }
-    std::int32_t NearDamage() const { return params[25]; }
-    std::int32_t FarDamage() const { return params[26]; }
-    std::int32_t GripAnim() const { return params[30]; }
-    std::int32_t ImpactCycle() const { return params[38]; }
-    std::int32_t IronsightFov() const { return params[41]; }
-    std::int32_t OneHanded() const { return params[48]; }
-    std::int32_t FalloffStart() const { return params[57]; }
-    std::int32_t FalloffEnd() const { return params[58]; }
-    std::int32_t ConeRadius() const { return params[80]; }
-    std::int32_t RocketType() const { return params[81]; }
-    std::int32_t HasSilencer() const { return params[82]; }
-    std::int32_t TraceCycle() const { return params[84]; }
-    std::int32_t WeaponClass() const { return params[86]; }
-    std::int32_t WeaponKind() const { return params[87]; }
+    std::int32_t AmmoType() const { return params[WeaponField::ammoType]; }
+    std::int32_t HasSilencer() const { return params[WeaponField::silencer]; }
+    std::int32_t WeaponClass() const { return params[WeaponField::weaponClass]; }
+    std::int32_t WeaponKind() const { return params[WeaponField::weaponId]; }
     // The stance table of stance s (0 to 3); the record stores stances 0, 2, 1, 3.
     Ints const& StanceTable(int s) const;
 
