@@ -180,9 +180,29 @@ protected:
         settings.lobbyAddress = "127.0.0.1:" + std::to_string(mLobby->Port());
         mService = std::make_unique<vntools::PlayerService>(settings);
         ASSERT_TRUE(mService->Listening());
-        // The player's account.
-        ASSERT_NE(mService->Answer("f|11|u|ann|p|annpw7|e|ann@example.invalid|c|FR|").find("|r|s|"), std::string::npos);
+        // The player's account, and bob's, who is her friend.
+        for (std::string const name : {"ann", "bob"})
+            ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
+        std::string const bob = Session("bob"), ann = Session("ann");
+        ASSERT_FALSE(bob.empty());
+        ASSERT_FALSE(ann.empty());
+        ASSERT_NE(mService->Answer("f|59|" + bob + "n|ann|").find("|r|s|"), std::string::npos);
+        ASSERT_NE(mService->Answer("f|59|" + ann + "n|bob|").find("|r|s|"), std::string::npos);
         mService->Start();
+    }
+    // "u|<id>|sid|<session>|" of a login of the account, empty when refused.
+    std::string Session(std::string const& name)
+    {
+        std::string const reply = mService->Answer("f|15|u|" + name + "|p|" + name + "pw7|");
+        auto value = [&reply](std::string const& key) {
+            std::size_t const at = reply.find("|" + key + "|");
+            if (at == std::string::npos)
+                return std::string();
+            std::size_t const from = at + key.size() + 2;
+            return reply.substr(from, reply.find('|', from) - from);
+        };
+        std::string const id = value("u"), sid = value("sid");
+        return id.empty() || sid.empty() ? std::string() : "u|" + id + "|sid|" + sid + "|";
     }
     void TearDown() override
     {
@@ -381,6 +401,31 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     ASSERT_TRUE(profile) << "the login did not show the profile; the service answered " << mService->Served() << "\n"
                          << ConsoleTail();
     Show("online-profile");
+
+    // The leaderboard: her entry, sent as she logged in, is the only one.
+    auto row = [](int i) {
+        return std::array<int, 2>{sample::kListRowY0 + i * sample::kListRowStep + 4,
+                                  sample::kListRowY0 + i * sample::kListRowStep + sample::kOnlineLineHeight};
+    };
+    auto rowText = [&](Picture const& s, int i) {
+        auto const r = row(i);
+        return TextSpan(s, sample::kOnlineLineX0, r[0], sample::kOnlineLineX1, r[1]).first >= 0;
+    };
+    TapIn(sample::kLeaderboardButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return !HasButton(s, sample::kLeaderboardButton) && rowText(s, 0) && !rowText(s, 1);
+    })) << "the leaderboard shows no entry of hers";
+    Show("online-leaderboard");
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return HasButton(s, sample::kLeaderboardButton); }))
+        << "Back did not lead to the profile";
+    // The friends: bob, and nobody else.
+    TapIn(sample::kFriendsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return HasButton(s, sample::kAddFriendButton) && rowText(s, 0) && !rowText(s, 1);
+    })) << "the friends list does not show bob";
+    Show("online-friends");
 }
 
 } // namespace

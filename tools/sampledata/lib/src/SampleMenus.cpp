@@ -224,8 +224,9 @@ public:
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
-        // A button without a command is a label on the panel.
-        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(b.command.empty() ? kMenuPanelColour : kMenuButtonColour)));
+        // A button without a command or method is a label on the panel.
+        bool const plain = b.command.empty() && b.method.empty();
+        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(plain ? kMenuPanelColour : kMenuButtonColour)));
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));

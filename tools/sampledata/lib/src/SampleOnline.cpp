@@ -177,13 +177,110 @@ MenuScreen Keyboard()
     return s;
 }
 
+// lines = [new Array() x count] as locals named by `names`.
+void NewArrays(A& a, std::vector<std::string> const& names)
+{
+    for (std::string const& n : names)
+        a.pushString(n).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// native(<the locals named>), its result dropped.
+void CallWithArrays(A& a, char const* native, std::vector<std::string> const& names)
+{
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        a.pushString(*it).op(A::kGetVariable);
+    a.pushInt(static_cast<int>(names.size())).pushString(native).op(A::kCallFunction).op(A::kPop);
+}
+
+// this.lbl_row<i>.text = the rows' texts of row i joined by blanks, or "" when the first array
+// has no row i.
+void FillRows(A& a, std::vector<std::string> const& arrays, std::string const& id)
+{
+    for (int i = 0; i < kListRows; ++i) {
+        std::string const field = "lbl_row" + std::to_string(i);
+        std::string const empty = id + "empty" + std::to_string(i), done = id + "done" + std::to_string(i);
+        This(a, {field.c_str()});
+        a.pushString("text");
+        a.pushString(arrays[0]).op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+        a.branchIfTrue(empty);
+        a.pushString("");
+        for (std::size_t k = 0; k < arrays.size(); ++k) {
+            a.pushString(arrays[k]).op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            if (k + 1 < arrays.size())
+                a.pushString(k == 0 ? "  " : "   ").op(A::kAdd2);
+        }
+        a.jump(done);
+        a.label(empty).pushString("");
+        a.label(done).op(A::kSetMember);
+    }
+}
+
+std::vector<MenuField> Rows()
+{
+    std::vector<MenuField> rows;
+    for (int i = 0; i < kListRows; ++i)
+        rows.push_back(Line("lbl_row" + std::to_string(i), kListRowY0 + i * kListRowStep));
+    return rows;
+}
+
+// The leaderboard's first page: position, name and points of each entry.
+MenuScreen Leaderboard()
+{
+    MenuScreen s{"menu_multiplayerleaderboard", kMenuPanelColour, 200, 90, 760, 580, "Leaderboard", {}, {}};
+    s.fields = Rows();
+    s.buttons = {Back()};
+    std::vector<std::string> const arrays = {"positions", "ranks", "icons", "names", "matches", "kills", "headshots",
+                                             "deaths", "points", "ratios", "extras", "countries"};
+    A a;
+    Method(a, "onEnterFrame", [&] {
+        NewArrays(a, arrays);
+        CallWithArrays(a, "NativeFillLeaderboard", arrays);
+        FillRows(a, {"positions", "names", "points"}, "board");
+    });
+    s.script = Script(a);
+    return s;
+}
+
+// The friends: each one's name and state; a name typed and "Add" asks that player.
+MenuScreen Friends()
+{
+    MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
+    s.fields = Rows();
+    MenuButton name = Button("btn_friendname", kFriendNameField, "");
+    name.method = "editName";
+    MenuButton add = Button("btn_addfriend", kAddFriendButton, "Add");
+    add.method = "addFriend";
+    s.buttons = {name, add, Back()};
+    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
+    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
+    A a;
+    Method(a, "editName", [&] { EditField(a, "lbl_friendname"); });
+    Method(a, "addFriend", [&] {
+        This(a, {"lbl_friendname"});
+        a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeAddFriend").op(A::kCallFunction).op(A::kPop);
+    });
+    Method(a, "onEnterFrame", [&] {
+        NewArrays(a, arrays);
+        CallWithArrays(a, "NativeGetFriendsList", arrays);
+        FillRows(a, {"names", "states"}, "friends");
+    });
+    s.script = Script(a);
+    return s;
+}
+
 MenuScreen Profile()
 {
     MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
     s.fields = {Line("lbl_player", kProfileLineY[0]), Line("lbl_rank", kProfileLineY[1]),
                 Line("lbl_counts", kProfileLineY[2]), Line("lbl_news", kProfileLineY[3])};
-    s.buttons = {Back()};
+    MenuButton board = Button("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
+    board.method = "askLeaderboard";
+    s.buttons = {Button("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board, Back()};
     A a;
+    // The first page of the leaderboard, which its screen shows as it arrives.
+    Method(a, "askLeaderboard", [&] {
+        a.pushBool(false).pushInt(1).pushString("NativeRequestLeaderboard").op(A::kCallFunction).op(A::kPop);
+    });
     // Every frame, from the game's hub infos: what arrives later (messages, news) shows too.
     Method(a, "onEnterFrame", [&] {
         a.pushString("lines").pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
@@ -217,7 +314,7 @@ MenuScreen Profile()
 
 std::vector<MenuScreen> OnlineMenuScreens()
 {
-    return {Login(), Profile(), Keyboard()};
+    return {Login(), Profile(), Friends(), Leaderboard(), Keyboard()};
 }
 
 bool WriteOnlineConfig(std::string const& folder, std::string* error)
