@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -214,8 +216,10 @@ protected:
         mLobby.reset();
     }
 
+    void OpenTheLogin();
     bool Open()
     {
+        mWindow = 0;
         std::string const data = mRoot.Path() + "/app/native/data";
         fs::create_directories(data);
         fs::create_directories(mRoot.Path() + "/data");
@@ -226,6 +230,8 @@ protected:
         }
         ProcessOptions options;
         options.set["HOME"] = mRoot.Path() + "/data";
+        // The login's key file goes beside the sandbox, not into the user's folders.
+        options.set["XDG_CONFIG_HOME"] = mRoot.Path() + "/config";
         options.set["VN_PLAYER_SERVICE"] = "127.0.0.1:" + std::to_string(mService->Port());
         mProgram = std::make_unique<RunningProgram>(std::vector<std::string>{VN_PROGRAM}, options);
         if (!mProgram->Started() || !mProgram->WaitForOutput("to stop\n", 60s))
@@ -337,7 +343,8 @@ protected:
     unsigned long mWindow = 0;
 };
 
-TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
+// The program started, then the title, Multiplayer and Online up to the login screen.
+void OnlineProgram::OpenTheLogin()
 {
     ASSERT_TRUE(Open()) << (mProgram ? mProgram->Output().substr(0, 2000) : "");
     int const title[4] = {330, 420, 630, 500};
@@ -355,6 +362,13 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     TapIn(sample::kOnlineButton);
     ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return HasButton(s, sample::kLoginButton); }))
         << "Online did not lead to the login";
+}
+
+TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
+{
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
 
     // The name: its field opens the keyboard, the typed text comes back into the field.
     int const nameLine[4] = {sample::kLoginNameField[0], sample::kLoginNameField[1] + 8, sample::kLoginNameField[2],
@@ -385,7 +399,7 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     auto line = [](int i) {
         return std::array<int, 2>{sample::kProfileLineY[i] + 4, sample::kProfileLineY[i] + sample::kOnlineLineHeight};
     };
-    bool const profile = WaitFor(60s, [&](Picture const& s) {
+    auto const profileShown = [&](Picture const& s) {
         if (HasButton(s, sample::kLoginButton))
             return false;
         auto const name = line(0);
@@ -397,7 +411,8 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
                 return false;
         }
         return true;
-    });
+    };
+    bool const profile = WaitFor(60s, profileShown);
     ASSERT_TRUE(profile) << "the login did not show the profile; the service answered " << mService->Served() << "\n"
                          << ConsoleTail();
     Show("online-profile");
@@ -426,6 +441,29 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
         return HasButton(s, sample::kAddFriendButton) && rowText(s, 0) && !rowText(s, 1);
     })) << "the friends list does not show bob";
     Show("online-friends");
+
+    // Another run: the login remembered fills both fields and logs in again; the password is
+    // in no file of the sandbox.
+    mProgram->Signal(SIGTERM);
+    EXPECT_EQ(mProgram->Wait(30s), 0);
+    mProgram.reset();
+    std::error_code ec;
+    for (auto const& entry : fs::recursive_directory_iterator(mRoot.Path(), ec)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "players.db")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("annpw7"), std::string::npos) << entry.path();
+    }
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) {
+        return HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45) &&
+               TextSpan(s, passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
+    })) << "the remembered login is not in the fields";
+    TapIn(sample::kLoginButton);
+    EXPECT_TRUE(WaitFor(60s, profileShown)) << "the remembered login did not show the profile";
 }
 
 } // namespace

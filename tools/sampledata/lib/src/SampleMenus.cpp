@@ -487,13 +487,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
 // The online screens, and "Online" on the start screen to lead there.
 void AddOnlineScreens(std::vector<MenuScreen>& screens)
 {
-    MenuScreen& start = screens[1];
-    MenuButton online = Button("btn_online", kOnlineButton[0], kOnlineButton[1], kOnlineButton[2], kOnlineButton[3],
-                               "Online", "MPVNLP2P");
-    // The remembered name into the login's field (not as the login shows: the keyboard's
-    // return shows it again).
-    online.firstCommand = "MPVNLSetUsernameField";
-    start.buttons.insert(start.buttons.begin() + 1, online);
+    AddOnlineEntry(screens[1]);
     for (MenuScreen& s : OnlineMenuScreens())
         screens.push_back(std::move(s));
 }

@@ -312,6 +312,19 @@ MenuScreen Profile()
 
 } // namespace
 
+void AddOnlineEntry(MenuScreen& start)
+{
+    MenuButton online = Button("btn_online", kOnlineButton, "Online", "MPVNLP2P");
+    // The remembered login into the login's fields before it shows (not as it shows: the
+    // keyboard's return shows it again).
+    online.firstCommand = "MPVNLSetUsernameField";
+    online.method = "fillPassword";
+    start.buttons.insert(start.buttons.begin() + 1, online);
+    A a;
+    Method(a, "fillPassword", [&] { a.getUrl("FSCommand:MPVNLSetPasswordField", ""); });
+    start.script = Script(a);
+}
+
 std::vector<MenuScreen> OnlineMenuScreens()
 {
     return {Login(), Profile(), Friends(), Leaderboard(), Keyboard()};

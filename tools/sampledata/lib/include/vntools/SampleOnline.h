@@ -38,6 +38,8 @@ inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
 
 std::vector<MenuScreen> OnlineMenuScreens();
+// "Online" on the multiplayer start screen (its script is this screen's).
+void AddOnlineEntry(MenuScreen& start);
 // "oconf.bar" in the data folder: the game's id with the service and the lobby's parameters.
 bool WriteOnlineConfig(std::string const& folder, std::string* error);
 
