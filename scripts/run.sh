@@ -3,6 +3,10 @@
 # without one it renders headless. Ctrl-C (or closing the window) stops it.
 #   VN_JOBS     parallel build jobs (default: every core)
 #   VN_SANDBOX  the sandbox root (default: ./sandbox)
+#   VN_ONLINE   1: also start the project's player service and lobby server on 127.0.0.1 for the
+#               game's Online menus (stopped with the game); their data stays in the sandbox
+#               (online/players.db). The first time, on a terminal, it asks for an account.
+#   VN_PLAYER_SERVICE  HOST:PORT of the player service (default 127.0.0.1:8780)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,6 +18,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVN_BUILD_TESTS
       -DVN_UNITY_BUILD=ON > /dev/null
 # Only what this script runs: the program and the two data writers.
 targets=(vexmoor vnlsdb vnsampledata)
+online="${VN_ONLINE:-0}"
+if [ "$online" = 1 ]; then
+  targets+=(vnplayerservice vnlobbyserver)
+fi
 echo "run: building ${targets[*]} into build/release (the first build takes a while)"
 log=build/release/build.log
 start=$SECONDS
@@ -45,6 +53,44 @@ fi
 took=$((SECONDS - start))
 echo "run: built in $((took / 60))m$((took % 60))s; starting the program"
 
+# The player service and the lobby server on loopback, for as long as the game runs: the lobby
+# on a port the system chooses (the service names it to the game), the service where the game
+# looks for it.
+online_pids=()
+stop_online() {
+  local pid
+  for pid in "${online_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+start_online() {
+  local folder="$1/online" service="${VN_PLAYER_SERVICE:-127.0.0.1:8780}" line lobby_port
+  local tools=build/release/tools
+  mkdir -p "$folder"
+  if [ ! -e "$folder/players.db" ] && [ -t 0 ]; then
+    local name password
+    echo "run: a new account for the Online menus (1 to 15 letters, digits, '.' or '_')"
+    read -r -p "run: name: " name
+    read -r -s -p "run: password: " password
+    echo
+    # Through standard input: a password never stands on a command line.
+    printf '%s\n' "$password" | "$tools/playerservice/vnplayerservice" --db "$folder/players.db" --add-user "$name" \
+      || echo "run: no account made; the Online menus will refuse the login"
+    unset password
+  fi
+  trap stop_online EXIT
+  exec {lobby_out}< <(exec "$tools/lobbyserver/vnlobbyserver" --port 0 --seconds 604800)
+  online_pids+=($!)
+  read -r -t 30 line <&"$lobby_out" || true
+  lobby_port="${line##*:}"
+  lobby_port="${lobby_port%% *}"
+  "$tools/playerservice/vnplayerservice" --db "$folder/players.db" --port "${service##*:}" --seconds 604800 \
+    --lobby "127.0.0.1:$lobby_port" > "$folder/service.log" 2>&1 &
+  online_pids+=($!)
+  export VN_PLAYER_SERVICE="$service"
+  echo "run: the player service at $service, the lobby server at 127.0.0.1:$lobby_port"
+}
+
 # The sandbox: <root>/app/native/data is the read-only data folder, <root>/data the home and
 # save folder; the program finds the root from HOME.
 root="${VN_SANDBOX:-$PWD/sandbox}"
@@ -59,4 +105,8 @@ build/release/tools/lsdb/vnlsdb defaults "$root/app/native/data"
 build/release/tools/sampledata/vnsampledata "$root/app/native/data"
 
 export HOME="$root/data"
-exec "$PWD/build/release/src/gameplay/vexmoor" "$@"
+if [ "$online" != 1 ]; then
+  exec "$PWD/build/release/src/gameplay/vexmoor" "$@"
+fi
+start_online "$root"
+"$PWD/build/release/src/gameplay/vexmoor" "$@"

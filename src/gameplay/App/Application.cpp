@@ -99,10 +99,16 @@ void Trace(char const* format, int value = 0)
         vnf::Console::Print(format, value);
 }
 
-// Key presses of the platform's keyboard go to the text-entry buffer.
+// Key presses of the platform's keyboard go to the text-entry buffer, and to the menus' text
+// entry while it is open. The desktop's keys outside text (BackSpace 0xFF08, Return 0xFF0D)
+// are the tablet's 0xF0xx keys.
 int ForwardKey(int key)
 {
+    if (key >= 0xFF00 && key <= 0xFFFF)
+        key = 0xF000 | (key & 0xFF);
     TabletKeyBoard(key);
+    if (MenuManager* menus = MenuManager::s_instance; menus && menus->GetEnvironment().HasKeyboard())
+        menus->GetEnvironment().GetKeyboard().OnKey(key);
     return 0;
 }
 

@@ -19,11 +19,14 @@
 #include "Sound/SoundManagerAudex.h"
 
 #include "lumora/scene/manager/CSceneManager.h"
+#include "online/net/VNQuorixHttp.h"
+#include "online/service/VNQuorixSereverConfig.h"
 #include "vnf/app/App.h"
 #include "vnwebtools/store/LocalStoreMP.h"
 #include "vnwebtools/store/VantacorExchange.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -128,11 +131,33 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
     SetGyroscopeEnabled(true);
     LoadAutomat(kStateMachineResource);
     m_store = std::make_unique<LocalStoreMP>();
+    UsePlayerService(std::getenv("VN_PLAYER_SERVICE"));
     m_online = std::make_unique<OnlineServices>(*m_settings);
     AppOnlineServices::Connect(*m_online, *m_settings, m_store.get());
     InitStore();
     ParseArguments(0, nullptr);
     return true;
+}
+
+void iZul::UsePlayerService(char const* address)
+{
+    std::string host = "127.0.0.1";
+    long port = kPlayerServicePort;
+    if (address && *address) {
+        std::string const text = address;
+        std::size_t const colon = text.rfind(':');
+        char* end = nullptr;
+        long const named = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+        if (colon == 0 || colon == std::string::npos || !end || *end != 0 || named <= 0 || named > 65535) {
+            sys::println("online: VN_PLAYER_SERVICE \"%s\" is no HOST:PORT; the service is looked for at %s:%ld",
+                         address, host.c_str(), port);
+        } else {
+            host = text.substr(0, colon);
+            port = named;
+        }
+    }
+    VNQuorixSereverConfig::SetConfigHost(host.c_str());
+    VNQuorixHttp::SetServicePort(static_cast<int>(port));
 }
 
 void iZul::InitTracking()

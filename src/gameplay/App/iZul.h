@@ -54,6 +54,11 @@ public:
     // development run or a test never reaches out.
     static char const* s_trackingUrl;
     static char const* s_storeDiscovery;
+    // Where the online player service answers unless VN_PLAYER_SERVICE names HOST:PORT.
+    static constexpr int kPlayerServicePort = 8780;
+    // Points the online client at the service address (HOST:PORT; null or empty, or not an
+    // address: 127.0.0.1 and kPlayerServicePort).
+    static void UsePlayerService(char const* address);
 
 protected:
     // The game's sound manager (made at the game start). The base is silent.

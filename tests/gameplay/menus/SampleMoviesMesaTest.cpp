@@ -185,8 +185,12 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
 {
     std::vector<sample::MenuScreen> const screens = sample::MultiplayerMenuScreens();
     Load(sample::kMultiplayerMovieId, sample::MenuMovie(screens));
-    for (sample::MenuScreen const& s : screens)
-        EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
+    // The text-entry screen ("keyboard") is the front end's own, made by it rather than the load.
+    for (sample::MenuScreen const& s : screens) {
+        if (s.name.find("menu_") == 0) {
+            EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
+        }
+    }
     settings->GetMatchSettings().SetScoreLimit(9);
     env.hosts = {{"host", MultiplayerMatchSettings()}};
     env.devices = 1;
@@ -213,6 +217,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting move 0,connect 0"},
         {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin prune,discover"},
         {"menu_multiplayerlocal", "btn_back", top, ""},
+        {"menu_multiplayerstart", "btn_online", top, "menu_multiplayeronlinelogin"},
     };
     for (Case const& c : cases) {
         env.linkCalls.clear();

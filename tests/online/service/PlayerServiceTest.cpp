@@ -13,6 +13,7 @@
 #include "ServiceTestKit.h"
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
+#include "vnf/app/App.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -631,6 +633,47 @@ TEST_F(PlayerServiceRoundTrip, TrophiesAreAwardedOnceAndTheNewsFeedReads)
     ASSERT_EQ(channels.size(), 1u);
     EXPECT_EQ(channels[0].m_title, "News");
     ASSERT_EQ(channels[0].m_items.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The folders the porting layer opens files in, pointed at a test's folder for its life.
+struct ScopedAppFolders {
+    std::string app, save;
+    explicit ScopedAppFolders(std::string const& folder) : app(vnf::m_appPath), save(vnf::m_savePath)
+    {
+        std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s", folder.c_str());
+        std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s/", folder.c_str());
+    }
+    ~ScopedAppFolders()
+    {
+        std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s", app.c_str());
+        std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s", save.c_str());
+    }
+};
+
+// The game's first request: the configuration, which names this service for the rest.
+TEST_F(PlayerServiceRoundTrip, TheConfigurationItAnswersNamesItselfAndIsKept)
+{
+    StartService();
+    dir.Write("oconf.bar", "VGI: 1\n");
+    ScopedAppFolders folders(dir.Path());
+    VNQuorixSereverConfig::Reset();
+    VNQuorixSereverConfig config("1.1.0", 0);
+    Recorder r;
+    config.RegisterObserver(&r);
+    int result = -9;
+    ASSERT_EQ(config.SendGetServerConfig(result), 1);
+    EXPECT_EQ(result, 0);
+    Finish(config);
+    EXPECT_EQ(r.Last().rfind("success 1 ", 0), 0u) << r.Last();
+    EXPECT_TRUE(VNQuorixSereverConfig::s_isLoadConfig);
+    EXPECT_TRUE(VNQuorixSereverConfig::IsComplete());
+    EXPECT_STREQ(VNQuorixSereverConfig::GetQuorixURL(), "http://127.0.0.1/q.php");
+    // Kept for a run that cannot reach the service.
+    EXPECT_NE(vntest::ReadFile(dir / "serverConfig.sav").find("QuorixURL: http://127.0.0.1/q.php"), std::string::npos);
 }
 
 } // namespace

@@ -522,6 +522,8 @@ int QuorixManager::Login()
 
 QuorixManager::LoginStart QuorixManager::StartMenuLogin()
 {
+    // The player goes online: the service's replies count from now on.
+    m_inactive = false;
     m_pendingError = 0;
     m_loginRequested = true;
     m_loginCancelled = false;

@@ -717,6 +717,9 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         update.BindBlob(1, digests.newSalt).BindBlob(2, digests.ofNew).Bind(3, id);
         return update.Done() ? ok("") : error(100);
     }
+    // The configuration the client asks for first: the service it names is this one.
+    if (fields[0] == "f" && fn == 1)
+        return ok("QuorixURL|http://" + m_settings.bindAddress + "/q.php|QuorixPHPVerNo|3|type|1|configured|1|");
     if (fields[0] == "f" && fn == 58) {
         long long const id = userId(get("n").empty() ? get("un") : get("n"));
         return id < 0 ? error(102) : ok(std::to_string(id));

@@ -1,5 +1,7 @@
 #include "vntools/SampleMenus.h"
 
+#include "vntools/SampleOnline.h"
+
 #include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
@@ -222,8 +224,9 @@ public:
     std::uint16_t ButtonClip(MenuButton const& b)
     {
         std::uint16_t const shape = NextId();
-        // A button without a command is a label on the panel.
-        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(b.command.empty() ? kMenuPanelColour : kMenuButtonColour)));
+        // A button without a command or method is a label on the panel.
+        bool const plain = b.command.empty() && b.method.empty();
+        Add(Rectangle(shape, b.x0, b.y0, b.x1, b.y1, Rgba(plain ? kMenuPanelColour : kMenuButtonColour)));
         std::uint16_t const label = NextId();
         int const middle = (b.y0 + b.y1) / 2 - (kLabelHeight + 8) / 2;
         Add(Label(label, b.x1 - b.x0, kLabelHeight, b.label));
@@ -261,6 +264,11 @@ public:
             a.op(sw::As2Assembler::kPop);
         } else {
             a.getUrl("FSCommand:" + b.command, b.argument);
+        }
+        if (!b.method.empty()) {
+            using A = sw::As2Assembler;
+            a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+            a.pushString(b.method).op(A::kCallMethod).op(A::kPop);
         }
         a.endFunction();
         a.op(0x07); // stop
@@ -332,6 +340,20 @@ public:
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
         for (MenuSlider const& slider : s.sliders)
             content.push_back(sw::placeObject2(Place(depth++, SliderClip(slider), slider.name)));
+        for (MenuField const& f : s.fields) {
+            std::uint16_t const field = NextId();
+            Add(Label(field, f.width, kLabelHeight, f.text));
+            sw::PlaceObject2 at = LabelAt(depth++, field, f.x0, f.y0, f.name);
+            content.push_back(sw::placeObject2(at));
+            if (!f.visible) {
+                sw::As2Assembler a;
+                a.pushString(f.name).op(sw::As2Assembler::kGetVariable).pushString("_visible").pushBool(false);
+                a.op(sw::As2Assembler::kSetMember);
+                content.push_back(sw::doAction(a.finish()));
+            }
+        }
+        if (!s.script.empty())
+            content.push_back(sw::doAction(sw::Bytes(s.script.begin(), s.script.end())));
         if (!s.titleId.empty()) {
             sw::As2Assembler a;
             SetTextId(a, s.titleClip, s.titleId);
@@ -435,6 +457,8 @@ std::vector<MenuScreen> MainMenuScreens()
     return {background, logo, start, missions, options};
 }
 
+void AddOnlineScreens(std::vector<MenuScreen>& screens);
+
 std::vector<MenuScreen> MultiplayerMenuScreens()
 {
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
@@ -455,7 +479,17 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                     BackButton("PopMenu")};
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
     waiting.buttons = {BackButton("PopMenu")};
-    return {background, start, local, join, waiting};
+    std::vector<MenuScreen> screens = {background, start, local, join, waiting};
+    AddOnlineScreens(screens);
+    return screens;
+}
+
+// The online screens, and "Online" on the start screen to lead there.
+void AddOnlineScreens(std::vector<MenuScreen>& screens)
+{
+    AddOnlineEntry(screens[1]);
+    for (MenuScreen& s : OnlineMenuScreens())
+        screens.push_back(std::move(s));
 }
 
 std::vector<MenuScreen> InGameMatchScreens()

@@ -8,6 +8,7 @@
 #include "vntools/SampleHud.h"
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleOnline.h"
 
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
@@ -614,6 +615,8 @@ bool WriteSampleData(std::string const& folder, std::string* error)
             *error = "cannot write " + modelPath.string();
         return false;
     }
+    if (!WriteOnlineConfig(folder, error))
+        return false;
     // The sound engine opens its four archives at start and warns of each one missing; the
     // sample's sounds are plain files, so the archives are there with no member.
     for (char const* name : {"DATA_3", "DATA_3_1", "DATA_3_2", "DATA_3_3"}) {

@@ -54,6 +54,18 @@ struct MenuButton {
     // (kept within 0 to 1) before its command.
     std::string slider;
     double step = 0;
+    // A method of the screen's content clip called on release, after the command (none when
+    // empty).
+    std::string method{};
+};
+
+// A named white text line of a screen (stage pixels: its left, top and width), which the
+// game or the screen's script writes.
+struct MenuField {
+    std::string name;
+    int x0 = 0, y0 = 0, width = 0;
+    std::string text{};
+    bool visible = true;
 };
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
@@ -81,6 +93,10 @@ struct MenuScreen {
     int lineArguments = 0;
     // The command the screen sends each time it shows, and its argument (none when empty).
     std::string showCommand{}, showArgument{};
+    std::vector<MenuField> fields{};
+    // ActionScript of the content clip's frame (a DoAction body, empty for none), run once as
+    // the screen is made: its methods and per-frame handler.
+    std::string script{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep

@@ -1,0 +1,135 @@
+// The sample's online screens in the menus, on Mesa: "Online" fills the login's fields from the
+// remembered login, a field opens the text-entry screen whose typed text goes back into it (a
+// password only ever drawn as stars), "Log in" hands the fields to the game and remembers the
+// login, and the game's report of the login done leads to the profile.
+#include "MenuMesaFixture.h"
+
+#include "Menus/MenuBase.h"
+#include "Menus/MenuKeyboard.h"
+
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleOnline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace onlinemenustest {
+namespace {
+
+using namespace menutest;
+namespace sample = vntools::sample;
+
+constexpr float kStageScale = 600.0f / 640.0f;
+constexpr float kStageLeft = (1024.0f - 960.0f * kStageScale) / 2.0f;
+
+class SampleOnlineMenusMesa : public MenuMesaFixture {
+public:
+    void SetUp() override
+    {
+        MenuMesaFixture::SetUp();
+        if (IsSkipped())
+            return;
+        screens = sample::MultiplayerMenuScreens();
+        env.paths[sample::kMultiplayerMovieId] = dir.Write("multiplayer.swf", sample::MenuMovie(screens));
+        ASSERT_EQ(manager->LoadSWF(sample::kMultiplayerMovieId, true, true, true), sample::kMultiplayerMovieId);
+        // The front end's text-entry screen, as it makes it.
+        auto* keyboard = new MenuKeyboard;
+        manager->RegisterMenu(keyboard, MenuManager::kAllMovies);
+        ASSERT_TRUE(keyboard->IsRegistered());
+        Frames(2);
+    }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            manager->Update(33);
+            Frame();
+        }
+    }
+    void TapAt(int const (&r)[4])
+    {
+        float const x = kStageLeft + static_cast<float>(r[0] + r[2]) / 2.0f * kStageScale;
+        float const y = static_cast<float>(r[1] + r[3]) / 2.0f * kStageScale;
+        Touch(x, y, true);
+        Touch(x, y, false);
+        env.touches.clear();
+        Frames(4);
+    }
+    std::string Top() const
+    {
+        MenuBase* top = manager->GetMenuStackTop(-1);
+        return top ? top->getName().c_str() : "";
+    }
+    vecta::CharacterHandle Find(char const* path) const
+    {
+        return manager->GetRoot(-1)->find(path, vecta::CharacterHandle());
+    }
+    std::string Text(char const* path) const { return Find(path).getText().c_str(); }
+    // Keys typed on the text-entry screen, then Enter.
+    void Type(std::string const& keys)
+    {
+        for (char c : keys)
+            env.GetKeyboard().OnKey(c);
+        Frames(2);
+    }
+    void Enter()
+    {
+        env.GetKeyboard().OnKey(MenuTextKeyboard::kKeyEnter);
+        Frames(4);
+    }
+
+    std::vector<sample::MenuScreen> screens;
+};
+
+TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToTheProfile)
+{
+    env.userName = "kim";
+    env.password = "kimpw";
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayerstart", -2), -1);
+    Frames(4);
+    TapAt(sample::kOnlineButton);
+    ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
+    // The remembered login, the password hidden and shown as stars.
+    EXPECT_EQ(Text("lbl_VNLLoginName"), "kim");
+    EXPECT_EQ(Text("lbl_HiddenOnlinePassword"), "kimpw");
+    EXPECT_FALSE(Find("lbl_HiddenOnlinePassword").isVisible());
+    EXPECT_EQ(Text("lbl_passwordStars"), "*****");
+
+    // The name's field: the entry starts from its text and writes the result back.
+    TapAt(sample::kLoginNameField);
+    ASSERT_EQ(Top(), "keyboard");
+    EXPECT_TRUE(env.GetKeyboard().IsEditing());
+    Type("ey");
+    EXPECT_EQ(Text("lbl_typed"), "kimey");
+    Enter();
+    ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_NE(Text("lbl_VNLLoginName").find("kimey"), std::string::npos) << Text("lbl_VNLLoginName");
+
+    // The password's: typed, it shows as stars only, on the entry screen and in the login.
+    TapAt(sample::kLoginPasswordField);
+    ASSERT_EQ(Top(), "keyboard");
+    Type("x9");
+    EXPECT_EQ(Text("lbl_typed"), "*******");
+    EXPECT_FALSE(Find("VN_TextoCampo").isVisible());
+    Enter();
+    ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(Text("lbl_passwordStars"), "*******");
+
+    // Log in: the fields go to the game, which is asked to remember the login.
+    TapAt(sample::kLoginButton);
+    ASSERT_EQ(env.logins.size(), 1u);
+    EXPECT_EQ(env.logins[0], "kimey:kimpwx9");
+    EXPECT_TRUE(env.remember);
+    EXPECT_EQ(Top(), "menu_multiplayeronlinelogin") << "the profile waits for the login";
+
+    // The game reports the login done: the profile, and the report is taken.
+    manager->GetMenuByName("menu_multiplayeronlinelogin", -2)->SetIntVarInCurrMenu("connectionStatus", 1);
+    Frames(4);
+    EXPECT_EQ(Top(), "menu_multiplayerUserProfile");
+    vecta::ASValue const status = Find("menu_multiplayeronlinelogin").getMember("connectionStatus");
+    EXPECT_EQ(status.toNumber(), 0.0);
+}
+
+} // namespace
+} // namespace onlinemenustest

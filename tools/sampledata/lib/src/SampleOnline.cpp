@@ -1,0 +1,347 @@
+#include "vntools/SampleOnline.h"
+
+#include "swfwriter/As2Assembler.h"
+
+#include <fstream>
+
+namespace vntools::sample {
+
+namespace {
+
+using A = swfwriter::As2Assembler;
+
+MenuButton Button(std::string name, int const (&r)[4], std::string label, std::string command = {},
+                  std::string argument = {})
+{
+    MenuButton b;
+    b.name = std::move(name);
+    b.x0 = r[0];
+    b.y0 = r[1];
+    b.x1 = r[2];
+    b.y1 = r[3];
+    b.label = std::move(label);
+    b.command = std::move(command);
+    b.argument = std::move(argument);
+    return b;
+}
+
+MenuButton Back(std::string first = {})
+{
+    int const at[4] = {kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1};
+    MenuButton b = Button("btn_back", at, "Back", "PopMenu");
+    b.textId = "back";
+    b.firstCommand = std::move(first);
+    return b;
+}
+
+// A line of text across the panel whose top is y.
+MenuField Line(std::string name, int y, std::string text = {})
+{
+    return {std::move(name), kOnlineLineX0, y, kOnlineLineX1 - kOnlineLineX0, std::move(text)};
+}
+
+// A field inside a button's rectangle, its text in the middle.
+MenuField InButton(std::string name, int const (&r)[4])
+{
+    return {name, r[0], (r[1] + r[3]) / 2 - 20, r[2] - r[0]};
+}
+
+std::string Script(A const& a)
+{
+    swfwriter::Bytes const bytes = a.finish();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// this.<path...>
+void This(A& a, std::initializer_list<char const*> members = {})
+{
+    a.pushString("this").op(A::kGetVariable);
+    for (char const* m : members)
+        a.pushString(m).op(A::kGetMember);
+}
+
+// this.<name> = function () { body }
+template <typename Body>
+void Method(A& a, char const* name, Body body)
+{
+    This(a);
+    a.pushString(name);
+    a.defineFunction("", {});
+    body();
+    a.endFunction();
+    a.op(A::kSetMember);
+}
+
+// fscommand(command, <the value on the stack>)
+void CommandWithValue(A& a, char const* command, std::initializer_list<char const*> field)
+{
+    a.pushString(std::string("FSCommand:") + command);
+    This(a, field);
+    a.pushString("text").op(A::kGetMember);
+    a.getUrl2(0);
+}
+
+// The stars of a text as long as this.<from>.text, into this.<to>.text.
+void Stars(A& a, char const* from, char const* to, std::string const& id)
+{
+    a.pushString("s").pushString("").op(A::kDefineLocal);
+    a.pushString("i");
+    This(a, {from});
+    a.pushString("text").op(A::kGetMember).op(A::kStringLength).op(A::kDefineLocal);
+    a.label("loop" + id);
+    a.pushString("i").op(A::kGetVariable).pushInt(1).op(A::kLess2).branchIfTrue("done" + id);
+    a.pushString("s").pushString("s").op(A::kGetVariable).pushString("*").op(A::kAdd2).op(A::kSetVariable);
+    a.pushString("i").pushString("i").op(A::kGetVariable).op(A::kDecrement).op(A::kSetVariable);
+    a.jump("loop" + id);
+    a.label("done" + id);
+    This(a, {to});
+    a.pushString("text").pushString("s").op(A::kGetVariable).op(A::kSetMember);
+}
+
+// Points the text-entry screen at a field and opens it.
+void EditField(A& a, char const* field)
+{
+    a.pushString("_root").op(A::kGetVariable).pushString("keyboard").op(A::kGetMember);
+    a.pushString("textControl").pushString(field).op(A::kSetMember);
+    a.getUrl("FSCommand:PushMenu", "keyboard");
+}
+
+MenuScreen Login()
+{
+    MenuScreen s{"menu_multiplayeronlinelogin", kMenuPanelColour, 200, 90, 760, 580, "Online", {}, {}};
+    int const nameLabel[4] = {220, kLoginNameField[1], 380, kLoginNameField[3]};
+    int const passwordLabel[4] = {220, kLoginPasswordField[1], 380, kLoginPasswordField[3]};
+    MenuButton name = Button("btn_name", kLoginNameField, "");
+    name.method = "editName";
+    MenuButton password = Button("btn_password", kLoginPasswordField, "");
+    password.method = "editPassword";
+    // The name and password go to the game before the login; the login is remembered.
+    MenuButton login = Button("btn_login", kLoginButton, "Log in", "MPVNLAutoLogin", "true");
+    login.method = "logIn";
+    s.buttons = {Button("lbl_name", nameLabel, "Name"), Button("lbl_password", passwordLabel, "Password"), name,
+                 password, login, Back("MPVNLCancelLogin")};
+    MenuField hidden = InButton("lbl_HiddenOnlinePassword", kLoginPasswordField);
+    hidden.visible = false;
+    s.fields = {InButton("lbl_VNLLoginName", kLoginNameField), hidden, InButton("lbl_passwordStars", kLoginPasswordField)};
+
+    A a;
+    // The game reports the login here.
+    This(a, {"_parent"});
+    a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
+    Method(a, "editName", [&] { EditField(a, "lbl_VNLLoginName"); });
+    Method(a, "editPassword", [&] { EditField(a, "lbl_HiddenOnlinePassword"); });
+    Method(a, "logIn", [&] {
+        CommandWithValue(a, "MPVNLUsername", {"lbl_VNLLoginName"});
+        CommandWithValue(a, "MPVNLPassword", {"lbl_HiddenOnlinePassword"});
+        a.getUrl("FSCommand:MPVNLLogin", "");
+    });
+    Method(a, "onEnterFrame", [&] {
+        Stars(a, "lbl_HiddenOnlinePassword", "lbl_passwordStars", "login");
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").op(A::kGetMember).pushInt(1).op(A::kEquals2).op(A::kNot);
+        a.branchIfTrue("waiting");
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
+        a.getUrl("FSCommand:PushMenu", "menu_multiplayerUserProfile");
+        a.label("waiting");
+    });
+    s.script = Script(a);
+    return s;
+}
+
+// The text-entry screen: what is typed shows (as stars for a password), Enter ends it.
+MenuScreen Keyboard()
+{
+    MenuScreen s{"keyboard", kMenuPanelColour, 200, 90, 760, 580, "Type, then Enter", {}, {}};
+    MenuField typed = Line("VN_TextoCampo", 300);
+    typed.visible = false;
+    s.fields = {typed, Line("lbl_typed", 300)};
+    s.showCommand = "showKeyboard";
+    s.showArgument = "plain";
+    A a;
+    Method(a, "onEnterFrame", [&] {
+        // A password is shown as stars.
+        This(a, {"_parent"});
+        a.pushString("textControl").op(A::kGetMember);
+        a.pushString("lbl_HiddenOnlinePassword").op(A::kEquals2).branchIfTrue("hidden");
+        This(a, {"lbl_typed"});
+        a.pushString("text");
+        This(a, {"VN_TextoCampo"});
+        a.pushString("text").op(A::kGetMember).op(A::kSetMember);
+        a.jump("end");
+        a.label("hidden");
+        Stars(a, "VN_TextoCampo", "lbl_typed", "keyboard");
+        a.label("end");
+    });
+    s.script = Script(a);
+    return s;
+}
+
+// lines = [new Array() x count] as locals named by `names`.
+void NewArrays(A& a, std::vector<std::string> const& names)
+{
+    for (std::string const& n : names)
+        a.pushString(n).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// native(<the locals named>), its result dropped.
+void CallWithArrays(A& a, char const* native, std::vector<std::string> const& names)
+{
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        a.pushString(*it).op(A::kGetVariable);
+    a.pushInt(static_cast<int>(names.size())).pushString(native).op(A::kCallFunction).op(A::kPop);
+}
+
+// this.lbl_row<i>.text = the rows' texts of row i joined by blanks, or "" when the first array
+// has no row i.
+void FillRows(A& a, std::vector<std::string> const& arrays, std::string const& id)
+{
+    for (int i = 0; i < kListRows; ++i) {
+        std::string const field = "lbl_row" + std::to_string(i);
+        std::string const empty = id + "empty" + std::to_string(i), done = id + "done" + std::to_string(i);
+        This(a, {field.c_str()});
+        a.pushString("text");
+        a.pushString(arrays[0]).op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+        a.branchIfTrue(empty);
+        a.pushString("");
+        for (std::size_t k = 0; k < arrays.size(); ++k) {
+            a.pushString(arrays[k]).op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            if (k + 1 < arrays.size())
+                a.pushString(k == 0 ? "  " : "   ").op(A::kAdd2);
+        }
+        a.jump(done);
+        a.label(empty).pushString("");
+        a.label(done).op(A::kSetMember);
+    }
+}
+
+std::vector<MenuField> Rows()
+{
+    std::vector<MenuField> rows;
+    for (int i = 0; i < kListRows; ++i)
+        rows.push_back(Line("lbl_row" + std::to_string(i), kListRowY0 + i * kListRowStep));
+    return rows;
+}
+
+// The leaderboard's first page: position, name and points of each entry.
+MenuScreen Leaderboard()
+{
+    MenuScreen s{"menu_multiplayerleaderboard", kMenuPanelColour, 200, 90, 760, 580, "Leaderboard", {}, {}};
+    s.fields = Rows();
+    s.buttons = {Back()};
+    std::vector<std::string> const arrays = {"positions", "ranks", "icons", "names", "matches", "kills", "headshots",
+                                             "deaths", "points", "ratios", "extras", "countries"};
+    A a;
+    Method(a, "onEnterFrame", [&] {
+        NewArrays(a, arrays);
+        CallWithArrays(a, "NativeFillLeaderboard", arrays);
+        FillRows(a, {"positions", "names", "points"}, "board");
+    });
+    s.script = Script(a);
+    return s;
+}
+
+// The friends: each one's name and state; a name typed and "Add" asks that player.
+MenuScreen Friends()
+{
+    MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
+    s.fields = Rows();
+    MenuButton name = Button("btn_friendname", kFriendNameField, "");
+    name.method = "editName";
+    MenuButton add = Button("btn_addfriend", kAddFriendButton, "Add");
+    add.method = "addFriend";
+    s.buttons = {name, add, Back()};
+    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
+    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
+    A a;
+    Method(a, "editName", [&] { EditField(a, "lbl_friendname"); });
+    Method(a, "addFriend", [&] {
+        This(a, {"lbl_friendname"});
+        a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeAddFriend").op(A::kCallFunction).op(A::kPop);
+    });
+    Method(a, "onEnterFrame", [&] {
+        NewArrays(a, arrays);
+        CallWithArrays(a, "NativeGetFriendsList", arrays);
+        FillRows(a, {"names", "states"}, "friends");
+    });
+    s.script = Script(a);
+    return s;
+}
+
+MenuScreen Profile()
+{
+    MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
+    s.fields = {Line("lbl_player", kProfileLineY[0]), Line("lbl_rank", kProfileLineY[1]),
+                Line("lbl_counts", kProfileLineY[2]), Line("lbl_news", kProfileLineY[3])};
+    MenuButton board = Button("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
+    board.method = "askLeaderboard";
+    s.buttons = {Button("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board, Back()};
+    A a;
+    // The first page of the leaderboard, which its screen shows as it arrives.
+    Method(a, "askLeaderboard", [&] {
+        a.pushBool(false).pushInt(1).pushString("NativeRequestLeaderboard").op(A::kCallFunction).op(A::kPop);
+    });
+    // Every frame, from the game's hub infos: what arrives later (messages, news) shows too.
+    Method(a, "onEnterFrame", [&] {
+        a.pushString("lines").pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+        a.pushString("o").pushString("lines").op(A::kGetVariable).pushInt(1).pushString("NativeSetMultiplayerHubInfos");
+        a.op(A::kCallFunction).op(A::kDefineLocal);
+        auto member = [&](char const* name) { a.pushString("o").op(A::kGetVariable).pushString(name).op(A::kGetMember); };
+        This(a, {"lbl_player"});
+        a.pushString("text");
+        member("PlayerName");
+        a.op(A::kSetMember);
+        This(a, {"lbl_rank"});
+        a.pushString("text").pushString("Rank ");
+        member("RankNumber");
+        a.op(A::kAdd2).pushString("    Credits ").op(A::kAdd2);
+        member("NbCreditsOnline");
+        a.op(A::kAdd2).op(A::kSetMember);
+        This(a, {"lbl_counts"});
+        a.pushString("text").pushString("Players online ");
+        member("NbPlayers");
+        a.op(A::kAdd2).pushString("    Messages ").op(A::kAdd2);
+        member("NbMails");
+        a.op(A::kAdd2).op(A::kSetMember);
+        This(a, {"lbl_news"});
+        a.pushString("text").pushString("lines").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
+    });
+    s.script = Script(a);
+    return s;
+}
+
+} // namespace
+
+void AddOnlineEntry(MenuScreen& start)
+{
+    MenuButton online = Button("btn_online", kOnlineButton, "Online", "MPVNLP2P");
+    // The remembered login into the login's fields before it shows (not as it shows: the
+    // keyboard's return shows it again).
+    online.firstCommand = "MPVNLSetUsernameField";
+    online.method = "fillPassword";
+    start.buttons.insert(start.buttons.begin() + 1, online);
+    A a;
+    Method(a, "fillPassword", [&] { a.getUrl("FSCommand:MPVNLSetPasswordField", ""); });
+    start.script = Script(a);
+}
+
+std::vector<MenuScreen> OnlineMenuScreens()
+{
+    return {Login(), Profile(), Friends(), Leaderboard(), Keyboard()};
+}
+
+bool WriteOnlineConfig(std::string const& folder, std::string* error)
+{
+    std::string const path = folder + "/oconf.bar";
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // The game's id at the service, and the one parameter the lobby's rooms carry (the match
+    // settings' text).
+    out << "VGI: 1\nGAME_PARAM_COUNT: 1\nGAME_PARAM_TYPE: 1\n";
+    if (out.flush())
+        return true;
+    if (error)
+        *error = "cannot write " + path;
+    return false;
+}
+
+} // namespace vntools::sample
