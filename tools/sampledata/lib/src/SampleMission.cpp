@@ -34,6 +34,8 @@ constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
 // Object flags: active, visible, obstructing, seen and hit by rays, kept on the floor.
 constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
+// An object whose particles die with it when it leaves play.
+constexpr std::int32_t kKillParticles = 0x2000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -126,6 +128,7 @@ gd::ObjectRecord SampleRifle()
     r.ints[32] = 3000;  // head shots count as far as it reaches, from the hip
     r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
+    r.ints[38] = 1;     // every bullet strikes sparks where it hits
     return r;
 }
 
@@ -221,6 +224,19 @@ std::string MissionFailMachine()
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
                                  gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs), 2}}, dying),
                                  gd::ObjectState(9, {}, fail)});
+}
+
+// A bullet's impact: its sparks fly for a moment, then it leaves play (instruction 92) and its
+// place in the pool is free again.
+std::string ImpactMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMsInState = 12;
+    gd::ObjectStateFields sparks;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kImpactMs), 1}}, sparks),
+                                 gd::ObjectState(9, {}, gone)});
 }
 
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
@@ -331,7 +347,8 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "s1_fail.sm",      "mp1_objects.obj",
+                                                 "s1_fail.sm",      "s1_impact.sm",    "impact.lsdb",
+                                                 "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -463,6 +480,12 @@ SampleData MakeSampleData()
     rifle.head.attachNodeName = kArmsGunHold;
     metatype(rifle, kRifleMetatype);
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
+    // What a bullet leaves on a wall: the level's impact for every surface.
+    gd::ObjectRecord impact = Object(0, "impact", 0, 0);
+    impact.head.meshId = id("impact.lsdb");
+    impact.head.flags = kActive | kVisible | kKillParticles;
+    impact.head.stateMachineIds = {id("s1_impact.sm")};
+    metatype(impact, kImpactMetatype);
     gd::ObjectRecord grenade;
     grenade.head.type = 13;
     grenade.head.name = "grenade";
@@ -477,7 +500,7 @@ SampleData MakeSampleData()
     d.floors = {id("s1floor.lsdb")};
     d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
     d.checkPointObjectFiles = d.objectFiles;
-    d.objectPools = {{2, kPoolMetatype}};
+    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
@@ -535,6 +558,8 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
         {"s1_fail.sm", MissionFailMachine()},
+        {"s1_impact.sm", ImpactMachine()},
+        {"impact.lsdb", database(ImpactDatabase())},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},

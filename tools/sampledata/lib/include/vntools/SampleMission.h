@@ -39,6 +39,14 @@ inline constexpr Colour kFloorColour = {90, 90, 90};
 inline constexpr Colour kCeilingColour = {40, 40, 48};
 inline constexpr Colour kSoldierColour = {110, 120, 70};
 inline constexpr Colour kRifleColour = {30, 30, 30};
+// The rifle's muzzle flash: sprites of this size (units) and colour on the rifle's node of this
+// name, this far along its barrel (-z); and the sparks a bullet strikes off a wall.
+inline constexpr Colour kMuzzleFlashColour = {255, 240, 150};
+inline constexpr float kMuzzleFlashSize = 6.0f;
+inline constexpr char const* kMuzzleNodeName = "muzzle_flash";
+inline constexpr float kMuzzleZ = -62.0f;
+inline constexpr Colour kImpactColour = {255, 120, 40};
+inline constexpr float kImpactSparkSize = 30.0f;
 
 // The player's start (world units) and heading in degrees about y (-90 faces +x).
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
@@ -54,7 +62,11 @@ inline constexpr double kRifleHeadScale = 2.0;
 // players' soldiers (one for each slot, in slot order) and the spawn points.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
-                      kMetatypeCount = 1700 };
+                      kImpactMetatype = 77, kMetatypeCount = 1700 };
+// The level's impacts (its default one, for every surface): this many at a time, each showing
+// its sparks this long.
+inline constexpr std::int32_t kImpactPool = 4;
+inline constexpr std::int32_t kImpactMs = 300;
 
 // The mission's texts (English, French and German): a string table after the start-up data's
 // tables; a text's id is its table's index times 65536 plus its own.
