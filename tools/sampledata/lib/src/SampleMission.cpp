@@ -412,10 +412,11 @@ SampleData MakeSampleData()
         for (std::size_t i = 0; i < points.size(); ++i)
             file.push_back(gd::ObjectRecordBytes(Object(0, prefix + std::to_string(i), points[i][0], points[i][1])));
     };
-    // soldier_b walks up and down room b's middle line, the player's line through the portal:
-    // a player walking straight in finds it under the reticle.
-    patrol(first, "patrol_b_", {{1300, 500}, {1500, 500}, {1700, 500}, {1500, 500}});
-    gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, 1500, 500, soldierModel);
+    // soldier_b walks up and down along room b's near wall, out of the spawn's sight (the wall
+    // beside the portal hides it): the player finds it by going into room b and turning to it.
+    patrol(first, "patrol_b_", {kGuardPatrol[0], kGuardPatrol[1]});
+    gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, (kGuardPatrol[0][0] + kGuardPatrol[1][0]) / 2,
+                                          kGuardPatrol[0][1], soldierModel);
     soldierB.head.targetName = "patrol_b_*";
     soldierB.head.targetListWraps = 1;
     soldierB.head.rotY = 90;  // facing the player's room

@@ -3,8 +3,8 @@
 // the game-data and scene-database writers. The mission "s1" is three rooms of 1000 x 1000
 // units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
-// starts in room a facing +x; soldier "soldier_b" patrols room b along the player's line through
-// the portal (z 500) and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
+// starts in room a facing +x; soldier "soldier_b" patrols room b along its wall at z 0, hidden
+// from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
 // in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
 // kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
@@ -78,6 +78,9 @@ constexpr std::int32_t MissionText(MissionTextIndex text)
 }
 
 inline constexpr char const* kObjectiveTarget = "soldier_b";
+// The objective's guard patrols between these points (x, z) along room b's wall at z 0, where
+// the wall between rooms a and b hides it from the player's start.
+inline constexpr std::array<std::int32_t, 2> kGuardPatrol[2] = {{1150, 130}, {1450, 130}};
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
