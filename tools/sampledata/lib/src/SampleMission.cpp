@@ -316,7 +316,7 @@ SampleData MakeSampleData()
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
-                                       InData("c.metatypes"), InData(kHudLayoutFile),
+                                       InData("c.metatypes"), InData(kHudLayoutFile), InData(kHudLeftLayoutFile),
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
