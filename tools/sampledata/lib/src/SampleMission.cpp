@@ -212,6 +212,8 @@ std::string MissionEndMachine()
 
 // The mission's failure: once its target (the player) has no health left and the player has
 // had the delay to see his death, the mission fails (instruction 290) with its first reason.
+// The player's death slows the world to half speed, and the machine counts the world's time:
+// half the delay in it is the whole delay for the player.
 std::string MissionFailMachine()
 {
     namespace sm = gd::sm;
@@ -222,7 +224,7 @@ std::string MissionFailMachine()
     fail.instruction = 290;
     fail.instructionArg = 0;
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs), 2}}, dying),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs / 2), 2}}, dying),
                                  gd::ObjectState(9, {}, fail)});
 }
 
