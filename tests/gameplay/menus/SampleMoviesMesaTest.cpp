@@ -80,6 +80,18 @@ public:
         env.touches.clear();
         manager->Update(33);
     }
+    // The fill's pixels along the slider's middle row, as a share of the full fill.
+    float Filled(sample::MenuSlider const& sl)
+    {
+        Frame();
+        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
+        int n = 0;
+        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
+            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
+                     ? 1
+                     : 0;
+        return static_cast<float>(n) / (static_cast<float>(sl.x1 - sl.x0 - 8) * kScale);
+    }
     std::string Top() const
     {
         MenuBase* top = manager->GetMenuStackTop(-1);
@@ -286,21 +298,10 @@ TEST_F(SampleMoviesMesa, TheOptionsSlidersShowAndSetTheMusicAndSoundsVolumes)
     settings->m_musicVolume = 30;
     settings->m_sfxVolume = 100;
     ShowAlone(manager->GetMenuByName("menu_Options", -2));
-    // The fill's pixels along the slider's middle row, as a share of the full fill.
-    auto filled = [this](sample::MenuSlider const& sl) {
-        Frame();
-        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
-        int n = 0;
-        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
-            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
-                     ? 1
-                     : 0;
-        return n / ((sl.x1 - sl.x0 - 8) * kScale);
-    };
-    EXPECT_NEAR(filled(music), 0.3, 0.03) << "the settings' music volume shown";
+    EXPECT_NEAR(Filled(music), 0.3, 0.03) << "the settings' music volume shown";
     Tap(*sample::FindButton(options, "btn_more_sliderMusic"));
     EXPECT_NEAR(settings->m_musicVolume, 40, 1);
-    EXPECT_NEAR(filled(music), 0.4, 0.03);
+    EXPECT_NEAR(Filled(music), 0.4, 0.03);
     // Sounds at the top stay there; a step down takes them off it.
     Tap(*sample::FindButton(options, "btn_more_sliderSounds"));
     EXPECT_EQ(settings->m_sfxVolume, 100);
@@ -322,16 +323,6 @@ TEST_F(SampleMoviesMesa, TheControlsShowAndSetTheLookSpeedTheInvertedLookAndTheL
     settings->m_invertedYAxis = false;
     settings->m_leftHanded = true;
     ShowAlone(manager->GetMenuByName("menu_Controls", -2));
-    auto filled = [this](sample::MenuSlider const& sl) {
-        Frame();
-        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
-        int n = 0;
-        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
-            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
-                     ? 1
-                     : 0;
-        return n / ((sl.x1 - sl.x0 - 8) * kScale);
-    };
     // A mark's colour at its middle: on (green) or off (dark).
     auto on = [this](sample::MenuToggle const& t) {
         Frame();
@@ -343,12 +334,12 @@ TEST_F(SampleMoviesMesa, TheControlsShowAndSetTheLookSpeedTheInvertedLookAndTheL
     };
     sample::MenuToggle const& invert = controls.toggles[0];
     sample::MenuToggle const& lefty = controls.toggles[1];
-    EXPECT_NEAR(filled(controls.sliders[0]), 0.3, 0.03) << "the settings' look speed shown";
+    EXPECT_NEAR(Filled(controls.sliders[0]), 0.3, 0.03) << "the settings' look speed shown";
     EXPECT_EQ(on(invert), "off");
     EXPECT_EQ(on(lefty), "on");
     Tap(*sample::FindButton(controls, "btn_more_sensitivity"));
     EXPECT_NEAR(settings->m_cameraSpeed, 40, 1);
-    EXPECT_NEAR(filled(controls.sliders[0]), 0.4, 0.03);
+    EXPECT_NEAR(Filled(controls.sliders[0]), 0.4, 0.03);
     Tap(*sample::FindButton(controls, "btn_invert"));
     EXPECT_TRUE(settings->m_invertedYAxis);
     EXPECT_EQ(on(invert), "on");
