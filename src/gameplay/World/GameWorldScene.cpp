@@ -293,8 +293,8 @@ bool GameWorldScene::Draw()
         return true;
     PlaceCamera();
     // The frame's step was given by the application's update (paused or slowed with the
-    // level); this one only brings the placed camera's nodes up to date.
-    m_manager.update(0.0f, false);
+    // level). A second update here would make it 0, and the nodes the drawing animates (the
+    // particles among them) would stand still.
     m_manager.drawAll();
     return true;
 }

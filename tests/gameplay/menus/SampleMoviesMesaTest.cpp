@@ -80,6 +80,18 @@ public:
         env.touches.clear();
         manager->Update(33);
     }
+    // The fill's pixels along the slider's middle row, as a share of the full fill.
+    float Filled(sample::MenuSlider const& sl)
+    {
+        Frame();
+        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
+        int n = 0;
+        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
+            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
+                     ? 1
+                     : 0;
+        return static_cast<float>(n) / (static_cast<float>(sl.x1 - sl.x0 - 8) * kScale);
+    }
     std::string Top() const
     {
         MenuBase* top = manager->GetMenuStackTop(-1);
@@ -130,6 +142,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         {"menu_Options", "btn_french", language, std::to_string(LANGUAGE_FR)},
         {"menu_Options", "btn_german", language, std::to_string(LANGUAGE_DE)},
         {"menu_Options", "btn_english", language, std::to_string(LANGUAGE_EN)},
+        {"menu_Options", "btn_controls", top, "menu_Controls"},
     };
     for (Case const& c : cases) {
         sample::MenuScreen const& screen = *sample::FindScreen(screens, c.screen);
@@ -139,7 +152,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
     }
     // "Back" leaves the options and the mission list for the screen below.
-    for (char const* above : {"menu_Options", "menu_MissionSelect"}) {
+    for (char const* above : {"menu_Options", "menu_MissionSelect", "menu_Controls"}) {
         ShowAlone(manager->GetMenuByName("menu_StartMenu", -2));
         manager->PushMenu(manager->GetMenuByName(above, -2), -1);
         for (int i = 0; i < 4; ++i) {
@@ -290,26 +303,60 @@ TEST_F(SampleMoviesMesa, TheOptionsSlidersShowAndSetTheMusicAndSoundsVolumes)
     settings->m_musicVolume = 30;
     settings->m_sfxVolume = 100;
     ShowAlone(manager->GetMenuByName("menu_Options", -2));
-    // The fill's pixels along the slider's middle row, as a share of the full fill.
-    auto filled = [this](sample::MenuSlider const& sl) {
-        Frame();
-        int const y = static_cast<int>(std::lround((sl.y0 + sl.y1) / 2.0f * kScale));
-        int n = 0;
-        for (int x = static_cast<int>(kLeft + sl.x0 * kScale); x < static_cast<int>(kLeft + sl.x1 * kScale); ++x)
-            n += Near(At(x, y), {sample::kMenuSliderFillColour[0], sample::kMenuSliderFillColour[1], sample::kMenuSliderFillColour[2]}, 8)
-                     ? 1
-                     : 0;
-        return n / ((sl.x1 - sl.x0 - 8) * kScale);
-    };
-    EXPECT_NEAR(filled(music), 0.3, 0.03) << "the settings' music volume shown";
+    EXPECT_NEAR(Filled(music), 0.3, 0.03) << "the settings' music volume shown";
     Tap(*sample::FindButton(options, "btn_more_sliderMusic"));
     EXPECT_NEAR(settings->m_musicVolume, 40, 1);
-    EXPECT_NEAR(filled(music), 0.4, 0.03);
+    EXPECT_NEAR(Filled(music), 0.4, 0.03);
     // Sounds at the top stay there; a step down takes them off it.
     Tap(*sample::FindButton(options, "btn_more_sliderSounds"));
     EXPECT_EQ(settings->m_sfxVolume, 100);
     Tap(*sample::FindButton(options, "btn_less_sliderSounds"));
     EXPECT_NEAR(settings->m_sfxVolume, 90, 1);
+}
+
+// The controls: shown, the look speed's slider and the marks of the inverted look and of the
+// left-handed layout take the settings; "+" speeds the look up a step, each button turns its
+// setting over and its mark with it; the saved game keeps all three for the next start.
+TEST_F(SampleMoviesMesa, TheControlsShowAndSetTheLookSpeedTheInvertedLookAndTheLeftHandedLayout)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    sample::MenuScreen const& controls = *sample::FindScreen(screens, "menu_Controls");
+    ASSERT_EQ(controls.sliders.size(), 1u);
+    ASSERT_EQ(controls.toggles.size(), 2u);
+    settings->m_cameraSpeed = 30;
+    settings->m_invertedYAxis = false;
+    settings->m_leftHanded = true;
+    ShowAlone(manager->GetMenuByName("menu_Controls", -2));
+    // A mark's colour at its middle: on (green) or off (dark).
+    auto on = [this](sample::MenuToggle const& t) {
+        Frame();
+        auto const p = At(static_cast<int>(std::lround(kLeft + (t.x0 + t.x1) / 2.0f * kScale)),
+                          static_cast<int>(std::lround((t.y0 + t.y1) / 2.0f * kScale)));
+        auto const& c = sample::kMenuToggleOnColour;
+        auto const& d = sample::kMenuToggleOffColour;
+        return Near(p, {c[0], c[1], c[2]}, 8) ? std::string("on") : Near(p, {d[0], d[1], d[2]}, 8) ? std::string("off") : std::string("?");
+    };
+    sample::MenuToggle const& invert = controls.toggles[0];
+    sample::MenuToggle const& lefty = controls.toggles[1];
+    EXPECT_NEAR(Filled(controls.sliders[0]), 0.3, 0.03) << "the settings' look speed shown";
+    EXPECT_EQ(on(invert), "off");
+    EXPECT_EQ(on(lefty), "on");
+    Tap(*sample::FindButton(controls, "btn_more_sensitivity"));
+    EXPECT_NEAR(settings->m_cameraSpeed, 40, 1);
+    EXPECT_NEAR(Filled(controls.sliders[0]), 0.4, 0.03);
+    Tap(*sample::FindButton(controls, "btn_invert"));
+    EXPECT_TRUE(settings->m_invertedYAxis);
+    EXPECT_EQ(on(invert), "on");
+    Tap(*sample::FindButton(controls, "btn_lefty"));
+    EXPECT_FALSE(settings->m_leftHanded);
+    EXPECT_EQ(on(lefty), "off");
+    // The next start reads them back.
+    GameSettings restored(dir.Path() + "/");
+    ASSERT_TRUE(restored.LoadSettings());
+    EXPECT_NEAR(restored.m_cameraSpeed, 40, 1);
+    EXPECT_TRUE(restored.m_invertedYAxis);
+    EXPECT_FALSE(restored.m_leftHanded);
 }
 
 // The in-game movie's buttons in French: the pause menu's and the failure screen's.

@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -370,54 +371,141 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         << "the mission did not load";
     Tap(mHost, 480, 480);
     Run(2000ms);
-    // The guard walks into the player's line of fire: shots until the debriefing's Continue.
-    int const fireX = sample::kHudFireButton[0] * kHeight / sample::kMenuStageHeight;
-    int const fireY = sample::kHudFireButton[1] * kHeight / sample::kMenuStageHeight;
-    int const reloadX = sample::kHudAmmoPanel[0] * kHeight / sample::kMenuStageHeight;
-    int const reloadY = sample::kHudAmmoPanel[1] * kHeight / sample::kMenuStageHeight;
-    // The left end of the magazine's bar, near the panel's bottom.
-    int const barX = (sample::kHudAmmoHalfWidth - 8) * kHeight / sample::kMenuStageHeight;
-    int const barY = (sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight - 4 - sample::kHudMagazineBarHeight / 2) *
-                     kHeight / sample::kMenuStageHeight;
+    // HUD units to the window's pixels.
+    auto hud = [](int units) { return units * kHeight / sample::kMenuStageHeight; };
     std::string const w = std::to_string(mHost.window);
-    auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
-    // The guard's walk takes game time, which a loaded machine stretches: shots until a deadline.
-    bool ended = false;
-    int reloads = 0;
-    Shot last;
-    for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
-        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
-                              "mousedown", "1"},
-                             10s),
-                  0);
-        Run(300ms);
+    // A drag on a stick from its centre by (dx, dy) pixels, held for a time.
+    auto drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
+        int const x = hud(stick[0]), y = hud(stick[1]);
+        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}, 10s), 0);
+        Run(100ms);
+        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x + dx), std::to_string(y + dy)}, 10s), 0);
+        Run(hold);
         ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
         Run(100ms);
+    };
+    // The guard is out of sight from the start: the movement stick pushed up walks the player
+    // into the second room, whose green walls then fill both edges of the view.
+    auto greenAt = [](Shot const& s, int x) {
+        auto const p = s.At(x, kHeight / 2);
+        return p[1] > p[0] + 50 && p[1] > p[2] + 50;
+    };
+    bool inRoomB = false;
+    Shot last;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
+        drag(sample::kHudMoveStick, 0, -hud(sample::kHudStickReach + 20), 400ms);
+        last = Grab(mHost.window);
+        inRoomB = last.Valid() && greenAt(last, 4) && greenAt(last, kWidth - 5);
+    }
+    if (!inRoomB)
+        Keep(last);
+    ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";
+    // There the view turns to the guard (to the left, along the near wall, when it is not yet
+    // in view) until it stands under the crosshair, and the fire button shoots until the
+    // debriefing's Continue shows: the guard's walk and the turns take game time, which a loaded
+    // machine stretches, so all of it runs to a deadline.
+    int const fireX = hud(sample::kHudFireButton[0]);
+    int const fireY = hud(sample::kHudFireButton[1]);
+    auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
+    // Where the nearest soldier stands in the view: the middle of its colour around the 16-pixel
+    // column with most of it (a far soldier covers fewer); x -1 when none is in view.
+    struct Spot {
+        int x = -1, y = -1;
+    };
+    auto soldierAt = [](Shot const& s) {
+        auto count = [&s](int x0, int x1, double* sx, double* sy) {
+            int n = 0;
+            for (int y = 60; y < kHeight - 60; y += 2)
+                for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x)
+                    if (Near(s.At(x, y), sample::kSoldierColour, 10)) {
+                        ++n;
+                        if (sx) {
+                            *sx += x;
+                            *sy += y;
+                        }
+                    }
+            return n;
+        };
+        int best = -1, most = 20;
+        for (int x0 = 0; x0 + 16 <= kWidth; x0 += 16)
+            if (int const n = count(x0, x0 + 16, nullptr, nullptr); n > most) {
+                most = n;
+                best = x0;
+            }
+        Spot spot;
+        if (best < 0)
+            return spot;
+        double sx = 0, sy = 0;
+        int const n = count(best - 40, best + 56, &sx, &sy);
+        spot.x = static_cast<int>(sx / n);
+        spot.y = static_cast<int>(sy / n);
+        return spot;
+    };
+    // With no soldier in view the view's middle tells whether it looks up at the ceiling (1: to
+    // be tilted down) or down at the floor (-1).
+    auto pitchOff = [](Shot const& s) {
+        auto const p = s.At(kWidth / 2, kHeight / 2 + 20);
+        return Near(p, sample::kCeilingColour, 12) ? 1 : Near(p, sample::kFloorColour, 12) ? -1 : 0;
+    };
+    // The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
+    int const reach = hud(sample::kHudStickReach);
+    auto magazineLow = [&hud](Shot const& s) {
+        int const x0 = hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth), x1 = hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+        int longest = 0;
+        for (int y = hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight)); ++y) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x)
+                n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+            longest = std::max(longest, n);
+        }
+        return longest < (x1 - x0) / 4;
+    };
+    bool ended = false;
+    for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
         last = Grab(mHost.window);
         ended = last.Valid() && debriefing(last);
-        // An empty magazine shows no bar under the count: a tap on the panel reloads.
-        if (!ended && last.Valid() && !Near(last.At(reloadX - barX, barY), sample::kHudMagazineColour, 30)) {
-            ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(reloadX), std::to_string(reloadY),
-                                  "mousedown", "1"},
+        if (ended || !last.Valid())
+            continue;
+        if (magazineLow(last)) {
+            // A tap on the ammunition panel reloads; it takes its time.
+            ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud(sample::kHudAmmoPanel[0])),
+                                  std::to_string(hud(sample::kHudAmmoPanel[1])), "mousedown", "1"},
                                  10s),
                       0);
             Run(600ms);
             ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
-            ++reloads;
             // A shot would cut the reload short: none until the bar is back (game time runs
             // slower than the clock on a loaded machine).
-            auto const reloadEnd = Clock::now() + 20s;
-            while (Clock::now() < reloadEnd) {
-                last = Grab(mHost.window);
-                if (last.Valid() && Near(last.At(reloadX - barX, barY), sample::kHudMagazineColour, 30))
-                    break;
+            for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd;) {
                 Run(250ms);
+                last = Grab(mHost.window);
+                if (last.Valid() && !magazineLow(last))
+                    break;
             }
+            continue;
         }
+        // Turned the short way in small steps (a step turns less than a screen's width), and
+        // tilted back to level: a finger's press is never quite on the stick's centre.
+        Spot const at = soldierAt(last);
+        int const off = at.x < 0 ? -kWidth : at.x - kWidth / 2;
+        int const tilt = at.x < 0 ? 40 * pitchOff(last) : at.y - kHeight / 2;
+        if (std::abs(off) > 5 || std::abs(tilt) > 30) {
+            int const px = std::abs(off) <= 5 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
+            int const py = std::abs(tilt) <= 30 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
+            drag(sample::kHudCameraStick, px, py, 60ms);
+            continue;
+        }
+        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
+                              "mousedown", "1"},
+                             10s),
+                  0);
+        Run(150ms);
+        ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        Run(100ms);
     }
     if (!ended)
         Keep(last);
-    ASSERT_TRUE(ended) << "the mission did not end (" << reloads << " reloads)";
+    ASSERT_TRUE(ended) << "the mission did not end";
     // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
     ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))

@@ -1,7 +1,8 @@
 // The whole game as a player meets it, on Mesa: the real program started on the sample data,
 // every step taken by fingers through the framework's touch events. The main menu's taps lead
-// to the mission, the loading screen's Start plays it, the movement stick walks the player
-// towards the guard of the objective and the fire button shoots until the guard is dead; the
+// to the mission, the loading screen's Start plays it, the movement stick walks the player into
+// the room of the objective's guard (out of sight from the start), the camera stick turns the
+// view to it and the fire button shoots until the guard is dead; the
 // objective completes, the debriefing shows and its Continue goes back to the menus. Frames
 // read back at those steps show the HUD's health bar of the guard (whole, then gone), the guard
 // growing as the player nears it, and the debriefing screen; the sound engine's capture sink
@@ -105,7 +106,9 @@ struct Seen {
     // The look: the view's yaw before, after the right thumb pushed the camera stick right, and
     // once it brought the view back.
     float yawBefore = 0, yawTurned = 0, yawBack = 0;
-    int guardNear = 0;  // the guard's pixels once near
+    bool guardHidden = false;  // a wall between the player's start and the guard
+    float offAxis = 1;         // the guard's angle off the view's axis once turned to
+    int guardNear = 0;         // the soldiers' pixels once the player faces the guard
     bool guardSeesPlayer = false;
     // The fight: rounds before and after, presses of the fire button, the guard's health.
     int roundsBefore = -1, roundsAfter = -1, presses = 0;
@@ -182,6 +185,12 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     };
     seen.barBefore = HealthBarLength();
     seen.guardBefore = CountColour(sample::kSoldierColour);
+    // From the start the guard is out of sight: a ray from the player's eyes to its chest meets
+    // a wall first.
+    lumora::core::vector3df const eye = player->GetPosition() + lumora::core::vector3df(0.0f, 150.0f, 0.0f);
+    lumora::core::vector3df const chest = guard->GetPosition() + lumora::core::vector3df(0.0f, 150.0f, 0.0f);
+    PhysicalMap::CollisionResult const wall = world->CollideRay(player, eye, chest - eye, nullptr, nullptr, true);
+    seen.guardHidden = wall.m_distance > 0.0f && wall.m_distance < eye.getDistanceFrom(chest) - 30.0f;
     seen.healthBefore = guard->GetHealthPoints();
     seen.start = player->GetPosition();
 
@@ -218,22 +227,44 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     fingers.Frames(2);
     seen.yawBack = player->GetRotation().Y;
 
-    // The left thumb on the movement stick's centre, pushed all the way up, held until the guard
-    // is half a room away.
+    // The left thumb on the movement stick's centre, pushed all the way up, held until the player
+    // is in the second room, beside the guard's patrol.
     ScreenPoint const stick = hud(sample::kHudMoveStick, 0, 0);
     ScreenPoint const pushed = hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20);
     std::uint32_t const thumb = fingers.Down(stick);
     fingers.Frames(1);
     fingers.Move(thumb, pushed);
-    for (int i = 0; i < kWalkFrames && guard->GetPosition().getDistanceFrom(player->GetPosition()) > 500.0f; ++i)
+    float const inRoomB = static_cast<float>(sample::kGuardPatrol[0][0]);
+    for (int i = 0; i < kWalkFrames && player->GetPosition().X < inRoomB; ++i)
         fingers.Frames(1);
     fingers.Up(thumb, pushed);
     fingers.Frames(2);
     seen.stop = player->GetPosition();
     seen.distanceLeft = guard->GetPosition().getDistanceFrom(player->GetPosition());
+
+    // The right thumb turns the view to the guard: gently, the way that brings it nearer to
+    // straight ahead, until it is.
+    auto offAxis = [&] {
+        lumora::core::vector3df const d = player->GetDirection();
+        lumora::core::vector3df const g = guard->GetPosition() - player->GetPosition();
+        return std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z);
+    };
+    float const before = offAxis();
+    int const push = sample::kHudStickReach / 4;
+    look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+    fingers.Frames(1);
+    fingers.Move(look, hud(sample::kHudCameraStick, push, 0));
+    fingers.Frames(2);
+    int const toward = std::fabs(offAxis()) < std::fabs(before) ? push : -push;
+    fingers.Move(look, hud(sample::kHudCameraStick, toward, 0));
+    for (int i = 0; i < kWalkFrames && std::fabs(offAxis()) > 0.05f; ++i) {
+        fingers.Frames(1);
+        seen.guardSeesPlayer = seen.guardSeesPlayer || guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
+    }
+    fingers.Up(look, hud(sample::kHudCameraStick, toward, 0));
+    fingers.Frames(2);
+    seen.offAxis = offAxis();
     seen.guardNear = CountColour(sample::kSoldierColour);
-    // The guard, near, has the player as its closest visible enemy within its attack range.
-    seen.guardSeesPlayer = guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
 
 
     // The right thumb on the fire button, pressed again and again until the guard falls.
@@ -244,8 +275,11 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     std::size_t const firing = sink.Samples().size() / 2;
     for (; seen.presses < kFirePresses && !guard->IsDead(); ++seen.presses) {
         std::uint32_t const finger = fingers.Down(fire);
-        for (int i = 0; i < 10 && !guard->IsDead(); ++i)
+        for (int i = 0; i < 10 && !guard->IsDead(); ++i) {
             fingers.Frames(1);
+            // The guard, shot at, has the player as its closest visible enemy within its range.
+            seen.guardSeesPlayer = seen.guardSeesPlayer || guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player;
+        }
         fingers.Up(finger, fire);
         fingers.Frames(2);
     }
@@ -312,11 +346,14 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_GT(std::fabs(seen.yawTurned - seen.yawBefore), 0.09f) << "the camera stick turns the view";
     EXPECT_NEAR(seen.yawBack, seen.yawBefore, 0.03f);
 
-    // The stick walked the player straight ahead (+x, the way it faces) until the guard was
-    // near, and the guard fills more of the screen.
+    // The guard is not to be seen from the start: the player goes to find it. The stick walked
+    // the player straight ahead (+x, the way it faces) into the second room, the view turned to
+    // the guard, which fills more of the screen than the far soldier seen before.
+    EXPECT_TRUE(seen.guardHidden) << "the guard in sight of the player's start";
     EXPECT_GT(seen.stop.X - seen.start.X, 500.0f);
     EXPECT_NEAR(seen.stop.Z, seen.start.Z, 20.0f);
     EXPECT_LE(seen.distanceLeft, 500.0f);
+    EXPECT_LT(std::fabs(seen.offAxis), 0.1f) << "the view turned to the guard";
     EXPECT_GT(seen.guardNear, 2 * seen.guardBefore);
     EXPECT_TRUE(seen.guardSeesPlayer) << "the guard perceives the player as an enemy in range";
 

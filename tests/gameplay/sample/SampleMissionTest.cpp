@@ -255,12 +255,12 @@ TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
     GameObjectManager& objects = *world->GetGameObjectManager();
     auto* soldier = dynamic_cast<Character*>(objects.GetGameObjectByName(sample::kSoldierNames[0]));
     ASSERT_NE(soldier, nullptr);
-    ASSERT_EQ(soldier->m_targetCount, 4);
+    ASSERT_EQ(soldier->m_targetCount, 2);
     ASSERT_GE(soldier->CurrentFloor(), 0) << "the soldier stands on the floor grid";
     Structs::GameObjectState record;
     record.speed = 100;
     MoveState walk(record);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         GameObject* point = soldier->m_targetList[static_cast<std::size_t>(i)];
         ASSERT_EQ(soldier->GetTarget(), point);

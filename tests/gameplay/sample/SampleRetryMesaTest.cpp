@@ -111,6 +111,9 @@ TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItA
     EXPECT_TRUE(seen.deadAtOnce);
     EXPECT_NE(seen.screenAtOnce, "menu_fail");
     EXPECT_GE(seen.failedAfterMs, sample::kMissionFailDelayMs - 2 * SampleGame::kFrameMs);
+    // And not much later, though the death slows the world to half speed (the screen takes a
+    // few frames to come up).
+    EXPECT_LE(seen.failedAfterMs, sample::kMissionFailDelayMs + 8 * SampleGame::kFrameMs);
     // The failure screen with its reason and its Retry drawn.
     EXPECT_EQ(seen.failScreen, "menu_fail") << "after " << seen.failedAfterMs << " ms";
     EXPECT_TRUE(seen.failed);

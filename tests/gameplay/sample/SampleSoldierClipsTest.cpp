@@ -78,10 +78,10 @@ TEST(SampleAnimations, EveryTrackOfEverySceneDatabaseBindsToItsKeyData)
             }
         }
     }
-    // The soldier's model and its three clips, the rifle, its shoot clips, the arms and theirs.
-    EXPECT_GE(databases, 10);
-    // Hip and chest in the model and in each clip.
-    EXPECT_EQ(soldierTracks, 8);
+    // The soldier's model and its four clips, the rifle, its shoot clips, the arms and theirs.
+    EXPECT_GE(databases, 11);
+    // Hip and chest in the model and in each clip but the death, which turns the hip alone.
+    EXPECT_EQ(soldierTracks, 9);
 }
 
 // A soldier clip's track of a joint's place read at a key.

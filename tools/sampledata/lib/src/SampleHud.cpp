@@ -429,7 +429,7 @@ gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const*
     return c;
 }
 
-std::string Layout(int fireMachine, int reloadMachine, int pauseMachine)
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -437,8 +437,8 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine)
     fire.stateMachine = fireMachine;
     // A finger low on the left of the screen moves the player, one on the right above the fire
     // button turns the view.
-    gd::HudLayoutControl const stick = Stick("Thumbstick_move", kHudMoveStick, "stick_move");
-    gd::HudLayoutControl const look = Stick("Thumbstick_camera", kHudCameraStick, "stick_camera");
+    gd::HudLayoutControl const stick = Stick("Thumbstick_move", leftHanded ? kHudCameraStick : kHudMoveStick, "stick_move");
+    gd::HudLayoutControl const look = Stick("Thumbstick_camera", leftHanded ? kHudMoveStick : kHudCameraStick, "stick_camera");
     root.children = {Control("damage_overlay2", {0, 0}, "damage_overlay2"),
                      Control("damage_overlay1", {0, 0}, "damage_overlay1")};
     for (int k = 0; k < 8; ++k)
@@ -477,10 +477,11 @@ std::array<int, 2> HudSplatterPosition(int k)
 
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id)
 {
-    return {// One layout, the same for both hands.
-            {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLayoutFile)})},
+    return {// One layout for each hand.
+            {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
-            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile))},
+            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), false)},
+            {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},

@@ -181,6 +181,8 @@ sw::Bytes ShowAction(MenuScreen const& s)
         return {};
     sw::As2Assembler a;
     a.getUrl("FSCommand:" + s.showCommand, s.showArgument);
+    if (!s.alsoShowCommand.empty())
+        a.getUrl("FSCommand:" + s.alsoShowCommand, "");
     return sw::doAction(a.finish());
 }
 
@@ -315,6 +317,30 @@ public:
         return clip;
     }
 
+    // An on/off mark: "onOff" shows the dark square at "Off", the green one at "On"; the clip
+    // starts off.
+    std::uint16_t ToggleClip(MenuToggle const& t)
+    {
+        std::uint16_t const off = NextId();
+        Add(Rectangle(off, t.x0, t.y0, t.x1, t.y1, Rgba(kMenuToggleOffColour)));
+        std::uint16_t const on = NextId();
+        Add(Rectangle(on, t.x0, t.y0, t.x1, t.y1, Rgba(kMenuToggleOnColour)));
+        sw::PlaceObject2 turnOn = Place(1, on);
+        turnOn.move = true;
+        std::uint16_t const onOff = NextId();
+        Add(sw::defineSprite(onOff, 2,
+                             sw::concat({sw::frameLabel("Off"), sw::placeObject2(Place(1, off)), Stop(), sw::showFrame(),
+                                         sw::frameLabel("On"), sw::placeObject2(turnOn), Stop(), sw::showFrame(), sw::endTag()})));
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("isOn").pushBool(false).op(A::kSetMember);
+        std::uint16_t const clip = NextId();
+        Add(sw::defineSprite(clip, 1,
+                             sw::concat({sw::placeObject2(Place(1, onOff, "onOff")), sw::doAction(a.finish()), sw::showFrame(),
+                                         sw::endTag()})));
+        return clip;
+    }
+
     // The screen's clip: its content in a clip of its own at depth 1, whose alpha the "show"
     // and "hide" animations change.
     std::uint16_t ScreenClip(MenuScreen const& s)
@@ -340,6 +366,8 @@ public:
             content.push_back(sw::placeObject2(Place(depth++, ButtonClip(b), b.name)));
         for (MenuSlider const& slider : s.sliders)
             content.push_back(sw::placeObject2(Place(depth++, SliderClip(slider), slider.name)));
+        for (MenuToggle const& toggle : s.toggles)
+            content.push_back(sw::placeObject2(Place(depth++, ToggleClip(toggle), toggle.name)));
         for (MenuField const& f : s.fields) {
             std::uint16_t const field = NextId();
             Add(Label(field, f.width, kLabelHeight, f.text));
@@ -452,9 +480,55 @@ std::vector<MenuScreen> MainMenuScreens()
         options.sliders.push_back({r.slider, 452, r.y + 6, 688, r.y + 38, 0.8});
     }
     options.showCommand = "SetSoundsDisplay";
+    MenuButton controlsButton = Button("btn_controls", 580, 510, 740, 560, "Controls", "PushMenu", "menu_Controls");
+    controlsButton.textId = "controls";
+    options.buttons.push_back(controlsButton);
     options.buttons.push_back(BackButton("PopMenu"));
     options.titleId = "options";
-    return {background, logo, start, missions, options};
+    return {background, logo, start, missions, options, ControlsScreen()};
+}
+
+MenuScreen ControlsScreen()
+{
+    MenuScreen controls{"menu_Controls", kMenuPanelColour, 200, 90, 760, 580, "Controls", {}, {}};
+    controls.titleId = "controls";
+    // The look speed: a slider between "-" and "+", as the volumes.
+    MenuButton label = Button("lbl_sensitivity", 220, kControlsSpeedRow, 380, kControlsSpeedRow + 44, "Look speed", {});
+    label.textId = "look_speed";
+    MenuButton less = Button("btn_less_sensitivity", 400, kControlsSpeedRow, 444, kControlsSpeedRow + 44, "-",
+                             "AdjustControlsSensitivity");
+    MenuButton more = Button("btn_more_sensitivity", 696, kControlsSpeedRow, 740, kControlsSpeedRow + 44, "+",
+                             "AdjustControlsSensitivity");
+    less.slider = more.slider = kControlsSpeedSlider;
+    less.step = -kMenuSliderStep;
+    more.step = kMenuSliderStep;
+    controls.buttons = {label, less, more};
+    controls.sliders.push_back({kControlsSpeedSlider, 452, kControlsSpeedRow + 6, 688, kControlsSpeedRow + 38, 0.5});
+    // Inverted look and the left-handed layout: a button that turns each over, and its mark,
+    // which the settings set whenever the screen shows and after each turn.
+    struct Row {
+        char const* button;
+        char const* label;
+        char const* key;
+        char const* toggle;
+        char const* command;
+        char const* display;
+        int y;
+    };
+    for (Row const& r : {Row{"btn_invert", "Inverted look", "inverted_look", kControlsInvertToggle, "ToggleInvertYAxis",
+                             "SetControlsDisplay", kControlsInvertRow},
+                         Row{"btn_lefty", "Left-handed", "left_handed", kControlsLeftyToggle, "ToggleLeftHandedMode",
+                             "SetAdvancedDisplay", kControlsLeftyRow}}) {
+        MenuButton b = Button(r.button, 220, r.y, 600, r.y + 50, r.label, r.display);
+        b.firstCommand = r.command;
+        b.textId = r.key;
+        controls.buttons.push_back(b);
+        controls.toggles.push_back({r.toggle, 650, r.y + 5, 690, r.y + 45});
+    }
+    controls.showCommand = "SetControlsDisplay";
+    controls.alsoShowCommand = "SetAdvancedDisplay";
+    controls.buttons.push_back(BackButton("PopMenu"));
+    return controls;
 }
 
 void AddOnlineScreens(std::vector<MenuScreen>& screens);

@@ -35,6 +35,8 @@ constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
 // Object flags: active, visible, obstructing, seen and hit by rays, kept on the floor.
 constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
+// An object whose particles die with it when it leaves play.
+constexpr std::int32_t kKillParticles = 0x2000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -127,6 +129,7 @@ gd::ObjectRecord SampleRifle()
     r.ints[32] = 3000;  // head shots count as far as it reaches, from the hip
     r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
+    r.ints[38] = 1;     // every bullet strikes sparks where it hits
     return r;
 }
 
@@ -210,6 +213,8 @@ std::string MissionEndMachine()
 
 // The mission's failure: once its target (the player) has no health left and the player has
 // had the delay to see his death, the mission fails (instruction 290) with its first reason.
+// The player's death slows the world to half speed, and the machine counts the world's time:
+// half the delay in it is the whole delay for the player.
 std::string MissionFailMachine()
 {
     namespace sm = gd::sm;
@@ -220,8 +225,21 @@ std::string MissionFailMachine()
     fail.instruction = 290;
     fail.instructionArg = 0;
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs), 2}}, dying),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kMissionFailDelayMs / 2), 2}}, dying),
                                  gd::ObjectState(9, {}, fail)});
+}
+
+// A bullet's impact: its sparks fly for a moment, then it leaves play (instruction 92) and its
+// place in the pool is free again.
+std::string ImpactMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMsInState = 12;
+    gd::ObjectStateFields sparks;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kImpactMs), 1}}, sparks),
+                                 gd::ObjectState(9, {}, gone)});
 }
 
 // The room map: one tile list per room (room index in the game's sorted order, floor at 0),
@@ -301,7 +319,7 @@ SampleData MakeSampleData()
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
     // id sort first in "data/", with entries without files between them.
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
-                                       InData("c.metatypes"), InData(kHudLayoutFile),
+                                       InData("c.metatypes"), InData(kHudLayoutFile), InData(kHudLeftLayoutFile),
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
@@ -332,7 +350,8 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "s1_fail.sm",      "mp1_objects.obj",
+                                                 "s1_fail.sm",      "s1_impact.sm",    "impact.lsdb",
+                                                 "mp1_objects.obj",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -396,10 +415,11 @@ SampleData MakeSampleData()
         for (std::size_t i = 0; i < points.size(); ++i)
             file.push_back(gd::ObjectRecordBytes(Object(0, prefix + std::to_string(i), points[i][0], points[i][1])));
     };
-    // soldier_b walks up and down room b's middle line, the player's line through the portal:
-    // a player walking straight in finds it under the reticle.
-    patrol(first, "patrol_b_", {{1300, 500}, {1500, 500}, {1700, 500}, {1500, 500}});
-    gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, 1500, 500, soldierModel);
+    // soldier_b walks up and down along room b's near wall, out of the spawn's sight (the wall
+    // beside the portal hides it): the player finds it by going into room b and turning to it.
+    patrol(first, "patrol_b_", {kGuardPatrol[0], kGuardPatrol[1]});
+    gd::ObjectRecord soldierB = Character(kSoldierNames[0], false, (kGuardPatrol[0][0] + kGuardPatrol[1][0]) / 2,
+                                          kGuardPatrol[0][1], soldierModel);
     soldierB.head.targetName = "patrol_b_*";
     soldierB.head.targetListWraps = 1;
     soldierB.head.rotY = 90;  // facing the player's room
@@ -464,6 +484,12 @@ SampleData MakeSampleData()
     rifle.head.attachNodeName = kArmsGunHold;
     metatype(rifle, kRifleMetatype);
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
+    // What a bullet leaves on a wall: the level's impact for every surface.
+    gd::ObjectRecord impact = Object(0, "impact", 0, 0);
+    impact.head.meshId = id("impact.lsdb");
+    impact.head.flags = kActive | kVisible | kKillParticles;
+    impact.head.stateMachineIds = {id("s1_impact.sm")};
+    metatype(impact, kImpactMetatype);
     gd::ObjectRecord grenade;
     grenade.head.type = 13;
     grenade.head.name = "grenade";
@@ -478,7 +504,7 @@ SampleData MakeSampleData()
     d.floors = {id("s1floor.lsdb")};
     d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
     d.checkPointObjectFiles = d.objectFiles;
-    d.objectPools = {{2, kPoolMetatype}};
+    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
@@ -536,6 +562,8 @@ SampleData MakeSampleData()
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
         {"s1_fail.sm", MissionFailMachine()},
+        {"s1_impact.sm", ImpactMachine()},
+        {"impact.lsdb", database(ImpactDatabase())},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},

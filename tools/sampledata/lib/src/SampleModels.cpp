@@ -156,6 +156,10 @@ lsdb::Database RoomsDatabase()
         // Materials by index of the database's list: floor 0, ceiling 1, walls 2 + room.
         room.Children[1].Instances[0].Materials[0].Index = 1;
         room.Children[2].Instances[0].Materials[0].Index = 2 + r;
+        // The room's first mesh, its floor, is its collision; walls and ceiling stop bullets and
+        // sight as collision meshes of their own.
+        room.Children[1].Name = "col_ceiling_" + token;
+        room.Children[2].Name = "col_walls_" + token;
         if (r == 0)
             AddLitCrate(d, room);
         scene.Nodes.push_back(room);
@@ -296,17 +300,73 @@ void RifleKick(lsdb::Database& d, std::string const& trackId)
 
 } // namespace
 
+// A small cloud of flat sprites: `count` at most, born at `rate` a second in a ball of radius
+// `radius` (a ball, not a box: a box spreads a step's births along the way the emitter moved
+// since it was last shown), living `life` seconds, `size` units wide and flying off at `speed`
+// units a second along the emitter's +z, give or take the whole half space.
+lsdb::Emitter SpriteCloud(std::string const& id, std::uint32_t count, float rate, float life, float size, float radius,
+                          float speed)
+{
+    lsdb::Emitter e;
+    e.Id = id;
+    lsdb::setEmitterWord(e, 8, 1);
+    e.Shape = {radius, 0.0f, 0.0f};
+    lsdb::setEmitterWord(e, 24, count);
+    lsdb::setEmitterFloat(e, 32, rate);
+    lsdb::setEmitterFloat(e, 40, life);
+    lsdb::setEmitterFloat(e, 48, size);
+    lsdb::setEmitterFloat(e, 64, speed);
+    lsdb::setEmitterWord(e, 72, speed > 0.0f ? 1 : 0);
+    e.Direction = {0.0f, 0.0f, 1.0f, 1.0f};
+    return e;
+}
+
+lsdb::Node EmitterNode(std::string const& id, std::string const& emitter, std::int32_t material)
+{
+    lsdb::Node n;
+    n.Id = id;
+    n.Name = id;
+    lsdb::Instance instance;
+    instance.Kind = 8;
+    instance.Url = "#" + emitter;
+    instance.Materials.resize(1);
+    instance.Materials[0].Index = material;
+    n.Instances = {instance};
+    return n;
+}
+
 lsdb::Database RifleDatabase()
 {
     lsdb::Database d;
     AddFlatMaterial(d, "rifle");
+    AddFlatMaterial(d, "muzzle");
     d.Geometries.push_back({"rifle_mesh", 0, BoxesMesh({{-2, -4, -60, 2, 4, 0}, {-2, -14, -20, 2, -4, -14}})});
+    // The flash: a burst of sprites at the barrel's end, shown only while the weapon shows it
+    // (a shot shows it for a frame or two).
+    d.Emitters = {SpriteCloud("muzzle_burst", 16, 2000.0f, 0.1f, kMuzzleFlashSize, 2.0f, 0.0f)};
+    lsdb::Node flash = EmitterNode(kMuzzleNodeName, "muzzle_burst", 1);
+    flash.Position[2] = kMuzzleZ;
+    lsdb::Node rifle = MeshNode("rifle", "rifle_mesh", 0);
+    rifle.Children = {flash};
     lsdb::VisualScene scene;
     scene.Id = "rifle";
-    scene.Nodes = {MeshNode("rifle", "rifle_mesh", 0)};
+    scene.Nodes = {rifle};
     d.VisualScenes = {scene};
     // Its one animation, the shot.
     RifleKick(d, "rifle_kick");
+    return d;
+}
+
+lsdb::Database ImpactDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "impact");
+    // Sparks that fly off the wall for a moment.
+    d.Emitters = {SpriteCloud("impact_sparks", 12, 200.0f, 0.25f, kImpactSparkSize, 10.0f, 80.0f)};
+    lsdb::VisualScene scene;
+    scene.Id = "impact";
+    scene.Nodes = {EmitterNode("sparks", "impact_sparks", 0)};
+    d.VisualScenes = {scene};
     return d;
 }
 
@@ -363,6 +423,8 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
+    add("muzzle", kMuzzleFlashColour);
+    add("impact", kImpactColour);
     add("arms", kArmsColour);
     add("menu_ground", kMenuGroundColour);
     add("menu_pillar", kMenuPillarColour);

@@ -47,8 +47,11 @@ void SharedKeyTracks(lsdb::Database& d, std::int32_t endMs, std::vector<std::int
 // The soldier's skeleton: the hip, its child the chest 90 units up and the chest's child the
 // head bone 80 units above it.
 lsdb::Node SoldierJoints();
-// A rifle: one box along -z in the rifle's colour.
+// A rifle: one box along -z in the rifle's colour, with its muzzle flash, a burst of sprites
+// in the flash's colour, on the node kMuzzleNodeName at the barrel's end.
 lsdb::Database RifleDatabase();
+// A bullet's impact: sparks in their colour flying off along the impact's +z.
+lsdb::Database ImpactDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

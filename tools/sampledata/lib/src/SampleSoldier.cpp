@@ -19,10 +19,10 @@ namespace gd = vntools::gamedata;
 namespace {
 
 // The machine's states, by index.
-enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead };
+enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead, kDying };
 
 // Condition leaves of a character's machine.
-constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135;
+constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135, kAnimEnded = 20;
 // Instructions: choose and face the enemy to shoot, take a perception record.
 constexpr std::int32_t kSelectEnemy = 182, kTakeAwareness = 249;
 
@@ -33,7 +33,7 @@ constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
 {
     namespace sm = gd::sm;
-    std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, kHealth, sm::Literal(0), kDead}};
+    std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, kHealth, sm::Literal(0), kDying}};
     if (fights)
         out.push_back({kEnemyInRange, kAim});
     out.insert(out.end(), more.begin(), more.end());
@@ -61,6 +61,10 @@ std::string SoldierMachine()
     gd::ObjectStateFields fire;
     fire.anim = "fire";
     fire.blendTime = 0;
+    // The fall plays once; the body then lies as it ended, and stays.
+    gd::ObjectStateFields dying;
+    dying.anim = "die";
+    dying.blendTime = 100;
     gd::ObjectStateFields dead;
     return gd::StateMachineFile({
         gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
@@ -69,6 +73,7 @@ std::string SoldierMachine()
         gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}}), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
+        gd::ObjectState(9, {{kAnimEnded, kDead}}, dying),
     });
 }
 
@@ -121,11 +126,47 @@ lsdb::Database SoldierAnimation(SoldierClip clip)
     return d;
 }
 
+lsdb::Database SoldierDeathAnimation()
+{
+    lsdb::Database d;
+    lsdb::Node const hip = SoldierJoints();
+    lsdb::VisualScene scene;
+    scene.Id = std::string("soldier_") + SoldierClipName(SoldierClip::Die);
+    scene.Nodes = {hip};
+    d.VisualScenes = {scene};
+    // The whole body tips back about the feet, slowly at first, keyed every exported frame.
+    std::vector<std::int32_t> times;
+    std::vector<float> turns;
+    int const frames = kDieClipMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const through = static_cast<float>(frame) / static_cast<float>(frames);
+        float const angle = -kDieAngle * through * through;
+        times.push_back(static_cast<std::int32_t>(std::lround(1000.0f * static_cast<float>(frame) / kFramesPerSecond)));
+        turns.insert(turns.end(), {std::sin(angle / 2.0f), 0.0f, 0.0f, std::cos(angle / 2.0f)});
+    }
+    lsdb::AnimationSegment segment;
+    segment.First = 0;
+    segment.End = kDieClipMs + 1;
+    segment.Kind = 2;
+    segment.Arrays = {lsdb::ArrayBytes(times), lsdb::ArrayBytes(turns)};
+    d.Segments = {segment};
+    lsdb::Animation turn;
+    turn.Id = hip.Id + "_fall";
+    turn.Target = hip.Id;
+    turn.ChannelKind = 5;  // a rotation, as a quaternion
+    turn.Components = 4;
+    turn.KeyStride = 16;
+    d.Animations = {turn};
+    d.DefaultClip = {"all", 0, kDieClipMs};
+    return d;
+}
+
 char const* SoldierClipName(SoldierClip clip)
 {
     switch (clip) {
     case SoldierClip::Walk: return "walk";
     case SoldierClip::Fire: return "fire";
+    case SoldierClip::Die: return "die";
     default: return "idle";
     }
 }
@@ -141,6 +182,7 @@ std::vector<gd::File> SoldierFiles()
     };
     for (SoldierClip c : {SoldierClip::Idle, SoldierClip::Walk, SoldierClip::Fire})
         clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(c), SoldierAnimation(c));
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Die), SoldierDeathAnimation());
     clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
     // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
     // the rifle's shoot clip fires the shot with its sound at once.

@@ -21,6 +21,9 @@ inline constexpr int kHudMovieId = 11219;
 inline constexpr char const* kHudLayoutListFile = "bd_hud.list";
 inline constexpr char const* kHudMovieFile = "bf_hud.swf";
 inline constexpr char const* kHudLayoutFile = "hud_layout.bin";
+// The left-handed layout: the same with the sticks' places swapped (the left thumb turns the
+// view, the right one walks).
+inline constexpr char const* kHudLeftLayoutFile = "hud_layout_left.bin";
 inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
 inline constexpr char const* kHudReloadMachineFile = "hud_reload.sm";
 inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";

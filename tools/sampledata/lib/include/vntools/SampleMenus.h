@@ -10,7 +10,8 @@
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
 // the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
 // campaign's first chapter) and "Back"; the options' difficulty and language buttons and
-// "Back"; the start menu's "Multiplayer" switches to the multiplayer menus' movie (resource
+// "Back" (and "Controls": the look speed, inverted look and the left-handed layout); the start
+// menu's "Multiplayer" switches to the multiplayer menus' movie (resource
 // 4022): "menu_multiBg" behind "menu_multiplayerstart", whose "Local Wi-Fi" leads to
 // "menu_multiplayerlocal" with "Host" (the saved match settings, then hosting on the local
 // network) and "Join" (a search, then "menu_multiplayerJoin" with the first host found, a new
@@ -76,6 +77,15 @@ struct MenuSlider {
     double value = 0.8;
 };
 
+// An on/off mark of a screen: a clip whose member "isOn" and child "onOff" (frames "Off" and
+// "On": a dark square, a green one) the options set from the settings.
+struct MenuToggle {
+    std::string name;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+inline constexpr std::array<std::uint8_t, 3> kMenuToggleOnColour = {90, 200, 90};
+inline constexpr std::array<std::uint8_t, 3> kMenuToggleOffColour = {16, 24, 40};
+
 struct MenuScreen {
     std::string name;
     std::array<std::uint8_t, 3> colour{0, 0, 0};
@@ -97,6 +107,9 @@ struct MenuScreen {
     // ActionScript of the content clip's frame (a DoAction body, empty for none), run once as
     // the screen is made: its methods and per-frame handler.
     std::string script{};
+    std::vector<MenuToggle> toggles{};
+    // A second command the screen sends as it shows, without argument (none when empty).
+    std::string alsoShowCommand{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
@@ -122,6 +135,13 @@ inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
 inline constexpr std::array<std::uint8_t, 3> kMenuSkyColour = {90, 120, 160};
 
+// The controls screen "menu_Controls" (behind the options' "Controls"): the look speed's
+// slider and its steps, the inverted look's and the left-handed layout's buttons and marks.
+inline constexpr char const* kControlsSpeedSlider = "sensitivitySlider";
+inline constexpr char const* kControlsInvertToggle = "InvertAxisOption";
+inline constexpr char const* kControlsLeftyToggle = "OnOffLefty";
+inline constexpr int kControlsSpeedRow = 190, kControlsInvertRow = 280, kControlsLeftyRow = 360;
+MenuScreen ControlsScreen();
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();

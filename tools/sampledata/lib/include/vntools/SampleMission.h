@@ -3,8 +3,8 @@
 // the game-data and scene-database writers. The mission "s1" is three rooms of 1000 x 1000
 // units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
-// starts in room a facing +x; soldier "soldier_b" patrols room b along the player's line through
-// the portal (z 500) and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
+// starts in room a facing +x; soldier "soldier_b" patrols room b along its wall at z 0, hidden
+// from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
 // in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
 // kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
@@ -39,6 +39,14 @@ inline constexpr Colour kFloorColour = {90, 90, 90};
 inline constexpr Colour kCeilingColour = {40, 40, 48};
 inline constexpr Colour kSoldierColour = {110, 120, 70};
 inline constexpr Colour kRifleColour = {30, 30, 30};
+// The rifle's muzzle flash: sprites of this size (units) and colour on the rifle's node of this
+// name, this far along its barrel (-z); and the sparks a bullet strikes off a wall.
+inline constexpr Colour kMuzzleFlashColour = {255, 240, 150};
+inline constexpr float kMuzzleFlashSize = 6.0f;
+inline constexpr char const* kMuzzleNodeName = "muzzle_flash";
+inline constexpr float kMuzzleZ = -62.0f;
+inline constexpr Colour kImpactColour = {255, 120, 40};
+inline constexpr float kImpactSparkSize = 30.0f;
 
 // The player's start (world units) and heading in degrees about y (-90 faces +x).
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
@@ -54,7 +62,11 @@ inline constexpr double kRifleHeadScale = 2.0;
 // players' soldiers (one for each slot, in slot order) and the spawn points.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
-                      kMetatypeCount = 1700 };
+                      kImpactMetatype = 77, kMetatypeCount = 1700 };
+// The level's impacts (its default one, for every surface): this many at a time, each showing
+// its sparks this long.
+inline constexpr std::int32_t kImpactPool = 4;
+inline constexpr std::int32_t kImpactMs = 300;
 
 // The mission's texts (English, French and German): a string table after the start-up data's
 // tables; a text's id is its table's index times 65536 plus its own.
@@ -66,6 +78,9 @@ constexpr std::int32_t MissionText(MissionTextIndex text)
 }
 
 inline constexpr char const* kObjectiveTarget = "soldier_b";
+// The objective's guard patrols between these points (x, z) along room b's wall at z 0, where
+// the wall between rooms a and b hides it from the player's start.
+inline constexpr std::array<std::int32_t, 2> kGuardPatrol[2] = {{1150, 130}, {1450, 130}};
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";

@@ -17,11 +17,14 @@ inline constexpr char const* kSoldierMachineName = "soldier.sm";
 // The player's body (the soldier's model, not drawn): idle, and walking while the stick is pushed.
 inline constexpr char const* kPlayerMachineName = "player.sm";
 
-// The soldier's clips: standing, walking, and one shot (the soldier's machine plays it once per
-// shot).
-enum class SoldierClip { Idle, Walk, Fire };
+// The soldier's clips: standing, walking, one shot (the soldier's machine plays it once per
+// shot) and its death, which tips the whole body back about its feet by kDieAngle (radians
+// about x) and holds there: the body lies where it fell.
+enum class SoldierClip { Idle, Walk, Fire, Die };
 char const* SoldierClipName(SoldierClip clip);
 inline constexpr int kFireClipMs = 300;
+inline constexpr int kDieClipMs = 600;
+inline constexpr float kDieAngle = 1.4f;
 // The fire clip's shot event, this far in: it plays the rifle's shoot clip, whose own shot event
 // (at its start) fires the soldier's shot with the rifle's fire sound.
 inline constexpr int kFireShotMs = 50;
@@ -36,7 +39,9 @@ inline constexpr char const* kRifleEventSheet = "data_rifle_animations_dope";
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
 // and the player's machines, with their bytes.
 std::vector<gamedata::File> SoldierFiles();
-// The hip and chest joints of the soldier's model with one clip's tracks.
+// The hip and chest joints of the soldier's model with one clip's tracks (idle, walk, fire).
 lsdb::Database SoldierAnimation(SoldierClip clip);
+// The death clip: the hip's rotation.
+lsdb::Database SoldierDeathAnimation();
 
 } // namespace vntools::sample
