@@ -184,6 +184,8 @@ public:
     bool IsMatchPlayer() const;
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
+    // The skill's value at the character's upgrade level (the armory's table).
+    int SkillValue(int skill) const;
     bool HasCamouflage(bool always) const override { return HasSkill(4) && (always || SkillLevel(4) > 0); }
     char const* GetCharacterName() const { return m_characterName.empty() ? nullptr : m_characterName.c_str(); }
     void SetCharacterName(char const* name) { m_characterName = name ? name : ""; }
