@@ -891,6 +891,9 @@ public:
     // placed at the origin and respawned, turned along the aim unless told not to; answers its
     // direction: the first-person view, the shoot target's torso, or the facing.
     vec3 PrepareLaunch(GameObject& projectile, vec3 const& origin, bool turn);
+    // The first-person view's direction for a character seen through his arms while they hold
+    // the camera; false for everyone else (the view is the player's, not a soldier's).
+    bool ArmsViewDirection(vec3& direction) const;
     // The velocity that drops a grenade thrown from `from` onto `to` (gravity negative is down),
     // and the fuse to pass on; false when the target is straight above or below (throw directly).
     struct GrenadeThrow {
