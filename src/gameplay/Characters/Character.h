@@ -1031,6 +1031,8 @@ public:
     // dismemberment
     CharacterLimbModel* m_limbModel = nullptr;
     std::unique_ptr<CharacterLimbs> m_dismemberment;
+    // The limb model of the character's own scene model, when it has a modular mesh.
+    std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
     std::vector<GameObject*> m_weapons;
