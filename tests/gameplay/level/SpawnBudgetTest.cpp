@@ -1,6 +1,6 @@
 // The level's spawn budget in play: an open spawn point fed from the pool never brings more
 // enemies into the level at once than its budget; a dead body is taken away to make room for
-// the next one, which brings what the point holds for it.
+// the next one, which brings what the point holds for it (grenades, behaviour overrides).
 #include "PlayedRoomsLevel.h"
 
 #include "Characters/LevelCharacterManagers.h"
@@ -45,6 +45,8 @@ protected:
         r->spawnWeight = 1;
         r->metatypes = {kGuard};
         r->grenades = {2, 1, 0, 0, 0, 0, 0};
+        r->overrideParam45 = 77;  // rush chance
+        r->overrideParam82 = 30;  // rush range, squared at load
         p->Load(std::move(r));
         world().GetGameObjectManager()->Add(p, false);
         p->Initialize();
@@ -106,6 +108,8 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     Character* first = Alive().front();
     EXPECT_EQ(first->GetNumGrenades(0), 2) << "the point's grenade stock";
     EXPECT_EQ(first->GetNumGrenades(1), 1);
+    EXPECT_EQ(first->m_rushChance, 77) << "the point's overrides";
+    EXPECT_EQ(first->m_rushRangeSq, 900);
 
     // A death: the body is taken away and another takes its place.
     first->m_characterFlags |= Character::CF_VULNERABLE;
