@@ -56,6 +56,11 @@ int Character::SkillLevel(int skill) const
     return m_skillLevels[static_cast<std::size_t>(skill)];
 }
 
+int Character::SkillValue(int skill) const
+{
+    return m_context->SkillValue(skill, SkillLevel(skill));
+}
+
 void Character::GetDependencies(GameObject** out, int& count)
 {
     int const room = count;

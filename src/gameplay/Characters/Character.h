@@ -184,6 +184,8 @@ public:
     bool IsMatchPlayer() const;
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }
     int SkillLevel(int skill) const;
+    // The skill's value at the character's upgrade level (the armory's table).
+    int SkillValue(int skill) const;
     bool HasCamouflage(bool always) const override { return HasSkill(4) && (always || SkillLevel(4) > 0); }
     char const* GetCharacterName() const { return m_characterName.empty() ? nullptr : m_characterName.c_str(); }
     void SetCharacterName(char const* name) { m_characterName = name ? name : ""; }
@@ -889,6 +891,9 @@ public:
     // placed at the origin and respawned, turned along the aim unless told not to; answers its
     // direction: the first-person view, the shoot target's torso, or the facing.
     vec3 PrepareLaunch(GameObject& projectile, vec3 const& origin, bool turn);
+    // The first-person view's direction for a character seen through his arms while they hold
+    // the camera; false for everyone else (the view is the player's, not a soldier's).
+    bool ArmsViewDirection(vec3& direction) const;
     // The velocity that drops a grenade thrown from `from` onto `to` (gravity negative is down),
     // and the fuse to pass on; false when the target is straight above or below (throw directly).
     struct GrenadeThrow {
@@ -1026,6 +1031,8 @@ public:
     // dismemberment
     CharacterLimbModel* m_limbModel = nullptr;
     std::unique_ptr<CharacterLimbs> m_dismemberment;
+    // The limb model of the character's own scene model, when it has a modular mesh.
+    std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
     std::vector<GameObject*> m_weapons;

@@ -170,7 +170,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (m_context->inMatch) {
         float delay = 3500.0f;
         if (HasSkill(9))
-            delay = 3500.0f * (1.0f - static_cast<float>(SkillLevel(9)) / 100.0f);
+            delay = 3500.0f * (1.0f - static_cast<float>(SkillValue(9)) / 100.0f);
         m_healthRegenDelay = delay;
     } else {
         m_healthRegenDelay = static_cast<float>(kRegenDelay[Difficulty()]);

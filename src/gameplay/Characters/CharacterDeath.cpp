@@ -167,7 +167,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
         TossWeapon(*killer);
     ResetSlide();
     if (m_context->inMatch && HasSkill(kSkillDropGrenade))
-        DropGrenadeUponDeath(m_context->SkillValue(kSkillDropGrenade, SkillLevel(kSkillDropGrenade)));
+        DropGrenadeUponDeath(SkillValue(kSkillDropGrenade));
     // A grenade's or rocket's kill is its thrower's, so the player's grenades are tracked too.
     if (IsNetworkPlayerSlaveMP() && credited && credited->IsMain() && m_context->IsOnlineMatch())
         if (int const id = KillTrackingId(type, *credited))

@@ -128,7 +128,7 @@ void Character::TakeGrenade(GameObject* grenade)
     else
         grenade->InitRoom();
     vec3 view;
-    bool const armsView = m_fpArms && m_context->FirstPersonViewDirection(view);
+    bool const armsView = ArmsViewDirection(view);
     grenade->m_attachObject = armsView ? m_fpArms : this;
     grenade->m_attachNodeName = armsView ? "HandGunHoldLeft" : "HandGunHold";
     grenade->Activate(this, false);
@@ -297,7 +297,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
             targetCharacter->m_incomingGrenade = grenade;
     } else {
         vec3 direction;
-        bool const cameraFocus = m_context->FirstPersonViewDirection(direction);
+        bool const cameraFocus = ArmsViewDirection(direction);
         if (!cameraFocus)
             direction = GetDirection();
         if (metatype != kMetaImpactGrenade)
@@ -364,6 +364,11 @@ void Character::EndAction_ThrowGrenade()
 // ---------------------------------------------------------------------------------------------
 // Launched rounds
 
+bool Character::ArmsViewDirection(vec3& direction) const
+{
+    return m_fpArms && m_context->FirstPersonViewDirection(direction);
+}
+
 Character::vec3 Character::PrepareLaunch(GameObject& projectile, vec3 const& origin, bool turn)
 {
     projectile.m_owner = this;
@@ -376,7 +381,7 @@ Character::vec3 Character::PrepareLaunch(GameObject& projectile, vec3 const& ori
         projectile.SetRotation(vec3(pitch, m_rotation.Y + kQuarterTurn, 0.0f));
     }
     vec3 direction;
-    if (m_context->FirstPersonViewDirection(direction))
+    if (ArmsViewDirection(direction))
         return direction;
     if (Character* target = Cast(m_shootTarget))
         return target->GetTorsoPosition() - origin;

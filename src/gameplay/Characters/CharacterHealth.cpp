@@ -26,7 +26,7 @@ int Character::GetMaxHealthPoints() const
         health = 1000;
     bool const authoritative = !m_context->inMatch || m_context->isServer;
     if (authoritative && HasSkill(5))
-        health = static_cast<int>(static_cast<float>(health) * (1.0f + static_cast<float>(SkillLevel(5)) / 100.0f));
+        health = static_cast<int>(static_cast<float>(health) * (1.0f + static_cast<float>(SkillValue(5)) / 100.0f));
     if (authoritative && HasSkill(14) && m_spawnPerkTimer > 0)
         health += static_cast<int>(static_cast<float>(m_maxHealth) * s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].health);
     return health;

@@ -66,12 +66,12 @@ float Character::GetMovementSpeed(int dt)
     bool const mp = m_context->inMatch;
     if (mp) {
         if (HasSkill(8))
-            f = 1.0f + static_cast<float>(SkillLevel(8)) / 100.0f;
+            f = 1.0f + static_cast<float>(SkillValue(8)) / 100.0f;
         if (HasSkill(14) && m_spawnPerkTimer > 0)
             f += s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].speed;
     }
     if (IsInIronSight())
-        f *= mp && HasSkill(15) ? 0.4f + static_cast<float>(SkillLevel(15)) / 100.0f * 0.6f : 0.4f;
+        f *= mp && HasSkill(15) ? 0.4f + static_cast<float>(SkillValue(15)) / 100.0f * 0.6f : 0.4f;
     float const S = (mp ? 0.6388889f : 0.6944444f) * f;
     float const R = (mp ? 0.4722222f : 0.5f) * f;
     float const W = 0.25f * f;
@@ -229,7 +229,7 @@ bool Character::CanSprint() const
 float Character::SprintStaminaMax() const
 {
     if (HasSkill(8))
-        return (1.0f + 2.0f * static_cast<float>(SkillLevel(8)) / 100.0f) * 100.0f;
+        return (1.0f + 2.0f * static_cast<float>(SkillValue(8)) / 100.0f) * 100.0f;
     return 100.0f;
 }
 

@@ -6,6 +6,7 @@
 #include "Core/MathConstants.h"
 
 #include "Characters/CharacterContext.h"
+#include "Characters/SceneLimbModel.h"
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Weapons/CharacterInventory.h"
@@ -187,6 +188,13 @@ void Character::On3dObjectChanged()
     m_hasHeadBone = model && model->HasNode("Bip01_Head");
     m_hasSpineBone = model && model->HasNode("Bip01_Spine1");
     m_bones = {};
+    // A person whose model is built of modules can lose limbs; the old model's cuts are put
+    // back before its limb model goes.
+    std::unique_ptr<CharacterLimbModel> limbs = IsHuman() ? SceneLimbModel::Of(Get3DObject()) : nullptr;
+    if (limbs || m_sceneLimbs) {
+        SetLimbModel(limbs.get());
+        m_sceneLimbs = std::move(limbs);
+    }
 }
 
 void Character::ApplyDifficultyToMainHealth()

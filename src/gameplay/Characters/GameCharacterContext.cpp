@@ -273,6 +273,13 @@ void GameCharacterContext::ReleaseAllControls()
         hud->ReleaseAllControls();
 }
 
+void GameCharacterContext::DeactivateHudButton(int button)
+{
+    CharacterContext::DeactivateHudButton(button);
+    if (GameplayHud* hud = GameplayHud::OfWorld(nullptr))
+        hud->DeactivateActionButton(button);
+}
+
 void GameCharacterContext::UpdateHealthBar(Character& character)
 {
     CharacterContext::UpdateHealthBar(character);

@@ -79,6 +79,8 @@ public:
     void ActivateTurretDisplay(bool on) override;
     void SetCrouchAnim(bool crouched) override;
     void ReleaseAllControls() override;
+    // The running game's HUD withdraws one of its action buttons.
+    void DeactivateHudButton(int button) override;
     void IgnoreCurrentSprintTouch() override;
     // The killer's kill signature from the match's record of its player.
     void ShowKillSignature(Character const* killer) override;
@@ -106,6 +108,9 @@ public:
     void WearNextArmor() override;
     // A match: the local profile's armory preset, its rank's allowances and bought upgrades.
     bool GetMatchLoadout(MatchLoadout& out) const override;
+    // The armory's skill table: a skill's value at an upgrade level and its loadout slot.
+    int SkillValue(int skill, int level) const override;
+    int SkillCategory(int skill) const override;
 
 private:
     static ScreenEffects* Effects();

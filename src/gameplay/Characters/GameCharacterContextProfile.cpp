@@ -158,3 +158,13 @@ bool GameCharacterContext::GetMatchLoadout(MatchLoadout& out) const
     }
     return true;
 }
+
+int GameCharacterContext::SkillValue(int skill, int level) const
+{
+    return SkillsMP::GetSkill(skill, level).value;
+}
+
+int GameCharacterContext::SkillCategory(int skill) const
+{
+    return SkillsMP::GetCategory(skill);
+}

@@ -1,14 +1,54 @@
 #include "Characters/LevelCharacterManagers.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterSpawnSource.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Weapons/CharacterInventory.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+namespace {
+
+// A level's spawn point as the budget asks it. The record has no priority mark nor activity
+// value: a point stays open while the world updates it.
+class SpawnPointSource : public CharacterSpawnSource {
+public:
+    explicit SpawnPointSource(SpawnPoint& point) : m_point(point) {}
+    int GetSpawnWeight() const override { return m_point.Fields().spawnWeight; }
+    int GetReadyCount() const override { return m_point.GetReadyCount(); }
+    int GetReadyMax() const override { return m_point.Fields().maxObjects; }
+    bool IsPriority() const override { return false; }
+    int GetActivity() const override { return 0; }
+    bool WasUpdatedLastFrame() const override { return m_point.WasUpdatedLastFrame(); }
+    bool WouldReallyLoveToSpawn() const override { return m_point.WouldReallyLoveToSpawn(); }
+    int GetMaxConcurrentObjects() const override { return m_point.GetMaxConcurrentObjects(); }
+    void Close(bool reopen) override { m_point.Close(reopen); }
+    bool IncReadyObjects() override
+    {
+        GameObject* object = m_point.IncReadyObjects();
+        // A body taken back from the dead waits as a living one.
+        if (Character* character = Character::Cast(object))
+            character->m_deathStamp = -1;
+        return object != nullptr;
+    }
+
+private:
+    SpawnPoint& m_point;
+};
+
+} // namespace
+
 LevelCharacterManagers::LevelCharacterManagers(World& world, bool multiplayer)
     : m_world(world), m_characters(&world, multiplayer)
 {
+    m_world.m_spawnPointHost = this;
+}
+
+LevelCharacterManagers::~LevelCharacterManagers()
+{
+    if (m_world.m_spawnPointHost == this)
+        m_world.m_spawnPointHost = nullptr;
 }
 
 void LevelCharacterManagers::Update(int dt)
@@ -25,6 +65,67 @@ void LevelCharacterManagers::OnRestartCheckpoint()
     if (Character* player = Character::Cast(m_world.m_player))
         player->EndAction();
     m_characters.OnRestartCheckpoint();
+}
+
+void LevelCharacterManagers::OnEnemyCharacterUpdated(GameObject& character)
+{
+    m_characters.OnCharacterUpdated(Character::Cast(&character));
+}
+
+void LevelCharacterManagers::IncNumOpened(SpawnPoint& point)
+{
+    std::unique_ptr<CharacterSpawnSource>& source = m_sources[&point];
+    if (!source)
+        source = std::make_unique<SpawnPointSource>(point);
+    m_characters.IncNumOpened(source.get());
+}
+
+void LevelCharacterManagers::DecNumOpened(SpawnPoint& point)
+{
+    auto const found = m_sources.find(&point);
+    if (found != m_sources.end())
+        m_characters.DecNumOpened(found->second.get());
+}
+
+void LevelCharacterManagers::OnSpawned(SpawnPoint& point, GameObject& object)
+{
+    m_characters.OnCharacterSpawned();
+    Character* character = Character::Cast(&object);
+    if (!character)
+        return;
+    Structs::SpawnPoint const& fields = point.Fields();
+    // The point's character flags for this life (the character's own stay its initial ones).
+    if (fields.respawnCharacterFlags >= 0)
+        character->m_characterFlags = static_cast<std::uint32_t>(fields.respawnCharacterFlags);
+    // The record's behaviour values the point overrides (the rush range comes squared).
+    struct Override {
+        int value;
+        int Character::*member;
+    } const overrides[] = {
+        {fields.overrideParam36, &Character::m_seekCoverChance}, {fields.overrideParam43, &Character::m_reactChance},
+        {fields.overrideParam44, &Character::m_reactRollPeriod}, {fields.overrideParam45, &Character::m_rushChance},
+        {fields.overrideParam47, &Character::m_grenadeChance},   {fields.overrideParam56, &Character::m_frontCoverChance},
+        {fields.overrideParam82, &Character::m_rushRangeSq},     {fields.overrideParam83, &Character::m_rushDuration},
+        {fields.overrideParam87, &Character::m_grenade2Chance},
+    };
+    for (Override const& o : overrides)
+        if (o.value >= 0)
+            character->*o.member = o.value;
+    if (GameObject* linked = point.GetLinkedObject())
+        character->m_linkedObject = linked;
+    if (GameObject* special = point.GetSpecialTarget())
+        character->m_nearTurret = special;
+    if (fields.unlockedWeapon >= 0) {
+        CharacterInventory inventory(*character);
+        inventory.SetUnlockedWeapon(fields.unlockedWeapon);
+        inventory.UpdateWeaponSpawn();
+    }
+    if (!fields.grenades.empty() && fields.grenades.front() >= 0)
+        for (int kind = 0; kind < 7; ++kind)
+        {
+            std::size_t const k = static_cast<std::size_t>(kind);
+            character->SetNumGrenades(k < fields.grenades.size() ? fields.grenades[k] : 0, kind);
+        }
 }
 
 std::unique_ptr<LevelManagers> LevelCharacterManagers::Make(World& world, bool multiplayer)

@@ -5,6 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
+#include "Hud/Hud.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
 #include "Level/LevelStats.h"
@@ -173,6 +174,39 @@ TEST_F(LevelContext, TheCharactersReportsReachTheGame)
     // A hit's shake and a throw's end of the kill camera reach the player's arms safely.
     Context().ShakeArms(1, 1.0f);
     Context().StopKillCam();
+}
+
+// A match skill counts with its value in the armory's table at the character's upgrade level:
+// extra health 25 % (35 % upgraded), sprint stamina 2 x 15 % (2 x 30 %); its slot too.
+TEST_F(LevelContext, SkillsCountWithTheArmorysValues)
+{
+    EXPECT_EQ(Context().SkillValue(8, 0), 15);
+    EXPECT_EQ(Context().SkillValue(8, 1), 30);
+    EXPECT_EQ(Context().SkillCategory(7), 1);
+    EXPECT_EQ(Context().SkillCategory(2), 0);
+
+    player->SetMaxHealthPoints(100);
+    EXPECT_EQ(player->GetMaxHealthPoints(), 100);
+    EXPECT_FLOAT_EQ(player->SprintStaminaMax(), 100.0f);
+    player->SetSkill(5);
+    player->SetSkill(8);
+    EXPECT_EQ(player->GetMaxHealthPoints(), 125);
+    EXPECT_FLOAT_EQ(player->SprintStaminaMax(), 130.0f);
+    player->m_skillLevels.assign(16, 0);
+    player->m_skillLevels[5] = player->m_skillLevels[8] = 1;
+    EXPECT_EQ(player->GetMaxHealthPoints(), 135);
+    EXPECT_FLOAT_EQ(player->SprintStaminaMax(), 160.0f);
+}
+
+// A marker grenade's throw withdraws the HUD's first action button.
+TEST_F(LevelContext, TheHudsActionButtonIsWithdrawn)
+{
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    hud->ActivateActionButton(3, 0);
+    ASSERT_EQ(hud->GetActionButtonStatus(0), 3);
+    Context().DeactivateHudButton(0);
+    EXPECT_EQ(hud->GetActionButtonStatus(0), -1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // back afterwards; a timed reload takes its time.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "vntools/SampleMission.h"
 #include "vntools/SampleSounds.h"
 
 #include "Arms/FPArms.h"
@@ -139,6 +140,75 @@ TEST_F(WeaponFeel, TheViewDirectionFollowsTheArmsPitch)
     EXPECT_NEAR(raised.Y - level.Y, std::sin(0.5f), 0.1f) << "the view turned up by the pitch";
     // No lock-on weapon is held: nothing is locked.
     EXPECT_EQ(context.LockedOnTarget(), nullptr);
+}
+
+// The player's grenade leaves along his view: thrown while looking up it climbs higher, and
+// lands farther, than one thrown looking level.
+TEST_F(WeaponFeel, AGrenadeThrownLookingUpFliesHigher)
+{
+    World* world = mGame->Game()->GetWorld();
+    Frames(30);
+    float const pitches[] = {0.0f, 0.5f};
+    float climbs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(testing::Message() << "pitch " << pitches[i]);
+        arms->SetPitch(pitches[i]);
+        Frames(1);
+        GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
+        ASSERT_NE(grenade, nullptr) << "a grenade in the level's pool";
+        player->TakeGrenade(grenade);
+        ASSERT_EQ(player->m_heldGrenade, grenade);
+        player->StartAction_ThrowGrenadeFromScreenPos();
+        player->PerformAction_ThrowGrenade(-1);
+        ASSERT_EQ(player->m_heldGrenade, nullptr) << "the grenade left the hand";
+        float const from = grenade->GetPosition().Y;
+        float top = from;
+        for (int frame = 0; frame < 12; ++frame) {
+            mGame->Frame();
+            top = std::max(top, grenade->GetPosition().Y);
+        }
+        climbs[i] = top - from;
+        player->EndAction_ThrowGrenade();
+        grenade->Unspawn(false);
+        grenade->m_owner = nullptr;
+    }
+    EXPECT_GT(climbs[0], 0.0f) << "a level throw still lifts a little";
+    EXPECT_GT(climbs[1], climbs[0] + 100.0f) << "the raised view throws higher";
+}
+
+// The player's view is his own: a guard's grenade, thrown with nobody to aim at while the player
+// looks up the other way, leaves along the guard's facing, barely lifted.
+TEST_F(WeaponFeel, AGuardsGrenadeLeavesAlongItsOwnFacing)
+{
+    World* world = mGame->Game()->GetWorld();
+    auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(vntools::sample::kObjectiveTarget));
+    ASSERT_NE(guard, nullptr);
+    Frames(30);
+    guard->SetRotation(Character::vec3(0.0f, player->GetRotation().Y + 3.1415927f, 0.0f));
+    arms->SetPitch(0.5f);
+    Frames(1);
+    guard->m_shootTarget = nullptr;
+    guard->m_detectedEnemy = nullptr;
+    GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
+    ASSERT_NE(grenade, nullptr);
+    guard->TakeGrenade(grenade);
+    ASSERT_EQ(guard->m_heldGrenade, grenade);
+    guard->StartAction_ThrowGrenadeFromScreenPos();
+    Character::vec3 const from = grenade->GetPosition();
+    guard->PerformAction_ThrowGrenade(-1);
+    ASSERT_EQ(guard->m_heldGrenade, nullptr);
+    Frames(2);
+    Character::vec3 moved = grenade->GetPosition() - from;
+    float const climb = moved.Y;
+    moved.Y = 0.0f;
+    float const across = moved.getLength();
+    ASSERT_GT(across, 10.0f) << "the grenade flies";
+    Character::vec3 facing = guard->GetDirection();
+    facing.Y = 0.0f;
+    EXPECT_GT(moved.normalize().dotProduct(facing.normalize()), 0.9f) << "along the guard's facing";
+    EXPECT_LT(climb, 0.3f * across) << "not up the player's view";
+    grenade->Unspawn(false);
+    grenade->m_owner = nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // has none.
 #include <memory>
 
+class GameObject;
 class World;
 
 class LevelManagers {
@@ -15,6 +16,8 @@ public:
     virtual void Update(int dt) = 0;
     // A restart in place, before the level's objects go.
     virtual void OnRestartCheckpoint() {}
+    // An enemy character the world updated this frame (before the managers' update).
+    virtual void OnEnemyCharacterUpdated(GameObject& character) { (void)character; }
 
     // Installs the maker; null removes it. Answers the previous one.
     static Maker SetMaker(Maker maker);

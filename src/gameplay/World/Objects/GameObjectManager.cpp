@@ -5,6 +5,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Zones/InteractionZoneJumpDown.h"
 #include "World/Level/LevelFile.h"
+#include "World/Level/LevelManagers.h"
 #include "World/Level/LevelResource.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/SpawnPointMP.h"
@@ -417,6 +418,7 @@ void GameObjectManager::UpdateGameObjects(int dt)
     // Objects change rooms (and places in the list) as they update: the walk is over the list
     // as the frame began; an object is updated once a frame wherever it moved.
     Snapshot();
+    LevelManagers* managers = m_world ? m_world->GetLevelManagers() : nullptr;
     for (std::size_t i = 0; i < m_walk.size(); ++i) {
         GameObject* object = m_walk[i];
         if (object->m_status & GameObject::UNSPAWN_PENDING)
@@ -425,6 +427,9 @@ void GameObjectManager::UpdateGameObjects(int dt)
             object->m_lastUpdateTime = now;
             object->Update(dt);
             ++m_updatedCount;
+            // The spawn budget counts the enemies alive in play.
+            if (managers && object->IsEnemyCharacter())
+                managers->OnEnemyCharacterUpdated(*object);
         }
     }
     if (m_unroomedStale)
