@@ -507,10 +507,16 @@ bool Gameplay::LoadWorld()
         m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
         // The game's HUD shows the objectives as they change.
         m_objectiveEngine->m_hud = dynamic_cast<ObjectiveHud*>(m_hud.get());
+        m_hud->ClearMissionObjectiveDisplay();
         // A level whose objectives do not load is played without them (the engine logged why).
         if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
-            m_world->m_pendingObjectiveId >= 0)
-            m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
+            m_world->m_pendingObjectiveId >= 0) {
+            // A continued level's checklist shows the objectives done before its checkpoint.
+            int const objective = m_world->m_pendingObjectiveId;
+            m_objectiveEngine->ResetToCheckPoint(objective);
+            m_hud->InitMissionObjectiveDisplay(objective);
+            m_hud->UpdateObjectiveIndicator();
+        }
         if (m_quitResult == kNextSection) {
             // The player is saved where the section starts. The record keeps the section's own
             // index: a save counts on by one, and a record one past it would make a continue load

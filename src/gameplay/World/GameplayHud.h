@@ -150,6 +150,11 @@ public:
         float centre = 0.0f;
         int blendMs = -1;
     } m_scriptLookLimit;
+    // The in-game menu's objective checklist: emptied, rebuilt for the objectives done before a
+    // checkpoint, and the current objective's marker shown again.
+    virtual void ClearMissionObjectiveDisplay() {}
+    virtual void InitMissionObjectiveDisplay(int done) { (void)done; }
+    virtual void UpdateObjectiveIndicator() {}
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
