@@ -6,6 +6,7 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/FileSystemVnf.h"
+#include "Data/GameSettings.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
 #include "Hud/Input/AccelerometerBase.h"
@@ -494,7 +495,12 @@ void Application::_DrawOnScreen(int screen)
         GameplayState* gameplay = GameplayState::s_instance;
         if (gameplay)
             gameplay->DrawBriefingBackground(false);
-        if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        GameSettings const* settings = GameSettings::GetInstance();
+        // Over play the menus (the HUD's movies among them) draw only while paused or while the
+        // settings show the HUD.
+        bool const menus = !gameplay || !gameplay->HasWorld() || gameplay->IsPaused() || !settings ||
+                           settings->IsHUDvisible();
+        if (menus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
             auto const size = m_driver->getCurrentRenderTarget()->getSize();
             MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
         }
