@@ -293,6 +293,7 @@ public:
     void PushLoadingSectionScreen() override;
     void SetLocationInfos(LoadingTexts const& texts) override;
     void ShowCheckpointNoFadeIn() override;
+    void HideScreen(char const* name) override;
     bool IsLoadingScreenVisible() const override;
     // Loading is done: the loading screen's button turns into the start of the level.
     void AllowStartNextLevel() override;

@@ -454,12 +454,19 @@ bool Gameplay::LoadWorld()
         RegisterNatives(mp ? kNativeSetMultiplayer : kNativeSetSinglePlayer);
         m_hud->QuickLoadBeforeWorld(mp);
         m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
-        if (!mp)
+        if (!mp) {
+            // A box or the pause menu's background left up would cover the loading screen.
+            m_hud->HideScreen("menu_ConfirmBox");
+            m_hud->HideScreen("menu_Background");
             SetLocationInfos();
-        if (m_quitResult == kNextSection)
+        }
+        if (m_quitResult == kNextSection) {
             PushLoadingSectionScreen();
-        else
+        } else {
             PushLoadingScreen();
+            if (!mp)
+                m_hud->HideScreen("menu_DEBRIEFING");
+        }
         m_introDuration = m_worldDescriptor->locationInfoTime;
         if (Application::s_instance)
             Application::s_instance->ResetTiming();

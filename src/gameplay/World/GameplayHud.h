@@ -187,6 +187,9 @@ public:
     }
     virtual void PushLoadingSectionScreen() { ++m_sectionScreens; }
     virtual void SetLocationInfos(LoadingTexts const& texts) { m_loadingTexts = texts; }
+    // A screen of the HUD's movies hidden at once (skipped when missing): what the last level
+    // left up does not cover the next one's loading.
+    virtual void HideScreen(char const* name) { (void)name; }
     // Whether the loading screen ("menu_LOADING") shows.
     virtual bool IsLoadingScreenVisible() const { return false; }
     // The checkpoint screen shown at once, without its fade (the level's second load stage).

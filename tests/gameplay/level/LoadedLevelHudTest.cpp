@@ -1,6 +1,7 @@
 // A level loaded with the game's HUD, read back from the Flash player: continued from its
 // checkpoint, the in-game menu's checklist shows the objectives done before it, not only the one
-// the player is on.
+// the player is on; the next load hides the screens the last level left up over its loading
+// screen.
 #include "PlayedRoomsLevel.h"
 #include "gameplay/hud/HudTestSupport.h"
 #include "gameplay/menus/MenuTestSupport.h"
@@ -8,6 +9,7 @@
 #include "Hud/Hud.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/ObjectiveList.h"
+#include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "vntools/ObjectivesFile.h"
 
@@ -15,12 +17,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kMissionMovie = 11221;
 // A resource the generated level lists without a file: the objectives are written there.
 constexpr char const* kObjectivesFile = "b00007.pad";
+
+// Screens a level may leave up: its debriefing, a confirmation box, the pause menu's background.
+constexpr char const* kLeftUp[] = {"menu_DEBRIEFING", "menu_ConfirmBox", "menu_Background"};
 
 // A step whose description is its checklist label and which ticks the label of the one before.
 gd::ObjectiveNode Step(int description, int completes)
@@ -46,7 +52,11 @@ protected:
             label.field = "lblObjective";
             menu.widgets.push_back(label);
         }
-        env.paths[kMissionMovie] = movies.Write("igm.swf", menutest::Text(menutest::ScreensMovie({menu})));
+        std::vector<menutest::Screen> screens = {menu};
+        for (char const* name : kLeftUp)
+            screens.push_back(menutest::Screen{name, {90, 30, 30, 255}});
+        screens.push_back(menutest::Screen{"menu_LOADING", {30, 30, 90, 255}});
+        env.paths[kMissionMovie] = movies.Write("igm.swf", menutest::Text(menutest::ScreensMovie(screens)));
         menus = std::make_unique<MenuManager>(&env);
         Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> {
             auto hud = std::make_unique<Hud>();
@@ -117,4 +127,23 @@ TEST_F(LoadedLevelHud, TheChecklistShowsTheObjectivesDoneBeforeTheCheckpoint)
     EXPECT_EQ(Label(1), "shown ticked") << "the gate, ticked by the bomb";
     EXPECT_EQ(Label(2), "shown") << "the bomb, ticked by the escape once it shows";
     EXPECT_EQ(Label(3), "hidden") << "the escape shows as play switches to it";
+}
+
+TEST_F(LoadedLevelHud, TheNextLoadHidesTheScreensTheLastLevelLeftUp)
+{
+    gameplay->RestartWorld();
+    ASSERT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart) << "the HUD is kept for the next load";
+    gameplay->UnloadWorld();
+    ASSERT_NE(dynamic_cast<Hud*>(gameplay->GetHud()), nullptr);
+    for (char const* name : kLeftUp) {
+        MenuBase* screen = menus->GetMenuByName(name, kMissionMovie);
+        ASSERT_NE(screen, nullptr) << name;
+        screen->SetVisible(true);
+    }
+    gameplay->StartLoadWorld();
+    EXPECT_FALSE(gameplay->LoadWorld());
+    for (char const* name : kLeftUp)
+        EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
+    EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_LOADING", kMissionMovie));
+    EXPECT_TRUE(menus->GetMenuByName("menu_LOADING", kMissionMovie)->IsVisible());
 }
