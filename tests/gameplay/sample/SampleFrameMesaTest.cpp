@@ -122,7 +122,23 @@ TEST(SampleFrameMesa, TheDebugLineIsDrawnAcrossTheTopWhenItsSettingIsOn)
         GTEST_SKIP() << "no OpenGL ES 2 context";
     ASSERT_TRUE(run.played) << run.why;
     EXPECT_EQ(seen.text.rfind("FPS:", 0), 0u) << seen.text;
-    EXPECT_NE(seen.text.find(" Rooms: 0/3("), std::string::npos) << seen.text;
+    // The running world's figures: the rooms the camera sees of the level's three, the objects
+    // the world's pass updated and put in step with their models, the sound engine's sources
+    // and emitters.
+    int visible = -1, rooms = -1, updated = -1, synchronised = -1, sources = -1, emitters = -1, playing = -1;
+    if (std::size_t at = seen.text.find(" Rooms: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " Rooms: %d/%d", &visible, &rooms);
+    if (std::size_t at = seen.text.find(" Objects: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " Objects: %d/%d", &updated, &synchronised);
+    if (std::size_t at = seen.text.find(" SOUND: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " SOUND: %d/%d/%d", &sources, &emitters, &playing);
+    EXPECT_EQ(rooms, 3) << seen.text;
+    EXPECT_GE(visible, 1) << seen.text;
+    EXPECT_LE(visible, rooms) << seen.text;
+    EXPECT_GT(updated, 0) << seen.text;
+    EXPECT_GT(synchronised, 0) << seen.text;
+    EXPECT_GT(sources, 0) << "the level's sounds are loaded: " << seen.text;
+    EXPECT_GE(emitters, playing) << seen.text;
     EXPECT_LT(seen.backgroundOff, 100) << "off, nothing is drawn over the top of the frame";
     EXPECT_GT(seen.textPixels, 50) << "the text in black over it";
     EXPECT_GT(seen.backgroundOn, sampletest::kMesaWidth * 8 / 2) << "the line's background " << sampletest::PixelText(seen.expected);
