@@ -325,16 +325,21 @@ lumora::core::dimension2d<int> Application::ViewportSize() const
 
 void Application::DrawProgressBar(int right)
 {
-    // Every bar stays with the others: each frame draws all of them, the newest over the rest.
     m_progressBars.push_back(right);
-    if (!m_driver)
+    lumora::gui::IGUIEnvironment* gui = m_device ? m_device->getGUIEnvironment() : nullptr;
+    if (!m_driver || !gui)
         return;
+    // A white static text of the engine's GUI; the environment keeps every bar, so each frame
+    // draws all of them, the newest over the rest (and so does the debug information's GUI pass).
+    if (boost::intrusive_ptr<lumora::gui::IGUIStaticText> bar =
+            gui->addStaticText(L"", {0, 500, right, 510}, false, true, nullptr, -1, false)) {
+        bar->setBackgroundColor(lumora::video::SColor(0xFFFFFFFF));
+        bar->setOverrideColor(lumora::video::SColor(0xFFFFFFFF));
+    }
     m_driver->beginScene();
     m_driver->clearBuffers(3);
     m_driver->beginScene2D();
-    for (int r : m_progressBars)
-        lumora::video::C2DDriver::draw2DRectangle(m_driver, lumora::video::SColor(0xFFFFFFFF),
-                                                  lumora::core::rect<int>(0, 500, r, 510), nullptr);
+    gui->drawAll();
     m_driver->endScene2D();
     m_driver->endScene();
     SwapBuffers(7);
