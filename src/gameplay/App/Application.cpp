@@ -6,6 +6,7 @@
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/FileSystemVnf.h"
+#include "Data/GameSettings.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
 #include "Hud/Input/AccelerometerBase.h"
@@ -330,16 +331,21 @@ lumora::core::dimension2d<int> Application::ViewportSize() const
 
 void Application::DrawProgressBar(int right)
 {
-    // Every bar stays with the others: each frame draws all of them, the newest over the rest.
     m_progressBars.push_back(right);
-    if (!m_driver)
+    lumora::gui::IGUIEnvironment* gui = m_device ? m_device->getGUIEnvironment() : nullptr;
+    if (!m_driver || !gui)
         return;
+    // A white static text of the engine's GUI; the environment keeps every bar, so each frame
+    // draws all of them, the newest over the rest (and so does the debug information's GUI pass).
+    if (boost::intrusive_ptr<lumora::gui::IGUIStaticText> bar =
+            gui->addStaticText(L"", {0, 500, right, 510}, false, true, nullptr, -1, false)) {
+        bar->setBackgroundColor(lumora::video::SColor(0xFFFFFFFF));
+        bar->setOverrideColor(lumora::video::SColor(0xFFFFFFFF));
+    }
     m_driver->beginScene();
     m_driver->clearBuffers(3);
     m_driver->beginScene2D();
-    for (int r : m_progressBars)
-        lumora::video::C2DDriver::draw2DRectangle(m_driver, lumora::video::SColor(0xFFFFFFFF),
-                                                  lumora::core::rect<int>(0, 500, r, 510), nullptr);
+    gui->drawAll();
     m_driver->endScene2D();
     m_driver->endScene();
     SwapBuffers(7);
@@ -500,7 +506,12 @@ void Application::_DrawOnScreen(int screen)
         GameplayState* gameplay = GameplayState::s_instance;
         if (gameplay)
             gameplay->DrawBriefingBackground(false);
-        if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        GameSettings const* settings = GameSettings::GetInstance();
+        // Over play the menus (the HUD's movies among them) draw only while paused or while the
+        // settings show the HUD.
+        bool const menus = !gameplay || !gameplay->HasWorld() || gameplay->IsPaused() || !settings ||
+                           settings->IsHUDvisible();
+        if (menus && MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
             auto const size = m_driver->getCurrentRenderTarget()->getSize();
             MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, screen == 1);
         }

@@ -4,11 +4,14 @@
 
 #include "App/GameplayState.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManagerAudex.h"
 #include "World/Gameplay.h"
 #include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/Zones/PathFinding.h"
 
+#include "audex/core/AudexEngine.h"
 #include "lumora/gui/controls/IGUIStaticText.h"
 #include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/video/driver/IVideoDriver.h"
@@ -75,9 +78,15 @@ void Application::UpdateFPSText()
     auto const* gameplay = dynamic_cast<Gameplay const*>(GameplayState::s_instance);
     if (World const* world = gameplay ? gameplay->GetWorld() : nullptr) {
         if (CustomSceneManager const* rooms = world->m_roomScene) {
+            d.visibleRooms = static_cast<int>(rooms->GetCollectedRooms().size());
             d.rooms = rooms->GetNumRooms();
             if (char const* name = rooms->GetCameraRoomName())
                 d.cameraRoom = name;
+        }
+        // The objects the last world pass updated, and those it put in step with their models.
+        if (GameObjectManager const* objects = world->GetGameObjectManager()) {
+            d.objects = objects->UpdatedCount();
+            d.objectsTotal = objects->SynchronizedCount();
         }
         if (GameObject const* player = world->m_player) {
             d.x = static_cast<int>(player->GetPosition().X);
@@ -85,6 +94,16 @@ void Application::UpdateFPSText()
             d.z = static_cast<int>(player->GetPosition().Z);
         }
     }
+    // The sound engine's figures, from the engine the game's sound manager runs (none is made
+    // for the line).
+    if (dynamic_cast<SoundManagerAudex const*>(SoundManager::s_instance))
+        if (audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine()) {
+            audex::DebugInfo info;
+            engine->GetDebugInfo(info);
+            d.sound[0] = info.dataSourceCount;
+            d.sound[1] = info.emitterCount;
+            d.sound[2] = info.playingEmitterCount;
+        }
     m_fpsText->setBackgroundColor(lumora::video::SColor(DebugLineBackground(d.cost, d.investigatedNodes)));
     m_fpsText->setOverrideColor(lumora::video::SColor(0xFF000000));
     std::string const line = DebugLineText(d);

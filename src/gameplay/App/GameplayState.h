@@ -60,6 +60,10 @@ public:
     virtual bool TakesBackgroundPause() const { return false; }
     // Whether a level is paused outside a match (the stand-in plays no level).
     virtual bool IsPausedOutsideMatch() const { return false; }
+    // Whether a level is loaded, and whether it is paused under its in-game menu (the stand-in
+    // has none): the menus draw over play only while paused or when the HUD is to show.
+    virtual bool HasWorld() const { return false; }
+    virtual bool IsPaused() const { return false; }
     // The online lobby threw the named player out of the running match.
     virtual void KickOutPlayerMP(char const* name) { (void)name; }
     // Whether the level loaded or played is a match level: its sounds load as they are stored.

@@ -304,9 +304,11 @@ public:
     GameObject* GetAttackFocus() const override { return m_namedTarget; }
     void ClearAttackFocus() override { m_namedTarget = nullptr; }
     void OnEnemySeen() override { m_reactRollTimer = -1; }
-    int GetMotionMode() const override { return m_motionMode; }
-    bool HasNoticedDeadAlly() const override { return m_noticedDeadAlly; }
-    void SetNoticedDeadAlly() override { m_noticedDeadAlly = true; }
+    // A soldier keeping pace with its shoot target (movement type 3) looks out for dead allies;
+    // one seen alarms it.
+    int GetMotionMode() const override { return m_movementType; }
+    bool HasNoticedDeadAlly() const override { return m_alarmed; }
+    void SetNoticedDeadAlly() override { m_alarmed = true; }
     bool IsSpotted() const override { return m_spotted; }
     void SetSpotted() override { m_spotted = true; }
     bool HoldsRocketLauncher() const override;
@@ -1005,9 +1007,6 @@ public:
     int m_revealsOnAttack = 0;
     GameObject* m_detectedEnemy = nullptr;
     int m_awarenessLevel = 0;
-    // Mode 3 looks out for dead allies; the first one noticed is remembered.
-    int m_motionMode = 0;
-    bool m_noticedDeadAlly = false;
     bool m_spotted = false;
     int m_awarenessTimer = 0;
     std::vector<GameObject*> m_attackers;
@@ -1151,7 +1150,7 @@ public:
     int m_coverSearchDelay = 0;
     int m_meleeCooldown = 500;
     GameObject* m_meleeTarget = nullptr;
-    bool m_alarmed = false;           // a shot passed close by
+    bool m_alarmed = false;           // a shot passed close by, a dead ally seen, a group alert
     Character* m_shotAtBy = nullptr;  // the first character this frame that shoots at this one
 
     // facing

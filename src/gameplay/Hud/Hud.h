@@ -293,6 +293,7 @@ public:
     void PushLoadingSectionScreen() override;
     void SetLocationInfos(LoadingTexts const& texts) override;
     void ShowCheckpointNoFadeIn() override;
+    void HideScreen(char const* name) override;
     bool IsLoadingScreenVisible() const override;
     // Loading is done: the loading screen's button turns into the start of the level.
     void AllowStartNextLevel() override;
@@ -421,7 +422,7 @@ public:
     // The mission's checklist (the in-game menu's labels, when it has them).
     void SetMissionObjectives(std::vector<std::int32_t> const& ids) override;
     // Every label hidden and unticked (a match starts).
-    void ClearMissionObjectiveDisplay();
+    void ClearMissionObjectiveDisplay() override;
     HudObjectiveChecklist& GetChecklist() { return m_checklist; }
     // The world's objectives (the gameplay state's when none was given).
     ObjectiveEngine* GetObjectives() const;

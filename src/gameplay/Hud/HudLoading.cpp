@@ -116,6 +116,12 @@ void Hud::ShowCheckpointNoFadeIn()
         screen->getCharacter().gotoAndPlay("showNoFadeIn");
 }
 
+void Hud::HideScreen(char const* name)
+{
+    if (MenuBase* screen = m_menus ? m_menus->GetMenuByName(name, MenuManager::kAllMovies) : nullptr)
+        screen->SetVisible(false);
+}
+
 void Hud::SetLocationInfos(LoadingTexts const& texts)
 {
     GameplayHud::SetLocationInfos(texts);

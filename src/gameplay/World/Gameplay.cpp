@@ -454,12 +454,19 @@ bool Gameplay::LoadWorld()
         RegisterNatives(mp ? kNativeSetMultiplayer : kNativeSetSinglePlayer);
         m_hud->QuickLoadBeforeWorld(mp);
         m_hud->SetMissionObjectives(m_worldDescriptor->missionObjectives);
-        if (!mp)
+        if (!mp) {
+            // A box or the pause menu's background left up would cover the loading screen.
+            m_hud->HideScreen("menu_ConfirmBox");
+            m_hud->HideScreen("menu_Background");
             SetLocationInfos();
-        if (m_quitResult == kNextSection)
+        }
+        if (m_quitResult == kNextSection) {
             PushLoadingSectionScreen();
-        else
+        } else {
             PushLoadingScreen();
+            if (!mp)
+                m_hud->HideScreen("menu_DEBRIEFING");
+        }
         m_introDuration = m_worldDescriptor->locationInfoTime;
         if (Application::s_instance)
             Application::s_instance->ResetTiming();
@@ -507,10 +514,16 @@ bool Gameplay::LoadWorld()
         m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
         // The game's HUD shows the objectives as they change.
         m_objectiveEngine->m_hud = dynamic_cast<ObjectiveHud*>(m_hud.get());
+        m_hud->ClearMissionObjectiveDisplay();
         // A level whose objectives do not load is played without them (the engine logged why).
         if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
-            m_world->m_pendingObjectiveId >= 0)
-            m_objectiveEngine->ResetToCheckPoint(m_world->m_pendingObjectiveId);
+            m_world->m_pendingObjectiveId >= 0) {
+            // A continued level's checklist shows the objectives done before its checkpoint.
+            int const objective = m_world->m_pendingObjectiveId;
+            m_objectiveEngine->ResetToCheckPoint(objective);
+            m_hud->InitMissionObjectiveDisplay(objective);
+            m_hud->UpdateObjectiveIndicator();
+        }
         if (m_quitResult == kNextSection) {
             // The player is saved where the section starts. The record keeps the section's own
             // index: a save counts on by one, and a record one past it would make a continue load

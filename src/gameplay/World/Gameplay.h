@@ -100,6 +100,8 @@ public:
     // the local player dead.
     bool TakesBackgroundPause() const override;
     bool IsPausedOutsideMatch() const override { return m_paused && !m_worldSynchronizer; }
+    bool HasWorld() const override { return m_world != nullptr; }
+    bool IsPaused() const override { return m_paused; }
     // Draws the HUD in the mode the frame calls for; false without a HUD.
     bool DrawHud();
 

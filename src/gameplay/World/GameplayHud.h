@@ -150,6 +150,11 @@ public:
         float centre = 0.0f;
         int blendMs = -1;
     } m_scriptLookLimit;
+    // The in-game menu's objective checklist: emptied, rebuilt for the objectives done before a
+    // checkpoint, and the current objective's marker shown again.
+    virtual void ClearMissionObjectiveDisplay() {}
+    virtual void InitMissionObjectiveDisplay(int done) { (void)done; }
+    virtual void UpdateObjectiveIndicator() {}
     virtual void ResetHudNewWord() {}
     virtual void ActivateElement(int element) { m_activeElements |= ElementBit(element); }
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
@@ -182,6 +187,9 @@ public:
     }
     virtual void PushLoadingSectionScreen() { ++m_sectionScreens; }
     virtual void SetLocationInfos(LoadingTexts const& texts) { m_loadingTexts = texts; }
+    // A screen of the HUD's movies hidden at once (skipped when missing): what the last level
+    // left up does not cover the next one's loading.
+    virtual void HideScreen(char const* name) { (void)name; }
     // Whether the loading screen ("menu_LOADING") shows.
     virtual bool IsLoadingScreenVisible() const { return false; }
     // The checkpoint screen shown at once, without its fade (the level's second load stage).

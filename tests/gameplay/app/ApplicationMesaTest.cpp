@@ -1,6 +1,6 @@
 // On Mesa, read back what the player sees of the start-up: the white progress bar grows frame
-// by frame along the bottom of the screen, and the frames after it clear to black whatever
-// colour the state reports.
+// by frame along the bottom of the screen (static texts of the engine GUI, which keeps them), and
+// the frames after it clear to black whatever colour the state reports.
 #include "support/TempDir.h"
 
 #include "App/iZul.h"
@@ -97,6 +97,10 @@ TEST(ApplicationMesa, ProgressBarGrowsThenFramesClearToBlack)
         if (ready) {
             for (int i = 0; i < 11; ++i)
                 game->Update();
+            // The bars are the engine GUI's static texts: its pass, on while debug information
+            // shows, draws them again.
+            game->SetShowDebugInfo(true);
+            game->Update();
         }
         game->Destroy();
         vnf::DestroyGlobals();
@@ -111,8 +115,13 @@ TEST(ApplicationMesa, ProgressBarGrowsThenFramesClearToBlack)
         ASSERT_EQ(chdir(oldCwd.c_str()), 0);
     }
 
-    // Start-up steps 2 to 8 draw eight bars (step 5 two), then three regular frames.
-    ASSERT_EQ(gFrames.size(), 8u + 3u);
+    // Start-up steps 2 to 8 draw eight bars (step 5 two), then three regular frames and one with
+    // debug information.
+    ASSERT_EQ(gFrames.size(), 8u + 3u + 1u);
+    Frame const withGui = gFrames.back();
+    gFrames.pop_back();
+    EXPECT_GE(BarEnd(withGui), 1020) << "the GUI keeps the start-up's bars";
+    EXPECT_EQ(withGui.belowBar, (Pixel{0, 0, 0}));
     int const expected[] = {100, 300, 400, 500, 700, 824, 924, 1024};
     int previous = 0;
     for (int i = 0; i < 8; ++i) {

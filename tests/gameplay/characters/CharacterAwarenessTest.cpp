@@ -1,6 +1,7 @@
 // Who is an enemy, and how a character learns of one: hits, sounds and witnesses.
 #include "CharacterFixture.h"
 
+#include "World/States/GameObjectState.h"
 #include "World/Zones/AwarenessManager.h"
 
 namespace {
@@ -271,6 +272,36 @@ TEST_F(AwarenessRules, LeavingOrReenteringTheGameEmptiesTheRecordAndOnlyTheSoldi
         // The next row's manager replaces this one and its records.
         p->SetAwarenessRecord(nullptr);
         s->SetAwarenessRecord(nullptr);
+    }
+}
+
+// A soldier whose script sets it keeping pace with its target (movement type 3) looks out for
+// dead allies: one lying near and in front alarms it (its condition 134); any other movement type
+// does not look.
+TEST_F(AwarenessRules, ASoldierKeepingPaceIsAlarmedByADeadAllyInFront)
+{
+    float z = 0;
+    for (int movementType : {3, 0, 4}) {
+        SCOPED_TRACE(movementType);
+        // Each case far from the others.
+        z += 10000;
+        Character* guard = Soldier("guard");
+        guard->SetPosition({0, 0, z});
+        guard->m_rotation.Y = -1.5707964f;  // facing +X
+        Character* ally = Soldier("ally", 0);
+        ally->SetPosition({1000, 0, z});
+        ASSERT_FALSE(guard->IsEnemyWith(*ally));
+        EXPECT_EQ(guard->ProcessScriptInstruction(228, movementType), 0);
+        Structs::GameObjectState record;
+        GameObjectState state{record};
+        EXPECT_EQ(guard->SA_CheckCondition(state, 134), 0);
+        AwarenessManager awareness(world);
+        AwarenessInfo* info = awareness.GetAwarenessInfo(guard);
+        ASSERT_NE(info, nullptr);
+        // Its next look around is due.
+        guard->SetAwarenessTimer(0);
+        EXPECT_EQ(awareness.UpdateAwareness(info), 1);
+        EXPECT_EQ(guard->SA_CheckCondition(state, 134), movementType == 3 ? 1 : 0);
     }
 }
 

@@ -3,11 +3,14 @@
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Data/GameSettings.h"
+#include "Hud/Hud.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 
 #include "lumora/gui/controls/IGUIStaticText.h"
 #include "lumora/scene/manager/CSceneManager.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -119,10 +122,76 @@ TEST(SampleFrameMesa, TheDebugLineIsDrawnAcrossTheTopWhenItsSettingIsOn)
         GTEST_SKIP() << "no OpenGL ES 2 context";
     ASSERT_TRUE(run.played) << run.why;
     EXPECT_EQ(seen.text.rfind("FPS:", 0), 0u) << seen.text;
-    EXPECT_NE(seen.text.find(" Rooms: 0/3("), std::string::npos) << seen.text;
+    // The running world's figures: the rooms the camera sees of the level's three, the objects
+    // the world's pass updated and put in step with their models, the sound engine's sources
+    // and emitters.
+    int visible = -1, rooms = -1, updated = -1, synchronised = -1, sources = -1, emitters = -1, playing = -1;
+    if (std::size_t at = seen.text.find(" Rooms: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " Rooms: %d/%d", &visible, &rooms);
+    if (std::size_t at = seen.text.find(" Objects: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " Objects: %d/%d", &updated, &synchronised);
+    if (std::size_t at = seen.text.find(" SOUND: "); at != std::string::npos)
+        std::sscanf(seen.text.c_str() + at, " SOUND: %d/%d/%d", &sources, &emitters, &playing);
+    EXPECT_EQ(rooms, 3) << seen.text;
+    EXPECT_GE(visible, 1) << seen.text;
+    EXPECT_LE(visible, rooms) << seen.text;
+    EXPECT_GT(updated, 0) << seen.text;
+    EXPECT_GT(synchronised, 0) << seen.text;
+    EXPECT_GT(sources, 0) << "the level's sounds are loaded: " << seen.text;
+    EXPECT_GE(emitters, playing) << seen.text;
     EXPECT_LT(seen.backgroundOff, 100) << "off, nothing is drawn over the top of the frame";
     EXPECT_GT(seen.textPixels, 50) << "the text in black over it";
     EXPECT_GT(seen.backgroundOn, sampletest::kMesaWidth * 8 / 2) << "the line's background " << sampletest::PixelText(seen.expected);
+}
+
+// Pixels of the frame near the colour.
+int CountNear(std::array<std::uint8_t, 3> colour)
+{
+    int n = 0;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), colour) ? 1 : 0;
+    return n;
+}
+
+// Over play the menus, the HUD's movie among them, draw while the settings show the HUD or the
+// game is paused under its menu.
+TEST(SampleFrameMesa, OverPlayTheMenusDrawOnlyWhileTheHudShowsOrThePauseMenuIsUp)
+{
+    namespace sample = vntools::sample;
+    struct Seen {
+        int barShown = -1, barHidden = -1, panelPaused = -1, panelHidden = -1, barAgain = -1;
+    } seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        GameSettings* settings = GameSettings::GetInstance();
+        Hud* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        if (!settings || !hud)
+            return;
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                game.Frame();
+        };
+        frames(2);
+        seen.barShown = CountNear(sample::kHudHealthColour);
+        seen.panelHidden = CountNear(sample::kMenuPanelColour);
+        settings->m_hudVisible = false;
+        frames(2);
+        seen.barHidden = CountNear(sample::kHudHealthColour);
+        hud->Pause(true, false);
+        frames(8);
+        seen.panelPaused = CountNear(sample::kMenuPanelColour);
+        hud->UnPause(true);
+        settings->m_hudVisible = true;
+        frames(8);
+        seen.barAgain = CountNear(sample::kHudHealthColour);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_GT(seen.barShown, 200) << "the target's health bar of the HUD's movie";
+    EXPECT_EQ(seen.barHidden, 0) << "the HUD switched off in the settings: no menu drawn over play";
+    EXPECT_GT(seen.panelPaused, 10000) << "the pause menu draws whatever the HUD's setting, was " << seen.panelHidden;
+    EXPECT_GT(seen.barAgain, 200);
 }
 
 } // namespace

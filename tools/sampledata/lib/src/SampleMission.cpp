@@ -351,7 +351,7 @@ SampleData MakeSampleData()
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "impact.lsdb",
-                                                 "mp1_objects.obj",
+                                                 "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -513,6 +513,7 @@ SampleData MakeSampleData()
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
     d.music = kMusicSound;
+    d.briefingBackground = id(kBriefingFile);
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
     gd::LevelDescriptor match;
@@ -564,6 +565,7 @@ SampleData MakeSampleData()
         {"s1_fail.sm", MissionFailMachine()},
         {"s1_impact.sm", ImpactMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
+        {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
         {"mp1_objects.obj", MatchSpawnPoints()},
@@ -607,6 +609,41 @@ SampleData MakeSampleData()
     return out;
 }
 
+namespace {
+
+bool WriteSoundArchives(std::string const& folder, std::string* error);
+
+// Moves the written files whose base name matches (at least `least` of them) out of the data
+// folder into the archive of that name, as members named like their stored files.
+template <typename Match>
+bool PackIntoArchive(std::string const& folder, std::vector<gd::File> const& files, Match match, std::size_t least,
+                     char const* archive, std::string* error)
+{
+    std::vector<ArchiveMember> members;
+    for (gd::File const& f : files) {
+        std::string const& dvd = f.resource.dvdName;
+        if (!match(dvd.substr(dvd.find_last_of('/') + 1)))
+            continue;
+        std::string const stored = gd::StoredName(dvd, f.storage);
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(folder) / stored, ignored);
+        members.push_back({stored.substr(stored.find_last_of('/') + 1), f.bytes});
+    }
+    std::string bytes;
+    std::filesystem::path const path = std::filesystem::path(folder) / "data" / archive;
+    bool packed = members.size() >= least && WriteZetArchive(members, bytes);
+    if (packed) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        packed = static_cast<bool>(out.flush());
+    }
+    if (!packed && error)
+        *error = "cannot write " + path.string();
+    return packed;
+}
+
+} // namespace
+
 bool WriteSampleData(std::string const& folder, std::string* error)
 {
     SampleData const data = MakeSampleData();
@@ -617,34 +654,20 @@ bool WriteSampleData(std::string const& folder, std::string* error)
     }
     if (!gd::WriteGameData(folder, data.files, error, data.tableOnly))
         return false;
-    // The soldier's and the rifle's models live in the first model archive instead of the data
-    // folder, so that the program reads them from there as it would a full data set's.
-    std::vector<ArchiveMember> models;
-    for (gd::File const& f : data.files) {
-        std::string const& dvd = f.resource.dvdName;
-        std::string const base = dvd.substr(dvd.find_last_of('/') + 1);
-        if (base != "soldier.lsdb" && base != "rifle.lsdb")
-            continue;
-        std::string const stored = gd::StoredName(dvd, f.storage);
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(folder) / stored, ignored);
-        models.push_back({stored.substr(stored.find_last_of('/') + 1), f.bytes});
-    }
-    std::string modelArchive;
-    std::filesystem::path const modelPath = std::filesystem::path(folder) / "data" / "DATA_4";
-    bool packed = models.size() == 2 && WriteZetArchive(models, modelArchive);
-    if (packed) {
-        std::ofstream out(modelPath, std::ios::binary | std::ios::trunc);
-        out << modelArchive;
-        packed = static_cast<bool>(out.flush());
-    }
-    if (!packed) {
-        if (error)
-            *error = "cannot write " + modelPath.string();
-        return false;
-    }
-    if (!WriteOnlineConfig(folder, error))
-        return false;
+    // The soldier's and the rifle's models live in the first model archive, and the textures in
+    // the first texture archive, instead of the data folder, so that the program reads them from
+    // there as it would a full data set's.
+    auto isModel = [](std::string const& base) { return base == "soldier.lsdb" || base == "rifle.lsdb"; };
+    auto isTexture = [](std::string const& base) { return base.ends_with(".tga"); };
+    return PackIntoArchive(folder, data.files, isModel, 2, "DATA_4", error) &&
+           PackIntoArchive(folder, data.files, isTexture, 1, "DATA_2", error) && WriteSoundArchives(folder, error) &&
+           WriteOnlineConfig(folder, error);
+}
+
+namespace {
+
+bool WriteSoundArchives(std::string const& folder, std::string* error)
+{
     // The sound engine opens its four archives at start and warns of each one missing; the
     // sample's sounds are plain files, so the archives are there with no member.
     for (char const* name : {"DATA_3", "DATA_3_1", "DATA_3_2", "DATA_3_3"}) {
@@ -659,5 +682,7 @@ bool WriteSampleData(std::string const& folder, std::string* error)
     }
     return true;
 }
+
+} // namespace
 
 } // namespace vntools::sample

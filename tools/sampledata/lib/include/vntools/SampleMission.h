@@ -119,6 +119,15 @@ inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
 inline constexpr std::int32_t kMatchSpawnX[2] = {300, 2700};
 inline constexpr std::int32_t kMatchSpawnZ[kMatchSpawnPointsPerTeam] = {350, 650};
 
+// The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
+// as wide as the window and a little taller, its left half and right half of two colours.
+inline constexpr char const* kBriefingFile = "s1_briefing.tga";
+inline constexpr int kBriefingWidth = 1024;
+inline constexpr int kBriefingHeight = 640;
+inline constexpr Colour kBriefingLeftColour = {200, 60, 140};
+inline constexpr Colour kBriefingRightColour = {60, 180, 200};
+std::string BriefingImage();
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";

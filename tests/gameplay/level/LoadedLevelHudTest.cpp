@@ -1,0 +1,149 @@
+// A level loaded with the game's HUD, read back from the Flash player: continued from its
+// checkpoint, the in-game menu's checklist shows the objectives done before it, not only the one
+// the player is on; the next load hides the screens the last level left up over its loading
+// screen.
+#include "PlayedRoomsLevel.h"
+#include "gameplay/hud/HudTestSupport.h"
+#include "gameplay/menus/MenuTestSupport.h"
+
+#include "Hud/Hud.h"
+#include "Level/ObjectiveEngine.h"
+#include "Level/ObjectiveList.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "vntools/ObjectivesFile.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMissionMovie = 11221;
+// A resource the generated level lists without a file: the objectives are written there.
+constexpr char const* kObjectivesFile = "b00007.pad";
+
+// Screens a level may leave up: its debriefing, a confirmation box, the pause menu's background.
+constexpr char const* kLeftUp[] = {"menu_DEBRIEFING", "menu_ConfirmBox", "menu_Background"};
+
+// A step whose description is its checklist label and which ticks the label of the one before.
+gd::ObjectiveNode Step(int description, int completes)
+{
+    gd::ObjectiveNode n;
+    n.completionType = 1;
+    n.targetName = "nowhere";
+    n.descriptionTextId = description;
+    n.missionObjectiveId = completes;
+    return n;
+}
+
+class LoadedLevelHud : public gametest::PlayedLevel {
+protected:
+    void PrepareData() override
+    {
+        ASSERT_TRUE(hudtest::LoadStrings(strings, {"", "Reach the gate", "Disarm the bomb", "Escape"}));
+        menutest::Screen menu{"menu_IGM", {20, 20, 60, 255}};
+        for (int n = 1; n <= 3; ++n) {
+            menutest::Screen::Widget label{"labels" + std::to_string(n), "Obj", {"incomplete", "complete"}};
+            label.y0 = 80 * n;
+            label.y1 = 80 * n + 60;
+            label.field = "lblObjective";
+            menu.widgets.push_back(label);
+        }
+        std::vector<menutest::Screen> screens = {menu};
+        for (char const* name : kLeftUp)
+            screens.push_back(menutest::Screen{name, {90, 30, 30, 255}});
+        screens.push_back(menutest::Screen{"menu_LOADING", {30, 30, 90, 255}});
+        env.paths[kMissionMovie] = movies.Write("igm.swf", menutest::Text(menutest::ScreensMovie(screens)));
+        menus = std::make_unique<MenuManager>(&env);
+        Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> {
+            auto hud = std::make_unique<Hud>();
+            hud->SetMenuManager(MenuManager::s_instance);
+            return hud;
+        });
+
+        gd::ObjectiveNode list;
+        list.kind = 1;
+        list.subObjectives = {Step(1, 0), Step(2, 1), Step(3, 2)};
+        folder.Replace(kObjectivesFile, gd::ObjectivesFile(list));
+        gd::LevelDescriptor d = folder.Level().descriptor;
+        d.objectives = folder.Id(kObjectivesFile);
+        d.missionObjectives = {1, 2, 3};
+        folder.Replace("m1.lvl", gd::LevelDescriptorBytes(d));
+    }
+    void TearDown() override
+    {
+        PlayedLevel::TearDown();
+        Gameplay::SetHudMaker(nullptr);
+        menus.reset();
+    }
+    vecta::CharacterHandle Clip(std::string const& path)
+    {
+        vecta::RuzoDA* movie = menus->GetRoot(kMissionMovie);
+        return movie ? movie->find(("menu_IGM." + path).c_str(), movie->getRootHandle()) : vecta::CharacterHandle();
+    }
+    // Whether the label shows, and whether its tick stands at "complete".
+    std::string Label(int n)
+    {
+        vecta::CharacterHandle const label = Clip("labels" + std::to_string(n));
+        vecta::CharacterHandle const tick = Clip("labels" + std::to_string(n) + ".Obj");
+        if (!label.isValid() || !tick.isValid())
+            return "(none)";
+        bool const done = tick.getCurrentFrame() == tick.getFrameIdFromLabel("complete");
+        return std::string(label.isVisible() ? "shown" : "hidden") + (done ? " ticked" : "");
+    }
+
+    vntest::TempDir movies;
+    menutest::FakeEnvironment env;
+    std::unique_ptr<MenuManager> menus;
+    StringMgr strings;
+};
+
+} // namespace
+
+TEST_F(LoadedLevelHud, TheChecklistShowsTheObjectivesDoneBeforeTheCheckpoint)
+{
+    ASSERT_NE(dynamic_cast<Hud*>(gameplay->GetHud()), nullptr);
+    ASSERT_EQ(Label(1), "shown") << "the first objective, current from the level's start";
+    ASSERT_EQ(Label(2), "hidden");
+    auto* list = dynamic_cast<ObjectiveList*>(gameplay->GetObjectiveEngine()->GetRoot());
+    ASSERT_NE(list, nullptr);
+    // The gate reached, the bomb disarmed: the escape is the current objective when saved.
+    for (int done = 0; done < 2; ++done) {
+        list->GetSubObjective(done)->OnObjectiveComplete();
+        gameplay->GetObjectiveEngine()->Update(1);
+    }
+    ASSERT_EQ(gameplay->GetObjectiveEngine()->GetCurrentObjectiveId(), 2);
+    world().m_checkPointCooldown = 0;
+    world().m_checkPointIndex = -1;
+    ASSERT_TRUE(world().SaveCheckPoint(false, nullptr, false));
+    gameplay->QuitToMenu();
+    gameplay->UnloadWorld();
+
+    ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
+    ASSERT_EQ(gameplay->GetObjectiveEngine()->GetCurrentObjectiveId(), 2);
+    EXPECT_EQ(Label(1), "shown ticked") << "the gate, ticked by the bomb";
+    EXPECT_EQ(Label(2), "shown") << "the bomb, ticked by the escape once it shows";
+    EXPECT_EQ(Label(3), "hidden") << "the escape shows as play switches to it";
+}
+
+TEST_F(LoadedLevelHud, TheNextLoadHidesTheScreensTheLastLevelLeftUp)
+{
+    gameplay->RestartWorld();
+    ASSERT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart) << "the HUD is kept for the next load";
+    gameplay->UnloadWorld();
+    ASSERT_NE(dynamic_cast<Hud*>(gameplay->GetHud()), nullptr);
+    for (char const* name : kLeftUp) {
+        MenuBase* screen = menus->GetMenuByName(name, kMissionMovie);
+        ASSERT_NE(screen, nullptr) << name;
+        screen->SetVisible(true);
+    }
+    gameplay->StartLoadWorld();
+    EXPECT_FALSE(gameplay->LoadWorld());
+    for (char const* name : kLeftUp)
+        EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
+    EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_LOADING", kMissionMovie));
+    EXPECT_TRUE(menus->GetMenuByName("menu_LOADING", kMissionMovie)->IsVisible());
+}
