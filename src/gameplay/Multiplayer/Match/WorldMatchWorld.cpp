@@ -2,10 +2,13 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
+#include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -46,6 +49,10 @@ constexpr int kPickableBombMetatype = 66;
 constexpr int kBombHomeMetatype = 65;
 constexpr int kNukeMetatype = 1515;
 constexpr char const* kBombHoldNode = "bomb_hold";
+constexpr char const* kShootAnim = "shoot_lsdb";
+constexpr char const* kReloadAnim = "reload_lsdb";
+// Far more than the tuning block of one weapon.
+constexpr int kWeaponSettingsBytes = 256;
 
 MatchPosition ToMatch(GameObject::vec3 const& p)
 {
@@ -567,6 +574,49 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
     o->Respawn();
     o->UpdateRoom(false);
     return true;
+}
+
+// Weapon tuning ---------------------------------------------------------------------------------
+
+int WorldMatchWorld::WeaponSlotCount() const
+{
+    Character const* c = GetCharacter(m_localSlot);
+    return c ? static_cast<int>(c->m_weapons.size()) : 0;
+}
+
+bool WorldMatchWorld::EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const
+{
+    Character const* c = GetCharacter(m_localSlot);
+    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->m_weapons[std::size_t(index)]) : nullptr;
+    if (!w)
+        return false;
+    unsigned char bytes[kWeaponSettingsBytes];
+    BufferStream stream(2, sizeof bytes, bytes);
+    DataStream writer(stream, DataStream::kLittleEndian);
+    w->EncodeWeaponSettings(writer, w->GetSettingsAnimLength(kShootAnim), w->GetSettingsAnimLength(kReloadAnim));
+    out.insert(out.end(), bytes, bytes + stream.Tell());
+    return true;
+}
+
+int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len)
+{
+    Character* c = GetCharacter(m_localSlot);
+    if (!c || len < 1)
+        return len < 1 ? -1 : 0;
+    Weapon* weapon = nullptr;
+    for (GameObject* o : c->m_weapons)
+        if (auto* w = dynamic_cast<Weapon*>(o); w && w->GetWeaponId() == data[0])
+            weapon = w;
+    if (!weapon)
+        return 0;
+    // The reader stops at the message's end: a block cut short is refused whole.
+    BufferStream stream(1, static_cast<int>(len - 1), const_cast<std::uint8_t*>(data + 1));
+    DataStream reader(stream, DataStream::kLittleEndian);
+    int const result =
+        weapon->DecodeWeaponSettings(reader, weapon->GetSettingsAnimLength(kShootAnim), weapon->GetSettingsAnimLength(kReloadAnim));
+    if (result == Weapon::kErrorSettingsMismatch)
+        return kWeaponSettingsMismatch;
+    return result == 0 ? 1 : -1;
 }
 
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)

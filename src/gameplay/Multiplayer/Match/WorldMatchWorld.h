@@ -95,6 +95,9 @@ public:
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
     void ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in) override;
     bool GameplayEvent(int messageId, int networkId, int arg) override;
+    int WeaponSlotCount() const override;
+    bool EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const override;
+    int DecodeWeaponSettings(std::uint8_t const* data, unsigned len) override;
     bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
                       bool replica) override;
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;
