@@ -614,6 +614,21 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
         return;
     int const objects = m_world.NetworkObjectCount();
     m_listedObjects.assign(std::size_t(objects > 0 ? objects : 0), false);
+    // The deaths the states bring count as one change of the scores.
+    BeginBatchKills();
+    bool const complete = ReadWorldStateRecords(r, sender, objects);
+    EndBatchKills();
+    if (!complete)
+        return;
+    // The host lists every object it has spawned: one it left out is gone there.
+    if (!IsServer() && sender == 0)
+        for (int i = 0; i < objects; ++i)
+            if (!m_listedObjects[std::size_t(i)])
+                m_world.UnspawnNetworkObject(kFirstObjectId + i);
+}
+
+bool WorldSynchronizer::ReadWorldStateRecords(vnf::ByteReader& r, unsigned char sender, int objects)
+{
     while (r.remaining() > 0) {
         int const id = r.u8();
         bool const isPlayer = id < kMaxPlayers;
@@ -621,19 +636,19 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
         if ((!isPlayer && !isObject) || (isPlayer && !m_slots[id].occupied)) {
             // Without the id's size the rest cannot be read.
             Malformed(MSG_SYNC_WORLD_STATE, sender);
-            return;
+            return false;
         }
         int const size = m_world.SyncStateSize(id);
         auto const state = r.bytes(size > 0 ? std::size_t(size) : 0);
         if (size <= 0 || !r.ok()) {
             Malformed(MSG_SYNC_WORLD_STATE, sender);
-            return;
+            return false;
         }
         if (IsServer()) {
             // A client speaks for its own player only.
             if (id != SenderPlayer(sender)) {
                 Refuse("world state for another player", sender, id);
-                return;
+                return false;
             }
         }
         if (id == m_localPlayer) {
@@ -647,11 +662,7 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
             m_listedObjects[std::size_t(id - kFirstObjectId)] = true;
         m_world.ReadSyncState(id, state.data());
     }
-    // The host lists every object it has spawned: one it left out is gone there.
-    if (!IsServer() && sender == 0)
-        for (int i = 0; i < objects; ++i)
-            if (!m_listedObjects[std::size_t(i)])
-                m_world.UnspawnNetworkObject(kFirstObjectId + i);
+    return true;
 }
 
 // Hits -----------------------------------------------------------------------------------------
@@ -721,8 +732,9 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
         Refuse("hit outside the rules", sender, victim);
         return;
     }
+    unsigned const counted = m_killsCounted;
     m_world.ApplyDamage(victim, attacker, damage, kind);
-    if (m_world.Health(victim) <= 0)
+    if (m_world.Health(victim) <= 0 && counted == m_killsCounted)
         CountKill(attacker < kMaxPlayers ? attacker : -1, victim, kind == 1);
 }
 

@@ -447,6 +447,8 @@ private:
     void DecodeNextMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
     void DecodeWeaponSettings(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnSyncWorldState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // The records of a world state; false when one could not be read (the rest is dropped).
+    bool ReadWorldStateRecords(vnf::ByteReader& r, unsigned char sender, int objects);
     void OnHit(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnRequestRespawn(std::uint8_t const* data, unsigned len, unsigned char sender);
     // False: the message belongs to a later match or a slot not yet there, keep it queued.
@@ -547,6 +549,10 @@ private:
     std::vector<TopPlayer> m_topPlayers;
     std::minstd_rand m_random{12345};
     bool m_batchKills = false;
+    int m_batchDepth = 0;
+    // Kills counted so far: a hit whose damage killed through the world's own death, which
+    // counts it, is not counted twice.
+    unsigned m_killsCounted = 0;
     int m_batchKillCounts[kMaxPlayers] = {};
     int m_batchTeamScores[2] = {};
 };
