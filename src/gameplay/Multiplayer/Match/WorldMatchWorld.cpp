@@ -5,6 +5,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
@@ -49,6 +50,8 @@ constexpr int kPickableBombMetatype = 66;
 constexpr int kBombHomeMetatype = 65;
 constexpr int kNukeMetatype = 1515;
 constexpr char const* kBombHoldNode = "bomb_hold";
+constexpr char const* kFlagHoldNode = "flag_hold";
+constexpr float kCarriedFlagScale = 0.75f;
 constexpr char const* kShootAnim = "shoot_lsdb";
 constexpr char const* kReloadAnim = "reload_lsdb";
 // Far more than the tuning block of one weapon.
@@ -674,6 +677,30 @@ void WorldMatchWorld::ApplyFlagState(int team, MatchFlagRecord const& record)
     default:
         break;
     }
+    UpdateFlag(team);
+}
+
+void WorldMatchWorld::UpdateFlag(int team)
+{
+    GameObject* flag = GetFlag(team);
+    if (!flag)
+        return;
+    int const slot = SlotOf(flag->GetOwner());
+    Character* carrier = GetCharacter(slot);
+    bool const carriedHere = carrier && slot == m_localSlot;
+    int const mode = team < 0 ? MultiplayerMatchSettings::GAME_MODE_KOTH : MultiplayerMatchSettings::GAME_MODE_CTF;
+    // The local carrier does not see the flag he carries; the others see it on his back.
+    flag->SetVisible(!carriedHere && m_gameMode == mode);
+    if (!carrier || carriedHere) {
+        flag->SetScale({1.0f, 1.0f, 1.0f});
+        flag->Detach();
+        flag->SetRotation({0.0f, 0.0f, 0.0f});
+        return;
+    }
+    flag->SetScale({kCarriedFlagScale, kCarriedFlagScale, kCarriedFlagScale});
+    flag->AttachToObject(carrier, kFlagHoldNode);
+    if (carrier->GetHealthPoints() <= 0.0f)
+        carrier->SetHealthPoints(1.0f);
 }
 
 MatchPickableBomb WorldMatchWorld::PickableBombState() const

@@ -45,6 +45,9 @@ public:
     // Flags: team 0, 1 or -1 for the hill's; bases of team 0 and 1.
     GameObject* GetFlag(int team) const;
     GameObject* GetFlagBase(int team) const;
+    // A flag shown as its whereabouts say: on another carrier's back at his "flag_hold" node, at
+    // three quarters of its size; hidden from its own carrier; upright and whole otherwise.
+    void UpdateFlag(int team);
     GameObject* GetPickableBomb() const { return m_pickableBomb; }
     GameObject* GetNetworkObject(int index) const;
     // Spawn point index as the synchronizer numbers them; null off the list.
