@@ -779,6 +779,21 @@ void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
         return;
     device->Respawn();
     m_deviceHealth[std::size_t(index)] = health;
+    // After the respawn, which gives a character its record's health back.
+    if (Character* c = Character::Cast(device)) {
+        c->SetMaxHealthPoints(static_cast<int>(health));
+        c->SetHealthPoints(health);
+    }
+}
+
+float WorldMatchWorld::GetSabotageDeviceHealth(int index) const
+{
+    GameObject const* device = GetModeObject(MatchObjectKind::SabotageDevice, index);
+    if (!device || device->IsUnspawned())
+        return 0.0f;
+    if (auto const* c = device->IsCharacter() ? dynamic_cast<Character const*>(device) : nullptr)
+        return c->GetHealthPoints() > 0.0f ? c->GetHealthPoints() : 0.0f;
+    return m_deviceHealth[std::size_t(index)];
 }
 
 bool WorldMatchWorld::IsSabotageDeviceSpawned(int index) const

@@ -55,11 +55,10 @@ public:
     {
         return index >= 0 && index < SpawnPointCount() ? m_spawnPoints[std::size_t(index)] : nullptr;
     }
-    // The health a sabotage device was spawned with (level objects keep none of their own).
-    float GetSabotageDeviceHealth(int index) const
-    {
-        return index >= 0 && index < int(m_deviceHealth.size()) ? m_deviceHealth[std::size_t(index)] : 0.0f;
-    }
+    // What is left of a sabotage device's health: a device that is a character (as the levels'
+    // are) has its own, which its attackers lower; any other keeps the health it was spawned
+    // with. 0 for a device not standing.
+    float GetSabotageDeviceHealth(int index) const;
 
     // An airstrike plane called by the caller: over the waypoint nearest to one of the caller's
     // enemies standing in a lit room (any waypoint when none is), or at the given waypoint. A
