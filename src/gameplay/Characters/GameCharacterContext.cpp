@@ -319,6 +319,38 @@ GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
     return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }
 
+void GameCharacterContext::UnspawnPerksOf(Character& character)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    // The host takes them back; its world state tells the others.
+    if (!sync || !match || sync->IsClient())
+        return;
+    for (int i = 0, n = match->ModeObjectCount(MatchObjectKind::Perk); i < n; ++i)
+        if (GameObject* perk = match->GetModeObject(MatchObjectKind::Perk, i); perk && !perk->IsUnspawned() && perk->GetOwner() == &character)
+            perk->Unspawn(false);
+}
+
+bool GameCharacterContext::IsVIP(Character const& character) const
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const slot = match ? match->SlotOf(&character) : -1;
+    return sync && slot >= 0 && sync->IsVIP(slot);
+}
+
+void GameCharacterContext::OnPlayerRespawn(Character& character)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const slot = match ? match->SlotOf(&character) : -1;
+    if (sync && slot >= 0)
+        sync->OnPlayerRespawn(slot);
+}
+
 namespace {
 
 MatchPosition ToMatch(lumora::core::vector3df const& v)

@@ -799,6 +799,14 @@ void WorldSynchronizer::Respawn(int player)
     Send(true, Comms::kAllSlots);
 }
 
+void WorldSynchronizer::OnPlayerRespawn(int player)
+{
+    if (!IsSlotOccupied(player) || !(m_block.players[player].GetKills() & 0x200))
+        return;
+    m_block.players[player].SetKills(0);
+    ScoresChanged();
+}
+
 int WorldSynchronizer::RequestRespawn(int player)
 {
     if (IsHostRole()) {

@@ -257,6 +257,9 @@ public:
     // Game code asks; 1 means apply now, 0 wait for the host.
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
+    // A player's character respawned on this device: a kill count gone below zero starts again
+    // at zero.
+    void OnPlayerRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
 
     // Grenades and rockets travel as an index into a fixed table of projectile metatypes; -1 for
