@@ -319,6 +319,37 @@ GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
     return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }
 
+GameObject* GameCharacterContext::NetworkGameObject(int id) const
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    if (!match || id < 0)
+        return nullptr;
+    if (id < WorldSynchronizer::kMaxPlayers)
+        return match->GetCharacter(id);
+    return match->GetNetworkObject(id - WorldSynchronizer::kFirstObjectId);
+}
+
+int GameCharacterContext::NetworkIdOf(GameObject const* object) const
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    return match ? match->NetworkIdOf(object) : -1;
+}
+
+GameObject* GameCharacterContext::DecodeGameObjectPointer(int code) const
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    // A slot above the high-water mark has nobody in it yet on this device.
+    if (!sync || (code < WorldSynchronizer::kMaxPlayers && code >= sync->GetSlotHighWater()))
+        return nullptr;
+    return NetworkGameObject(code);
+}
+
+int GameCharacterContext::EncodeGameObjectPointer(GameObject const* object) const
+{
+    return NetworkIdOf(object);
+}
+
 void GameCharacterContext::UnspawnPerksOf(Character& character)
 {
     Gameplay* game = Gameplay::s_instance;

@@ -881,6 +881,34 @@ TEST_F(LevelVipMatch, ARespawnTakesBackThePlayersPerksAndMakesHimTheVip)
     sync->SetComms(nullptr);
 }
 
+// The game's characters name each other on the wire by the match's network ids: a player's
+// last attacker travels in his state, a received id above the slots in use names nobody.
+TEST_F(LevelMatch, TheCharactersNameEachOtherByTheMatchsNetworkIds)
+{
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    Character* other = JoinSecondPlayer(5u << 21);
+    ASSERT_NE(other, nullptr);
+    CharacterContext& context = player->Context();
+    EXPECT_EQ(context.NetworkIdOf(player), 0);
+    EXPECT_EQ(context.NetworkIdOf(other), 1);
+    EXPECT_EQ(context.NetworkIdOf(nullptr), -1);
+    EXPECT_EQ(context.NetworkGameObject(1), other);
+    EXPECT_EQ(context.EncodeGameObjectPointer(other), 1);
+    EXPECT_EQ(context.DecodeGameObjectPointer(1), other);
+    ASSERT_EQ(sync->GetSlotHighWater(), 2);
+    EXPECT_EQ(context.DecodeGameObjectPointer(5), nullptr);
+    EXPECT_EQ(context.DecodeGameObjectPointer(-1), nullptr);
+    // Player 1 hit the local player: the state names him as the attacker.
+    player->DamageHealth(other, 10.0f, Character::DAMAGE_BULLET);
+    Character::SyncStateGameObject state = {};
+    player->SyncStateToMP(state);
+    EXPECT_EQ(state[5] >> 2 & 15, 1);
+    sync->SetComms(nullptr);
+}
+
 // The hill's crown in the real game: the world's event takes it for the player, announced; his
 // death drops it where he fell, announced, and the hill's timer runs out at once.
 TEST_F(LevelMatch, TheCrownIsTakenThroughTheWorldAndDroppedWhereItsCarrierDies)
