@@ -25,7 +25,7 @@ set(VN_UNITY_APART
   "tests/gameplay/hud/HudDrawMesaTest.cpp tests/gameplay/hud/HudLockOnTest.cpp tests/gameplay/hud/HudPerkIconTest.cpp tests/gameplay/hud/HudQuickTimeEventsTest.cpp"  # gameplay_hud_tests: {anonymous}::Level
   "tests/gameplay/hud/HudDeathScreenTest.cpp tests/gameplay/hud/HudMatchMarkersTest.cpp"  # gameplay_hud_tests: {anonymous}::MatchHud
   "tests/gameplay/hud/HudAutoAimTest.cpp tests/gameplay/hud/HudRadarTest.cpp tests/gameplay/hud/HudShotTest.cpp"  # gameplay_hud_tests: GameObject* {anonymous}::Obj(int)
-  "tests/gameplay/multiplayer/match/GameplayMatchTest.cpp tests/gameplay/multiplayer/match/MatchGameplayEventsTest.cpp"  # gameplay_multiplayer_tests: vntools::gamedata::LevelOptions {anonymous}::MatchLevel()
+  "tests/gameplay/multiplayer/match/GameplayMatchTest.cpp tests/gameplay/multiplayer/match/MatchGameplayEventsTest.cpp tests/gameplay/multiplayer/match/MatchMessagesTest.cpp tests/gameplay/multiplayer/match/MatchBlastKillsTest.cpp tests/gameplay/multiplayer/match/MatchFlagCarryTest.cpp tests/gameplay/multiplayer/match/MatchSabotageTest.cpp"  # gameplay_multiplayer_tests: vntools::gamedata::LevelOptions {anonymous}::MatchLevel()
   "tests/gameplay/profiles/PlayerProfileBaseTest.cpp tests/gameplay/profiles/PlayerStatsTest.cpp"  # gameplay_profiles_tests: int {anonymous}::g_now
   "tests/gameplay/profiles/PlayerProfileLocalTest.cpp tests/gameplay/profiles/PlayerProfileOnlineTest.cpp"  # gameplay_profiles_tests: uint32_t {anonymous}::FixedClock()
   "tests/gameplay/sample/SampleAimMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: bool {anonymous}::Near(sampletest::Pixel, vntools::sample::Colour)

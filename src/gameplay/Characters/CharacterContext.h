@@ -156,6 +156,11 @@ public:
     // has none for it), and the start point of a team for a model slot within the team (the
     // default takes the world's start points).
     virtual GameObject* RandomSpawnPointMP(Character& character) { (void)character; return nullptr; }
+    // A match player's respawn: his deployed perk objects taken back (on the match's host), whether
+    // he is his team's VIP, and the respawn reported to the match.
+    virtual void UnspawnPerksOf(Character& character) { (void)character; }
+    virtual bool IsVIP(Character const& character) const { return (void)character, false; }
+    virtual void OnPlayerRespawn(Character& character) { (void)character; }
     virtual GameObject* StartPointMP(Character const& character, int slot, int team) const;
     virtual GameObject* NetworkGameObject(int id) const { (void)id; return nullptr; }
     virtual int NetworkIdOf(GameObject const* object) const { (void)object; return -1; }

@@ -10,6 +10,19 @@
 
 #include <cmath>
 
+namespace {
+
+// Who threw a grenade or fired a rocket: its thrower, else whom it was set off for, else its
+// owner. A thrown grenade has no owner: blaming the owner alone credited nobody with its kills.
+GameObject* ProjectileThrower(GameObject const& projectile)
+{
+    if (GameObject* thrower = projectile.GetThrower())
+        return thrower;
+    return projectile.m_instigator ? projectile.m_instigator : projectile.GetOwner();
+}
+
+} // namespace
+
 bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const
 {
     hitKind = type == DAMAGE_HEADSHOT ? 1 : type == DAMAGE_MELEE ? 7 : 0;
@@ -32,14 +45,14 @@ bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKin
             case 217: hitKind = 5; break;
             default: break;
             }
-            blamed = attacker->m_instigator ? attacker->m_instigator : attacker->GetOwner();
+            blamed = ProjectileThrower(*attacker);
             if (isFriend(blamed))
                 return false;
         } else if (type == DAMAGE_GRENADE_217) {
             hitKind = 5;
         } else if (rocket) {
             hitKind = 6;
-            blamed = attacker->m_instigator ? attacker->m_instigator : attacker->GetOwner();
+            blamed = ProjectileThrower(*attacker);
         }
     } else {
         blamed = holder;

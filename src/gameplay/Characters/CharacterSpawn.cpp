@@ -409,6 +409,12 @@ void Character::RestoreInitialValues()
 void Character::Respawn()
 {
     m_context->LeaveObjectivesMP(*this, false);
+    // A match player comes back without the perks he had deployed, and as his team's VIP or not.
+    bool const matchPlayer = m_context->inMatch && IsHuman() && !(m_initialFlags & NETWORK_OBJECT);
+    if (matchPlayer) {
+        m_context->UnspawnPerksOf(*this);
+        m_isVip = m_context->IsVIP(*this);
+    }
     // The player's first real spawn of a running match ends his wait in the armory (the
     // lobby's own respawn, without a maximum health, is not one).
     if (m_firstSpawnMP && m_maxHealth > 0 && IsMain() && m_context->inMatch && !m_context->IsMatchFinished())
@@ -473,6 +479,8 @@ void Character::Respawn()
         m_isPressingTrigger = false;
         EndAction();
     }
+    if (matchPlayer && m_maxHealth > 0)
+        m_context->OnPlayerRespawn(*this);
 }
 
 namespace {

@@ -326,6 +326,69 @@ GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
     return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }
 
+GameObject* GameCharacterContext::NetworkGameObject(int id) const
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    if (!match || id < 0)
+        return nullptr;
+    if (id < WorldSynchronizer::kMaxPlayers)
+        return match->GetCharacter(id);
+    return match->GetNetworkObject(id - WorldSynchronizer::kFirstObjectId);
+}
+
+int GameCharacterContext::NetworkIdOf(GameObject const* object) const
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    return match ? match->NetworkIdOf(object) : -1;
+}
+
+GameObject* GameCharacterContext::DecodeGameObjectPointer(int code) const
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    // A slot above the high-water mark has nobody in it yet on this device.
+    if (!sync || (code < WorldSynchronizer::kMaxPlayers && code >= sync->GetSlotHighWater()))
+        return nullptr;
+    return NetworkGameObject(code);
+}
+
+int GameCharacterContext::EncodeGameObjectPointer(GameObject const* object) const
+{
+    return NetworkIdOf(object);
+}
+
+void GameCharacterContext::UnspawnPerksOf(Character& character)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    // The host takes them back; its world state tells the others.
+    if (!sync || !match || sync->IsClient())
+        return;
+    for (int i = 0, n = match->ModeObjectCount(MatchObjectKind::Perk); i < n; ++i)
+        if (GameObject* perk = match->GetModeObject(MatchObjectKind::Perk, i); perk && !perk->IsUnspawned() && perk->GetOwner() == &character)
+            perk->Unspawn(false);
+}
+
+bool GameCharacterContext::IsVIP(Character const& character) const
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const slot = match ? match->SlotOf(&character) : -1;
+    return sync && slot >= 0 && sync->IsVIP(slot);
+}
+
+void GameCharacterContext::OnPlayerRespawn(Character& character)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const slot = match ? match->SlotOf(&character) : -1;
+    if (sync && slot >= 0)
+        sync->OnPlayerRespawn(slot);
+}
+
 namespace {
 
 MatchPosition ToMatch(lumora::core::vector3df const& v)

@@ -43,6 +43,16 @@ public:
     bool IsGrenadeAutoAim() const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
+    // The running match's network ids: players' slots 0 to 11, its network objects from 12; a
+    // received id names a slot's character only below the slot high-water mark.
+    GameObject* NetworkGameObject(int id) const override;
+    int NetworkIdOf(GameObject const* object) const override;
+    GameObject* DecodeGameObjectPointer(int code) const override;
+    int EncodeGameObjectPointer(GameObject const* object) const override;
+    // The running match's perk objects, VIPs and respawn report.
+    void UnspawnPerksOf(Character& character) override;
+    bool IsVIP(Character const& character) const override;
+    void OnPlayerRespawn(Character& character) override;
     // A match's throws and launches go to the other devices; another device's player throws
     // on his own device only.
     bool RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,

@@ -146,8 +146,9 @@ void Hud::StartKillSignature(int text, int background, int sound, int picture, C
     std::string const shown = MenuText::FormatTexts(string(kSignatureFormat).c_str(),
                                                     {name ? name : "", string(KillSignaturesMP::killSignaturesString[text].id)});
     if (MenuBase* death = GetDeathScreen()) {
-        // The synchronizer keeps no player icons: none is shown.
-        vecta::ASValue const args[5] = {shown.c_str(), background, picture, MatchPlayerRank(name), -1};
+        WorldSynchronizer const* sync = GetMatch();
+        int const icon = sync ? sync->GetPlayerIcon(killer) : -1;
+        vecta::ASValue const args[5] = {shown.c_str(), background, picture, MatchPlayerRank(name), icon};
         ClipMember::Invoke(death->getCharacter(), "StartKillSignature", args, 5);
     }
     GameSettings const* settings = GameSettings::GetInstance();

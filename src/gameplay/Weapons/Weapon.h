@@ -270,6 +270,9 @@ public:
     lumora::scene::ISceneNode* GetInfraNode() const { return m_infraNode; }
 
     // ---- match weapon settings ----
+    // The length in ms of this weapon's animation prefix + suffix ("shoot_lsdb", "reload_lsdb")
+    // on its model; 0 when it has none. Sender and receiver each measure their own.
+    int GetSettingsAnimLength(char const* suffix) const;
     void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
     // Reads the block after the weapon id and applies it. 0 when applied; kErrorSettingsMismatch
     // when the sender's animation lengths differ from ours (given); -1 when the block is short or

@@ -6,6 +6,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
+#include "Data/FileManager.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeChildren.h"
@@ -205,6 +206,14 @@ int Weapon::GetShootAnimLength() const
     int const shoot = m_shootAnims.GetAnimId(0);
     int const length = model && shoot >= 0 ? model->GetAnimLength(shoot) : 0;
     return length > 0 ? length : m_shootAnimLength;
+}
+
+int Weapon::GetSettingsAnimLength(char const* suffix) const
+{
+    LevelSceneObject const* model = Get3DObject();
+    int const id = FileManager::s_mgr && model ? FileManager::s_mgr->_GetId((m_animPrefix + suffix).c_str()) : -1;
+    int const anim = id >= 0 ? model->FindAnim(id) : -1;
+    return anim >= 0 ? model->GetAnimLength(anim) : 0;
 }
 
 int Weapon::GetFireSound(bool* loop) const

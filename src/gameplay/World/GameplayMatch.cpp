@@ -391,6 +391,8 @@ bool Gameplay::CheckForErrorsMP(int dt)
     }
     if (m_worldSynchronizer && m_worldSynchronizer->IsKicked() && m_pendingErrorCode == 0)
         m_pendingErrorCode = WorldSynchronizer::kErrorKicked;
+    if (m_worldSynchronizer && m_worldSynchronizer->HasWeaponSettingsMismatch() && m_pendingErrorCode == 0)
+        m_pendingErrorCode = WorldSynchronizer::kErrorWeaponSettings;
     if (m_pendingErrorCode != 0) {
         code = m_pendingErrorCode;
         error = true;

@@ -22,6 +22,11 @@ public:
     {
         (void)killer, (void)victim, (void)headshot, (void)melee, (void)damageType;
     }
+    // A kill between players counted in the match's scores (kills, deaths, team scores).
+    virtual void CountKill(GameObject* killer, GameObject* victim, bool headshot)
+    {
+        (void)killer, (void)victim, (void)headshot;
+    }
     // An area effect's kills count as one change of the match's scores.
     virtual void BeginBatchKills() {}
     virtual void EndBatchKills() {}

@@ -7,6 +7,7 @@
 
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
+#include "gameplay/multiplayer/match/MatchHostFixture.h"
 #include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
@@ -258,5 +259,26 @@ TEST_F(HudDeathScreenTest, TheKillersSignatureOnTheDeathScreenWithItsSound)
     hud.StartKillSignature(0, 0, 11, 0, killer);
     hud.StartKillSignature(0, 0, 0, 0, killer);
     EXPECT_TRUE(sounds.played.empty());
+    SoundManager::s_instance = nullptr;
+}
+
+// In a match the killer's rank and icon come from his player's record (Alice, player 1, rank 5).
+TEST_F(HudDeathScreenTest, AMatchKillersSignatureShowsHisRankAndIcon)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{131887, "%s: %s"}, {131383, "Too slow"}}));
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    Load();
+    Character* killer = Soldier("killer");
+    killer->SetCharacterName("alice");
+    matchtest::HostFixture match;
+    match.world.characters[killer] = 1;
+    hud.SetMatch(match.sync.get());
+    hud.StartKillSignature(2, 4, 1, 7, killer);
+    vecta::String buffer;
+    EXPECT_EQ(std::string(ClipMember::Get(hud.GetDeathScreen()->getCharacter(), "signature").toString(buffer).c_str()),
+              "alice: Too slow|4|7|5|5");
+    hud.SetMatch(nullptr);
     SoundManager::s_instance = nullptr;
 }

@@ -66,6 +66,16 @@ void MatchRoleObjects::SpawnNetworkObject(GameObject& object, GameObject* owner)
         object.m_instigator = instigator;
 }
 
+void MatchRoleObjects::CountKill(GameObject* killer, GameObject* victim, bool headshot)
+{
+    WorldSynchronizer* sync = Synchronizer();
+    WorldMatchWorld const* match = MatchObjects();
+    int const dead = match ? match->SlotOf(victim) : -1;
+    // Only players' deaths are scored; a killer who is no player scores nothing.
+    if (sync && dead >= 0)
+        sync->CountKill(match->SlotOf(killer), dead, headshot);
+}
+
 void MatchRoleObjects::BeginBatchKills()
 {
     if (WorldSynchronizer* sync = Synchronizer())

@@ -17,6 +17,7 @@ public:
     GameObject* GetSlotCharacter(int slot) const override;
     GameObject* GetSensorZone(int index) const override;
     void SpawnNetworkObject(GameObject& object, GameObject* owner) override;
+    void CountKill(GameObject* killer, GameObject* victim, bool headshot) override;
     void BeginBatchKills() override;
     void EndBatchKills() override;
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 class GameObject;
 
@@ -74,6 +75,16 @@ public:
     // The host's choice of spawn point for the slot's player; -1 leaves it to the synchronizer.
     virtual int ChooseSpawnPoint(int) { return -1; }
     virtual MatchPosition CharacterPosition(int slot) const = 0;
+
+    // This device's player's weapon slots and the tuning of the slot's weapon (its id as a byte,
+    // then its block), appended to out; false for a slot without a weapon.
+    virtual int WeaponSlotCount() const { return 0; }
+    virtual bool EncodeWeaponSettings(int, std::vector<std::uint8_t>&) const { return false; }
+    // A received tuning (weapon id, then the block) given to this device's player's weapon of that
+    // id: 1 applied, 0 none of his weapons has the id, -1 refused (cut short or values the weapon
+    // cannot use), kWeaponSettingsMismatch applied but made for other animations.
+    static constexpr int kWeaponSettingsMismatch = -993;
+    virtual int DecodeWeaponSettings(std::uint8_t const*, unsigned) { return 0; }
 
     // Network objects 0 to count - 1 (network ids 12 and up).
     virtual int NetworkObjectCount() const = 0;

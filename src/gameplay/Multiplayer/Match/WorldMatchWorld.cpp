@@ -2,10 +2,14 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Data/BufferStream.h"
+#include "Data/DataStream.h"
 #include "Data/GameSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
+#include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -46,6 +50,12 @@ constexpr int kPickableBombMetatype = 66;
 constexpr int kBombHomeMetatype = 65;
 constexpr int kNukeMetatype = 1515;
 constexpr char const* kBombHoldNode = "bomb_hold";
+constexpr char const* kFlagHoldNode = "flag_hold";
+constexpr float kCarriedFlagScale = 0.75f;
+constexpr char const* kShootAnim = "shoot_lsdb";
+constexpr char const* kReloadAnim = "reload_lsdb";
+// Far more than the tuning block of one weapon.
+constexpr int kWeaponSettingsBytes = 256;
 
 MatchPosition ToMatch(GameObject::vec3 const& p)
 {
@@ -569,6 +579,49 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
     return true;
 }
 
+// Weapon tuning ---------------------------------------------------------------------------------
+
+int WorldMatchWorld::WeaponSlotCount() const
+{
+    Character const* c = GetCharacter(m_localSlot);
+    return c ? static_cast<int>(c->m_weapons.size()) : 0;
+}
+
+bool WorldMatchWorld::EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const
+{
+    Character const* c = GetCharacter(m_localSlot);
+    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->m_weapons[std::size_t(index)]) : nullptr;
+    if (!w)
+        return false;
+    unsigned char bytes[kWeaponSettingsBytes];
+    BufferStream stream(2, sizeof bytes, bytes);
+    DataStream writer(stream, DataStream::kLittleEndian);
+    w->EncodeWeaponSettings(writer, w->GetSettingsAnimLength(kShootAnim), w->GetSettingsAnimLength(kReloadAnim));
+    out.insert(out.end(), bytes, bytes + stream.Tell());
+    return true;
+}
+
+int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len)
+{
+    Character* c = GetCharacter(m_localSlot);
+    if (!c || len < 1)
+        return len < 1 ? -1 : 0;
+    Weapon* weapon = nullptr;
+    for (GameObject* o : c->m_weapons)
+        if (auto* w = dynamic_cast<Weapon*>(o); w && w->GetWeaponId() == data[0])
+            weapon = w;
+    if (!weapon)
+        return 0;
+    // The reader stops at the message's end: a block cut short is refused whole.
+    BufferStream stream(1, static_cast<int>(len - 1), const_cast<std::uint8_t*>(data + 1));
+    DataStream reader(stream, DataStream::kLittleEndian);
+    int const result =
+        weapon->DecodeWeaponSettings(reader, weapon->GetSettingsAnimLength(kShootAnim), weapon->GetSettingsAnimLength(kReloadAnim));
+    if (result == Weapon::kErrorSettingsMismatch)
+        return kWeaponSettingsMismatch;
+    return result == 0 ? 1 : -1;
+}
+
 bool WorldMatchWorld::GameplayEvent(int messageId, int networkId, int arg)
 {
     return !onGameplayEvent || onGameplayEvent(messageId, networkId, arg);
@@ -624,6 +677,30 @@ void WorldMatchWorld::ApplyFlagState(int team, MatchFlagRecord const& record)
     default:
         break;
     }
+    UpdateFlag(team);
+}
+
+void WorldMatchWorld::UpdateFlag(int team)
+{
+    GameObject* flag = GetFlag(team);
+    if (!flag)
+        return;
+    int const slot = SlotOf(flag->GetOwner());
+    Character* carrier = GetCharacter(slot);
+    bool const carriedHere = carrier && slot == m_localSlot;
+    int const mode = team < 0 ? MultiplayerMatchSettings::GAME_MODE_KOTH : MultiplayerMatchSettings::GAME_MODE_CTF;
+    // The local carrier does not see the flag he carries; the others see it on his back.
+    flag->SetVisible(!carriedHere && m_gameMode == mode);
+    if (!carrier || carriedHere) {
+        flag->SetScale({1.0f, 1.0f, 1.0f});
+        flag->Detach();
+        flag->SetRotation({0.0f, 0.0f, 0.0f});
+        return;
+    }
+    flag->SetScale({kCarriedFlagScale, kCarriedFlagScale, kCarriedFlagScale});
+    flag->AttachToObject(carrier, kFlagHoldNode);
+    if (carrier->GetHealthPoints() <= 0.0f)
+        carrier->SetHealthPoints(1.0f);
 }
 
 MatchPickableBomb WorldMatchWorld::PickableBombState() const
@@ -702,6 +779,21 @@ void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
         return;
     device->Respawn();
     m_deviceHealth[std::size_t(index)] = health;
+    // After the respawn, which gives a character its record's health back.
+    if (Character* c = Character::Cast(device)) {
+        c->SetMaxHealthPoints(static_cast<int>(health));
+        c->SetHealthPoints(health);
+    }
+}
+
+float WorldMatchWorld::GetSabotageDeviceHealth(int index) const
+{
+    GameObject const* device = GetModeObject(MatchObjectKind::SabotageDevice, index);
+    if (!device || device->IsUnspawned())
+        return 0.0f;
+    if (auto const* c = device->IsCharacter() ? dynamic_cast<Character const*>(device) : nullptr)
+        return c->GetHealthPoints() > 0.0f ? c->GetHealthPoints() : 0.0f;
+    return m_deviceHealth[std::size_t(index)];
 }
 
 bool WorldMatchWorld::IsSabotageDeviceSpawned(int index) const

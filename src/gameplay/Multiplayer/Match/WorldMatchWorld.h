@@ -45,6 +45,9 @@ public:
     // Flags: team 0, 1 or -1 for the hill's; bases of team 0 and 1.
     GameObject* GetFlag(int team) const;
     GameObject* GetFlagBase(int team) const;
+    // A flag shown as its whereabouts say: on another carrier's back at his "flag_hold" node, at
+    // three quarters of its size; hidden from its own carrier; upright and whole otherwise.
+    void UpdateFlag(int team);
     GameObject* GetPickableBomb() const { return m_pickableBomb; }
     GameObject* GetNetworkObject(int index) const;
     // Spawn point index as the synchronizer numbers them; null off the list.
@@ -52,11 +55,10 @@ public:
     {
         return index >= 0 && index < SpawnPointCount() ? m_spawnPoints[std::size_t(index)] : nullptr;
     }
-    // The health a sabotage device was spawned with (level objects keep none of their own).
-    float GetSabotageDeviceHealth(int index) const
-    {
-        return index >= 0 && index < int(m_deviceHealth.size()) ? m_deviceHealth[std::size_t(index)] : 0.0f;
-    }
+    // What is left of a sabotage device's health: a device that is a character (as the levels'
+    // are) has its own, which its attackers lower; any other keeps the health it was spawned
+    // with. 0 for a device not standing.
+    float GetSabotageDeviceHealth(int index) const;
 
     // An airstrike plane called by the caller: over the waypoint nearest to one of the caller's
     // enemies standing in a lit room (any waypoint when none is), or at the given waypoint. A
@@ -95,6 +97,9 @@ public:
     bool ReadSyncState(int networkId, std::uint8_t const* in) override;
     void ReadHostStateOfOwnPlayer(int slot, std::uint8_t const* in) override;
     bool GameplayEvent(int messageId, int networkId, int arg) override;
+    int WeaponSlotCount() const override;
+    bool EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const override;
+    int DecodeWeaponSettings(std::uint8_t const* data, unsigned len) override;
     bool ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,
                       bool replica) override;
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;

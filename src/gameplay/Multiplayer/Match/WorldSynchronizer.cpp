@@ -308,15 +308,10 @@ void WorldSynchronizer::ApplyTeamsToWorld()
         onFactionsChanged();
 }
 
-void WorldSynchronizer::SendMatchState(unsigned char destination)
+void WorldSynchronizer::EncodeSyncMatchState()
 {
-    // Every change of the block is published: the characters take their teams here.
-    ApplyTeamsToWorld();
-    if (!IsServer())
-        return;
     std::uint8_t block[kStateBlockSize];
     EncodeBlock(m_block, block);
-    m_out.clear();
     ++m_revision;
     vnf::ByteWriter(m_out)
         .u8(MSG_SYNC_MATCH_STATE)
@@ -329,7 +324,116 @@ void WorldSynchronizer::SendMatchState(unsigned char destination)
         m_modes.WriteRecords(w, m_settings.GetGameMode(), m_world);
     }
     EncodePlayerInfos();
+}
+
+void WorldSynchronizer::SendMatchState(unsigned char destination)
+{
+    // Every change of the block is published: the characters take their teams here.
+    ApplyTeamsToWorld();
+    if (!IsServer())
+        return;
+    m_out.clear();
+    EncodeSyncMatchState();
     Send(true, destination);
+}
+
+void WorldSynchronizer::SendNextMatchSettings()
+{
+    ApplyTeamsToWorld();
+    if (!IsServer())
+        return;
+    std::uint8_t bytes[12];
+    EncodeSettings(m_matchId, m_revision, m_settings, bytes);
+    m_out.clear();
+    vnf::ByteWriter(m_out).u8(MSG_NEXT_MATCH).u8(MSG_SYNC_SETTINGS).bytes(bytes, 12);
+    EncodeSyncMatchState();
+    Send(true, Comms::kAllSlots);
+}
+
+void WorldSynchronizer::DecodeNextMatch(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    if (IsServer()) {
+        Refuse("next match", sender, 0);
+        return;
+    }
+    vnf::ByteReader r(data, len);
+    r.u8();
+    int const inner = r.u8();
+    std::uint8_t bytes[12];
+    r.bytes(bytes, sizeof bytes);
+    int matchId = 0;
+    int revision = 0;
+    MultiplayerMatchSettings s = m_settings;
+    if (!r.ok() || inner != MSG_SYNC_SETTINGS || r.remaining() == 0 || r.cursor()[0] != MSG_SYNC_MATCH_STATE ||
+        !DecodeSettings(bytes, matchId, revision, s)) {
+        Malformed(MSG_NEXT_MATCH, sender);
+        return;
+    }
+    // An older match's news changes nothing.
+    if (m_localPlayer >= 0 && matchId < m_matchId)
+        return;
+    MultiplayerMatchSettings const savedSettings = m_settings;
+    int const savedMatchId = m_matchId;
+    int const savedRevision = m_revision;
+    MatchModeState const savedModes = m_modes;
+    m_settings = s;
+    if (matchId != m_matchId)
+        m_revision = 0;
+    m_matchId = matchId;
+    // The modes start again before the host's records of them are read.
+    m_modes.Reset();
+    // The state is read with the new settings (its mode's records); a damaged one (logged
+    // there) leaves the old match as it was.
+    if (!DecodeSyncMatchState(r.cursor(), unsigned(r.remaining()), sender)) {
+        m_settings = savedSettings;
+        m_matchId = savedMatchId;
+        m_revision = savedRevision;
+        m_modes = savedModes;
+        return;
+    }
+    for (Slot& slot : m_slots)
+        slot.stateReceived = false;
+    ScoresChanged();
+    if (onNextMatch)
+        onNextMatch();
+}
+
+// Weapon tuning ---------------------------------------------------------------------------------
+
+bool WorldSynchronizer::EncodeWeaponSettings(int index)
+{
+    m_out.clear();
+    m_out.push_back(MSG_WEAPON_SETTINGS);
+    return m_world.EncodeWeaponSettings(index, m_out);
+}
+
+void WorldSynchronizer::SendWeaponsSettings(unsigned char device)
+{
+    if (!IsServer())
+        return;
+    for (int i = 0, n = m_world.WeaponSlotCount(); i < n; ++i)
+        if (EncodeWeaponSettings(i))
+            Send(true, device);
+}
+
+void WorldSynchronizer::DecodeWeaponSettings(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
+    // The host's numbers are the match's: nobody tunes the host's weapons.
+    if (IsServer()) {
+        Refuse("weapon settings", sender, 0);
+        return;
+    }
+    if (len < 2) {
+        Malformed(MSG_WEAPON_SETTINGS, sender);
+        return;
+    }
+    int const result = m_world.DecodeWeaponSettings(data + 1, len - 1);
+    if (result == -1) {
+        Malformed(MSG_WEAPON_SETTINGS, sender);
+    } else if (result == MatchWorld::kWeaponSettingsMismatch) {
+        sys::println("WorldSynchronizer: weapon %d's settings were made for other animations", int(data[1]));
+        m_weaponSettingsMismatch = true;
+    }
 }
 
 bool WorldSynchronizer::DecodePlayerInfos(vnf::ByteReader& r, unsigned char sender, bool fromHost)
@@ -356,6 +460,10 @@ bool WorldSynchronizer::DecodePlayerInfos(vnf::ByteReader& r, unsigned char send
         listed[id] = true;
         if (id == m_localPlayer)
             continue;
+        // On the local network (or from a host without a player of its own) every joining
+        // player fires with the host's numbers.
+        if (!fromHost && (m_localPlayer < 0 || !m_comms || m_comms->m_connectionMode != kOnlineConnection))
+            SendWeaponsSettings(sender);
         bool const isNew = !m_slots[id].occupied;
         int const team = fromHost ? m_block.players[id].GetTeamSigned() : -1;
         if (isNew && !SpawnPlayer(id, team))
@@ -395,6 +503,11 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         Refuse("match state", sender, 0);
         return;
     }
+    DecodeSyncMatchState(data, len, sender);
+}
+
+bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned len, unsigned char sender)
+{
     vnf::ByteReader r(data, len);
     r.u8();
     int const matchId = r.i32();
@@ -405,10 +518,10 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     MatchModeState::Received records;
     if (!r.ok() || mode != m_settings.GetGameMode() || !MatchModeState::ReadRecords(r, mode, records)) {
         Malformed(MSG_SYNC_MATCH_STATE, sender);
-        return;
+        return false;
     }
     if (matchId < m_matchId || (matchId == m_matchId && revision < m_revision))
-        return;
+        return true;
     MatchStateBlock block;
     DecodeBlock(bytes, block);
     bool valid = block.phase <= PHASE_LOBBY;
@@ -417,7 +530,7 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         valid = valid && (p.b >> 12 & 0x3) != 2 && p.GetModel() < kMaxPlayers;
     if (!valid) {
         Malformed(MSG_SYNC_MATCH_STATE, sender);
-        return;
+        return false;
     }
     // Our own experience is only known here until our score confirmation reaches the host.
     if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
@@ -428,7 +541,7 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
     if (!DecodePlayerInfos(infos, sender, true)) {
         m_block = old;
         Malformed(MSG_SYNC_MATCH_STATE, sender);
-        return;
+        return false;
     }
     if (matchId != m_matchId)
         m_joinedFinished = false;
@@ -444,6 +557,7 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         m_joinedState = 3;
     else if (m_joinedState == 0)
         m_joinedState = 1;
+    return true;
 }
 
 // World state ----------------------------------------------------------------------------------
@@ -500,6 +614,21 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
         return;
     int const objects = m_world.NetworkObjectCount();
     m_listedObjects.assign(std::size_t(objects > 0 ? objects : 0), false);
+    // The deaths the states bring count as one change of the scores.
+    BeginBatchKills();
+    bool const complete = ReadWorldStateRecords(r, sender, objects);
+    EndBatchKills();
+    if (!complete)
+        return;
+    // The host lists every object it has spawned: one it left out is gone there.
+    if (!IsServer() && sender == 0)
+        for (int i = 0; i < objects; ++i)
+            if (!m_listedObjects[std::size_t(i)])
+                m_world.UnspawnNetworkObject(kFirstObjectId + i);
+}
+
+bool WorldSynchronizer::ReadWorldStateRecords(vnf::ByteReader& r, unsigned char sender, int objects)
+{
     while (r.remaining() > 0) {
         int const id = r.u8();
         bool const isPlayer = id < kMaxPlayers;
@@ -507,19 +636,19 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
         if ((!isPlayer && !isObject) || (isPlayer && !m_slots[id].occupied)) {
             // Without the id's size the rest cannot be read.
             Malformed(MSG_SYNC_WORLD_STATE, sender);
-            return;
+            return false;
         }
         int const size = m_world.SyncStateSize(id);
         auto const state = r.bytes(size > 0 ? std::size_t(size) : 0);
         if (size <= 0 || !r.ok()) {
             Malformed(MSG_SYNC_WORLD_STATE, sender);
-            return;
+            return false;
         }
         if (IsServer()) {
             // A client speaks for its own player only.
             if (id != SenderPlayer(sender)) {
                 Refuse("world state for another player", sender, id);
-                return;
+                return false;
             }
         }
         if (id == m_localPlayer) {
@@ -533,11 +662,7 @@ void WorldSynchronizer::OnSyncWorldState(std::uint8_t const* data, unsigned len,
             m_listedObjects[std::size_t(id - kFirstObjectId)] = true;
         m_world.ReadSyncState(id, state.data());
     }
-    // The host lists every object it has spawned: one it left out is gone there.
-    if (!IsServer() && sender == 0)
-        for (int i = 0; i < objects; ++i)
-            if (!m_listedObjects[std::size_t(i)])
-                m_world.UnspawnNetworkObject(kFirstObjectId + i);
+    return true;
 }
 
 // Hits -----------------------------------------------------------------------------------------
@@ -607,8 +732,9 @@ void WorldSynchronizer::OnHit(std::uint8_t const* data, unsigned len, unsigned c
         Refuse("hit outside the rules", sender, victim);
         return;
     }
+    unsigned const counted = m_killsCounted;
     m_world.ApplyDamage(victim, attacker, damage, kind);
-    if (m_world.Health(victim) <= 0)
+    if (m_world.Health(victim) <= 0 && counted == m_killsCounted)
         CountKill(attacker < kMaxPlayers ? attacker : -1, victim, kind == 1);
 }
 
@@ -671,6 +797,14 @@ void WorldSynchronizer::Respawn(int player)
         .f32(at.z)
         .f32(0.0f);
     Send(true, Comms::kAllSlots);
+}
+
+void WorldSynchronizer::OnPlayerRespawn(int player)
+{
+    if (!IsSlotOccupied(player) || !(m_block.players[player].GetKills() & 0x200))
+        return;
+    m_block.players[player].SetKills(0);
+    ScoresChanged();
 }
 
 int WorldSynchronizer::RequestRespawn(int player)
@@ -783,8 +917,7 @@ void WorldSynchronizer::StartNextMatch()
     m_revision = 0;
     m_block.timeRemaining = 90000;
     ResetGameModeElements();
-    SendSettings();
-    SendMatchState();
+    SendNextMatchSettings();
     if (onNextMatch)
         onNextMatch();
 }
@@ -799,8 +932,7 @@ void WorldSynchronizer::StartMatchFromLobby()
     m_revision = 0;
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
     ResetGameModeElements();
-    SendSettings();
-    SendMatchState();
+    SendNextMatchSettings();
     for (int i = 0; i < m_highWater; ++i)
         if (m_slots[i].occupied)
             Respawn(i);
@@ -1080,6 +1212,12 @@ void WorldSynchronizer::Dispatch(std::uint8_t const* data, unsigned len, unsigne
         break;
     case MSG_DISCONNECT:
         OnDisconnect(data, len, sender);
+        break;
+    case MSG_WEAPON_SETTINGS:
+        DecodeWeaponSettings(data, len, sender);
+        break;
+    case MSG_NEXT_MATCH:
+        DecodeNextMatch(data, len, sender);
         break;
     case MSG_REQUEST_STOP_MATCH:
         OnRequestStopMatch(data, len, sender);

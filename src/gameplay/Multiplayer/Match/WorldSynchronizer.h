@@ -120,6 +120,8 @@ public:
         MSG_THROW_GRENADE = 9,
         MSG_THROW_ROCKET = 10,
         MSG_DISCONNECT = 11,
+        MSG_WEAPON_SETTINGS = 13,
+        MSG_NEXT_MATCH = 23,
         MSG_REQUEST_STOP_MATCH = 24,
         MSG_REQUEST_MATCH_STATE = 25,
         MSG_CONFIRM_SCORE = 26,
@@ -255,6 +257,9 @@ public:
     // Game code asks; 1 means apply now, 0 wait for the host.
     int RequestHit(int victim, int attacker, float damage, int kind);
     int RequestRespawn(int player);
+    // A player's character respawned on this device: a kill count gone below zero starts again
+    // at zero.
+    void OnPlayerRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
 
     // Grenades and rockets travel as an index into a fixed table of projectile metatypes; -1 for
@@ -378,6 +383,17 @@ public:
 
     void SendSettings(unsigned char destination = 255);
     void SendMatchState(unsigned char destination = 255);
+    // Host: the new match's settings and match state in one message (23), so that no device
+    // plays the new match with the old settings or the old settings with the new scores.
+    void SendNextMatchSettings();
+    // Host: this device's player's weapon tuning, one message 13 per weapon slot, to the device
+    // (every player fires with the host's numbers).
+    void SendWeaponsSettings(unsigned char device);
+    // Message 13 for the weapon slot in m_out; false when the slot holds no weapon.
+    bool EncodeWeaponSettings(int index);
+    // The host's tuning did not fit this device's animations: the match cannot go on.
+    static constexpr int kErrorWeaponSettings = -993;
+    bool HasWeaponSettingsMismatch() const { return m_weaponSettingsMismatch; }
     void RequestSettings();
 
     // Map index on the wire, world id in memory.
@@ -392,6 +408,9 @@ public:
     static void DecodeBlock(std::uint8_t const in[kStateBlockSize], MatchStateBlock& block);
 
 private:
+    // The link's connection type of a match played through the online service.
+    static constexpr int kOnlineConnection = 2;
+
     struct Slot {
         bool occupied = false;
         bool stateReceived = false;
@@ -424,7 +443,15 @@ private:
     void OnSyncSettings(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnSyncPlayerInfo(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnSyncMatchState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // False when the message is cut short or names what cannot be (logged); true when applied
+    // or left for an older match.
+    bool DecodeSyncMatchState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void EncodeSyncMatchState();
+    void DecodeNextMatch(std::uint8_t const* data, unsigned len, unsigned char sender);
+    void DecodeWeaponSettings(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnSyncWorldState(std::uint8_t const* data, unsigned len, unsigned char sender);
+    // The records of a world state; false when one could not be read (the rest is dropped).
+    bool ReadWorldStateRecords(vnf::ByteReader& r, unsigned char sender, int objects);
     void OnHit(std::uint8_t const* data, unsigned len, unsigned char sender);
     void OnRequestRespawn(std::uint8_t const* data, unsigned len, unsigned char sender);
     // False: the message belongs to a later match or a slot not yet there, keep it queued.
@@ -504,6 +531,7 @@ private:
     bool m_kicked = false;
     bool m_serverIsMatchHost = true;
     bool m_playersChanged = false;
+    bool m_weaponSettingsMismatch = false;
     int m_nextSpawnPoint = 0;
     unsigned m_refused = 0;
     unsigned m_malformed = 0;
@@ -524,6 +552,10 @@ private:
     std::vector<TopPlayer> m_topPlayers;
     std::minstd_rand m_random{12345};
     bool m_batchKills = false;
+    int m_batchDepth = 0;
+    // Kills counted so far: a hit whose damage killed through the world's own death, which
+    // counts it, is not counted twice.
+    unsigned m_killsCounted = 0;
     int m_batchKillCounts[kMaxPlayers] = {};
     int m_batchTeamScores[2] = {};
 };

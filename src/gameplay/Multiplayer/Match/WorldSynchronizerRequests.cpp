@@ -9,13 +9,6 @@
 
 std::function<void(bool, bool, bool)> WorldSynchronizer::s_uploadOnlineScore;
 
-namespace {
-
-// The link's connection type of a match played through the online service.
-constexpr int kOnlineConnection = 2;
-
-} // namespace
-
 void WorldSynchronizer::RequestNextMatch()
 {
     if (IsHostRole()) {

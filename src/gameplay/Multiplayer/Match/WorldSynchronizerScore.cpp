@@ -51,6 +51,7 @@ void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
 {
     if (m_block.phase != PHASE_RUNNING || !IsSlotOccupied(victim))
         return;
+    ++m_killsCounted;
     MatchState& dead = m_block.players[victim];
     if (IsSlotOccupied(killer)) {
         MatchState& k = m_block.players[killer];
@@ -83,6 +84,10 @@ void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
 
 void WorldSynchronizer::BeginBatchKills()
 {
+    // A batch opened inside another (a blast while a world state is read) joins it.
+    if (m_batchKills && ++m_batchDepth > 0)
+        return;
+    m_batchDepth = 0;
     m_batchKills = true;
     for (int i = 0; i < kMaxPlayers; ++i) {
         int const k = m_block.players[i].GetKills();
@@ -96,6 +101,10 @@ void WorldSynchronizer::EndBatchKills()
 {
     if (!m_batchKills)
         return;
+    if (m_batchDepth > 0) {
+        --m_batchDepth;
+        return;
+    }
     m_batchKills = false;
     bool changed = false;
     for (int i = 0; i < kMaxPlayers; ++i) {

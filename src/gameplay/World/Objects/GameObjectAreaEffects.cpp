@@ -5,6 +5,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameplayHud.h"
 #include "World/Zones/AreaEffectTarget.h"
+#include "World/Zones/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldMatchRole.h"
@@ -21,6 +22,8 @@ constexpr float kEffectRaise = 70.0f;
 constexpr int kStunMs = 7500;
 constexpr int kFlashOthersMs = 6500;
 constexpr int kFlashPlayerMs = 4000;
+// A blast set off by another object (its target), which is credited to that object's thrower.
+constexpr int kGuidedBlastMetatype = 166;
 
 AreaEffectTarget* Target(GameObject* o)
 {
@@ -87,10 +90,13 @@ void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, i
         if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
             m_world->m_levelStats.IncFlashKills();
     }
-    // The match's statistics count kills between players, not those of the level's objects.
+    // The match's scores and statistics count kills between players, not those of the level's
+    // objects.
     WorldMatchRole* match = m_world->m_matchRole;
-    if (match && !IsNetworkObjectMP() && !victim->IsNetworkObjectMP())
+    if (match && !IsNetworkObjectMP() && !victim->IsNetworkObjectMP()) {
+        match->CountKill(this, victim, killFlag);
         match->IncKill(this, victim, killFlag, damageType2, damageType);
+    }
 }
 
 void GameObject::IncHits(GameObject* victim, float amount)
@@ -128,14 +134,40 @@ void GameObject::DamageCharactersInRange(int damage, int radius)
     int kills = 0;
     GameObject* player = m_world ? m_world->m_player : nullptr;
     WorldMatchRole* match = m_world ? m_world->m_matchRole : nullptr;
+    GameObject* source = this;
+    GameObject* owner = nullptr;
+    bool const projectile = IsGrenade() || m_type == kTypeRocket || m_metatype == kGuidedBlastMetatype;
+    if (match) {
+        // The host decides a grenade's damage; the others' copies only show the blast. Any other
+        // blast acts where its object is decided, never on a copy.
+        bool const host = match->IsMatchHost() || !match->HasPeers();
+        if (IsGrenade() ? !host : IsNetworkPlayerSlaveMP() || IsNetworkObjectSlaveMP())
+            return;
+        if (m_metatype == kGuidedBlastMetatype) {
+            // Its target is the charge that went off: that charge's thrower is credited.
+            if (!IsNetworkObjectMasterMP())
+                return;
+            source = m_target;
+            owner = m_target ? m_target->GetThrower() : nullptr;
+        } else if (projectile) {
+            owner = GetThrower();
+        }
+    }
+    // In a match the owner's friends are spared.
+    auto const reaches = [&](GameObject& c) {
+        if (!match || !projectile || !owner || &c == owner)
+            return true;
+        auto const* info = dynamic_cast<AwarenessCharacter const*>(&c);
+        return info && info->IsEnemyWith(owner);
+    };
     if (match)
         match->BeginBatchKills();
     ForEachCharacter(m_world, [&](GameObject& c) {
-        if (!c.IsUnspawned() && !c.IsMainCharacter() && &c != player)
-            ApplyRangeDamageToCharacter(kills, damage, radius, &c, this);
+        if (!c.IsUnspawned() && !c.IsMainCharacter() && &c != player && reaches(c))
+            ApplyRangeDamageToCharacter(kills, damage, radius, &c, source);
     });
-    if (player != nullptr && !player->IsUnspawned())
-        ApplyRangeDamageToCharacter(kills, damage, radius, player, this);
+    if (player != nullptr && !player->IsUnspawned() && reaches(*player))
+        ApplyRangeDamageToCharacter(kills, damage, radius, player, source);
     if (match)
         match->EndBatchKills();
 }

@@ -844,6 +844,71 @@ TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
     sync->SetComms(nullptr);
 }
 
+// A respawn in the real game's match: the player's deployed perks are taken back (another
+// player's stay), and he comes back as his team's VIP when the match made him one.
+class LevelVipMatch : public LevelMatch {
+protected:
+    int GameMode() const override { return MMS::GAME_MODE_VIP; }
+};
+
+TEST_F(LevelVipMatch, ARespawnTakesBackThePlayersPerksAndMakesHimTheVip)
+{
+    World& world = *gameplay.GetWorld();
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    Character* other = JoinSecondPlayer(5u << 21);
+    ASSERT_NE(other, nullptr);
+    GameObject* perks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        perks[i] = new GameObject(0, nullptr, &world);
+        perks[i]->m_metatype = 95;
+        perks[i]->Rename(i == 0 ? "claymore_mine" : "claymore_his");
+        world.GetGameObjectManager()->Add(perks[i], false);
+        perks[i]->m_owner = i == 0 ? static_cast<GameObject*>(player) : other;
+    }
+    gameplay.GetMatchWorld()->CacheObjects();
+    ASSERT_EQ(gameplay.GetMatchWorld()->ModeObjectCount(MatchObjectKind::Perk), 2);
+    ASSERT_FALSE(perks[0]->IsUnspawned());
+    // The host made its lone player his team's VIP.
+    ASSERT_TRUE(sync->IsVIP(0));
+    player->m_isVip = false;
+    ASSERT_EQ(sync->RequestRespawn(0), 1);
+    EXPECT_TRUE(player->m_isVip);
+    EXPECT_TRUE(perks[0]->IsUnspawned());
+    EXPECT_FALSE(perks[1]->IsUnspawned());
+    sync->SetComms(nullptr);
+}
+
+// The game's characters name each other on the wire by the match's network ids: a player's
+// last attacker travels in his state, a received id above the slots in use names nobody.
+TEST_F(LevelMatch, TheCharactersNameEachOtherByTheMatchsNetworkIds)
+{
+    commstest::RecordingComms comms;
+    comms.m_host = true;
+    comms.Join(0);
+    sync->SetComms(&comms);
+    Character* other = JoinSecondPlayer(5u << 21);
+    ASSERT_NE(other, nullptr);
+    CharacterContext& context = player->Context();
+    EXPECT_EQ(context.NetworkIdOf(player), 0);
+    EXPECT_EQ(context.NetworkIdOf(other), 1);
+    EXPECT_EQ(context.NetworkIdOf(nullptr), -1);
+    EXPECT_EQ(context.NetworkGameObject(1), other);
+    EXPECT_EQ(context.EncodeGameObjectPointer(other), 1);
+    EXPECT_EQ(context.DecodeGameObjectPointer(1), other);
+    ASSERT_EQ(sync->GetSlotHighWater(), 2);
+    EXPECT_EQ(context.DecodeGameObjectPointer(5), nullptr);
+    EXPECT_EQ(context.DecodeGameObjectPointer(-1), nullptr);
+    // Player 1 hit the local player: the state names him as the attacker.
+    player->DamageHealth(other, 10.0f, Character::DAMAGE_BULLET);
+    Character::SyncStateGameObject state = {};
+    player->SyncStateToMP(state);
+    EXPECT_EQ(state[5] >> 2 & 15, 1);
+    sync->SetComms(nullptr);
+}
+
 // The hill's crown in the real game: the world's event takes it for the player, announced; his
 // death drops it where he fell, announced, and the hill's timer runs out at once.
 TEST_F(LevelMatch, TheCrownIsTakenThroughTheWorldAndDroppedWhereItsCarrierDies)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace gd = vntools::gamedata;
@@ -52,8 +53,20 @@ Projectile* PoolProjectile(World& world, int type, int metatype, std::map<int, i
     return p;
 }
 
+// The level's scene; a model of the stand-in id is a bare model a test gives its nodes.
+class LevelMatchScene : public WorldScene {
+public:
+    static constexpr int kStandInModel = 0x7F000000;
+    std::unique_ptr<LevelSceneObject> LoadSceneObject(int resId, char const* what, std::string& error) override
+    {
+        if (resId == kStandInModel)
+            return std::make_unique<LevelSceneObject>(resId);
+        return WorldScene::LoadSceneObject(resId, what, error);
+    }
+};
+
 struct LevelParts {
-    WorldScene scene;
+    LevelMatchScene scene;
     World world{scene};
 };
 

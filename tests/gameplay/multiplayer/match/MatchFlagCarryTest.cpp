@@ -1,0 +1,102 @@
+// A carried flag between two real worlds on 127.0.0.1: on the other devices it hangs at its
+// carrier's "flag_hold" node at three quarters of its size; its carrier does not see it; dropped,
+// it stands upright and whole where it fell, seen by all.
+#include "LevelMatchRules.h"
+
+#include "Characters/Character.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using MMS = MultiplayerMatchSettings;
+using Events = MatchGameplayEvents;
+
+struct FlagCase {
+    char const* name;
+    int mode;
+    int flag; // the flag Alice (team 1) takes: team 0's, or the hill's (-1)
+    int event;
+};
+
+class FlagCarryLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<FlagCase> {
+protected:
+    void SetUp() override
+    {
+        WorldMatchLoopback::SetUp();
+        AddModeObjects(host.world);
+        AddModeObjects(client.world);
+    }
+    void Start(int mode)
+    {
+        settings.SetGameMode(mode);
+        host.world.SetGameMode(mode);
+        client.world.SetGameMode(mode);
+        StartMatch();
+        hostRules.Attach(*host.sync, host.world);
+        clientRules.Attach(*client.sync, client.world);
+        // The players' models (the scene's stand-ins) have the node a flag is carried at.
+        for (LevelMatchWorld* w : {&host.world, &client.world})
+            for (int slot = 0; slot < 2; ++slot) {
+                Character* c = w->GetCharacter(slot);
+                LevelSceneObject* model = c->Get3DObject() ? c->Get3DObject() : c->CreateAndAddMesh(LevelMatchScene::kStandInModel);
+                ASSERT_NE(model, nullptr);
+                model->SetNode("flag_hold", LevelSceneObject::matrix4());
+            }
+    }
+    static bool Visible(GameObject const& o) { return (o.m_flags & GameObject::VISIBLE) != 0; }
+
+    RulesSide hostRules, clientRules;
+};
+
+TEST_P(FlagCarryLoopback, TheCarriedFlagHangsAtItsCarriersNodeForTheOthersOnly)
+{
+    FlagCase const& c = GetParam();
+    Start(c.mode);
+    Character* alice = client.world.GetCharacter(1);
+    Character* copyOfAlice = host.world.GetCharacter(1);
+    ASSERT_NE(alice->Get3DObject(), nullptr);
+    ASSERT_NE(copyOfAlice->Get3DObject(), nullptr);
+    GameObject* atHost = host.world.GetFlag(c.flag);
+    GameObject* atClient = client.world.GetFlag(c.flag);
+    ASSERT_NE(atHost, nullptr);
+    ASSERT_NE(atClient, nullptr);
+
+    client.world.GetWorld().GameplayEventMP(alice, c.event, nullptr);
+    ASSERT_TRUE(RunUntil([&] {
+        return client.world.FlagState(c.flag).kind == MatchFlagRecord::CARRIED && atHost->IsAttached();
+    }));
+    // The host sees it on Alice's back.
+    EXPECT_EQ(atHost->m_attachObject, copyOfAlice);
+    EXPECT_EQ(atHost->m_attachNode, copyOfAlice->FindDummy("flag_hold"));
+    EXPECT_FLOAT_EQ(atHost->GetScale().X, 0.75f);
+    EXPECT_FLOAT_EQ(atHost->GetScale().Z, 0.75f);
+    EXPECT_TRUE(Visible(*atHost));
+    // Alice does not see the flag she carries.
+    EXPECT_FALSE(atClient->IsAttached());
+    EXPECT_FALSE(Visible(*atClient));
+    EXPECT_FLOAT_EQ(atClient->GetScale().X, 1.0f);
+
+    // She falls: it lies where she fell, upright and whole, seen by both.
+    for (LevelMatchWorld* w : {&host.world, &client.world})
+        w->GetCharacter(1)->OnDeath(w->GetCharacter(0), 100.0f, Character::DAMAGE_BULLET, false);
+    ASSERT_TRUE(RunUntil([&] {
+        return host.world.FlagState(c.flag).kind == MatchFlagRecord::FREE &&
+               client.world.FlagState(c.flag).kind == MatchFlagRecord::FREE;
+    }));
+    for (GameObject* flag : {atHost, atClient}) {
+        EXPECT_FALSE(flag->IsAttached());
+        EXPECT_TRUE(Visible(*flag));
+        EXPECT_FLOAT_EQ(flag->GetScale().X, 1.0f);
+        EXPECT_FLOAT_EQ(flag->GetRotation().Y, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FlagCarryLoopback,
+                         ::testing::Values(FlagCase{"TeamFlag", MMS::GAME_MODE_CTF, 0, Events::EVENT_CAPTURE_FLAG},
+                                           FlagCase{"HillFlag", MMS::GAME_MODE_KOTH, -1, Events::EVENT_CAPTURE_CROWN}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,60 @@
+// A sabotage match between two real worlds on 127.0.0.1 whose device is one of the level's
+// characters, as the levels' devices are: the host spawns it with the match's health, and a hit
+// on it lowers what the match (and the HUD's device percentages) reads of it.
+#include "LevelMatchWorld.h"
+
+#include "Characters/Character.h"
+#include "Hud/Widgets/HudMatchScore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MMS = MultiplayerMatchSettings;
+
+class SabotageLoopback : public WorldMatchLoopback {
+protected:
+    void SetUp() override
+    {
+        WorldMatchLoopback::SetUp();
+        for (LevelMatchWorld* w : {&host.world, &client.world}) {
+            // The same character of the level on both devices becomes the device.
+            World& world = w->GetWorld();
+            for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+                if (Character::Cast(o) && o != world.m_player && !(o->m_status & GameObject::POOLED)) {
+                    o->m_metatype = kDeviceMetatype;
+                    o->Rename("device_a");
+                    break;
+                }
+            w->SetGameMode(MMS::GAME_MODE_SABOTAGE);
+            w->CacheObjects();
+            ASSERT_EQ(w->ModeObjectCount(MatchObjectKind::SabotageDevice), 1);
+        }
+        settings.SetGameMode(MMS::GAME_MODE_SABOTAGE);
+        settings.SetTimeLimit(5);
+        settings.SetMaxPlayers(12);
+    }
+    static constexpr int kDeviceMetatype = 1561;
+};
+
+TEST_F(SabotageLoopback, AHitOnTheDeviceLowersTheHealthTheMatchReads)
+{
+    StartMatch();
+    float const full = host.sync->SabotageHealth();
+    ASSERT_EQ(full, 5 * 800.0f);
+    auto* device = Character::Cast(host.world.GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(host.world.IsSabotageDeviceSpawned(0));
+    EXPECT_EQ(host.world.SabotageDeviceHealth(0), full);
+    EXPECT_EQ(HudMatchScore::SabotageDevicePercent(0, 1, 0, host.world.SabotageDeviceHealth(0), full), 100);
+
+    device->DamageHealth(host.world.GetCharacter(1), full / 4.0f, Character::DAMAGE_BULLET);
+    EXPECT_EQ(host.world.SabotageDeviceHealth(0), full * 0.75f);
+    EXPECT_EQ(HudMatchScore::SabotageDevicePercent(0, 1, 0, host.world.SabotageDeviceHealth(0), full), 75);
+
+    // Destroyed, nothing is left of it.
+    device->DamageHealth(host.world.GetCharacter(1), full, Character::DAMAGE_BULLET);
+    EXPECT_EQ(host.world.SabotageDeviceHealth(0), 0.0f);
+}
+
+} // namespace
