@@ -103,13 +103,15 @@ fuzz_one() {
 # sources and targets that stay out of the batches.
 unity=(-DVN_UNITY_BUILD=ON)
 
+# No debug information in the sanitizer builds: the reports still name each frame's function
+# (from the symbol table) and UBSan's its file and line, and every compile and link is lighter.
+debug=(-DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DVN_LINE_TABLES=OFF)
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-# Line tables only: the sanitizers' reports keep files and lines, the builds and links are lighter.
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
 # dynamic TLS entry and crash (GCC 12's runtime on this glibc).
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-      "${unity[@]}" > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
@@ -120,7 +122,7 @@ echo "== ThreadSanitizer build of the threaded tests"
 # Shared libraries: the test programs share one copy of the instrumented libraries instead of
 # each linking hundreds of megabytes.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
-      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" "${unity[@]}" > /dev/null
+      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON "${debug[@]}" "${unity[@]}" > /dev/null
 if build build/tsan --target threaded_tests; then
   if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
     run_ctest build/tsan -L threaded || status=1

@@ -23,7 +23,8 @@ TEST_F(Engine, HandlesCountCopiesAssignmentsAndDestruction)
     {
         DataHandle copy(a);
         EXPECT_EQ(RefCount(a), 2);
-        copy = copy;
+        DataHandle& self = copy;
+        copy = self;
         EXPECT_EQ(RefCount(a), 2);
         copy = b;  // moves one count from a to b
         EXPECT_EQ(RefCount(a), 1);

@@ -17,7 +17,8 @@ TEST(FactoryLink, AProgramLinkingTheApplicationGetsTheGamesEngineFactory)
     // The application is what keeps the factory's object file in the program.
     volatile auto keep = &Application::LoadingRefreshCallback;
     (void)keep;
-    const std::string type = typeid(*lumora::VOdeZorazoz::getInstance()).name();
+    auto& factory = *lumora::VOdeZorazoz::getInstance();
+    const std::string type = typeid(factory).name();
     EXPECT_NE(type.find("CustomLumoraFactory"), std::string::npos) << type;
 }
 

@@ -336,7 +336,7 @@ TEST_F(SoundManagerAudexTest, AScriptsGroupVolumeScalesTheSliderOnce)
 namespace {
 
 // A level's ambient sound object as the manager reads it.
-class Ambient : public IAmbientSound {
+class Ambient final : public IAmbientSound {
 public:
     Ambient(int sound, float x, int priority, int delayMin = -1, int delayMax = -1)
         : m_sound(sound), m_x(x), m_priority(priority), m_min(delayMin), m_max(delayMax)

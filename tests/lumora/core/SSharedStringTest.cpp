@@ -126,7 +126,8 @@ TEST_F(SharedStrings, HandlesCountTheirReferences)
     other = a; // drops "other", which leaves the table
     EXPECT_EQ(e->getReferenceCount(), 2);
     EXPECT_EQ(SData::get("other", false), nullptr);
-    other = other; // self-assignment keeps the entry alive
+    auto& self = other;
+    other = self; // self-assignment keeps the entry alive
     EXPECT_EQ(e->getReferenceCount(), 2);
     EXPECT_STREQ(other.c_str(), "name");
 

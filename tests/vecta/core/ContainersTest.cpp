@@ -66,7 +66,8 @@ TEST_F(ContainersTest, SmartPointerAssignmentKeepsCountsRight)
     smart_ptr<Tracked> a(create<Tracked>(&deaths));
     smart_ptr<Tracked> b(a);
     EXPECT_EQ(a->getRefCount(), 2);
-    b = b; // self-assignment
+    auto& self = b;
+    b = self; // self-assignment
     b = a.get_ptr();
     EXPECT_EQ(a->getRefCount(), 2);
     b = create<Tracked>(&deaths);

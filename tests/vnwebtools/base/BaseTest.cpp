@@ -117,7 +117,8 @@ TEST(GarbageCollector, HoldersListAndProcessDeletes)
         Referencable holder(New<Shared>(&deaths));
         Referencable copy(holder);
         EXPECT_EQ(holder.Get()->GetReferenceCount(), 2);
-        copy = copy;
+        Referencable& self = copy;
+        copy = self;
         EXPECT_EQ(holder.Get()->GetReferenceCount(), 2) << "self-assignment changes nothing";
     }
     EXPECT_EQ(collector->GetListedCount(), 1u);

@@ -33,7 +33,7 @@ public:
 
 class TestParticleSystem : public Drawless<ps::IParticleSystemSceneNode> {
 public:
-    explicit TestParticleSystem(std::vector<std::string>& log) : Drawless({}), Log(log) {}
+    explicit TestParticleSystem(std::vector<std::string>& log) : Drawless(std::vector<std::string>{}), Log(log) {}
     void addMaterial(const boost::intrusive_ptr<video::CMaterial>& material) override
     {
         if (material)
