@@ -54,9 +54,18 @@ void GameplayMatchRole::IncHit(GameObject* attacker, GameObject* victim, float a
 void GameplayMatchRole::IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType)
 {
     MatchStatistics* statistics = m_game.GetMatchStatistics();
-    WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
+    WorldSynchronizer* sync = m_game.GetWorldSynchronizer();
     if (!statistics || !sync)
         return;
+    // The host's own decisions (its player's hits) score here; a client's hit scores where the
+    // host applies it.
+    WorldMatchWorld const* world = m_game.GetMatchWorld();
+    if (world && sync->IsServer() && !sync->IsInDispatch()) {
+        int killerSlot = world->SlotOf(killer);
+        if (killerSlot < 0 && killer)
+            killerSlot = world->SlotOf(killer->GetThrower());
+        sync->CountKill(killerSlot, world->SlotOf(victim), headshot);
+    }
     Character const* target = Character::Cast(victim);
     MultiplayerStatsManager::killDetails details;
     details.headshot = headshot;

@@ -254,6 +254,8 @@ public:
 
     // Game code asks; 1 means apply now, 0 wait for the host.
     int RequestHit(int victim, int attacker, float damage, int kind);
+    // Received messages are being applied (what they cause is already decided).
+    bool IsInDispatch() const { return m_inDispatch; }
     int RequestRespawn(int player);
     bool ValidateHit(int victim, int source, float damage, int kind) const;
 

@@ -255,6 +255,12 @@ public:
             StepSlider(a, b.slider, b.step);
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
+        for (auto const& [name, value] : b.rootValues)
+            a.pushString("_root")
+                .op(sw::As2Assembler::kGetVariable)
+                .pushString(name)
+                .pushNumber(value)
+                .op(sw::As2Assembler::kSetMember);
         if (b.command.empty()) {
         } else if (b.command.rfind(kNativePrefix, 0) == 0) {
             a.callFunction(b.command, {});
@@ -443,6 +449,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                      BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
+    // A short match: the settings screen starts from the sample's limits, which Host saves.
+    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),

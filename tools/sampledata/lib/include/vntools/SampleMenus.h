@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::sample {
@@ -54,7 +55,14 @@ struct MenuButton {
     // (kept within 0 to 1) before its command.
     std::string slider;
     double step = 0;
+    // Variables of the movie's root the button sets after its first command, before its
+    // command.
+    std::vector<std::pair<std::string, int>> rootValues;
 };
+
+// The sample's local match: one kill ends it, within a time limit in minutes.
+inline constexpr int kMatchScoreLimit = 1;
+inline constexpr int kMatchTimeLimit = 2;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.
