@@ -291,33 +291,31 @@ protected:
         ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
     }
 
-    // From the title screen (first: else the main menu) through Multiplayer, "Local Wi-Fi",
-    // Host on the first and Join, "First host" on the second, to the match lobby on both.
-    void ReachTheLobby(bool first)
+    // From the title screen through Multiplayer and "Local Wi-Fi" to Host on the first and
+    // Join, "First host" on the second, to the match lobby on both.
+    void ReachTheLobby()
     {
-        if (first) {
-            // The title screen's "Tap to start", then the main menu's Multiplayer.
-            auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
-            for (Player* p : {&mHost, &mGuest}) {
-                ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
-                Tap(*p, 480, 460);
-            }
-            Run(1500ms);
-        } else {
-            auto mainMenu = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsButton(s, 330, 220, 630, 290); };
-            for (Player* p : {&mHost, &mGuest})
-                ASSERT_TRUE(WaitFor(*p, 30s, mainMenu)) << "the main menu did not come back";
+        // The title screen's "Tap to start", then the main menu's Multiplayer.
+        auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
+        for (Player* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
+            Tap(*p, 480, 460);
         }
+        Run(1500ms);
         for (Player* p : {&mHost, &mGuest})
             Tap(*p, 480, 455);
         Run(1500ms);
-        // "Local Wi-Fi" on both; Host on the first, Join and "First host" on the second.
+        // "Local Wi-Fi" on both.
         auto localShown = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290); };
         for (Player* p : {&mHost, &mGuest}) {
             ASSERT_TRUE(WaitFor(*p, 20s, localShown)) << "the multiplayer screen did not show";
             Tap(*p, 480, 255);
         }
-        Run(1500ms);
+        // Host on the first, Join and "First host" on the second.
+        auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+        for (Player* p : {&mHost, &mGuest})
+            ASSERT_TRUE(WaitFor(*p, 30s, hostOrJoin)) << "the local match screen did not show";
+        Run(500ms);
         Tap(mHost, 480, 255);
         Tap(mGuest, 480, 355);
         Run(2000ms);
@@ -438,7 +436,7 @@ protected:
 TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLobby(true));
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
 
     // The host starts the match: the lobby goes, each view fills its window and the HUD's
     // crosshair is drawn at its centre.
@@ -515,19 +513,35 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 // for its own time.
 class MatchToItsEnd : public MatchProgram {};
 
-TEST_F(MatchToItsEnd, OnePlayerShootsTheOtherTheResultsShowOnBothThenASecondMatch)
+TEST_F(MatchToItsEnd, OnePlayerShootsTheOtherAndTheResultsShowOnBoth)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLobby(true));
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     Tap(mHost, 480, 335);
     ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
-    // The guest turns to the host, whom it faces across the rooms, and fires until the match
-    // ends (one kill is its score limit).
-    bool const ended = ShootUntilResults(mGuest, 120s);
-    Keep(Grab(mGuest.window));
-    Keep(Grab(mHost.window));
-    EXPECT_TRUE(ended);
+    // The players spawn facing each other; the guest turns to the host and fires until the
+    // match ends (one kill is its score limit). Its shots travel to the host, which decides.
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the guest's shots never ended the match";
+    EXPECT_TRUE(WaitFor(mHost, 30s, ResultsShown)) << "the host shows no results";
+    for (Player* p : {&mHost, &mGuest}) {
+        p->program->Signal(SIGTERM);
+        EXPECT_EQ(p->program->Wait(30s), 0);
+    }
+}
+
+// A player who leaves the lobby is back in the list of hosts.
+TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mGuest, 480, 455);
+    auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+    EXPECT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
+    for (Player* p : {&mHost, &mGuest}) {
+        p->program->Signal(SIGTERM);
+        EXPECT_EQ(p->program->Wait(30s), 0);
+    }
 }
 
 } // namespace

@@ -471,15 +471,16 @@ std::vector<MenuScreen> InGameMatchScreens()
     // The lobby covers the stage: the level behind it is seen from where the players wait,
     // not yet spawned.
     MenuScreen lobby{"menu_matchLobby", kMenuPanelColour, 0, 0, 0, 0, "Match lobby", {}, {}};
+    // Leaving a match ends its level and returns to the menus it was started from.
     lobby.buttons = {Button("btn_start", 330, 300, 630, 370, "Start", "NativeStartNow"),
-                     Button("btn_leave", 330, 420, 630, 490, "Leave", "NativeGoToMainMenu")};
+                     Button("btn_leave", 330, 420, 630, 490, "Leave", "QuitToMenu")};
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
     stats.lineName = "lbl_top";
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
-    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "NativeGoToMainMenu")};
+    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
     return {lobby, armory, stats};
 }
 
