@@ -352,8 +352,10 @@ protected:
         // The stick turns the view the faster the farther it is pushed: pixels of turn per
         // pixel of push in one hold, learnt on the way.
         double gain = 4.0;
+        int bursts = 0;
+        Shot s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            Shot const s = Grab(shooter.window);
+            s = Grab(shooter.window);
             if (ResultsShown(s))
                 return true;
             Figure const f = See(s);
@@ -362,6 +364,10 @@ protected:
             // some shots onto it (the stick's dead zone allows no finer aim).
             if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
+                // The match's first seconds refuse hits, and a loaded machine stretches them
+                // over the magazine: a tap on the ammunition panel reloads it when low.
+                if (++bursts % 6 == 0)
+                    Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
                 continue;
             }
             // The stick does nothing within its dead zone.
@@ -373,6 +379,8 @@ protected:
             if (f.seen && after.seen && after.CentreX() != f.CentreX())
                 gain = std::clamp(std::abs(f.CentreX() - after.CentreX()) / double(std::abs(step)), 0.5, 40.0);
         }
+        Keep(s);
+        Keep(Grab(&shooter == &mHost ? mGuest.window : mHost.window));
         return false;
     }
 
@@ -511,23 +519,40 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 
 // A match played to its end from the menus, twice from the same two programs: its own suite,
 // for its own time.
-class MatchToItsEnd : public MatchProgram {};
+class MatchToItsEnd : public MatchProgram {
+protected:
+    void PlayUntilTheShotEndsIt(Player& shooter);
+};
 
-TEST_F(MatchToItsEnd, OnePlayerShootsTheOtherAndTheResultsShowOnBoth)
+// A match from the menus in which the shooter fires at the other player until it ends (one
+// kill is the sample's score limit); both then show the results.
+void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     Tap(mHost, 480, 335);
     ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
-    // The players spawn facing each other; the guest turns to the host and fires until the
-    // match ends (one kill is its score limit). Its shots travel to the host, which decides.
-    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the guest's shots never ended the match";
-    EXPECT_TRUE(WaitFor(mHost, 30s, ResultsShown)) << "the host shows no results";
+    // The players spawn facing each other; the shooter turns to the other and fires.
+    ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
+    Player& other = &shooter == &mHost ? mGuest : mHost;
+    EXPECT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
     for (Player* p : {&mHost, &mGuest}) {
         p->program->Signal(SIGTERM);
         EXPECT_EQ(p->program->Wait(30s), 0);
     }
+}
+
+// The guest's shots travel to the host, which decides them and counts the kill.
+TEST_F(MatchToItsEnd, TheGuestShootsTheHostAndTheResultsShowOnBoth)
+{
+    PlayUntilTheShotEndsIt(mGuest);
+}
+
+// The host's own shots are decided where they are fired, and count there.
+TEST_F(MatchToItsEnd, TheHostShootsTheGuestAndTheResultsShowOnBoth)
+{
+    PlayUntilTheShotEndsIt(mHost);
 }
 
 // A player who leaves the lobby is back in the list of hosts.
