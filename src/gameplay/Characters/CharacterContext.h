@@ -121,8 +121,13 @@ public:
         (void)skill, (void)level;
         return 0;
     }
-    // A match's permission for a hit and a respawn (always given by the default).
-    virtual bool RequestHit(float damage, int hitKind) { (void)damage, (void)hitKind; return true; }
+    // A match's permission for a hit on the victim (blamed: the source's owner as the victim
+    // resolved it; attacker: the source itself), always given by the default.
+    virtual bool RequestHit(Character& victim, GameObject* blamed, GameObject* attacker, float damage, int hitKind)
+    {
+        (void)victim, (void)blamed, (void)attacker, (void)damage, (void)hitKind;
+        return true;
+    }
 
     // ---- turrets, gadgets, kill chains and the match state (the world's and synchronizer's side) ----
     // The HUD's turret display on or off, and the player's stance shown again after a turret.

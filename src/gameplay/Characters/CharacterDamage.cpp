@@ -96,7 +96,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         int hitKind = 0;
         if (!BlameInMatch(attacker, type, hitKind, blamed))
             return 0;
-        if (!m_context->RequestHit(damage, hitKind))
+        if (!m_context->RequestHit(*this, blamed, attacker, damage, hitKind))
             return 0;
         if (m_context->isServer)
             m_lastHitKindMP = hitKind;

@@ -420,6 +420,17 @@ bool GameCharacterContext::RequestThrowRocket(int metatype, GameObject* shooter,
     return sync->RequestThrowRocket(metatype, match->NetworkIdOf(shooter), ToMatch(position), ToMatch(direction)) != 0;
 }
 
+bool GameCharacterContext::RequestHit(Character& victim, GameObject* blamed, GameObject* attacker, float damage, int hitKind)
+{
+    Gameplay* game = Gameplay::s_instance;
+    WorldSynchronizer* sync = game ? game->GetWorldSynchronizer() : nullptr;
+    WorldMatchWorld* match = game ? game->GetMatchWorld() : nullptr;
+    int const victimId = match ? match->NetworkIdOf(&victim) : -1;
+    if (!sync || victimId < 0)
+        return CharacterContext::RequestHit(victim, blamed, attacker, damage, hitKind);
+    return sync->RequestHit(victimId, match->NetworkIdOf(blamed), damage, hitKind) != 0;
+}
+
 void GameCharacterContext::AttachStickyGrenade(GameObject* grenade, GameObject* target)
 {
     Gameplay* game = Gameplay::s_instance;

@@ -60,6 +60,9 @@ public:
     bool RequestThrowRocket(int metatype, GameObject* shooter, lumora::core::vector3df const& position,
                             lumora::core::vector3df const& direction) override;
     void AttachStickyGrenade(GameObject* grenade, GameObject* target) override;
+    // A match's hits are the host's to decide: the synchronizer answers for the victim's
+    // network id (a character the match does not name is hit here alone).
+    bool RequestHit(Character& victim, GameObject* blamed, GameObject* attacker, float damage, int hitKind) override;
     // A match's deployed objects are placed by the host; every device sees them in the world
     // state.
     void RequestSpawnNetworkObject(GameObject* object, Character* owner) override;

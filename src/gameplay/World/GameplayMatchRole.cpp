@@ -54,7 +54,7 @@ void GameplayMatchRole::IncHit(GameObject* attacker, GameObject* victim, float a
 void GameplayMatchRole::IncKill(GameObject* killer, GameObject* victim, bool headshot, bool melee, int damageType)
 {
     MatchStatistics* statistics = m_game.GetMatchStatistics();
-    WorldSynchronizer const* sync = m_game.GetWorldSynchronizer();
+    WorldSynchronizer* sync = m_game.GetWorldSynchronizer();
     if (!statistics || !sync)
         return;
     Character const* target = Character::Cast(victim);

@@ -35,13 +35,18 @@ TEST_F(Damage, RefusedHitsChangeNothing)
 }
 
 struct RefusingMatch : CharacterContext {
-    bool RequestHit(float, int hitKind) override
+    bool RequestHit(Character& victim, GameObject* blamed, GameObject* attacker, float, int hitKind) override
     {
         kinds.push_back(hitKind);
+        victims.push_back(&victim);
+        blames.push_back(blamed);
+        attackers.push_back(attacker);
         return allow;
     }
     bool allow = false;
     std::vector<int> kinds;
+    std::vector<Character*> victims;
+    std::vector<GameObject*> blames, attackers;
 };
 
 TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
@@ -60,6 +65,10 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     b.DamageHealth(&a, 30.0f, Character::DAMAGE_MELEE);
     EXPECT_EQ(b.m_health, 70.0f);
     EXPECT_EQ(context.kinds, (std::vector<int>{1, 7}));
+    // The synchronizer is told whom and by whom: the hit travels by their network ids.
+    EXPECT_EQ(context.victims, (std::vector<Character*>{&b, &b}));
+    EXPECT_EQ(context.blames, (std::vector<GameObject*>{&a, &a}));
+    EXPECT_EQ(context.attackers, (std::vector<GameObject*>{&a, &a}));
 }
 
 TEST_F(Damage, GodModeKeepsThePlayerAtOne)

@@ -192,7 +192,8 @@ TEST_F(SampleMoviesMesa, LabelsWithAKeyTakeTheTextOfTheChosenLanguage)
 }
 
 // The multiplayer movie's local-network way: "Local Wi-Fi" takes the saved settings into the
-// movie and opens the local screen, whose "Host" saves them back and hosts; "Join" searches and
+// movie, with the sample's short limits, and opens the local screen, whose "Host" saves them
+// back and hosts; "Join" searches and
 // opens the host list, whose first slot joins the first host found and waits.
 TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
 {
@@ -219,13 +220,13 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
          [](SampleMoviesMesa& t) {
              return t.Top() + " " + std::to_string(static_cast<int>(t.manager->GetGlobalVariable("_scoreLimit", -1).toNumber()));
          },
-         "menu_multiplayerlocal 9"},
+         "menu_multiplayerlocal " + std::to_string(sample::kMatchScoreLimit)},
         {"menu_multiplayerlocal", "btn_host",
          [](SampleMoviesMesa& t) {
              MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
              return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " " + std::to_string(m.GetScoreLimit());
          },
-         "host - 4388 9"},
+         "host - 4388 " + std::to_string(sample::kMatchScoreLimit)},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting move 0,connect 0"},
         {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin prune,discover"},

@@ -135,6 +135,67 @@ int StageY(int y)
     return y * kHeight / sample::kMenuStageHeight;
 }
 
+// A screen's button: its colour near both ends, clear of its centred label.
+bool ShowsButton(Shot const& s, int x0, int y0, int x1, int y1)
+{
+    int const y = StageY((y0 + y1) / 2);
+    return Near(s.At(StageX(x0 + 10), y), sample::kMenuButtonColour, 20) &&
+           Near(s.At(StageX(x1 - 10), y), sample::kMenuButtonColour, 20);
+}
+
+// In play: no lobby, the view over the whole window.
+bool Playing(Shot const& s)
+{
+    return !ShowsButton(s, 330, 300, 630, 370) && LitShare(s, 0, 0, kWidth / 2, kHeight) > 0.9 &&
+           LitShare(s, kWidth / 2, 0, kWidth, kHeight) > 0.9;
+}
+
+// The HUD's crosshair at the window's centre.
+bool Crosshair(Shot const& s)
+{
+    for (int y = kHeight / 2 - 6; y <= kHeight / 2 + 6; ++y)
+        for (int x = kWidth / 2 - 6; x <= kWidth / 2 + 6; ++x)
+            if (Near(s.At(x, y), {255, 255, 255}, 30))
+                return true;
+    return false;
+}
+
+// The other player's figure in a view: the box of the soldier's flat colour.
+struct Figure {
+    bool seen = false;
+    int x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+    int CentreX() const { return (x0 + x1) / 2; }
+    int Height() const { return y1 - y0 + 1; }
+};
+Figure See(Shot const& s)
+{
+    Figure f;
+    if (!s.Valid())
+        return f;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(s.At(x, y), sample::kSoldierColour, 4)) {
+                f.seen = true;
+                f.x0 = std::min(f.x0, x);
+                f.x1 = std::max(f.x1, x);
+                f.y0 = std::min(f.y0, y);
+                f.y1 = std::max(f.y1, y);
+            }
+    return f;
+}
+
+// The match's results: the stats screen's panel and its Leave button.
+bool ResultsShown(Shot const& s)
+{
+    return ShowsButton(s, 330, 440, 630, 510) && Near(s.At(StageX(210), StageY(100)), sample::kMenuPanelColour);
+}
+
+// A HUD position (HUD units) in the window's pixels.
+int HudPixel(int units)
+{
+    return units * kHeight / sample::kMenuStageHeight;
+}
+
 // One copy of the program in a sandbox of its own.
 struct Player {
     TempDir root;
@@ -221,6 +282,108 @@ protected:
         return RunBounded({mXdotool, "windowmove", std::to_string(p.window), std::to_string(x), "0"}, 10s) == 0;
     }
 
+    // Both players' programs, side by side.
+    void OpenBoth()
+    {
+        int const port = FreeUdpPort();
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(Open(mHost, port, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
+        ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+    }
+
+    // From the title screen through Multiplayer and "Local Wi-Fi" to Host on the first and
+    // Join, "First host" on the second, to the match lobby on both.
+    void ReachTheLobby()
+    {
+        // The title screen's "Tap to start", then the main menu's Multiplayer.
+        auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
+        for (Player* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
+            Tap(*p, 480, 460);
+        }
+        Run(1500ms);
+        for (Player* p : {&mHost, &mGuest})
+            Tap(*p, 480, 455);
+        Run(1500ms);
+        // "Local Wi-Fi" on both.
+        auto localShown = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290); };
+        for (Player* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(WaitFor(*p, 20s, localShown)) << "the multiplayer screen did not show";
+            Tap(*p, 480, 255);
+        }
+        // Host on the first, Join and "First host" on the second.
+        auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+        for (Player* p : {&mHost, &mGuest})
+            ASSERT_TRUE(WaitFor(*p, 30s, hostOrJoin)) << "the local match screen did not show";
+        Run(500ms);
+        Tap(mHost, 480, 255);
+        Tap(mGuest, 480, 355);
+        Run(2000ms);
+        Tap(mGuest, 480, 255);
+
+        // The match lobby on both, over the whole stage: its Start button and its panel from
+        // corner to corner.
+        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    }
+    static bool LobbyShown(Shot const& s)
+    {
+        return ShowsButton(s, 330, 300, 630, 370) && Near(s.At(StageX(20), StageY(20)), sample::kMenuPanelColour) &&
+               Near(s.At(StageX(940), StageY(620)), sample::kMenuPanelColour);
+    }
+
+    // A finger put down on a HUD control (HUD units), moved by (dx, dy) pixels, held a while.
+    void Hold(Player const& p, std::array<int, 2> const& at, int dx, int dy, std::chrono::milliseconds time)
+    {
+        std::string const w = std::to_string(p.window);
+        int const x = HudPixel(at[0]), y = HudPixel(at[1]);
+        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}, 10s), 0);
+        Run(80ms);
+        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x + dx), std::to_string(y + dy)}, 10s), 0);
+        Run(time);
+        EXPECT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        Run(80ms);
+    }
+
+    // The shooter turns until the other player stands under its crosshair and fires, until its
+    // window shows the results screen or the time is up.
+    bool ShootUntilResults(Player const& shooter, std::chrono::seconds limit)
+    {
+        // The stick turns the view the faster the farther it is pushed: pixels of turn per
+        // pixel of push in one hold, learnt on the way.
+        double gain = 4.0;
+        int bursts = 0;
+        Shot s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            s = Grab(shooter.window);
+            if (ResultsShown(s))
+                return true;
+            Figure const f = See(s);
+            int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
+            // Fire while the crosshair is on the figure or close by: the weapon's spread takes
+            // some shots onto it (the stick's dead zone allows no finer aim).
+            if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
+                Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
+                // The match's first seconds refuse hits, and a loaded machine stretches them
+                // over the magazine: a tap on the ammunition panel reloads it when low.
+                if (++bursts % 6 == 0)
+                    Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
+                continue;
+            }
+            // The stick does nothing within its dead zone.
+            int const push = std::clamp(static_cast<int>(std::lround(std::abs(off) / gain)), 20, 30);
+            int const step = off > 0 ? push : -push;
+            Hold(shooter, sample::kHudCameraStick, step, 0, 60ms);
+            Run(100ms);
+            Figure const after = See(Grab(shooter.window));
+            if (f.seen && after.seen && after.CentreX() != f.CentreX())
+                gain = std::clamp(std::abs(f.CentreX() - after.CentreX()) / double(std::abs(step)), 0.5, 40.0);
+        }
+        Keep(s);
+        Keep(Grab(&shooter == &mHost ? mGuest.window : mHost.window));
+        return false;
+    }
+
     // A tap at a point of the menus' stage.
     void Tap(Player const& p, int x, int y)
     {
@@ -278,70 +441,18 @@ protected:
     Player mHost, mGuest;
 };
 
-// A screen's button: its colour near both ends, clear of its centred label.
-bool ShowsButton(Shot const& s, int x0, int y0, int x1, int y1)
-{
-    int const y = StageY((y0 + y1) / 2);
-    return Near(s.At(StageX(x0 + 10), y), sample::kMenuButtonColour, 20) &&
-           Near(s.At(StageX(x1 - 10), y), sample::kMenuButtonColour, 20);
-}
-
 TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
 {
-    int const port = FreeUdpPort();
-    ASSERT_GT(port, 0);
-    ASSERT_TRUE(Open(mHost, port, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
-    ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
-
-    // The title screen's "Tap to start", then the main menu's Multiplayer.
-    auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
-    for (Player* p : {&mHost, &mGuest}) {
-        ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
-        Tap(*p, 480, 460);
-    }
-    Run(1500ms);
-    for (Player* p : {&mHost, &mGuest})
-        Tap(*p, 480, 455);
-    Run(1500ms);
-    // "Local Wi-Fi" on both; Host on the first, Join and "First host" on the second.
-    auto localShown = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290); };
-    for (Player* p : {&mHost, &mGuest}) {
-        ASSERT_TRUE(WaitFor(*p, 20s, localShown)) << "the multiplayer screen did not show";
-        Tap(*p, 480, 255);
-    }
-    Run(1500ms);
-    Tap(mHost, 480, 255);
-    Tap(mGuest, 480, 355);
-    Run(2000ms);
-    Tap(mGuest, 480, 255);
-
-    // The match lobby on both, over the whole stage: its Start button and its panel from
-    // corner to corner.
-    auto lobbyShown = [](Shot const& s) {
-        return ShowsButton(s, 330, 300, 630, 370) && Near(s.At(StageX(20), StageY(20)), sample::kMenuPanelColour) &&
-               Near(s.At(StageX(940), StageY(620)), sample::kMenuPanelColour);
-    };
-    ASSERT_TRUE(WaitFor(mHost, 60s, lobbyShown)) << "the host shows no match lobby";
-    ASSERT_TRUE(WaitFor(mGuest, 60s, lobbyShown)) << "the guest shows no match lobby";
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
 
     // The host starts the match: the lobby goes, each view fills its window and the HUD's
     // crosshair is drawn at its centre.
     Tap(mHost, 480, 335);
-    auto playing = [](Shot const& s) {
-        return !ShowsButton(s, 330, 300, 630, 370) && LitShare(s, 0, 0, kWidth / 2, kHeight) > 0.9 &&
-               LitShare(s, kWidth / 2, 0, kWidth, kHeight) > 0.9;
-    };
-    EXPECT_TRUE(WaitFor(mHost, 30s, playing)) << "the host's view does not fill its window";
-    EXPECT_TRUE(WaitFor(mGuest, 30s, playing)) << "the guest's view does not fill its window";
-    auto crosshair = [](Shot const& s) {
-        for (int y = kHeight / 2 - 6; y <= kHeight / 2 + 6; ++y)
-            for (int x = kWidth / 2 - 6; x <= kWidth / 2 + 6; ++x)
-                if (Near(s.At(x, y), {255, 255, 255}, 30))
-                    return true;
-        return false;
-    };
-    EXPECT_TRUE(WaitFor(mHost, 10s, crosshair)) << "the host's HUD is not drawn";
-    EXPECT_TRUE(WaitFor(mGuest, 10s, crosshair)) << "the guest's HUD is not drawn";
+    EXPECT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
+    EXPECT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
+    EXPECT_TRUE(WaitFor(mHost, 10s, Crosshair)) << "the host's HUD is not drawn";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, Crosshair)) << "the guest's HUD is not drawn";
 
     for (Player* p : {&mHost, &mGuest}) {
         p->program->Signal(SIGTERM);
@@ -517,6 +628,58 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
     })) << "Multiplayer did not lead to the multiplayer menu";
     mHost.program->Signal(SIGTERM);
     EXPECT_EQ(mHost.program->Wait(30s), 0);
+}
+
+// A match played to its end from the menus, twice from the same two programs: its own suite,
+// for its own time.
+class MatchToItsEnd : public MatchProgram {
+protected:
+    void PlayUntilTheShotEndsIt(Player& shooter);
+};
+
+// A match from the menus in which the shooter fires at the other player until it ends (one
+// kill is the sample's score limit); both then show the results.
+void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
+    // The players spawn facing each other; the shooter turns to the other and fires.
+    ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
+    Player& other = &shooter == &mHost ? mGuest : mHost;
+    EXPECT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
+    for (Player* p : {&mHost, &mGuest}) {
+        p->program->Signal(SIGTERM);
+        EXPECT_EQ(p->program->Wait(30s), 0);
+    }
+}
+
+// The guest's shots travel to the host, which decides them and counts the kill.
+TEST_F(MatchToItsEnd, TheGuestShootsTheHostAndTheResultsShowOnBoth)
+{
+    PlayUntilTheShotEndsIt(mGuest);
+}
+
+// The host's own shots are decided where they are fired, and count there.
+TEST_F(MatchToItsEnd, TheHostShootsTheGuestAndTheResultsShowOnBoth)
+{
+    PlayUntilTheShotEndsIt(mHost);
+}
+
+// A player who leaves the lobby is back in the list of hosts.
+TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mGuest, 480, 455);
+    auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+    EXPECT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
+    for (Player* p : {&mHost, &mGuest}) {
+        p->program->Signal(SIGTERM);
+        EXPECT_EQ(p->program->Wait(30s), 0);
+    }
 }
 
 } // namespace

@@ -46,6 +46,9 @@ inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why)
     settings.SetWorldId(vntools::sample::kMatchWorldId);
     settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
     settings.SetScoreLimit(3);
+    // No time limit: a timed match refuses every hit of its first ten seconds, and the tests
+    // hurt the players at once.
+    settings.SetTimeLimit(0);
     for (int i = 0; i < 200 && !game.In(SampleGame::kPlay); ++i)
         game.Frame();
     WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();

@@ -72,6 +72,12 @@ public:
     // Spawn points of multiplayer characters; the host alone picks among them.
     virtual int SpawnPointCount() const = 0;
     virtual MatchPosition SpawnPoint(int index) const = 0;
+    // The heading (radians about y) a player spawned there faces.
+    virtual float SpawnPointYaw(int index) const
+    {
+        (void)index;
+        return 0.0f;
+    }
     // The host's choice of spawn point for the slot's player; -1 leaves it to the synchronizer.
     virtual int ChooseSpawnPoint(int) { return -1; }
     virtual MatchPosition CharacterPosition(int slot) const = 0;

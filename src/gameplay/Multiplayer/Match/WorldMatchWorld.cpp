@@ -303,6 +303,11 @@ MatchPosition WorldMatchWorld::SpawnPoint(int index) const
     return index >= 0 && index < SpawnPointCount() ? ToMatch(m_spawnPoints[std::size_t(index)]->GetPosition()) : MatchPosition{};
 }
 
+float WorldMatchWorld::SpawnPointYaw(int index) const
+{
+    return index >= 0 && index < SpawnPointCount() ? m_spawnPoints[std::size_t(index)]->GetRotation().Y : 0.0f;
+}
+
 int WorldMatchWorld::ChooseSpawnPoint(int slot)
 {
     Character const* c = GetCharacter(slot);

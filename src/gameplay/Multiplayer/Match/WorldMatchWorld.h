@@ -89,6 +89,7 @@ public:
     void PlaceCharacter(int slot, MatchPosition const& at, float yaw) override;
     int SpawnPointCount() const override { return static_cast<int>(m_spawnPoints.size()); }
     MatchPosition SpawnPoint(int index) const override;
+    float SpawnPointYaw(int index) const override;
     int ChooseSpawnPoint(int slot) override;
     MatchPosition CharacterPosition(int slot) const override;
     int NetworkObjectCount() const override { return static_cast<int>(m_networkObjects.size()); }

@@ -778,7 +778,9 @@ void WorldSynchronizer::Respawn(int player)
     int const chosen = m_world.ChooseSpawnPoint(player);
     m_nextSpawnPoint = chosen >= 0 && chosen < points ? chosen : (m_nextSpawnPoint + 1) % points;
     MatchPosition const at = m_world.SpawnPoint(m_nextSpawnPoint);
-    m_world.PlaceCharacter(player, at, 0.0f);
+    // The player faces where the spawn point does, on every device.
+    float const yaw = m_world.SpawnPointYaw(m_nextSpawnPoint);
+    m_world.PlaceCharacter(player, at, yaw);
     m_slots[player].stateReceived = player == m_localPlayer;
     int const team = m_block.players[player].GetTeamSigned();
     if (m_settings.GetGameMode() == MultiplayerMatchSettings::GAME_MODE_VIP && team >= 0 && m_modes.GetVip(team) < 0) {
@@ -795,7 +797,7 @@ void WorldSynchronizer::Respawn(int player)
         .f32(at.x)
         .f32(at.y)
         .f32(at.z)
-        .f32(0.0f);
+        .f32(yaw);
     Send(true, Comms::kAllSlots);
 }
 

@@ -260,6 +260,12 @@ public:
             StepSlider(a, b.slider, b.step);
         if (!b.firstCommand.empty())
             a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
+        for (auto const& [name, value] : b.rootValues)
+            a.pushString("_root")
+                .op(sw::As2Assembler::kGetVariable)
+                .pushString(name)
+                .pushNumber(value)
+                .op(sw::As2Assembler::kSetMember);
         if (b.command.empty()) {
         } else if (b.command.rfind(kNativePrefix, 0) == 0) {
             a.callFunction(b.command, {});
@@ -541,6 +547,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                      BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
+    // A short match: the settings screen starts from the sample's limits, which Host saves.
+    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
@@ -571,15 +579,16 @@ std::vector<MenuScreen> InGameMatchScreens()
     // The lobby covers the stage: the level behind it is seen from where the players wait,
     // not yet spawned.
     MenuScreen lobby{"menu_matchLobby", kMenuPanelColour, 0, 0, 0, 0, "Match lobby", {}, {}};
+    // Leaving a match ends its level and returns to the menus it was started from.
     lobby.buttons = {Button("btn_start", 330, 300, 630, 370, "Start", "NativeStartNow"),
-                     Button("btn_leave", 330, 420, 630, 490, "Leave", "NativeGoToMainMenu")};
+                     Button("btn_leave", 330, 420, 630, 490, "Leave", "QuitToMenu")};
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
     stats.lineName = "lbl_top";
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
-    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "NativeGoToMainMenu")};
+    stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
     return {lobby, armory, stats};
 }
 

@@ -37,6 +37,8 @@ constexpr int kGridTile = 100;
 constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
+// Character flags: the character perceives its enemies (takes an awareness record).
+constexpr std::int32_t kPerceives = 1 << 21;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -285,15 +287,15 @@ std::string Grid()
     return gd::GridFile({g});
 }
 
-// The match's spawn points: kMatchSpawnPointsPerTeam at each end of the row, for every mode.
+// The match's spawn points: kMatchSpawnPointsPerTeam for each team, for every mode.
 std::string MatchSpawnPoints()
 {
     constexpr std::int32_t kEveryMode = 0x1FF;
     std::vector<std::string> points;
     for (int team = 0; team < 2; ++team)
         for (int i = 0; i < kMatchSpawnPointsPerTeam; ++i) {
-            gd::ObjectRecord r = Object(15, "spawn_" + std::to_string(team) + "_" + std::to_string(i), kMatchSpawnX[team],
-                                        kMatchSpawnZ[i]);
+            gd::ObjectRecord r = Object(15, "spawn_" + std::to_string(team) + "_" + std::to_string(i), kMatchSpawnX[team][i],
+                                        kMatchSpawnZ);
             r.head.metatype = kStartPointMetatype;
             r.head.flags = kActive | kSnapToFloor;
             r.head.rotY = team == 0 ? -90 : 90;  // facing the other end
@@ -472,6 +474,9 @@ SampleData MakeSampleData()
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
     playerMP.ints[10] = kArmsMetatype;  // the same first-person arms as the mission's player
+    // It perceives: each spawn takes the awareness record again that a death gave up, and the
+    // HUD's targets are the enemies it sees.
+    playerMP.ints[23] |= kPerceives;
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
     metatype(playerMP, kPlayerMetatypeMP);
     for (int slot = 0; slot < kMatchSlots; ++slot)

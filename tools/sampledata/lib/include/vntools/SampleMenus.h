@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::sample {
@@ -58,6 +59,9 @@ struct MenuButton {
     // A method of the screen's content clip called on release, after the command (none when
     // empty).
     std::string method{};
+    // Variables of the movie's root the button sets after its first command, before its
+    // command.
+    std::vector<std::pair<std::string, int>> rootValues;
 };
 
 // A named white text line of a screen (stage pixels: its left, top and width), which the
@@ -68,6 +72,10 @@ struct MenuField {
     std::string text{};
     bool visible = true;
 };
+
+// The sample's local match: one kill ends it, within a time limit in minutes.
+inline constexpr int kMatchScoreLimit = 1;
+inline constexpr int kMatchTimeLimit = 2;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

@@ -107,17 +107,20 @@ SampleData MakeSampleData();
 bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
 
 // The match level "mp1": the mission's three rooms for a match of up to kMatchSlots players.
-// Each team has two spawn points at its end of the row (team 0 in room a, team 1 in room c),
-// usable in every mode; the players are the mission's soldier, armed with the rifle.
+// Each team has two spawn points in the middle room (team 0 on its side towards room a, team 1
+// towards room c), usable in every mode; the players are the mission's soldier, armed with the
+// rifle.
 inline constexpr int kMatchSlots = 12;
 inline constexpr int kMatchSpawnPointsPerTeam = 2;
 // Its descriptor is the game's second multiplayer map (map index 1), the map a match chosen
 // from the menus starts on; its file sorts into that id's place.
 inline constexpr int kMatchWorldId = 4388;
 inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
-// The spawn points' x by team, and their z.
-inline constexpr std::int32_t kMatchSpawnX[2] = {300, 2700};
-inline constexpr std::int32_t kMatchSpawnZ[kMatchSpawnPointsPerTeam] = {350, 650};
+// The spawn points' x by team, and their z: all on the line through the portals' middles,
+// each facing the other team's, within the characters' sight distance, so that players of
+// either side see each other ahead.
+inline constexpr std::int32_t kMatchSpawnX[2][kMatchSpawnPointsPerTeam] = {{1300, 1150}, {1700, 1850}};
+inline constexpr std::int32_t kMatchSpawnZ = 500;
 
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
