@@ -901,7 +901,14 @@ TEST_F(LevelMatch, TheCharactersNameEachOtherByTheMatchsNetworkIds)
     ASSERT_EQ(sync->GetSlotHighWater(), 2);
     EXPECT_EQ(context.DecodeGameObjectPointer(5), nullptr);
     EXPECT_EQ(context.DecodeGameObjectPointer(-1), nullptr);
-    // Player 1 hit the local player: the state names him as the attacker.
+    // Player 1, in play once the lobby his arrival opened has let play start again (hits in the
+    // lobby and a dead shooter's bullets do not count), hit the local player: the state names
+    // him as the attacker.
+    Frames(3);
+    ASSERT_EQ(sync->GetMatchStateBlock().phase, WS::PHASE_RUNNING);
+    if (other->IsUnspawned())
+        other->Respawn();
+    ASSERT_GT(gameplay.GetMatchWorld()->Health(1), 0.0f);
     player->DamageHealth(other, 10.0f, Character::DAMAGE_BULLET);
     Character::SyncStateGameObject state = {};
     player->SyncStateToMP(state);
