@@ -1,6 +1,9 @@
 #include "Arms/FPArms.h"
 
+#include "Arms/ArmsOpcodes.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterConditionIds.h"
+#include "Characters/CharacterOpcodes.h"
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Scene/Manager/CustomSceneManager.h"
@@ -9,6 +12,7 @@
 #include "Vehicles/Vehicle.h"
 #include "Weapons/Weapon.h"
 #include "World/Level/LevelObjectRecords.h"
+#include "World/States/ObjectOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
@@ -817,12 +821,14 @@ int FPArms::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     Character* owner = GetOwnerCharacter();
     switch (id) {
-    case 20: return (owner ? owner->SA_CheckCondition(state, 25) : 0) && GameObject::SA_CheckCondition(state, 20);
+    case ArmsCond::ANIMATION_DONE:
+        return (owner ? owner->SA_CheckCondition(state, CharacterCond::WEAPON_ANIMATION_ENDED) : 0) &&
+               GameObject::SA_CheckCondition(state, ArmsCond::ANIMATION_DONE);
     case 22: case 26: case 27: case -1: return GameObject::SA_CheckCondition(state, id);
-    case 243: return owner && owner->m_lockThirdWeaponPending && !owner->IsPerformingAction_Reload();
-    case 257: return GetCurrentWeapon() && GetCurrentWeapon()->m_armsStateFlag;
-    case 259: return ShouldInteractWithZone();
-    case 323: return m_killCamTime > 0;
+    case ArmsCond::THIRD_WEAPON_PENDING: return owner && owner->m_lockThirdWeaponPending && !owner->IsPerformingAction_Reload();
+    case ArmsCond::WEAPON_ARMS_STATE: return GetCurrentWeapon() && GetCurrentWeapon()->m_armsStateFlag;
+    case ArmsCond::SHOULD_INTERACT: return ShouldInteractWithZone();
+    case ArmsCond::KILL_CAM_RUNNING: return m_killCamTime > 0;
     default: break;
     }
     if (id >= 45 && id <= 61)
@@ -834,55 +840,60 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
 {
     Character* owner = GetOwnerCharacter();
     auto passed = [](int op) {
-        static constexpr int kOwnerOps[] = {73, 101, 223, 225, 252, 258, 265, 451, 452, 455, 458, 459, 462, 463, 467};
+        static constexpr int kOwnerOps[] = {
+            CharacterOp::SET_HEALTH, ObjectOp::PLAY_SOUND, CharacterOp::END_COMMAND_RESTORE_HEIGHT,
+            CharacterOp::RELEASE_NEAR_TURRET, CharacterOp::SET_NO_MELEE, CharacterOp::RESPAWN,
+            CharacterOp::WAIT_TRIGGER_RELEASE, CharacterOp::UNCROUCH, CharacterOp::STAND,
+            CharacterOp::SHOW_PLAYER_WEAPON, CharacterOp::TAKE_COVER, CharacterOp::LEAVE_COVER,
+            CharacterOp::END_EXIT_COVER, CharacterOp::END_COMMAND_AGAIN, CharacterOp::STOP_FLINCH};
         return (op >= 389 && op <= 431) || std::find(std::begin(kOwnerOps), std::end(kOwnerOps), op) != std::end(kOwnerOps);
     };
     if (owner && passed(opcode))
         return owner->ProcessScriptInstruction(opcode, arg);
     switch (opcode) {
-    case 77:
+    case ArmsOp::FACE_TARGET:
         if (owner && m_target)
             owner->FaceObject(m_target, arg);
         return 0;
-    case 194:
+    case ArmsOp::FOLLOWED_VEHICLE_EXPLODES:
         // The ride ends: the vehicle the player follows stops and blows up.
         if (auto* vehicle = owner ? dynamic_cast<Vehicle*>(owner->m_followObject) : nullptr)
             vehicle->StopAndExplode();
         return 0;
-    case 197:
+    case ArmsOp::WARP_TO_TARGET:
         WarpToObject(m_target, arg, true);
         return 0;
-    case 210: StartCutscene(arg == 0, false, true); return 0;
-    case 211: StartCutscene(arg == 0, false, false); return 0;
-    case 212: EndCutscene(true); return 0;
-    case 213:
+    case ArmsOp::START_CUTSCENE_HUD: StartCutscene(arg == 0, false, true); return 0;
+    case ArmsOp::START_CUTSCENE: StartCutscene(arg == 0, false, false); return 0;
+    case ArmsOp::END_CUTSCENE: EndCutscene(true); return 0;
+    case ArmsOp::START_CUTSCENE_UNMARKED:
         StartCutscene(false, false, true);
         if (m_world)
             m_world->m_cutsceneId = -1;
         return 0;
-    case 214:
+    case ArmsOp::QUICK_TIME_TAP:
         if (arg == 1)
             m_hud.quickTimeTapped = true;
         else
             EndCutscene(true);
         return 0;
-    case 239:
+    case ArmsOp::RESTORE_CUTSCENE_WEAPON:
         if (owner && m_savedWeaponSlot >= 0)
             owner->StartAction_SwitchToWeapon(m_savedWeaponSlot);
         return 0;
-    case 259:
+    case ArmsOp::ONLINE_TROPHY:
         if (Context().networkActive)
             Context().UnlockTrophy(34);
         return 0;
-    case 468:
+    case ArmsOp::SHOW_KNIFE:
         if (owner && owner->m_knife)
             owner->m_knife->SetVisible(arg != 0);
         return 0;
-    case 469:
+    case ArmsOp::SHOW_KNIFE_RIGHT:
         if (owner && owner->m_knifeR)
             owner->m_knifeR->SetVisible(arg != 0);
         return 0;
-    case 486: {
+    case ArmsOp::KILL_CAM: {
         GameObject* target = m_target ? m_target : (owner ? owner->m_lastAttacker : nullptr);
         if (target && target != owner && m_killCamAllowed) {
             // Flagged first so the scripted timing is the one the camera runs with.
@@ -891,15 +902,15 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
         }
         return 0;
     }
-    case 493:
+    case ArmsOp::DEATH_VIEW:
         DeathView();
         return 0;
-    case 487: m_killCamTiming = KillCamTiming(); return 0;
-    case 488: m_killCamTiming.fov = static_cast<float>(arg) / 1000.0f; return 0;
-    case 489: m_killCamTiming.zoomIn = arg; return 0;
-    case 490: m_killCamTiming.hold = arg; return 0;
-    case 491: m_killCamTiming.zoomOut = arg; return 0;
-    case 492: m_killCamTiming.speedPercent = arg; return 0;
+    case ArmsOp::KILL_CAM_RESET: m_killCamTiming = KillCamTiming(); return 0;
+    case ArmsOp::KILL_CAM_FOV: m_killCamTiming.fov = static_cast<float>(arg) / 1000.0f; return 0;
+    case ArmsOp::KILL_CAM_ZOOM_IN: m_killCamTiming.zoomIn = arg; return 0;
+    case ArmsOp::KILL_CAM_HOLD: m_killCamTiming.hold = arg; return 0;
+    case ArmsOp::KILL_CAM_ZOOM_OUT: m_killCamTiming.zoomOut = arg; return 0;
+    case ArmsOp::KILL_CAM_SPEED: m_killCamTiming.speedPercent = arg; return 0;
     default: break;
     }
     return GameObject::ProcessScriptInstruction(opcode, arg);

@@ -1,5 +1,6 @@
 #include "Hud/Controls/ClickableObject.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include "Hud/Hud.h"
 #include "lumora/scene/node/ISceneNode.h"
 
@@ -91,14 +92,14 @@ void ClickableObject::UpdateSelf(int ms)
 
 int ClickableObject::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
-    if (id == 367)
+    if (id == HudControlCond::CLICKABLE)
         return 1;
     return HUDControlSWF::SA_CheckCondition(state, id);
 }
 
 void ClickableObject::ProcessScriptInstruction(int id, int param, char const* text)
 {
-    if (id != 163) {
+    if (id != HudControlOp::TARGET_SCREEN_POINT) {
         HUDControlSWF::ProcessScriptInstruction(id, param, text);
         return;
     }

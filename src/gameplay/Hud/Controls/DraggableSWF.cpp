@@ -1,5 +1,6 @@
 #include "Hud/Controls/DraggableSWF.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include "Hud/Hud.h"
 #include "lumora/scene/node/ISceneNode.h"
 
@@ -131,18 +132,18 @@ void DraggableSWF::UpdateSelf(int ms)
 
 int DraggableSWF::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
-    if (id == 366) {
+    if (id == HudControlCond::MOVED) {
         if (!m_hasTouch && !m_touchJustEnded)
             return 0;
         return std::fabs(GetDraggableDistance()) > static_cast<float>(m_dragThreshold) ? 1 : 0;
     }
-    if (id == 367)
+    if (id == HudControlCond::CLICKABLE)
         return m_directionBits == 0 ? 1 : 0;
     return HUDControlSWF::SA_CheckCondition(state, id);
 }
 
 void DraggableSWF::ProcessScriptInstruction(int id, int param, char const* text)
 {
-    if (id != 163)
+    if (id != HudControlOp::TARGET_SCREEN_POINT)
         HUDControlSWF::ProcessScriptInstruction(id, param, text);
 }

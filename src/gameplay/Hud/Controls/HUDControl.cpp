@@ -1,5 +1,6 @@
 #include "Hud/Controls/HUDControl.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlState.h"
@@ -98,36 +99,36 @@ int HUDControl::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     Structs::HUDControlState const* record = StateRecord(state);
     switch (id) {
-    case -1: return SA_CheckCondition(state, 20);
-    case 20: return 0;
-    case 28: return m_active ? 1 : 0;
-    case 356: return m_hasTouch ? 1 : 0;
-    case 357: return m_hasTouch && TestInZone(m_touchPosition) ? 1 : 0;
-    case 358: return record && DetectButtonEvent(record->controlEvent, true) ? 1 : 0;
-    case 359: return record && DetectHUDControlEvent(record->controlEvent, true) ? 1 : 0;
-    case 360: return record && DetectHUDEvent(record->hudEvent, false) ? 1 : 0;
-    case 361: return m_conditionValues[0];
-    case 362: return m_conditionValues[1];
-    case 363: return m_conditionValues[2];
-    case 364: return m_conditionValues[3];
-    case 365: return m_spareValue;
-    case 366: {
+    case HudControlCond::OWN_ANIMATION_DONE: return SA_CheckCondition(state, HudControlCond::ANIMATION_DONE);
+    case HudControlCond::ANIMATION_DONE: return 0;
+    case HudControlCond::ACTIVE: return m_active ? 1 : 0;
+    case HudControlCond::HAS_TOUCH: return m_hasTouch ? 1 : 0;
+    case HudControlCond::TOUCH_IN_ZONE: return m_hasTouch && TestInZone(m_touchPosition) ? 1 : 0;
+    case HudControlCond::BUTTON_EVENT: return record && DetectButtonEvent(record->controlEvent, true) ? 1 : 0;
+    case HudControlCond::HUD_CONTROL_EVENT: return record && DetectHUDControlEvent(record->controlEvent, true) ? 1 : 0;
+    case HudControlCond::HUD_EVENT: return record && DetectHUDEvent(record->hudEvent, false) ? 1 : 0;
+    case HudControlCond::LONG_PRESS_TIME: return m_conditionValues[0];
+    case HudControlCond::VALUE_A: return m_conditionValues[1];
+    case HudControlCond::VALUE_B: return m_conditionValues[2];
+    case HudControlCond::VALUE_C: return m_conditionValues[3];
+    case HudControlCond::SPARE: return m_spareValue;
+    case HudControlCond::MOVED: {
         if (!HasValidTouchPoint())
             return 0;
         return Length(m_touchPosition - m_touchStart) > static_cast<float>(m_conditionValues[4]) ? 1 : 0;
     }
-    case 368: return m_playAppearing ? 1 : 0;
-    case 369: return m_playDisappearing ? 1 : 0;
-    case 370: {
+    case HudControlCond::PLAY_APPEARING: return m_playAppearing ? 1 : 0;
+    case HudControlCond::PLAY_DISAPPEARING: return m_playDisappearing ? 1 : 0;
+    case HudControlCond::STATE_TIME: {
         float const scale = GetHud().WorldTimeScale();
         int const ms = m_automat ? m_automat->GetCurrentStateTime() : 0;
         return scale > 0.0f ? static_cast<int>(static_cast<float>(ms) / scale) : ms;
     }
-    case 371: return !m_children.empty() && m_children[0]->m_active ? 1 : 0;
-    case 372: return m_linkedControl && m_linkedControl->m_active ? 1 : 0;
-    case 375: return GetHud().HasGrenadeInProximity() ? 1 : 0;
-    case 376: return GetHud().HasFragGrenadeInProximity() ? 1 : 0;
-    case 377: return GetHud().HasFlashGrenadeInProximity() ? 1 : 0;
+    case HudControlCond::FIRST_CHILD_ACTIVE: return !m_children.empty() && m_children[0]->m_active ? 1 : 0;
+    case HudControlCond::LINKED_ACTIVE: return m_linkedControl && m_linkedControl->m_active ? 1 : 0;
+    case HudControlCond::GRENADE_NEAR: return GetHud().HasGrenadeInProximity() ? 1 : 0;
+    case HudControlCond::FRAG_GRENADE_NEAR: return GetHud().HasFragGrenadeInProximity() ? 1 : 0;
+    case HudControlCond::FLASH_GRENADE_NEAR: return GetHud().HasFlashGrenadeInProximity() ? 1 : 0;
     default: return 0;
     }
 }
@@ -222,15 +223,15 @@ void HUDControl::ProcessScriptInstruction(int id, int param, char const*)
 {
     HUDControl* child = GetChild(param);
     switch (id) {
-    case 0: m_buttonEvent = param; break;
-    case 1:
+    case HudControlOp::SET_BUTTON_EVENT: m_buttonEvent = param; break;
+    case HudControlOp::RAISE_HUD_EVENT:
         if (!m_inCustom)
             GetHud().SetEvent(param);
         break;
-    case 2: m_controlEvent = param; break;
-    case 3:
-    case 4: {
-        HUDControl* to = id == 3 ? child : m_linkedControl;
+    case HudControlOp::SET_CONTROL_EVENT: m_controlEvent = param; break;
+    case HudControlOp::PASS_TOUCH_TO_CHILD:
+    case HudControlOp::PASS_TOUCH_TO_LINKED: {
+        HUDControl* to = id == HudControlOp::PASS_TOUCH_TO_CHILD ? child : m_linkedControl;
         if (!to)
             break;
         m_engine.RemapTouch(this, to);
@@ -238,13 +239,13 @@ void HUDControl::ProcessScriptInstruction(int id, int param, char const*)
         ResetTouchInfo();
         break;
     }
-    case 5:
+    case HudControlOp::PASS_TOUCH_TO_SOURCE:
         if (m_touchSource) {
             m_engine.RemapTouch(this, m_touchSource);
             m_touchSource->UpdateTouchInfo();
         }
         break;
-    case 6: {
+    case HudControlOp::REDISPATCH_TOUCH: {
         if (!HasValidTouchPoint() || !m_engine.IsControlMapped(this))
             break;
         bool const mapping = m_autoTouchMapping;
@@ -259,69 +260,69 @@ void HUDControl::ProcessScriptInstruction(int id, int param, char const*)
         m_autoTouchMapping = mapping;
         break;
     }
-    case 7: m_engine.UnmapTouch(this); break;
-    case 8:
+    case HudControlOp::UNMAP_TOUCH: m_engine.UnmapTouch(this); break;
+    case HudControlOp::MOVE_CHILD_TO_TOUCH:
         if (child)
             child->SetAbsolutePosition(m_touchPosition);
         break;
-    case 9: SetChildrenAbsolutePosition(param == 1, m_touchPosition); break;
-    case 10: ResetChildrenRelativePosition(param == 1); break;
-    case 11:
+    case HudControlOp::MOVE_CHILDREN_TO_TOUCH: SetChildrenAbsolutePosition(param == 1, m_touchPosition); break;
+    case HudControlOp::RESET_CHILDREN_POSITIONS: ResetChildrenRelativePosition(param == 1); break;
+    case HudControlOp::ACTIVATE_CHILD:
         if (child && !child->m_active)
             child->Activate();
         break;
-    case 12:
+    case HudControlOp::DEACTIVATE_CHILD:
         if (child)
             child->DeActivate();
         break;
-    case 13:
+    case HudControlOp::ACTIVATE_CHILDREN:
         for (auto& c : m_children)
             c->Activate();
         break;
-    case 14: DeActivateChildren(false); break;
-    case 16:
+    case HudControlOp::DEACTIVATE_CHILDREN: DeActivateChildren(false); break;
+    case HudControlOp::DEACTIVATE_LINKED:
         if (m_linkedControl)
             m_linkedControl->DeActivate();
         break;
-    case 17:
-    case 18:
+    case HudControlOp::SHOW_CHILD:
+    case HudControlOp::HIDE_CHILD:
         if (child)
-            child->SetVisible(id == 17);
+            child->SetVisible(id == HudControlOp::SHOW_CHILD);
         break;
-    case 19:
-    case 20:
+    case HudControlOp::SHOW_CHILDREN:
+    case HudControlOp::HIDE_CHILDREN:
         for (auto& c : m_children)
-            c->SetVisible(id == 19);
+            c->SetVisible(id == HudControlOp::SHOW_CHILDREN);
         break;
-    case 21:
-    case 22:
+    case HudControlOp::SHOW_LINKED:
+    case HudControlOp::HIDE_LINKED:
         if (m_linkedControl)
-            m_linkedControl->SetVisible(id == 21);
+            m_linkedControl->SetVisible(id == HudControlOp::SHOW_LINKED);
         break;
-    case 24: PerformScripts(); break;
-    case 25: PerformScript(param); break;
-    case 26: Restart(); break;
-    case 34: m_engine.RequestPush(param, 0); break;
-    case 36: m_engine.RequestPop(); break;
-    case 37: m_engine.RequestPopAll(); break;
-    case 48:
+    case HudControlOp::PERFORM_SCRIPTS: PerformScripts(); break;
+    case HudControlOp::PERFORM_SCRIPT: PerformScript(param); break;
+    case HudControlOp::RESTART: Restart(); break;
+    case HudControlOp::PUSH_LAYOUT: m_engine.RequestPush(param, 0); break;
+    case HudControlOp::POP_LAYOUT: m_engine.RequestPop(); break;
+    case HudControlOp::POP_ALL_LAYOUTS: m_engine.RequestPopAll(); break;
+    case HudControlOp::QUIT_TO_MENU:
         m_engine.RequestPopAll();
         if (Gameplay::s_instance)
             Gameplay::s_instance->QuitToMenu();
         break;
-    case 49:
+    case HudControlOp::RESTART_WORLD:
         if (Gameplay::s_instance)
             Gameplay::s_instance->RestartWorld();
         break;
-    case 51:
+    case HudControlOp::LOAD_WORLD:
         if (Gameplay::s_instance)
             Gameplay::s_instance->SetWorldToLoad(param, false);
         break;
-    case 52: Activate(); break;
-    case 53: DeActivate(); break;
-    case 54:
-    case 55: SetVisible(id == 54); break;
-    case 62:
+    case HudControlOp::ACTIVATE: Activate(); break;
+    case HudControlOp::DEACTIVATE: DeActivate(); break;
+    case HudControlOp::SHOW:
+    case HudControlOp::HIDE: SetVisible(id == HudControlOp::SHOW); break;
+    case HudControlOp::ACTIVATE_LINKED:
         if (m_linkedControl)
             m_linkedControl->Activate();
         break;

@@ -1,5 +1,6 @@
 #include "Hud/Controls/HUDControlBase.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include "Data/DataStream.h"
 
 namespace Structs {
@@ -153,12 +154,12 @@ bool HUDControlBase::Read(DataStream& stream, std::string& error)
 int HUDControlTypeFields::IntCount(int type)
 {
     switch (type) {
-    case 1: case 3: case 4: case 5: case 7: case 9: return 0;
-    case 2: return 2;
-    case 6: return 10;
-    case 8: return 7;
-    case 10: return 1;
-    case 11: return 3;
+    case HudControlType::SWF: case HudControlType::SWF_3: case HudControlType::SWF_4: case HudControlType::THUMBSTICK: case HudControlType::THUMBSTICK_TIP: case HudControlType::CLICKABLE: return 0;
+    case HudControlType::RANDOM_ICONS: return 2;
+    case HudControlType::THUMBSTICK_BASE: return 10;
+    case HudControlType::TOUCH_PAD: return 7;
+    case HudControlType::RETICLE_TARGETTER: return 1;
+    case HudControlType::DRAGGABLE: return 3;
     default: return -1;
     }
 }

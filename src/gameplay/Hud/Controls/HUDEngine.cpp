@@ -1,5 +1,6 @@
 #include "Hud/Controls/HUDEngine.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include "App/Application.h"
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
@@ -54,17 +55,17 @@ std::unique_ptr<HUDControl> HUDEngine::CreateControl(int kind, HUDControl* paren
 std::unique_ptr<HUDControl> HUDEngine::CreateControlOfType(int type, HUDControl* parent)
 {
     switch (type) {
-    case 1:
-    case 3:
-    case 4: return std::make_unique<HUDControlSWF>(type, *this, parent);
-    case 2: return std::make_unique<HudRandomIconsSWF>(type, *this, parent);
-    case 5: return std::make_unique<Thumbstick>(type, *this, parent);
-    case 6: return std::make_unique<ThumbstickBase>(type, *this, parent);
-    case 7: return std::make_unique<ThumbstickTip>(type, *this, parent);
-    case 8: return std::make_unique<TouchPad>(type, *this, parent);
-    case 9: return std::make_unique<ClickableObject>(type, *this, parent);
-    case 10: return std::make_unique<ReticleTargetter>(type, *this, parent);
-    case 11: return std::make_unique<DraggableSWF>(type, *this, parent);
+    case HudControlType::SWF:
+    case HudControlType::SWF_3:
+    case HudControlType::SWF_4: return std::make_unique<HUDControlSWF>(type, *this, parent);
+    case HudControlType::RANDOM_ICONS: return std::make_unique<HudRandomIconsSWF>(type, *this, parent);
+    case HudControlType::THUMBSTICK: return std::make_unique<Thumbstick>(type, *this, parent);
+    case HudControlType::THUMBSTICK_BASE: return std::make_unique<ThumbstickBase>(type, *this, parent);
+    case HudControlType::THUMBSTICK_TIP: return std::make_unique<ThumbstickTip>(type, *this, parent);
+    case HudControlType::TOUCH_PAD: return std::make_unique<TouchPad>(type, *this, parent);
+    case HudControlType::CLICKABLE: return std::make_unique<ClickableObject>(type, *this, parent);
+    case HudControlType::RETICLE_TARGETTER: return std::make_unique<ReticleTargetter>(type, *this, parent);
+    case HudControlType::DRAGGABLE: return std::make_unique<DraggableSWF>(type, *this, parent);
     default: return nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #include "Hud/Input/TouchPad.h"
 
+#include "Hud/Controls/HUDControlIds.h"
 #include <algorithm>
 
 void TouchPad::LoadTypeFields(Structs::HUDControlTypeFields const& fields)
@@ -105,7 +106,7 @@ HUDControl::Vec TouchPad::Get_Thumbstick_AxisValues() const
 
 int TouchPad::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
-    if (id == 378)
+    if (id == HudControlCond::BEGAN_ON_FINGER)
         return m_beganOnFinger ? 1 : 0;
     return Thumbstick::SA_CheckCondition(state, id);
 }
@@ -113,19 +114,19 @@ int TouchPad::SA_CheckCondition(StateAutomat::State const& state, int id)
 void TouchPad::ProcessScriptInstruction(int id, int param, char const* text)
 {
     switch (id) {
-    case 39:
+    case HudControlOp::ACTIVATE_FINGER:
         if (m_finger)
             m_finger->Activate();
         return;
-    case 40:
+    case HudControlOp::DEACTIVATE_FINGER:
         if (m_finger)
             m_finger->DeActivate();
         return;
-    case 41:
+    case HudControlOp::HIDE_FINGER:
         if (m_finger)
             m_finger->SetVisible(false);
         return;
-    case 42:
+    case HudControlOp::SHOW_FINGER:
         if (m_finger)
             m_finger->SetVisible(true);
         return;

@@ -1,5 +1,8 @@
 #include "Multiplayer/Match/MatchModeState.h"
 
+#include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
+
 #include <vnf/base/ByteReader.h>
 #include <vnf/base/ByteWriter.h>
 
@@ -57,75 +60,77 @@ bool ReadProgress(vnf::ByteReader& r, MatchProgressRecord& p)
 
 } // namespace
 
+namespace {
+
+using GameModes = MultiplayerMatchSettings;
+using Events = MatchGameplayEvents;
+constexpr int kAnyMode = -1;
+
+// Where each objective event travels, by game mode: the message, whether its argument names a
+// zone, device or plant zone, and the event the receivers run. The receivers' event is found
+// from the message, so a message means one event whatever the mode.
+struct EventRow {
+    int event;
+    int mode;
+    int message;
+    bool argument;
+    int receiver;
+};
+
+constexpr int kStreakEvent = Events::EVENT_KILLSTREAK_SATELLITE;
+constexpr int kStreakMessage = MatchModeState::MSG_KILLSTREAK_FIRST;
+
+constexpr EventRow kEventRoutes[] = {
+    {Events::EVENT_CAPTURE_FLAG, GameModes::GAME_MODE_CTF, MatchModeState::MSG_TAKE_FLAG, false, Events::EVENT_CAPTURE_FLAG},
+    {Events::EVENT_RESCUE_FLAG, GameModes::GAME_MODE_CTF, MatchModeState::MSG_RESCUE_FLAG, false, Events::EVENT_RESCUE_FLAG},
+    {Events::EVENT_RETURN_FLAG, GameModes::GAME_MODE_CTF, MatchModeState::MSG_RETURN_FLAG, false, Events::EVENT_RETURN_FLAG},
+    {Events::EVENT_CANCEL_RETURN_FLAG, GameModes::GAME_MODE_CTF, MatchModeState::MSG_CANCEL_RETURN_FLAG, false,
+     Events::EVENT_CANCEL_RETURN_FLAG},
+    {Events::EVENT_RETURN_FLAG_COMPLETED, GameModes::GAME_MODE_CTF, MatchModeState::MSG_RETURN_FLAG_COMPLETED, false,
+     Events::EVENT_RETURN_FLAG_COMPLETED},
+    {Events::EVENT_START_DEFUSE, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_START_DEFUSE, false, Events::EVENT_START_DEFUSE},
+    {Events::EVENT_START_DEFUSE, GameModes::GAME_MODE_TIMED_DEFUSE, MatchModeState::MSG_START_DEFUSE, false,
+     Events::EVENT_START_DEFUSE},
+    {Events::EVENT_CANCEL_DEFUSE, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_CANCEL_DEFUSE, false, Events::EVENT_CANCEL_DEFUSE},
+    {Events::EVENT_CANCEL_DEFUSE, GameModes::GAME_MODE_TIMED_DEFUSE, MatchModeState::MSG_CANCEL_DEFUSE, false,
+     Events::EVENT_CANCEL_DEFUSE},
+    // The hill's crown is taken as any flag: the receivers run the flag's event.
+    {Events::EVENT_CAPTURE_CROWN, GameModes::GAME_MODE_KOTH, MatchModeState::MSG_TAKE_FLAG, false, Events::EVENT_CAPTURE_FLAG},
+    {Events::EVENT_ENTER_ZONE, GameModes::GAME_MODE_CONQUEST, MatchModeState::MSG_ENTER_ZONE, true, Events::EVENT_ENTER_ZONE},
+    {Events::EVENT_LEAVE_ZONE, GameModes::GAME_MODE_CONQUEST, MatchModeState::MSG_LEAVE_ZONE, true, Events::EVENT_LEAVE_ZONE},
+    {Events::EVENT_DEVICE_DESTROYED, GameModes::GAME_MODE_SABOTAGE, MatchModeState::MSG_DEVICE_DESTROYED, true,
+     Events::EVENT_DEVICE_DESTROYED},
+    {Events::EVENT_PICK_BOMB, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_PICK_BOMB, false, Events::EVENT_PICK_BOMB},
+    {Events::EVENT_START_PLANT, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_START_PLANT, true, Events::EVENT_START_PLANT},
+    {Events::EVENT_BOMB_PLANTED, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_BOMB_PLANTED, true, Events::EVENT_BOMB_PLANTED},
+    {Events::EVENT_CANCEL_PLANT, GameModes::GAME_MODE_BOMB, MatchModeState::MSG_CANCEL_PLANT, false, Events::EVENT_CANCEL_PLANT},
+    {kStreakEvent + 0, kAnyMode, kStreakMessage + 0, false, kStreakEvent + 0},
+    {kStreakEvent + 1, kAnyMode, kStreakMessage + 1, false, kStreakEvent + 1},
+    {kStreakEvent + 2, kAnyMode, kStreakMessage + 2, false, kStreakEvent + 2},
+    {kStreakEvent + 3, kAnyMode, kStreakMessage + 3, false, kStreakEvent + 3},
+    {kStreakEvent + 4, kAnyMode, kStreakMessage + 4, false, kStreakEvent + 4},
+    {kStreakEvent + 5, kAnyMode, kStreakMessage + 5, false, kStreakEvent + 5},
+    {Events::EVENT_TRIGGER_C4, kAnyMode, MatchModeState::MSG_TRIGGER_C4, false, Events::EVENT_TRIGGER_C4},
+};
+
+static_assert(kStreakEvent + 5 == Events::EVENT_KILLSTREAK_NUKE);
+
+} // namespace
+
 MatchModeState::EventRoute MatchModeState::RouteEvent(int worldEvent, int gameMode)
 {
-    auto const route = [](int message, int receiver, bool arg) { return EventRoute{message, receiver, arg}; };
-    bool const bombModes = gameMode == 6 || gameMode == 8;
-    // The flag events of capture the flag reach the other devices as messages 14 to 18.
-    if (worldEvent >= 0 && worldEvent <= 4 && gameMode == 2)
-        return route(14 + worldEvent, worldEvent, false);
-    if ((worldEvent == 5 || worldEvent == 6) && bombModes)
-        return route(worldEvent == 5 ? 20 : 21, worldEvent, false);
-    // The hill's flag is taken as any flag: the receivers run event 0.
-    if (worldEvent == 7 && gameMode == 3)
-        return route(14, 0, false);
-    if ((worldEvent == 10 || worldEvent == 11) && gameMode == 4)
-        return route(worldEvent == 10 ? 31 : 33, worldEvent, true);
-    if (worldEvent == 14 && gameMode == 5)
-        return route(32, 14, true);
-    if (gameMode == 6) {
-        switch (worldEvent) {
-        case 15:
-            return route(36, 15, false);
-        case 17:
-            return route(37, 17, true);
-        case 18:
-            return route(38, 18, true);
-        case 19:
-            return route(39, 19, false);
-        default:
-            break;
-        }
-    }
-    if (worldEvent >= 20 && worldEvent <= 25)
-        return route(43 + worldEvent - 20, worldEvent, false);
-    if (worldEvent == 27)
-        return route(42, 27, false);
+    for (EventRow const& r : kEventRoutes)
+        if (r.event == worldEvent && (r.mode == kAnyMode || r.mode == gameMode))
+            return EventRoute{r.message, r.receiver, r.argument};
     return {};
 }
 
 int MatchModeState::ReceiverEvent(int message)
 {
-    switch (message) {
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-        return message - 14;
-    case 20:
-        return 5;
-    case 21:
-        return 6;
-    case 31:
-        return 10;
-    case 33:
-        return 11;
-    case 32:
-        return 14;
-    case 36:
-        return 15;
-    case 37:
-        return 17;
-    case 38:
-        return 18;
-    case 39:
-        return 19;
-    case 42:
-        return 27;
-    default:
-        return message >= 43 && message <= 48 ? 20 + message - 43 : -1;
-    }
+    for (EventRow const& r : kEventRoutes)
+        if (r.message == message)
+            return r.receiver;
+    return -1;
 }
 
 void MatchModeState::Reset()
@@ -299,15 +304,15 @@ bool MatchModeState::ReadFlag(vnf::ByteReader& r, MatchFlagRecord& f)
 void MatchModeState::WriteRecords(vnf::ByteWriter& w, int gameMode, MatchWorld const& world) const
 {
     switch (gameMode) {
-    case 2:
+    case GameModes::GAME_MODE_CTF:
         WriteFlag(w, world.FlagState(0));
         WriteFlag(w, world.FlagState(1));
         break;
-    case 3:
+    case GameModes::GAME_MODE_KOTH:
         w.u8(kNeutralFlagTag);
         WriteFlag(w, world.FlagState(-1));
         break;
-    case 4:
+    case GameModes::GAME_MODE_CONQUEST:
         for (int team = 0; team < 2; ++team)
             for (ConquestZone const& z : m_zones)
                 w.i16(static_cast<std::int16_t>(z.players[team]));
@@ -316,7 +321,7 @@ void MatchModeState::WriteRecords(vnf::ByteWriter& w, int gameMode, MatchWorld c
         for (ConquestZone const& z : m_zones)
             w.i32(z.timeMs).i32(z.stampMs);
         break;
-    case 6: {
+    case GameModes::GAME_MODE_BOMB: {
         MatchPickableBomb const b = world.PickableBombState();
         w.u8(b.ownerZone).u8(b.state.kind);
         if (b.state.kind == MatchFlagRecord::PLANTED) {
@@ -347,13 +352,13 @@ bool MatchModeState::ReadRecords(vnf::ByteReader& r, int gameMode, Received& out
 {
     out = Received{};
     switch (gameMode) {
-    case 2:
+    case GameModes::GAME_MODE_CTF:
         return ReadFlag(r, out.flags[0]) && ReadFlag(r, out.flags[1]);
-    case 3:
+    case GameModes::GAME_MODE_KOTH:
         // The hill's flag has no base.
         return r.u8() == kNeutralFlagTag && ReadFlag(r, out.neutralFlag) &&
                out.neutralFlag.kind != MatchFlagRecord::AT_BASE;
-    case 4: {
+    case GameModes::GAME_MODE_CONQUEST: {
         for (int team = 0; team < 2; ++team)
             for (ConquestZone& z : out.zones)
                 z.players[team] = r.u16();
@@ -412,14 +417,14 @@ bool MatchModeState::ReadRecords(vnf::ByteReader& r, int gameMode, Received& out
 void MatchModeState::ApplyRecords(Received const& in, int gameMode, MatchWorld& world, int bombCount)
 {
     switch (gameMode) {
-    case 2:
+    case GameModes::GAME_MODE_CTF:
         world.ApplyFlagState(0, in.flags[0]);
         world.ApplyFlagState(1, in.flags[1]);
         break;
-    case 3:
+    case GameModes::GAME_MODE_KOTH:
         world.ApplyFlagState(-1, in.neutralFlag);
         break;
-    case 4:
+    case GameModes::GAME_MODE_CONQUEST:
         for (int i = 0; i < kZones; ++i) {
             ConquestZone& z = m_zones[i];
             z.players[0] = in.zones[i].players[0];
@@ -432,16 +437,16 @@ void MatchModeState::ApplyRecords(Received const& in, int gameMode, MatchWorld& 
             }
         }
         break;
-    case 6:
+    case GameModes::GAME_MODE_BOMB:
         world.ApplyPickableBombState(in.pickable);
         [[fallthrough]];
-    case 8:
+    case GameModes::GAME_MODE_TIMED_DEFUSE:
         SetBombIndex(in.bomb, bombCount);
         defuseBarRunning = in.barRunning;
         defuseBarValue = in.barValue;
         m_defuse = in.defuse;
         break;
-    case 7:
+    case GameModes::GAME_MODE_VIP:
         m_vip[0] = in.vip[0];
         m_vip[1] = in.vip[1];
         break;

@@ -20,6 +20,26 @@ public:
 
     // Where the world's objective event travels: the message id, the event the receivers run and
     // whether the argument names a zone, device or plant zone. Message 0: nothing is sent.
+    // The gameplay messages that carry the world's objective events to the other devices.
+    enum EventMessage {
+        MSG_TAKE_FLAG = 14,
+        MSG_RESCUE_FLAG = 15,
+        MSG_RETURN_FLAG = 16,
+        MSG_CANCEL_RETURN_FLAG = 17,
+        MSG_RETURN_FLAG_COMPLETED = 18,
+        MSG_START_DEFUSE = 20,
+        MSG_CANCEL_DEFUSE = 21,
+        MSG_ENTER_ZONE = 31,
+        MSG_DEVICE_DESTROYED = 32,
+        MSG_LEAVE_ZONE = 33,
+        MSG_PICK_BOMB = 36,
+        MSG_START_PLANT = 37,
+        MSG_BOMB_PLANTED = 38,
+        MSG_CANCEL_PLANT = 39,
+        MSG_TRIGGER_C4 = 42,
+        MSG_KILLSTREAK_FIRST = 43, // the six kill streaks' events in order, to 48
+    };
+
     struct EventRoute {
         int message = 0;
         int receiverEvent = -1;

@@ -1,4 +1,5 @@
 #include "World/States/ScriptInstructionSet.h"
+#include "World/States/ObjectOpcodes.h"
 
 #include "Characters/Character.h"
 #include "Core/MathConstants.h"
@@ -65,7 +66,7 @@ void LightSwitchFade(G& self, int opcode, int arg)
     if (!lights)
         return;
     lights->m_duration = static_cast<float>(arg) / 1000.0f;
-    if (opcode == 498)
+    if (opcode == ObjectOp::LIGHT_SWITCH_FADE_IN)
         lights->SetToFirst();
     else
         lights->SetToSecond();
@@ -103,7 +104,7 @@ void KillTarget(G& self, int, int)
 void TriggerTargetAndSave(G& self, int opcode, int arg)
 {
     if (self.m_target)
-        self.m_target->Trigger(&self, opcode == 142 ? 0 : opcode - 143, nullptr);
+        self.m_target->Trigger(&self, opcode == ObjectOp::TRIGGER_TARGET ? 0 : opcode - ObjectOp::TRIGGER_TARGET_BIT_0, nullptr);
     (void)arg;  // argument 99 also saves the checkpoint: the save layer answers it
 }
 
@@ -159,7 +160,7 @@ void SpawnAtTarget(G& self, int opcode, int arg)
     G* spawned = self.SpawnObject(arg, &position, &rotation);
     if (!spawned)
         return;
-    if (opcode == 99) {
+    if (opcode == ObjectOp::SPAWN_OWNED_AT_TARGET) {
         spawned->m_owner = &self;
         self.m_status |= G::HAS_OWNED_OBJECTS;
     } else {
@@ -352,10 +353,10 @@ void CharacterOfTarget(G& self, int opcode, int arg)
     if (!c)
         return;
     switch (opcode) {
-    case 58: c->AddLocalObstructor(&self); break;
-    case 59: c->RemoveLocalObstructor(&self); break;
-    case 180: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), true); break;
-    case 181: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), false); break;
+    case ObjectOp::ADD_LOCAL_OBSTRUCTOR_TO_TARGET: c->AddLocalObstructor(&self); break;
+    case ObjectOp::REMOVE_LOCAL_OBSTRUCTOR_FROM_TARGET: c->RemoveLocalObstructor(&self); break;
+    case ObjectOp::SET_TARGET_CHARACTER_FLAGS: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), true); break;
+    case ObjectOp::CLEAR_TARGET_CHARACTER_FLAGS: c->ChangeCharacterFlags(static_cast<std::uint32_t>(arg), false); break;
     default: break;
     }
 }
@@ -367,18 +368,18 @@ void PlayerActions(G& self, int opcode, int arg)
     if (!p)
         return;
     switch (opcode) {
-    case 216: p->StartAction_GrabTurret(&self); break;
-    case 217: p->StartAction_ReleaseTurret(&self, true, false); break;
-    case 218: p->ReturnTurret(); break;
-    case 219: p->StopSprintFromScript(); break;
-    case 220: p->SprintModeFromScript(); break;
-    case 236: p->ReceiveWeaponFromScript(arg, true); break;
-    case 237: p->ReceiveWeaponFromScript(arg, false); break;
-    case 238: p->LockThirdWeaponFromScript(); break;
-    case 240: p->UnlockAndSwitchWeapon(arg); break;
-    case 241: p->LockWeapon(arg); break;
-    case 242: p->UnlockAllWeapons(arg > 0); break;
-    case 243: p->AddAmmoForCurrentWeapon(arg); break;
+    case ObjectOp::PLAYER_GRAB_TURRET: p->StartAction_GrabTurret(&self); break;
+    case ObjectOp::PLAYER_RELEASE_TURRET: p->StartAction_ReleaseTurret(&self, true, false); break;
+    case ObjectOp::PLAYER_RETURN_TURRET: p->ReturnTurret(); break;
+    case ObjectOp::PLAYER_STOP_SPRINT: p->StopSprintFromScript(); break;
+    case ObjectOp::PLAYER_SPRINT_MODE: p->SprintModeFromScript(); break;
+    case ObjectOp::PLAYER_RECEIVE_WEAPON: p->ReceiveWeaponFromScript(arg, true); break;
+    case ObjectOp::PLAYER_RECEIVE_WEAPON_QUIET: p->ReceiveWeaponFromScript(arg, false); break;
+    case ObjectOp::PLAYER_LOCK_THIRD_WEAPON: p->LockThirdWeaponFromScript(); break;
+    case ObjectOp::PLAYER_UNLOCK_AND_SWITCH_WEAPON: p->UnlockAndSwitchWeapon(arg); break;
+    case ObjectOp::PLAYER_LOCK_WEAPON: p->LockWeapon(arg); break;
+    case ObjectOp::PLAYER_UNLOCK_ALL_WEAPONS: p->UnlockAllWeapons(arg > 0); break;
+    case ObjectOp::PLAYER_ADD_AMMO: p->AddAmmoForCurrentWeapon(arg); break;
     default: break;
     }
 }
@@ -403,16 +404,16 @@ void ScriptSound(G& self, int opcode, int arg)
 {
     constexpr int kFadeInMs = 1000, kFadeOutMs = 1500;
     switch (opcode) {
-    case 101: self.PlaySound(arg, false, false, 0, 1.0f); break;
-    case 103: self.PlaySound(arg, true, false, 0, 1.0f); break;
-    case 104: self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
-    case 105: if (!SoundPlaying(arg)) self.PlaySound(arg, false, false, 0, 1.0f); break;
-    case 106: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, 0, 1.0f); break;
-    case 107: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
-    case 108: self.PlaySound(arg, false, true, 0, 1.0f); break;
-    case 109: self.PlaySound(arg, true, true, kFadeInMs, 1.0f); break;
-    case 110: self.StopSound(arg, 0); break;
-    case 111: self.StopSound(arg, kFadeOutMs); break;
+    case ObjectOp::PLAY_SOUND: self.PlaySound(arg, false, false, 0, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_LOOP: self.PlaySound(arg, true, false, 0, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_LOOP_FADE_IN: self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_IF_SILENT: if (!SoundPlaying(arg)) self.PlaySound(arg, false, false, 0, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_LOOP_IF_SILENT: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, 0, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_LOOP_FADE_IN_IF_SILENT: if (!SoundPlaying(arg)) self.PlaySound(arg, true, false, kFadeInMs, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_TOP_PRIORITY: self.PlaySound(arg, false, true, 0, 1.0f); break;
+    case ObjectOp::PLAY_SOUND_LOOP_FADE_IN_TOP_PRIORITY: self.PlaySound(arg, true, true, kFadeInMs, 1.0f); break;
+    case ObjectOp::STOP_SOUND: self.StopSound(arg, 0); break;
+    case ObjectOp::STOP_SOUND_FADE_OUT: self.StopSound(arg, kFadeOutMs); break;
     default: break;
     }
 }
@@ -429,10 +430,10 @@ void WarpToTargetNode(G& self, int opcode, int)
     G* t = self.m_target;
     if (!t)
         return;
-    if (opcode == 199) {
+    if (opcode == ObjectOp::WARP_TARGET_TO_ITS_TARGET_NODE) {
         if (t->m_target && !t->m_attachNodeName.empty())
             t->WarpToObjectNode(t->m_target);
-    } else if (opcode == 200) {
+    } else if (opcode == ObjectOp::WARP_TO_TARGET_NODE) {
         self.WarpToObjectNode(t);
     } else if (G* player = Player(self)) {
         player->WarpToObjectNode(t);
@@ -459,7 +460,7 @@ void ScatterNearEnemy(G& self, int, int)
 void UnlockTrophy(G&, int opcode, int)
 {
     if (GameSettings* settings = GameSettings::GetInstance())
-        settings->UnlockTrophy(opcode == 260 ? 24 : 20);
+        settings->UnlockTrophy(opcode == ObjectOp::UNLOCK_TROPHY_24 ? 24 : 20);
 }
 
 // The HUD level scripts talk to: the gameplay state's.
@@ -475,7 +476,7 @@ void HudElement(G&, int opcode, int arg)
     GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
-    int const element = kElements[opcode - 317];
+    int const element = kElements[opcode - ObjectOp::HUD_ELEMENT_0];
     if (arg == 1)
         hud->ActivateElement(element);
     else
@@ -490,18 +491,18 @@ void HudScript(G&, int opcode, int arg)
         return;
     bool const on = arg != 0;
     switch (opcode) {
-    case 298: hud->StartDialog(arg); break;
-    case 299: hud->StopDialog(); break;
-    case 300: hud->SetDialogFace(arg); break;
+    case ObjectOp::START_DIALOG: hud->StartDialog(arg); break;
+    case ObjectOp::STOP_DIALOG: hud->StopDialog(); break;
+    case ObjectOp::DIALOG_FACE: hud->SetDialogFace(arg); break;
     // Seconds; a count past what milliseconds hold is cut to the range.
-    case 301: hud->StartTimer(static_cast<int>(std::clamp<long long>(arg * 1000LL, INT_MIN, INT_MAX))); break;
-    case 302: hud->StopTimer(); break;
-    case 303: hud->PauseTimer(on); break;
-    case 305: hud->StartProgressBar(arg); break;
-    case 306: hud->StopProgressBar(); break;
-    case 307: hud->PauseProgressBar(on); break;
-    case 308: hud->ShowProgressBar(on); break;
-    case 309: hud->SetProgressBarInfo(arg); break;
+    case ObjectOp::START_TIMER: hud->StartTimer(static_cast<int>(std::clamp<long long>(arg * 1000LL, INT_MIN, INT_MAX))); break;
+    case ObjectOp::STOP_TIMER: hud->StopTimer(); break;
+    case ObjectOp::PAUSE_TIMER: hud->PauseTimer(on); break;
+    case ObjectOp::START_PROGRESS_BAR: hud->StartProgressBar(arg); break;
+    case ObjectOp::STOP_PROGRESS_BAR: hud->StopProgressBar(); break;
+    case ObjectOp::PAUSE_PROGRESS_BAR: hud->PauseProgressBar(on); break;
+    case ObjectOp::SHOW_PROGRESS_BAR: hud->ShowProgressBar(on); break;
+    case ObjectOp::PROGRESS_BAR_INFO: hud->SetProgressBarInfo(arg); break;
     default: break;
     }
 }
@@ -509,7 +510,7 @@ void HudScript(G&, int opcode, int arg)
 void ObjectivesShown(G&, int opcode, int)
 {
     if (GameplayHud* hud = ScriptHud())
-        hud->ShowObjectives(opcode == 28);
+        hud->ShowObjectives(opcode == ObjectOp::SHOW_OBJECTIVES);
 }
 
 void ObjectivesInTurret(G&, int, int arg)
@@ -525,11 +526,11 @@ void LookLimit(G&, int opcode, int arg)
     GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
-    int const limit = opcode >= 370 ? 1 : 0;
-    if (opcode == 367 || opcode == 370)
+    int const limit = opcode >= ObjectOp::LOOK_LIMIT_B_RANGE ? 1 : 0;
+    if (opcode == ObjectOp::LOOK_LIMIT_A_RANGE || opcode == ObjectOp::LOOK_LIMIT_B_RANGE)
         hud->SetScriptLookLimitRange(limit, arg >= 0 ? static_cast<float>(arg) / 2.0f * kDegToRad : -1.0f);
     else
-        hud->RecentreLookLimit(limit, static_cast<float>(arg) * kDegToRad, opcode == 368 || opcode == 371 ? 500 : 0);
+        hud->RecentreLookLimit(limit, static_cast<float>(arg) * kDegToRad, opcode == ObjectOp::LOOK_LIMIT_A_CENTRE_BLEND || opcode == ObjectOp::LOOK_LIMIT_B_CENTRE_BLEND ? 500 : 0);
 }
 
 // Argument 1 starts the opcode's element blinking, any other stops it.
@@ -539,7 +540,7 @@ void BlinkElement(G&, int opcode, int arg)
     GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
-    int const element = opcode <= 337 ? kElements[opcode - 329] : (opcode == 340 ? 9 : 12);
+    int const element = opcode <= ObjectOp::BLINK_ELEMENT_5 ? kElements[opcode - ObjectOp::BLINK_ELEMENT_0] : (opcode == ObjectOp::BLINK_ELEMENT_9 ? 9 : 12);
     if (arg == 1)
         hud->StartBlink(element, true);
     else
@@ -556,20 +557,20 @@ void NamedControl(G&, int opcode, int arg)
     GameplayHud* hud = ScriptHud();
     if (!hud)
         return;
-    if (opcode == 328) {
+    if (opcode == ObjectOp::HUD_EXIT_TURRET_BUTTON) {
         if (arg == 1)
             hud->ActivateButton("ExitTurret", true);
         else
             hud->DesactivateButton("ExitTurret", false);
-    } else if (opcode <= 343) {
-        char const* name = opcode == 342 ? "weapon_selector_AC130" : "AC130_InvertColor";
+    } else if (opcode <= ObjectOp::BLINK_AC130_INVERT_COLOR) {
+        char const* name = opcode == ObjectOp::BLINK_AC130_WEAPON_SELECTOR ? "weapon_selector_AC130" : "AC130_InvertColor";
         if (arg == 1)
             hud->StartBlink(name, true);
         else
             hud->StopBlink(name);
     } else {
-        int const i = (opcode - 344) % static_cast<int>(std::size(kAnimated));
-        hud->AnimateElement(kAnimated[i], arg, opcode >= 355);
+        int const i = (opcode - ObjectOp::ANIMATE_THUMBSTICK_MOVE) % static_cast<int>(std::size(kAnimated));
+        hud->AnimateElement(kAnimated[i], arg, opcode >= ObjectOp::ANIMATE_ALT_THUMBSTICK_MOVE);
     }
 }
 
@@ -580,9 +581,9 @@ void WarningAndHint(G&, int opcode, int arg)
     if (!hud)
         return;
     switch (opcode) {
-    case 281: hud->ShowWarningMessage(true, arg, -1); break;
-    case 282: hud->ShowWarningMessage(false, arg, -1); break;
-    case 283: hud->ShowHint(arg); break;
+    case ObjectOp::SHOW_WARNING: hud->ShowWarningMessage(true, arg, -1); break;
+    case ObjectOp::SHOW_WARNING_ALT: hud->ShowWarningMessage(false, arg, -1); break;
+    case ObjectOp::SHOW_HINT: hud->ShowHint(arg); break;
     default: hud->HideHint(); break;
     }
 }
@@ -688,15 +689,15 @@ void PlayerStanceAndJump(G& self, int opcode, int arg)
         return;
     bool const on = arg != 0;
     switch (opcode) {
-    case 433:
+    case ObjectOp::PLAYER_STAND_LOCKED:
         // Standing, and kept so.
         player->Stand();
         player->SetCanChangeStance(0);
         break;
-    case 434: player->SetCanChangeStance(arg); break;
-    case 435: player->EnterAntiJumpZone(on); break;
-    case 436: player->ExitAntiJumpZone(on); break;
-    case 440: player->ResetAntiJumpZone(on); break;
+    case ObjectOp::PLAYER_CAN_CHANGE_STANCE: player->SetCanChangeStance(arg); break;
+    case ObjectOp::ENTER_ANTI_JUMP_ZONE: player->EnterAntiJumpZone(on); break;
+    case ObjectOp::EXIT_ANTI_JUMP_ZONE: player->ExitAntiJumpZone(on); break;
+    case ObjectOp::RESET_ANTI_JUMP_ZONE: player->ResetAntiJumpZone(on); break;
     default: break;
     }
 }
@@ -761,9 +762,9 @@ void PlayerWeaponSwap(G& self, int opcode, int arg)
     if (!player)
         return;
     switch (opcode) {
-    case 428: player->SwapWeaponFromScript(&self, arg); break;
-    case 429: player->RemoveWeapons(); break;
-    case 430: player->SwapGrenadeFromScript(&self, arg); break;
+    case ObjectOp::PLAYER_SWAP_WEAPON: player->SwapWeaponFromScript(&self, arg); break;
+    case ObjectOp::PLAYER_REMOVE_WEAPONS: player->RemoveWeapons(); break;
+    case ObjectOp::PLAYER_SWAP_GRENADE: player->SwapGrenadeFromScript(&self, arg); break;
     default: break;
     }
 }
@@ -776,33 +777,33 @@ void SoundLayer(G&, int opcode, int arg)
     SoundManager* sounds = SoundManager::s_instance;
     if (!sounds)
         return;
-    if (opcode <= 479)
-        sounds->SetGroupCustomVolume(kGroupMasks[opcode - 476], static_cast<float>(arg) / 100.0f);
+    if (opcode <= ObjectOp::SOUND_GROUP_VOLUME_196)
+        sounds->SetGroupCustomVolume(kGroupMasks[opcode - ObjectOp::SOUND_GROUP_VOLUME_8], static_cast<float>(arg) / 100.0f);
     else
-        sounds->BlockDialogCustomEvents(opcode == 481);
+        sounds->BlockDialogCustomEvents(opcode == ObjectOp::SOUND_SWITCH_ON);
 }
 
 void MovementLock(G&, int op, int)
 {
     if (GameplayHud* h = ScriptHud())
-        h->SetMovementSwitch(op - 373, true);
+        h->SetMovementSwitch(op - ObjectOp::MOVEMENT_LOCK_A, true);
 }
 
 void DropBombs(G& s, int op, int a)
 {
-    s.DropBomb(a, op == 384);
+    s.DropBomb(a, op == ObjectOp::DROP_BOMBS_AT_TARGET);
 }
 
 void VehicleDisplaySwitch(G&, int op, int a)
 {
     if (GameplayHud* h = ScriptHud())
-        h->SetVehicleDisplaySwitch(op - 437, a != 0);
+        h->SetVehicleDisplaySwitch(op - ObjectOp::VEHICLE_DISPLAY_SWITCH_A, a != 0);
 }
 
 void ThermalVision(G& s, int op, int)
 {
     if (CustomSceneManager* scene = s.m_world ? s.m_world->GetScene().GetSceneManager() : nullptr)
-        scene->EnableThermalVision(op == 501);
+        scene->EnableThermalVision(op == ObjectOp::THERMAL_VISION_ON);
 }
 
 // Rows in opcode order; null handlers belong to the character, HUD, sound, save, match and

@@ -1,4 +1,5 @@
 #include "World/Zones/TriggerZone.h"
+#include "World/Zones/TriggerZoneOpcodes.h"
 
 #include "Core/AngleFunctions.h"
 #include "Core/BoxFunctions.h"
@@ -446,50 +447,50 @@ void TriggerZone::GetObstructBox(box3& box) const
 
 int TriggerZone::ProcessScriptInstruction(int opcode, int arg)
 {
-    if (opcode == 125) {
+    if (opcode == TriggerZoneOp::TRIGGER) {
         Trigger(this, ValidIndex() ? m_triggerIndex : 0, true);
         return 0;
     }
-    if (opcode >= 126 && opcode <= 133) {
-        Trigger(this, opcode - 126, true);
+    if (opcode >= TriggerZoneOp::TRIGGER_BIT_0 && opcode <= TriggerZoneOp::TRIGGER_BIT_7) {
+        Trigger(this, opcode - TriggerZoneOp::TRIGGER_BIT_0, true);
         return 0;
     }
-    if (opcode == 161) {
+    if (opcode == TriggerZoneOp::TRIGGER_INDEX) {
         Trigger(this, m_triggerIndex, true);
         return 0;
     }
     // The zone's action buttons on the HUD, slot i for button i, and away again.
-    if (opcode == 293 || opcode == 294) {
+    if (opcode == TriggerZoneOp::SHOW_ACTION_BUTTONS || opcode == TriggerZoneOp::HIDE_ACTION_BUTTONS) {
         GameplayHud* hud = Gameplay::s_instance ? Gameplay::s_instance->GetHud() : nullptr;
         for (std::size_t i = 0; hud && i < m_actionButtons.size(); ++i)
-            if (opcode == 293)
+            if (opcode == TriggerZoneOp::SHOW_ACTION_BUTTONS)
                 hud->SetActionButton(m_actionButtons[i], static_cast<int>(i));
             else
                 hud->DeactivateActionButton(static_cast<int>(i));
         return 0;
     }
-    if (opcode == 375) {
+    if (opcode == TriggerZoneOp::USER_FOLLOWS_TARGET) {
         if (m_user != nullptr && m_target != nullptr)
             m_user->SetFollowObject(m_target, 0);
         return 0;
     }
-    if (opcode == 376 || opcode == 378) {
+    if (opcode == TriggerZoneOp::USER_STOPS_FOLLOWING || opcode == TriggerZoneOp::USER_STOPS_FOLLOWING_ON_FLOOR) {
         if (m_user != nullptr) {
             m_user->SetFollowObject(nullptr, 0);
-            if (opcode == 378)
+            if (opcode == TriggerZoneOp::USER_STOPS_FOLLOWING_ON_FLOOR)
                 m_user->UpdateFloor(false);
         }
         return 0;
     }
-    if (opcode == 380) {
+    if (opcode == TriggerZoneOp::KILL_CHARACTERS_IN_ZONE) {
         KillCharactersInZone(arg);
         return 0;
     }
-    if (opcode == 484) {
+    if (opcode == TriggerZoneOp::UPDATE_MATCH_SENSORS) {
         UpdateMatchSensors();
         return 0;
     }
-    if (opcode == 377) {
+    if (opcode == TriggerZoneOp::USER_FOLLOWS_ZONE) {
         if (m_user != nullptr)
             m_user->SetFollowObject(this, 0);
         return 0;
