@@ -2,6 +2,7 @@
 
 #include "Data/DataStream.h"
 #include "World/Level/LevelDataReader.h"
+#include "World/Level/RecordFields.h"
 
 #include <array>
 #include <cstdint>
@@ -202,17 +203,17 @@ void Character::ReadFrom(LevelDataReader& in)
             continue;
         }
         switch (n) {
-        case 9: in.IntArray(slotValues); break;
-        case 11: in.IntLists(weaponAttachments); break;
-        case 20: in.FixedArray(reals); break;
-        case 24: characterName = in.String(); break;
-        case 46: in.IntArray(kindValues); break;
-        case 48: text48 = in.String(); break;
-        case 50: in.IntArray(healthByDifficulty); break;
-        case 57: in.IntArray(slotValues2); break;
-        case 63: in.IntArray(availableWeapons); break;
-        case 91: text91 = in.String(); break;
-        case 92: in.IntArray(weapons); break;
+        case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
+        case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
+        case CharacterField::resistances: in.FixedArray(reals); break;
+        case CharacterField::name: characterName = in.String(); break;
+        case CharacterField::grenadeStock: in.IntArray(kindValues); break;
+        case CharacterField::linkedObjectName: text48 = in.String(); break;
+        case CharacterField::healthByDifficulty: in.IntArray(healthByDifficulty); break;
+        case CharacterField::ammoList1: in.IntArray(slotValues2); break;
+        case CharacterField::ammoList2: in.IntArray(availableWeapons); break;
+        case CharacterField::targetName: text91 = in.String(); break;
+        case CharacterField::weapons: in.IntArray(weapons); break;
         default: break;
         }
     }
@@ -228,18 +229,18 @@ void Weapon::ReadFrom(LevelDataReader& in)
             continue;
         }
         switch (n) {
-        case 8: in.IntArray(slotValues); break;
-        case 17: linkedObjectPrefix = in.String(); break;
-        case 19:
+        case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
+        case WeaponField::attachTargetName: linkedObjectPrefix = in.String(); break;
+        case WeaponField::backDamageScale:
             params[n] = in.Int();
             backDamageFactor = LevelDataReader::FromFixed(params[n]);
             break;
-        case 34: in.FixedArray(reals); break;
-        case 52:
-        case 53:
-        case 54:
-        case 55: in.IntArray(storedStances[n - 52]); break;
-        case 88: animSuffix = in.String(); break;
+        case WeaponField::hitZoneDamageScale: in.FixedArray(reals); break;
+        case WeaponField::coneTableCrouchHip:
+        case WeaponField::coneTableCrouchIronSight:
+        case WeaponField::coneTableStandHip:
+        case WeaponField::coneTableStandIronSight: in.IntArray(storedStances[n - WeaponField::coneTableCrouchHip]); break;
+        case WeaponField::name: animSuffix = in.String(); break;
         default: break;
         }
     }
