@@ -1,5 +1,7 @@
 #include "vntools/WeaponRecordFile.h"
 
+#include "World/Level/RecordFields.h"
+
 namespace vntools::gamedata {
 
 ObjectRecord WeaponRecord(std::string const& name, std::int32_t weaponClass, std::int32_t weaponId)
@@ -14,21 +16,21 @@ ObjectRecord WeaponRecord(std::string const& name, std::int32_t weaponClass, std
         std::vector<std::int32_t> table;
         for (int e = 0; e < 9; ++e)
             table.push_back(100 * (stored[i] + 1) + e);
-        r.intArrays[52 + i] = table;
+        r.intArrays[WeaponField::coneTableCrouchHip + i] = table;
     }
-    r.intArrays[8] = {150, 120, 80};
-    r.fixedArrays[34] = {2.0, 1.0, 0.5};
-    r.ints[14] = 1;     // ammunition type
-    r.ints[60] = 1;     // pellets
-    r.ints[61] = 30;    // magazine
-    r.ints[84] = 1;     // trace cycle
-    r.ints[48] = 0;     // not a last-stand weapon
-    r.ints[49] = 0;     // not a third weapon
-    r.ints[42] = 0;     // used from the hip too, not only through a scope
-    r.ints[86] = weaponClass;
-    r.ints[87] = weaponId;
-    r.strings[17] = "";
-    r.strings[88] = name;
+    r.intArrays[WeaponField::moveAccuracyPercent] = {150, 120, 80};
+    r.fixedArrays[WeaponField::hitZoneDamageScale] = {2.0, 1.0, 0.5};
+    r.ints[WeaponField::ammoType] = 1;
+    r.ints[WeaponField::pellets] = 1;
+    r.ints[WeaponField::magazineSize] = 30;
+    r.ints[WeaponField::traceCycle] = 1;
+    r.ints[WeaponField::moveAnimVariant] = 0; // not a last-stand weapon
+    r.ints[WeaponField::thirdWeapon] = 0;
+    r.ints[WeaponField::alwaysIronSight] = 0; // used from the hip too
+    r.ints[WeaponField::weaponClass] = weaponClass;
+    r.ints[WeaponField::weaponId] = weaponId;
+    r.strings[WeaponField::attachTargetName] = "";
+    r.strings[WeaponField::name] = name;
     return r;
 }
 
