@@ -14,6 +14,7 @@
 //                                character_record, weapon_record, character_sync, hud_layout, checkpoint,
 //                                objectives, grid_file and custom_hud,
 //                                one sub-folder each
+#include "World/Level/RecordFields.h"
 #include "vntools/AnimEventsFile.h"
 #include "vntools/CheckPointFile.h"
 #include "vntools/CustomHudFile.h"
@@ -199,7 +200,7 @@ bool WriteSeeds(std::filesystem::path const& root)
     gd::ObjectRecord player;
     player.head.type = 8;
     player.head.name = "player";
-    player.ints[23] = 1 | 1 << 7;
+    player.ints[CharacterField::characterFlags] = 1 | 1 << 7;
     ok &= Seed(characters, "player.rec", gd::ObjectRecordBytes(player));
     gd::ObjectRecord soldier;
     soldier.head.type = 8;
@@ -210,12 +211,12 @@ bool WriteSeeds(std::filesystem::path const& root)
     std::filesystem::path const weapons = root / "weapon_record";
     ok &= Seed(weapons, "rifle.rec", gd::ObjectRecordBytes(gd::WeaponRecord("m4", 2, 3)));
     gd::ObjectRecord shotgun = gd::WeaponRecord("spas", 3, 7);
-    shotgun.ints[60] = 6;
-    shotgun.ints[78] = 2;
-    shotgun.ints[79] = 2000;
+    shotgun.ints[WeaponField::pellets] = 6;
+    shotgun.ints[WeaponField::reloadKind] = 2;
+    shotgun.ints[WeaponField::reloadTime] = 2000;
     ok &= Seed(weapons, "shotgun.rec", gd::ObjectRecordBytes(shotgun));
     gd::ObjectRecord shortTable = gd::WeaponRecord("short", 1, 1);
-    shortTable.intArrays[54] = {1, 2, 3};
+    shortTable.intArrays[WeaponField::coneTableStandHip] = {1, 2, 3};
     ok &= Seed(weapons, "short_table.rec", gd::ObjectRecordBytes(shortTable));
     // Character match states after one setup byte (bit 0 a client, bit 1 a remote copy, bit 2
     // the percent-health character, bits 3-4 the weapon count): a full state and every bit set.

@@ -1,5 +1,7 @@
 #include "vntools/LevelFile.h"
 
+#include "World/Level/RecordFields.h"
+
 #include "vntools/StateMachineFile.h"
 
 #include <algorithm>
@@ -262,8 +264,8 @@ ObjectRecord Character(std::string const& name, std::int32_t metatype, bool main
     r.head.type = 8;
     r.head.metatype = metatype;
     r.head.name = name;
-    r.ints[23] = mainCharacter ? 1 : 0;  // character flags: bit 0 marks the player
-    r.ints[35] = mainCharacter ? 0 : 1;  // faction
+    r.ints[CharacterField::characterFlags] = mainCharacter ? 1 : 0;  // bit 0 marks the player
+    r.ints[CharacterField::faction] = mainCharacter ? 0 : 1;
     return r;
 }
 
