@@ -7,7 +7,7 @@
 // core away in the middle of a stage does not count against it.
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "support/GameplayStateHost.h"
 #include "vnf/app/App.h"
 #include "vnf/io/Fs.h"

@@ -149,7 +149,7 @@ GAME_LEVELS=(
   "Characters Weapons Arms Vehicles"
   "Profiles Multiplayer"
   "Hud Menus Natives"
-  "App"
+  "App InGame"
 )
 game_allowed=scripts/game-layers-allowed.txt
 

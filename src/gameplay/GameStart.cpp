@@ -20,7 +20,7 @@
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
 #include "Weapons/WeaponRack.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/States/AnimScript.h"
 
 void GameStart::Install()

@@ -15,7 +15,7 @@
 #include "Hud/Input/GyroscopeBase.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include <online/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>

@@ -14,7 +14,7 @@
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Profiles/AvatarsManager.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 
 #include "lumora/io/CMemoryReadFile.h"

@@ -24,7 +24,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Engine/CustomTexturePolicy.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include "lumora/device/CVnfDevice.h"

@@ -5,7 +5,7 @@
 #include "App/GameplayState.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Sound/SoundManagerAudex.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

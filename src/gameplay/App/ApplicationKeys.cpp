@@ -7,7 +7,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 
 #include "vnf/events/CoreEvent.h"

@@ -14,7 +14,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Zones/PathFinding.h"
 
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 

@@ -11,7 +11,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
 #include "Profiles/SkillsMP.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "Scene/Engine/CustomModularSkinnedMesh.h"
 #include "Scene/Objects/SceneNodeChildren.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/Objects/GameObject.h"
 
 #include "lumora/collada/node/CModularSkinnedMeshSceneNode.h"

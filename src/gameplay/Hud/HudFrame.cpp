@@ -39,7 +39,7 @@
 #include "Weapons/CharacterInventory.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 #include "vecta/Library.h"
 #include "vecta/display/Root.h"

@@ -7,7 +7,7 @@
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Profiles/SkillsMP.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 namespace {

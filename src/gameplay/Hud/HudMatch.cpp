@@ -12,7 +12,7 @@
 #include "Menus/MenuText.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Profiles/KillSignaturesMP.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "Menus/ClipMember.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include <string>

@@ -15,7 +15,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 #include "vecta/Library.h"
 

@@ -9,7 +9,7 @@
 #include "Menus/ClipMember.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include <algorithm>

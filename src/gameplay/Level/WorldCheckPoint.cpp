@@ -10,7 +10,7 @@
 #include "Level/WorldMusic.h"
 #include "Level/WorldQueries.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObject.h"

@@ -2,7 +2,7 @@
 #include "Natives/GameNativeServices.h"
 
 #include "Hud/Hud.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 Hud* LevelHud()
 {

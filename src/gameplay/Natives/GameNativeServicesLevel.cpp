@@ -10,7 +10,7 @@
 #include "Level/MissionStats.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/CharacterInventory.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 namespace {

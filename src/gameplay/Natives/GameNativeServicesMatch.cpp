@@ -9,7 +9,7 @@
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Profiles/PlayerProfileBase.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 namespace {

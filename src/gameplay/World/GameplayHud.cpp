@@ -1,6 +1,6 @@
 #include "World/GameplayHud.h"
 
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 namespace {

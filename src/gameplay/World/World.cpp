@@ -34,7 +34,7 @@
 #include "World/Level/LoadArena.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/Level/LevelObjectRecords.h"

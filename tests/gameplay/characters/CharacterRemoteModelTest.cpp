@@ -6,7 +6,7 @@
 
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 
 #include <algorithm>
 #include <string>

@@ -8,7 +8,7 @@
 
 #include "Characters/CharacterLimbModel.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "vntools/LsdbScenes.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A level played by the game's in-game state: loaded through its staged load as the loading
 // state does, then started and run for a few frames.
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

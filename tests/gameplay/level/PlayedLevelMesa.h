@@ -13,7 +13,7 @@
 #include "support/MesaPixels.h"
 
 #include "Characters/Character.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

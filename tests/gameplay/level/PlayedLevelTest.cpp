@@ -22,7 +22,7 @@
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelManagers.h"

@@ -12,7 +12,7 @@
 #include "Characters/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
 #include "Weapons/Weapon.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Level/LevelManagers.h"

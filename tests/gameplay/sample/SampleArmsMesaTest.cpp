@@ -9,7 +9,7 @@
 #include "Characters/Character.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 #include "vntools/SampleArms.h"

@@ -7,7 +7,7 @@
 #include "App/IMenuManager.h"
 #include "App/LoadingState.h"
 #include "App/iZul.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 
 #include <string>

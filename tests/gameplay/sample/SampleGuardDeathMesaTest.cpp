@@ -5,7 +5,7 @@
 
 #include "Characters/Character.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

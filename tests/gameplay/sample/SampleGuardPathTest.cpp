@@ -5,7 +5,7 @@
 
 #include "Scene/Objects/SceneObject.h"
 #include "lumora/collada/root/CRootSceneNode.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"

@@ -3,7 +3,7 @@
 // first room still shows in its own colours with no clear colour left on the screen.
 #include "gameplay/sample/SampleMesaRun.h"
 
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 #include "vntools/SampleMission.h"

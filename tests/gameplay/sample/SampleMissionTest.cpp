@@ -15,7 +15,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 

@@ -3,7 +3,7 @@
 // objects made in it load their models as the layer's scene objects.
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

@@ -9,7 +9,7 @@
 #include "Scene/Manager/ManualBatchSceneNode.h"
 #include "Level/GraphicalPool.h"
 #include "Scene/Objects/LODSelector.h"
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 #include "World/World.h"
 
 #include "lumora/collada/root/CRootSceneNode.h"

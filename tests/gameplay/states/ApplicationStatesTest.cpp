@@ -13,7 +13,7 @@
 #include "Menus/FrontEndMenus.h"
 #include "Data/GameSettings.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include "support/AllocationCounter.h"
 #include "vnf/app/Globals.h"

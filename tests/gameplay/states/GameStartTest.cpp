@@ -9,7 +9,7 @@
 #include "Weapons/GrenadeRack.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/Level/LevelManagers.h"
 #include "World/World.h"
 

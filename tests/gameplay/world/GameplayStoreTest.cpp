@@ -13,7 +13,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/GameNativeServices.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Level/LevelDataReader.h"
 #include "World/World.h"

@@ -3,7 +3,7 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/Level/LevelManagers.h"
 #include "World/World.h"
 

@@ -8,7 +8,7 @@
 
 #include "Arms/FPArms.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"

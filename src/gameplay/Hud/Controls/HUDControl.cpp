@@ -6,7 +6,7 @@
 #include "Hud/Controls/HUDControlState.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include <algorithm>
 #include <cassert>

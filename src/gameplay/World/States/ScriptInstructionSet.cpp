@@ -17,7 +17,7 @@
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Zones/AwarenessInfo.h"
 #include "Level/ScreenEffects.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

@@ -7,7 +7,7 @@
 #include "World/Zones/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "Level/LevelCharacter.h"
 #include "World/World.h"

@@ -32,7 +32,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Sound/SoundManager.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "Hud/Controls/ProgressBar.h"
 #include "Hud/Hud.h"

@@ -9,7 +9,7 @@
 #include "Characters/Character.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

@@ -2,7 +2,7 @@
 // events go to the HUD, the match experience to the synchronizer's score line, a first blood to
 // the sound manager, and a changed profile to the save and the online upload. A completed
 // match is written into the profile's match history.
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include "Characters/Character.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"

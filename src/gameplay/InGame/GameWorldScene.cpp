@@ -1,4 +1,4 @@
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"

@@ -1,7 +1,7 @@
 // The gameplay state's part of a match: the synchronizer made with the level, the settings
 // exchange while it loads, and after each world frame the armory's countdown, the world state
 // sent, the errors that end the match for this device, the lobby and the end of a match.
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include "App/Application.h"
 #include "Characters/Character.h"
@@ -20,7 +20,7 @@
 #include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
-#include "World/GameplayMatchRole.h"
+#include "InGame/GameplayMatchRole.h"
 #include "vnwebtools/tracking/TrackingLog.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A level object's model over the real scene object: its animations, its set-up at load and the
 // dummies the game reads and turns. The stand-in's bookkeeping (current animation, time, loop) is
 // kept as well, so the world's questions get the same answers whichever layer runs.
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/LODSelector.h"

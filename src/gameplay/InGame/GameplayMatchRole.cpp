@@ -1,4 +1,4 @@
-#include "World/GameplayMatchRole.h"
+#include "InGame/GameplayMatchRole.h"
 
 #include "Characters/Character.h"
 
@@ -6,7 +6,7 @@
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 

@@ -1,6 +1,6 @@
 // Root motion of a level object's model: the scene object extracts its motion node's movement
 // at every animation update; the level object reads it here and moves itself instead.
-#include "World/GameWorldScene.h"
+#include "InGame/GameWorldScene.h"
 
 #include "Scene/Objects/SceneObject.h"
 

@@ -1,6 +1,6 @@
 // The end of a campaign mission: the level's end-of-mission instruction moves on to the chapter's
 // next mission or shows the statistics, whose command then leaves the level.
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"

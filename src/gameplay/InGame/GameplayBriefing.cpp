@@ -1,6 +1,6 @@
 // The briefing while a level loads: its background image under the loading screen, cropped to
 // the screen's aspect, its voice once the screen has been up a while, and its music.
-#include "World/Gameplay.h"
+#include "InGame/Gameplay.h"
 
 #include "App/Application.h"
 #include "Core/Sys.h"
