@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     }
     std::string const bytes = vntools::fonts::WriteTrueType(vntools::fonts::SamplePixelFont());
     std::FILE* f = std::fopen(argv[1], "wb");
-    bool const written = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool written = f && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (f && std::fclose(f) != 0)
-        return 1;
+        written = false;
     if (!written) {
         std::fprintf(stderr, "vnfont: cannot write %s\n", argv[1]);
         return 1;
