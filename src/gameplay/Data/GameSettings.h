@@ -21,7 +21,9 @@ struct SavedGame;
 
 class GameSettings {
 public:
-    enum eDifficulty { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL, DIFFICULTY_HARD, DIFFICULTY_INSANE };
+    // A fixed underlying type makes every int a value of the enumeration: a difficulty from a
+    // file converts without undefined behaviour and the range checks on it hold.
+    enum eDifficulty : std::int32_t { DIFFICULTY_EASY = 0, DIFFICULTY_NORMAL, DIFFICULTY_HARD, DIFFICULTY_INSANE };
 
     struct Trophy {
         std::int32_t unused = 0;
@@ -57,7 +59,13 @@ public:
 
     bool IsDifficultyLevelUnlocked(eDifficulty d) const;
     static int GetActForChapter(int chapter);
-    int GetTimeInSeconds(int level) const { return GetTimeInSeconds(level, eDifficulty(m_difficulty)); }
+    // -1 without a current difficulty (the default -1).
+    int GetTimeInSeconds(int level) const
+    {
+        return m_difficulty >= DIFFICULTY_EASY && m_difficulty <= DIFFICULTY_INSANE
+                   ? GetTimeInSeconds(level, eDifficulty(m_difficulty))
+                   : -1;
+    }
     int GetTimeInSeconds(int level, eDifficulty d) const;
     Trophy const* GetTrophy(int i) const;
     bool IsTrophyUnlocked(int i) const;

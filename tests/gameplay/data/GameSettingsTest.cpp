@@ -14,8 +14,10 @@
 
 #include <array>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -372,6 +374,42 @@ TEST_F(GameSettingsTest, TheCheckpointHeaderGivesTheSavedContextWhenItsVersionIs
         ASSERT_TRUE(s.LoadSettings());
         EXPECT_EQ(s.m_savedLevel, -1);
         EXPECT_EQ(s.m_difficulty, -1);
+    }
+}
+
+// The difficulty of the checkpoint's header picks the best-time slots: a value the game has no
+// difficulty for leaves the default (none), and no slot is read for it.
+TEST_F(GameSettingsTest, ACheckpointDifficultyOffTheRangeLeavesTheDefaultAndReadsNoBestTime)
+{
+    struct Case {
+        std::int32_t written;
+        std::int32_t difficulty;  // as the settings keep it
+        int bestTime;             // of level 3 at that difficulty
+    };
+    Case const cases[] = {
+        {0, 0, 100},
+        {3, 3, 103},
+        {-1, -1, -1},
+        {4, -1, -1},
+        {-2, -1, -1},
+        {std::numeric_limits<std::int32_t>::max(), -1, -1},
+        {std::numeric_limits<std::int32_t>::min(), -1, -1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string header;
+        for (std::int32_t v : {std::int32_t{15}, std::int32_t{4}, std::int32_t{2}, c.written})
+            for (int i = 0; i < 4; ++i)
+                header.push_back(char((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+        WriteSave(gd::SaveGameFile(Unusual(), 68));
+        mSaves.Write("CheckPoint.bin", header + std::string(40, '\0'));
+        GameSettings s(SaveFolder());
+        ASSERT_TRUE(s.LoadSettings());
+        EXPECT_EQ(s.m_difficulty, c.difficulty);
+        s.SetLevelCount(10);
+        for (int d = 0; d < 4; ++d)
+            s.m_bestTimes[3 + 10 * d] = 100 + d;
+        EXPECT_EQ(s.GetTimeInSeconds(3), c.bestTime);
     }
 }
 

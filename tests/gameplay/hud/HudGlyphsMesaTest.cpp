@@ -14,6 +14,7 @@
 #include "vecta/text/BitmapGlyphProvider.h"
 #include "vecta/text/GlyphProvider.h"
 #include "vecta/text/GlyphTextureCache.h"
+#include "vntools/PixelFont.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(HudGlyphsMesaTest, ThePreloadFillsEmptiedTexturesAndReleasesThem)
 
 namespace {
 
-// A HUD movie whose texts are in a device font ("Sans", DejaVu Sans from the system's fonts),
+// A HUD movie whose texts are in a device font ("Sans", the sample's pixel font),
 // so that a preload renders their glyphs into the glyph texture. Each screen has one field
 // with its own letters; a field with a glyph base shows that base's glyph text for the
 // preload.
@@ -181,7 +182,7 @@ protected:
         env.driver = driver.get();
         env.paths[kHudMovie] = dir.Write("hud.swf", FontScreensMovie());
         // Every font of the movies is the default font resource.
-        env.paths[9] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        env.paths[9] = dir.Write("sans.ttf", vntools::fonts::WriteTrueType(vntools::fonts::SamplePixelFont()));
         int resource = 900;
         for (GlyphField const& g : kGlyphFields) {
             if (!g.glyphBase)

@@ -148,7 +148,7 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoa
     EXPECT_EQ(seen.tops[1], "menu_StartMenu");
     EXPECT_TRUE(NearColour(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
     EXPECT_TRUE(NearColour(seen.startPanel, sample::kMenuPanelColour)) << PixelText(seen.startPanel);
-    // "Play" in DejaVu Sans inside its button, nothing astray at the stage's origin.
+    // "Play" in the sample's font inside its button, nothing astray at the stage's origin.
     EXPECT_GT(seen.campaignLabel, 100);
     EXPECT_EQ(seen.cornerLabel, 0);
     EXPECT_TRUE(NearColour(seen.sky, sample::kMenuSkyColour)) << PixelText(seen.sky);

@@ -1,5 +1,6 @@
 #include "vntools/SampleMenus.h"
 
+#include "vntools/PixelFont.h"
 #include "vntools/SampleOnline.h"
 
 #include "swfwriter/As2Assembler.h"
@@ -9,8 +10,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace vntools::sample {
@@ -673,8 +672,7 @@ std::string FixedIdFileName(char const* prefix, int firstId, FixedIdFile const& 
 
 std::string SampleFontBytes()
 {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : std::string();
+    return vntools::fonts::WriteTrueType(vntools::fonts::SamplePixelFont());
 }
 
 } // namespace vntools::sample

@@ -347,8 +347,9 @@ SampleData MakeSampleData()
     for (FixedIdFile const& f : menus)
         names.push_back(InData(FixedIdFileName("bc", fixedFirst, f)));
     std::string const font = SampleFontBytes();
-    if (!font.empty())
-        names.push_back(InData(kSampleFontFile));
+    if (font.empty())
+        return {};  // the label font did not write: nothing to write
+    names.push_back(InData(kSampleFontFile));
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
@@ -598,8 +599,7 @@ SampleData MakeSampleData()
     }
     for (auto& [file, content] : hud)
         bytes[file] = std::move(content);
-    if (!font.empty())
-        bytes[kSampleFontFile] = font;
+    bytes[kSampleFontFile] = font;
     for (auto const& [file, content] : bytes) {
         gd::Resource const r = InData(file);
         // Scene databases and the other kinds the game finds under hashed names are stored so.

@@ -4,7 +4,7 @@
 // shows) and the single-player in-game movie (resource 11221: loading, briefing, pause,
 // failure and debriefing screens). Both are 960 x 640 stages of screens: clips named "menu_..." with the
 // "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
-// game's menu commands, labels in DejaVu Sans (the font file the sample carries as "sans.ttf").
+// game's menu commands, labels in the sample's pixel font (the file it carries as "sans.ttf").
 //
 // Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose button turns
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
@@ -171,7 +171,7 @@ struct FixedIdFile {
 };
 std::vector<FixedIdFile> SampleMenuFiles();
 std::string FixedIdFileName(char const* prefix, int firstId, FixedIdFile const& file);
-// The sample's label font (DejaVu Sans from the system's fonts), empty when it is not there.
+// The sample's label font, written by the pixel-font writer.
 std::string SampleFontBytes();
 inline constexpr char const* kSampleFontFile = "sans.ttf";
 
