@@ -98,7 +98,8 @@ mkdir -p "$root/app/native/data" "$root/data"
 if [ -d data ]; then
   cp -r data/. "$root/app/native/data/"
 fi
-# The effects of the built-in material types, with their shaders, made by our own writer.
+# The effects of the built-in material types and the Flash player's effect, with their shaders,
+# made by our own writer.
 build/release/tools/lsdb/vnlsdb defaults "$root/app/native/data"
 # The game's own data: the resource table, the string tables, the state machine and the sample
 # campaign mission with its models, from our own writer.

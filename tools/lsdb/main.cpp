@@ -5,7 +5,8 @@
 //   vnlsdb timeline-corpus <dir>           seed files for the timeline and event fuzz target
 //   vnlsdb scene-corpus <dir>              seed files for the scene construction fuzz target
 //   vnlsdb streaming-corpus <dir>          seed files for the animation streaming fuzz target
-//   vnlsdb defaults <dir>                  the default effects database and its shaders
+//   vnlsdb defaults <dir>                  the default effects database, the Flash player's effect
+//                                          database ("vecta_effects.lsdb") and their shaders
 #include "vntools/FileIo.h"
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/LsdbSamples.h"

@@ -1,5 +1,6 @@
 // On Mesa, the program started on the sample data to its main menu finds every effect its post
-// effects ask for: none is the pink placeholder and none is reported missing.
+// effects ask for: none is the pink placeholder and none is reported missing. The Flash player's
+// effect file lies in its data folder as run.sh lays it out, found through the program's files.
 #include "gameplay/sample/SampleProgram.h"
 #include "lumora/collada/file/DatabaseFixture.h"
 
@@ -9,10 +10,13 @@
 
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "vecta/render/BlendTechniques.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,31 @@ TEST(SampleEffects, EveryEffectThePostEffectsAskForIsInTheSampleData)
         if (line.find("not found in databease") != std::string::npos)
             missing += line + "\n";
     EXPECT_EQ(missing, "");
+}
+
+TEST(SampleEffects, TheFlashPlayersEffectIsInTheProgramsData)
+{
+    lsdbtest::LogCapture log;
+    bool built = false;
+    bool const ready = sampletest::RunSampleProgram(false, nullptr, [&](sampletest::SampleGame& game) {
+        lumora::video::IEffectSource* effects = lumora::video::CMaterialRendererManager::getEffectSource();
+        ASSERT_TRUE(effects);
+        boost::intrusive_ptr<lumora::video::CMaterialRenderer> renderer =
+            effects->constructEffectIfPresent(vecta::blend::kEffectFile, vecta::blend::kEffectName, game.GetDriver());
+        ASSERT_TRUE(renderer) << "no " << vecta::blend::kEffectName << " in " << vecta::blend::kEffectFile;
+        built = true;
+        for (char const* name : {"default", "default_premultiply", "demultiply"})
+            EXPECT_NE(renderer->getTechniqueID(name), 255) << name;
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    EXPECT_TRUE(built);
+    std::string errors;
+    for (std::string const& line : log->at(lumora::ELL_ERROR))
+        if (line.find(vecta::blend::kEffectFile) != std::string::npos || line.find("flash.vert") != std::string::npos ||
+            line.find(".frag") != std::string::npos || line.find(vecta::blend::kEffectName) != std::string::npos)
+            errors += line + "\n";
+    EXPECT_EQ(errors, "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/LsdbEffectSpec.h"
+#include "vntools/LsdbFlashEffects.h"
 
 #include "vntools/FileIo.h"
 
@@ -330,7 +331,7 @@ bool WriteDefaultEffects(const std::string& folder)
     for (const auto& [name, source] : DefaultEffectShaders())
         if (!WriteWholeFile(folder + "/" + name, source))
             return false;
-    return true;
+    return WriteFlashEffects(folder);
 }
 
 } // namespace vntools::lsdb

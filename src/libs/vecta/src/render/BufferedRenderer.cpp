@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lumora/video/driver/ERenderStateTypes.h"
 #include "lumora/video/gles2/SGLDispatch.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
@@ -15,125 +16,15 @@
 namespace vecta {
 namespace {
 
-char const* const kVertexShader = R"(
-attribute vec3 aPosition;
-attribute vec2 aUV;
-attribute vec4 aColor;
-uniform mat4 uMVP;
-varying vec2 vUV;
-varying vec4 vColor;
-void main()
-{
-    gl_Position = uMVP * vec4(aPosition, 1.0);
-    vUV = aUV;
-    vColor = aColor;
-}
-)";
+static_assert(int{blend::kOneMinusSrcColor} == int{lumora::video::EBF_ONE_MINUS_SRC_COLOR} &&
+                  int{blend::kOneMinusSrcAlpha} == int{lumora::video::EBF_ONE_MINUS_SRC_ALPHA} &&
+                  int{blend::kDstColor} == int{lumora::video::EBF_DST_COLOR},
+              "the techniques number blend factors as the engine does");
 
-// Vertex colour times texture; an alpha texture is a luminance map, which the diffuse term turns
-// into white with the map as alpha. The additive colour of the colour transform comes last.
-char const* const kShadeColor = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-uniform vec4 uDiffuse;
-uniform vec4 uAdditive;
-varying vec2 vUV;
-varying vec4 vColor;
-vec4 shade()
-{
-    vec4 t = texture2D(uTexture, vUV);
-    vec4 c = mix(t, vec4(1.0, 1.0, 1.0, t.r), uDiffuse.r) * vColor + uAdditive;
-    return clamp(c, 0.0, 1.0);
-}
-)";
-
-char const* const kDefaultMain = "void main() { gl_FragColor = shade(); }\n";
-char const* const kPremultiplyMain = "void main() { vec4 c = shade(); gl_FragColor = vec4(c.rgb * c.a, c.a); }\n";
-
-// Effect passes read a premultiplied target.
-char const* const kCopyPass = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-varying vec2 vUV;
-void main() { gl_FragColor = texture2D(uTexture, vUV); }
-)";
-
-char const* const kBlurPass = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-uniform vec2 uBlurStep;
-varying vec2 vUV;
-void main()
-{
-    vec4 sum = texture2D(uTexture, vUV) * 0.2270270;
-    sum += (texture2D(uTexture, vUV + uBlurStep * 1.0) + texture2D(uTexture, vUV - uBlurStep * 1.0)) * 0.1945946;
-    sum += (texture2D(uTexture, vUV + uBlurStep * 2.0) + texture2D(uTexture, vUV - uBlurStep * 2.0)) * 0.1216216;
-    sum += (texture2D(uTexture, vUV + uBlurStep * 3.0) + texture2D(uTexture, vUV - uBlurStep * 3.0)) * 0.0540541;
-    sum += (texture2D(uTexture, vUV + uBlurStep * 4.0) + texture2D(uTexture, vUV - uBlurStep * 4.0)) * 0.0162162;
-    gl_FragColor = sum;
-}
-)";
-
-// The matrix (column k: the weights of input channel k) acts on the straight colour.
-char const* const kColorMatrixPass = R"(
-precision mediump float;
-uniform sampler2D uTexture;
-uniform mat4 uColorMatrix;
-uniform vec4 uColorOffset;
-varying vec2 vUV;
-void main()
-{
-    vec4 p = texture2D(uTexture, vUV);
-    vec4 c = p.a > 0.0 ? vec4(p.rgb / p.a, p.a) : vec4(0.0);
-    c = clamp(uColorMatrix * c + uColorOffset, 0.0, 1.0);
-    gl_FragColor = vec4(c.rgb * c.a, c.a);
-}
-)";
-
-// Overlay needs what lies below: the backdrop is a copy of the target's pixels under the
-// viewport, read by window position.
-char const* const kOverlayMain = R"(
-uniform sampler2D uBackdrop;
-uniform vec4 uBackdropRect;
-void main()
-{
-    vec4 s = shade();
-    vec3 d = texture2D(uBackdrop, (gl_FragCoord.xy - uBackdropRect.xy) / uBackdropRect.zw).rgb;
-    vec3 low = 2.0 * s.rgb * d;
-    vec3 high = 1.0 - 2.0 * (1.0 - s.rgb) * (1.0 - d);
-    vec3 o = mix(low, high, step(0.5, d));
-    gl_FragColor = vec4(mix(d, o, s.a), 1.0);
-}
-)";
-
-enum Technique { kDefault, kPremultiplied, kCopy, kBlur, kColorMatrix, kOverlay, kTechniqueCount };
-
-Technique techniqueOf(int blendMode)
-{
-    switch (blendMode) {
-    case 3:  // multiply
-    case 4:  // screen
-    case 15: // into an effect target
-        return kPremultiplied;
-    case 16:
-        return kCopy;
-    case 17:
-    case 18:
-        return kBlur;
-    case 19:
-        return kColorMatrix;
-    case 13:
-        return kOverlay;
-    default:
-        return kDefault;
-    }
-}
-
-unsigned compile(lumora::video::SGLDispatch const* gl, GLenum type, char const* a, char const* b)
+unsigned compile(lumora::video::SGLDispatch const* gl, GLenum type, char const* source)
 {
     GLuint shader = gl->CreateShader(type);
-    char const* sources[2] = {a, b ? b : ""};
-    gl->ShaderSource(shader, 2, sources, nullptr);
+    gl->ShaderSource(shader, 1, &source, nullptr);
     gl->CompileShader(shader);
     GLint ok = 0;
     gl->GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -156,6 +47,12 @@ BufferedRenderer::BufferedRenderer(lumora::video::SGLDispatch const* gl) : mGL(g
     ensureBufferCapacity(1024, true);
 }
 
+BufferedRenderer::Program::Program()
+{
+    for (int& u : uniforms)
+        u = -1;
+}
+
 BufferedRenderer::~BufferedRenderer()
 {
     if (!mGL)
@@ -164,39 +61,26 @@ BufferedRenderer::~BufferedRenderer()
         GLuint name = mBackdrop;
         mGL->DeleteTextures(1, &name);
     }
-    unsigned done[kTechniqueCount] = {};
-    for (Program const& p : mPrograms) {
-        bool seen = false;
-        for (unsigned d : done)
-            seen = seen || (d && d == p.program);
-        if (p.program && !seen) {
+    for (Program const& p : mPrograms)
+        if (p.program)
             mGL->DeleteProgram(p.program);
-            for (unsigned& d : done) {
-                if (!d) {
-                    d = p.program;
-                    break;
-                }
-            }
-        }
-    }
 }
 
 void BufferedRenderer::buildPrograms()
 {
-    if (!mGL || mPrograms[0].program)
+    if (!mGL || mProgramsBuilt)
         return;
-    char const* fragment[kTechniqueCount][2] = {{kShadeColor, kDefaultMain},
-                                                 {kShadeColor, kPremultiplyMain},
-                                                 {kCopyPass, nullptr},
-                                                 {kBlurPass, nullptr},
-                                                 {kColorMatrixPass, nullptr},
-                                                 {kShadeColor, kOverlayMain}};
-    Program built[kTechniqueCount];
-    for (int t = 0; t < kTechniqueCount; ++t) {
-        unsigned vs = compile(mGL, GL_VERTEX_SHADER, kVertexShader, nullptr);
-        unsigned fs = compile(mGL, GL_FRAGMENT_SHADER, fragment[t][0], fragment[t][1]);
-        if (!vs || !fs)
+    mProgramsBuilt = true;
+    for (int t = 0; t < blend::kTechniqueCount; ++t) {
+        unsigned vs = compile(mGL, GL_VERTEX_SHADER, blend::kVertexProgram);
+        unsigned fs = compile(mGL, GL_FRAGMENT_SHADER, blend::kTechniques[t].fragment);
+        if (!vs || !fs) {
+            if (vs)
+                mGL->DeleteShader(vs);
+            if (fs)
+                mGL->DeleteShader(fs);
             continue;
+        }
         GLuint program = mGL->CreateProgram();
         mGL->AttachShader(program, vs);
         mGL->AttachShader(program, fs);
@@ -206,32 +90,19 @@ void BufferedRenderer::buildPrograms()
         GLint ok = 0;
         mGL->GetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) {
-            logError("render: a program does not link\n");
+            logError("render: the program of technique %s does not link\n", blend::kTechniques[t].name);
             mGL->DeleteProgram(program);
             continue;
         }
-        Program& p = built[t];
+        Program& p = mPrograms[t];
         p.program = program;
-        p.position = mGL->GetAttribLocation(program, "aPosition");
-        p.uv = mGL->GetAttribLocation(program, "aUV");
-        p.color = mGL->GetAttribLocation(program, "aColor");
-        p.mvp = mGL->GetUniformLocation(program, "uMVP");
-        p.texture = mGL->GetUniformLocation(program, "uTexture");
-        p.diffuse = mGL->GetUniformLocation(program, "uDiffuse");
-        p.additive = mGL->GetUniformLocation(program, "uAdditive");
-        p.blurStep = mGL->GetUniformLocation(program, "uBlurStep");
-        p.colorMatrix = mGL->GetUniformLocation(program, "uColorMatrix");
-        p.colorOffset = mGL->GetUniformLocation(program, "uColorOffset");
-        p.backdrop = mGL->GetUniformLocation(program, "uBackdrop");
-        p.backdropRect = mGL->GetUniformLocation(program, "uBackdropRect");
+        p.position = mGL->GetAttribLocation(program, "position");
+        p.uv = mGL->GetAttribLocation(program, "texcoord0");
+        p.color = mGL->GetAttribLocation(program, "color");
+        p.mvp = mGL->GetUniformLocation(program, "WorldViewProjection");
+        for (int u = 0; u < blend::kParameterCount; ++u)
+            p.uniforms[u] = mGL->GetUniformLocation(program, blend::kParameters[u].symbol);
     }
-    for (int mode = 0; mode < kBlendModeCount; ++mode)
-        mPrograms[mode] = built[techniqueOf(mode)];
-}
-
-BufferedRenderer::Program const& BufferedRenderer::programFor(int blendMode) const
-{
-    return mPrograms[blendMode >= 0 && blendMode < kBlendModeCount ? blendMode : 0];
 }
 
 void BufferedRenderer::reset()
@@ -385,45 +256,23 @@ void BufferedRenderer::setProjection(float const* matrix)
     std::memcpy(mProjection, matrix, sizeof mProjection);
 }
 
-void BufferedRenderer::setBlurStep(float dx, float dy)
-{
-    mBlurStep[0] = dx;
-    mBlurStep[1] = dy;
-}
-
 void BufferedRenderer::setColorMatrix(float const* matrix16, float const* offset4)
 {
     std::memcpy(mColorMatrix, matrix16, sizeof mColorMatrix);
     std::memcpy(mColorOffset, offset4, sizeof mColorOffset);
 }
 
-void BufferedRenderer::applyBlendState(int blendMode)
+void BufferedRenderer::applyBlendState(blend::Technique const& technique)
 {
-    switch (blendMode) {
-    case 3: // multiply: the source is premultiplied
-        mGL->Enable(GL_BLEND);
-        mGL->BlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case 4: // screen
-        mGL->Enable(GL_BLEND);
-        mGL->BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
-        break;
-    case 15:
-    case 16:
-        mGL->Enable(GL_BLEND);
-        mGL->BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        break;
-    case 13: // overlay mixes with its copy of the backdrop itself
-    case 17:
-    case 18:
-    case 19:
+    if (!technique.blend) {
         mGL->Disable(GL_BLEND);
-        break;
-    default:
-        mGL->Enable(GL_BLEND);
-        mGL->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        break;
+        return;
     }
+    // The table numbers factors as the engine does.
+    static constexpr GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,          GL_ONE_MINUS_SRC_COLOR,
+                                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR};
+    mGL->Enable(GL_BLEND);
+    mGL->BlendFunc(kFactors[technique.source], kFactors[technique.destination]);
 }
 
 void BufferedRenderer::applyStencil()
@@ -465,7 +314,10 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
                             int vertexCount)
 {
     buildPrograms();
-    Program const& p = programFor(mBlendMode);
+    bool const debug = mRenderMode != RenderHandler::kRenderNormal;
+    // The debug drawing has a blend mode of its own.
+    int const technique = blend::techniqueOf(debug ? blend::kBlendModeCount - 1 : mBlendMode);
+    Program const& p = mPrograms[technique];
     if (!p.program)
         return;
     mGL->UseProgram(p.program);
@@ -475,7 +327,6 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
     mGL->Disable(GL_CULL_FACE);
     mGL->Disable(GL_SCISSOR_TEST);
     mGL->DepthMask(GL_FALSE);
-    bool const debug = mRenderMode != RenderHandler::kRenderNormal;
     unsigned const texture = debug ? mWhiteTexture : mTexture;
     bool const alphaTexture = debug ? true : mAlphaTexture;
     if (debug) {
@@ -490,35 +341,38 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
             mGL->Disable(GL_BLEND);
         }
     } else {
-        applyBlendState(mBlendMode);
+        applyBlendState(blend::kTechniques[technique]);
         applyStencil();
     }
     mGL->ActiveTexture(GL_TEXTURE0);
     mGL->BindTexture(GL_TEXTURE_2D, texture);
-    if (p.texture >= 0)
-        mGL->Uniform1i(p.texture, 0);
     if (p.mvp >= 0)
         mGL->UniformMatrix4fv(p.mvp, 1, GL_FALSE, mProjection);
-    if (p.diffuse >= 0) {
-        float const diffuse[4] = {alphaTexture ? 1.0f : 0.0f, alphaTexture ? 1.0f : 0.0f,
-                                  alphaTexture ? 1.0f : 0.0f, 0.0f};
-        mGL->Uniform4fv(p.diffuse, 1, diffuse);
-    }
-    if (p.additive >= 0) {
-        float const none[4] = {0, 0, 0, 0};
-        mGL->Uniform4fv(p.additive, 1, mHasAdditive ? mAdditive : none);
-    }
-    if (p.blurStep >= 0)
-        mGL->Uniform2fv(p.blurStep, 1, mBlurStep);
-    if (p.colorMatrix >= 0)
-        mGL->UniformMatrix4fv(p.colorMatrix, 1, GL_FALSE, mColorMatrix);
-    if (p.colorOffset >= 0)
-        mGL->Uniform4fv(p.colorOffset, 1, mColorOffset);
-    if (p.backdrop >= 0 && copyBackdrop()) {
-        mGL->Uniform1i(p.backdrop, 1);
-        float const rect[4] = {static_cast<float>(mViewport[0]), static_cast<float>(mViewport[1]),
-                               static_cast<float>(mBackdropWidth), static_cast<float>(mBackdropHeight)};
-        mGL->Uniform4fv(p.backdropRect, 1, rect);
+    float const none[4] = {0, 0, 0, 0};
+    float const white = alphaTexture ? 1.0f : 0.0f;
+    float const diffuse[4] = {white, white, white, 0.0f};
+    for (int u = 0; u < blend::kParameterCount; ++u) {
+        int const at = p.uniforms[u];
+        if (at < 0)
+            continue;
+        switch (u) {
+        case blend::kTextureParameter: mGL->Uniform1i(at, 0); break;
+        case blend::kDiffuseParameter: mGL->Uniform4fv(at, 1, diffuse); break;
+        case blend::kAdditiveParameter: mGL->Uniform4fv(at, 1, mHasAdditive ? mAdditive : none); break;
+        case blend::kBlurSizeParameter: mGL->Uniform1f(at, mBlurSize); break;
+        case blend::kColorMatrixParameter: mGL->UniformMatrix4fv(at, 1, GL_FALSE, mColorMatrix); break;
+        case blend::kColorOffsetParameter: mGL->Uniform4fv(at, 1, mColorOffset); break;
+        case blend::kBackdropParameter:
+            if (copyBackdrop()) {
+                mGL->Uniform1i(at, 1);
+                float const rect[4] = {static_cast<float>(mViewport[0]), static_cast<float>(mViewport[1]),
+                                       static_cast<float>(mBackdropWidth), static_cast<float>(mBackdropHeight)};
+                if (p.uniforms[blend::kBackdropRectParameter] >= 0)
+                    mGL->Uniform4fv(p.uniforms[blend::kBackdropRectParameter], 1, rect);
+            }
+            break;
+        default: break;
+        }
     }
     auto const* base = reinterpret_cast<unsigned char const*>(vertices);
     GLsizei const stride = sizeof(Vertex);

@@ -703,12 +703,12 @@ void render_handler_lumora::endEffect(Effect const& effect)
             float const h = static_cast<float>(mCurrentTarget->height);
             // The sampling step is in target texels; the target's pixels are the viewport's.
             if (bx > 1) {
-                mRenderer.setBlurStep(std::max(0.0f, (bx - 1) / 4.5f) / w, 0);
+                mRenderer.setBlurSize(std::max(0.0f, (bx - 1) / 4.5f) / w);
                 mRenderer.setBlendMode(17);
                 postProcess(true);
             }
             if (by > 1 || !(bx > 1)) {
-                mRenderer.setBlurStep(0, std::max(0.0f, (by - 1) / 4.5f) / h);
+                mRenderer.setBlurSize(std::max(0.0f, (by - 1) / 4.5f) / h);
                 mRenderer.setBlendMode(18);
                 postProcess(true);
             }

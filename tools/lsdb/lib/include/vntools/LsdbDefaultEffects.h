@@ -16,7 +16,8 @@ inline constexpr const char* DefaultEffectsFileName = "DefaultEffects.lsdb";
 Database DefaultEffectsDatabase();
 // name -> source of the GLSL files the effects name (paths relative to the database's folder).
 std::vector<std::pair<std::string, std::string>> DefaultEffectShaders();
-// The database and its shaders written into folder; false when a file cannot be written.
+// The database and its shaders written into folder, and the Flash player's effect database
+// beside them (LsdbFlashEffects.h); false when a file cannot be written.
 bool WriteDefaultEffects(const std::string& folder);
 
 } // namespace vntools::lsdb

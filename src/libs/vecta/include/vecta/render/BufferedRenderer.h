@@ -2,14 +2,16 @@
 // The batching back end of the engine render handler: vertices and 16-bit indices of
 // consecutive draws collect in one array pair and go out as one indexed draw when something
 // the draw depends on changes (texture, primitive type, blend mode, mask state, additive
-// colour) or the room runs out. Each blend mode has a program of its own ("technique"): normal
-// drawing, multiply, screen, overlay, drawing into an effect target, the final effect pass, the two blur
-// passes and the colour matrix. Without an OpenGL table nothing is drawn but every batch is
-// counted, which is what the batching tests and benchmarks read.
+// colour) or the room runs out. Each blend mode draws with a technique of the Flash effect
+// (BlendTechniques.h): normal drawing, multiply, screen, overlay, drawing into an effect target,
+// the final effect pass, the two blur passes and the colour matrix. Without an OpenGL table
+// nothing is drawn but every batch is counted, which is what the batching tests and benchmarks
+// read.
 #include <cstdint>
 
 #include "vecta/core/Array.h"
 #include "vecta/core/RefCounted.h"
+#include "vecta/render/BlendTechniques.h"
 #include "vecta/render/RenderHandler.h"
 
 namespace lumora::video {
@@ -25,7 +27,7 @@ class BufferedRenderer {
 public:
     enum Primitive { kTriangles = 6, kTriangleStrip = 4, kLineStrip = 1 };
     enum MaskState { kMaskOff = 0, kMaskStart = 1, kMaskDraw = 2, kMaskTest = 3, kMaskTrim = 4 };
-    static constexpr int kBlendModeCount = 22;
+    static constexpr int kBlendModeCount = blend::kBlendModeCount;
 
     struct Batch {
         int primitive = kTriangleStrip;
@@ -69,7 +71,8 @@ public:
     void setContext(PlayerContext* context) { mContext = context; }
     // The projection of the frame (column major), sent with every draw.
     void setProjection(float const* matrix);
-    void setBlurStep(float dx, float dy);
+    // The blur passes' step, in texture coordinates of the target they read.
+    void setBlurSize(float size) { mBlurSize = size; }
     void setColorMatrix(float const* matrix16, float const* offset4);
     // The viewport in window coordinates of the target drawn into (overlay reads under it).
     void setViewport(int x, int y, int width, int height);
@@ -92,15 +95,15 @@ public:
     bool hasGL() const { return mGL != nullptr; }
 
 private:
+    // A compiled technique: its program and where its inputs are (-1: it has none).
     struct Program {
         unsigned program = 0;
-        int position = -1, uv = -1, color = -1;
-        int mvp = -1, texture = -1, diffuse = -1, additive = -1, blurStep = -1, colorMatrix = -1, colorOffset = -1;
-        int backdrop = -1, backdropRect = -1;
+        int position = -1, uv = -1, color = -1, mvp = -1;
+        int uniforms[blend::kParameterCount];
+        Program();
     };
     void buildPrograms();
-    Program const& programFor(int blendMode) const;
-    void applyBlendState(int blendMode);
+    void applyBlendState(blend::Technique const& technique);
     void applyStencil();
     // Copies the pixels under the viewport into the backdrop texture (unit 1).
     bool copyBackdrop();
@@ -133,10 +136,11 @@ private:
     int mMaskState = kMaskOff;
     int mMaskLevel = 0;
     float mProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float mBlurStep[2] = {0, 0};
+    float mBlurSize = 0;
     float mColorMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float mColorOffset[4] = {0, 0, 0, 0};
-    Program mPrograms[kBlendModeCount];
+    Program mPrograms[blend::kTechniqueCount];
+    bool mProgramsBuilt = false;
     int mViewport[4] = {0, 0, 0, 0};
     unsigned mBackdrop = 0;
     int mBackdropWidth = 0;

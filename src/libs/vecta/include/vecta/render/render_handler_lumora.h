@@ -1,9 +1,10 @@
 #pragma once
 // The render handler over the engine's OpenGL ES 2.0 driver. It turns the player's drawing calls
 // into batched draws (BufferedRenderer): geometry is transformed on the processor into screen
-// twips, projected by the frame's camera, and drawn with this library's own GLSL. Masks use the
-// stencil buffer; blur and colour-matrix filters draw the clip into a target of the viewport's
-// size (at least 512 x 512) and back through full-frame passes. Bitmaps and targets are textures
+// twips, projected by the frame's camera, and drawn with the Flash effect's techniques
+// (BlendTechniques.h), compiled here. Masks use the stencil buffer; blur and colour-matrix
+// filters draw the clip into a target of the viewport's size (at least 512 x 512) and back
+// through full-frame passes. Bitmaps and targets are textures
 // of the engine's texture manager, bound through the driver. At the end of a display the driver's cached state is sent again,
 // so the engine carries on as if nothing had happened.
 #include <boost/intrusive_ptr.hpp>
