@@ -294,6 +294,7 @@ public:
     void SetLocationInfos(LoadingTexts const& texts) override;
     void ShowCheckpointNoFadeIn() override;
     void HideScreen(char const* name) override;
+    void HideScreensBut(char const* name) override;
     bool IsLoadingScreenVisible() const override;
     // Loading is done: the loading screen's button turns into the start of the level.
     void AllowStartNextLevel() override;
@@ -852,7 +853,6 @@ public:
     // This frame's and last frame's camera input (pitch, yaw); the sway reads the last.
     lumora::core::vector2df m_cameraInput{0, 0};
     lumora::core::vector2df m_lastCameraInput{0, 0};
-    bool m_invertY = false;
     // Where the HUD drifts this frame with the view (HUD units).
     Vec m_swayOffset{0, 0};
     bool m_fireNow = false;

@@ -877,7 +877,8 @@ void Hud::UpdateCameraControls(int ms)
         in.camera2 = s2->Get_Thumbstick_AxisValues();
     if (Thumbstick const* s3 = stick("Thumbstick_camera3"))
         in.camera3 = s3->Get_Thumbstick_AxisValues();
-    in.invertY = m_invertY;
+    GameSettings const* settings = GameSettings::GetInstance();
+    in.invertY = settings && settings->m_invertedYAxis;
     lumora::core::vector2df input = HudCamera::CameraInput(in);
     if (input.X * input.X + input.Y * input.Y <= 0.0f) {
         m_autoAimDelayTimer = std::max(0, m_autoAimDelayTimer - ms);

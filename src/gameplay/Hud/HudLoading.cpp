@@ -122,6 +122,18 @@ void Hud::HideScreen(char const* name)
         screen->SetVisible(false);
 }
 
+void Hud::HideScreensBut(char const* name)
+{
+    vecta::RuzoDA* movie = m_menus ? m_menus->GetRoot(MenuManager::kCurrentMovie) : nullptr;
+    if (!movie)
+        return;
+    vecta::array<vecta::CharacterHandle> children;
+    movie->getRootHandle().getChildren(children);
+    for (vecta::CharacterHandle& child : children)
+        if (!(child.getName() == name))
+            child.setVisible(false);
+}
+
 void Hud::SetLocationInfos(LoadingTexts const& texts)
 {
     GameplayHud::SetLocationInfos(texts);

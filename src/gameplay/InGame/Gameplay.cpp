@@ -459,6 +459,8 @@ bool Gameplay::LoadWorld()
             m_hud->HideScreen("menu_ConfirmBox");
             m_hud->HideScreen("menu_Background");
             SetLocationInfos();
+        } else {
+            m_hud->HideScreensBut("menu_LOADING");
         }
         if (m_quitResult == kNextSection) {
             PushLoadingSectionScreen();

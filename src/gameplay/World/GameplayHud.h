@@ -190,6 +190,9 @@ public:
     // A screen of the HUD's movies hidden at once (skipped when missing): what the last level
     // left up does not cover the next one's loading.
     virtual void HideScreen(char const* name) { (void)name; }
+    // Every clip at the top of the current movie hidden but the one of that name: a match's
+    // loading shows nothing else.
+    virtual void HideScreensBut(char const* name) { (void)name; }
     // Whether the loading screen ("menu_LOADING") shows.
     virtual bool IsLoadingScreenVisible() const { return false; }
     // The checkpoint screen shown at once, without its fade (the level's second load stage).

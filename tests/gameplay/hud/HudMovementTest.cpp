@@ -165,10 +165,15 @@ TEST_F(HudLooking, TheCameraStickTurnsThePlayerAndTiltsTheViewWithinItsLimits)
     for (int i = 0; i < 40; ++i)
         Look();
     EXPECT_NEAR(hud.m_cameraPitch, -1.3962634f, 1e-5f);
-    hud.m_invertY = true;
-    for (int i = 0; i < 40; ++i)
-        Look();
-    EXPECT_NEAR(hud.m_cameraPitch, 1.2217305f, 1e-5f);
+    {
+        // The settings' inverted look: the same finger tilts the view the other way.
+        vntest::TempDir saves;
+        GameSettings settings{saves.Path() + "/"};
+        settings.ToggleInvertedYAxis();
+        for (int i = 0; i < 40; ++i)
+            Look();
+        EXPECT_NEAR(hud.m_cameraPitch, 1.2217305f, 1e-5f);
+    }
     tracker.touchEnded({760, 500}, 1);
     Look();
     Look();

@@ -1,7 +1,7 @@
 // A level loaded with the game's HUD, read back from the Flash player: continued from its
 // checkpoint, the in-game menu's checklist shows the objectives done before it, not only the one
 // the player is on; the next load hides the screens the last level left up over its loading
-// screen.
+// screen, and a match's load hides everything of its movie but the loading screen.
 #include "PlayedRoomsLevel.h"
 #include "gameplay/hud/HudTestSupport.h"
 #include "gameplay/menus/MenuTestSupport.h"
@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kMissionMovie = 11221;
+constexpr int kMatchMovie = 11220;
 // A resource the generated level lists without a file: the objectives are written there.
 constexpr char const* kObjectivesFile = "b00007.pad";
 
@@ -57,6 +58,10 @@ protected:
             screens.push_back(menutest::Screen{name, {90, 30, 30, 255}});
         screens.push_back(menutest::Screen{"menu_LOADING", {30, 30, 90, 255}});
         env.paths[kMissionMovie] = movies.Write("igm.swf", menutest::Text(menutest::ScreensMovie(screens)));
+        // A match's movie: the same screens over a backdrop clip ("BG") that shows from the start.
+        swfwriter::RGBA const backdrop{10, 10, 10, 255};
+        env.paths[kMatchMovie] =
+            movies.Write("igm_mp.swf", menutest::Text(menutest::ScreensMovie(screens, &backdrop)));
         menus = std::make_unique<MenuManager>(&env);
         Gameplay::SetHudMaker([]() -> std::unique_ptr<GameplayHud> {
             auto hud = std::make_unique<Hud>();
@@ -146,4 +151,30 @@ TEST_F(LoadedLevelHud, TheNextLoadHidesTheScreensTheLastLevelLeftUp)
         EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
     EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_LOADING", kMissionMovie));
     EXPECT_TRUE(menus->GetMenuByName("menu_LOADING", kMissionMovie)->IsVisible());
+}
+
+TEST_F(LoadedLevelHud, AMatchsLoadShowsNothingButTheLoadingScreen)
+{
+    gameplay->RestartWorld();
+    gameplay->UnloadWorld();
+    gd::LevelDescriptor d = folder.Level().descriptor;
+    d.multiplayer = 1;
+    folder.Replace("m1.lvl", gd::LevelDescriptorBytes(d));
+    gameplay->StartLoadWorld();
+    EXPECT_FALSE(gameplay->LoadWorld());
+    ASSERT_EQ(menus->GetCurrentId(), kMatchMovie);
+    vecta::RuzoDA* movie = menus->GetRoot(kMatchMovie);
+    ASSERT_NE(movie, nullptr);
+    vecta::array<vecta::CharacterHandle> children;
+    movie->getRootHandle().getChildren(children);
+    std::vector<std::string> shown;
+    bool backdrop = false;
+    for (vecta::CharacterHandle const& child : children) {
+        backdrop = backdrop || child.getName() == "BG";
+        if (child.isVisible())
+            shown.push_back(child.getName().c_str());
+    }
+    EXPECT_TRUE(backdrop) << "the movie has the backdrop to hide";
+    EXPECT_EQ(shown, std::vector<std::string>{"menu_LOADING"});
+    EXPECT_EQ(menus->GetMenuStackTop(kMatchMovie), menus->GetMenuByName("menu_LOADING", kMatchMovie));
 }

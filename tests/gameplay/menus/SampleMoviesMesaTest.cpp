@@ -14,6 +14,7 @@
 #include "Data/StringMgr.h"
 #include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleOnline.h"
 
 #include <gtest/gtest.h>
 
@@ -441,6 +442,39 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)
         Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
     }
+}
+
+// The match's error box as the HUD fills it: its message in "lbl_message.lbl", its code in the
+// movie's "general_Error_Code"; the box drawn over the stage, and its OK leaves the match.
+TEST_F(SampleMoviesMesa, TheMatchsErrorBoxShowsTheMessageAndCodeTheHudWritesAndOkLeavesTheMatch)
+{
+    std::vector<sample::MenuScreen> const screens = sample::InGameMatchScreens();
+    Load(sample::kInGameMatchMovieId, sample::MenuMovie(screens));
+    sample::MenuScreen const* box = sample::FindScreen(screens, "menu_messageBox");
+    ASSERT_NE(box, nullptr);
+    manager->SetText("lbl_message.lbl", sample::kLostLobbyText, vecta::CharacterHandle(), false, -1);
+    vecta::CharacterHandle const code = manager->GetRoot(-1)->find("general_Error_Code", vecta::CharacterHandle());
+    ASSERT_TRUE(code.isValid());
+    manager->SetText("errorCode_lbl", "16464", code, false, -1);
+    ShowAlone(manager->GetMenuByName("menu_messageBox", -2));
+    ASSERT_EQ(Top(), "menu_messageBox");
+    auto text = [this](char const* path) {
+        return std::string(manager->GetRoot(-1)->find(path, vecta::CharacterHandle()).getText().c_str());
+    };
+    EXPECT_EQ(text("menu_messageBox.content.lbl_message.lbl"), sample::kLostLobbyText);
+    EXPECT_EQ(text("menu_messageBox.content.general_Error_Code.errorCode_lbl"), "16464");
+    // The box's panel and its OK drawn over the stage.
+    auto stage = [this](int x, int y) {
+        return At(static_cast<int>(kLeft + static_cast<float>(x) * kScale), static_cast<int>(static_cast<float>(y) * kScale));
+    };
+    auto rgb = [](std::array<std::uint8_t, 3> c) { return Rgb{c[0], c[1], c[2]}; };
+    Frame();
+    EXPECT_TRUE(Near(stage(sample::kBoxPanel[0] + 10, sample::kBoxPanel[1] + 100), rgb(sample::kMenuPanelColour), 8));
+    EXPECT_TRUE(Near(stage(sample::kBoxOkButton[0] + 10, sample::kBoxOkButton[1] + 6), rgb(sample::kMenuButtonColour), 8));
+    EXPECT_FALSE(Near(stage(sample::kBoxPanel[0] - 20, sample::kBoxPanel[1] + 100), rgb(sample::kMenuPanelColour), 8));
+    env.gameCalls.clear();
+    Tap(*sample::FindButton(*box, "btn_ok"));
+    EXPECT_EQ(Last(env.gameCalls), "quit");
 }
 
 } // namespace

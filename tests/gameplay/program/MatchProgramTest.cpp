@@ -480,6 +480,20 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
     Tap(mHost, 480, 255);
     ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); }))
         << "the mission did not load";
+    {
+        // The loading screen's panel stands over the mission's briefing picture, whose two
+        // halves show left and right of it.
+        Shot const loading = Grab(mHost.window);
+        ASSERT_TRUE(loading.Valid());
+        int const y = StageY((sample::kLoadingPanel[1] + sample::kLoadingPanel[3]) / 2);
+        auto const left = loading.At(StageX(sample::kLoadingPanel[0] / 2), y);
+        auto const right = loading.At(StageX((sample::kLoadingPanel[2] + sample::kMenuStageWidth) / 2), y);
+        bool const briefing = Near(left, sample::kBriefingLeftColour) && Near(right, sample::kBriefingRightColour);
+        if (!briefing)
+            Keep(loading);
+        EXPECT_TRUE(briefing) << int(left[0]) << " " << int(left[1]) << " " << int(left[2]) << " | " << int(right[0])
+                              << " " << int(right[1]) << " " << int(right[2]);
+    }
     Tap(mHost, 480, 480);
     Run(2000ms);
     // HUD units to the window's pixels.

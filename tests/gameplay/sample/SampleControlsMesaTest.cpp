@@ -2,6 +2,7 @@
 // mission, a finger on the lower left disc turns the view and one on the upper right disc walks
 // (the sticks' places swapped), and the look speed chosen is the HUD's camera stick's scale, at
 // once when it changes in play too. With the right-handed layout the lower left disc walks.
+// The inverted look chosen in the options turns the view the other way for the same drag.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -107,6 +109,82 @@ TEST(SampleControlsMesa, TheLeftHandedLayoutSwapsTheSticksAndTheLookSpeedScalesT
     EXPECT_GT(right.lowerLeftWalk, 20.0f);
     EXPECT_LT(right.lowerLeftTurn, 0.01f);
     EXPECT_GT(right.upperRightTurn, 0.05f);
+}
+
+// What one drag up on the camera stick did to the view, with the inverted look on or off.
+struct Tilt {
+    std::string why;
+    float pitchBefore = 0, pitchAfter = 0;
+    int ceiling = 0, floor = 0;  // pixels of each colour in the frame after the drag
+};
+
+Tilt TiltWith(bool inverted)
+{
+    Tilt t;
+    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        GameSettings* settings = GameSettings::GetInstance();
+        if (!settings) {
+            t.why = "no settings";
+            return;
+        }
+        // As the options' button sets it before the mission.
+        if (settings->m_invertedYAxis != inverted)
+            settings->ToggleInvertedYAxis();
+        if (!game.PlayFirstMission(t.why))
+            return;
+        for (int i = 0; i < 12; ++i)
+            game.Frame();
+        ::Gameplay* gameplay = game.Game();
+        auto* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        if (!hud) {
+            t.why = "no HUD";
+            return;
+        }
+        t.pitchBefore = hud->m_cameraPitch;
+        sampletest::Fingers fingers(game);
+        auto at = [](std::array<int, 2> p, int dy) {
+            return sampletest::HudOnScreen(static_cast<float>(p[0]), static_cast<float>(p[1] + dy));
+        };
+        std::uint32_t const finger = fingers.Down(at(sample::kHudCameraStick, 0));
+        fingers.Frames(1);
+        // Straight up, the stick's full reach, held for sixteen frames.
+        fingers.Move(finger, at(sample::kHudCameraStick, -sample::kHudStickReach));
+        fingers.Frames(16);
+        fingers.Up(finger, at(sample::kHudCameraStick, -sample::kHudStickReach));
+        fingers.Frames(2);
+        t.pitchAfter = hud->m_cameraPitch;
+        for (int y = 0; y < sampletest::kMesaHeight; y += 4)
+            for (int x = 0; x < sampletest::kMesaWidth; x += 4) {
+                sampletest::Pixel const p = sampletest::MesaPixel(x, y);
+                t.ceiling += sampletest::NearColour(p, sample::kCeilingColour, 12) ? 1 : 0;
+                t.floor += sampletest::NearColour(p, sample::kFloorColour, 12) ? 1 : 0;
+            }
+    });
+    if (!ready)
+        t.why = "no OpenGL ES 2 context";
+    return t;
+}
+
+TEST(SampleControlsMesa, TheInvertedLookTurnsTheViewTheOtherWayForTheSameDrag)
+{
+    Tilt const plain = TiltWith(false);
+    if (plain.why == "no OpenGL ES 2 context")
+        GTEST_SKIP() << plain.why;
+    ASSERT_TRUE(plain.why.empty()) << plain.why;
+    Tilt const inverted = TiltWith(true);
+    ASSERT_TRUE(inverted.why.empty()) << inverted.why;
+    EXPECT_FLOAT_EQ(plain.pitchBefore, inverted.pitchBefore) << "both start from the same view";
+    float const up = plain.pitchAfter - plain.pitchBefore;
+    float const down = inverted.pitchAfter - inverted.pitchBefore;
+    EXPECT_GT(std::fabs(up), 0.5f) << "the drag tilts the view";
+    EXPECT_GT(std::fabs(down), 0.5f);
+    EXPECT_LT(up * down, 0.0f) << "the same drag tilts the other way: " << up << " and " << down;
+    // On the screen: one drag leaves the view on the ceiling, the other on the floor.
+    bool const plainUp = plain.ceiling > plain.floor;
+    EXPECT_NE(plainUp, inverted.ceiling > inverted.floor)
+        << "ceiling/floor pixels: " << plain.ceiling << "/" << plain.floor << " and " << inverted.ceiling << "/"
+        << inverted.floor;
+    EXPECT_TRUE(plainUp) << "a drag up looks up unless the look is inverted";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The sample's textures lie in the first texture archive, not in the data folder: the program
-// reads the mission's briefing background from there while the loading screen shows.
+// reads the mission's briefing background from there while the loading screen shows, and draws
+// it, on Mesa, around the loading panel in every frame of the load and once it is loaded.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "App/LoadingState.h"
 #include "vntools/GameData.h"
+#include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include "lumora/video/driver/IVideoDriver.h"
@@ -14,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,64 @@ TEST(SampleTextureArchiveMesa, TheBriefingBackgroundIsReadFromTheTextureArchive)
     EXPECT_FALSE(seen.hashed) << "the texture is not in the data folder";
     EXPECT_EQ(seen.width, sample::kBriefingWidth);
     EXPECT_EQ(seen.height, sample::kBriefingHeight);
+}
+
+TEST(SampleTextureArchiveMesa, TheBriefingBackgroundShowsAroundTheLoadingPanelWhileTheLevelLoads)
+{
+    // Left and right of the panel, where the picture's two halves show; the panel's middle.
+    int const y = (sample::kLoadingPanel[1] + sample::kLoadingPanel[3]) / 2;
+    sampletest::ScreenPoint const left = sampletest::StageOnScreen(sample::kLoadingPanel[0] / 2.0f, static_cast<float>(y));
+    sampletest::ScreenPoint const right =
+        sampletest::StageOnScreen((sample::kLoadingPanel[2] + sample::kMenuStageWidth) / 2.0f, static_cast<float>(y));
+    sampletest::ScreenPoint const panel = sampletest::StageOnScreen((sample::kLoadingPanel[0] + sample::kLoadingPanel[2]) / 2.0f,
+                                                                    static_cast<float>(sample::kLoadingPanel[1] + 70));
+    struct Frame {
+        sampletest::Pixel left, right, panel;
+    };
+    std::vector<Frame> frames;
+    std::string why;
+    bool loaded = false;
+    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        if (!gameplay || !game.RunUntil(sampletest::SampleGame::kMenu, 4)) {
+            why = "no menu";
+            return;
+        }
+        gameplay->SetWorldToLoadWithChapterSection(0, 0, false);
+        if (!game.RunUntil(sampletest::SampleGame::kLoading, 4)) {
+            why = "no loading";
+            return;
+        }
+        auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(sampletest::SampleGame::kLoading));
+        auto look = [&] {
+            frames.push_back({sampletest::MesaPixel(left.x, left.y), sampletest::MesaPixel(right.x, right.y),
+                              sampletest::MesaPixel(panel.x, panel.y)});
+        };
+        for (int i = 0; i < 60 && !loading.IsLoaded(); ++i) {
+            game.Frame();
+            look();
+        }
+        loaded = loading.IsLoaded();
+        // Loaded, the level waits for the player's Start under the same screen.
+        for (int i = 0; i < 3; ++i) {
+            game.Frame();
+            look();
+        }
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_EQ(why, "");
+    ASSERT_TRUE(loaded);
+    ASSERT_GT(frames.size(), 5u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Frame const& f = frames[i];
+        EXPECT_TRUE(sampletest::NearColour(f.left, sample::kBriefingLeftColour, 10))
+            << "frame " << i << ": " << sampletest::PixelText(f.left);
+        EXPECT_TRUE(sampletest::NearColour(f.right, sample::kBriefingRightColour, 10))
+            << "frame " << i << ": " << sampletest::PixelText(f.right);
+        EXPECT_TRUE(sampletest::NearColour(f.panel, sample::kMenuBackgroundColour, 10))
+            << "frame " << i << ": the panel over it, " << sampletest::PixelText(f.panel);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The render handler's less used ways, drawn through Mesa and read back: a movie drawn into a
 // bitmap's texture and that bitmap shown on the screen, the debug render modes, buffer mode 1,
-// unloading in the middle of a frame, and the engine texture a bitmap is made from.
+// unloading in the middle of a frame, and the engine texture a bitmap is made from; after a
+// frame, a texture the engine's driver puts on a unit is bound there for real.
 #include <cstring>
 
 #include "FlashMesaFixture.h"
+#include "lumora/video/gles2/CCommonGLDriverBase.h"
 #include "lumora/video/texture/ITexture.h"
 #include "vecta/Library.h"
 #include "vecta/render/BitmapInfo.h"
@@ -288,6 +290,30 @@ TEST_F(HandlerSlotsMesa, TheEngineHandlerIgnoresScreensCursorsAndOrientation)
     EXPECT_TRUE(near(at(300, 250), {255, 0, 0}, 0));
     EXPECT_TRUE(near(at(600, 250), {0, 0, 0}, 0));
     EXPECT_TRUE(near(at(300, 450), {0, 0, 0}, 0));
+}
+
+// The handler binds OpenGL names behind the driver and hands the units back empty: the driver
+// must not take a texture it had there before the frame for still bound, or the engine's next
+// draw with it (a loading screen's background under the menus) samples no texture: black.
+TEST_F(HandlerSlotsMesa, AfterAFrameTheDriversTextureIsReallyBoundWhereItPutsItAgain)
+{
+    for (unsigned unit : {0u, 1u}) {
+        boost::intrusive_ptr<lumora::video::ITexture> texture = makeTexture(4, 4, false);
+        auto* own = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(texture.get());
+        ASSERT_NE(own, nullptr);
+        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+        ASSERT_TRUE(texture->isBound());
+        // A frame of shapes only: no texture of the movie goes through the driver.
+        begin(64, 64);
+        rect(0, 0, 32, 32, vecta::Color(0, 255, 0, 255));
+        handler->endDisplay();
+        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+        GLint bound = -1;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<std::uint32_t>(bound), own->getGLName()) << "unit " << unit;
+        driver->disableTextures(0);
+    }
 }
 
 } // namespace

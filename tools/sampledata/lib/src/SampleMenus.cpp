@@ -377,6 +377,14 @@ public:
             std::uint16_t const field = NextId();
             Add(Label(field, f.width, kLabelHeight, f.text));
             sw::PlaceObject2 at = LabelAt(depth++, field, f.x0, f.y0, f.name);
+            // Wrapped in its clips from the innermost out; the line keeps its place on the stage.
+            for (auto clip = f.clips.rbegin(); clip != f.clips.rend(); ++clip) {
+                std::uint16_t const wrapper = NextId();
+                at.depth = 1;
+                Add(sw::defineSprite(wrapper, 1, sw::concat({sw::placeObject2(at), sw::showFrame(), sw::endTag()})));
+                at = Place(at.depth, wrapper, *clip);
+            }
+            at.depth = static_cast<std::uint16_t>(depth - 1);
             content.push_back(sw::placeObject2(at));
             if (!f.visible) {
                 sw::As2Assembler a;
@@ -588,12 +596,14 @@ std::vector<MenuScreen> InGameMatchScreens()
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
     stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
-    return {lobby, armory, stats};
+    return {lobby, armory, stats, MatchErrorBox()};
 }
 
 std::vector<MenuScreen> InGameScreens()
 {
-    MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, 0, 0, 0, 0, "Three Rooms", {}, {}};
+    // A panel: the mission's briefing picture shows around it while the level loads.
+    MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, kLoadingPanel[0], kLoadingPanel[1],
+                       kLoadingPanel[2], kLoadingPanel[3],    "Three Rooms",    {}, {}};
     loading.buttons = {Button("btn_start", 330, 440, 630, 520, "Start", "StartLevel")};
     loading.titleId = "loading";
     MenuScreen briefing{"menu_Briefing", kMenuPanelColour, 160, 120, 800, 520, "Eliminate soldier B", {}, {}};

@@ -384,6 +384,8 @@ SampleData MakeSampleData()
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
+        for (gd::Table& t : OnlineTextTables(code))
+            tables.push_back(std::move(t));
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)

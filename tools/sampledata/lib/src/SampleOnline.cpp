@@ -310,7 +310,83 @@ MenuScreen Profile()
     return s;
 }
 
+// A message box of the multiplayer menus: what the game writes into it, and "OK", which tells
+// the game the box is gone and returns to the screen under it.
+MenuScreen MessageBox(std::string name, std::string title)
+{
+    MenuScreen s{std::move(name), kMenuPanelColour, kBoxPanel[0], kBoxPanel[1], kBoxPanel[2], kBoxPanel[3],
+                 std::move(title), {}, {}};
+    int const width = kBoxPanel[2] - kBoxPanel[0] - 40;
+    MenuField message{"tf", kBoxPanel[0] + 20, kBoxMessageY, width};
+    message.clips = {"lbl_message"};
+    MenuField code{"errorCode_lbl", kBoxPanel[0] + 20, kBoxCodeY, width};
+    code.clips = {"bg", "general_Error_Code"};
+    s.fields = {message, code};
+    MenuButton ok = Button("btn_ok", kBoxOkButton, "OK", "PopMenu");
+    ok.firstCommand = "MPVNLHideError";
+    s.buttons = {ok};
+    return s;
+}
+
 } // namespace
+
+MenuScreen MatchErrorBox()
+{
+    MenuScreen s{"menu_messageBox", kMenuPanelColour, kBoxPanel[0], kBoxPanel[1], kBoxPanel[2], kBoxPanel[3],
+                 "Match ended", {}, {}};
+    int const width = kBoxPanel[2] - kBoxPanel[0] - 40;
+    MenuField message{"lbl", kBoxPanel[0] + 20, kBoxMessageY, width};
+    message.clips = {"lbl_message"};
+    MenuField code{"errorCode_lbl", kBoxPanel[0] + 20, kBoxCodeY, width};
+    code.clips = {"general_Error_Code"};
+    s.fields = {message, code};
+    s.buttons = {Button("btn_ok", kBoxOkButton, "OK", "QuitToMenu")};
+    return s;
+}
+
+std::vector<gamedata::Table> OnlineTextTables(std::string const& language)
+{
+    struct Row {
+        int index;
+        char const* en;
+        char const* fr;
+        char const* de;
+    };
+    static Row const kRows[] = {
+        {0x69, "Something went wrong.", "Une erreur est survenue.", "Ein Fehler ist aufgetreten."},
+        {0x72, "The network connection was lost.", "La connexion au r\xc3\xa9seau a \xc3\xa9t\xc3\xa9 perdue.",
+         "Die Netzwerkverbindung ist abgebrochen."},
+        {0x7F, kLostLobbyText, "Le salon a \xc3\xa9t\xc3\xa9 ferm\xc3\xa9.", "Die Lobby wurde geschlossen."},
+        {0xA1, "The online service cannot be reached. Try again later.",
+         "Le service en ligne est injoignable. R\xc3\xa9" "essayez plus tard.",
+         "Der Online-Dienst ist nicht erreichbar. Versucht es sp\xc3\xa4ter."},
+        {0xA2, "The player name or password is wrong.", "Le nom ou le mot de passe est faux.",
+         "Name oder Passwort ist falsch."},
+        {0xA3, "Enter your password to log in.", "Entrez votre mot de passe.", "Gebt Euer Passwort ein."},
+        {0xA4, kEmptyNameText, "Entrez votre nom de joueur.", "Gebt Euren Spielernamen ein."},
+        {0xA5, "You were disconnected.", "Vous avez \xc3\xa9t\xc3\xa9 d\xc3\xa9" "connect\xc3\xa9.",
+         "Die Verbindung wurde getrennt."},
+        {0xA7, "This version of the game is too old to play online.", "Cette version du jeu est trop ancienne.",
+         "Diese Spielversion ist zu alt."},
+        {0xA8, "The room is no longer open.", "Le salon n'est plus ouvert.", "Der Raum ist nicht mehr offen."},
+        {0xAC, "The host closed the room.", "L'h\xc3\xb4te a ferm\xc3\xa9 le salon.", "Der Gastgeber hat den Raum geschlossen."},
+        {0xAD, "No match was found.", "Aucune partie trouv\xc3\xa9" "e.", "Kein Spiel gefunden."},
+        {0xAE, "The match could not be joined.", "Impossible de rejoindre la partie.", "Beitritt nicht m\xc3\xb6glich."},
+        {0xAF, "Your session has ended.", "Votre session a pris fin.", "Eure Sitzung ist beendet."},
+        {0xB0, "The connection to the host was lost.", "La connexion \xc3\xa0 l'h\xc3\xb4te a \xc3\xa9t\xc3\xa9 perdue.",
+         "Die Verbindung zum Gastgeber ist abgebrochen."},
+        {0xB2, "The request failed.", "La requ\xc3\xaate a \xc3\xa9" "chou\xc3\xa9" "e.", "Die Anfrage ist fehlgeschlagen."},
+        {0x264, "The match was stopped.", "La partie a \xc3\xa9t\xc3\xa9 arr\xc3\xaat\xc3\xa9" "e.", "Das Spiel wurde beendet."},
+        {0x265, "You left the match.", "Vous avez quitt\xc3\xa9 la partie.", "Ihr habt das Spiel verlassen."},
+    };
+    // Ids go by index: the texts the sample has no use for stay empty.
+    gamedata::Table online{"online", {}};
+    for (int i = 0; i <= 0x265; ++i)
+        online.texts.push_back({"t" + std::to_string(i), ""});
+    for (Row const& row : kRows)
+        online.texts[static_cast<std::size_t>(row.index)].text = language == "fr" ? row.fr : language == "de" ? row.de : row.en;
+    return {gamedata::Table{"unused3", {}}, gamedata::Table{"unused4", {}}, online};
+}
 
 void AddOnlineEntry(MenuScreen& start)
 {
@@ -327,7 +403,13 @@ void AddOnlineEntry(MenuScreen& start)
 
 std::vector<MenuScreen> OnlineMenuScreens()
 {
-    return {Login(), Profile(), Friends(), Leaderboard(), Keyboard()};
+    return {Login(),
+            Profile(),
+            Friends(),
+            Leaderboard(),
+            Keyboard(),
+            MessageBox("menu_multiplayererrormessagebox", "Online"),
+            MessageBox("menu_multiplayermessagebox", "Notice")};
 }
 
 bool WriteOnlineConfig(std::string const& folder, std::string* error)

@@ -141,13 +141,8 @@ void render_handler_lumora::endDisplay()
         mGL->Disable(GL_STENCIL_TEST);
         mGL->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         // Units 0 and 1 (overlay's backdrop) held this handler's textures.
-        for (unsigned unit : {1u, 0u}) {
-            mDriver->setActiveTextureUnit(unit);
-            mGL->ActiveTexture(GL_TEXTURE0 + unit);
-            mGL->BindTexture(GL_TEXTURE_2D, 0);
-            if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, unit))
-                mDriver->forgetTexture(t);
-        }
+        for (unsigned unit : {1u, 0u})
+            unbindUnit(unit);
         mDriver->restoreShadowState();
     }
 }
@@ -189,6 +184,19 @@ void render_handler_lumora::reset()
         style->bitmap = nullptr;
     if (mGL)
         mGL->BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void render_handler_lumora::unbindUnit(unsigned unit)
+{
+    mDriver->setActiveTextureUnit(unit);
+    mGL->ActiveTexture(GL_TEXTURE0 + unit);
+    mGL->BindTexture(GL_TEXTURE_2D, 0);
+    if (lumora::video::ITexture const* t = mDriver->getCachedTexture(lumora::video::ETT_2D, unit))
+        mDriver->forgetTexture(t);
+    // The driver skips binding a name it believes a unit still holds: without this, its next
+    // texture on the unit would be drawn with none (black).
+    if (unsigned const name = mDriver->getBoundTexture(lumora::video::ETT_2D, unit))
+        mDriver->forgetTextureName(name);
 }
 
 void render_handler_lumora::setTarget(BitmapInfo* bitmap)

@@ -71,6 +71,8 @@ struct MenuField {
     int x0 = 0, y0 = 0, width = 0;
     std::string text{};
     bool visible = true;
+    // The named clips the line lies in, outermost first (none: it lies in the screen itself).
+    std::vector<std::string> clips{};
 };
 
 // The sample's local match: one kill ends it, within a time limit in minutes.
@@ -127,6 +129,9 @@ inline constexpr int kBackButtonX0 = 20;
 inline constexpr int kBackButtonY0 = 566;
 inline constexpr int kBackButtonX1 = 190;
 inline constexpr int kBackButtonY1 = 622;
+
+// The loading screen's panel (stage pixels).
+inline constexpr int kLoadingPanel[4] = {180, 90, 780, 560};
 
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};

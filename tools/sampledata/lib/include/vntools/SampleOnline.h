@@ -5,8 +5,11 @@
 // ("connectionStatus" 1) the profile ("menu_multiplayerUserProfile": the player's name, rank,
 // credits, players online, messages and the news, from the game's hub infos), which leads to
 // the friends ("menu_multiplayerfriends": the list, and a name typed to ask as a friend) and
-// the leaderboard ("menu_multiplayerleaderboard": its first page). The online service's
-// configuration file ("oconf.bar") goes into the data folder with them.
+// the leaderboard ("menu_multiplayerleaderboard": its first page). Errors and notices show in
+// the message boxes "menu_multiplayererrormessagebox" and "menu_multiplayermessagebox" (the
+// message in "lbl_message.tf", the code in "bg.general_Error_Code.errorCode_lbl", "OK" to leave);
+// their texts are the string table of index kOnlineTable. The online service's configuration
+// file ("oconf.bar") goes into the data folder with them.
 #include "vntools/SampleMenus.h"
 
 #include <string>
@@ -37,7 +40,23 @@ inline constexpr int kListRowStep = 40;
 inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
 
+// The message boxes' parts (stage pixels): the message line, the code line and "OK".
+inline constexpr int kBoxPanel[4] = {200, 150, 760, 490};
+inline constexpr int kBoxMessageY = 250;
+inline constexpr int kBoxCodeY = 320;
+inline constexpr int kBoxOkButton[4] = {380, 400, 580, 460};
+
+// The string table of the online errors' texts (ids kOnlineTable x 65536 + index), after the
+// mission's and two empty ones; and some of the texts the sample gives it (English).
+inline constexpr int kOnlineTable = 5;
+inline constexpr char const* kEmptyNameText = "Enter your player name to log in.";
+inline constexpr char const* kLostLobbyText = "The lobby has closed.";
+std::vector<gamedata::Table> OnlineTextTables(std::string const& language);
+
 std::vector<MenuScreen> OnlineMenuScreens();
+// The match's error box ("menu_messageBox", of the in-game match movie): its message in
+// "lbl_message.lbl", its code in "general_Error_Code.errorCode_lbl", "OK" leaves the match.
+MenuScreen MatchErrorBox();
 // "Online" on the multiplayer start screen (its script is this screen's).
 void AddOnlineEntry(MenuScreen& start);
 // "oconf.bar" in the data folder: the game's id with the service and the lobby's parameters.

@@ -109,6 +109,9 @@ private:
     void postProcess(bool intoTarget);
     // A quad over the whole frame, drawn at once with the current blend mode.
     void drawFrameQuad(float umax, float vmax);
+    // Leaves a texture unit with no texture bound, and the driver knowing it: a texture the
+    // driver bound there before is bound again when it next asks for it.
+    void unbindUnit(unsigned unit);
     void computeProjection();
     // A render target over the texture with a stencil for masks; null when it cannot be made.
     boost::intrusive_ptr<lumora::video::IRenderTarget> makeBitmapTarget(
