@@ -559,7 +559,8 @@ void AddOnlineScreens(std::vector<MenuScreen>& screens);
 std::vector<MenuScreen> MultiplayerMenuScreens()
 {
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
-    MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 560, "Multiplayer", {}, {}};
+    // Tall enough for "Store" below the other buttons.
+    MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 600, "Multiplayer", {}, {}};
     start.buttons = {Button("btn_local", 330, 220, 630, 290, "Local Wi-Fi", "MPLocalWiFi"),
                      BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.

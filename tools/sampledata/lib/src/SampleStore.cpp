@@ -3,6 +3,7 @@
 #include "swfwriter/As2Assembler.h"
 
 #include <string>
+#include <vector>
 
 namespace vntools::sample {
 
@@ -78,6 +79,24 @@ MenuScreen BillingPopUp()
     cancel.method = "cancel";
     box.buttons = {buy, cancel};
     A a;
+    // The screen's rows and credits hidden while the box shows: the player draws every text
+    // after the shapes, so theirs would show through the box.
+    DefineMethod(a, "showRows", {"shown"}, [&] {
+        std::vector<std::string> names = {"lbl_bank"};
+        for (int i = 0; i < kStoreRows; ++i) {
+            names.push_back("btn_item" + std::to_string(i));
+            names.push_back("lbl_price" + std::to_string(i));
+        }
+        for (std::string const& name : names) {
+            Self(a, {"_parent", name.c_str()});
+            a.pushString("_visible").pushString("shown").op(A::kGetVariable).op(A::kSetMember);
+        }
+    });
+    auto showRows = [&](bool shown) {
+        a.pushBool(shown).pushInt(1);
+        Self(a);
+        a.pushString("showRows").op(A::kCallMethod).op(A::kPop);
+    };
     DefineMethod(a, "open", {"word", "item", "name"}, [&] {
         Self(a);
         a.pushString("word").pushString("word").op(A::kGetVariable).op(A::kSetMember);
@@ -105,6 +124,7 @@ MenuScreen BillingPopUp()
         Member(a, "o", "NewBank");
         a.op(A::kAdd2).op(A::kSetMember);
         a.label("shown");
+        showRows(false);
         Self(a);
         a.pushString("_visible").pushBool(true).op(A::kSetMember);
     });
@@ -113,10 +133,12 @@ MenuScreen BillingPopUp()
         Self(a, {"item"});
         Self(a, {"word"});
         a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).op(A::kPop);
+        showRows(true);
         Self(a);
         a.pushString("_visible").pushBool(false).op(A::kSetMember);
     });
     DefineMethod(a, "cancel", {}, [&] {
+        showRows(true);
         Self(a);
         a.pushString("_visible").pushBool(false).op(A::kSetMember);
     });

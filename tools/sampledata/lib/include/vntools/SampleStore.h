@@ -37,7 +37,10 @@ std::string SampleStoreCatalogue();
 
 // The store screen's parts (stage pixels).
 inline constexpr char const* kStoreScreen = "menu_multiArmory";
-inline constexpr int kStoreButton[4] = {330, 320, 630, 390};   // on the multiplayer start screen
+// On the multiplayer start screen, below "Online" (the place between "Local Wi-Fi" and "Online"
+// stays empty: the main menu's Options stands there, and the menus' tests tell the screens apart
+// by it).
+inline constexpr int kStoreButton[4] = {330, 510, 630, 580};
 inline constexpr int kStoreBankY = 160;                          // the credits' line
 inline constexpr int kStoreRows = 4;
 inline constexpr int kStoreRowY0 = 200, kStoreRowStep = 56, kStoreRowHeight = 46;
