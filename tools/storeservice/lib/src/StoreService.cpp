@@ -383,13 +383,14 @@ void StoreService::Serve(Job job)
     std::string const text = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
                              "\r\nContent-Type: " + reply.type + "\r\nContent-Length: " + std::to_string(reply.body.size()) +
                              "\r\nConnection: close\r\n\r\n" + reply.body;
+    // Counted before it goes, so a client that has the answer finds it counted.
+    ++m_served;
     for (std::size_t sent = 0; sent < text.size() && !m_stop;) {
         long const put = transmit(text.data() + sent, text.size() - sent);
         if (put <= 0)
             return;
         sent += static_cast<std::size_t>(put);
     }
-    ++m_served;
     if (tls)
         SSL_shutdown(tls.get());
 }

@@ -55,6 +55,7 @@ public:
     // Serves on the calling thread until the time is up or Stop.
     void Run();
     void Stop() { m_stop = true; }
+    // Requests answered (counted as their answer starts).
     int Served() const { return m_served; }
 
     // The answers to one request line's method and target (public for tests and fuzzing).
