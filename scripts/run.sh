@@ -7,6 +7,9 @@
 #               game's Online menus (stopped with the game); their data stays in the sandbox
 #               (online/players.db). The first time, on a terminal, it asks for an account.
 #   VN_PLAYER_SERVICE  HOST:PORT of the player service (default 127.0.0.1:8780)
+#   VN_STORE    1: also start the project's store service on 127.0.0.1 (stopped with the game):
+#               discovery on VN_STORE_PORT (default 20000), the catalogue over TLS with a
+#               certificate made once in the sandbox (store/), which the game is told to trust
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -21,6 +24,10 @@ targets=(vexmoor vnlsdb vnsampledata)
 online="${VN_ONLINE:-0}"
 if [ "$online" = 1 ]; then
   targets+=(vnplayerservice vnlobbyserver)
+fi
+store="${VN_STORE:-0}"
+if [ "$store" = 1 ]; then
+  targets+=(vnstoreservice)
 fi
 echo "run: building ${targets[*]} into build/release (the first build takes a while)"
 log=build/release/build.log
@@ -91,6 +98,26 @@ start_online() {
   echo "run: the player service at $service, the lobby server at 127.0.0.1:$lobby_port"
 }
 
+# The store service on loopback for as long as the game runs: discovery where the game looks
+# for it, its certificate (made at its first run) trusted by the game.
+start_store() {
+  local folder="$1/store" port="${VN_STORE_PORT:-20000}" line
+  mkdir -p "$folder"
+  trap stop_online EXIT
+  exec {store_out}< <(exec build/release/tools/storeservice/vnstoreservice --port "$port" --seconds 604800 \
+    --cert "$folder/store-cert.pem" --key "$folder/store-key.pem" 2> "$folder/service.log")
+  online_pids+=($!)
+  if ! read -r -t 30 line <&"$store_out"; then
+    echo "run: the store service did not start (log: $folder/service.log); the store uses its shipped catalogue"
+    return
+  fi
+  # The port it took (VN_STORE_PORT=0 lets the system choose).
+  port="${line#*discovery on 127.0.0.1:}"
+  port="${port%%,*}"
+  export VN_STORE_SERVICE="127.0.0.1:$port" VN_STORE_TRUST="$folder/store-cert.pem"
+  echo "run: the store service at 127.0.0.1:$port"
+}
+
 # The sandbox: <root>/app/native/data is the read-only data folder, <root>/data the home and
 # save folder; the program finds the root from HOME.
 root="${VN_SANDBOX:-$PWD/sandbox}"
@@ -106,8 +133,13 @@ build/release/tools/lsdb/vnlsdb defaults "$root/app/native/data"
 build/release/tools/sampledata/vnsampledata "$root/app/native/data"
 
 export HOME="$root/data"
-if [ "$online" != 1 ]; then
+if [ "$online" != 1 ] && [ "$store" != 1 ]; then
   exec "$PWD/build/release/src/gameplay/vexmoor" "$@"
 fi
-start_online "$root"
+if [ "$online" = 1 ]; then
+  start_online "$root"
+fi
+if [ "$store" = 1 ]; then
+  start_store "$root"
+fi
 "$PWD/build/release/src/gameplay/vexmoor" "$@"

@@ -16,6 +16,8 @@
 #include "Data/StringMgr.h"
 #include "Effects/PostEffects.h"
 #include "Multiplayer/Online/OnlineServices.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/PlayerProfileOnline.h"
 #include "Sound/SoundManagerAudex.h"
 
 #include "lumora/scene/manager/CSceneManager.h"
@@ -96,6 +98,7 @@ iZul::~iZul()
     // The store's exchange is the process's; it goes with the game that used it, its web
     // tools' update thread with it.
     if (m_store) {
+        PlayerProfileBase::s_grantFreeItems = nullptr;
         m_store.reset();
         vnex::VantacorExchange::DestroyInstance();
     }
@@ -131,6 +134,18 @@ bool iZul::Init(boost::intrusive_ptr<lumora::IDevice> device)
     SetGyroscopeEnabled(true);
     LoadAutomat(kStateMachineResource);
     m_store = std::make_unique<LocalStoreMP>();
+    // Items the catalogue prices at 0 belong to every player: both profiles get them at each
+    // price update and whenever a profile's store part is written or read.
+    m_store->SetUnlockFunc(
+        [](ItemsTrackingIds::eItemCategories category, int index, void* user) {
+            auto const* settings = static_cast<GameSettings const*>(user);
+            if (PlayerProfileBase* local = settings->GetPlayerProfileLocal())
+                local->BuyItem(category, index, 0);
+            if (PlayerProfileBase* online = settings->GetPlayerProfileOnline())
+                online->BuyItem(category, index, 0);
+        },
+        m_settings.get());
+    PlayerProfileBase::s_grantFreeItems = [store = m_store.get()] { store->UnlockFreeItems(); };
     UsePlayerService(std::getenv("VN_PLAYER_SERVICE"));
     m_online = std::make_unique<OnlineServices>(*m_settings);
     AppOnlineServices::Connect(*m_online, *m_settings, m_store.get());
@@ -158,6 +173,22 @@ void iZul::UsePlayerService(char const* address)
     }
     VNQuorixSereverConfig::SetConfigHost(host.c_str());
     VNQuorixHttp::SetServicePort(static_cast<int>(port));
+}
+
+std::string iZul::StoreServiceAddress(char const* address)
+{
+    if (!address || !*address)
+        return s_storeDiscovery;
+    std::string const text = address;
+    std::size_t const colon = text.rfind(':');
+    char* end = nullptr;
+    long const port = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+    if (colon == 0 || colon == std::string::npos || !end || *end != 0 || port <= 0 || port > 65535) {
+        sys::println("store: VN_STORE_SERVICE \"%s\" is no HOST:PORT; the store service is looked for at %s", address,
+                     s_storeDiscovery);
+        return s_storeDiscovery;
+    }
+    return text;
 }
 
 void iZul::InitTracking()
@@ -189,7 +220,15 @@ void iZul::InitStore()
     config.pid = s_pid;
     config.vgi = s_vgi;
     config.version = GetVersion();
-    config.orreryUrl = s_storeDiscovery;
+    config.orreryUrl = StoreServiceAddress(std::getenv("VN_STORE_SERVICE"));
+    // The certificate the store service shows is trusted when it is this one (PEM); otherwise
+    // the system's authorities decide.
+    if (char const* trust = std::getenv("VN_STORE_TRUST"); trust && *trust) {
+        if (access(trust, R_OK) == 0)
+            config.caFile = trust;
+        else
+            sys::println("store: VN_STORE_TRUST names %s, which cannot be read; the system's authorities decide", trust);
+    }
     if (!m_store->Initialize(config))
         sys::println("store: no catalogue to start from; prices stay unknown");
 }

@@ -9,6 +9,7 @@
 #include "StateMachine/StateAutomat.h"
 
 #include <memory>
+#include <string>
 
 class GameSettings;
 class LocalStoreMP;
@@ -59,6 +60,9 @@ public:
     // Points the online client at the service address (HOST:PORT; null or empty, or not an
     // address: 127.0.0.1 and kPlayerServicePort).
     static void UsePlayerService(char const* address);
+    // The store's discovery address: `address` when it is HOST:PORT, else s_storeDiscovery
+    // (said once when `address` is set but no address).
+    static std::string StoreServiceAddress(char const* address);
 
 protected:
     // The game's sound manager (made at the game start). The base is silent.

@@ -138,6 +138,8 @@ void PlayerProfileBase::SetStatsTimesFifty(bool on)
     g_statsTimesFifty = on;
 }
 
+std::function<void()> PlayerProfileBase::s_grantFreeItems;
+
 std::uint32_t PlayerProfileBase::Now()
 {
     return g_clock();
@@ -186,6 +188,8 @@ bool PlayerProfileBase::LoadPlayerProfile(DataStream& stream, int key)
     m_d = copy;
     m_valid[key] = true;
     m_version[key] = kPartVersion;
+    if (key == kKeyStor && s_grantFreeItems)
+        s_grantFreeItems();
     return true;
 }
 
@@ -247,6 +251,8 @@ bool PlayerProfileBase::ReadBody(DataStream& s, int key, Data& d)
 void PlayerProfileBase::SavePlayerProfile(DataStream& stream, int key)
 {
     stream.WriteByte(kPartVersion);
+    if (key == kKeyStor && s_grantFreeItems)
+        s_grantFreeItems();
     if (IsKnownKey(key))
         WriteBody(stream, key);
 }

@@ -5,6 +5,7 @@
 // refused with a logged line and leaves the profile as it was; loaded values are bounded before use.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "Profiles/MatchHistoryMP.h"
@@ -48,6 +49,9 @@ public:
     static constexpr int kKeyStor = MakePartKey("stor");
     // The credits of a new profile, local or online.
     static constexpr int kStartCredits = 5000;
+    // Grants the store's free items (set by the game while it has a store): called whenever
+    // the store part is written or read.
+    static std::function<void()> s_grantFreeItems;
     static constexpr int kKeyHhds = MakePartKey("hhds");
     static constexpr int kKeyMsts = MakePartKey("msts");
     static constexpr int kKeyPsts = MakePartKey("psts");

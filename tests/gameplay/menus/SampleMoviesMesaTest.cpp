@@ -233,6 +233,8 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin prune,discover"},
         {"menu_multiplayerlocal", "btn_back", top, ""},
         {"menu_multiplayerstart", "btn_online", top, "menu_multiplayeronlinelogin"},
+        {"menu_multiplayerstart", "btn_store", top, "menu_multiArmory"},
+        {"menu_multiArmory", "btn_back", top, ""},
     };
     for (Case const& c : cases) {
         env.linkCalls.clear();

@@ -362,6 +362,33 @@ TEST_F(ProfileTest, StoreBitsOutsideTheMapAreNeverBought)
     EXPECT_FALSE(p.IsItemBought(8, 0, 0));
 }
 
+TEST_F(ProfileTest, TheStorePartWrittenOrReadGrantsTheStoresFreeItems)
+{
+    // The grant runs before the body is written, so what is written has the free items.
+    P p;
+    int grants = 0;
+    P::s_grantFreeItems = [&] {
+        ++grants;
+        p.BuyItem(0, 3, 0);
+    };
+    std::vector<unsigned char> const stor = SavePart(p, P::kKeyStor);
+    EXPECT_EQ(grants, 1);
+    P fresh;
+    P::s_grantFreeItems = [&] { ++grants; };
+    ASSERT_TRUE(LoadPart(fresh, P::kKeyStor, stor));
+    EXPECT_EQ(grants, 2);
+    EXPECT_TRUE(fresh.IsItemBought(0, 3, 0)) << "written after the grant";
+    // No other part grants, nor a refused store part.
+    for (int key : {P::kKeyPfil, P::kKeyArmo, P::kKeyMsts}) {
+        std::vector<unsigned char> const part = SavePart(p, key);
+        EXPECT_TRUE(LoadPart(fresh, key, part));
+    }
+    EXPECT_FALSE(LoadPart(fresh, P::kKeyStor, {10, 1, 2}));
+    EXPECT_EQ(grants, 2);
+    P::s_grantFreeItems = nullptr;
+    EXPECT_TRUE(LoadPart(fresh, P::kKeyStor, stor)) << "without a store nothing is granted";
+}
+
 TEST_F(ProfileTest, MergeCopiesOnlyValidParts)
 {
     P other;

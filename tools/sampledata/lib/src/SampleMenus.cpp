@@ -2,6 +2,7 @@
 
 #include "vntools/PixelFont.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
 #include "swfwriter/ShapeWriter.h"
@@ -350,6 +351,21 @@ public:
     // and "hide" animations change.
     std::uint16_t ScreenClip(MenuScreen const& s)
     {
+        std::uint16_t const inner = ContentClip(s);
+        // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
+        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
+                                         sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
+                                         sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
+                                         ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
+        std::uint16_t const clip = NextId();
+        Add(sw::defineSprite(clip, 5, timeline));
+        return clip;
+    }
+
+    // A screen's content (or a box's): panel, title, line, buttons, sliders, marks, fields,
+    // boxes and script in one clip.
+    std::uint16_t ContentClip(MenuScreen const& s)
+    {
         int const x1 = s.x1 > 0 ? s.x1 : kMenuStageWidth;
         int const y1 = s.x1 > 0 ? s.y1 : kMenuStageHeight;
         std::vector<sw::Bytes> content;
@@ -393,6 +409,14 @@ public:
                 content.push_back(sw::doAction(a.finish()));
             }
         }
+        for (MenuScreen const& box : s.popups) {
+            content.push_back(sw::placeObject2(Place(depth++, ContentClip(box), box.name)));
+            // Hidden from the start; its script shows it.
+            sw::As2Assembler a;
+            a.pushString(box.name).op(sw::As2Assembler::kGetVariable).pushString("_visible").pushBool(false);
+            a.op(sw::As2Assembler::kSetMember);
+            content.push_back(sw::doAction(a.finish()));
+        }
         if (!s.script.empty())
             content.push_back(sw::doAction(sw::Bytes(s.script.begin(), s.script.end())));
         if (!s.titleId.empty()) {
@@ -404,14 +428,7 @@ public:
         content.push_back(sw::endTag());
         std::uint16_t const inner = NextId();
         Add(sw::defineSprite(inner, 1, sw::concat(content)));
-        // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
-        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
-                                         sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
-                                         sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
-                                         ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
-        std::uint16_t const clip = NextId();
-        Add(sw::defineSprite(clip, 5, timeline));
-        return clip;
+        return inner;
     }
 
     sw::Bytes Finish(std::vector<sw::Bytes> const& places)
@@ -549,7 +566,8 @@ void AddOnlineScreens(std::vector<MenuScreen>& screens);
 std::vector<MenuScreen> MultiplayerMenuScreens()
 {
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
-    MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 560, "Multiplayer", {}, {}};
+    // Tall enough for "Store" below the other buttons.
+    MenuScreen start{"menu_multiplayerstart", kMenuPanelColour, 280, 110, 680, 600, "Multiplayer", {}, {}};
     start.buttons = {Button("btn_local", 330, 220, 630, 290, "Local Wi-Fi", "MPLocalWiFi"),
                      BackButton("NativeGoToMainMenu")};
     // The settings screen's values, as its last save left them, for "Host" to save.
@@ -570,6 +588,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     waiting.buttons = {BackButton("PopMenu")};
     std::vector<MenuScreen> screens = {background, start, local, join, waiting};
     AddOnlineScreens(screens);
+    AddStoreEntry(screens[1]);
+    screens.push_back(StoreScreen());
     return screens;
 }
 

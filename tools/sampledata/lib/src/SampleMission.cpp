@@ -9,6 +9,7 @@
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
@@ -342,6 +343,8 @@ SampleData MakeSampleData()
     std::vector<FixedIdFile> menus = SampleMenuFiles();
     menus.push_back({kHudLayoutListId, kHudLayoutListFile, {}});
     menus.push_back({kHudMovieId, kHudMovieFile, {}});
+    // The store's shipped catalogue, which the game reads at start.
+    menus.push_back({kStoreCatalogueId, kStoreCatalogueFile, SampleStoreCatalogue()});
     int const fixedFirst = gd::kApplicationStateMachine + 1;
     Pad(out.tableOnly, "bc", kMetatypesId - fixedFirst, fixedFirst, menus);
     for (FixedIdFile const& f : menus)

@@ -120,6 +120,10 @@ struct MenuScreen {
     std::vector<MenuToggle> toggles{};
     // A second command the screen sends as it shows, without argument (none when empty).
     std::string alsoShowCommand{};
+    // Boxes over the screen's content: clips of that name in it, each drawn as a screen's
+    // content is (its panel, title, buttons, fields and script), hidden until its script shows
+    // it. Their buttons' methods are the box's own.
+    std::vector<MenuScreen> popups{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep

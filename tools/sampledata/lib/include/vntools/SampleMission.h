@@ -12,7 +12,8 @@
 //
 // Resources the game asks for by fixed id land there: the kill-chain table 0, the campaign 2,
 // the application's state machine 10853, the HUD's layout list 11205 and movie 11219 (see
-// SampleHud.h), the metatypes 13697 (entries without files fill the table in between).
+// SampleHud.h), the store's shipped catalogue 13695 (see SampleStore.h), the metatypes 13697
+// (entries without files fill the table in between).
 #include "vntools/GameData.h"
 
 #include <array>

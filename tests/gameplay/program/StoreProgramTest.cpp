@@ -1,0 +1,218 @@
+// The program's store against the project's store service, started here on loopback ports the
+// system chooses with a certificate made for the test: from the main menu, Multiplayer, Store;
+// the store shows the credits and a price on each row, a row's box buys the item, which takes
+// its credits, is recorded in the usage log and saved, so the next run shows the credits left.
+// An item the credits do not cover offers no Buy, and the back key closes the box, then the
+// store. The window is read back and checked at each step; every wait is bounded.
+#include "support/ProgramWindow.h"
+#include "support/TempDir.h"
+
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleStore.h"
+#include "vntools/StoreService.h"
+#include "vnwebtools/tracking/ItemsTrackingIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vntest::storeprogram {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+
+struct Purchase {
+    std::int32_t item = 0;
+    std::int32_t price = 0;
+    int online = -1;
+};
+
+// The item purchases in the usage log's queue file (an unknown event ends the reading).
+std::vector<Purchase> PurchasesIn(std::string const& bytes)
+{
+    std::vector<Purchase> found;
+    std::size_t at = 8;
+    auto i32 = [&](std::size_t& p, std::int32_t& v) {
+        if (p + 4 > bytes.size())
+            return false;
+        std::memcpy(&v, bytes.data() + p, 4);
+        p += 4;
+        return true;
+    };
+    std::int32_t type = 0, skip = 0;
+    while (i32(at, type)) {
+        if (type == 8557 || type == 8560 || type == 10193 || type == 22850) {
+            at += 4;
+        } else if (type == 8567) {
+            at += 5;
+        } else if (type == 21273) {
+            at += 9;
+        } else if (type == 8583) {
+            Purchase p;
+            if (!i32(at, skip) || !i32(at, p.item) || !i32(at, p.price) || at >= bytes.size())
+                break;
+            p.online = static_cast<unsigned char>(bytes[at++]);
+            found.push_back(p);
+        } else {
+            break;
+        }
+    }
+    return found;
+}
+
+int const kTitle[4] = {330, 420, 630, 500};
+int const kMultiplayer[4] = {330, 420, 630, 490};
+int const kOptions[4] = {330, 320, 630, 390};
+
+std::array<int, 4> Row(int i)
+{
+    int const y = sample::kStoreRowY0 + i * sample::kStoreRowStep;
+    return {sample::kStoreRowX0, y, sample::kStoreRowX1, y + sample::kStoreRowHeight};
+}
+
+bool HasRow(WindowPicture const& s, int i)
+{
+    auto const r = Row(i);
+    int const rect[4] = {r[0], r[1], r[2], r[3]};
+    return s.HasButton(rect);
+}
+
+// The credits' line: the width of its text, -1 when it has none.
+int BankWidth(WindowPicture const& s)
+{
+    auto const [first, last] = s.TextSpan(sample::kStoreRowX0, sample::kStoreBankY + 4, sample::kStorePriceX1,
+                                           sample::kStoreBankY + 30);
+    return first < 0 ? -1 : last - first;
+}
+
+bool PriceShown(WindowPicture const& s, int i)
+{
+    auto const r = Row(i);
+    return s.HasText(sample::kStorePriceX0, r[1] + 4, sample::kStorePriceX1, r[3] - 4);
+}
+
+bool StoreShown(WindowPicture const& s)
+{
+    if (s.HasButton(sample::kStoreCancelButton) || BankWidth(s) < 0)
+        return false;
+    for (int i = 0; i < sample::kStoreRows; ++i)
+        if (!HasRow(s, i) || !PriceShown(s, i))
+            return false;
+    return true;
+}
+
+class StoreProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+        vntools::StoreService::Settings settings;
+        settings.certificateFile = mKeys / "store-cert.pem";
+        settings.keyFile = mKeys / "store-key.pem";
+        settings.catalogue = sample::SampleStoreCatalogue();
+        settings.assetName = sample::kStoreAssetName;
+        settings.seconds = 300;
+        mService = std::make_unique<vntools::StoreService>(settings);
+        ASSERT_TRUE(mService->Listening()) << mService->Error();
+        mService->Start();
+        mEnvironment = {{"VN_STORE_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())},
+                        {"VN_STORE_TRUST", settings.certificateFile}};
+    }
+
+    // The program started, then the title, Multiplayer and Store up to the store screen; the
+    // width of its credits' line.
+    void OpenTheStore(int& bank)
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
+            << "the title screen did not show";
+        mWindow.Tap(480, 460);
+        ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kMultiplayer) && s.HasButton(kOptions); }))
+            << "the main menu did not show";
+        mWindow.TapIn(kMultiplayer);
+        ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) {
+            return s.HasButton(sample::kStoreButton) && !s.HasButton(kOptions);  // Options' place is empty there
+        })) << "the multiplayer screen shows no Store\n" << mWindow.ConsoleTail();
+        mWindow.Show("store-multiplayer");
+        mWindow.TapIn(sample::kStoreButton);
+        ASSERT_TRUE(mWindow.WaitFor(30s, StoreShown)) << "Store did not show the store's rows, prices and credits\n"
+                                                       << mWindow.ConsoleTail();
+        bank = BankWidth(mWindow.Read());
+    }
+
+    vntest::TempDir mKeys;
+    std::unique_ptr<vntools::StoreService> mService;
+    std::map<std::string, std::string> mEnvironment;
+    ProgramWindow mWindow;
+};
+
+TEST_F(StoreProgram, AnItemBoughtInTheStoreTakesItsCreditsAndIsRecordedAndSaved)
+{
+    int fullBank = -1;
+    OpenTheStore(fullBank);
+    if (HasFatalFailure())
+        return;
+    mWindow.Show("store");
+    sample::StoreOffer const& sidearm = sample::SampleStoreOffers()[1];
+    ASSERT_EQ(sidearm.price, 4500) << "the credits left (500) must be written shorter than the start's (5,000)";
+
+    // The row's box: the item, its price and the credits after it, Buy and Cancel over the rows.
+    auto const r = Row(0);
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    auto const boxShown = [](bool withBuy) {
+        return [withBuy](WindowPicture const& s) {
+            if (!s.HasButton(sample::kStoreCancelButton) || s.HasButton(sample::kStoreBuyButton) != withBuy || HasRow(s, 0))
+                return false;
+            for (int y : sample::kStorePopupLineY)
+                if (!s.HasText(sample::kStorePopup[0], y + 4, sample::kStorePopup[2], y + 30))
+                    return false;
+            return true;
+        };
+    };
+    ASSERT_TRUE(mWindow.WaitFor(20s, boxShown(true))) << "the row did not open its box with Buy";
+    mWindow.Show("store-confirm");
+
+    // Buy: the box goes and the credits are fewer.
+    mWindow.TapIn(sample::kStoreBuyButton);
+    ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+        int const bank = BankWidth(s);
+        return StoreShown(s) && bank > 0 && bank < fullBank - 8;
+    })) << "the purchase did not take the credits (the line was " << fullBank << " wide)\n"
+        << mWindow.ConsoleTail();
+    mWindow.Show("store-bought");
+    int const leftBank = BankWidth(mWindow.Read());
+
+    // An item the credits left do not cover: its box has no Buy.
+    auto const perk = Row(2);
+    mWindow.Tap((perk[0] + perk[2]) / 2, (perk[1] + perk[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, boxShown(false))) << "an item beyond the credits offered Buy";
+    // The back key cancels the box, then leaves the store.
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the back key did not close the box";
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(sample::kStoreButton); }))
+        << "the back key did not leave the store";
+    EXPECT_EQ(mWindow.Stop(), 0);
+
+    // Recorded: one purchase in the usage log, the item's tracking id at its price, offline.
+    std::vector<Purchase> const purchases = PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat"));
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0].item, ItemsTrackingIds::Get(ItemsTrackingIds::eItemCategories(sidearm.category), sidearm.item));
+    EXPECT_EQ(purchases[0].price, sidearm.price);
+    EXPECT_EQ(purchases[0].online, 0);
+
+    // Saved: the next run shows the credits left.
+    int nextBank = -1;
+    OpenTheStore(nextBank);
+    if (HasFatalFailure())
+        return;
+    EXPECT_NEAR(nextBank, leftBank, 2) << "the credits after the purchase were not kept";
+}
+
+} // namespace
+} // namespace vntest::storeprogram

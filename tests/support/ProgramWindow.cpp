@@ -1,0 +1,249 @@
+#include "support/ProgramWindow.h"
+
+#include "vntools/LsdbDefaultEffects.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace vntest {
+
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+bool CloseColour(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
+
+int WindowPicture::X(int stageX)
+{
+    return (kWidth - sample::kMenuStageWidth * kHeight / sample::kMenuStageHeight) / 2 +
+           stageX * kHeight / sample::kMenuStageHeight;
+}
+
+int WindowPicture::Y(int stageY)
+{
+    return stageY * kHeight / sample::kMenuStageHeight;
+}
+
+bool WindowPicture::HasButton(int const (&r)[4]) const
+{
+    int const y = Y((r[1] + r[3]) / 2);
+    return CloseColour(At(X(r[0] + 10), y), sample::kMenuButtonColour, 20) &&
+           CloseColour(At(X(r[2] - 10), y), sample::kMenuButtonColour, 20);
+}
+
+std::pair<int, int> WindowPicture::TextSpan(int x0, int y0, int x1, int y1) const
+{
+    int first = -1, last = -1;
+    for (int x = X(x0); x < X(x1); ++x)
+        for (int y = Y(y0); y < Y(y1); ++y)
+            if (CloseColour(At(x, y), {255, 255, 255}, 60)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    auto back = [](int x) { return x < 0 ? -1 : (x - X(0)) * sample::kMenuStageHeight / kHeight; };
+    return {back(first), back(last)};
+}
+
+ProgramWindow::ProgramWindow()
+{
+    mXvfb = FindProgram("Xvfb");
+    mXdotool = FindProgram("xdotool");
+    if (mXvfb.empty() || mXdotool.empty()) {
+        mWhyNot = "Xvfb or xdotool is not installed";
+        return;
+    }
+    mServer = std::make_unique<ScopedXvfb>(mXvfb, "1100x640x24");
+    if (mServer->Display().empty()) {
+        mWhyNot = "Xvfb did not start";
+        return;
+    }
+    mDisplay = std::make_unique<ScopedDisplay>(mServer->Display());
+}
+
+ProgramWindow::~ProgramWindow()
+{
+    Stop();
+}
+
+int ProgramWindow::Stop()
+{
+    if (!mProgram)
+        return -1;
+    mProgram->Signal(SIGTERM);
+    int const status = mProgram->Wait(30s);
+    mProgram.reset();
+    mWindow = 0;
+    return status;
+}
+
+bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::string> const& environment)
+{
+    if (!Available())
+        return false;
+    mWindow = 0;
+    std::string const data = mRoot.Path() + "/app/native/data";
+    if (!mDataWritten) {
+        std::filesystem::create_directories(data);
+        std::filesystem::create_directories(HomeFolder());
+        std::string error;
+        if (!vntools::lsdb::WriteDefaultEffects(data) || !sample::WriteSampleData(data, &error)) {
+            mWhyNot = "sample data: " + error;
+            return false;
+        }
+        mDataWritten = true;
+    }
+    ProcessOptions options;
+    options.set["HOME"] = HomeFolder();
+    options.set["XDG_CONFIG_HOME"] = mRoot.Path() + "/config";
+    for (auto const& [name, value] : environment)
+        options.set[name] = value;
+    mProgram = std::make_unique<RunningProgram>(std::vector<std::string>{program}, options);
+    if (!mProgram->Started() || !mProgram->WaitForOutput("to stop\n", 60s)) {
+        mWhyNot = "the program did not start: " + mProgram->Output().substr(0, 2000);
+        return false;
+    }
+    auto const deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline && !mWindow) {
+        FILE* pipe = popen((mXdotool + " search --name Vexmoor 2>/dev/null").c_str(), "r");
+        char line[64];
+        if (pipe && std::fgets(line, sizeof line, pipe))
+            mWindow = std::stoul(line);
+        if (pipe)
+            pclose(pipe);
+        Run(100ms);
+    }
+    if (!mWindow)
+        mWhyNot = "no window titled Vexmoor";
+    return mWindow != 0;
+}
+
+void ProgramWindow::Run(std::chrono::milliseconds time)
+{
+    auto const end = Clock::now() + time;
+    while (Clock::now() < end) {
+        if (mProgram)
+            mProgram->WaitForOutput("\x01", 1ms);
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+void ProgramWindow::Tap(int x, int y)
+{
+    std::string const w = std::to_string(mWindow);
+    RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(WindowPicture::X(x)), std::to_string(WindowPicture::Y(y)),
+                "mousedown", "1"},
+               10s);
+    Run(150ms);
+    RunBounded({mXdotool, "mouseup", "1"}, 10s);
+    Run(100ms);
+}
+
+void ProgramWindow::Key(char const* name)
+{
+    RunBounded({mXdotool, "key", "--window", std::to_string(mWindow), name}, 10s);
+    Run(100ms);
+}
+
+WindowPicture ProgramWindow::Read() const
+{
+    WindowPicture shot;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return shot;
+    XWindowAttributes attributes{};
+    if (mWindow && XGetWindowAttributes(dpy, mWindow, &attributes)) {
+        XImage* image = XGetImage(dpy, mWindow, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image) {
+            shot.width = attributes.width;
+            shot.height = attributes.height;
+            shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x) {
+                    unsigned long const p = XGetPixel(image, x, y);
+                    shot.rgb[static_cast<std::size_t>(y * shot.width + x)] = {
+                        static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
+                        static_cast<std::uint8_t>(p & 0xFF)};
+                }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(dpy);
+    return shot;
+}
+
+bool ProgramWindow::WaitFor(std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& shows)
+{
+    auto const deadline = Clock::now() + limit;
+    WindowPicture s;
+    while (Clock::now() < deadline) {
+        s = Read();
+        if (s.Valid() && shows(s))
+            return true;
+        Run(250ms);
+    }
+    Keep(s, {});
+    return false;
+}
+
+void ProgramWindow::Show(char const* name)
+{
+    if (std::getenv("VN_TEST_SHOTS"))
+        Keep(Read(), name);
+}
+
+void ProgramWindow::Keep(WindowPicture const& s, std::string name)
+{
+    std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
+    for (auto const& px : s.rgb)
+        ppm.append(reinterpret_cast<char const*>(px.data()), 3);
+    name = name.empty() ? "program-shot" + std::to_string(++mShots) + ".ppm" : name + ".ppm";
+    std::string path;
+    if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
+        path = std::string(folder) + "/" + name;
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(ppm.data(), 1, ppm.size(), f);
+            std::fclose(f);
+        }
+    } else {
+        path = mShotDir.Write(name, ppm);
+    }
+    std::printf("the window as last seen: %s\n", path.c_str());
+}
+
+std::string ProgramWindow::ConsoleTail() const
+{
+    std::string text;
+    if (FILE* f = std::fopen((HomeFolder() + "/consoleOutput.txt").c_str(), "rb")) {
+        char chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+            text.append(chunk, n);
+        std::fclose(f);
+    }
+    std::string const out = mProgram ? mProgram->Output() : std::string();
+    text += out.size() > 3000 ? out.substr(out.size() - 3000) : out;
+    return text.size() > 6000 ? text.substr(text.size() - 6000) : text;
+}
+
+} // namespace vntest

@@ -1,0 +1,95 @@
+#pragma once
+// The real program in a window of a private X server, driven as a player would: started on a
+// sandbox of the sample data, its 1024 x 600 window found by title, read back from the X
+// server, tapped with the mouse and typed at with xdotool. The menus' 960 x 640 stage is fitted
+// into the window, centred; coordinates given here are the stage's. Every wait is bounded; the
+// program is stopped when the object goes. Skips (Available false) without Xvfb or xdotool.
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntest {
+
+// The window's pixels as the X server holds them.
+struct WindowPicture {
+    static constexpr int kWidth = 1024;
+    static constexpr int kHeight = 600;
+    int width = 0, height = 0;
+    std::vector<std::array<std::uint8_t, 3>> rgb;
+    std::array<std::uint8_t, 3> At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
+    bool Valid() const { return width == kWidth && height == kHeight; }
+
+    // The stage's point in the window.
+    static int X(int stageX);
+    static int Y(int stageY);
+    // A button of the stage (left, top, right, bottom) drawn in the sample's button colour near
+    // both ends, clear of its centred label.
+    bool HasButton(int const (&r)[4]) const;
+    // The first and last columns (stage pixels) with white text in a rectangle of the stage;
+    // {-1, -1} when there is none.
+    std::pair<int, int> TextSpan(int x0, int y0, int x1, int y1) const;
+    bool HasText(int x0, int y0, int x1, int y1) const { return TextSpan(x0, y0, x1, y1).first >= 0; }
+};
+
+bool CloseColour(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance);
+
+class ProgramWindow {
+public:
+    // Starts Xvfb; the program waits for Open.
+    ProgramWindow();
+    ~ProgramWindow();
+    ProgramWindow(ProgramWindow const&) = delete;
+    ProgramWindow& operator=(ProgramWindow const&) = delete;
+
+    bool Available() const { return mDisplay != nullptr; }
+    std::string const& WhyNot() const { return mWhyNot; }
+    // The sandbox's root ("<root>/app/native/data" the data, "<root>/data" the home).
+    std::string const& Root() const { return mRoot.Path(); }
+    std::string HomeFolder() const { return mRoot.Path() + "/data"; }
+
+    // Writes the sample data (once) and starts the program with these environment settings;
+    // true once its window is there.
+    bool Open(std::string const& program, std::map<std::string, std::string> const& environment);
+    // Stops the program (SIGTERM) and returns its exit status.
+    int Stop();
+    RunningProgram* Program() { return mProgram.get(); }
+
+    void Tap(int x, int y);
+    void TapIn(int const (&r)[4]) { Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
+    // A key by its X name ("Escape", "Return").
+    void Key(char const* name);
+    // Waits `time` while the program runs, reading what it writes.
+    void Run(std::chrono::milliseconds time);
+    WindowPicture Read() const;
+    // Until the window shows what `shows` asks, at most `limit`; the last picture is kept (and
+    // named on standard output) when it never does.
+    bool WaitFor(std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& shows);
+    // The window as it is now kept as `name`.ppm in VN_TEST_SHOTS when that is set.
+    void Show(char const* name);
+    // The end of the program's console log, for a failure's message.
+    std::string ConsoleTail() const;
+
+private:
+    void Keep(WindowPicture const& picture, std::string name);
+
+    TempDir mRoot, mShotDir;
+    int mShots = 0;
+    std::string mXvfb, mXdotool, mWhyNot;
+    std::unique_ptr<ScopedXvfb> mServer;
+    std::unique_ptr<ScopedDisplay> mDisplay;
+    std::unique_ptr<RunningProgram> mProgram;
+    unsigned long mWindow = 0;
+    bool mDataWritten = false;
+};
+
+} // namespace vntest

@@ -1,0 +1,60 @@
+#pragma once
+// The sample's store. The catalogue the game ships ("VM3Store.json", resource 13695: plain
+// JSON, a list of offers, each selling one item for credits) prices a few items of the
+// multiplayer store's categories; an item's id ends in ".<category + 1>.<item + 1>", the way
+// the game maps catalogue items onto its categories. One item is free: the game gives it to
+// every profile. The multiplayer start screen's "Store" leads to the store screen
+// ("menu_multiArmory"): the player's credits, a row for each item on sale with its price, and
+// a row's box ("billing_popUp": the item, its price, the credits after it, "Buy" while the
+// purchase is possible, "Cancel"). The project's store service (tools/storeservice) serves the
+// same catalogue.
+#include "vntools/SampleMenus.h"
+
+#include <string>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr int kStoreCatalogueId = 13695;
+inline constexpr char const* kStoreCatalogueFile = "VM3Store.json";
+// The asset name the game asks the store service for.
+inline constexpr char const* kStoreAssetName = "VM3Store";
+
+struct StoreOffer {
+    char const* word;    // the category as the menus name it
+    int category;        // 0 to 12
+    int item;            // the item's index in its category
+    char const* label;   // what the store screen calls it
+    int price;           // credits
+    bool promo;
+};
+
+// The sample's offers: the free one first, then the store screen's rows in order.
+std::vector<StoreOffer> const& SampleStoreOffers();
+// The catalogue's JSON text for the offers.
+std::string StoreCatalogueJson(std::vector<StoreOffer> const& offers);
+std::string SampleStoreCatalogue();
+
+// The store screen's parts (stage pixels).
+inline constexpr char const* kStoreScreen = "menu_multiArmory";
+// On the multiplayer start screen, below "Online" (the place between "Local Wi-Fi" and "Online"
+// stays empty: the main menu's Options stands there, and the menus' tests tell the screens apart
+// by it).
+inline constexpr int kStoreButton[4] = {330, 510, 630, 580};
+inline constexpr int kStoreBankY = 160;                          // the credits' line
+inline constexpr int kStoreRows = 4;
+inline constexpr int kStoreRowY0 = 200, kStoreRowStep = 56, kStoreRowHeight = 46;
+inline constexpr int kStoreRowX0 = 220, kStoreRowX1 = 520;      // a row's button
+inline constexpr int kStorePriceX0 = 540, kStorePriceX1 = 740;  // and its price
+// The row's box.
+inline constexpr int kStorePopup[4] = {250, 160, 710, 500};
+inline constexpr int kStorePopupLineY[3] = {230, 280, 330};     // item, price, credits after
+inline constexpr int kStoreBuyButton[4] = {280, 420, 470, 480};
+inline constexpr int kStoreCancelButton[4] = {490, 420, 680, 480};
+inline constexpr std::array<std::uint8_t, 3> kStorePopupColour = {24, 34, 56};
+
+MenuScreen StoreScreen();
+// "Store" on the multiplayer start screen.
+void AddStoreEntry(MenuScreen& start);
+
+} // namespace vntools::sample
