@@ -19,6 +19,8 @@
 #include "vntools/WeaponRecordFile.h"
 #include "vntools/ZetArchive.h"
 
+#include "World/Level/RecordFields.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,8 +74,8 @@ gd::ObjectRecord Object(std::int32_t type, std::string const& name, std::int32_t
     return r;
 }
 
-// A character of the mission: the player (flags bit 0, faction 0) or a soldier (faction 1)
-// with the rifle, its health at every difficulty and senses that reach across a room.
+// A character of the mission: the player (flags bit 0, the player's faction) or a soldier (the
+// enemy faction) with the rifle, its health at every difficulty and senses that reach across a room.
 gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x, std::int32_t z, std::int32_t model)
 {
     gd::ObjectRecord r = Object(8, name, x, z);
@@ -83,7 +85,7 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // Characters are seen and shot along rays.
     r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kRayTarget | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
-    r.ints[35] = player ? 0 : 1;   // faction
+    r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = kCharacterHealth;  // health
     // The same health at every difficulty: the list replaces the plain value when present.

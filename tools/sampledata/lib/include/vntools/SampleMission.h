@@ -52,6 +52,12 @@ inline constexpr float kImpactSparkSize = 30.0f;
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
 inline constexpr std::int32_t kPlayerHeading = -90;
 
+// The sides the characters take (the game's factions): the player is of the good one, the
+// soldiers of the bad one, so each is the other's enemy and a soldier's death is an enemy kill
+// (credits, trophies and drops go to the player).
+inline constexpr std::int32_t kPlayerFaction = 1;
+inline constexpr std::int32_t kEnemyFaction = 2;
+
 // The characters' health (the player's and the soldiers', at every difficulty), the damage of
 // the player's rifle shot before its fall-off, and its largest body-part factor (the head's).
 inline constexpr std::int32_t kCharacterHealth = 100;
