@@ -32,11 +32,25 @@ inline constexpr float kWallThickness = 10.0f;
 inline constexpr int kRoomCount = 3;
 inline constexpr char const* kRoomTokens[kRoomCount] = {"a", "b", "c"};
 
+// Room a's lower floor: its corner by the end wall and the far wall (x below kLowerFloorX1, z
+// from kLowerFloorZ0) lies kLedgeDrop below the rest, whose edge is a ledge the player jumps
+// down from. The lower floor is three tile rows deep: the row along the far wall climbs back up
+// in steps of kLedgeStep a tile, and a low rail stands between the steps and the row along the
+// ledge, so that the only ways between the two floors are the jump and the steps. The level's
+// largest jump-down is kJumpDownHeight (a drop the walk refuses, over 150, and under this).
+inline constexpr float kLowerFloorX1 = 400.0f;
+inline constexpr float kLowerFloorZ0 = 700.0f;
+inline constexpr float kLedgeDrop = 160.0f;
+inline constexpr float kLedgeStep = 40.0f;
+inline constexpr float kLedgeRailHeight = 40.0f;  // above the upper floor
+inline constexpr std::int32_t kJumpDownHeight = 300;
+
 // The flat colours the mission is drawn in (red, green, blue).
 using Colour = std::array<std::uint8_t, 3>;
 Colour WallColour(int room);
 inline constexpr Colour kFloorColour = {90, 90, 90};
 inline constexpr Colour kCeilingColour = {40, 40, 48};
+inline constexpr Colour kLowerFloorColour = {70, 58, 40};
 inline constexpr Colour kSoldierColour = {110, 120, 70};
 inline constexpr Colour kRifleColour = {30, 30, 30};
 // The rifle's muzzle flash: sprites of this size (units) and colour on the rifle's node of this
