@@ -826,6 +826,7 @@ public:
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
     bool IsInIronSight() const override { return m_inIronSight; }
+    bool IsAimingWithOverlayDOF() const override;
     void EnterIronSight(int ms);
     void ExitIronSight(int ms);
     int UnlockedWeaponCount() const;

@@ -211,6 +211,12 @@ void Character::EnterIronSight(int ms)
         m_context->IgnoreCurrentSprintTouch();
 }
 
+bool Character::IsAimingWithOverlayDOF() const
+{
+    CharacterWeaponInfo const* weapon = CurrentWeaponInfo();
+    return m_inIronSight && weapon && weapon->HasIronSightDOF();
+}
+
 void Character::ExitIronSight(int ms)
 {
     if (CharacterArms* arms = CharacterArms::Of(m_fpArms))

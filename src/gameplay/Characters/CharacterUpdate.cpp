@@ -224,12 +224,14 @@ void Character::Update(int dt)
         }
     }
     if (m_jumpingDown && m_landingKind == 0) {
-        // The jump-down's fall: gravity of 3924 units/s², the horizontal move as given.
+        // The jump-down's fall: gravity of 3924 units/s²; the horizontal part goes through the
+        // root-motion move, so that a wall or an unwalkable tile beyond the ledge stops it (moved
+        // freely, a jump carried the player into the rail beside the sample's lower floor, where
+        // no floor is found and he hung 30 units up).
         float const s = static_cast<float>(dt) * 0.001f;
         m_jumpVelocity.Y += s * -3924.0f;
-        m_position.X += m_jumpVelocity.X * s;
-        m_position.Z += m_jumpVelocity.Z * s;
         m_position.Y += m_jumpVelocity.Y * s;
+        MoveFromAnimationMotion(vec3(m_jumpVelocity.X * s, 0.0f, m_jumpVelocity.Z * s), dt);
         if (m_position.Y < m_floorHeight && static_cast<int>(m_floorHeight) != m_jumpStartFloorY)
             m_position.Y = m_floorHeight;
         if (Land(30, false))

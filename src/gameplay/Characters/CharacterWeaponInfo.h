@@ -58,6 +58,8 @@ public:
     // ---- iron sight ----
     // A scoped weapon is only ever used through its sight.
     virtual bool RequiresIronSight() const { return false; }
+    // Aiming through its sight blurs the first-person overlay (where the device allows it).
+    virtual bool HasIronSightDOF() const { return false; }
     // The view moves into (enter) or out of the weapon's sight camera over ms (negative: the
     // weapon's own time; 0 or 1 at once). False, changing nothing, when the first-person view is
     // not shown or the weapon has no sight camera (entering) or does not hold the view (leaving).

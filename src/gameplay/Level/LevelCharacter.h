@@ -58,6 +58,8 @@ public:
     virtual bool IsWalking() const { return false; }
     virtual bool IsRunning() const { return false; }
     virtual bool IsInIronSight() const { return false; }
+    // In iron sight with a current weapon whose sight blurs the first-person overlay.
+    virtual bool IsAimingWithOverlayDOF() const { return false; }
     virtual bool IsPerformingAction_Shoot() const { return false; }
     virtual bool IsPerformingAction_Reload() const { return false; }
     virtual bool IsPerformingAction_SwitchWeapon() const { return false; }

@@ -228,6 +228,7 @@ public:
     bool IsUsingFPArmWeaponCamera() const;
     // ---- iron sight (WeaponIronSight.cpp) ----
     bool RequiresIronSight() const override { return m_alwaysIronSight; }
+    bool HasIronSightDOF() const override { return m_ironSightDof; }
     bool SwitchIronSightCamera(bool enter, int ms) override;
     void MoveToLeftHandForSight(int ms);
     // The weapon whose sight is always held at the left hand's grip.

@@ -6,6 +6,7 @@
 #include "Level/CurtainManager.h"
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
+#include "Level/LevelCharacter.h"
 #include "Level/MusicEmitters.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/WorldCheckPoint.h"
@@ -980,6 +981,11 @@ void World::PrepareRender()
     if (m_gameObjectManager)
         m_gameObjectManager->Synchronize3dObjects();
     UpdateFollowers();
+    // The player's arms and weapon are blurred while he aims through a sight that asks for it.
+    if (m_roomScene) {
+        LevelCharacter const* player = AsLevelCharacter(m_player);
+        m_roomScene->EnableOverlayDOF(player && player->IsAimingWithOverlayDOF());
+    }
     ++m_prepareCount;
     m_lastPreparedTime = m_time;
 }

@@ -12,10 +12,12 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -115,6 +117,9 @@ struct Seen {
     // Fire sounds the player's rifle played during the presses (the guard fires its own).
     int playerFireSounds = -1;
     bool guardDead = false;
+    // The player's credits in his profile before the fight and once the guard is dead: an
+    // enemy's kill pays.
+    int creditsBefore = -1, creditsAfter = -1;
     int barAfter = -1;
     int objective = Objective::kRunning;
     // The capture: the music's level and its frame-to-frame change.
@@ -269,6 +274,12 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
 
     // The right thumb on the fire button, pressed again and again until the guard falls.
     seen.roundsBefore = rounds();
+    auto credits = [] {
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        return profile ? profile->GetTotalCredits() : -1;
+    };
+    seen.creditsBefore = credits();
     int const fireSoundsBefore = player->GetFireSounds().Count();
     ScreenPoint const fire = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
                                                      static_cast<float>(sample::kHudFireButton[1]));
@@ -290,6 +301,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     for (std::size_t at = firing; at + kWindow <= fight.size() / 2; at += kWindow / 2)
         seen.shotChange = std::max(seen.shotChange, sampletest::CaptureRms(fight, at, kWindow, true));
     seen.guardDead = guard->IsDead();
+    seen.creditsAfter = credits();
     fingers.Frames(2);
     seen.barAfter = HealthBarLength();
 
@@ -360,6 +372,10 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     // The fire button shot it dead with a few rounds; its bar went with it.
     EXPECT_TRUE(seen.guardDead) << "after " << seen.presses << " presses";
     EXPECT_LT(seen.roundsAfter, seen.roundsBefore);
+    // A body shot's kill pays 5, a head shot's 10.
+    EXPECT_GE(seen.creditsBefore, 0);
+    EXPECT_TRUE(seen.creditsAfter - seen.creditsBefore == 5 || seen.creditsAfter - seen.creditsBefore == 10)
+        << seen.creditsBefore << " -> " << seen.creditsAfter;
     // A round deals at most the rifle's damage on the head: the guard's whole health takes at
     // least that many rounds.
     EXPECT_EQ(seen.healthBefore, static_cast<float>(sample::kCharacterHealth));

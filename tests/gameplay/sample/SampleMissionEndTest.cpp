@@ -5,8 +5,10 @@
 
 #include "App/BriefingState.h"
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
 
@@ -32,12 +34,19 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     Objective* objective = game->GetObjectiveEngine()->GetObjective(0);
     ASSERT_NE(objective, nullptr);
     EXPECT_EQ(objective->GetState(), Objective::kRunning);
+    // The guard is the player's enemy: its death is a kill that pays into his profile.
+    EXPECT_TRUE(guard->IsEnemy());
+    EXPECT_TRUE(guard->IsEnemyWith(world->m_player));
+    PlayerProfileLocal* profile = GameSettings::GetInstance()->GetPlayerProfileLocal();
+    ASSERT_NE(profile, nullptr);
+    int const credits = profile->GetTotalCredits();
     // Rifle shots of the player until the guard falls.
     for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
         guard->DamageHealth(world->m_player, 25.0f, Character::DAMAGE_BULLET);
         mGame->Frame();
     }
     ASSERT_TRUE(guard->IsDead());
+    EXPECT_EQ(profile->GetTotalCredits(), credits + 5) << "a body shot's kill";
     for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
         mGame->Frame();
     EXPECT_EQ(objective->GetState(), Objective::kComplete);

@@ -386,8 +386,11 @@ void GameObject::ApplyMotion(vec3 const& motion, int dt)
         std::uint32_t tile = 0;
         ApplyLocalObstructors();
         bool const floorAhead = IsHit(CollideGridFloor(m_position + motion + vec3(0.0f, k_raise, 0.0f), tile, -1));
+        // The ledge test too: the player's own obstruction would make the tiles at its feet
+        // unwalkable and as high as the grid's base, so no drop would ever be found.
+        bool const jump = floorAhead && CanJumpDown();
         UnApplyLocalObstructors();
-        if (floorAhead && CanJumpDown()) {
+        if (jump) {
             StartJumpDown(motion * (1000.0f / static_cast<float>(dt)));
             m_position += motion;
         }

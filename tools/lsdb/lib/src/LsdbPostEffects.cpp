@@ -278,7 +278,10 @@ Database PostEffectsDatabase()
     };
     Database db;
     for (const Kind& kind : kinds) {
-        EffectSpec spec{kind.Name, "PostEffect/Post.vert", kind.Fragment, NoDepth | NoCulling, {}, {}};
+        // The depth of field's blur lays the overlay, drawn over a clear of alpha 0, over the
+        // scene: it blends by the overlay's alpha.
+        unsigned const blend = std::strcmp(kind.Name, "DOFBlur") == 0 ? Blend : 0u;
+        EffectSpec spec{kind.Name, "PostEffect/Post.vert", kind.Fragment, NoDepth | NoCulling | blend, {}, {}};
         spec.Params.push_back(SamplerParam("texture0"));
         spec.Params.insert(spec.Params.end(), kind.Params.begin(), kind.Params.end());
         // Uniforms carry the parameters' names.

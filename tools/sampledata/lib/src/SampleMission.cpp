@@ -20,6 +20,8 @@
 #include "vntools/WeaponRecordFile.h"
 #include "vntools/ZetArchive.h"
 
+#include "World/Level/RecordFields.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,8 +75,8 @@ gd::ObjectRecord Object(std::int32_t type, std::string const& name, std::int32_t
     return r;
 }
 
-// A character of the mission: the player (flags bit 0, faction 0) or a soldier (faction 1)
-// with the rifle, its health at every difficulty and senses that reach across a room.
+// A character of the mission: the player (flags bit 0, the player's faction) or a soldier (the
+// enemy faction) with the rifle, its health at every difficulty and senses that reach across a room.
 gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x, std::int32_t z, std::int32_t model)
 {
     gd::ObjectRecord r = Object(8, name, x, z);
@@ -84,7 +86,7 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // Characters are seen and shot along rays.
     r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kRayTarget | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
-    r.ints[35] = player ? 0 : 1;   // faction
+    r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = kCharacterHealth;  // health
     // The same health at every difficulty: the list replaces the plain value when present.
@@ -133,6 +135,8 @@ gd::ObjectRecord SampleRifle()
     r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
     r.ints[38] = 1;     // every bullet strikes sparks where it hits
+    // Aiming through its sight blurs the arms and the rifle, where the device allows it.
+    r.ints[WeaponField::ironSightDof] = 1;
     return r;
 }
 
@@ -266,8 +270,17 @@ std::string RoomMap()
     return gd::RoomMapBytes(map);
 }
 
+// A walkable tile of the grid this far above (below when negative) the grid's base.
+std::uint32_t WalkableTile(int height)
+{
+    constexpr int kHeightShift = 9;
+    constexpr std::uint32_t kHeightMask = 0xFFFu << kHeightShift;
+    return 1u | ((static_cast<std::uint32_t>(height) << kHeightShift) & kHeightMask);
+}
+
 // The path-finding grid over the three rooms: every tile walkable but those against the walls
-// between rooms outside the openings.
+// between rooms outside the openings and those of room a's rail; room a's lower floor and its
+// steps at their heights.
 std::string Grid()
 {
     gd::GridRecord g;
@@ -285,6 +298,20 @@ std::string Grid()
             if (row < openFirst || row > openLast)
                 for (int column : {wall * perRoom - 1, wall * perRoom})
                     g.tiles[static_cast<std::size_t>(row * g.columns + column)] = 0u;
+    // The lower floor's rows: the ledge's row, the rail's and the steps' along the far wall; the
+    // first column is lower floor in all three.
+    int const lowColumns = static_cast<int>(kLowerFloorX1) / kGridTile;
+    int const ledgeRow = static_cast<int>(kLowerFloorZ0) / kGridTile;
+    int const drop = static_cast<int>(kLedgeDrop), step = static_cast<int>(kLedgeStep);
+    for (int row = ledgeRow; row < g.rows; ++row)
+        for (int column = 0; column < lowColumns; ++column) {
+            std::uint32_t tile = WalkableTile(-drop);
+            if (column > 0 && row == g.rows - 2)
+                tile = 0u;
+            else if (column > 0 && row == g.rows - 1)
+                tile = WalkableTile(-drop + step * column);
+            g.tiles[static_cast<std::size_t>(row * g.columns + column)] = tile;
+        }
     return gd::GridFile({g});
 }
 
@@ -525,6 +552,7 @@ SampleData MakeSampleData()
     d.names = {"sample"};
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);
+    d.jumpDownHeight = kJumpDownHeight;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
     gd::LevelDescriptor match;

@@ -119,6 +119,42 @@ Colour WallColour(int room)
     return colours[room % kRoomCount];
 }
 
+namespace {
+
+constexpr float kFloorDepth = kLedgeDrop + kWallThickness;
+constexpr float kTile = 100.0f;
+
+// A room's floor as solid blocks down to below the lower floor: room a's leave its lower corner
+// open (closed under its two walls), the others are whole.
+std::vector<Box> FloorBlocks(int room)
+{
+    float const s = kRoomSize, t = kWallThickness, x0 = s * static_cast<float>(room), x1 = x0 + s;
+    if (room != 0)
+        return {{x0, -t, 0, x1, 0, s}};
+    float const lx = x0 + kLowerFloorX1, lz = kLowerFloorZ0;
+    return {{x0, -kFloorDepth, 0, x1, 0, lz},
+            {lx, -kFloorDepth, lz, x1, 0, s},
+            {x0, -kFloorDepth, s - t, lx, 0, s},
+            {x0, -kFloorDepth, lz, x0 + t, 0, s - t}};
+}
+
+// Room a's lower floor, its steps along the far wall (one a tile after the first tile, each
+// kLedgeStep higher) and the rail between the steps and the rest of the lower floor.
+std::vector<Box> LowerFloorBlocks()
+{
+    float const s = kRoomSize, t = kWallThickness, low = -kLedgeDrop;
+    std::vector<Box> boxes = {{t, -kFloorDepth, kLowerFloorZ0, kLowerFloorX1, low, s - t}};
+    float const stepsZ0 = s - kTile;
+    for (int i = 1; i * kTile < kLowerFloorX1; ++i) {
+        float const x = kTile * static_cast<float>(i);
+        boxes.push_back({x, -kFloorDepth, stepsZ0, x + kTile, low + kLedgeStep * static_cast<float>(i), s - t});
+    }
+    boxes.push_back({kTile, -kFloorDepth, stepsZ0 - kTile, kLowerFloorX1, kLedgeRailHeight, stepsZ0});
+    return boxes;
+}
+
+} // namespace
+
 lsdb::Database RoomsDatabase()
 {
     lsdb::Database d;
@@ -126,13 +162,14 @@ lsdb::Database RoomsDatabase()
     AddFlatMaterial(d, "ceiling");
     for (char const* token : kRoomTokens)
         AddFlatMaterial(d, std::string("wall_") + token);
+    AddFlatMaterial(d, "lower_floor");
     lsdb::VisualScene scene;
     scene.Id = "s1";
     float const t = kWallThickness, h = kRoomHeight, s = kRoomSize;
     for (int r = 0; r < kRoomCount; ++r) {
         std::string const token = kRoomTokens[r];
         float const x0 = s * static_cast<float>(r), x1 = x0 + s;
-        d.Geometries.push_back({"floor_" + token, 0, BoxesMesh({{x0, -t, 0, x1, 0, s}})});
+        d.Geometries.push_back({"floor_" + token, 0, BoxesMesh(FloorBlocks(r))});
         d.Geometries.push_back({"ceiling_" + token, 0, BoxesMesh({{x0, h, 0, x1, h + t, s}})});
         std::vector<Box> walls = {{x0, 0, 0, x1, h, t}, {x0, 0, s - t, x1, h, s}};
         // The wall at each end: whole at the level's ends, else with the opening to the next room.
@@ -160,8 +197,14 @@ lsdb::Database RoomsDatabase()
         // sight as collision meshes of their own.
         room.Children[1].Name = "col_ceiling_" + token;
         room.Children[2].Name = "col_walls_" + token;
-        if (r == 0)
+        if (r == 0) {
+            // The lower floor in a colour of its own, so that the ledge shows; it stops bullets
+            // and sight as the walls do.
+            d.Geometries.push_back({"lower_floor_a", 0, BoxesMesh(LowerFloorBlocks())});
+            room.Children.push_back(MeshNode("lower_floor_a", "lower_floor_a", 2 + kRoomCount));
+            room.Children.back().Name = "col_lower_floor_a";
             AddLitCrate(d, room);
+        }
         scene.Nodes.push_back(room);
     }
     // Each portal fills its opening, as thick as the two walls.
@@ -179,7 +222,12 @@ lsdb::Database FloorDatabase()
 {
     lsdb::Database d;
     AddFlatMaterial(d, "floor");
-    d.Geometries.push_back({"floor_0", 0, BoxesMesh({{0, -kWallThickness, 0, kRoomSize * kRoomCount, 0, kRoomSize}})});
+    // The rooms' floors and room a's lower floor with its steps and rail.
+    std::vector<Box> boxes = LowerFloorBlocks();
+    for (int r = 0; r < kRoomCount; ++r)
+        for (Box const& b : FloorBlocks(r))
+            boxes.push_back(b);
+    d.Geometries.push_back({"floor_0", 0, BoxesMesh(boxes)});
     lsdb::VisualScene scene;
     scene.Id = "s1floor";
     scene.Nodes = {MeshNode("floor_0", "floor_0", 0)};
@@ -419,6 +467,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     };
     add("floor", kFloorColour);
     add("ceiling", kCeilingColour);
+    add("lower_floor", kLowerFloorColour);
     for (int r = 0; r < kRoomCount; ++r)
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);

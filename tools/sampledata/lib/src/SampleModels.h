@@ -27,9 +27,10 @@ void AddFlatMaterial(lsdb::Database& d, std::string const& name);
 lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material);
 
 // The rooms "room_a".."room_c" (floor, ceiling and walls with openings, each room's walls in
-// its own colour) and the portals "portal_a_b", "portal_b_c" filling the openings.
+// its own colour; room a's lower floor with its steps and rail in a colour of its own) and the
+// portals "portal_a_b", "portal_b_c" filling the openings.
 lsdb::Database RoomsDatabase();
-// The floors the characters stand on, one slab under all three rooms: the collision scene.
+// The floors the characters stand on, the rooms' and room a's lower floor: the collision scene.
 lsdb::Database FloorDatabase();
 // A soldier of two boxes skinned to the joints "hip" and "chest" (a child of the hip), with
 // the clips "idle" (0-1000 ms: the chest breathes) and "walk" (1000-2000 ms: the hip bobs).

@@ -33,11 +33,25 @@ inline constexpr float kWallThickness = 10.0f;
 inline constexpr int kRoomCount = 3;
 inline constexpr char const* kRoomTokens[kRoomCount] = {"a", "b", "c"};
 
+// Room a's lower floor: its corner by the end wall and the far wall (x below kLowerFloorX1, z
+// from kLowerFloorZ0) lies kLedgeDrop below the rest, whose edge is a ledge the player jumps
+// down from. The lower floor is three tile rows deep: the row along the far wall climbs back up
+// in steps of kLedgeStep a tile, and a low rail stands between the steps and the row along the
+// ledge, so that the only ways between the two floors are the jump and the steps. The level's
+// largest jump-down is kJumpDownHeight (a drop the walk refuses, over 150, and under this).
+inline constexpr float kLowerFloorX1 = 400.0f;
+inline constexpr float kLowerFloorZ0 = 700.0f;
+inline constexpr float kLedgeDrop = 160.0f;
+inline constexpr float kLedgeStep = 40.0f;
+inline constexpr float kLedgeRailHeight = 40.0f;  // above the upper floor
+inline constexpr std::int32_t kJumpDownHeight = 300;
+
 // The flat colours the mission is drawn in (red, green, blue).
 using Colour = std::array<std::uint8_t, 3>;
 Colour WallColour(int room);
 inline constexpr Colour kFloorColour = {90, 90, 90};
 inline constexpr Colour kCeilingColour = {40, 40, 48};
+inline constexpr Colour kLowerFloorColour = {70, 58, 40};
 inline constexpr Colour kSoldierColour = {110, 120, 70};
 inline constexpr Colour kRifleColour = {30, 30, 30};
 // The rifle's muzzle flash: sprites of this size (units) and colour on the rifle's node of this
@@ -52,6 +66,12 @@ inline constexpr float kImpactSparkSize = 30.0f;
 // The player's start (world units) and heading in degrees about y (-90 faces +x).
 inline constexpr std::array<std::int32_t, 3> kPlayerStart = {200, 0, 500};
 inline constexpr std::int32_t kPlayerHeading = -90;
+
+// The sides the characters take (the game's factions): the player is of the good one, the
+// soldiers of the bad one, so each is the other's enemy and a soldier's death is an enemy kill
+// (credits, trophies and drops go to the player).
+inline constexpr std::int32_t kPlayerFaction = 1;
+inline constexpr std::int32_t kEnemyFaction = 2;
 
 // The characters' health (the player's and the soldiers', at every difficulty), the damage of
 // the player's rifle shot before its fall-off, and its largest body-part factor (the head's).

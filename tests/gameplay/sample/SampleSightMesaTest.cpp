@@ -1,0 +1,158 @@
+// On Mesa, the player aiming through the rifle's sight on a device whose profile allows the
+// overlay's depth of field: his arms and rifle are drawn blurred over the scene, whose own
+// pixels stay as they were; leaving the sight makes them sharp again. Without the device's
+// switch the sight changes nothing of the kind.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Core/DeviceProfile.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "Scene/Manager/SceneSettings.h"
+#include "World/World.h"
+
+#include "vntools/SampleArms.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::Pixel;
+
+struct SightArea {
+    int x0 = sampletest::kMesaWidth, y0 = sampletest::kMesaHeight, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// Where the arms and the rifle are drawn, a few pixels around.
+SightArea SightOverlayArea()
+{
+    SightArea a;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x) {
+            Pixel const p = sampletest::MesaPixel(x, y);
+            if (!sampletest::NearColour(p, sample::kArmsColour, 6) && !sampletest::NearColour(p, sample::kRifleColour, 6))
+                continue;
+            a.x0 = std::min(a.x0, x - 4);
+            a.y0 = std::min(a.y0, y - 4);
+            a.x1 = std::max(a.x1, x + 5);
+            a.y1 = std::max(a.y1, y + 5);
+        }
+    a.x0 = std::max(a.x0, 0);
+    a.y0 = std::max(a.y0, 0);
+    a.x1 = std::min(a.x1, sampletest::kMesaWidth);
+    a.y1 = std::min(a.y1, sampletest::kMesaHeight);
+    return a;
+}
+
+// The flat colours the area holds (each of at least 20 pixels): what a sharp frame is made of.
+std::vector<Pixel> SightPalette(SightArea const& a)
+{
+    std::map<Pixel, int> counts;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x)
+            ++counts[sampletest::MesaPixel(x, y)];
+    std::vector<Pixel> palette;
+    for (auto const& [p, n] : counts)
+        if (n >= 20)
+            palette.push_back(p);
+    return palette;
+}
+
+// Pixels of the area in none of the palette's colours: the blend of a blurred edge.
+int SightBlended(SightArea const& a, std::vector<Pixel> const& palette)
+{
+    int n = 0;
+    for (int y = a.y0; y < a.y1; ++y)
+        for (int x = a.x0; x < a.x1; ++x) {
+            Pixel const p = sampletest::MesaPixel(x, y);
+            bool known = false;
+            for (Pixel const& c : palette) {
+                std::array<std::uint8_t, 3> const flat = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                                          static_cast<std::uint8_t>(c[2])};
+                known = known || sampletest::NearColour(p, flat, 6);
+            }
+            n += known ? 0 : 1;
+        }
+    return n;
+}
+
+struct SightSeen {
+    std::string why;
+    SightArea area;
+    int sharp = -1, blurred = -1, sharpAgain = -1;
+    bool dofWithoutSwitch = true, dofInSight = false, dofAfter = true;
+    Pixel topSharp{}, topBlurred{};
+};
+
+TEST(SampleSightMesa, AimingThroughTheSightBlursTheArmsAndRifleOverTheSharpScene)
+{
+    SightSeen seen;
+    DeviceProfile profile;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game()->GetWorld();
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
+        if (!player || !scene || !sampletest::HasMesaFrame()) {
+            seen.why = !player ? "no player" : !scene ? "no scene" : "no frame";
+            return;
+        }
+        auto frames = [&game](int n) {
+            for (int i = 0; i < n; ++i)
+                game.Frame();
+        };
+        // In the sight on this platform's profile (no overlay depth of field): sharp.
+        profile = SceneSettings::Get();
+        profile.overlayDepthOfField = false;
+        SceneSettings::Install(&profile);
+        player->EnterIronSight(0);
+        frames(8);
+        seen.dofWithoutSwitch = scene->IsOverlayDOF();
+        seen.area = SightOverlayArea();
+        if (seen.area.Empty()) {
+            seen.why = "no arms or rifle drawn in the sight";
+            SceneSettings::Install(nullptr);
+            return;
+        }
+        std::vector<Pixel> const palette = SightPalette(seen.area);
+        seen.sharp = SightBlended(seen.area, palette);
+        seen.topSharp = sampletest::MesaPixel(sampletest::kMesaWidth / 2, 20);
+        // A device that allows it: the same sight blurs the overlay.
+        profile.overlayDepthOfField = true;
+        frames(4);
+        seen.dofInSight = scene->IsOverlayDOF();
+        seen.blurred = SightBlended(seen.area, palette);
+        seen.topBlurred = sampletest::MesaPixel(sampletest::kMesaWidth / 2, 20);
+        // Out of the sight: sharp again.
+        player->ExitIronSight(0);
+        frames(8);
+        seen.dofAfter = scene->IsOverlayDOF();
+        seen.sharpAgain = SightBlended(SightOverlayArea(), SightPalette(SightOverlayArea()));
+        SceneSettings::Install(nullptr);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    EXPECT_FALSE(seen.dofWithoutSwitch) << "this platform's profile has no overlay depth of field";
+    EXPECT_TRUE(seen.dofInSight);
+    EXPECT_FALSE(seen.dofAfter) << "leaving the sight ends it";
+    // The blur's soft edges are colours the sharp frame did not have.
+    EXPECT_GT(seen.blurred, 3 * seen.sharp + 100) << "sharp " << seen.sharp << ", blurred " << seen.blurred << " in "
+                                                  << seen.area.x0 << "," << seen.area.y0 << " - " << seen.area.x1 << ","
+                                                  << seen.area.y1;
+    EXPECT_LT(seen.sharpAgain, seen.blurred / 3 + 20);
+    // The scene behind stays as it was (the ceiling at the top of the view).
+    EXPECT_EQ(seen.topBlurred, seen.topSharp) << sampletest::PixelText(seen.topSharp) << " then "
+                                              << sampletest::PixelText(seen.topBlurred);
+    EXPECT_TRUE(sampletest::NearColour(seen.topBlurred, sample::kCeilingColour)) << sampletest::PixelText(seen.topBlurred);
+}
+
+} // namespace
