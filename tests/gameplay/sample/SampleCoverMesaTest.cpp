@@ -1,6 +1,7 @@
 // On Mesa, the guard fights from cover: seeing the player through the opening between rooms a
-// and b, it takes the cover zone by the opening, runs into it, and from there turns to the
-// player, aims and fires; the player sees it drawn there.
+// and b while it walks its patrol, it takes the cover zone by the opening, runs into it (not
+// along the patrol's way it was on), and from there turns to the player, aims and fires; the
+// player sees it drawn there.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -28,7 +29,9 @@ using sampletest::StateIndex;
 // through the opening and the cover ahead; over 500 units from the guard, so that a cover
 // nearer the player than the guard stands is still worth taking.
 constexpr float kWatchX = 850.0f, kWatchZ = 450.0f;
-// Game time for the guard to see the player and run to its cover, then to fight from it.
+// Game time for the guard to set out on its patrol, to see the player and run to its cover,
+// then to fight from it.
+constexpr int kSetOutMs = 3000;
 constexpr int kSeeAndRunMs = 10000;
 constexpr int kFightMs = 3000;
 // The turn to the player once aiming: its first frames are left out of the facing measured.
@@ -38,6 +41,7 @@ struct CoverFight {
     std::string missing;
     bool listed = false;      // the zone is among the world's cover zones
     bool heldBefore = true;   // the guard held a cover zone before it saw the player
+    bool onPatrol = false;    // it walked its patrol, a way planned, when the player came
     bool sought = false;      // it sought cover
     bool ran = false;         // it ran for it
     bool heldAsRun = true;    // holding the zone, and going to it, every frame of the run
@@ -85,6 +89,11 @@ CoverFight WatchTheGuardTakeCover(SampleGame& game)
         return f;
     }
     f.listed = std::find(world->m_coverZones.begin(), world->m_coverZones.end(), zone) != world->m_coverZones.end();
+    // Out on its patrol first: its way then leads elsewhere than to the cover.
+    for (int ms = 0; ms < kSetOutMs && !f.onPatrol; ms += SampleGame::kFrameMs) {
+        game.Frame();
+        f.onPatrol = StateIndex(*guard) == sample::kSoldierWalk && guard->m_hasSteerPoint;
+    }
     f.heldBefore = guard->GetCoverZone() != nullptr;
 
     player->SetPosition(vec3(kWatchX, player->GetPosition().Y, kWatchZ));
@@ -148,6 +157,7 @@ TEST(SampleCoverMesa, TheGuardThatSeesThePlayerRunsIntoItsCoverAndAimsFromThere)
     ASSERT_TRUE(f.missing.empty()) << f.missing;
     EXPECT_TRUE(f.listed) << "the level's cover zones do not include the guard's";
     EXPECT_FALSE(f.heldBefore) << "the guard held cover before it saw anybody";
+    EXPECT_TRUE(f.onPatrol) << "the guard did not set out on its patrol";
 
     // Seen, the player sets the guard seeking cover, and it runs for the zone it took.
     EXPECT_TRUE(f.sought) << "the guard never sought cover";

@@ -23,7 +23,7 @@ namespace {
 // The machine's states, by index.
 constexpr std::int32_t kIdle = kSoldierIdle, kWalk = kSoldierWalk, kNextPoint = kSoldierNextPoint, kAim = kSoldierAim,
                        kFire = kSoldierFire, kDead = kSoldierDead, kDying = kSoldierDying, kSeekCover = kSoldierSeekCover,
-                       kRunToCover = kSoldierRunToCover;
+                       kRunToCover = kSoldierRunToCover, kFaceCover = kSoldierFaceCover;
 
 // A soldier not in its cover after this long (a wall in the way, a spot taken) fights from where
 // it stands.
@@ -73,6 +73,10 @@ std::string SoldierMachine()
     // runs to the one it takes; without one it fights from where it stands.
     gd::ObjectStateFields seek = idle;
     seek.instruction = CharacterOp::FIND_COVER;
+    // A patrol's way is kept until its next point is passed: the way to the cover is planned
+    // afresh before the run (no timed turn: the run turns the soldier along it).
+    gd::ObjectStateFields face = idle;
+    face.instruction = CharacterOp::FACE_OBJECTIVE;
     gd::ObjectStateFields run = walk;
     run.instruction = CharacterOp::TARGET_COVER;
     constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
@@ -84,11 +88,12 @@ std::string SoldierMachine()
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, dying),
-        gd::ObjectState(9, Transitions(false, {{CharacterCond::HAS_COVER, kRunToCover}, {CharacterCond::NO_COVER_SEARCH, kAim}}), seek),
+        gd::ObjectState(9, Transitions(false, {{CharacterCond::HAS_COVER, kFaceCover}, {CharacterCond::NO_COVER_SEARCH, kAim}}), seek),
         gd::ObjectState(13, Transitions(false, {{CharacterCond::IN_COVER_ZONE, kAim},
                                          {CharacterCond::OBJECTIVE_REACHED, kAim},
                                          {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
                         run),
+        gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
     });
 }
 

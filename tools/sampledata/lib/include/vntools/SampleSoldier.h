@@ -37,8 +37,9 @@ inline constexpr char const* kSoldierEventSheet = "data_soldier_animations_dope"
 inline constexpr char const* kRifleEventSheet = "data_rifle_animations_dope";
 
 // The soldiers' machine's states, by index. Seeing an enemy on patrol, a soldier seeks cover:
-// with a cover zone taken it runs there (until it stands inside the zone, reaches its spot, or
-// after a few seconds) and aims from it; with none it aims from where it stands. Aiming and
+// with a cover zone taken it plans its way there (facing the cover), runs (until it stands
+// inside the zone, reaches its spot, or after a few seconds) and aims from it; with none it
+// aims from where it stands. Aiming and
 // firing alternate while the enemy stays in sight and range.
 enum SoldierState : std::int32_t {
     kSoldierIdle,
@@ -50,6 +51,7 @@ enum SoldierState : std::int32_t {
     kSoldierDying,
     kSoldierSeekCover,
     kSoldierRunToCover,
+    kSoldierFaceCover,
 };
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
