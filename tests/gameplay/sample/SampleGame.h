@@ -9,10 +9,21 @@
 #include "App/iZul.h"
 #include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
+#include "World/Objects/GameObject.h"
 
 #include <string>
 
 namespace sampletest {
+
+// The index of the object's current machine state, -1 without one.
+inline int StateIndex(GameObject const& o)
+{
+    StateAutomat* machine = o.GetStateMachine();
+    for (int i = 0; machine && machine->GetState(i); ++i)
+        if (machine->GetState(i) == machine->GetCurrentState())
+            return i;
+    return -1;
+}
 
 class NoMovies : public IMenuManager {
 public:

@@ -52,16 +52,6 @@ struct Death {
     int stateLater = -1, stateFallen = -1;
 };
 
-// The index of the machine's current state, -1 without one.
-int StateIndex(Character const& c)
-{
-    StateAutomat* machine = c.GetStateMachine();
-    for (int i = 0; machine && machine->GetState(i); ++i)
-        if (machine->GetState(i) == machine->GetCurrentState())
-            return i;
-    return -1;
-}
-
 Death ShootTheGuardInFront(sampletest::SampleGame& game)
 {
     Death d;
@@ -87,7 +77,7 @@ Death ShootTheGuardInFront(sampletest::SampleGame& game)
         game.Frame();
     d.fallen = SoldierPixels();
     d.hipTurn = 2.0f * std::acos(std::fabs(hip->getRotation().W));
-    d.stateFallen = StateIndex(*guard);
+    d.stateFallen = sampletest::StateIndex(*guard);
     // Five seconds on, the body is still there.
     for (int ms = 0; ms < 5000; ms += sampletest::SampleGame::kFrameMs)
         game.Frame();
@@ -95,7 +85,7 @@ Death ShootTheGuardInFront(sampletest::SampleGame& game)
     d.dead = guard->IsDead();
     d.inPlay = !guard->IsUnspawned();
     d.drawn = (guard->m_flags & GameObject::VISIBLE) != 0 && model->GetPlace().visible;
-    d.stateLater = StateIndex(*guard);
+    d.stateLater = sampletest::StateIndex(*guard);
     return d;
 }
 

@@ -191,3 +191,14 @@ enum : int {
     name = 88,
 };
 } // namespace WeaponField
+
+// The cover zone record (and the head of an interaction zone's).
+namespace CoverZoneField {
+enum : int {
+    coverUnused = 1,
+    coverKind = 2,
+    sideMask = 3,
+    playerRestriction = 4,
+    triggerSwitched = 5,
+};
+} // namespace CoverZoneField

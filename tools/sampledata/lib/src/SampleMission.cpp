@@ -11,6 +11,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 
+#include "World/Level/RecordFields.h"
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
 #include "vntools/ObjectivesFile.h"
@@ -106,6 +107,36 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // Soldiers and the player walk by their animations' root motion.
     r.head.animPrefix = kSoldierAnimPrefix;
     r.head.collisionMeshName = kMotionNode;
+    return r;
+}
+
+// The guard's cover search (see kCoverMaxDist).
+void CoverSearch(gd::ObjectRecord& r)
+{
+    r.ints[CharacterField::coverMaxDist] = kCoverMaxDist;
+    r.ints[CharacterField::allyCoverMaxDist] = kCoverMaxDist;
+    r.ints[CharacterField::coverMinEnemyDist] = kCoverMinEnemyDist;
+    r.ints[CharacterField::coverEnemyRange] = 0;  // no limit
+    r.ints[CharacterField::coverAllySpacing] = kCoverAllySpacing;
+    r.ints[CharacterField::frontCoverChance] = kFrontCoverChance;
+    r.ints[CharacterField::advanceFiringChance] = 0;
+    r.ints[CharacterField::blindRunChance] = 0;
+    r.ints[CharacterField::coverStayMin] = -1;
+    r.ints[CharacterField::coverStayMax] = -1;
+}
+
+// The guard's cover zone (see kCoverName), on the floor, active.
+gd::ObjectRecord GuardCover()
+{
+    gd::ObjectRecord r = Object(5, kCoverName, kCoverPosition[0], kCoverPosition[1]);
+    r.head.flags = kActive;
+    r.head.rotY = kCoverHeading;
+    r.head.scaleX = kCoverScaleX;
+    r.ints[CoverZoneField::coverUnused] = 0;
+    r.ints[CoverZoneField::coverKind] = kCoverKind;
+    r.ints[CoverZoneField::sideMask] = kCoverSideMask;
+    r.ints[CoverZoneField::playerRestriction] = 2;  // everyone but the player
+    r.ints[CoverZoneField::triggerSwitched] = 0;
     return r;
 }
 
@@ -437,8 +468,8 @@ SampleData MakeSampleData()
     auto const id = [&out](std::string const& file) { return out.Id(gd::ShortName(file)); };
     int const soldierModel = id("soldier.lsdb");
 
-    // Objects before the checkpoint: the player, soldier_b and its patrol, the pick-up and the
-    // checkpoint zone; after it: soldier_c and its patrol.
+    // Objects before the checkpoint: the player, soldier_b with its patrol and its cover, the
+    // pick-up and the checkpoint zone; after it: soldier_c and its patrol.
     std::vector<std::string> first, second;
     gd::ObjectRecord player = Character("player", true, kPlayerStart[0], kPlayerStart[2], soldierModel);
     player.head.rotY = kPlayerHeading;
@@ -459,7 +490,9 @@ SampleData MakeSampleData()
     soldierB.head.targetListWraps = 1;
     soldierB.head.rotY = 90;  // facing the player's room
     soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
+    CoverSearch(soldierB);
     first.push_back(gd::ObjectRecordBytes(soldierB));
+    first.push_back(gd::ObjectRecordBytes(GuardCover()));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
     pickup.head.flags = kActive | kVisible;
     pickup.ints[15] = 1;

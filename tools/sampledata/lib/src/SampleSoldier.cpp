@@ -6,6 +6,8 @@
 
 #include "vntools/SampleSounds.h"
 
+#include "Characters/CharacterConditionIds.h"
+#include "Characters/CharacterOpcodes.h"
 #include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/StateMachineFile.h"
@@ -19,23 +21,24 @@ namespace gd = vntools::gamedata;
 namespace {
 
 // The machine's states, by index.
-enum { kIdle, kWalk, kNextPoint, kAim, kFire, kDead, kDying };
+constexpr std::int32_t kIdle = kSoldierIdle, kWalk = kSoldierWalk, kNextPoint = kSoldierNextPoint, kAim = kSoldierAim,
+                       kFire = kSoldierFire, kDead = kSoldierDead, kDying = kSoldierDying, kSeekCover = kSoldierSeekCover,
+                       kRunToCover = kSoldierRunToCover, kFaceCover = kSoldierFaceCover;
 
-// Condition leaves of a character's machine.
-constexpr std::int32_t kObjectiveReached = 69, kEnemyInRange = 150, kHealth = 135, kAnimEnded = 20;
-// Instructions: choose and face the enemy to shoot, take a perception record.
-constexpr std::int32_t kSelectEnemy = 182, kTakeAwareness = 249;
+// A soldier not in its cover after this long (a wall in the way, a spot taken) fights from where
+// it stands.
+constexpr std::int32_t kRunToCoverMs = 5000;
 
 // Where the soldier's clips lie: the game finds their event sheet by this folder.
 constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
 
-// Every living state leaves for death first, then for a fight when an enemy is in range.
+// Every living state leaves for death first, then, on patrol, for cover when an enemy is in range.
 std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
 {
     namespace sm = gd::sm;
-    std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, kHealth, sm::Literal(0), kDying}};
+    std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kDying}};
     if (fights)
-        out.push_back({kEnemyInRange, kAim});
+        out.push_back({CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSeekCover});
     out.insert(out.end(), more.begin(), more.end());
     return out;
 }
@@ -47,7 +50,7 @@ std::string SoldierMachine()
     idle.anim = "idle";
     idle.blendTime = 200;
     // Without a perception record a soldier sees nobody: the first idle takes one.
-    idle.instruction = kTakeAwareness;
+    idle.instruction = CharacterOp::TAKE_PERCEPTION;
     gd::ObjectStateFields walk;
     walk.anim = "walk";
     walk.blendTime = 200;
@@ -57,7 +60,7 @@ std::string SoldierMachine()
     gd::ObjectStateFields aim = idle;
     // Aiming takes the enemy as the shoot target and turns to it; each fire state plays the
     // fire clip once, whose shot event works the rifle (and the rifle's own event fires).
-    aim.instruction = kSelectEnemy;
+    aim.instruction = CharacterOp::SELECT_ENEMY;
     gd::ObjectStateFields fire;
     fire.anim = "fire";
     fire.blendTime = 0;
@@ -66,14 +69,31 @@ std::string SoldierMachine()
     dying.anim = "die";
     dying.blendTime = 100;
     gd::ObjectStateFields dead;
+    // An enemy seen: the soldier looks for a cover zone (the search may take a few frames) and
+    // runs to the one it takes; without one it fights from where it stands.
+    gd::ObjectStateFields seek = idle;
+    seek.instruction = CharacterOp::FIND_COVER;
+    // A patrol's way is kept until its next point is passed: the way to the cover is planned
+    // afresh before the run (no timed turn: the run turns the soldier along it).
+    gd::ObjectStateFields face = idle;
+    face.instruction = CharacterOp::FACE_OBJECTIVE;
+    gd::ObjectStateFields run = walk;
+    run.instruction = CharacterOp::TARGET_COVER;
+    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
     return gd::StateMachineFile({
         gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
-        gd::ObjectState(13, Transitions(true, {{kObjectiveReached, kNextPoint}}), walk),
+        gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
         gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
-        gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}}), aim),
-        gd::ObjectState(9, Transitions(false, {{sm::Not, kEnemyInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
+        gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}}), aim),
+        gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
-        gd::ObjectState(9, {{kAnimEnded, kDead}}, dying),
+        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, dying),
+        gd::ObjectState(9, Transitions(false, {{CharacterCond::HAS_COVER, kFaceCover}, {CharacterCond::NO_COVER_SEARCH, kAim}}), seek),
+        gd::ObjectState(13, Transitions(false, {{CharacterCond::IN_COVER_ZONE, kAim},
+                                         {CharacterCond::OBJECTIVE_REACHED, kAim},
+                                         {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
+                        run),
+        gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
     });
 }
 
@@ -82,7 +102,7 @@ std::string SoldierMachine()
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kMoving = 102;
+    constexpr std::int32_t kMoving = CharacterCond::MOVING;
     gd::ObjectStateFields idle;
     idle.anim = "idle";
     gd::ObjectStateFields walk;

@@ -4,9 +4,10 @@
 // units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
 // starts in room a facing +x; soldier "soldier_b" patrols room b along its wall at z 0, hidden
-// from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle; an ammunition pick-up lies
-// in room a, the checkpoint zone stands in the portal between b and c, and the objective is to
-// kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
+// from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle;
+// a cover zone in room b by the opening from room a is soldier_b's to fight from; an ammunition
+// pick-up lies in room a, the checkpoint zone stands in the portal between b and c, and the
+// objective is to kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
 // same rooms (see kMatchDescriptorName).
 //
@@ -103,6 +104,24 @@ inline constexpr char const* kObjectiveTarget = "soldier_b";
 // the wall between rooms a and b hides it from the player's start.
 inline constexpr std::array<std::int32_t, 2> kGuardPatrol[2] = {{1150, 130}, {1450, 130}};
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
+// The guard's cover: a zone 200 units long (scale 200 percent of a zone's 100) turned to face
+// room a (-x, heading 90 degrees about y), by the opening, with a single spot at its side
+// (cover kind 2), open to either side (side mask 3) and to soldiers only (the player does not
+// take it by walking in). Seeing the player, the guard runs there and fights from it.
+inline constexpr char const* kCoverName = "cover_b";
+inline constexpr std::array<std::int32_t, 2> kCoverPosition = {1250, 350};
+inline constexpr std::int32_t kCoverHeading = 90;
+inline constexpr std::int32_t kCoverScaleX = 200;
+inline constexpr std::int32_t kCoverKind = 2;
+inline constexpr std::int32_t kCoverSideMask = 3;
+// The guard's cover search: zones within 800 units of it, none with an enemy nearer than 200
+// nor another soldier's cover within 100 of it; enemies count at any distance; half its
+// searches prefer zones ahead; it neither advances firing nor runs blind, and its stay in cover
+// is not timed.
+inline constexpr std::int32_t kCoverMaxDist = 800;
+inline constexpr std::int32_t kCoverMinEnemyDist = 200;
+inline constexpr std::int32_t kCoverAllySpacing = 100;
+inline constexpr std::int32_t kFrontCoverChance = 50;
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its

@@ -1,10 +1,11 @@
 #pragma once
 // The soldiers' walk and fight: their animations (one scene database each, in the soldier's
 // animation folder), the rifle's shoot clip, the clips' event sheets and the state machine that
-// idles, walks the patrol and shoots at the player it sees.
+// idles, walks the patrol and, seeing the player, takes cover when it can and shoots.
 #include "vntools/GameData.h"
 #include "vntools/LsdbWriter.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vntools::sample {
@@ -34,6 +35,24 @@ inline constexpr char const* kRifleShootClip = "soldier_rifleshoot";
 // The event sheets of the soldier's and of the rifle's clip folders.
 inline constexpr char const* kSoldierEventSheet = "data_soldier_animations_dope";
 inline constexpr char const* kRifleEventSheet = "data_rifle_animations_dope";
+
+// The soldiers' machine's states, by index. Seeing an enemy on patrol, a soldier seeks cover:
+// with a cover zone taken it plans its way there (facing the cover), runs (until it stands
+// inside the zone, reaches its spot, or after a few seconds) and aims from it; with none it
+// aims from where it stands. Aiming and
+// firing alternate while the enemy stays in sight and range.
+enum SoldierState : std::int32_t {
+    kSoldierIdle,
+    kSoldierWalk,
+    kSoldierNextPoint,
+    kSoldierAim,
+    kSoldierFire,
+    kSoldierDead,
+    kSoldierDying,
+    kSoldierSeekCover,
+    kSoldierRunToCover,
+    kSoldierFaceCover,
+};
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
