@@ -1289,6 +1289,19 @@ private:
             m_action = ACTION_NONE;
     }
     void UpdateWarningLevel();
+    // The frame's update in its steps, in the order Update runs them.
+    void UpdateFrameStart(int dt, int stateType);
+    void UpdateStance();
+    void UpdateMotionFilter();
+    void UpdateTimers(int dt, int stateType);
+    // False for a remote copy nobody sees: the rest of its frame is skipped.
+    bool UpdateRemoteCopyModel();
+    void UpdateCamping(int dt);
+    void UpdateObjectPhase(int dt);
+    void UpdateMovementPhase(int dt, StateAutomat const* machine);
+    void UpdateHealthPhase(int dt);
+    void UpdateFacingPhase(int dt);
+    void UpdateFrameEnd(int dt, vec3 const& rotationBefore);
     void UpdateStamina(int dt);
     void MarkPathTile();
     // The floor under the character from the path grids; false off the grids.

@@ -77,8 +77,26 @@ void Character::SA_OnUpdate(StateAutomat::State& state, int dt)
 
 void Character::Update(int dt)
 {
+    // Taken once: the steps below go by the state the frame started in.
     StateAutomat const* machine = GetStateMachine();
     int const stateType = machine ? machine->GetCurrentStateType() : -1;
+    UpdateFrameStart(dt, stateType);
+    UpdateStance();
+    vec3 const rotationBefore = m_rotation;
+    UpdateMotionFilter();
+    UpdateTimers(dt, stateType);
+    if (!UpdateRemoteCopyModel())
+        return;
+    UpdateCamping(dt);
+    UpdateObjectPhase(dt);
+    UpdateMovementPhase(dt, machine);
+    UpdateHealthPhase(dt);
+    UpdateFacingPhase(dt);
+    UpdateFrameEnd(dt, rotationBefore);
+}
+
+void Character::UpdateFrameStart(int dt, int stateType)
+{
     // A fast move that ends owes a stopping transition.
     if (IsHuman() && !IsMain()) {
         if (stateType == GameObjectState::kMove && (ShouldSprint() || ShouldRun()))
@@ -108,7 +126,10 @@ void Character::Update(int dt)
     for (GameObject* w : m_weapons)
         if (auto* weapon = dynamic_cast<CharacterWeaponInfo*>(w))
             weapon->UpdateReloadTimer(dt);
+}
 
+void Character::UpdateStance()
+{
     Trace(m_world, "character:stance");
     // Stance change of this frame.
     m_stanceChanged = false;
@@ -119,14 +140,19 @@ void Character::Update(int dt)
         m_altPoseTimer = 2500;
     }
     m_previousCrouched = m_crouched;
-    vec3 const rotationBefore = m_rotation;
+}
 
+void Character::UpdateMotionFilter()
+{
     // A model nobody saw last frame only needs its motion (the filter keeps the motion node, or
     // a remote copy's upper body); one that was shown animates whole.
     Trace(m_world, "character:motion filter");
     if (LevelSceneObject* model = Get3DObject())
         model->SetMotionFilterEnabled(!(m_world && m_world->m_motionFilterSuppressed) && !m_modelSynchronized);
+}
 
+void Character::UpdateTimers(int dt, int stateType)
+{
     Trace(m_world, "character:timers");
     // Slow motion started by this character.
     if (m_slowMotionTimer > 0) {
@@ -165,10 +191,13 @@ void Character::Update(int dt)
         Trace(m_world, "character:stamina");
         UpdateStamina(dt);
     }
+}
 
+bool Character::UpdateRemoteCopyModel()
+{
     // A remote copy nobody sees is neither moved nor turned this frame.
     if (IsRemoteCopy() && m_hasSyncState && !(m_flags & VISIBLE))
-        return;
+        return false;
     if (IsRemoteCopy() && m_hasSyncState) {
         // A copy animates only while it is shown.
         if (LevelSceneObject* model = Get3DObject())
@@ -177,23 +206,30 @@ void Character::Update(int dt)
             UpdateSlaveLegAnim();
     }
     m_modelSynchronized = false;
+    return true;
+}
 
-    // Camping: the player who stays within 100 units for 10 s is pinned down.
-    if (IsMain()) {
-        vec3 const d = m_position - m_campSpot;
-        if (d.X * d.X + d.Y * d.Y + d.Z * d.Z >= 10000.0f) {
-            m_campSpot = m_position;
+void Character::UpdateCamping(int dt)
+{
+    // The player who stays within 100 units for 10 s is pinned down.
+    if (!IsMain())
+        return;
+    vec3 const d = m_position - m_campSpot;
+    if (d.X * d.X + d.Y * d.Y + d.Z * d.Z >= 10000.0f) {
+        m_campSpot = m_position;
+        m_campTimer = 0;
+    } else if (!m_attachObject) {
+        m_campTimer += dt;
+        if (m_campTimer > 9999) {
+            ++m_pinnedDownReports;
             m_campTimer = 0;
-        } else if (!m_attachObject) {
-            m_campTimer += dt;
-            if (m_campTimer > 9999) {
-                ++m_pinnedDownReports;
-                m_campTimer = 0;
-                m_campSpot = m_position;
-            }
+            m_campSpot = m_position;
         }
     }
+}
 
+void Character::UpdateObjectPhase(int dt)
+{
     Trace(m_world, "character:object");
     RestoreUpperBodyBeforeSwitchAnim();
     // Before the object's floor and room follow the position.
@@ -208,7 +244,10 @@ void Character::Update(int dt)
     UpdateUpperBody(dt);
     if (!InMoveState() && GetStateMachine() && GetStateMachine()->GetCurrentStateType() >= 0)
         m_moveStateTime = 0;
+}
 
+void Character::UpdateMovementPhase(int dt, StateAutomat const* machine)
+{
     Trace(m_world, "character:movement");
     RefreshFloor();
     m_rotatedThisFrame = false;
@@ -241,7 +280,10 @@ void Character::Update(int dt)
     m_pathHoldTimer -= dt;
     if (m_blindRunSide >= 0 && machine && machine->GetCurrentStateTime() > 3000)
         m_blindRunSide = -2;
+}
 
+void Character::UpdateHealthPhase(int dt)
+{
     Trace(m_world, "character:health");
     UpdateHealth(dt);
     CountDown(m_flashTimer, dt);
@@ -255,7 +297,10 @@ void Character::Update(int dt)
         m_coverStayTimer -= dt;
         m_coverSearchDelay -= dt;
     }
+}
 
+void Character::UpdateFacingPhase(int dt)
+{
     Trace(m_world, "character:facing");
     if (m_turnRate > 0.0f) {
         UpdateTimedTurn(dt);
@@ -275,7 +320,10 @@ void Character::Update(int dt)
         AimTurret();
     else
         CoolLastTurret(dt);
+}
 
+void Character::UpdateFrameEnd(int dt, vec3 const& rotationBefore)
+{
     if (m_snapToFloor && !m_inCutscene && RefreshFloor())
         m_position.Y = m_floorHeight;
 

@@ -30,6 +30,59 @@ TEST(DataPacketLobby, FreshPacketClosedAtOnceIsTwoZeroBytes)
     EXPECT_EQ(Bytes(p), (std::vector<uint8_t>{0, 0}));
 }
 
+TEST(DataPacketLobby, EachFieldHasItsByteOrderBehindTheLength)
+{
+    struct Case {
+        char const* name;
+        int (*write)(DataPacketLobby&);
+        std::vector<uint8_t> bytes;
+    } const cases[] = {
+        {"byte", [](DataPacketLobby& p) { return p.addByte(0xa7); }, {0, 1, 0xa7}},
+        {"int big-endian", [](DataPacketLobby& p) { return p.addInt(0x01020304); }, {0, 4, 1, 2, 3, 4}},
+        {"negative short big-endian", [](DataPacketLobby& p) { return p.addShort(-2); }, {0, 2, 0xff, 0xfe}},
+        {"float least significant first", [](DataPacketLobby& p) { return p.addFloat(1.5f); },
+         {0, 4, 0x00, 0x00, 0xc0, 0x3f}},
+        {"short-length string", [](DataPacketLobby& p) { return p.addShortLenString("ab", 2); },
+         {0, 4, 0, 2, 'a', 'b'}},
+        {"query string", [](DataPacketLobby& p) { return p.addQueryString("q=1", 3); }, {0, 3, 'q', '=', '1'}},
+        {"blob", [](DataPacketLobby& p) { return p.addBlob(const_cast<char*>("xyz"), 3); },
+         {0, 5, 0, 3, 'x', 'y', 'z'}},
+        {"message type", [](DataPacketLobby& p) { p.InitMessage(0x0a0b); return 1; }, {0, 6, 1, 2, 0, 0, 0x0a, 0x0b}},
+    };
+    for (auto const& c : cases) {
+        DataPacketLobby p;
+        EXPECT_EQ(c.write(p), 1) << c.name;
+        p.packMessage();
+        EXPECT_EQ(Bytes(p), c.bytes) << c.name;
+    }
+
+    // A packet nested in another: its closed message behind a 2-byte length.
+    DataPacketLobby inner;
+    inner.addShort(0x0506);
+    inner.packMessage();
+    DataPacketLobby outer;
+    ASSERT_EQ(outer.addPacket(&inner), 1);
+    outer.packMessage();
+    EXPECT_EQ(Bytes(outer), (std::vector<uint8_t>{0, 6, 0, 4, 0, 2, 5, 6}));
+}
+
+TEST(DataPacketLobby, FieldsGoInUpToTheLastByteTheFrameCanCarry)
+{
+    // Grown to its largest buffer, the packet takes a field that ends exactly at its end and
+    // refuses the next without writing any of it.
+    DataPacketLobby p;
+    std::vector<char> chunk(32000, 'k');
+    ASSERT_EQ(p.addBlob(chunk.data(), 32000), 1);
+    ASSERT_EQ(p.addBlob(chunk.data(), 32000), 1);
+    std::vector<char> rest(static_cast<size_t>(DataPacketLobby::kMaxCapacity - p.Position() - 2), 'r');
+    ASSERT_EQ(p.addBlob(rest.data(), static_cast<short>(rest.size())), 1);
+    EXPECT_EQ(p.Position(), DataPacketLobby::kMaxCapacity);
+    EXPECT_EQ(p.Capacity(), DataPacketLobby::kMaxCapacity);
+    EXPECT_EQ(p.addByte(1), 0);
+    EXPECT_EQ(p.addFloat(1.0f), 0);
+    EXPECT_EQ(p.Position(), DataPacketLobby::kMaxCapacity);
+}
+
 TEST(DataPacketLobby, GrowsTo8192WithoutLosingEarlierFields)
 {
     DataPacketLobby p;

@@ -80,4 +80,36 @@ TEST(DefaultDataPacket, FieldsReadBackAndStopAtTheLengthWritten)
     EXPECT_EQ(l.setMessageBody(lying, 4097), 0);
 }
 
+TEST(DefaultDataPacket, EachFieldHasItsByteOrder)
+{
+    struct Case {
+        char const* name;
+        int (*write)(DefaultDataPacket&);
+        std::vector<unsigned char> bytes;
+    } const cases[] = {
+        {"int big-endian", [](DefaultDataPacket& p) { return p.addInt(-2); }, {0xff, 0xff, 0xff, 0xfe}},
+        {"short big-endian", [](DefaultDataPacket& p) { return p.addShort(0x0102); }, {1, 2}},
+        {"float least significant first", [](DefaultDataPacket& p) { return p.addFloat(-2.0f); },
+         {0x00, 0x00, 0x00, 0xc0}},
+        {"byte-length string", [](DefaultDataPacket& p) { return p.addByteLenString("hi", 2); }, {2, 'h', 'i'}},
+        {"wide string, four bytes a character", [](DefaultDataPacket& p) {
+             wchar_t const text[] = {L'A', static_cast<wchar_t>(0x1F600)};
+             return p.addByteLenWideString(text, 2);
+         },
+         {2, 'A', 0, 0, 0, 0x00, 0xf6, 0x01, 0x00}},
+        {"nested packet", [](DefaultDataPacket& p) {
+             DefaultDataPacket inner;
+             inner.addByte(9);
+             return p.addPacket(&inner);
+         },
+         {0, 1, 9}},
+    };
+    for (auto const& c : cases) {
+        DefaultDataPacket p;
+        EXPECT_EQ(c.write(p), 1) << c.name;
+        EXPECT_EQ(std::vector<unsigned char>(p.getMessageBody(), p.getMessageBody() + p.getMessageLen()), c.bytes)
+            << c.name;
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <online/DataPacket.h>
 #include <online/PacketFields.h>
 #include <online/VNQuorixMPLobby.h>
+#include <vnf/base/ByteWriter.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -307,9 +308,7 @@ void LobbyManager::Update(int dt)
     } else if (m_requestType == 2 && haveName) {
         size_t const n = std::min<size_t>(std::strlen(roomName), 127);
         std::string record;
-        record.push_back(static_cast<char>(n >> 8));
-        record.push_back(static_cast<char>(n));
-        record.append(roomName, n);
+        vnf::ByteWriter(record).u16be(static_cast<uint16_t>(n)).bytes(roomName, n);
         client->mpSendGetLobbyForFriend(m_owner.m_userNumber, 1, 1, record.data(), static_cast<int>(record.size()),
                                         nullptr, 0, LOBBY_VERSION_2);
         m_requestPending = true;

@@ -166,15 +166,14 @@ void WorldSynchronizer::RemovePlayer(int id)
 void WorldSynchronizer::EncodeSettings(int matchId, int revision, MultiplayerMatchSettings const& s, std::uint8_t out[12])
 {
     std::memcpy(out, s.Bytes(), 12);
-    out[0] = static_cast<std::uint8_t>(matchId & 0xFF);
-    out[1] = static_cast<std::uint8_t>(matchId >> 8 & 0xFF);
-    out[2] = static_cast<std::uint8_t>(revision & 0xFF);
-    out[3] = static_cast<std::uint8_t>(revision >> 8 & 0xFF);
     int const world = s.GetWorldId();
     int const level = world < 0 ? world : WorldIdToMapIndex(world);
-    out[4] = static_cast<std::uint8_t>(level & 0xFF);
-    out[5] = static_cast<std::uint8_t>(level >> 8 & 0xFF);
-    out[6] = static_cast<std::uint8_t>(level >> 16 & 0xFF);
+    // The first seven bytes carry the match, the revision and a 24-bit map index.
+    vnf::ByteWriter(out, 7)
+        .u16(static_cast<std::uint16_t>(matchId))
+        .u16(static_cast<std::uint16_t>(revision))
+        .u16(static_cast<std::uint16_t>(level))
+        .u8(static_cast<std::uint8_t>(level >> 16));
 }
 
 bool WorldSynchronizer::DecodeSettings(std::uint8_t const in[12], int& matchId, int& revision, MultiplayerMatchSettings& s)

@@ -1,6 +1,7 @@
 #include "Multiplayer/Net/CDefaultMessage.h"
 
 #include "vnf/base/ByteReader.h"
+#include "vnf/base/ByteWriter.h"
 
 #include <cstring>
 
@@ -42,13 +43,16 @@ bool CDefaultMessage::Reserve(int size)
     return true;
 }
 
-bool CDefaultMessage::AddBigEndian(uint32_t value, int width)
+template <class Write>
+bool CDefaultMessage::Put(int size, Write write)
 {
-    if (!Reserve(width))
+    if (!Reserve(size))
         return false;
-    for (int i = 0; i < width; ++i)
-        m_buffer[m_cursor + i] = static_cast<unsigned char>(value >> (8 * (width - 1 - i)));
-    m_cursor = static_cast<short>(m_cursor + width);
+    vnf::ByteWriter out(m_buffer.get() + m_cursor, static_cast<size_t>(m_capacity - m_cursor));
+    write(out);
+    if (!out.ok())
+        return false;
+    m_cursor = static_cast<short>(m_cursor + out.size());
     return true;
 }
 
@@ -68,7 +72,7 @@ bool CDefaultMessage::GetBigEndian(uint32_t& value, int width)
 
 bool CDefaultMessage::addByte(unsigned char value)
 {
-    return AddBigEndian(value, 1);
+    return Put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
 }
 
 bool CDefaultMessage::getByte(unsigned char& value)
@@ -81,7 +85,7 @@ bool CDefaultMessage::getByte(unsigned char& value)
 
 bool CDefaultMessage::addInt(int value)
 {
-    return AddBigEndian(static_cast<uint32_t>(value), 4);
+    return Put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
 }
 
 bool CDefaultMessage::getInt(int& value)
@@ -94,9 +98,7 @@ bool CDefaultMessage::getInt(int& value)
 
 bool CDefaultMessage::addFloat(float value)
 {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return AddBigEndian(bits, 4);
+    return Put(4, [&](vnf::ByteWriter& out) { out.f32be(value); });
 }
 
 bool CDefaultMessage::getFloat(float& value)
@@ -109,7 +111,7 @@ bool CDefaultMessage::getFloat(float& value)
 
 bool CDefaultMessage::addShort(short value)
 {
-    return AddBigEndian(static_cast<uint16_t>(value), 2);
+    return Put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
 }
 
 bool CDefaultMessage::getShort(short& value)
@@ -122,7 +124,7 @@ bool CDefaultMessage::getShort(short& value)
 
 bool CDefaultMessage::addShort(unsigned short value)
 {
-    return AddBigEndian(value, 2);
+    return Put(2, [&](vnf::ByteWriter& out) { out.u16be(value); });
 }
 
 bool CDefaultMessage::getShort(unsigned short& value)
@@ -138,13 +140,9 @@ bool CDefaultMessage::AddCounted(char const* data, short length)
     // A null text or a negative length is written as an empty field.
     if (data == nullptr || length < 0)
         length = 0;
-    if (!Reserve(2 + length))
-        return false;
-    AddBigEndian(static_cast<uint16_t>(length), 2);
-    if (length > 0)
-        std::memcpy(m_buffer.get() + m_cursor, data, static_cast<size_t>(length));
-    m_cursor = static_cast<short>(m_cursor + length);
-    return true;
+    return Put(2 + length, [&](vnf::ByteWriter& out) {
+        out.u16be(static_cast<uint16_t>(length)).bytes(data, static_cast<size_t>(length));
+    });
 }
 
 bool CDefaultMessage::GetCounted(char*& data, short& length)
@@ -194,16 +192,14 @@ void CDefaultMessage::packMessage()
     if (m_cursor <= 1)
         return;
     m_length = m_cursor;
-    uint16_t const body = static_cast<uint16_t>(m_cursor - kHeaderSize);
-    m_buffer[0] = static_cast<unsigned char>(body >> 8);
-    m_buffer[1] = static_cast<unsigned char>(body);
+    vnf::ByteWriter(m_buffer.get(), kHeaderSize).u16be(static_cast<uint16_t>(m_cursor - kHeaderSize));
 }
 
 short CDefaultMessage::getMessageLen()
 {
     if (m_length <= kHeaderSize)
         return 0;
-    int const header = (m_buffer[0] << 8) | m_buffer[1];
+    int const header = vnf::ByteReader(m_buffer.get(), kHeaderSize).u16be();
     return header + kHeaderSize == m_length ? m_length : 0;
 }
 
@@ -211,7 +207,7 @@ bool CDefaultMessage::setMessageBody(unsigned char* bytes, short length)
 {
     if (bytes == nullptr || length < kHeaderSize || length > m_maxCapacity)
         return false;
-    int const header = (bytes[0] << 8) | bytes[1];
+    int const header = vnf::ByteReader(bytes, kHeaderSize).u16be();
     if (header + kHeaderSize != length)
         return false;
     m_cursor = 0;

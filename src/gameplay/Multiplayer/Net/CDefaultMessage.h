@@ -50,7 +50,10 @@ public:
 protected:
     // Makes room for size more bytes at the cursor, growing as often as needed.
     bool Reserve(int size);
-    bool AddBigEndian(uint32_t value, int width);
+    // Writes the size bytes of a field at the cursor through an in-place writer, growing
+    // first; false, writing nothing, when the message cannot hold them.
+    template <class Write>
+    bool Put(int size, Write write);
     bool GetBigEndian(uint32_t& value, int width);
     bool AddCounted(char const* data, short length);
     bool GetCounted(char*& data, short& length);

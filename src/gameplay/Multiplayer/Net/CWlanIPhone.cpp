@@ -727,8 +727,6 @@ uint32_t CWlanIPhone::HandshakeToken(sockaddr_in const& from) const
 bool CWlanIPhone::SendHandshake(char const* tag, uint32_t token, sockaddr_in const& to)
 {
     uint8_t datagram[kHandshakeSize];
-    std::memcpy(datagram, tag, 5);
-    for (int i = 0; i < 4; ++i)
-        datagram[5 + i] = static_cast<uint8_t>(token >> (8 * i));
+    vnf::ByteWriter(datagram, sizeof datagram).bytes(tag, 5).u32(token);
     return AddSendToCommand(m_socket, datagram, sizeof datagram, 0, to, static_cast<int>(sizeof to)) >= 0;
 }

@@ -33,9 +33,16 @@ constexpr KeyTable kKeyTable;
 
 void WriteHeader(uint8_t* out, bool sequenced, uint32_t sequence, uint32_t base, uint32_t mask)
 {
-    std::vector<uint8_t> h;
-    vnf::ByteWriter(h).u8(sequenced ? 1 : 0).u32(sequence).u32(base).u32(mask);
-    std::memcpy(out, h.data(), Comms::kHeaderSize);
+    vnf::ByteWriter(out, Comms::kHeaderSize).u8(sequenced ? 1 : 0).u32(sequence).u32(base).u32(mask);
+}
+
+// A game message: its kind and whole length, then the payload as it is.
+void WriteGameMessage(uint8_t* out, unsigned char const* payload, unsigned len)
+{
+    vnf::ByteWriter(out, Comms::kMaxMessage)
+        .u8(MP_MSG_GAME)
+        .u16(static_cast<uint16_t>(len + 3))
+        .bytes(payload, len);
 }
 
 } // namespace
@@ -157,11 +164,7 @@ bool Comms::PutCustomMessageInQueue(unsigned char const* payload, unsigned len, 
         return false;
     uint8_t message[kMaxMessage];
     auto const sendOne = [&](unsigned s) {
-        message[0] = MP_MSG_GAME;
-        message[1] = static_cast<uint8_t>((len + 3) & 0xFF);
-        message[2] = static_cast<uint8_t>((len + 3) >> 8);
-        if (len)
-            std::memcpy(message + 3, payload, len);
+        WriteGameMessage(message, payload, len);
         Scramble(message + 3, len, s);
         return PutMessageInQueue(message, len + 3, static_cast<unsigned char>(s), reliable);
     };
@@ -455,12 +458,8 @@ void Comms::RequeueCustomMessage(unsigned char* payload, unsigned len, unsigned 
         return;
     auto const requeueOne = [&](unsigned s) {
         uint8_t message[kMaxMessage];
-        message[0] = MP_MSG_GAME;
-        message[1] = static_cast<uint8_t>((len + 3) & 0xFF);
-        message[2] = static_cast<uint8_t>((len + 3) >> 8);
         Scramble(payload, len, s);
-        if (len)
-            std::memcpy(message + 3, payload, len);
+        WriteGameMessage(message, payload, len);
         Enqueue(message, len + 3, s);
     };
     if (slot != kAllSlots) {

@@ -2,6 +2,8 @@
 
 #include "online/LocalConfigFile.h"
 
+#include <vnf/base/ByteWriter.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,11 +61,11 @@ void CLobbyParameterAndQuery::SetEntry(int index, uint8_t code, char const* text
     // The text length travels in 16 bits.
     size_t const n = strnlen(text, 0xFFFF);
     std::unique_ptr<uint8_t[]> block(new uint8_t[4 + n]);
-    block[0] = static_cast<uint8_t>(index);
-    block[1] = code;
-    block[2] = static_cast<uint8_t>(n >> 8);
-    block[3] = static_cast<uint8_t>(n);
-    std::memcpy(block.get() + 4, text, n);
+    vnf::ByteWriter(block.get(), 4 + n)
+        .u8(static_cast<uint8_t>(index))
+        .u8(code)
+        .u16be(static_cast<uint16_t>(n))
+        .bytes(text, n);
     m_entries[index] = std::move(block);
     m_lengths[index] = static_cast<int32_t>(4 + n);
 }
@@ -103,26 +105,25 @@ unsigned char* CLobbyParameterAndQuery::PackParameter(int& length)
     if (sum == 0)
         return nullptr;
     auto* out = new unsigned char[sum + 2]();
-    size_t at = 1;
+    vnf::ByteWriter w(out, sum + 2);
+    // The count of blocks, known once they are written.
+    w.u8(0);
     int blocks = m_count;
     for (int i = 0; i < m_count; ++i) {
         if (!m_entries[i]) {
             --blocks;
             continue;
         }
-        std::memcpy(out + at, m_entries[i].get(), static_cast<size_t>(m_lengths[i]));
-        at += static_cast<size_t>(m_lengths[i]);
+        w.bytes(m_entries[i].get(), static_cast<size_t>(m_lengths[i]));
     }
     if (m_maxPlayerValue > 0) {
-        out[at++] = kPlayerCountIndex;
-        out[at++] = static_cast<unsigned char>(m_maxPlayerCode);
-        out[at++] = static_cast<unsigned char>(digits.size() >> 8);
-        out[at++] = static_cast<unsigned char>(digits.size());
-        std::memcpy(out + at, digits.data(), digits.size());
-        at += digits.size();
+        w.u8(kPlayerCountIndex)
+            .u8(static_cast<uint8_t>(m_maxPlayerCode))
+            .u16be(static_cast<uint16_t>(digits.size()))
+            .bytes(digits);
         ++blocks;
     }
     out[0] = static_cast<unsigned char>(blocks);
-    length = static_cast<int>(at);
+    length = static_cast<int>(w.size());
     return out;
 }

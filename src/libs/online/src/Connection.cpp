@@ -3,6 +3,8 @@
 #include "online/DefaultDataPacket.h"
 #include "online/OnlineClock.h"
 
+#include <vnf/base/ByteWriter.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -214,8 +216,9 @@ bool Connection::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
     // One length byte frames the message: a longer one would desynchronise the stream.
     if (length < 0 || length > 255)
         return false;
-    m_sendBuffer[0] = static_cast<unsigned char>(length);
-    std::memcpy(m_sendBuffer.get() + 1, p.getMessageBody(), static_cast<size_t>(length));
+    vnf::ByteWriter(m_sendBuffer.get(), kBufferSize)
+        .u8(static_cast<std::uint8_t>(length))
+        .bytes(p.getMessageBody(), static_cast<size_t>(length));
     bytes = m_sendBuffer.get();
     n = length + 1;
     return true;

@@ -1,5 +1,9 @@
 #include "online/DataPacket.h"
 
+#include <vnf/base/ByteReader.h>
+#include <vnf/base/ByteWriter.h>
+
+#include <cstdint>
 #include <cstring>
 
 void DataPacket::setIP(char* ip)
@@ -17,10 +21,11 @@ int DataPacket::Packet2String(char* out, int& length)
     int const n = getMessageLen();
     if (out == nullptr || n < 0)
         return 0;
-    out[0] = static_cast<char>(n >> 8);
-    out[1] = static_cast<char>(n);
-    if (n > 0)
-        std::memcpy(out + 2, getMessageBody(), static_cast<size_t>(n));
+    // The interface gives no size for out: the caller's buffer holds the message and its two
+    // length bytes.
+    vnf::ByteWriter(out, static_cast<size_t>(n) + 2)
+        .u16be(static_cast<std::uint16_t>(n))
+        .bytes(getMessageBody(), static_cast<size_t>(n));
     length = n + 2;
     return 1;
 }
@@ -29,7 +34,7 @@ int DataPacket::String2Packet(char* bytes, int length)
 {
     if (bytes == nullptr || length < 2)
         return -1;
-    short const m = static_cast<short>(static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]));
+    short const m = vnf::ByteReader(bytes, 2).i16be();
     if (m < 0 || length < m + 2 || !setMessageBody(reinterpret_cast<unsigned char*>(bytes) + 2, m))
         return -1;
     return m + 2;

@@ -1,5 +1,7 @@
 #include "online/DataPacketLobby.h"
 
+#include <vnf/base/ByteWriter.h>
+
 #include <cstring>
 #include <new>
 
@@ -35,37 +37,46 @@ bool DataPacketLobby::Reserve(int n)
     return true;
 }
 
-int DataPacketLobby::AddRaw(void const* bytes, int n)
+template <class Write>
+int DataPacketLobby::Put(int n, Write write)
 {
     if (n <= 0 || !Reserve(n))
         return 0;
-    std::memcpy(m_buffer.get() + m_position, bytes, static_cast<size_t>(n));
-    m_position += n;
+    vnf::ByteWriter out(m_buffer.get() + m_position, static_cast<size_t>(m_capacity - m_position));
+    write(out);
+    if (!out.ok())
+        return 0;
+    m_position += static_cast<int>(out.size());
     return 1;
 }
 
-int DataPacketLobby::AddBigEndian(unsigned value, int width)
+int DataPacketLobby::AddRaw(void const* bytes, int n)
 {
-    unsigned char b[4];
-    for (int i = 0; i < width; ++i)
-        b[i] = static_cast<unsigned char>(value >> (8 * (width - 1 - i)));
-    return AddRaw(b, width);
+    return Put(n, [&](vnf::ByteWriter& out) { out.bytes(bytes, static_cast<size_t>(n)); });
+}
+
+vnf::ByteReader DataPacketLobby::Rest() const
+{
+    if (m_position < 0 || m_position > m_length)
+        return {};
+    return vnf::ByteReader(m_buffer.get() + m_position, static_cast<size_t>(m_length - m_position));
 }
 
 bool DataPacketLobby::GetBigEndian(unsigned& value, int width)
 {
     value = 0;
-    if (m_position < 0 || Remaining() < width)
+    vnf::ByteReader in = Rest();
+    unsigned const v = width == 1 ? in.u8() : width == 2 ? in.u16be() : in.u32be();
+    if (!in.ok())
         return false;
-    for (int i = 0; i < width; ++i)
-        value = value << 8 | m_buffer[m_position + i];
+    value = v;
     m_position += width;
     return true;
 }
 
 int DataPacketLobby::addByte(unsigned char value)
 {
-    return AddRaw(&value, 1);
+    return Put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
 }
 
 int DataPacketLobby::getByte(unsigned char& value)
@@ -78,7 +89,7 @@ int DataPacketLobby::getByte(unsigned char& value)
 
 int DataPacketLobby::addInt(int value)
 {
-    return AddBigEndian(static_cast<unsigned>(value), 4);
+    return Put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
 }
 
 int DataPacketLobby::getInt(int& value)
@@ -91,30 +102,24 @@ int DataPacketLobby::getInt(int& value)
 
 int DataPacketLobby::addFloat(float value)
 {
-    unsigned char b[4];
-    unsigned bits = 0;
-    std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i)
-        b[i] = static_cast<unsigned char>(bits >> (8 * i));
-    return AddRaw(b, 4);
+    return Put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
 }
 
 int DataPacketLobby::getFloat(float& value)
 {
     value = 0;
-    if (Remaining() < 4)
+    vnf::ByteReader in = Rest();
+    float const v = in.f32();
+    if (!in.ok())
         return 0;
-    unsigned bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= static_cast<unsigned>(m_buffer[m_position + i]) << (8 * i);
-    std::memcpy(&value, &bits, 4);
+    value = v;
     m_position += 4;
     return 1;
 }
 
 int DataPacketLobby::addShort(short value)
 {
-    return AddBigEndian(static_cast<unsigned short>(value), 2);
+    return Put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
 }
 
 int DataPacketLobby::getShort(short& value)
@@ -135,10 +140,11 @@ int DataPacketLobby::addQueryString(char const* text, short length)
 int DataPacketLobby::addShortLenString(char const* text, short length)
 {
     // An empty text is written as nothing at all, not even its length.
-    if (text == nullptr || length <= 0 || !Reserve(2 + length))
+    if (text == nullptr || length <= 0)
         return 0;
-    AddBigEndian(static_cast<unsigned short>(length), 2);
-    return AddRaw(text, length);
+    return Put(2 + length, [&](vnf::ByteWriter& out) {
+        out.i16be(length).bytes(text, static_cast<size_t>(length));
+    });
 }
 
 bool DataPacketLobby::TakeCounted(short& n)
@@ -184,12 +190,9 @@ int DataPacketLobby::addBlob(char* data, short length)
 {
     if (data == nullptr || length < 0)
         length = 0;
-    if (!Reserve(2 + length))
-        return 0;
-    AddBigEndian(static_cast<unsigned short>(length), 2);
-    if (length > 0)
-        AddRaw(data, length);
-    return 1;
+    return Put(2 + length, [&](vnf::ByteWriter& out) {
+        out.i16be(length).bytes(data, static_cast<size_t>(length));
+    });
 }
 
 int DataPacketLobby::getBlob(char*& data, short& length)
@@ -209,12 +212,12 @@ int DataPacketLobby::addPacket(DataPacket* other)
     if (other == nullptr)
         return 0;
     int const n = other->getMessageLen();
-    if (n < 0 || n > 0xFFFF || !Reserve(2 + n))
+    if (n < 0 || n > 0xFFFF)
         return 0;
-    AddBigEndian(static_cast<unsigned>(n), 2);
-    if (n > 0)
-        AddRaw(other->getMessageBody(), n);
-    return 1;
+    // The body is asked for once there is room: a packet added to itself may have moved.
+    return Put(2 + n, [&](vnf::ByteWriter& out) {
+        out.u16be(static_cast<uint16_t>(n)).bytes(other->getMessageBody(), static_cast<size_t>(n));
+    });
 }
 
 int DataPacketLobby::getPacket(DataPacket*& out)
@@ -238,9 +241,7 @@ int DataPacketLobby::getPacket(DataPacket*& out)
 void DataPacketLobby::packMessage()
 {
     m_length = m_position;
-    unsigned const body = static_cast<unsigned>(m_position - 2);
-    m_buffer[0] = static_cast<unsigned char>(body >> 8);
-    m_buffer[1] = static_cast<unsigned char>(body);
+    vnf::ByteWriter(m_buffer.get(), 2).u16be(static_cast<uint16_t>(m_position - 2));
 }
 
 int DataPacketLobby::setMessageBody(unsigned char* bytes, int length)

@@ -1,5 +1,8 @@
 #include "online/DefaultDataPacket.h"
 
+#include <vnf/base/ByteReader.h>
+#include <vnf/base/ByteWriter.h>
+
 #include <cstring>
 
 DefaultDataPacket::DefaultDataPacket() = default;
@@ -12,34 +15,42 @@ DefaultDataPacket::DefaultDataPacket(DataPacket* other)
     setMessageBody(other->getMessageBody(), other->getMessageLen());
 }
 
-void DefaultDataPacket::Put(unsigned value, int width, bool bigEndian)
+template <class Write>
+int DefaultDataPacket::Put(int n, Write write)
 {
-    for (int i = 0; i < width; ++i) {
-        int const shift = bigEndian ? 8 * (width - 1 - i) : 8 * i;
-        m_buffer[m_length + i] = static_cast<unsigned char>(value >> shift);
-    }
-    m_length += width;
+    if (!Fits(n))
+        return 0;
+    vnf::ByteWriter out(m_buffer + m_length, static_cast<size_t>(kCapacity - m_length));
+    write(out);
+    if (!out.ok())
+        return 0;
+    m_length += static_cast<int>(out.size());
+    return 1;
 }
 
 bool DefaultDataPacket::Take(unsigned& value, int width, bool bigEndian)
 {
     value = 0;
-    if (m_length - m_position < width)
+    if (m_position < 0 || m_position > m_length)
         return false;
-    for (int i = 0; i < width; ++i) {
-        int const shift = bigEndian ? 8 * (width - 1 - i) : 8 * i;
-        value |= static_cast<unsigned>(m_buffer[m_position + i]) << shift;
-    }
+    vnf::ByteReader in(m_buffer + m_position, static_cast<size_t>(m_length - m_position));
+    unsigned v = 0;
+    if (width == 1)
+        v = in.u8();
+    else if (width == 2)
+        v = bigEndian ? in.u16be() : in.u16();
+    else
+        v = bigEndian ? in.u32be() : in.u32();
+    if (!in.ok())
+        return false;
+    value = v;
     m_position += width;
     return true;
 }
 
 int DefaultDataPacket::addByte(unsigned char value)
 {
-    if (!Fits(1))
-        return 0;
-    Put(value, 1, true);
-    return 1;
+    return Put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
 }
 
 int DefaultDataPacket::getByte(unsigned char& value)
@@ -52,10 +63,7 @@ int DefaultDataPacket::getByte(unsigned char& value)
 
 int DefaultDataPacket::addInt(int value)
 {
-    if (!Fits(4))
-        return 0;
-    Put(static_cast<unsigned>(value), 4, true);
-    return 1;
+    return Put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
 }
 
 int DefaultDataPacket::getInt(int& value)
@@ -68,12 +76,7 @@ int DefaultDataPacket::getInt(int& value)
 
 int DefaultDataPacket::addFloat(float value)
 {
-    if (!Fits(4))
-        return 0;
-    unsigned bits = 0;
-    std::memcpy(&bits, &value, 4);
-    Put(bits, 4, false);
-    return 1;
+    return Put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
 }
 
 int DefaultDataPacket::getFloat(float& value)
@@ -86,10 +89,7 @@ int DefaultDataPacket::getFloat(float& value)
 
 int DefaultDataPacket::addShort(short value)
 {
-    if (!Fits(2))
-        return 0;
-    Put(static_cast<unsigned short>(value), 2, true);
-    return 1;
+    return Put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
 }
 
 int DefaultDataPacket::getShort(short& value)
@@ -104,10 +104,10 @@ int DefaultDataPacket::addByteLenString(char const* text, unsigned char length)
 {
     if (!Fits(1 + length))
         return 0;
-    Put(length, 1, true);
-    // A null text leaves its bytes as they are (zero in a fresh packet).
     if (text != nullptr)
-        std::memcpy(m_buffer + m_length, text, length);
+        return Put(1 + length, [&](vnf::ByteWriter& out) { out.u8(length).bytes(text, length); });
+    // A null text leaves its bytes as they are (zero in a fresh packet).
+    Put(1, [&](vnf::ByteWriter& out) { out.u8(length); });
     m_length += length;
     return 1;
 }
@@ -132,12 +132,11 @@ int DefaultDataPacket::getByteLenString(char*& text, unsigned char& length)
 
 int DefaultDataPacket::addByteLenWideString(wchar_t const* text, unsigned char length)
 {
-    if (!Fits(1 + 4 * length))
-        return 0;
-    Put(length, 1, true);
-    for (int i = 0; i < length; ++i)
-        Put(text != nullptr ? static_cast<unsigned>(text[i]) : 0u, 4, false);
-    return 1;
+    return Put(1 + 4 * length, [&](vnf::ByteWriter& out) {
+        out.u8(length);
+        for (int i = 0; i < length; ++i)
+            out.u32(text != nullptr ? static_cast<std::uint32_t>(text[i]) : 0u);
+    });
 }
 
 int DefaultDataPacket::getByteLenWideString(wchar_t*& text, unsigned char& length)
@@ -166,13 +165,11 @@ int DefaultDataPacket::addPacket(DataPacket* other)
     if (other == nullptr)
         return 0;
     int const n = other->getMessageLen();
-    if (n < 0 || !Fits(2 + n))
+    if (n < 0)
         return 0;
-    Put(static_cast<unsigned>(n), 2, true);
-    if (n > 0)
-        std::memcpy(m_buffer + m_length, other->getMessageBody(), static_cast<size_t>(n));
-    m_length += n;
-    return 1;
+    return Put(2 + n, [&](vnf::ByteWriter& out) {
+        out.u16be(static_cast<std::uint16_t>(n)).bytes(other->getMessageBody(), static_cast<size_t>(n));
+    });
 }
 
 int DefaultDataPacket::getPacket(DataPacket*& out)

@@ -5,6 +5,8 @@
 // pass the message length.
 #include "online/DataPacket.h"
 
+#include <vnf/base/ByteReader.h>
+
 #include <memory>
 
 class DataPacketLobby : public DataPacket {
@@ -48,7 +50,12 @@ public:
 
 private:
     bool Reserve(int n);
-    int AddBigEndian(unsigned value, int width);
+    // Writes a field of n bytes at the position through an in-place writer, growing first;
+    // 1, or 0 with nothing written when the packet cannot hold it.
+    template <class Write>
+    int Put(int n, Write write);
+    // The message from the position on (empty when the position is outside it).
+    vnf::ByteReader Rest() const;
     bool GetBigEndian(unsigned& value, int width);
     int AddRaw(void const* bytes, int n);
     // Reads a 16-bit length that the message still holds; the position is kept on failure.

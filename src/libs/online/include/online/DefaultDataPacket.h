@@ -38,7 +38,10 @@ public:
 
 private:
     bool Fits(int n) const { return n >= 0 && m_length + n <= kCapacity; }
-    void Put(unsigned value, int width, bool bigEndian);
+    // Writes a field of n bytes after the length written through an in-place writer; 1, or 0
+    // with nothing written when it does not fit.
+    template <class Write>
+    int Put(int n, Write write);
     bool Take(unsigned& value, int width, bool bigEndian);
 
     unsigned char m_buffer[kCapacity] = {};

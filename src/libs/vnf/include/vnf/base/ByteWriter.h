@@ -2,6 +2,10 @@
 // Appends values in an explicit byte order to a byte vector or a string. The writing side of
 // ByteReader: fixture writers and savers use it so that what they write is exactly what the
 // readers expect, independent of the host's byte order and struct padding.
+//
+// In place, it writes into a caller's buffer of fixed size instead and never past its end: a
+// value that does not fit is not written at all and sets a sticky overflow flag, so a packer can
+// write a whole message and check ok() once. A vector or a string never overflows.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +19,14 @@ class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& out) : mVec(&out) {}
     explicit ByteWriter(std::string& out) : mStr(&out) {}
+    // In place: writes from the start of buffer, at most capacity bytes.
+    ByteWriter(void* buffer, std::size_t capacity)
+        : mBuf(static_cast<std::uint8_t*>(buffer)), mCapacity(buffer ? capacity : 0) {}
 
-    std::size_t size() const { return mVec ? mVec->size() : mStr->size(); }
+    // The bytes the target holds (in place: those written so far).
+    std::size_t size() const { return mVec ? mVec->size() : mStr ? mStr->size() : mPos; }
+    bool ok() const { return !mOverflow; }
+    bool overflowed() const { return mOverflow; }
 
     // Little-endian
     ByteWriter& u8(std::uint8_t v) { return le(v, 1); }
@@ -47,9 +57,16 @@ public:
     }
     ByteWriter& bytes(std::string_view s) { return bytes(s.data(), s.size()); }
     // The text followed by a zero byte.
-    ByteWriter& cstr(std::string_view s) { return bytes(s).u8(0); }
+    ByteWriter& cstr(std::string_view s)
+    {
+        if (room(s.size() + 1))
+            bytes(s).u8(0);
+        return *this;
+    }
     ByteWriter& zeros(std::size_t n)
     {
+        if (!room(n))
+            return *this;
         for (std::size_t i = 0; i < n; ++i)
             u8(0);
         return *this;
@@ -87,17 +104,32 @@ private:
             auto b = static_cast<std::uint8_t>(v >> (8 * i));
             if (mVec)
                 (*mVec)[pos + i] = b;
-            else
+            else if (mStr)
                 (*mStr)[pos + i] = static_cast<char>(b);
+            else
+                mBuf[pos + i] = b;
         }
         return true;
     }
 
+    // Whether n more bytes fit; in place, a value that does not marks the overflow.
+    bool room(std::size_t n)
+    {
+        if (mVec || mStr)
+            return true;
+        if (mOverflow || n > mCapacity - mPos)
+            mOverflow = true;
+        return !mOverflow;
+    }
+
     void append(std::uint8_t const* p, std::size_t n)
     {
-        if (n == 0)
+        if (!room(n) || n == 0)
             return;
-        if (mVec) {
+        if (mBuf) {
+            std::memcpy(mBuf + mPos, p, n);
+            mPos += n;
+        } else if (mVec) {
             // Grown then copied: GCC 12 at -O3 reports a false overflow for insert() of a range.
             std::size_t const at = mVec->size();
             mVec->resize(at + n);
@@ -122,6 +154,10 @@ private:
 
     std::vector<std::uint8_t>* mVec = nullptr;
     std::string* mStr = nullptr;
+    std::uint8_t* mBuf = nullptr;
+    std::size_t mCapacity = 0;
+    std::size_t mPos = 0;
+    bool mOverflow = false;
 };
 
 } // namespace vnf
