@@ -11,6 +11,7 @@
 #include "Hud/Hud.h"
 #include "Weapons/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <algorithm>
