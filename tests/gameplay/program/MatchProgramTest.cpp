@@ -196,6 +196,22 @@ int HudPixel(int units)
     return units * kHeight / sample::kMenuStageHeight;
 }
 
+// The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
+bool MagazineLow(Shot const& s)
+{
+    int const x0 = HudPixel(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = HudPixel(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int longest = 0;
+    for (int y = HudPixel(sample::kHudAmmoPanel[1]);
+         y < std::min(kHeight, HudPixel(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight)); ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest < (x1 - x0) / 4;
+}
+
 // One copy of the program in a sandbox of its own.
 struct Player {
     TempDir root;
@@ -352,22 +368,37 @@ protected:
         // The stick turns the view the faster the farther it is pushed: pixels of turn per
         // pixel of push in one hold, learnt on the way.
         double gain = 4.0;
-        int bursts = 0;
+        int reloads = 0;
         Shot s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             s = Grab(shooter.window);
             if (ResultsShown(s))
                 return true;
+            if (s.Valid() && MagazineLow(s)) {
+                // The match's first seconds refuse hits, and a loaded machine stretches them
+                // over the magazine: a tap on the ammunition panel reloads it, and no shot
+                // (which would cut the reload short) until its bar is back.
+                Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
+                ++reloads;
+                bool refilled = false;
+                for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd && !refilled;) {
+                    Run(250ms);
+                    s = Grab(shooter.window);
+                    refilled = s.Valid() && (!MagazineLow(s) || ResultsShown(s));
+                }
+                if (!refilled) {
+                    ADD_FAILURE() << "reload " << reloads << " never filled the magazine";
+                    Keep(s);
+                    return false;
+                }
+                continue;
+            }
             Figure const f = See(s);
             int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
             // Fire while the crosshair is on the figure or close by: the weapon's spread takes
             // some shots onto it (the stick's dead zone allows no finer aim).
             if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
-                // The match's first seconds refuse hits, and a loaded machine stretches them
-                // over the magazine: a tap on the ammunition panel reloads it when low.
-                if (++bursts % 6 == 0)
-                    Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
                 continue;
             }
             // The stick does nothing within its dead zone.
@@ -558,26 +589,14 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         auto const p = s.At(kWidth / 2, kHeight / 2 + 20);
         return Near(p, sample::kCeilingColour, 12) ? 1 : Near(p, sample::kFloorColour, 12) ? -1 : 0;
     };
-    // The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
     int const reach = hud(sample::kHudStickReach);
-    auto magazineLow = [&hud](Shot const& s) {
-        int const x0 = hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth), x1 = hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
-        int longest = 0;
-        for (int y = hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight)); ++y) {
-            int n = 0;
-            for (int x = x0; x < x1; ++x)
-                n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
-            longest = std::max(longest, n);
-        }
-        return longest < (x1 - x0) / 4;
-    };
     bool ended = false;
     for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
         last = Grab(mHost.window);
         ended = last.Valid() && debriefing(last);
         if (ended || !last.Valid())
             continue;
-        if (magazineLow(last)) {
+        if (MagazineLow(last)) {
             // A tap on the ammunition panel reloads; it takes its time.
             ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud(sample::kHudAmmoPanel[0])),
                                   std::to_string(hud(sample::kHudAmmoPanel[1])), "mousedown", "1"},
@@ -590,7 +609,7 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
             for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd;) {
                 Run(250ms);
                 last = Grab(mHost.window);
-                if (last.Valid() && !magazineLow(last))
+                if (last.Valid() && !MagazineLow(last))
                     break;
             }
             continue;
