@@ -492,6 +492,8 @@ void WorldSynchronizer::OnSyncPlayerInfo(std::uint8_t const* data, unsigned len,
         Malformed(MSG_SYNC_PLAYER_INFO, sender);
     if (GetPlayerCount() > 1)
         m_hostAlone = false;
+    if (onLobbyPlayersChanged)
+        onLobbyPlayersChanged();
     if (wasAlone && !m_hostAlone)
         StartNextMatch();
     m_playersChanged = true;
@@ -1295,8 +1297,11 @@ void WorldSynchronizer::Update(int dt)
             if (!m_slots[i].occupied || i == m_localPlayer)
                 continue;
             int const device = i - 1;
-            if (device < 0 || !m_comms->m_connectedSlot[device])
+            if (device < 0 || !m_comms->m_connectedSlot[device]) {
                 RemovePlayer(i);
+                if (onLobbyPlayersChanged)
+                    onLobbyPlayersChanged();
+            }
         }
         if (m_playersChanged)
             SendMatchState();

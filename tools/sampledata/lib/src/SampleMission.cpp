@@ -175,6 +175,18 @@ gd::Table MissionTexts(std::string const& language)
     return table;
 }
 
+// The match's table (index kMatchTextTable): the texts the game asks for by number, every other
+// entry empty.
+gd::Table MatchTexts(std::string const& language)
+{
+    gd::Table table{"match", {}};
+    for (int i = 0; i <= kMatchDefaultNameIndex; ++i)
+        table.texts.push_back({"match_" + std::to_string(i), ""});
+    table.texts[kMatchPointsIndex].text = language == "de" ? "Punkte" : "points";
+    table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
+    return table;
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -383,6 +395,9 @@ SampleData MakeSampleData()
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
+        while (tables.size() < kMatchTextTable)
+            tables.push_back({"empty_" + std::to_string(tables.size()), {}});
+        tables.push_back(MatchTexts(code));
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
