@@ -139,6 +139,8 @@ bool WorldSynchronizer::SpawnPlayer(int id, int team)
         m_block.players[id].SetState(1);
         m_block.players[id].SetTeam(team);
         m_hostIdleTimer = -1;
+        // The result lists the newcomer (the lobby asks for it at once).
+        ScoresChanged();
     }
     UpdateHighWater();
     return true;
@@ -1080,7 +1082,11 @@ void WorldSynchronizer::OnDisconnect(std::uint8_t const* data, unsigned len, uns
             Refuse("disconnect of another player", sender, player);
             return;
         }
+        bool const listed = IsSlotOccupied(player);
         RemovePlayer(player);
+        // A player leaving by his own word is shown gone as one whose device went silent.
+        if (listed && onLobbyPlayersChanged)
+            onLobbyPlayersChanged();
         return;
     }
     if (sender == 0)
