@@ -190,6 +190,30 @@ bool ResultsShown(Shot const& s)
     return ShowsButton(s, 330, 440, 630, 510) && Near(s.At(StageX(210), StageY(100)), sample::kMenuPanelColour);
 }
 
+// How wide the lobby's line of players is drawn (window pixels; 0 when empty): the span of its
+// white text.
+int PlayersLineWidth(Shot const& s)
+{
+    int x0 = kWidth, x1 = -1;
+    for (int y = StageY(sample::kLobbyPlayersY0); y < StageY(sample::kLobbyPlayersY0 + 32); ++y)
+        for (int x = StageX(sample::kLobbyPlayersX0); x < StageX(sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth); ++x)
+            if (Near(s.At(x, y), {255, 255, 255}, 60)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+    return x1 < x0 ? 0 : x1 - x0 + 1;
+}
+
+// The results' line of top players is drawn: white text across the middle of its row.
+bool TopPlayersDrawn(Shot const& s)
+{
+    int lit = 0;
+    for (int y = StageY(180); y < StageY(212); ++y)
+        for (int x = StageX(220); x < StageX(740); ++x)
+            lit += Near(s.At(x, y), {255, 255, 255}, 60) ? 1 : 0;
+    return lit > 20;
+}
+
 // A HUD position (HUD units) in the window's pixels.
 int HudPixel(int units)
 {
@@ -311,6 +335,20 @@ protected:
     // Join, "First host" on the second, to the match lobby on both.
     void ReachTheLobby()
     {
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        Tap(mHost, 480, 255);
+        Tap(mGuest, 480, 355);
+        Run(2000ms);
+        Tap(mGuest, 480, 255);
+
+        // The match lobby on both, over the whole stage: its Start button and its panel from
+        // corner to corner.
+        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    }
+    // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
+    void ReachTheLocalMatchScreen()
+    {
         // The title screen's "Tap to start", then the main menu's Multiplayer.
         auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
         for (Player* p : {&mHost, &mGuest}) {
@@ -332,15 +370,6 @@ protected:
         for (Player* p : {&mHost, &mGuest})
             ASSERT_TRUE(WaitFor(*p, 30s, hostOrJoin)) << "the local match screen did not show";
         Run(500ms);
-        Tap(mHost, 480, 255);
-        Tap(mGuest, 480, 355);
-        Run(2000ms);
-        Tap(mGuest, 480, 255);
-
-        // The match lobby on both, over the whole stage: its Start button and its panel from
-        // corner to corner.
-        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
-        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
     }
     static bool LobbyShown(Shot const& s)
     {
@@ -654,6 +683,14 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 class MatchToItsEnd : public MatchProgram {
 protected:
     void PlayUntilTheShotEndsIt(Player& shooter);
+    void PlayFromTheLobby(Player& shooter);
+    void StopBoth()
+    {
+        for (Player* p : {&mHost, &mGuest}) {
+            p->program->Signal(SIGTERM);
+            EXPECT_EQ(p->program->Wait(30s), 0);
+        }
+    }
 };
 
 // A match from the menus in which the shooter fires at the other player until it ends (one
@@ -662,29 +699,75 @@ void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheLobby(shooter));
+}
+
+// From the lobby on both: the host's Start, then the shooter fires until both show the results.
+void MatchToItsEnd::PlayFromTheLobby(Player& shooter)
+{
     Tap(mHost, 480, 335);
     ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
     // The players spawn facing each other; the shooter turns to the other and fires.
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
     Player& other = &shooter == &mHost ? mGuest : mHost;
-    EXPECT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
-    for (Player* p : {&mHost, &mGuest}) {
-        p->program->Signal(SIGTERM);
-        EXPECT_EQ(p->program->Wait(30s), 0);
-    }
+    ASSERT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
+    // The top players' names and points on both.
+    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
 }
 
 // The guest's shots travel to the host, which decides them and counts the kill.
 TEST_F(MatchToItsEnd, TheGuestShootsTheHostAndTheResultsShowOnBoth)
 {
     PlayUntilTheShotEndsIt(mGuest);
+    StopBoth();
 }
 
 // The host's own shots are decided where they are fired, and count there.
 TEST_F(MatchToItsEnd, TheHostShootsTheGuestAndTheResultsShowOnBoth)
 {
     PlayUntilTheShotEndsIt(mHost);
+    StopBoth();
+}
+
+// Leave on the results screen: both programs are back in the local match menus, drawn (the
+// host's Host and Join, the guest's list of hosts).
+TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mGuest));
+    for (Player* p : {&mHost, &mGuest})
+        Tap(*p, 480, 475);
+    auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+    EXPECT_TRUE(WaitFor(mHost, 60s, hostOrJoin)) << "the host is not back in the local match menu";
+    EXPECT_TRUE(WaitFor(mGuest, 60s, hostOrJoin)) << "the guest is not back in the list of hosts";
+    StopBoth();
+}
+
+// The host's lobby lists its players: the host alone, then the guest with it as it joins, the
+// host alone again once the guest has left.
+TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    int alone = 0;
+    ASSERT_TRUE(WaitFor(mHost, 20s, [&alone](Shot const& s) { return (alone = PlayersLineWidth(s)) > 0; }))
+        << "the lobby lists no player";
+    Tap(mGuest, 480, 355);
+    Run(2000ms);
+    Tap(mGuest, 480, 255);
+    ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    int both = 0;
+    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) { return (both = PlayersLineWidth(s)) > alone + 20; }))
+        << "the host's lobby did not list the guest (line " << alone << " then " << both << " pixels wide)";
+    Tap(mGuest, 480, 455);
+    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) {
+        int const w = PlayersLineWidth(s);
+        return w > 0 && std::abs(w - alone) <= 4;
+    })) << "the host's lobby still lists the guest who left";
+    StopBoth();
 }
 
 // A player who leaves the lobby is back in the list of hosts.
@@ -695,10 +778,7 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
     Tap(mGuest, 480, 455);
     auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
     EXPECT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
-    for (Player* p : {&mHost, &mGuest}) {
-        p->program->Signal(SIGTERM);
-        EXPECT_EQ(p->program->Wait(30s), 0);
-    }
+    StopBoth();
 }
 
 } // namespace
