@@ -209,6 +209,11 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         if (GameplayHud* hud = gameplay ? gameplay->GetHud() : nullptr)
             hud->ShowHostMessage(thisPlayerHosts, hostName);
     };
+    manager.refreshLobby = [] {
+        MenuBase* lobby = Menu("menu_matchLobby");
+        if (lobby && lobby->IsVisible())
+            lobby->getCharacter().invokeMethod("RefreshMatchLobby", nullptr, 0);
+    };
 
     OnlineServiceHosts::Hooks& hosts = online.Hosts().GetHooks();
     hosts.hasWorldSynchronizer = manager.matchRunning;

@@ -778,6 +778,8 @@ public:
     void SetArmoryCountdown(int frame, int seconds) override;
     // The lobby's clip counts down to the start of play (seconds, -1 without a time limit).
     void SetMatchLobbyRemainingTime(int seconds) override;
+    // The lobby's clip lists the players again, when the lobby shows.
+    void MatchLobbyPlayersChanged() override;
     MenuBase* GetArmoryScreen() const;
     MenuBase* GetMatchLobbyScreen() const;
     // The name tags of the attached character's world again (the teams changed).

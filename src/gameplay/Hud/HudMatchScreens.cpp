@@ -20,6 +20,7 @@ constexpr char const* kArmoryScreen = "menu_weaponsSelector";
 constexpr char const* kLobbyScreen = "menu_matchLobby";
 constexpr char const* kErrorBox = "menu_messageBox";
 constexpr char const* kLobbyRemainingTime = "MatchLobbyRemainingTime";
+constexpr char const* kLobbyPlayersChanged = "MatchLobbyPlayersChanged";
 constexpr char const* kTopPlayersMethod = "setTopPlayers";
 // "points", after each top player's amount.
 constexpr int kPointsText = 327894;
@@ -160,4 +161,13 @@ void Hud::SetMatchLobbyRemainingTime(int seconds)
         return;
     vecta::ASValue const remaining(seconds);
     ClipMember::Invoke(clip, kLobbyRemainingTime, &remaining, 1);
+}
+
+void Hud::MatchLobbyPlayersChanged()
+{
+    GameplayHud::MatchLobbyPlayersChanged();
+    MenuBase* lobby = GetMatchLobbyScreen();
+    if (!lobby || !lobby->IsVisible() || CurrentMatchScreen() != MatchScreen::Lobby)
+        return;
+    ClipMember::Invoke(lobby->getCharacter(), kLobbyPlayersChanged, nullptr, 0);
 }

@@ -282,6 +282,10 @@ private:
     void UpdateScreenEffects(int step);
     // Match parts of the load and of the frame.
     void CreateWorldSynchronizer();
+    // The local player as the match shows him to all: his name (online the account's, else the
+    // settings' multiplayer name, the default text when it has none), rank, veteran level and
+    // kill signature.
+    void MakeLocalPlayerInfo();
     // The match statistics' news reach the HUD, the sound manager, the synchronizer and the
     // online upload (GameplayMatchStatistics.cpp).
     void ConnectMatchStatistics();

@@ -16,6 +16,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/Comms.h"
+#include "Multiplayer/Online/QuorixManager.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "Sound/SoundManager.h"
@@ -90,6 +91,34 @@ void Gameplay::SetMatchLink(Comms* link)
         m_worldSynchronizer->SetComms(link);
 }
 
+void Gameplay::MakeLocalPlayerInfo()
+{
+    // Without it every local player was nameless: the lobby and the results listed nobody.
+    m_localPlayerInfo = WorldSynchronizer::PlayerInfo{};
+    std::string name;
+    QuorixManager const* online = QuorixManager::Singleton;
+    if (IsOnlineMatch() && online)
+        name.assign(online->m_userName, strnlen(online->m_userName, sizeof online->m_userName));
+    GameSettings* settings = GameSettings::GetInstance();
+    if (!IsOnlineMatch() && settings) {
+        if (!settings->m_multiplayerName[0])
+            settings->SetMultiplayerName(nullptr);
+        name.assign(settings->m_multiplayerName, strnlen(settings->m_multiplayerName, sizeof settings->m_multiplayerName));
+    }
+    std::memcpy(m_localPlayerInfo.name, name.data(), std::min(name.size(), sizeof m_localPlayerInfo.name - 1));
+    PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr;
+    if (!profile)
+        return;
+    MultiplayerGameSettings& mp = profile->GetMultiplayerGameSettings();
+    auto field = [](int value, int width, int shift) {
+        return (static_cast<std::uint32_t>(std::max(0, value)) & ((1u << width) - 1)) << shift;
+    };
+    int const rank = std::min(RanksMP::kRankCount, RanksMP::GetRankForXp(profile->GetXp()));
+    m_localPlayerInfo.bits = field(mp.GetKillSignatureString(), 6, 0) | field(mp.GetKillSignaturePicture(), 6, 6) |
+                             field(mp.GetKillSignatureBackground(), 5, 12) | field(mp.GetKillSignatureSound(), 4, 17) |
+                             field(rank, 7, 21) | field(std::min(10, profile->GetVeteranRank()), 4, 28);
+}
+
 bool Gameplay::UpdateMultiplayerMatchSettings()
 {
     return m_matchSettings.Update(m_matchLink);
@@ -105,6 +134,7 @@ void Gameplay::CreateWorldSynchronizer()
     m_matchWorld->SetServer(!m_matchLink || m_matchLink->m_host);
     m_matchWorld->CacheObjects();
     m_worldSynchronizer = std::make_unique<WorldSynchronizer>(*m_matchWorld, m_matchLink, settings);
+    MakeLocalPlayerInfo();
     m_worldSynchronizer->Init(m_localPlayerInfo);
     MakeMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
@@ -123,6 +153,10 @@ void Gameplay::CreateWorldSynchronizer()
             shown.emplace_back(p.name, p.experience);
         if (m_hud)
             m_hud->SetTopPlayers(shown);
+    };
+    m_worldSynchronizer->onLobbyPlayersChanged = [this] {
+        if (m_hud)
+            m_hud->MatchLobbyPlayersChanged();
     };
     m_worldSynchronizer->onSuddenDeath = [this] {
         if (m_hud)

@@ -42,7 +42,8 @@ Weapon* CharacterInventory::GetCurrentWeapon() const
 {
     if (m_c.m_isUsingTurret && m_c.m_turretWeapon)
         return dynamic_cast<Weapon*>(m_c.m_turretWeapon);
-    if (m_c.m_unlockedWeaponCount <= 0 || !IsIdWeaponUnlocked(m_c.m_currentWeapon))
+    // The stored count is -1 when a record unlocks every weapon; the flags tell.
+    if (m_c.UnlockedWeaponCount() <= 0 || !IsIdWeaponUnlocked(m_c.m_currentWeapon))
         return nullptr;
     return WeaponAt(m_c.m_currentWeapon);
 }
@@ -60,7 +61,7 @@ int CharacterInventory::NextUnlocked(int start, int step) const
 
 Weapon* CharacterInventory::GetSecondaryWeapon() const
 {
-    if (m_c.m_unlockedWeaponCount <= 0 || WeaponCount() == 0)
+    if (m_c.UnlockedWeaponCount() <= 0 || WeaponCount() == 0)
         return nullptr;
     return WeaponAt(NextUnlocked(m_c.m_currentWeapon + 1, 1));
 }

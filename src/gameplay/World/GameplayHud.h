@@ -282,6 +282,8 @@ public:
         m_armoryTerrorist = terrorist;
     }
     virtual void SetMatchLobbyRemainingTime(int seconds) { m_lobbySeconds = seconds; }
+    // The match's players changed: the lobby, when it shows, lists them again.
+    virtual void MatchLobbyPlayersChanged() { ++m_lobbyPlayerRefreshes; }
     // The results screen's best players of the match (up to three, best first): names and
     // match experience.
     virtual void SetTopPlayers(std::vector<std::pair<std::string, int>> const& top) { m_topPlayers = top; }
@@ -385,6 +387,7 @@ public:
     int m_armoryFrame = -1;
     int m_armorySeconds = -1;
     int m_lobbySeconds = -1;
+    int m_lobbyPlayerRefreshes = 0;
     int m_armoryPrimary = -1;
     int m_armorySecondary = -1;
     int m_armorySkill = -1;

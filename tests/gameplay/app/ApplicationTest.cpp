@@ -590,7 +590,7 @@ TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplication
     ASSERT_NE(QuorixManager::Singleton, nullptr);
     QuorixManager::Hooks& hooks = QuorixManager::Singleton->m_hooks;
     ASSERT_TRUE(hooks.startNetCommunication && hooks.hostWithClients && hooks.minimumVersion &&
-                hooks.scoreUploadFailed && hooks.hostChanged);
+                hooks.scoreUploadFailed && hooks.hostChanged && hooks.refreshLobby);
     EXPECT_FALSE(hooks.hostWithClients()) << "no link";
 
     // Hosting on a port the system gives: an address makes the port count.

@@ -359,6 +359,8 @@ TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOutAndIsA
         q.m_hooks.hostChanged = [&](bool thisPlayerHosts, char const* host) {
             announced.push_back(thisPlayerHosts ? "" : host);
         };
+        int refreshed = 0;
+        q.m_hooks.refreshLobby = [&refreshed] { ++refreshed; };
         q.OnMPCreateSessionSuccess(Fields().Int(42).Received().get());
         q.OnMPProcessPushMessages(Fields().Text("Other").Text("R3").Byte(2).Text("1").Received().get(), 17);
         if (c.before)
@@ -368,6 +370,7 @@ TEST(OnlineSession, ANewLobbyMasterDuringAMatchKicksTheOldMastersPlayerOutAndIsA
         EXPECT_EQ(kicked, c.kicked ? std::vector<std::string>{c.kicked} : std::vector<std::string>{});
         EXPECT_EQ(announced, c.announced ? std::vector<std::string>{c.announced} : std::vector<std::string>{});
         EXPECT_STREQ(q.m_roomMasterName, c.newMaster);
+        EXPECT_EQ(refreshed, c.before ? 2 : 1) << "the lobby is refreshed at each change of master or players";
     }
 }
 

@@ -190,10 +190,50 @@ bool ResultsShown(Shot const& s)
     return ShowsButton(s, 330, 440, 630, 510) && Near(s.At(StageX(210), StageY(100)), sample::kMenuPanelColour);
 }
 
+// How wide the lobby's line of players is drawn (window pixels; 0 when empty): the span of its
+// white text.
+int PlayersLineWidth(Shot const& s)
+{
+    int x0 = kWidth, x1 = -1;
+    for (int y = StageY(sample::kLobbyPlayersY0); y < StageY(sample::kLobbyPlayersY0 + 32); ++y)
+        for (int x = StageX(sample::kLobbyPlayersX0); x < StageX(sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth); ++x)
+            if (Near(s.At(x, y), {255, 255, 255}, 60)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+    return x1 < x0 ? 0 : x1 - x0 + 1;
+}
+
+// The results' line of top players is drawn: white text across the middle of its row.
+bool TopPlayersDrawn(Shot const& s)
+{
+    int lit = 0;
+    for (int y = StageY(180); y < StageY(212); ++y)
+        for (int x = StageX(220); x < StageX(740); ++x)
+            lit += Near(s.At(x, y), {255, 255, 255}, 60) ? 1 : 0;
+    return lit > 20;
+}
+
 // A HUD position (HUD units) in the window's pixels.
 int HudPixel(int units)
 {
     return units * kHeight / sample::kMenuStageHeight;
+}
+
+// The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
+bool MagazineLow(Shot const& s)
+{
+    int const x0 = HudPixel(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = HudPixel(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int longest = 0;
+    for (int y = HudPixel(sample::kHudAmmoPanel[1]);
+         y < std::min(kHeight, HudPixel(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight)); ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest < (x1 - x0) / 4;
 }
 
 // One copy of the program in a sandbox of its own.
@@ -295,6 +335,20 @@ protected:
     // Join, "First host" on the second, to the match lobby on both.
     void ReachTheLobby()
     {
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        Tap(mHost, 480, 255);
+        Tap(mGuest, 480, 355);
+        Run(2000ms);
+        Tap(mGuest, 480, 255);
+
+        // The match lobby on both, over the whole stage: its Start button and its panel from
+        // corner to corner.
+        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    }
+    // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
+    void ReachTheLocalMatchScreen()
+    {
         // The title screen's "Tap to start", then the main menu's Multiplayer.
         auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
         for (Player* p : {&mHost, &mGuest}) {
@@ -316,15 +370,6 @@ protected:
         for (Player* p : {&mHost, &mGuest})
             ASSERT_TRUE(WaitFor(*p, 30s, hostOrJoin)) << "the local match screen did not show";
         Run(500ms);
-        Tap(mHost, 480, 255);
-        Tap(mGuest, 480, 355);
-        Run(2000ms);
-        Tap(mGuest, 480, 255);
-
-        // The match lobby on both, over the whole stage: its Start button and its panel from
-        // corner to corner.
-        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
-        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
     }
     static bool LobbyShown(Shot const& s)
     {
@@ -352,22 +397,37 @@ protected:
         // The stick turns the view the faster the farther it is pushed: pixels of turn per
         // pixel of push in one hold, learnt on the way.
         double gain = 4.0;
-        int bursts = 0;
+        int reloads = 0;
         Shot s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             s = Grab(shooter.window);
             if (ResultsShown(s))
                 return true;
+            if (s.Valid() && MagazineLow(s)) {
+                // The match's first seconds refuse hits, and a loaded machine stretches them
+                // over the magazine: a tap on the ammunition panel reloads it, and no shot
+                // (which would cut the reload short) until its bar is back.
+                Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
+                ++reloads;
+                bool refilled = false;
+                for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd && !refilled;) {
+                    Run(250ms);
+                    s = Grab(shooter.window);
+                    refilled = s.Valid() && (!MagazineLow(s) || ResultsShown(s));
+                }
+                if (!refilled) {
+                    ADD_FAILURE() << "reload " << reloads << " never filled the magazine";
+                    Keep(s);
+                    return false;
+                }
+                continue;
+            }
             Figure const f = See(s);
             int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
             // Fire while the crosshair is on the figure or close by: the weapon's spread takes
             // some shots onto it (the stick's dead zone allows no finer aim).
             if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
-                // The match's first seconds refuse hits, and a loaded machine stretches them
-                // over the magazine: a tap on the ammunition panel reloads it when low.
-                if (++bursts % 6 == 0)
-                    Hold(shooter, sample::kHudAmmoPanel, 0, 0, 100ms);
                 continue;
             }
             // The stick does nothing within its dead zone.
@@ -572,26 +632,14 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         auto const p = s.At(kWidth / 2, kHeight / 2 + 20);
         return Near(p, sample::kCeilingColour, 12) ? 1 : Near(p, sample::kFloorColour, 12) ? -1 : 0;
     };
-    // The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
     int const reach = hud(sample::kHudStickReach);
-    auto magazineLow = [&hud](Shot const& s) {
-        int const x0 = hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth), x1 = hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
-        int longest = 0;
-        for (int y = hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight)); ++y) {
-            int n = 0;
-            for (int x = x0; x < x1; ++x)
-                n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
-            longest = std::max(longest, n);
-        }
-        return longest < (x1 - x0) / 4;
-    };
     bool ended = false;
     for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
         last = Grab(mHost.window);
         ended = last.Valid() && debriefing(last);
         if (ended || !last.Valid())
             continue;
-        if (magazineLow(last)) {
+        if (MagazineLow(last)) {
             // A tap on the ammunition panel reloads; it takes its time.
             ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud(sample::kHudAmmoPanel[0])),
                                   std::to_string(hud(sample::kHudAmmoPanel[1])), "mousedown", "1"},
@@ -604,7 +652,7 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
             for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd;) {
                 Run(250ms);
                 last = Grab(mHost.window);
-                if (last.Valid() && !magazineLow(last))
+                if (last.Valid() && !MagazineLow(last))
                     break;
             }
             continue;
@@ -649,6 +697,14 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 class MatchToItsEnd : public MatchProgram {
 protected:
     void PlayUntilTheShotEndsIt(Player& shooter);
+    void PlayFromTheLobby(Player& shooter);
+    void StopBoth()
+    {
+        for (Player* p : {&mHost, &mGuest}) {
+            p->program->Signal(SIGTERM);
+            EXPECT_EQ(p->program->Wait(30s), 0);
+        }
+    }
 };
 
 // A match from the menus in which the shooter fires at the other player until it ends (one
@@ -657,29 +713,75 @@ void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    ASSERT_NO_FATAL_FAILURE(PlayFromTheLobby(shooter));
+}
+
+// From the lobby on both: the host's Start, then the shooter fires until both show the results.
+void MatchToItsEnd::PlayFromTheLobby(Player& shooter)
+{
     Tap(mHost, 480, 335);
     ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
     // The players spawn facing each other; the shooter turns to the other and fires.
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
     Player& other = &shooter == &mHost ? mGuest : mHost;
-    EXPECT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
-    for (Player* p : {&mHost, &mGuest}) {
-        p->program->Signal(SIGTERM);
-        EXPECT_EQ(p->program->Wait(30s), 0);
-    }
+    ASSERT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
+    // The top players' names and points on both.
+    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
 }
 
 // The guest's shots travel to the host, which decides them and counts the kill.
 TEST_F(MatchToItsEnd, TheGuestShootsTheHostAndTheResultsShowOnBoth)
 {
     PlayUntilTheShotEndsIt(mGuest);
+    StopBoth();
 }
 
 // The host's own shots are decided where they are fired, and count there.
 TEST_F(MatchToItsEnd, TheHostShootsTheGuestAndTheResultsShowOnBoth)
 {
     PlayUntilTheShotEndsIt(mHost);
+    StopBoth();
+}
+
+// Leave on the results screen: both programs are back in the local match menus, drawn (the
+// host's Host and Join, the guest's list of hosts).
+TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mGuest));
+    for (Player* p : {&mHost, &mGuest})
+        Tap(*p, 480, 475);
+    auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
+    EXPECT_TRUE(WaitFor(mHost, 60s, hostOrJoin)) << "the host is not back in the local match menu";
+    EXPECT_TRUE(WaitFor(mGuest, 60s, hostOrJoin)) << "the guest is not back in the list of hosts";
+    StopBoth();
+}
+
+// The host's lobby lists its players: the host alone, then the guest with it as it joins, the
+// host alone again once the guest has left.
+TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    int alone = 0;
+    ASSERT_TRUE(WaitFor(mHost, 20s, [&alone](Shot const& s) { return (alone = PlayersLineWidth(s)) > 0; }))
+        << "the lobby lists no player";
+    Tap(mGuest, 480, 355);
+    Run(2000ms);
+    Tap(mGuest, 480, 255);
+    ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    int both = 0;
+    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) { return (both = PlayersLineWidth(s)) > alone + 20; }))
+        << "the host's lobby did not list the guest (line " << alone << " then " << both << " pixels wide)";
+    Tap(mGuest, 480, 455);
+    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) {
+        int const w = PlayersLineWidth(s);
+        return w > 0 && std::abs(w - alone) <= 4;
+    })) << "the host's lobby still lists the guest who left";
+    StopBoth();
 }
 
 // A player who leaves the lobby is back in the list of hosts.
@@ -690,10 +792,7 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
     Tap(mGuest, 480, 455);
     auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
     EXPECT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
-    for (Player* p : {&mHost, &mGuest}) {
-        p->program->Signal(SIGTERM);
-        EXPECT_EQ(p->program->Wait(30s), 0);
-    }
+    StopBoth();
 }
 
 } // namespace

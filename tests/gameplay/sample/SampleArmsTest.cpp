@@ -2,7 +2,7 @@
 // engine's reader with its skeleton, its skin's joints and weights and the clips' tracks; and the
 // player of the sample mission carries them (the game spawns them from the player's record), sees
 // through their camera, holds the rifle in their hand, and they idle, fire while the player
-// shoots and reload while it reloads; in a match the host's own player carries them the same way.
+// shoots and reload while it reloads, the clip's end filling the magazine; in a match the host's own player carries them the same way.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 #include "lumora/collada/animation/AnimationFixture.h"
@@ -229,6 +229,24 @@ void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
         reloaded = model->GetCurrentAnim() == reload;
     }
     EXPECT_TRUE(reloaded) << "the arms reload while the player reloads";
+
+    // The clip's end fills the magazine from the reserve and ends the reload; the arms idle again.
+    // (Without the clips' event sheet the magazine stayed empty, the reserve full, for good.)
+    rifle->SetAmmo(0);
+    int const magazine = rifle->GetMaxAmmo();
+    int const type = rifle->GetAmmoType();
+    player->m_ammo[type] = 2 * magazine;
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        game.Frame();
+        ended = !player->IsPerformingAction_Reload();
+    }
+    EXPECT_TRUE(ended) << "the reload never ended";
+    EXPECT_EQ(rifle->GetAmmo(), magazine);
+    EXPECT_EQ(player->m_ammo[type], magazine);
+    for (int i = 0; i < 5; ++i)
+        game.Frame();
+    EXPECT_EQ(model->GetCurrentAnim(), idle);
 }
 
 TEST_F(SampleMission, ThePlayerCarriesItsArmsThatHoldTheRifleFireAndReload)

@@ -5,10 +5,15 @@
 // match over the link it was hosted with, its lobby waiting for players.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "Hud/Hud.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "World/World.h"
+#include "vecta/front/RuzoDA.h"
+#include "vntools/SampleMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,42 @@ TEST_F(SampleMatch, AMatchHostedFromTheMenusPlaysTheSampleMatchLevelOverItsLink)
     EXPECT_EQ(mGame->GetComms(), link);
     EXPECT_TRUE(mGame->In(sampletest::SampleGame::kPlay));
     EXPECT_EQ(sync->GetPlayerCount(), 1);
+}
+
+// The host's lobby lists its players in its line: the host's own name as it shows, again when
+// the game tells it the players changed.
+TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    gameplay->GetMatchSettings().Settings().SetWorldId(sample::kMatchWorldId);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    for (int i = 0; i < 10; ++i)
+        mGame->Frame();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_NE(hud, nullptr);
+    MenuBase* lobby = hud->GetMatchLobbyScreen();
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_TRUE(lobby->IsVisible()) << "the lobby shows";
+    vecta::CharacterHandle const line = lobby->getOwner()->find(sample::kLobbyPlayersLine, lobby->getCharacter());
+    ASSERT_TRUE(line.isValid());
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldSynchronizer::PlayerInfo const* me = sync->GetPlayerInfo(sync->GetLocalPlayerId());
+    ASSERT_NE(me, nullptr);
+    std::string const name(me->name, strnlen(me->name, sizeof me->name));
+    EXPECT_EQ(name, sample::kMatchDefaultName) << "a player who gave no name goes by the default one";
+    EXPECT_NE(std::string(line.getText().c_str()).find(name), std::string::npos) << "line: " << line.getText().c_str();
+
+    // The synchronizer's news of a change of players has the lobby write its list again.
+    vecta::CharacterHandle cleared = line;
+    cleared.setText("");
+    ASSERT_TRUE(sync->onLobbyPlayersChanged);
+    sync->onLobbyPlayersChanged();
+    EXPECT_NE(std::string(line.getText().c_str()).find(name), std::string::npos) << "line: " << line.getText().c_str();
 }
 
 } // namespace

@@ -110,7 +110,11 @@ private:
         // one the system gives).
         CWlanIPhone::s_bindAddress = "127.0.0.1";
         CWlanIPhone::s_discoveryAddress = "127.0.0.1";
-        std::snprintf(gameplay->m_localPlayerInfo.name, sizeof gameplay->m_localPlayerInfo.name, "%s", m_host ? "host" : "client");
+        // Each player goes by the multiplayer name of his settings.
+        GameSettings* named = GameSettings::GetInstance();
+        if (!named)
+            return Fail("no game settings");
+        named->SetMultiplayerName(m_host ? "host" : "client");
         if (m_host) {
             // The settings as the menus save them; hosting sends them.
             GameSettings* saved = GameSettings::GetInstance();

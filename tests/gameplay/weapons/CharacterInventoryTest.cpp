@@ -108,6 +108,39 @@ TEST_F(InventoryTest, CurrentAndSecondaryWeapons)
     EXPECT_EQ(inv.GetCurrentWeapon(), nullptr);
 }
 
+// A record that unlocks every weapon leaves the stored count at -1; the flags decide.
+TEST_F(InventoryTest, TheHeldAndNextWeaponFollowTheFlagsWhateverTheStoredCount)
+{
+    struct Case {
+        char const* what;
+        int storedCount;
+        bool unlocked[4];
+        int current;
+        int held, next;  // weapon indices, -1 none
+    };
+    Case const cases[] = {
+        {"all unlocked by the record, first held", -1, {true, true, true, true}, 0, 0, 1},
+        {"all unlocked by the record, last held", -1, {true, true, true, true}, 3, 3, 0},
+        {"all unlocked by the record, one locked since", -1, {true, false, true, true}, 0, 0, 2},
+        {"all unlocked by the record, only the held one left", -1, {false, false, true, false}, 2, 2, 2},
+        {"all unlocked by the record, all locked since", -1, {false, false, false, false}, 0, -1, -1},
+        {"a counted story inventory", 2, {true, true, false, false}, 1, 1, 0},
+        {"held weapon locked", 2, {true, true, false, false}, 3, -1, 0},
+        {"nothing held", -1, {true, true, true, true}, -1, -1, 0},
+    };
+    for (Case const& k : cases) {
+        Character* c = Armed(4);
+        for (int i = 0; i < 4; ++i)
+            c->m_unlockedWeapons[static_cast<std::size_t>(i)] = k.unlocked[i];
+        c->m_unlockedWeaponCount = k.storedCount;
+        c->m_currentWeapon = k.current;
+        CharacterInventory inv(*c);
+        EXPECT_EQ(inv.GetCurrentWeapon(), k.held < 0 ? nullptr : At(c, k.held)) << k.what;
+        EXPECT_EQ(inv.GetSecondaryWeapon(), k.next < 0 ? nullptr : At(c, k.next)) << k.what;
+        EXPECT_EQ(inv.GetWeaponAmmo(), k.held < 0 ? 0 : At(c, k.held)->GetAmmo()) << k.what;
+    }
+}
+
 TEST_F(InventoryTest, TeamOneOfAMatchFindsTheLaterCopy)
 {
     Character* c = Armed(4);

@@ -139,6 +139,8 @@ bool WorldSynchronizer::SpawnPlayer(int id, int team)
         m_block.players[id].SetState(1);
         m_block.players[id].SetTeam(team);
         m_hostIdleTimer = -1;
+        // The result lists the newcomer (the lobby asks for it at once).
+        ScoresChanged();
     }
     UpdateHighWater();
     return true;
@@ -491,6 +493,8 @@ void WorldSynchronizer::OnSyncPlayerInfo(std::uint8_t const* data, unsigned len,
         Malformed(MSG_SYNC_PLAYER_INFO, sender);
     if (GetPlayerCount() > 1)
         m_hostAlone = false;
+    if (onLobbyPlayersChanged)
+        onLobbyPlayersChanged();
     if (wasAlone && !m_hostAlone)
         StartNextMatch();
     m_playersChanged = true;
@@ -1077,7 +1081,11 @@ void WorldSynchronizer::OnDisconnect(std::uint8_t const* data, unsigned len, uns
             Refuse("disconnect of another player", sender, player);
             return;
         }
+        bool const listed = IsSlotOccupied(player);
         RemovePlayer(player);
+        // A player leaving by his own word is shown gone as one whose device went silent.
+        if (listed && onLobbyPlayersChanged)
+            onLobbyPlayersChanged();
         return;
     }
     if (sender == 0)
@@ -1294,8 +1302,11 @@ void WorldSynchronizer::Update(int dt)
             if (!m_slots[i].occupied || i == m_localPlayer)
                 continue;
             int const device = i - 1;
-            if (device < 0 || !m_comms->m_connectedSlot[device])
+            if (device < 0 || !m_comms->m_connectedSlot[device]) {
                 RemovePlayer(i);
+                if (onLobbyPlayersChanged)
+                    onLobbyPlayersChanged();
+            }
         }
         if (m_playersChanged)
             SendMatchState();

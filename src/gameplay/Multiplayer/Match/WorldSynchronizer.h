@@ -346,6 +346,9 @@ public:
     std::function<void(std::vector<TopPlayer> const&)> onTopPlayers;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
+    // On the host: a player's info came in, or a player's device went away (the lobby's list
+    // of players is shown again).
+    std::function<void()> onLobbyPlayersChanged;
     // The world's characters changed sides: a player came, went, changed team or outfit (the
     // name tags are made again).
     std::function<void()> onFactionsChanged;

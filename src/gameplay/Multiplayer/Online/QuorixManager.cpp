@@ -1041,6 +1041,8 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
         // taken back from a former host).
         if (master != oldMaster && m_hooks.hostChanged && m_hooks.matchRunning && m_hooks.matchRunning())
             m_hooks.hostChanged(master == m_userName, m_roomMasterName);
+        if (m_hooks.refreshLobby)
+            m_hooks.refreshLobby();
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         if (leaving == m_userName) {
             m_players.clear();

@@ -69,6 +69,8 @@ public:
         // The lobby's master changed while a match runs: the HUD names the new host (or tells
         // this player he hosts now).
         std::function<void(bool thisPlayerHosts, char const* hostName)> hostChanged;
+        // The lobby's master or players changed: the match lobby, when it shows, lists them again.
+        std::function<void()> refreshLobby;
         // The match transport exists, this peer is its host and it has clients.
         std::function<bool()> hostWithClients;
         // Starts the online match transport as a client towards the match host.

@@ -309,6 +309,33 @@ TEST(WorldSynchronizerHost, APlayerLeavingByHisOwnDeviceIsRemovedAndPublished)
     EXPECT_EQ(f.sync->GetRefusedCount(), 0u);
 }
 
+// The lobby hears of each player's info and of each device that went away, and the result it
+// then asks for names the newcomer at once.
+TEST(WorldSynchronizerHost, TheLobbyHearsOfPlayersComingAndGoingAndTheResultListsThem)
+{
+    HostFixture f;
+    int heard = 0;
+    f.sync->onLobbyPlayersChanged = [&heard] { ++heard; };
+    EXPECT_EQ(f.sync->GetMatchResult().playerCount, 3);
+    f.comms.Join(2);
+    f.Feed(PlayerInfoMessage(3, "carol"), 2);
+    EXPECT_EQ(heard, 1);
+    WS::MatchResult const& r = f.sync->GetMatchResult();
+    ASSERT_EQ(r.playerCount, 4) << "the result was not made again for the newcomer";
+    bool listed = false;
+    for (int i = 0; i < r.playerCount; ++i)
+        listed |= std::string(r.players[i].info->name) == "carol";
+    EXPECT_TRUE(listed);
+    f.comms.m_connectedSlot[2] = 0;
+    f.sync->Update(16);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(f.sync->GetMatchResult().playerCount, 3);
+    // One who says he leaves.
+    f.Feed({WS::MSG_DISCONNECT, 2}, 1);
+    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(f.sync->GetMatchResult().playerCount, 2);
+}
+
 TEST(WorldSynchronizerHost, ASettingsRequestIsAnsweredToTheSenderOnly)
 {
     HostFixture f;

@@ -2,6 +2,7 @@
 
 #include "SampleModels.h"
 
+#include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/StateMachineFile.h"
 
@@ -21,6 +22,9 @@ constexpr char const* kArmsAnimFolder = "data/fparms/animations/";
 
 // Condition leaves the arms pass on to their owner: it shoots, it reloads, its health.
 constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275, kOwnerHealth = 135;
+// The owner's script instruction that ends its reload action.
+constexpr std::int32_t kOwnerEndReload = 418;
+constexpr std::int32_t kReloadEvent = 4;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
@@ -230,6 +234,14 @@ std::vector<gd::File> ArmsFiles()
     for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
+    // Without these the reload the player starts never ends and the magazine stays empty: the
+    // reload event fills it, the script ends the action (the machine then goes back to idle).
+    std::string const reload = std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Reload);
+    files.push_back({{std::string("data/") + kArmsEventSheet, kArmsEventSheet},
+                     gd::AnimEventsFile({{reload,
+                                          {gd::PlainEvent(kArmsReloadFillMs, kReloadEvent),
+                                           gd::ScriptEvent(kArmsReloadEndMs, "", kOwnerEndReload, 0)}}}),
+                     gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});
     return files;

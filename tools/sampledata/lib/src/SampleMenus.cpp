@@ -177,13 +177,20 @@ sw::Bytes ContentAlpha(int alpha)
 // The command a screen sends as it shows (no action without one).
 sw::Bytes ShowAction(MenuScreen const& s)
 {
+    sw::Bytes script = s.showScript.empty() ? sw::Bytes{} : sw::doAction(sw::Bytes(s.showScript.begin(), s.showScript.end()));
     if (s.showCommand.empty())
-        return {};
+        return script;
     sw::As2Assembler a;
     a.getUrl("FSCommand:" + s.showCommand, s.showArgument);
     if (!s.alsoShowCommand.empty())
         a.getUrl("FSCommand:" + s.alsoShowCommand, "");
-    return sw::doAction(a.finish());
+    return sw::concat({sw::doAction(a.finish()), script});
+}
+
+// The screen's own methods (none without them).
+sw::Bytes ScreenMethods(MenuScreen const& s)
+{
+    return s.methods.empty() ? sw::Bytes{} : sw::doAction(sw::Bytes(s.methods.begin(), s.methods.end()));
 }
 
 // The screen's method that writes its arguments into its line (no action without one).
@@ -353,7 +360,7 @@ public:
     {
         std::uint16_t const inner = ContentClip(s);
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
-        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), Stop(), sw::showFrame(),
+        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), ScreenMethods(s), Stop(), sw::showFrame(),
                                          sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
@@ -601,6 +608,40 @@ void AddOnlineScreens(std::vector<MenuScreen>& screens)
         screens.push_back(std::move(s));
 }
 
+// The lobby's methods: each lists the match's players, as the game's native gives them, in
+// the players' line.
+std::string LobbyPlayerMethods()
+{
+    using A = sw::As2Assembler;
+    constexpr int kMostPlayers = 12;
+    A a;
+    for (char const* method : {"MatchLobbyPlayersChanged", "RefreshMatchLobby"}) {
+        a.defineFunction(method, {});
+        char const* const arrays[] = {"names", "ranks", "icons", "offers"};
+        for (char const* n : arrays)
+            a.pushString(n).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+        for (int i = 3; i >= 0; --i)
+            a.pushString(arrays[i]).op(A::kGetVariable);
+        a.pushInt(4).pushString("NativeGetMatchLobbyPlayers").op(A::kCallFunction).op(A::kPop);
+        a.pushString("t").pushString("").op(A::kDefineLocal);
+        for (int i = 0; i < kMostPlayers; ++i) {
+            std::string const skip = std::string(method) + "skip" + std::to_string(i);
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+            a.branchIfTrue(skip);
+            a.pushString("t").pushString("t").op(A::kGetVariable);
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            a.pushString("   ").op(A::kAdd2).op(A::kSetVariable);
+            a.label(skip);
+        }
+        a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+        a.pushString(kLobbyPlayersLine).op(A::kGetMember);
+        a.pushString("text").pushString("t").op(A::kGetVariable).op(A::kSetMember);
+        a.endFunction();
+    }
+    sw::Bytes const b = a.finish();
+    return std::string(b.begin(), b.end());
+}
+
 std::vector<MenuScreen> InGameMatchScreens()
 {
     // The lobby covers the stage: the level behind it is seen from where the players wait,
@@ -609,6 +650,14 @@ std::vector<MenuScreen> InGameMatchScreens()
     // Leaving a match ends its level and returns to the menus it was started from.
     lobby.buttons = {Button("btn_start", 330, 300, 630, 370, "Start", "NativeStartNow"),
                      Button("btn_leave", 330, 420, 630, 490, "Leave", "QuitToMenu")};
+    lobby.fields = {MenuField{kLobbyPlayersLine, kLobbyPlayersX0, kLobbyPlayersY0, kLobbyPlayersWidth}};
+    lobby.methods = LobbyPlayerMethods();
+    {
+        sw::As2Assembler a;
+        a.callFunction("MatchLobbyPlayersChanged", {}).op(sw::As2Assembler::kPop);
+        sw::Bytes const b = a.finish();
+        lobby.showScript.assign(b.begin(), b.end());
+    }
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};

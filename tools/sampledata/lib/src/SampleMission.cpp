@@ -211,6 +211,17 @@ gd::Table MissionTexts(std::string const& language)
     return table;
 }
 
+// The match's texts in their table (index kMatchTextTable, shared with the online errors): the
+// texts the game asks for by number; the table grows to hold them, other entries stay as they are.
+void AddMatchTexts(gd::Table& table, std::string const& language)
+{
+    static_assert(kMatchTextTable == kOnlineTable, "the match's and the online texts share a table");
+    while (table.texts.size() <= static_cast<std::size_t>(kMatchDefaultNameIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    table.texts[kMatchPointsIndex].text = language == "de" ? "Punkte" : "points";
+    table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -445,8 +456,13 @@ SampleData MakeSampleData()
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
-        for (gd::Table& t : OnlineTextTables(code))
+        // The online errors' and the match's texts share the sixth table.
+        std::vector<gd::Table> online = OnlineTextTables(code);
+        AddMatchTexts(online.back(), code);
+        for (gd::Table& t : online)
             tables.push_back(std::move(t));
+        if (tables.size() != kMatchTextTable + 1)
+            return {};  // the match's text ids would not land
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)

@@ -15,6 +15,9 @@ namespace vntools::sample {
 inline constexpr char const* kArmsFile = "fp_arms.lsdb";
 inline constexpr char const* kArmsAnimPrefix = "fparms_";
 inline constexpr char const* kArmsMachineName = "fparms.sm";
+// The event sheet of the arms' clip folder: the reload clip's end fills the magazine and ends
+// the reload.
+inline constexpr char const* kArmsEventSheet = "data_fparms_animations_dope";
 // The rifle's shoot clip in the arms' hands: the weapon's animation prefix is the holder's (the
 // arms') prefix and the rifle's name.
 inline constexpr char const* kArmsRifleShootClip = "fparms_rifleshoot";
@@ -43,6 +46,9 @@ enum class ArmsClip { Idle, Fire, Reload };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
+// Where in the reload clip the magazine is filled and the reload ends.
+inline constexpr int kArmsReloadFillMs = 850;
+inline constexpr int kArmsReloadEndMs = 900;
 // The fire clip pulls the right forearm back this far; the reload drops both this far.
 inline constexpr float kArmsFireKick = 4.0f;
 inline constexpr float kArmsReloadDrop = 20.0f;
@@ -52,8 +58,8 @@ lsdb::Database ArmsDatabase();
 // The skeleton's joints with one clip's tracks.
 lsdb::Database ArmsAnimation(ArmsClip clip);
 // The clips "fparms_idle", "fparms_fire" and "fparms_reload" (in the arms' animation folder),
-// the rifle's shoot clip in the arms' hands (in the rifle's) and the arms' machine, with their
-// bytes.
+// the rifle's shoot clip in the arms' hands (in the rifle's), the clips' event sheet and the
+// arms' machine, with their bytes.
 std::vector<gamedata::File> ArmsFiles();
 
 } // namespace vntools::sample

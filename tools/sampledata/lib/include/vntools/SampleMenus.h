@@ -75,6 +75,14 @@ struct MenuField {
     std::vector<std::string> clips{};
 };
 
+// The match lobby's list of players: a line of their names, which the lobby's methods
+// "MatchLobbyPlayersChanged" and "RefreshMatchLobby" (and each show) write from the game's
+// native "NativeGetMatchLobbyPlayers".
+inline constexpr char const* kLobbyPlayersLine = "lbl_players";
+inline constexpr int kLobbyPlayersX0 = 200;
+inline constexpr int kLobbyPlayersY0 = 150;
+inline constexpr int kLobbyPlayersWidth = 560;
+
 // The sample's local match: one kill ends it, within a time limit in minutes.
 inline constexpr int kMatchScoreLimit = 1;
 inline constexpr int kMatchTimeLimit = 2;
@@ -124,6 +132,9 @@ struct MenuScreen {
     // content is (its panel, title, buttons, fields and script), hidden until its script shows
     // it. Their buttons' methods are the box's own.
     std::vector<MenuScreen> popups{};
+    // ActionScript of the screen clip's first frame (a DoAction body, empty for none): the
+    // methods the game calls on the screen; and of its show frame, run each time it shows.
+    std::string methods{}, showScript{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep

@@ -99,6 +99,13 @@ constexpr std::int32_t MissionText(MissionTextIndex text)
     return kMissionTable * 65536 + text;
 }
 
+// The match's texts the game reads by number, in the sixth table (with the online errors): a
+// player's name when he has given none, and "points" after each of the results' top players.
+inline constexpr int kMatchTextTable = 5;
+inline constexpr int kMatchPointsIndex = 214;
+inline constexpr int kMatchDefaultNameIndex = 254;
+inline constexpr char const* kMatchDefaultName = "Player";
+
 inline constexpr char const* kObjectiveTarget = "soldier_b";
 // The objective's guard patrols between these points (x, z) along room b's wall at z 0, where
 // the wall between rooms a and b hides it from the player's start.
