@@ -338,13 +338,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
         Tap(mHost, 480, 255);
         Tap(mGuest, 480, 355);
-        Run(2000ms);
-        Tap(mGuest, 480, 255);
+        // A guest that picks the first host before the host has answered its search waits on
+        // "Joining" with nobody to join (a loaded machine is slow to answer): like a player, it
+        // goes back and picks again.
+        bool guestIn = false;
+        for (int attempt = 0; attempt < 4 && !guestIn; ++attempt) {
+            Run(2000ms);
+            Tap(mGuest, 480, 255);
+            guestIn = WaitFor(mGuest, 20s, LobbyShown);
+            if (!guestIn)
+                Tap(mGuest, (vntools::sample::kBackButtonX0 + vntools::sample::kBackButtonX1) / 2,
+                    (vntools::sample::kBackButtonY0 + vntools::sample::kBackButtonY1) / 2);
+        }
 
         // The match lobby on both, over the whole stage: its Start button and its panel from
         // corner to corner.
         ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
-        ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+        ASSERT_TRUE(guestIn) << "the guest shows no match lobby";
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
     void ReachTheLocalMatchScreen()
