@@ -11,6 +11,7 @@
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleOnline.h"
 
 #include <gtest/gtest.h>
 
@@ -764,7 +765,19 @@ TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
         Tap(*p, 480, 475);
     auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
     EXPECT_TRUE(WaitFor(mHost, 60s, hostOrJoin)) << "the host is not back in the local match menu";
-    EXPECT_TRUE(WaitFor(mGuest, 60s, hostOrJoin)) << "the guest is not back in the list of hosts";
+    // The guest may hear that the host has gone before its own Leave is through: the match's
+    // message box says so, and its OK leaves too.
+    int const* ok = sample::kBoxOkButton;
+    bool boxSeen = false;
+    bool back = WaitFor(mGuest, 60s, [&](Shot const& s) {
+        boxSeen = boxSeen || ShowsButton(s, ok[0], ok[1], ok[2], ok[3]);
+        return hostOrJoin(s) || boxSeen;
+    });
+    if (back && boxSeen) {
+        Tap(mGuest, (ok[0] + ok[2]) / 2, (ok[1] + ok[3]) / 2);
+        back = WaitFor(mGuest, 60s, hostOrJoin);
+    }
+    EXPECT_TRUE(back) << "the guest is not back in the list of hosts";
     StopBoth();
 }
 
