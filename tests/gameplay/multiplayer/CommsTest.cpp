@@ -332,6 +332,38 @@ TEST(Comms, ScramblingRoundTripsInEveryModeAndRequeueGivesThePayloadBack)
     }
 }
 
+// Both slots may hold the same keys (seeded from the same second): a copy scrambled twice is wrong either way.
+TEST(Comms, ARequeueToEverySlotGivesEachSlotThePayloadBack)
+{
+    FakeClock clock;
+    for (int mode : {1, 2, 3}) {
+        RecordingComms host, first, second;
+        host.m_host = true;
+        host.m_scrambleMode = mode;
+        host.m_connectionMode = first.m_connectionMode = second.m_connectionMode = 2;
+        host.Join(0);
+        host.Join(1);
+        first.Join(0);
+        second.Join(0);
+        first.GetConnectionId();
+        Deliver(first, host, 0);
+        Deliver(host, first, 0);
+        second.GetConnectionId();
+        Deliver(second, host, 1);
+        Deliver(host, second, 0);
+
+        std::vector<uint8_t> payload(150);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<uint8_t>(i * 13 + 5);
+        std::vector<uint8_t> copy = payload;
+        host.RequeueCustomMessage(copy.data(), static_cast<unsigned>(copy.size()), 255);
+        auto const got = Drain(host);
+        ASSERT_EQ(got.size(), 2u) << "mode " << mode;
+        EXPECT_EQ(got[0], payload) << "slot 0, mode " << mode;
+        EXPECT_EQ(got[1], payload) << "slot 1, mode " << mode;
+    }
+}
+
 TEST(Comms, PingsMeasureTheRoundTrip)
 {
     FakeClock clock;

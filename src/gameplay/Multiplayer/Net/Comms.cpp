@@ -456,8 +456,15 @@ void Comms::RequeueCustomMessage(unsigned char* payload, unsigned len, unsigned 
 {
     if ((!payload && len) || len > kMaxPayload)
         return;
+    // Each slot's copy is scrambled from the plain bytes with that slot's key; scrambling the caller's
+    // buffer again for every slot would leave later copies unreadable.
+    uint8_t plain[kMaxPayload];
+    if (len)
+        std::memcpy(plain, payload, len);
     auto const requeueOne = [&](unsigned s) {
         uint8_t message[kMaxMessage];
+        if (len)
+            std::memcpy(payload, plain, len);
         Scramble(payload, len, s);
         WriteGameMessage(message, payload, len);
         Enqueue(message, len + 3, s);
