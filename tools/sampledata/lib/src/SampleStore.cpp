@@ -157,6 +157,19 @@ std::vector<StoreOffer> const& SampleStoreOffers()
         {"Grenades", 3, 0, "Frag grenade", 300, true},
         {"Perks", 4, 6, "Steady aim", 800, false},
         {"PresetSlots", 2, 3, "Preset slot 4", 1000, false},
+        // The pause menu's store: consumables, then the extended magazines.
+        {"", kSinglePlayerCategory, 0, "Ammunition", 250, false},
+        {"", kSinglePlayerCategory, 1, "Power ammo", 600, false},
+        {"", kSinglePlayerCategory, 2, "Grenades", 300, true},
+        {"", kSinglePlayerCategory, 3, "Light armour", 400, false},
+        {"", kSinglePlayerCategory, 4, "Armour", 700, false},
+        {"", kSinglePlayerCategory, 5, "Heavy armour", 1000, false},
+        {"", kSinglePlayerCategory, 6, "Magazine W2", 1200, false},
+        {"", kSinglePlayerCategory, 7, "Magazine W4", 1200, false},
+        {"", kSinglePlayerCategory, 8, "Magazine W5", 1200, false},
+        {"", kSinglePlayerCategory, 9, "Magazine W3", 1200, false},
+        {"", kSinglePlayerCategory, 10, "Magazine W7", 1500, true},
+        {"", kSinglePlayerCategory, 11, "Magazine W1", 1200, false},
     };
     return offers;
 }
@@ -237,6 +250,180 @@ MenuScreen StoreScreen()
     s.script = storescreen::Bytes(a);
     s.popups = {storescreen::BillingPopUp()};
     return s;
+}
+
+namespace pausestore {
+namespace {
+
+using storescreen::A;
+
+StoreOffer const& OfferOf(int item)
+{
+    for (StoreOffer const& o : SampleStoreOffers())
+        if (o.category == kSinglePlayerCategory && o.item == item)
+            return o;
+    return SampleStoreOffers().front();
+}
+
+std::string Numbered(char const* name, int i)
+{
+    return name + std::to_string(i);
+}
+
+// var <local> = new Array();
+void NewArray(A& a, char const* local)
+{
+    a.pushString(local).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// <native>(first, second, third, fourth) with four new arrays.
+void FillArrays(A& a, char const* native, std::array<char const*, 4> const& arrays)
+{
+    for (char const* n : arrays)
+        NewArray(a, n);
+    for (int i = 3; i >= 0; --i)
+        a.pushString(arrays[static_cast<std::size_t>(i)]).op(A::kGetVariable);
+    a.pushInt(4).pushString(native).op(A::kCallFunction).op(A::kPop);
+}
+
+// <array>[i]
+void Element(A& a, char const* array, int i)
+{
+    a.pushString(array).op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+}
+
+// The screen's lines and Buy buttons from the game's lists.
+void DefineRefresh(A& a)
+{
+    storescreen::DefineMethod(a, "refresh", {}, [&] {
+        FillArrays(a, "NativeGetItemsSP", {"prices", "canBuy", "counts", "promos"});
+        for (int i = 0; i < 6; ++i) {
+            storescreen::Self(a, {Numbered("lbl_value", i).c_str()});
+            a.pushString("text");
+            Element(a, "prices", i);
+            // The ammunition refill has no count.
+            if (i > 0) {
+                a.pushString("  x").op(A::kAdd2);
+                Element(a, "counts", i);
+                a.op(A::kAdd2);
+            }
+            a.op(A::kSetMember);
+            storescreen::Self(a, {Numbered("btn_buy", i).c_str()});
+            a.pushString("_visible");
+            Element(a, "canBuy", i);
+            a.op(A::kSetMember);
+        }
+        FillArrays(a, "NativeGetUpgradesSP", {"uprices", "ucanBuy", "owned", "upromos"});
+        for (int k = 0; k < 6; ++k) {
+            std::string const item = std::to_string(6 + k);
+            std::string const owned = "owned" + item, shown = "shown" + item;
+            storescreen::Self(a, {("lbl_value" + item).c_str()});
+            a.pushString("text");
+            Element(a, "owned", k);
+            a.branchIfTrue(owned);
+            Element(a, "uprices", k);
+            a.jump(shown);
+            a.label(owned).pushString(kPauseStoreOwnedText);
+            a.label(shown).op(A::kSetMember);
+            // An owned magazine offers no Buy, whatever the credits.
+            storescreen::Self(a, {("btn_buy" + item).c_str()});
+            a.pushString("_visible");
+            Element(a, "owned", k);
+            a.branchIfTrue("hide" + item);
+            Element(a, "ucanBuy", k);
+            a.jump("set" + item);
+            a.label("hide" + item).pushBool(false);
+            a.label("set" + item).op(A::kSetMember);
+        }
+    });
+}
+
+// Item i's Buy: the game's purchase, what it did on the result line, the lines again.
+void DefineBuy(A& a, int item)
+{
+    storescreen::DefineMethod(a, Numbered("buy", item).c_str(), {}, [&] {
+        std::string const refused = Numbered("refused", item), written = Numbered("written", item);
+        a.pushString("r");
+        a.pushInt(item < 6 ? item : item - 6).pushInt(1);
+        a.pushString(item < 6 ? "NativeBuyItemSP" : "NativeBuyUpgradeSP").op(A::kCallFunction);
+        a.op(A::kDefineLocal);
+        storescreen::Self(a, {"lbl_result"});
+        a.pushString("text");
+        a.pushString("r").op(A::kGetVariable).pushUndefined().op(A::kEquals2);
+        a.branchIfTrue(refused);
+        a.pushString(std::string(kPauseStoreBoughtText) + " " + OfferOf(item).label);
+        a.jump(written);
+        a.label(refused).pushString(kPauseStoreRefusedText);
+        a.label(written).op(A::kSetMember);
+        a.pushInt(0);
+        storescreen::Self(a);
+        a.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    });
+}
+
+} // namespace
+} // namespace pausestore
+
+std::array<int, 4> PauseStoreBuyButton(int item)
+{
+    int const x = kPauseStoreColumnX[item < 6 ? 0 : 1];
+    int const y = kPauseStoreRowY0 + (item % 6) * kPauseStoreRowStep;
+    return {x + kPauseStoreBuyX0, y, x + kPauseStoreBuyX1, y + kPauseStoreRowHeight};
+}
+
+std::array<int, 4> PauseStoreValue(int item)
+{
+    int const x = kPauseStoreColumnX[item < 6 ? 0 : 1] + kPauseStoreNameWidth;
+    int const y = kPauseStoreRowY0 + (item % 6) * kPauseStoreRowStep;
+    return {x, y + 6, x + kPauseStoreValueWidth, y + kPauseStoreRowHeight - 6};
+}
+
+MenuScreen PauseStoreScreen()
+{
+    using pausestore::A;
+    MenuScreen s{kPauseStoreScreen, kMenuPanelColour, kPauseStorePanel[0], kPauseStorePanel[1], kPauseStorePanel[2],
+                 kPauseStorePanel[3], "Store", {}, {}};
+    A a;
+    for (int i = 0; i < kSinglePlayerItems; ++i) {
+        int const x = kPauseStoreColumnX[i < 6 ? 0 : 1];
+        int const y = kPauseStoreRowY0 + (i % 6) * kPauseStoreRowStep;
+        s.fields.push_back({pausestore::Numbered("lbl_name", i), x, y + 10, kPauseStoreNameWidth,
+                            pausestore::OfferOf(i).label});
+        s.fields.push_back({pausestore::Numbered("lbl_value", i), x + kPauseStoreNameWidth, y + 10, kPauseStoreValueWidth});
+        std::array<int, 4> const buy = PauseStoreBuyButton(i);
+        MenuButton b = storescreen::StoreButton(pausestore::Numbered("btn_buy", i), buy[0], buy[1], buy[2], buy[3], "Buy");
+        b.method = pausestore::Numbered("buy", i);
+        s.buttons.push_back(b);
+        pausestore::DefineBuy(a, i);
+    }
+    s.fields.push_back({"lbl_result", kPauseStorePanel[0], kPauseStoreResultY, kPauseStorePanel[2] - kPauseStorePanel[0]});
+    s.buttons.push_back([] {
+        MenuButton b = storescreen::StoreButton("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back");
+        b.command = "PopMenu";
+        b.textId = "back";
+        return b;
+    }());
+    pausestore::DefineRefresh(a);
+    s.script = storescreen::Bytes(a);
+    // Each time it shows: the lines as the game has them now, no word of an earlier Buy.
+    A show;
+    show.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("lbl_result").op(A::kGetMember).pushString("text").pushString("").op(A::kSetMember);
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    s.showScript = storescreen::Bytes(show);
+    return s;
+}
+
+void AddPauseStoreEntry(MenuScreen& pause)
+{
+    MenuButton store = storescreen::StoreButton("btn_store", kPauseStoreButton[0], kPauseStoreButton[1],
+                                                kPauseStoreButton[2], kPauseStoreButton[3], "Store");
+    store.command = "PushMenu";
+    store.argument = kPauseStoreScreen;
+    pause.buttons.push_back(store);
+    // Room for it below "Quit".
+    pause.y1 = kPauseStoreButton[3] + 20;
 }
 
 void AddStoreEntry(MenuScreen& start)
