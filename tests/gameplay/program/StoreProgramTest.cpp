@@ -217,6 +217,38 @@ TEST_F(StoreProgram, AnItemBoughtInTheStoreTakesItsCreditsAndIsRecordedAndSaved)
     EXPECT_NEAR(nextBank, leftBank, 2) << "the credits after the purchase were not kept";
 }
 
+// An item bought is owned: its row's box offers no Buy though the credits would cover it again.
+TEST_F(StoreProgram, AnItemBoughtIsMarkedOwnedAndItsBoxOffersNoBuy)
+{
+    int fullBank = -1;
+    OpenTheStore(fullBank);
+    if (HasFatalFailure())
+        return;
+    sample::StoreOffer const& grenade = sample::SampleStoreOffers()[2];
+    ASSERT_EQ(std::string(grenade.word), "Grenades");
+    ASSERT_LT(2 * grenade.price, 5000) << "the credits must cover it twice";
+    auto const r = Row(1);
+    auto const box = [](bool withBuy) {
+        return [withBuy](WindowPicture const& s) {
+            return s.HasButton(sample::kStoreCancelButton) && s.HasButton(sample::kStoreBuyButton) == withBuy &&
+                   s.HasText(sample::kStorePopup[0], sample::kStorePopupLineY[2] + 4, sample::kStorePopup[2],
+                             sample::kStorePopupLineY[2] + 30);
+        };
+    };
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, box(true))) << "the grenade's box offered no Buy";
+    mWindow.TapIn(sample::kStoreBuyButton);
+    // (5,000 and 4,700 are written as wide: the log below shows the purchase.)
+    ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the purchase did not close the box\n" << mWindow.ConsoleTail();
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, box(false))) << "the owned grenade's box still offers Buy\n" << mWindow.ConsoleTail();
+    mWindow.Show("store-owned");
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the back key did not close the box";
+    EXPECT_EQ(mWindow.Stop(), 0);
+    EXPECT_EQ(PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat")).size(), 1u);
+}
+
 bool PauseBuyShown(WindowPicture const& s, int item)
 {
     std::array<int, 4> const b = sample::PauseStoreBuyButton(item);

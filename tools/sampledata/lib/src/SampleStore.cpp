@@ -97,7 +97,7 @@ MenuScreen BillingPopUp()
         Self(a);
         a.pushString("showRows").op(A::kCallMethod).op(A::kPop);
     };
-    DefineMethod(a, "open", {"word", "item", "name"}, [&] {
+    DefineMethod(a, "open", {"word", "item", "name", "owned"}, [&] {
         Self(a);
         a.pushString("word").pushString("word").op(A::kGetVariable).op(A::kSetMember);
         Self(a);
@@ -109,14 +109,23 @@ MenuScreen BillingPopUp()
         a.pushString("text").pushString("Price ");
         Member(a, "o", "Purchase");
         a.op(A::kAdd2).op(A::kSetMember);
+        // What the player owns is not sold again.
         Self(a, {"btn_buy"});
         a.pushString("_visible");
+        a.pushString("owned").op(A::kGetVariable).branchIfTrue("noBuy");
         Member(a, "o", "CanBuy");
-        a.op(A::kSetMember);
+        a.jump("buyShown");
+        a.label("noBuy").pushBool(false);
+        a.label("buyShown").op(A::kSetMember);
+        a.pushString("owned").op(A::kGetVariable).branchIfTrue("owned");
         Member(a, "o", "CanBuy");
         a.branchIfTrue("canBuy");
         Self(a, {"lbl_after"});
         a.pushString("text").pushString("Cannot buy").op(A::kSetMember);
+        a.jump("shown");
+        a.label("owned");
+        Self(a, {"lbl_after"});
+        a.pushString("text").pushString(kStoreOwnedText).op(A::kSetMember);
         a.jump("shown");
         a.label("canBuy");
         Self(a, {"lbl_after"});
@@ -133,6 +142,9 @@ MenuScreen BillingPopUp()
         Self(a, {"item"});
         Self(a, {"word"});
         a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0);
+        Self(a, {"_parent"});
+        a.pushString("refreshOwned").op(A::kCallMethod).op(A::kPop);
         showRows(true);
         Self(a);
         a.pushString("_visible").pushBool(false).op(A::kSetMember);
@@ -144,6 +156,82 @@ MenuScreen BillingPopUp()
     });
     box.script = Bytes(a);
     return box;
+}
+
+// var <local> = new Array();
+void NewArray(A& a, char const* local)
+{
+    a.pushString(local).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// this.owned<i> for each row, from the armory's lists: a weapon, grenade or perk whose state is
+// 0 (owned, a perk with its upgrade), a preset slot that is not locked.
+void DefineOwned(A& a, std::vector<StoreOffer> const& offers)
+{
+    // The state of `id` in a list (-1 when it is not listed).
+    DefineMethod(a, "stateIn", {"ids", "states", "id"}, [&] {
+        a.pushString("j").pushInt(0).op(A::kDefineLocal);
+        a.label("next");
+        a.pushString("ids").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.pushUndefined().op(A::kEquals2).branchIfTrue("none");
+        a.pushString("ids").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.pushString("id").op(A::kGetVariable).op(A::kEquals2).branchIfTrue("found");
+        a.pushString("j").pushString("j").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+        a.jump("next");
+        a.label("found");
+        a.pushString("states").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.op(A::kReturn);
+        a.label("none").pushInt(-1).op(A::kReturn);
+    });
+    DefineMethod(a, "refreshOwned", {}, [&] {
+        for (int i = 0; i < kStoreRows; ++i) {
+            StoreOffer const& o = offers[static_cast<std::size_t>(i + 1)];
+            std::string const word = o.word, flag = "owned" + std::to_string(i);
+            Self(a);
+            a.pushString(flag).pushBool(false).op(A::kSetMember);
+            if (word == "PresetSlots") {
+                for (char const* n : {"names", "locked", "promos"})
+                    NewArray(a, n);
+                for (char const* n : {"promos", "locked", "names"})
+                    a.pushString(n).op(A::kGetVariable);
+                a.pushInt(3).pushString("NativeGetPresetList").op(A::kCallFunction).op(A::kPop);
+                Self(a);
+                a.pushString(flag);
+                a.pushString("locked").op(A::kGetVariable).pushInt(o.item).op(A::kGetMember);
+                a.pushInt(0).op(A::kEquals2).op(A::kSetMember);
+                continue;
+            }
+            // Weapons of both kinds, perks of every category.
+            std::vector<int> const lists = word == "Weapons" ? std::vector<int>{0, 1}
+                                           : word == "Perks" ? std::vector<int>{0, 1, 2}
+                                                             : std::vector<int>{-1};
+            char const* native = word == "Weapons" ? "NativeGetArmoryItemListWeapon"
+                                 : word == "Perks" ? "NativeGetArmoryItemListPerk"
+                                                   : "NativeGetArmoryItemListGrenade";
+            for (int list : lists) {
+                std::string const skip = flag + "skip" + std::to_string(list + 1);
+                for (char const* n : {"ids", "states", "prices", "ranks", "promos"})
+                    NewArray(a, n);
+                a.pushString("promos").op(A::kGetVariable).pushInt(0);
+                int count = 6;
+                if (list >= 0) {
+                    a.pushInt(list);
+                    count = 7;
+                }
+                for (char const* n : {"ranks", "prices", "states", "ids"})
+                    a.pushString(n).op(A::kGetVariable);
+                a.pushInt(count).pushString(native).op(A::kCallFunction).op(A::kPop);
+                a.pushInt(o.item).pushString("states").op(A::kGetVariable).pushString("ids").op(A::kGetVariable);
+                a.pushInt(3);
+                Self(a);
+                a.pushString("stateIn").op(A::kCallMethod).pushInt(0).op(A::kEquals2);
+                a.op(A::kNot).branchIfTrue(skip);
+                Self(a);
+                a.pushString(flag).pushBool(true).op(A::kSetMember);
+                a.label(skip);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -214,7 +302,8 @@ MenuScreen StoreScreen()
         s.fields.push_back({"lbl_price" + std::to_string(i), kStorePriceX0, y + 4, kStorePriceX1 - kStorePriceX0});
         // The row's box, for its item.
         storescreen::DefineMethod(a, choose.c_str(), {}, [&] {
-            a.pushString(o.label).pushInt(o.item).pushString(o.word).pushInt(3);
+            storescreen::Self(a, {("owned" + std::to_string(i)).c_str()});
+            a.pushString(o.label).pushInt(o.item).pushString(o.word).pushInt(4);
             storescreen::Self(a, {"billing_popUp"});
             a.pushString("open").op(A::kCallMethod).op(A::kPop);
         });
@@ -237,17 +326,28 @@ MenuScreen StoreScreen()
             std::string const field = "lbl_price" + std::to_string(i);
             std::string const none = "none" + std::to_string(i), done = "done" + std::to_string(i);
             storescreen::ConfirmInto(a, "p", [&] { a.pushInt(o.item).pushString(o.word); });
+            std::string const owned = "owned" + std::to_string(i);
             storescreen::Self(a, {field.c_str()});
             a.pushString("text");
+            storescreen::Self(a, {owned.c_str()});
+            a.branchIfTrue(owned);
             storescreen::Member(a, "p", "Purchase");
             a.pushString("").op(A::kEquals2).branchIfTrue(none);
             storescreen::Member(a, "p", "Purchase");
             a.jump(done);
             a.label(none).pushString("-");
+            a.jump(done);
+            a.label(owned).pushString(kStoreOwnedText);
             a.label(done).op(A::kSetMember);
         }
     });
+    storescreen::DefineOwned(a, offers);
     s.script = storescreen::Bytes(a);
+    // Each time it shows: what the player owns now.
+    A show;
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refreshOwned").op(A::kCallMethod).op(A::kPop);
+    s.showScript = storescreen::Bytes(show);
     s.popups = {storescreen::BillingPopUp()};
     return s;
 }

@@ -53,6 +53,8 @@ inline constexpr int kStorePopupLineY[3] = {230, 280, 330};     // item, price, 
 inline constexpr int kStoreBuyButton[4] = {280, 420, 470, 480};
 inline constexpr int kStoreCancelButton[4] = {490, 420, 680, 480};
 inline constexpr std::array<std::uint8_t, 3> kStorePopupColour = {24, 34, 56};
+// What a row and its box say of an item the player owns (its box then has no "Buy").
+inline constexpr char const* kStoreOwnedText = "Owned";
 
 MenuScreen StoreScreen();
 // "Store" on the multiplayer start screen.
@@ -73,8 +75,8 @@ inline constexpr int kPauseStoreBuyX0 = 325, kPauseStoreBuyX1 = 415;   // from t
 inline constexpr int kPauseStoreRowY0 = 130, kPauseStoreRowStep = 62, kPauseStoreRowHeight = 46;
 inline constexpr int kPauseStoreResultY = 500;
 // The pause menu's "Store", below "Quit".
-inline constexpr int kPauseStoreButton[4] = {330, 490, 630, 560};
-inline constexpr char const* kPauseStoreOwnedText = "Owned";
+inline constexpr int kPauseStoreButton[4] = {330, 500, 630, 570};
+inline constexpr char const* kPauseStoreOwnedText = kStoreOwnedText;
 inline constexpr char const* kPauseStoreBoughtText = "Bought";
 inline constexpr char const* kPauseStoreRefusedText = "Cannot buy";
 // Item i's "Buy" (stage pixels: left, top, right, bottom).
