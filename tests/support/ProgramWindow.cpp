@@ -164,6 +164,14 @@ void ProgramWindow::Key(char const* name)
     Run(100ms);
 }
 
+void ProgramWindow::Type(std::string const& text)
+{
+    std::string const w = std::to_string(mWindow);
+    RunBounded({mXdotool, "type", "--window", w, "--delay", "80", text}, 30s);
+    Run(300ms);
+    RunBounded({mXdotool, "key", "--window", w, "Return"}, 10s);
+}
+
 WindowPicture ProgramWindow::Read() const
 {
     WindowPicture shot;

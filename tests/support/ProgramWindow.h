@@ -68,6 +68,8 @@ public:
     void TapIn(int const (&r)[4]) { Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
     // A key by its X name ("Escape", "Return").
     void Key(char const* name);
+    // Keys typed into the window, then Return.
+    void Type(std::string const& text);
     // Waits `time` while the program runs, reading what it writes.
     void Run(std::chrono::milliseconds time);
     WindowPicture Read() const;

@@ -3,21 +3,16 @@
 // the name and password typed on the keyboard, Log in, and the profile the service's account
 // fills. The window is read back and checked at each step. Every wait is bounded; the program
 // and the servers are stopped by the test.
-#include "support/Process.h"
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
-#include "support/Xvfb.h"
 
 #include "vntools/LobbyServer.h"
-#include "vntools/LsdbDefaultEffects.h"
 #include "vntools/PlayerService.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <array>
 #include <atomic>
@@ -42,93 +37,12 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-
-// The window's pixels as the X server holds them.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::array<std::uint8_t, 3>> rgb;
-    std::array<std::uint8_t, 3> At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
-    bool Valid() const { return width == kWidth && height == kHeight; }
-};
-
-Picture Read(unsigned long window)
-{
-    Picture shot;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return shot;
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(dpy, window, &attributes)) {
-        XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image) {
-            shot.width = attributes.width;
-            shot.height = attributes.height;
-            shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
-            for (int y = 0; y < shot.height; ++y)
-                for (int x = 0; x < shot.width; ++x) {
-                    unsigned long const p = XGetPixel(image, x, y);
-                    shot.rgb[static_cast<std::size_t>(y * shot.width + x)] = {
-                        static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
-                        static_cast<std::uint8_t>(p & 0xFF)};
-                }
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(dpy);
-    return shot;
-}
-
-bool Close(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance)
-{
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
-            return false;
-    return true;
-}
-
-// The menus' stage (960 x 640) fitted into the window, centred.
-int ToWindowX(int x)
-{
-    return (kWidth - sample::kMenuStageWidth * kHeight / sample::kMenuStageHeight) / 2 +
-           x * kHeight / sample::kMenuStageHeight;
-}
-int ToWindowY(int y)
-{
-    return y * kHeight / sample::kMenuStageHeight;
-}
-
-// A button of the stage: its colour near both ends, clear of its centred label.
-bool HasButton(Picture const& s, int const (&r)[4])
-{
-    int const y = ToWindowY((r[1] + r[3]) / 2);
-    return Close(s.At(ToWindowX(r[0] + 10), y), sample::kMenuButtonColour, 20) &&
-           Close(s.At(ToWindowX(r[2] - 10), y), sample::kMenuButtonColour, 20);
-}
-
-// The columns of white (text) pixels in a rectangle of the stage: the first and the last, in
-// stage pixels; {-1, -1} when there is none.
-std::pair<int, int> TextSpan(Picture const& s, int x0, int y0, int x1, int y1)
-{
-    int first = -1, last = -1;
-    for (int x = ToWindowX(x0); x < ToWindowX(x1); ++x)
-        for (int y = ToWindowY(y0); y < ToWindowY(y1); ++y)
-            if (Close(s.At(x, y), {255, 255, 255}, 60)) {
-                if (first < 0)
-                    first = x;
-                last = x;
-                break;
-            }
-    auto back = [](int x) { return x < 0 ? -1 : (x - ToWindowX(0)) * sample::kMenuStageHeight / kHeight; };
-    return {back(first), back(last)};
-}
+using Picture = WindowPicture;
 
 // A text centred in the line from x0 to x1 about `width` stage pixels wide (within half of it).
 bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
 {
-    auto const [first, last] = TextSpan(s, x0, y0, x1, y1);
+    auto const [first, last] = s.TextSpan(x0, y0, x1, y1);
     if (first < 0)
         return false;
     int const middle = (first + last) / 2;
@@ -165,14 +79,8 @@ class OnlineProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        mXvfb = FindProgram("Xvfb");
-        mXdotool = FindProgram("xdotool");
-        if (mXvfb.empty() || mXdotool.empty())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        mServer = std::make_unique<ScopedXvfb>(mXvfb, "1100x640x24");
-        if (mServer->Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        mDisplay = std::make_unique<ScopedDisplay>(mServer->Display());
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
 
         mLobby = std::make_unique<LobbyThread>();
         ASSERT_TRUE(mLobby->Listening());
@@ -208,10 +116,7 @@ protected:
     }
     void TearDown() override
     {
-        if (mProgram) {
-            mProgram->Signal(SIGTERM);
-            mProgram->Wait(30s);
-        }
+        mWindow.Stop();
         mService.reset();
         mLobby.reset();
     }
@@ -219,148 +124,42 @@ protected:
     void OpenTheLogin();
     bool Open()
     {
-        mWindow = 0;
-        std::string const data = mRoot.Path() + "/app/native/data";
-        fs::create_directories(data);
-        fs::create_directories(mRoot.Path() + "/data");
-        std::string error;
-        if (!vntools::lsdb::WriteDefaultEffects(data) || !sample::WriteSampleData(data, &error)) {
-            ADD_FAILURE() << "sample data: " << error;
-            return false;
-        }
-        ProcessOptions options;
-        options.set["HOME"] = mRoot.Path() + "/data";
-        // The login's key file goes beside the sandbox, not into the user's folders.
-        options.set["XDG_CONFIG_HOME"] = mRoot.Path() + "/config";
-        options.set["VN_PLAYER_SERVICE"] = "127.0.0.1:" + std::to_string(mService->Port());
-        mProgram = std::make_unique<RunningProgram>(std::vector<std::string>{VN_PROGRAM}, options);
-        if (!mProgram->Started() || !mProgram->WaitForOutput("to stop\n", 60s))
-            return false;
-        auto const deadline = Clock::now() + 30s;
-        while (Clock::now() < deadline && !mWindow) {
-            FILE* pipe = popen((mXdotool + " search --name Vexmoor 2>/dev/null").c_str(), "r");
-            char line[64];
-            if (pipe && std::fgets(line, sizeof line, pipe))
-                mWindow = std::stoul(line);
-            if (pipe)
-                pclose(pipe);
-            Run(100ms);
-        }
-        return mWindow != 0;
+        return mWindow.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())}});
     }
-    // Waits `time` while the program runs, reading what it writes.
-    void Run(std::chrono::milliseconds time)
-    {
-        auto const end = Clock::now() + time;
-        while (Clock::now() < end) {
-            if (mProgram)
-                mProgram->WaitForOutput("\x01", 1ms);
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-    void Tap(int x, int y)
-    {
-        std::string const w = std::to_string(mWindow);
-        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(ToWindowX(x)),
-                              std::to_string(ToWindowY(y)), "mousedown", "1"},
-                             10s),
-                  0);
-        Run(150ms);
-        EXPECT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
-        Run(100ms);
-    }
-    void TapIn(int const (&r)[4]) { Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
-    // Keys typed into the window, then Return.
-    void Type(std::string const& text)
-    {
-        std::string const w = std::to_string(mWindow);
-        EXPECT_EQ(RunBounded({mXdotool, "type", "--window", w, "--delay", "80", text}, 30s), 0);
-        Run(300ms);
-        EXPECT_EQ(RunBounded({mXdotool, "key", "--window", w, "Return"}, 10s), 0);
-    }
-    // Waits until the window shows what `shows` asks, at most `limit`; the last picture is kept
-    // when it never does.
     bool WaitFor(std::chrono::seconds limit, std::function<bool(Picture const&)> const& shows)
     {
-        auto const deadline = Clock::now() + limit;
-        Picture s;
-        while (Clock::now() < deadline) {
-            s = Read(mWindow);
-            if (s.Valid() && shows(s))
-                return true;
-            Run(250ms);
-        }
-        Keep(s);
-        return false;
+        return mWindow.WaitFor(limit, shows);
     }
-    // The window as it is now, kept under `name` in VN_TEST_SHOTS when that is set.
-    void Show(char const* name)
-    {
-        if (std::getenv("VN_TEST_SHOTS"))
-            Keep(Read(mWindow), name);
-    }
-    void Keep(Picture const& s, std::string name = {})
-    {
-        std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
-        for (auto const& px : s.rgb)
-            ppm.append(reinterpret_cast<char const*>(px.data()), 3);
-        name = name.empty() ? "online-shot" + std::to_string(++mShots) + ".ppm" : name + ".ppm";
-        std::string path;
-        if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
-            path = std::string(folder) + "/" + name;
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(ppm.data(), 1, ppm.size(), f);
-                std::fclose(f);
-            }
-        } else {
-            path = mShotDir.Write(name, ppm);
-        }
-        std::printf("the window as last seen: %s\n", path.c_str());
-    }
+    void Tap(int x, int y) { mWindow.Tap(x, y); }
+    void TapIn(int const (&r)[4]) { mWindow.TapIn(r); }
+    void Type(std::string const& text) { mWindow.Type(text); }
+    void Show(char const* name) { mWindow.Show(name); }
+    std::string ConsoleTail() const { return mWindow.ConsoleTail(); }
 
-    // The end of the program's console log (VN_CONSOLE), for a failure's message.
-    std::string ConsoleTail() const
-    {
-        std::string text;
-        if (FILE* f = std::fopen((mRoot.Path() + "/data/consoleOutput.txt").c_str(), "rb")) {
-            char chunk[4096];
-            std::size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-                text.append(chunk, n);
-            std::fclose(f);
-        }
-        return text.size() > 6000 ? text.substr(text.size() - 6000) : text;
-    }
-
-    TempDir mRoot, mShotDir;
-    int mShots = 0;
-    std::string mXvfb, mXdotool;
-    std::unique_ptr<ScopedXvfb> mServer;
-    std::unique_ptr<ScopedDisplay> mDisplay;
+    TempDir mRoot;
     std::unique_ptr<LobbyThread> mLobby;
     std::unique_ptr<vntools::PlayerService> mService;
-    std::unique_ptr<RunningProgram> mProgram;
-    unsigned long mWindow = 0;
+    ProgramWindow mWindow;
 };
 
 // The program started, then the title, Multiplayer and Online up to the login screen.
 void OnlineProgram::OpenTheLogin()
 {
-    ASSERT_TRUE(Open()) << (mProgram ? mProgram->Output().substr(0, 2000) : "");
+    ASSERT_TRUE(Open()) << mWindow.WhyNot();
     int const title[4] = {330, 420, 630, 500};
-    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return HasButton(s, title); })) << "the title screen did not show";
+    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(title); })) << "the title screen did not show";
     Tap(480, 460);
     int const multiplayer[4] = {330, 420, 630, 490};
     int const local[4] = {330, 220, 630, 290};
     int const options[4] = {330, 320, 630, 390};
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return HasButton(s, multiplayer) && HasButton(s, options); }))
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(multiplayer) && s.HasButton(options); }))
         << "the main menu did not show";
     TapIn(multiplayer);
     ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return HasButton(s, local) && HasButton(s, sample::kOnlineButton) && !HasButton(s, options);
+        return s.HasButton(local) && s.HasButton(sample::kOnlineButton) && !s.HasButton(options);
     })) << "the multiplayer screen shows no Online";
     TapIn(sample::kOnlineButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return HasButton(s, sample::kLoginButton); }))
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }))
         << "Online did not lead to the login";
 }
 
@@ -374,22 +173,22 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     int const nameLine[4] = {sample::kLoginNameField[0], sample::kLoginNameField[1] + 8, sample::kLoginNameField[2],
                              sample::kLoginNameField[3] - 8};
     TapIn(sample::kLoginNameField);
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !HasButton(s, sample::kLoginButton); }))
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }))
         << "the keyboard did not open";
     Type("ann");
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
-        return HasButton(s, sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
+        return s.HasButton(sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
     })) << "the name did not come back into its field\n" << ConsoleTail();
     // The password shows as stars.
     int const passwordLine[4] = {sample::kLoginPasswordField[0], sample::kLoginPasswordField[1] + 8,
                                  sample::kLoginPasswordField[2], sample::kLoginPasswordField[3] - 8};
     TapIn(sample::kLoginPasswordField);
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !HasButton(s, sample::kLoginButton); }))
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }))
         << "the keyboard did not open for the password";
     Type("annpw7");
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
-        return HasButton(s, sample::kLoginButton) &&
-               TextSpan(s, passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
+        return s.HasButton(sample::kLoginButton) &&
+               s.TextSpan(passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
     })) << "the password did not come back into its field";
     Show("online-login");
 
@@ -400,14 +199,14 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
         return std::array<int, 2>{sample::kProfileLineY[i] + 4, sample::kProfileLineY[i] + sample::kOnlineLineHeight};
     };
     auto const profileShown = [&](Picture const& s) {
-        if (HasButton(s, sample::kLoginButton))
+        if (s.HasButton(sample::kLoginButton))
             return false;
         auto const name = line(0);
         if (!HasCentredText(s, sample::kOnlineLineX0, name[0], sample::kOnlineLineX1, name[1], 45))
             return false;
         for (int i = 1; i < 4; ++i) {
             auto const l = line(i);
-            if (TextSpan(s, sample::kOnlineLineX0, l[0], sample::kOnlineLineX1, l[1]).first < 0)
+            if (s.TextSpan(sample::kOnlineLineX0, l[0], sample::kOnlineLineX1, l[1]).first < 0)
                 return false;
         }
         return true;
@@ -424,31 +223,29 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     };
     auto rowText = [&](Picture const& s, int i) {
         auto const r = row(i);
-        return TextSpan(s, sample::kOnlineLineX0, r[0], sample::kOnlineLineX1, r[1]).first >= 0;
+        return s.TextSpan(sample::kOnlineLineX0, r[0], sample::kOnlineLineX1, r[1]).first >= 0;
     };
     TapIn(sample::kLeaderboardButton);
     EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return !HasButton(s, sample::kLeaderboardButton) && rowText(s, 0) && !rowText(s, 1);
+        return !s.HasButton(sample::kLeaderboardButton) && rowText(s, 0) && !rowText(s, 1);
     })) << "the leaderboard shows no entry of hers";
     Show("online-leaderboard");
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return HasButton(s, sample::kLeaderboardButton); }))
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kLeaderboardButton); }))
         << "Back did not lead to the profile";
     // The friends: bob, and nobody else.
     TapIn(sample::kFriendsButton);
     EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return HasButton(s, sample::kAddFriendButton) && rowText(s, 0) && !rowText(s, 1);
+        return s.HasButton(sample::kAddFriendButton) && rowText(s, 0) && !rowText(s, 1);
     })) << "the friends list does not show bob";
     Show("online-friends");
 
     // Another run: the login remembered fills both fields and logs in again; the password is
     // in no file of the sandbox.
-    mProgram->Signal(SIGTERM);
-    EXPECT_EQ(mProgram->Wait(30s), 0);
-    mProgram.reset();
+    EXPECT_EQ(mWindow.Stop(), 0);
     std::error_code ec;
-    for (auto const& entry : fs::recursive_directory_iterator(mRoot.Path(), ec)) {
+    for (auto const& entry : fs::recursive_directory_iterator(mWindow.Root(), ec)) {
         if (!entry.is_regular_file() || entry.path().filename() == "players.db")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
@@ -460,7 +257,7 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
         return;
     EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) {
         return HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45) &&
-               TextSpan(s, passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
+               s.TextSpan(passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
     })) << "the remembered login is not in the fields";
     TapIn(sample::kLoginButton);
     EXPECT_TRUE(WaitFor(60s, profileShown)) << "the remembered login did not show the profile";

@@ -3,7 +3,9 @@
 // the store shows the credits and a price on each row, a row's box buys the item, which takes
 // its credits, is recorded in the usage log and saved, so the next run shows the credits left.
 // An item the credits do not cover offers no Buy, and the back key closes the box, then the
-// store. The window is read back and checked at each step; every wait is bounded.
+// store. In the mission, the pause menu's Store sells a magazine, which then shows no Buy, and
+// the purchase is recorded. The window is read back and checked at each step; every wait is
+// bounded.
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -212,6 +215,99 @@ TEST_F(StoreProgram, AnItemBoughtInTheStoreTakesItsCreditsAndIsRecordedAndSaved)
     if (HasFatalFailure())
         return;
     EXPECT_NEAR(nextBank, leftBank, 2) << "the credits after the purchase were not kept";
+}
+
+// An item bought is owned: its row's box offers no Buy though the credits would cover it again.
+TEST_F(StoreProgram, AnItemBoughtIsMarkedOwnedAndItsBoxOffersNoBuy)
+{
+    int fullBank = -1;
+    OpenTheStore(fullBank);
+    if (HasFatalFailure())
+        return;
+    sample::StoreOffer const& grenade = sample::SampleStoreOffers()[2];
+    ASSERT_EQ(std::string(grenade.word), "Grenades");
+    ASSERT_LT(2 * grenade.price, 5000) << "the credits must cover it twice";
+    auto const r = Row(1);
+    auto const box = [](bool withBuy) {
+        return [withBuy](WindowPicture const& s) {
+            return s.HasButton(sample::kStoreCancelButton) && s.HasButton(sample::kStoreBuyButton) == withBuy &&
+                   s.HasText(sample::kStorePopup[0], sample::kStorePopupLineY[2] + 4, sample::kStorePopup[2],
+                             sample::kStorePopupLineY[2] + 30);
+        };
+    };
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, box(true))) << "the grenade's box offered no Buy";
+    mWindow.TapIn(sample::kStoreBuyButton);
+    // (5,000 and 4,700 are written as wide: the log below shows the purchase.)
+    ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the purchase did not close the box\n" << mWindow.ConsoleTail();
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, box(false))) << "the owned grenade's box still offers Buy\n" << mWindow.ConsoleTail();
+    mWindow.Show("store-owned");
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the back key did not close the box";
+    EXPECT_EQ(mWindow.Stop(), 0);
+    EXPECT_EQ(PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat")).size(), 1u);
+}
+
+bool PauseBuyShown(WindowPicture const& s, int item)
+{
+    std::array<int, 4> const b = sample::PauseStoreBuyButton(item);
+    int const r[4] = {b[0], b[1], b[2], b[3]};
+    return s.HasButton(r);
+}
+
+TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
+{
+    constexpr int kMagazine = 6, kGrenades = 2;
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
+        << "the title screen did not show";
+    mWindow.Tap(480, 460);
+    int const play[4] = {330, 220, 630, 290};
+    ASSERT_TRUE(mWindow.WaitFor(30s, [&](WindowPicture const& s) { return s.HasButton(play) && s.HasButton(kOptions); }))
+        << "the main menu did not show";
+    // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
+    mWindow.TapIn(play);
+    mWindow.Run(1500ms);
+    mWindow.TapIn(play);
+    int const start[4] = {330, 440, 630, 520};
+    ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return s.HasButton(start); }))
+        << "the mission did not load\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(start);
+    mWindow.Run(2000ms);
+    // The back key pauses; the pause menu's Store.
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); }))
+        << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
+    mWindow.Show("pause-menu");
+    mWindow.TapIn(sample::kPauseStoreButton);
+    ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+        std::array<int, 4> const v = sample::PauseStoreValue(kMagazine);
+        return PauseBuyShown(s, kMagazine) && PauseBuyShown(s, kGrenades) && s.HasText(v[0], v[1], v[2], v[3]);
+    })) << "the store shows no Buy by the magazine and the grenades\n" << mWindow.ConsoleTail();
+    mWindow.Show("pause-store");
+
+    std::array<int, 4> const buy = sample::PauseStoreBuyButton(kMagazine);
+    mWindow.Tap((buy[0] + buy[2]) / 2, buy[1] + 8);
+    ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+        std::array<int, 4> const v = sample::PauseStoreValue(kMagazine);
+        return !PauseBuyShown(s, kMagazine) && PauseBuyShown(s, kGrenades) && s.HasText(v[0], v[1], v[2], v[3]) &&
+               s.HasText(sample::kPauseStorePanel[0], sample::kPauseStoreResultY, sample::kPauseStorePanel[2],
+                         sample::kPauseStoreResultY + 30);
+    })) << "the bought magazine still offers Buy, or the store says nothing of it\n" << mWindow.ConsoleTail();
+    mWindow.Show("pause-store-bought");
+    EXPECT_EQ(mWindow.Stop(), 0);
+
+    // Recorded: the magazine's purchase at its price, offline.
+    std::vector<Purchase> const purchases = PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat"));
+    ASSERT_EQ(purchases.size(), 1u);
+    int price = -1;
+    for (sample::StoreOffer const& o : sample::SampleStoreOffers())
+        if (o.category == sample::kSinglePlayerCategory && o.item == kMagazine)
+            price = o.price;
+    EXPECT_EQ(purchases[0].item, 11271);  // the first magazine's tracking id
+    EXPECT_EQ(purchases[0].price, price);
+    EXPECT_EQ(purchases[0].online, 0);
 }
 
 } // namespace

@@ -698,7 +698,8 @@ std::vector<MenuScreen> InGameScreens()
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
-    return {loading, briefing, pause, fail, debriefing, ending};
+    AddPauseStoreEntry(pause);
+    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen()};
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)

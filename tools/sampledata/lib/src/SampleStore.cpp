@@ -97,7 +97,7 @@ MenuScreen BillingPopUp()
         Self(a);
         a.pushString("showRows").op(A::kCallMethod).op(A::kPop);
     };
-    DefineMethod(a, "open", {"word", "item", "name"}, [&] {
+    DefineMethod(a, "open", {"word", "item", "name", "owned"}, [&] {
         Self(a);
         a.pushString("word").pushString("word").op(A::kGetVariable).op(A::kSetMember);
         Self(a);
@@ -109,14 +109,23 @@ MenuScreen BillingPopUp()
         a.pushString("text").pushString("Price ");
         Member(a, "o", "Purchase");
         a.op(A::kAdd2).op(A::kSetMember);
+        // What the player owns is not sold again.
         Self(a, {"btn_buy"});
         a.pushString("_visible");
+        a.pushString("owned").op(A::kGetVariable).branchIfTrue("noBuy");
         Member(a, "o", "CanBuy");
-        a.op(A::kSetMember);
+        a.jump("buyShown");
+        a.label("noBuy").pushBool(false);
+        a.label("buyShown").op(A::kSetMember);
+        a.pushString("owned").op(A::kGetVariable).branchIfTrue("owned");
         Member(a, "o", "CanBuy");
         a.branchIfTrue("canBuy");
         Self(a, {"lbl_after"});
         a.pushString("text").pushString("Cannot buy").op(A::kSetMember);
+        a.jump("shown");
+        a.label("owned");
+        Self(a, {"lbl_after"});
+        a.pushString("text").pushString(kStoreOwnedText).op(A::kSetMember);
         a.jump("shown");
         a.label("canBuy");
         Self(a, {"lbl_after"});
@@ -133,6 +142,9 @@ MenuScreen BillingPopUp()
         Self(a, {"item"});
         Self(a, {"word"});
         a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0);
+        Self(a, {"_parent"});
+        a.pushString("refreshOwned").op(A::kCallMethod).op(A::kPop);
         showRows(true);
         Self(a);
         a.pushString("_visible").pushBool(false).op(A::kSetMember);
@@ -146,6 +158,82 @@ MenuScreen BillingPopUp()
     return box;
 }
 
+// var <local> = new Array();
+void NewArray(A& a, char const* local)
+{
+    a.pushString(local).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// this.owned<i> for each row, from the armory's lists: a weapon, grenade or perk whose state is
+// 0 (owned, a perk with its upgrade), a preset slot that is not locked.
+void DefineOwned(A& a, std::vector<StoreOffer> const& offers)
+{
+    // The state of `id` in a list (-1 when it is not listed).
+    DefineMethod(a, "stateIn", {"ids", "states", "id"}, [&] {
+        a.pushString("j").pushInt(0).op(A::kDefineLocal);
+        a.label("next");
+        a.pushString("ids").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.pushUndefined().op(A::kEquals2).branchIfTrue("none");
+        a.pushString("ids").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.pushString("id").op(A::kGetVariable).op(A::kEquals2).branchIfTrue("found");
+        a.pushString("j").pushString("j").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+        a.jump("next");
+        a.label("found");
+        a.pushString("states").op(A::kGetVariable).pushString("j").op(A::kGetVariable).op(A::kGetMember);
+        a.op(A::kReturn);
+        a.label("none").pushInt(-1).op(A::kReturn);
+    });
+    DefineMethod(a, "refreshOwned", {}, [&] {
+        for (int i = 0; i < kStoreRows; ++i) {
+            StoreOffer const& o = offers[static_cast<std::size_t>(i + 1)];
+            std::string const word = o.word, flag = "owned" + std::to_string(i);
+            Self(a);
+            a.pushString(flag).pushBool(false).op(A::kSetMember);
+            if (word == "PresetSlots") {
+                for (char const* n : {"names", "locked", "promos"})
+                    NewArray(a, n);
+                for (char const* n : {"promos", "locked", "names"})
+                    a.pushString(n).op(A::kGetVariable);
+                a.pushInt(3).pushString("NativeGetPresetList").op(A::kCallFunction).op(A::kPop);
+                Self(a);
+                a.pushString(flag);
+                a.pushString("locked").op(A::kGetVariable).pushInt(o.item).op(A::kGetMember);
+                a.pushInt(0).op(A::kEquals2).op(A::kSetMember);
+                continue;
+            }
+            // Weapons of both kinds, perks of every category.
+            std::vector<int> const lists = word == "Weapons" ? std::vector<int>{0, 1}
+                                           : word == "Perks" ? std::vector<int>{0, 1, 2}
+                                                             : std::vector<int>{-1};
+            char const* native = word == "Weapons" ? "NativeGetArmoryItemListWeapon"
+                                 : word == "Perks" ? "NativeGetArmoryItemListPerk"
+                                                   : "NativeGetArmoryItemListGrenade";
+            for (int list : lists) {
+                std::string const skip = flag + "skip" + std::to_string(list + 1);
+                for (char const* n : {"ids", "states", "prices", "ranks", "promos"})
+                    NewArray(a, n);
+                a.pushString("promos").op(A::kGetVariable).pushInt(0);
+                int count = 6;
+                if (list >= 0) {
+                    a.pushInt(list);
+                    count = 7;
+                }
+                for (char const* n : {"ranks", "prices", "states", "ids"})
+                    a.pushString(n).op(A::kGetVariable);
+                a.pushInt(count).pushString(native).op(A::kCallFunction).op(A::kPop);
+                a.pushInt(o.item).pushString("states").op(A::kGetVariable).pushString("ids").op(A::kGetVariable);
+                a.pushInt(3);
+                Self(a);
+                a.pushString("stateIn").op(A::kCallMethod).pushInt(0).op(A::kEquals2);
+                a.op(A::kNot).branchIfTrue(skip);
+                Self(a);
+                a.pushString(flag).pushBool(true).op(A::kSetMember);
+                a.label(skip);
+            }
+        }
+    });
+}
+
 } // namespace
 } // namespace storescreen
 
@@ -157,6 +245,19 @@ std::vector<StoreOffer> const& SampleStoreOffers()
         {"Grenades", 3, 0, "Frag grenade", 300, true},
         {"Perks", 4, 6, "Steady aim", 800, false},
         {"PresetSlots", 2, 3, "Preset slot 4", 1000, false},
+        // The pause menu's store: consumables, then the extended magazines.
+        {"", kSinglePlayerCategory, 0, "Ammunition", 250, false},
+        {"", kSinglePlayerCategory, 1, "Power ammo", 600, false},
+        {"", kSinglePlayerCategory, 2, "Grenades", 300, true},
+        {"", kSinglePlayerCategory, 3, "Light armour", 400, false},
+        {"", kSinglePlayerCategory, 4, "Armour", 700, false},
+        {"", kSinglePlayerCategory, 5, "Heavy armour", 1000, false},
+        {"", kSinglePlayerCategory, 6, "Magazine W2", 1200, false},
+        {"", kSinglePlayerCategory, 7, "Magazine W4", 1200, false},
+        {"", kSinglePlayerCategory, 8, "Magazine W5", 1200, false},
+        {"", kSinglePlayerCategory, 9, "Magazine W3", 1200, false},
+        {"", kSinglePlayerCategory, 10, "Magazine W7", 1500, true},
+        {"", kSinglePlayerCategory, 11, "Magazine W1", 1200, false},
     };
     return offers;
 }
@@ -201,7 +302,8 @@ MenuScreen StoreScreen()
         s.fields.push_back({"lbl_price" + std::to_string(i), kStorePriceX0, y + 4, kStorePriceX1 - kStorePriceX0});
         // The row's box, for its item.
         storescreen::DefineMethod(a, choose.c_str(), {}, [&] {
-            a.pushString(o.label).pushInt(o.item).pushString(o.word).pushInt(3);
+            storescreen::Self(a, {("owned" + std::to_string(i)).c_str()});
+            a.pushString(o.label).pushInt(o.item).pushString(o.word).pushInt(4);
             storescreen::Self(a, {"billing_popUp"});
             a.pushString("open").op(A::kCallMethod).op(A::kPop);
         });
@@ -224,19 +326,204 @@ MenuScreen StoreScreen()
             std::string const field = "lbl_price" + std::to_string(i);
             std::string const none = "none" + std::to_string(i), done = "done" + std::to_string(i);
             storescreen::ConfirmInto(a, "p", [&] { a.pushInt(o.item).pushString(o.word); });
+            std::string const owned = "owned" + std::to_string(i);
             storescreen::Self(a, {field.c_str()});
             a.pushString("text");
+            storescreen::Self(a, {owned.c_str()});
+            a.branchIfTrue(owned);
             storescreen::Member(a, "p", "Purchase");
             a.pushString("").op(A::kEquals2).branchIfTrue(none);
             storescreen::Member(a, "p", "Purchase");
             a.jump(done);
             a.label(none).pushString("-");
+            a.jump(done);
+            a.label(owned).pushString(kStoreOwnedText);
             a.label(done).op(A::kSetMember);
         }
     });
+    storescreen::DefineOwned(a, offers);
     s.script = storescreen::Bytes(a);
+    // Each time it shows: what the player owns now.
+    A show;
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refreshOwned").op(A::kCallMethod).op(A::kPop);
+    s.showScript = storescreen::Bytes(show);
     s.popups = {storescreen::BillingPopUp()};
     return s;
+}
+
+namespace pausestore {
+namespace {
+
+using storescreen::A;
+
+StoreOffer const& OfferOf(int item)
+{
+    for (StoreOffer const& o : SampleStoreOffers())
+        if (o.category == kSinglePlayerCategory && o.item == item)
+            return o;
+    return SampleStoreOffers().front();
+}
+
+std::string Numbered(char const* name, int i)
+{
+    return name + std::to_string(i);
+}
+
+// var <local> = new Array();
+void NewArray(A& a, char const* local)
+{
+    a.pushString(local).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// <native>(first, second, third, fourth) with four new arrays.
+void FillArrays(A& a, char const* native, std::array<char const*, 4> const& arrays)
+{
+    for (char const* n : arrays)
+        NewArray(a, n);
+    for (int i = 3; i >= 0; --i)
+        a.pushString(arrays[static_cast<std::size_t>(i)]).op(A::kGetVariable);
+    a.pushInt(4).pushString(native).op(A::kCallFunction).op(A::kPop);
+}
+
+// <array>[i]
+void Element(A& a, char const* array, int i)
+{
+    a.pushString(array).op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+}
+
+// The screen's lines and Buy buttons from the game's lists.
+void DefineRefresh(A& a)
+{
+    storescreen::DefineMethod(a, "refresh", {}, [&] {
+        FillArrays(a, "NativeGetItemsSP", {"prices", "canBuy", "counts", "promos"});
+        for (int i = 0; i < 6; ++i) {
+            storescreen::Self(a, {Numbered("lbl_value", i).c_str()});
+            a.pushString("text");
+            Element(a, "prices", i);
+            // The ammunition refill has no count.
+            if (i > 0) {
+                a.pushString("  x").op(A::kAdd2);
+                Element(a, "counts", i);
+                a.op(A::kAdd2);
+            }
+            a.op(A::kSetMember);
+            storescreen::Self(a, {Numbered("btn_buy", i).c_str()});
+            a.pushString("_visible");
+            Element(a, "canBuy", i);
+            a.op(A::kSetMember);
+        }
+        FillArrays(a, "NativeGetUpgradesSP", {"uprices", "ucanBuy", "owned", "upromos"});
+        for (int k = 0; k < 6; ++k) {
+            std::string const item = std::to_string(6 + k);
+            std::string const owned = "owned" + item, shown = "shown" + item;
+            storescreen::Self(a, {("lbl_value" + item).c_str()});
+            a.pushString("text");
+            Element(a, "owned", k);
+            a.branchIfTrue(owned);
+            Element(a, "uprices", k);
+            a.jump(shown);
+            a.label(owned).pushString(kPauseStoreOwnedText);
+            a.label(shown).op(A::kSetMember);
+            // An owned magazine offers no Buy, whatever the credits.
+            storescreen::Self(a, {("btn_buy" + item).c_str()});
+            a.pushString("_visible");
+            Element(a, "owned", k);
+            a.branchIfTrue("hide" + item);
+            Element(a, "ucanBuy", k);
+            a.jump("set" + item);
+            a.label("hide" + item).pushBool(false);
+            a.label("set" + item).op(A::kSetMember);
+        }
+    });
+}
+
+// Item i's Buy: the game's purchase, what it did on the result line, the lines again.
+void DefineBuy(A& a, int item)
+{
+    storescreen::DefineMethod(a, Numbered("buy", item).c_str(), {}, [&] {
+        std::string const refused = Numbered("refused", item), written = Numbered("written", item);
+        a.pushString("r");
+        a.pushInt(item < 6 ? item : item - 6).pushInt(1);
+        a.pushString(item < 6 ? "NativeBuyItemSP" : "NativeBuyUpgradeSP").op(A::kCallFunction);
+        a.op(A::kDefineLocal);
+        storescreen::Self(a, {"lbl_result"});
+        a.pushString("text");
+        a.pushString("r").op(A::kGetVariable).pushUndefined().op(A::kEquals2);
+        a.branchIfTrue(refused);
+        a.pushString(std::string(kPauseStoreBoughtText) + " " + OfferOf(item).label);
+        a.jump(written);
+        a.label(refused).pushString(kPauseStoreRefusedText);
+        a.label(written).op(A::kSetMember);
+        a.pushInt(0);
+        storescreen::Self(a);
+        a.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    });
+}
+
+} // namespace
+} // namespace pausestore
+
+std::array<int, 4> PauseStoreBuyButton(int item)
+{
+    int const x = kPauseStoreColumnX[item < 6 ? 0 : 1];
+    int const y = kPauseStoreRowY0 + (item % 6) * kPauseStoreRowStep;
+    return {x + kPauseStoreBuyX0, y, x + kPauseStoreBuyX1, y + kPauseStoreRowHeight};
+}
+
+std::array<int, 4> PauseStoreValue(int item)
+{
+    int const x = kPauseStoreColumnX[item < 6 ? 0 : 1] + kPauseStoreNameWidth;
+    int const y = kPauseStoreRowY0 + (item % 6) * kPauseStoreRowStep;
+    return {x, y + 6, x + kPauseStoreValueWidth, y + kPauseStoreRowHeight - 6};
+}
+
+MenuScreen PauseStoreScreen()
+{
+    using pausestore::A;
+    MenuScreen s{kPauseStoreScreen, kMenuPanelColour, kPauseStorePanel[0], kPauseStorePanel[1], kPauseStorePanel[2],
+                 kPauseStorePanel[3], "Store", {}, {}};
+    A a;
+    for (int i = 0; i < kSinglePlayerItems; ++i) {
+        int const x = kPauseStoreColumnX[i < 6 ? 0 : 1];
+        int const y = kPauseStoreRowY0 + (i % 6) * kPauseStoreRowStep;
+        s.fields.push_back({pausestore::Numbered("lbl_name", i), x, y + 10, kPauseStoreNameWidth,
+                            pausestore::OfferOf(i).label});
+        s.fields.push_back({pausestore::Numbered("lbl_value", i), x + kPauseStoreNameWidth, y + 10, kPauseStoreValueWidth});
+        std::array<int, 4> const buy = PauseStoreBuyButton(i);
+        MenuButton b = storescreen::StoreButton(pausestore::Numbered("btn_buy", i), buy[0], buy[1], buy[2], buy[3], "Buy");
+        b.method = pausestore::Numbered("buy", i);
+        s.buttons.push_back(b);
+        pausestore::DefineBuy(a, i);
+    }
+    s.fields.push_back({"lbl_result", kPauseStorePanel[0], kPauseStoreResultY, kPauseStorePanel[2] - kPauseStorePanel[0]});
+    s.buttons.push_back([] {
+        MenuButton b = storescreen::StoreButton("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back");
+        b.command = "PopMenu";
+        b.textId = "back";
+        return b;
+    }());
+    pausestore::DefineRefresh(a);
+    s.script = storescreen::Bytes(a);
+    // Each time it shows: the lines as the game has them now, no word of an earlier Buy.
+    A show;
+    show.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("lbl_result").op(A::kGetMember).pushString("text").pushString("").op(A::kSetMember);
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    s.showScript = storescreen::Bytes(show);
+    return s;
+}
+
+void AddPauseStoreEntry(MenuScreen& pause)
+{
+    MenuButton store = storescreen::StoreButton("btn_store", kPauseStoreButton[0], kPauseStoreButton[1],
+                                                kPauseStoreButton[2], kPauseStoreButton[3], "Store");
+    store.command = "PushMenu";
+    store.argument = kPauseStoreScreen;
+    pause.buttons.push_back(store);
+    // Room for it below "Quit".
+    pause.y1 = kPauseStoreButton[3] + 20;
 }
 
 void AddStoreEntry(MenuScreen& start)

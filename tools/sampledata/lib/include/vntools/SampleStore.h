@@ -10,6 +10,7 @@
 // same catalogue.
 #include "vntools/SampleMenus.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,38 @@ inline constexpr int kStorePopupLineY[3] = {230, 280, 330};     // item, price, 
 inline constexpr int kStoreBuyButton[4] = {280, 420, 470, 480};
 inline constexpr int kStoreCancelButton[4] = {490, 420, 680, 480};
 inline constexpr std::array<std::uint8_t, 3> kStorePopupColour = {24, 34, 56};
+// What a row and its box say of an item the player owns (its box then has no "Buy").
+inline constexpr char const* kStoreOwnedText = "Owned";
 
 MenuScreen StoreScreen();
 // "Store" on the multiplayer start screen.
 void AddStoreEntry(MenuScreen& start);
+
+// The pause menu's store ("menu_IGM_Store", in the single-player in-game movie): the six
+// consumables in the left column, the six extended magazines in the right one, each a name, a
+// value (a consumable's price and how many are held; an upgrade's price, or "Owned") and a
+// "Buy" shown only while the game lets it be bought and it is not owned; a line below says
+// what the last Buy did. Its items are category 12 of the catalogue, in the game's order.
+inline constexpr char const* kPauseStoreScreen = "menu_IGM_Store";
+inline constexpr int kSinglePlayerItems = 12;   // 0-5 consumables, 6-11 upgrades
+inline constexpr int kSinglePlayerCategory = 12;
+inline constexpr int kPauseStorePanel[4] = {40, 40, 920, 550};
+inline constexpr int kPauseStoreColumnX[2] = {60, 500};
+inline constexpr int kPauseStoreNameWidth = 190, kPauseStoreValueWidth = 130;
+inline constexpr int kPauseStoreBuyX0 = 325, kPauseStoreBuyX1 = 415;   // from the column's left
+inline constexpr int kPauseStoreRowY0 = 130, kPauseStoreRowStep = 62, kPauseStoreRowHeight = 46;
+inline constexpr int kPauseStoreResultY = 500;
+// The pause menu's "Store", below "Quit".
+inline constexpr int kPauseStoreButton[4] = {330, 500, 630, 570};
+inline constexpr char const* kPauseStoreOwnedText = kStoreOwnedText;
+inline constexpr char const* kPauseStoreBoughtText = "Bought";
+inline constexpr char const* kPauseStoreRefusedText = "Cannot buy";
+// Item i's "Buy" (stage pixels: left, top, right, bottom).
+std::array<int, 4> PauseStoreBuyButton(int item);
+// Item i's value line (left, top, right, bottom).
+std::array<int, 4> PauseStoreValue(int item);
+MenuScreen PauseStoreScreen();
+// "Store" in the pause menu.
+void AddPauseStoreEntry(MenuScreen& pause);
 
 } // namespace vntools::sample
