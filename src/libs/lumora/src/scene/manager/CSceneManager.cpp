@@ -121,6 +121,9 @@ bool CSceneManager::SDefaultNodeEntry::operator<(const SDefaultNodeEntry& o) con
 
 void CSceneManager::sortDefaultEntries(SDefaultNodeEntry* entries, int count)
 {
+    // A single entry is not compared, so its material is not read (it may be gone by now).
+    if (count < 2)
+        return;
     for (int i = 0; i < count; ++i) {
         SDefaultNodeEntry& e = entries[i];
         // Without a material the order is by address alone.
