@@ -2,6 +2,9 @@
 // 1. Anchor: std::sort of the same number of plain (64-bit key, index) pairs.
 // 2. std::sort of the materials with operator< while every key is cached.
 // 3. The same after every material changed a value, so every key is hashed again.
+// 4. Anchor: the engine's heap sort of the same plain pairs.
+// 5. The scene manager's sort of its solid draw list: 5,000 entries, one node each, over those
+//    materials (keys taken into the entries, then the heap sort).
 #include <benchmark/benchmark.h>
 
 #include "lumora/video/material/CMaterial.h"
@@ -9,6 +12,9 @@
 #include "lumora/video/driver/CNullDriver.h"
 #include "lumora/video/shader/IShader.h"
 #include "lumora/video/material/SRenderPass.h"
+#include "lumora/core/heapsort.h"
+#include "lumora/scene/manager/CSceneManager.h"
+#include "lumora/scene/node/ISceneNode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -145,6 +151,57 @@ void BM_SortMaterialsDirty(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SortMaterialsDirty);
+
+void BM_HeapsortPlainKeys(benchmark::State& state)
+{
+    std::vector<std::pair<std::uint64_t, int>> keys;
+    const std::vector<CMaterial*> list = shuffled();
+    for (int i = 0; i < kMaterials; ++i)
+        keys.emplace_back(list[i]->getHashCode(), i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::pair<std::uint64_t, int>> work = keys;
+        state.ResumeTiming();
+        core::heapsort(work.data(), static_cast<int>(work.size()));
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_HeapsortPlainKeys);
+
+// A drawn node of some size: entries with equal material keys go by its vertex count.
+class CountNode : public scene::ISceneNode {
+public:
+    explicit CountNode(int vertices) : Vertices(vertices) {}
+    void render(void*) override {}
+    int getRenderVertexCount(void*) const override { return Vertices; }
+    const core::aabbox3df& getBoundingBox() const override { return Box; }
+    boost::intrusive_ptr<scene::ISceneNode> clone() const override { return new CountNode(Vertices); }
+
+private:
+    int Vertices;
+    core::aabbox3df Box;
+};
+
+void BM_SortDrawEntries(benchmark::State& state)
+{
+    using Entry = scene::CSceneManager::SDefaultNodeEntry;
+    std::vector<boost::intrusive_ptr<scene::ISceneNode>> nodes;
+    std::vector<Entry> entries;
+    const std::vector<CMaterial*> list = shuffled();
+    std::mt19937 random(13);
+    for (CMaterial* m : list) {
+        nodes.push_back(new CountNode(static_cast<int>(random() % 1000)));
+        entries.push_back(Entry{nodes.back().get(), nullptr, m, 0});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Entry> work = entries;
+        state.ResumeTiming();
+        scene::CSceneManager::sortDefaultEntries(work.data(), static_cast<int>(work.size()));
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortDrawEntries);
 
 } // namespace
 

@@ -7,7 +7,9 @@
 // and "peak MiB" (the process's resident high-water mark once the level played, read from
 // /proc/self/status) and "peak MiB at menus" (the same mark when the main menu came: the program
 // and its drivers before any level) and "peak MiB before start" (the same mark before the program
-// starts: this process with the sample data written).
+// starts: this process with the sample data written). Per frame: "median ms", "p90 ms", "p99 ms"
+// and "max ms" of the frames' wall times, "over 16.7" (how many frames took longer) and "thread
+// CPU ms" (the main thread's CPU time a frame, mean; Mesa's own threads not counted).
 //
 // StartToMainMenu: the program as it ships (its own menus with their movies, its own clock and its
 // start-up's pauses) from its start to the first frame of its main menu; one iteration = one
@@ -26,12 +28,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -60,6 +65,22 @@ void TimedSleep(unsigned microseconds)
 double MsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+// The q-quantile of sorted times (nearest rank).
+double Quantile(std::vector<double> const& sorted, double q)
+{
+    if (sorted.empty())
+        return 0.0;
+    std::size_t rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+    return sorted[std::min(sorted.size(), std::max<std::size_t>(rank, 1)) - 1];
 }
 
 // The process's resident high-water mark, in MiB (0 when unknown).
@@ -147,8 +168,32 @@ void SampleLevelFrame(benchmark::State& state)
     if (!played) {
         state.SkipWithError(("the level did not play: " + why).c_str());
     } else {
-        for (auto _ : state)
+        std::vector<double> frames;
+        frames.reserve(static_cast<std::size_t>(state.max_iterations));
+        // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns), a line each,
+        // to pick the slow frames out of a profile taken on the same clock.
+        std::ofstream frameLog;
+        if (char const* path = std::getenv("VN_FRAME_LOG"))
+            frameLog.open(path);
+        double cpu = 0.0;
+        for (auto _ : state) {
+            double const cpuStart = ThreadCpuMs();
+            Clock::time_point const frameStart = Clock::now();
             game->Frame();
+            Clock::time_point const frameEnd = Clock::now();
+            frames.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+            cpu += ThreadCpuMs() - cpuStart;
+            if (frameLog.is_open())
+                frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << '\n';
+        }
+        std::sort(frames.begin(), frames.end());
+        state.counters["median ms"] = Quantile(frames, 0.5);
+        state.counters["p90 ms"] = Quantile(frames, 0.9);
+        state.counters["p99 ms"] = Quantile(frames, 0.99);
+        state.counters["max ms"] = frames.empty() ? 0.0 : frames.back();
+        state.counters["over 16.7"] =
+            static_cast<double>(frames.end() - std::upper_bound(frames.begin(), frames.end(), 16.7));
+        state.counters["thread CPU ms"] = frames.empty() ? 0.0 : cpu / static_cast<double>(frames.size());
         state.counters["start to menus ms"] = toMenus;
         state.counters["start to level ms"] = toLevel;
         state.counters["peak MiB"] = PeakResidentMiB();
@@ -164,6 +209,8 @@ void SampleLevelFrame(benchmark::State& state)
 }
 
 BENCHMARK(SampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+// 240 s of play at the game's step, for the slowest frames.
+BENCHMARK(SampleLevelFrame)->Name("SampleLevelFrame/play240s")->Unit(benchmark::kMillisecond)->Iterations(7273);
 
 bool InMainMenu(iZul& app)
 {

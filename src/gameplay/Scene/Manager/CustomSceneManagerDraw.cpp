@@ -218,7 +218,7 @@ void CustomSceneManager::RenderTransparentList()
 
 void CustomSceneManager::drawSpecialLayerSolid(int l)
 {
-    lumora::core::heapsort(m_solidLayers[l].data(), static_cast<int>(m_solidLayers[l].size()));
+    sortDefaultEntries(m_solidLayers[l].data(), static_cast<int>(m_solidLayers[l].size()));
     RenderGameList(lumora::scene::ESNRP_SOLID, m_solidLayers[l]);
 }
 
@@ -264,7 +264,7 @@ void CustomSceneManager::drawAll(boost::intrusive_ptr<ISceneNode> const& root, b
 
     if (s_drawMask & k_drawSolid) {
         driver->setDepthRange(0.0f, 0.9f);
-        lumora::core::heapsort(SolidList.data(), static_cast<int>(SolidList.size()));
+        sortDefaultEntries(SolidList.data(), static_cast<int>(SolidList.size()));
         RenderGameList(lumora::scene::ESNRP_SOLID, SolidList);
     }
     SolidList.clear();

@@ -166,6 +166,56 @@ TEST_F(SceneManagerFrame, SolidEntriesSortByLayerThenMaterialThenVertexCount)
     EXPECT_EQ(Log.Draws, (std::vector<std::string>{"layer5", "layer2", "noMaterial", "fewVertices", "manyVertices"}));
 }
 
+// Many materials and vertex counts in a scrambled filing: every neighbour pair of the drawn
+// order keeps the order of the materials themselves (operator<, and the vertex count where the
+// hash codes tie).
+TEST_F(SceneManagerFrame, SolidDrawOrderIsTheMaterialsOwnOrderForManyEntries)
+{
+    Materials materials(Driver.get());
+    struct Drawn {
+        boost::intrusive_ptr<TestNode> Node;
+        boost::intrusive_ptr<video::CMaterial> Material;
+    };
+    std::vector<Drawn> drawn;
+    for (int i = 0; i < 60; ++i) {
+        Drawn d{makeNode("n" + std::to_string(i), &Log, root()), materials.make(static_cast<float>((i * 37) % 11))};
+        d.Node->Vertices = (i * 53) % 17;
+        drawn.push_back(d);
+        Manager->registerNode(d.Node.get(), nullptr, d.Material, nullptr, ESNRP_SOLID, nullptr, ESNRP_NODE_LAYER);
+    }
+    Manager->renderLists(Driver.get(), true);
+    ASSERT_EQ(Log.Draws.size(), drawn.size());
+    auto find = [&](const std::string& name) -> const Drawn& {
+        return drawn[static_cast<std::size_t>(std::stoi(name.substr(1)))];
+    };
+    for (std::size_t i = 1; i < Log.Draws.size(); ++i) {
+        const Drawn& a = find(Log.Draws[i - 1]);
+        const Drawn& b = find(Log.Draws[i]);
+        if (a.Material->getHashCode() == b.Material->getHashCode())
+            EXPECT_LE(a.Node->Vertices, b.Node->Vertices) << Log.Draws[i - 1] << " before " << Log.Draws[i];
+        else
+            EXPECT_TRUE(*a.Material < *b.Material) << Log.Draws[i - 1] << " before " << Log.Draws[i];
+    }
+}
+
+// A value changed after the filing still counts: the order is taken when the list is sorted.
+TEST_F(SceneManagerFrame, SolidOrderFollowsAMaterialChangedAfterItWasFiled)
+{
+    Materials materials(Driver.get());
+    const auto first = materials.make(1.0f);
+    const auto second = materials.make(2.0f);
+    auto a = makeNode("a", &Log, root());
+    auto b = makeNode("b", &Log, root());
+    Manager->registerNode(a.get(), nullptr, first, nullptr, ESNRP_SOLID, nullptr, ESNRP_NODE_LAYER);
+    Manager->registerNode(b.get(), nullptr, second, nullptr, ESNRP_SOLID, nullptr, ESNRP_NODE_LAYER);
+    const bool aFirstBefore = *first < *second;
+    first->setParameter(materials.ValueId, 0u, 2.0f);
+    second->setParameter(materials.ValueId, 0u, 1.0f);
+    ASSERT_NE(aFirstBefore, *first < *second) << "the swap of values must swap the materials' order";
+    Manager->renderLists(Driver.get(), true);
+    EXPECT_EQ(Log.Draws, (*first < *second ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"b", "a"}));
+}
+
 TEST_F(SceneManagerFrame, TransparentEntriesDrawFarToNearWithTheCameraOffsetOnTheSquaredDistance)
 {
     Materials materials(Driver.get(), true);

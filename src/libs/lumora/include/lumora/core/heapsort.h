@@ -6,21 +6,24 @@ namespace lumora::core {
 
 namespace detail {
 
-// Sinks element i of the max-heap array[0, size).
+// Sinks element i of the max-heap array[0, size). The sinking element is held aside and the
+// children move up into the hole: the same comparisons as swapping, a third of the moves.
 template <class T>
 void heapSink(T* array, int i, int size)
 {
+    T value = std::move(array[i]);
     for (;;) {
         int child = 2 * i + 1;
         if (child >= size)
-            return;
+            break;
         if (child + 1 < size && array[child] < array[child + 1])
             ++child;
-        if (!(array[i] < array[child]))
-            return;
-        std::swap(array[i], array[child]);
+        if (!(value < array[child]))
+            break;
+        array[i] = std::move(array[child]);
         i = child;
     }
+    array[i] = std::move(value);
 }
 
 } // namespace detail

@@ -112,11 +112,25 @@ bool CSceneManager::SDefaultNodeEntry::operator<(const SDefaultNodeEntry& o) con
     if (Layer != o.Layer)
         return Layer > o.Layer;
     if (Material && o.Material) {
-        if (Material->getHashCode() == o.Material->getHashCode())
-            return Node->getRenderVertexCount(RenderData) < o.Node->getRenderVertexCount(o.RenderData);
-        return *Material < *o.Material;
+        if (MaterialKey == o.MaterialKey)
+            return VertexCount < o.VertexCount;
+        return MaterialKey < o.MaterialKey;
     }
     return missingMaterialBefore(Material, Node, o.Material, o.Node);
+}
+
+void CSceneManager::sortDefaultEntries(SDefaultNodeEntry* entries, int count)
+{
+    // A single entry is not compared, so its material is not read (it may be gone by now).
+    if (count < 2)
+        return;
+    for (int i = 0; i < count; ++i) {
+        SDefaultNodeEntry& e = entries[i];
+        // Without a material the order is by address alone.
+        e.MaterialKey = e.Material ? e.Material->getHashCode() : 0;
+        e.VertexCount = e.Material ? e.Node->getRenderVertexCount(e.RenderData) : 0;
+    }
+    core::heapsort(entries, count);
 }
 
 bool CSceneManager::STransparentNodeEntry::operator<(const STransparentNodeEntry& o) const
@@ -415,7 +429,7 @@ void CSceneManager::renderListsImpl(video::IVideoDriver* driver, bool clearLists
 
     renderList(SkyBoxList, ESNRP_SKY_BOX, clearLists, compile);
 
-    core::heapsort(SolidList.data(), static_cast<int>(SolidList.size()));
+    sortDefaultEntries(SolidList.data(), static_cast<int>(SolidList.size()));
     renderList(SolidList, ESNRP_SOLID, clearLists, compile);
 
     if (!ShadowVolumeList.empty()) {

@@ -98,9 +98,17 @@ public:
         void* RenderData = nullptr;
         video::CMaterial* Material = nullptr;
         int Layer = 0;
+        // The node's getRenderVertexCount(RenderData) and the material's getHashCode(), taken
+        // by sortDefaultEntries just before it sorts, so the sort reads no material and calls
+        // no node: with different keys operator< of the materials is the order of the keys.
+        int VertexCount = 0;
+        std::uint64_t MaterialKey = 0;
         int extra() const { return Layer; }
         bool operator<(const SDefaultNodeEntry& o) const;
     };
+    // Takes every entry's material key and vertex count, then sorts the entries in place (the
+    // engine's heap sort).
+    static void sortDefaultEntries(SDefaultNodeEntry* entries, int count);
     struct STransparentNodeEntry {
         ISceneNode* Node = nullptr;
         void* RenderData = nullptr;
