@@ -40,13 +40,15 @@ fi
 if has_step run; then
   # Zeroed counters: the report is of this run only.
   find "$BUILD" -name '*.gcda' -delete
+  # Some cases run the program as another user: its counters must be writable to it too, or
+  # its runtime's complaints land in the output those cases count.
+  find "$BUILD" -name '*.gcno' -printf '%h\n' | sort -u | xargs -r chmod a+rwx
+  umask 000
   echo "coverage: running the played tests (log: $BUILD/ctest.log)"
   status=0
-  # The program's tests one at a time (each starts its own X server and some share the match
-  # port); the sample's in parallel.
-  ctest --test-dir "$BUILD" -R "$PROGRAM_TESTS" --output-on-failure >"$BUILD/ctest.log" 2>&1 || status=1
-  ctest --test-dir "$BUILD" -R "$SAMPLE_TESTS" -j "${VN_TEST_JOBS:-2}" --output-on-failure \
-    >>"$BUILD/ctest.log" 2>&1 || status=1
+  # One run, so that ctest's resource locks keep apart the suites that share the match port.
+  ctest --test-dir "$BUILD" -R "($PROGRAM_TESTS)|($SAMPLE_TESTS)" -j "${VN_TEST_JOBS:-3}" \
+    --output-on-failure >"$BUILD/ctest.log" 2>&1 || status=1
   grep -E '^[0-9]+% tests passed|\*\*\*Failed|Timeout' "$BUILD/ctest.log" || true
   # Failing tests still ran what they ran: the report goes on, and says so.
   [[ $status == 0 ]] || echo "coverage: some tests failed (see $BUILD/ctest.log); reporting what ran"
