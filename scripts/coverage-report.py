@@ -6,7 +6,8 @@ coverage-report.py ROOT BUILD OUT JOBS
 Every object's notes file (.gcno) under BUILD/src is read by gcov (JSON, to standard output);
 objects whose counters were never written count as never run. A function is one place in the
 source (file, line, column): its template instances and its copies in several objects count
-once, run when any of them ran. Writes OUT/folders.txt, OUT/areas.txt and OUT/unrun-gameplay.txt.
+once, run when any of them ran. Writes OUT/folders.txt, OUT/areas.txt, OUT/unrun-gameplay.txt and OUT/functions.tsv (every
+function: file, line, run or never, lines, name).
 """
 import collections
 import json
@@ -131,6 +132,10 @@ def main():
                 fh.write("\n## %s\n" % folder)
                 current = folder
             fh.write("%s:%d %s (%d lines)\n" % (rel, line, name, span))
+    # Every function with its state, for questions the tables do not answer.
+    with open(os.path.join(out, "functions.tsv"), "w") as fh:
+        for (rel, line, _), (name, ran, span) in sorted(funcs.items()):
+            fh.write("%s\t%d\t%s\t%d\t%s\n" % (rel, line, "run" if ran else "never", span, name))
     sys.stdout.write(open(os.path.join(out, "folders.txt")).read())
     print("coverage: %d game functions never run: %s" % (len(unrun), os.path.join(out, "unrun-gameplay.txt")))
 
