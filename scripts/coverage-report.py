@@ -33,7 +33,7 @@ def folder_of(rel):
     if parts[0] != "src" or len(parts) < 3:
         return None
     if parts[1] == "gameplay":
-        return "src/gameplay/" + parts[2] if len(parts) > 3 else "src/gameplay"
+        return "src/gameplay/" + parts[2] if len(parts) > 3 else "src/gameplay/*.cpp"
     if parts[1] == "libs":
         return "src/" + parts[2]
     return "src/" + parts[1]
