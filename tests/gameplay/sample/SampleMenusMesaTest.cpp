@@ -2,7 +2,7 @@
 // shows the main menu movie's first screen with its button where the movie puts it (the 960 x
 // 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
 // go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
-// mission list and the mission's loading.
+// mission list and the mission's loading; the start menu's version line comes from the game.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -50,6 +50,9 @@ struct Seen {
     Pixel sky{}, margin{}, ground{};
     // The scene manager's overlay field-of-view factor under the menu scene.
     float overlayFov = 0.0f;
+    // The start menu's version line as the movie holds it, and its white pixels.
+    std::string version;
+    int versionLabel = 0;
     bool reachedLoading = false;
     // The level loaded from the menus' choice; the in-game movie's screen over it; the level
     // playing after its Start button.
@@ -105,6 +108,13 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     seen.startPanel = At(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
     seen.campaignLabel = LabelPixels(campaign.x0, campaign.y0, campaign.x1, campaign.y1);
     seen.cornerLabel = LabelPixels(0, 0, 240, 80);
+    if (MenuManager* menus = MenuManager::s_instance)
+        if (MenuBase* top = menus->GetMenuStackTop(MenuManager::kCurrentMovie))
+            if (vecta::CharacterHandle const line = top->getOwner()->find(sample::kVersionLine, top->getCharacter());
+                line.isValid())
+                seen.version = line.getText().c_str();
+    seen.versionLabel = LabelPixels(sample::kVersionX0, sample::kVersionY0, sample::kVersionX0 + sample::kVersionWidth,
+                                    sample::kVersionY0 + 30);
     seen.sky = At(OnScreen(100.0f, 100.0f));
     seen.margin = At({10, 100});
     seen.ground = At(OnScreen(100.0f, 600.0f));
@@ -151,6 +161,10 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoa
     // "Play" in the sample's font inside its button, nothing astray at the stage's origin.
     EXPECT_GT(seen.campaignLabel, 100);
     EXPECT_EQ(seen.cornerLabel, 0);
+    // The version line is the game's answer to the movie's call: the menu table's text with
+    // its version marker resolved and its bracketed release marker gone, drawn.
+    EXPECT_EQ(seen.version, "Version 1.0.0 ");
+    EXPECT_GT(seen.versionLabel, 50);
     EXPECT_TRUE(NearColour(seen.sky, sample::kMenuSkyColour)) << PixelText(seen.sky);
     EXPECT_TRUE(NearColour(seen.margin, sample::kMenuSkyColour)) << PixelText(seen.margin);
     EXPECT_TRUE(NearColour(seen.ground, sample::kMenuGroundColour)) << PixelText(seen.ground);

@@ -236,6 +236,8 @@ std::vector<Table> DefaultStringTables(std::string const& language)
         {"menu", "look_speed", "Look speed", "Vitesse de vis\xc3\xa9" "e", "Blicktempo"},
         {"menu", "inverted_look", "Inverted look", "Vis\xc3\xa9" "e invers\xc3\xa9" "e", "Blick umgekehrt"},
         {"menu", "left_handed", "Left-handed", "Gaucher", "Linksh\xc3\xa4nder"},
+        // Its markers are the game's to resolve: the version number, and the release in brackets.
+        {"menu", "version", "Version %v (%r)", "Version %v (%r)", "Version %v (%r)"},
         {"hud", "ammo", "Ammo", "Munitions", "Munition"},
         {"hud", "health", "Health", "Sant\xc3\xa9", "Gesundheit"},
         {"hud", "objective", "New objective", "Nouvel objectif", "Neues Ziel"},

@@ -1,5 +1,6 @@
 #include "vntools/SampleMenus.h"
 
+#include "vntools/GameData.h"
 #include "vntools/PixelFont.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
@@ -457,6 +458,16 @@ private:
 
 } // namespace
 
+int VersionTextId()
+{
+    std::vector<gamedata::Table> const tables = gamedata::DefaultStringTables("en");
+    std::vector<gamedata::Text> const& menu = tables.at(0).texts;
+    for (std::size_t i = 0; i < menu.size(); ++i)
+        if (menu[i].name == "version")
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::vector<MenuScreen> MainMenuScreens()
 {
     MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
@@ -473,6 +484,17 @@ std::vector<MenuScreen> MainMenuScreens()
     start.buttons[1].textId = "options";
     start.buttons[2].textId = "multiplayer";
     start.titleId = "main_menu";
+    start.fields = {MenuField{kVersionLine, kVersionX0, kVersionY0, kVersionWidth}};
+    {
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+        a.pushString(kVersionLine).op(A::kGetMember).pushString("text");
+        a.pushInt(VersionTextId()).pushInt(1).pushString("NativeGetVersionText").op(A::kCallFunction);
+        a.op(A::kSetMember);
+        sw::Bytes const b = a.finish();
+        start.showScript.assign(b.begin(), b.end());
+    }
     logo.buttons[0].textId = "tap_to_start";
     // Back from a level the main menu comes without the title screen: its 3-D scene with it.
     start.showCommand = "Enable3D";

@@ -83,6 +83,15 @@ inline constexpr int kLobbyPlayersX0 = 200;
 inline constexpr int kLobbyPlayersY0 = 150;
 inline constexpr int kLobbyPlayersWidth = 560;
 
+// The start menu's version line under its buttons, written as the screen shows from the
+// game's native "NativeGetVersionText" with the menu table's version text.
+inline constexpr char const* kVersionLine = "lbl_version";
+inline constexpr int kVersionX0 = 300;
+inline constexpr int kVersionY0 = 510;
+inline constexpr int kVersionWidth = 360;
+// The string id of that text (the menu table is the first).
+int VersionTextId();
+
 // The sample's local match: one kill ends it, within a time limit in minutes.
 inline constexpr int kMatchScoreLimit = 1;
 inline constexpr int kMatchTimeLimit = 2;
