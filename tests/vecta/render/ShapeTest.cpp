@@ -486,11 +486,13 @@ TEST_F(ShapeTest, SingleOutlinesAreCoveredOnceByTheirTriangles)
     Outline spiral;
     for (int k = 0; k <= 40; ++k) {
         double const a = k * 0.3;
-        spiral.emplace_back(static_cast<float>((200 + 60 * a) * std::cos(a)), static_cast<float>((200 + 60 * a) * std::sin(a)));
+        double const r = 200 + 60 * a;
+        spiral.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
     }
     for (int k = 40; k >= 0; --k) {
         double const a = k * 0.3;
-        spiral.emplace_back(static_cast<float>((120 + 60 * a) * std::cos(a)), static_cast<float>((120 + 60 * a) * std::sin(a)));
+        double const r = 120 + 60 * a;
+        spiral.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
     }
     Outline sawY, combX;
     for (int k = 0; k <= 10; ++k)

@@ -163,7 +163,8 @@ TEST_F(FlashEffectFileMesa, TheFileHoldsEveryTechniqueAndParameterThePlayerDraws
     EXPECT_EQ(renderer->getTechniqueCount(), techniques.size());
     for (std::size_t t = 0; t < techniques.size(); ++t)
         EXPECT_EQ(renderer->getTechniqueID(techniques[t].c_str()), t) << techniques[t];
-    for (char const* name : {"additive-color", "blur-size", "color-matrix", "color-matrix2", "backdrop", "backdrop-rect"})
+    for (char const* name :
+         {"additive-color", "blur-size", "color-matrix", "color-matrix2", "backdrop", "backdrop-rect"})
         EXPECT_NE(Id(name), 0xFFFF) << name;
     // Found by their types: the texture and the diffuse colour.
     EXPECT_EQ(renderer->getParameterID(ESPT_TEXTURE, 0, false), Id("texture"));
