@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -470,6 +472,107 @@ TEST_F(ShapeTest, RandomOutlinesNeverBreakTheTessellator)
                 for (unsigned short idx : m->triangleIndices)
                     ASSERT_LT(idx, m->triangleList.size() / 2);
             }
+        }
+    }
+}
+
+// Each triangle of an outline's mesh lies inside its even-odd region and every point of the
+// region is covered once: checked on a grid of points, for outlines monotone along one axis, the
+// other or neither, with points along edges, a repeated point, chains that cross or touch, in
+// both directions.
+TEST_F(ShapeTest, SingleOutlinesAreCoveredOnceByTheirTriangles)
+{
+    using Outline = std::vector<std::pair<float, float>>;
+    Outline spiral;
+    for (int k = 0; k <= 40; ++k) {
+        double const a = k * 0.3;
+        double const r = 200 + 60 * a;
+        spiral.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+    }
+    for (int k = 40; k >= 0; --k) {
+        double const a = k * 0.3;
+        double const r = 120 + 60 * a;
+        spiral.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+    }
+    Outline sawY, combX;
+    for (int k = 0; k <= 10; ++k)
+        sawY.emplace_back(static_cast<float>(k % 2 ? 300 : 0), static_cast<float>(100 * k));
+    for (int k = 10; k >= 0; --k)
+        sawY.emplace_back(static_cast<float>(k % 2 ? 600 : 900), static_cast<float>(100 * k));
+    for (int k = 0; k <= 10; ++k)
+        combX.emplace_back(static_cast<float>(100 * k), static_cast<float>(k % 2 ? 800 : 200));
+    combX.emplace_back(1000.0f, 0.0f);
+    combX.emplace_back(0.0f, 0.0f);
+    struct Case {
+        char const* name;
+        Outline points;
+    } const cases[] = {
+        {"hexagon", {{0, 0}, {400, -100}, {800, 0}, {800, 500}, {400, 600}, {0, 500}}},
+        {"saw along y", sawY},
+        {"comb along x", combX},
+        {"spiral", spiral},
+        {"points along edges and a repeated corner",
+         {{0, 0}, {250, 0}, {500, 0}, {500, 0}, {1000, 0}, {1000, 500}, {1000, 1000}, {0, 1000}, {0, 500}}},
+        {"chains that cross", {{0, 1000}, {1000, 0}, {200, 0}, {1000, 600}}},
+        {"chains that cross evenly", {{0, 1000}, {1000, 0}, {0, 0}, {1000, 1000}}},
+        {"chains that touch", {{0, 0}, {1000, 0}, {500, 500}, {1000, 1000}, {0, 1000}, {500, 500}}},
+        {"steps", {{0, 0}, {300, 0}, {300, 300}, {600, 300}, {600, 600}, {900, 600}, {900, 900}, {0, 900}}},
+    };
+    auto evenOdd = [](Outline const& o, double x, double y) {
+        bool in = false;
+        for (std::size_t i = 0, j = o.size() - 1; i < o.size(); j = i++) {
+            double const xi = o[i].first, yi = o[i].second, xj = o[j].first, yj = o[j].second;
+            if ((yi > y) != (yj > y) && x < xi + (y - yi) * (xj - xi) / (yj - yi))
+                in = !in;
+        }
+        return in;
+    };
+    auto inTriangle = [](float const* a, float const* b, float const* c, double x, double y) {
+        auto side = [&](float const* p, float const* q) {
+            return (static_cast<double>(q[0]) - p[0]) * (y - p[1]) - (static_cast<double>(q[1]) - p[1]) * (x - p[0]);
+        };
+        double const d1 = side(a, b), d2 = side(b, c), d3 = side(c, a);
+        return (d1 > 0 && d2 > 0 && d3 > 0) || (d1 < 0 && d2 < 0 && d3 < 0);
+    };
+    for (Case const& c : cases) {
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", reversed" : ""));
+            Outline o = c.points;
+            if (reversed)
+                std::reverse(o.begin(), o.end());
+            smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+            s->fillStyles.resize(1);
+            Path p;
+            p.reset(o[0].first, o[0].second, 1, 0, 0);
+            for (std::size_t k = 1; k <= o.size(); ++k)
+                p.edges.push_back(Edge(o[k % o.size()].first, o[k % o.size()].second, o[k % o.size()].first,
+                                       o[k % o.size()].second));
+            s->paths.push_back(p);
+            MeshSet set(s.get_ptr(), 15.0f);
+            ASSERT_EQ(set.layers.size(), 1);
+            ASSERT_FALSE(set.layers[0].meshes.empty());
+            Mesh const* m = set.layers[0].meshes[0];
+            ASSERT_TRUE(m);
+            float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+            for (auto const& [x, y] : o) {
+                lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y);
+                hi[0] = std::max(hi[0], x), hi[1] = std::max(hi[1], y);
+            }
+            int wrong = 0;
+            for (int gy = 0; gy < 60; ++gy) {
+                for (int gx = 0; gx < 60; ++gx) {
+                    double const x = lo[0] + (hi[0] - lo[0]) * (gx + 0.37) / 60;
+                    double const y = lo[1] + (hi[1] - lo[1]) * (gy + 0.61) / 60;
+                    int covered = 0;
+                    for (int i = 0; i + 2 < m->triangleIndices.size(); i += 3) {
+                        float const* v = m->triangleList.data();
+                        covered += inTriangle(v + 2 * m->triangleIndices[i], v + 2 * m->triangleIndices[i + 1],
+                                              v + 2 * m->triangleIndices[i + 2], x, y);
+                    }
+                    wrong += covered != (evenOdd(o, x, y) ? 1 : 0);
+                }
+            }
+            EXPECT_EQ(wrong, 0);
         }
     }
 }

@@ -1,8 +1,9 @@
 // The Flash player's effect file as the project's writer ships it beside the default effects:
 // "_1_-_Default-fx" holds every technique and parameter the player draws with; opened through the
-// engine's effect source it builds on Mesa, and each technique built, drawn over a known
+// engine's effect source all nine techniques build on Mesa, and each, drawn over a known
 // background, gives the colour of its formula.
 #include "lumora/collada/file/CResFileManager.h"
+#include "lumora/core/CMatrix4.h"
 #include "lumora/collada/file/DatabaseFixture.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/core/Init.h"
@@ -157,11 +158,13 @@ TEST_F(FlashEffectFileMesa, TheFileHoldsEveryTechniqueAndParameterThePlayerDraws
     for (char const* name : {"additive-color", "blur-size", "color-matrix", "color-matrix2"})
         EXPECT_NE(std::find(parameters.begin(), parameters.end(), name), parameters.end()) << name;
 
-    // The engine builds the techniques a renderer holds (eight), each program compiled and every
-    // input it was bound to found.
-    for (std::size_t t = 0; t < techniques.size() && t < CMaterialRenderer::MaxTechniqueCount; ++t)
+    // The engine builds all nine techniques, each program compiled and every input it was bound
+    // to found.
+    EXPECT_EQ(renderer->getTechniqueCount(), techniques.size());
+    for (std::size_t t = 0; t < techniques.size(); ++t)
         EXPECT_EQ(renderer->getTechniqueID(techniques[t].c_str()), t) << techniques[t];
-    for (char const* name : {"additive-color", "blur-size", "backdrop", "backdrop-rect"})
+    for (char const* name :
+         {"additive-color", "blur-size", "color-matrix", "color-matrix2", "backdrop", "backdrop-rect"})
         EXPECT_NE(Id(name), 0xFFFF) << name;
     // Found by their types: the texture and the diffuse colour.
     EXPECT_EQ(renderer->getParameterID(ESPT_TEXTURE, 0, false), Id("texture"));
@@ -205,6 +208,18 @@ TEST_F(FlashEffectFileMesa, EachTechniqueDrawsItsFormula)
         {"default_premultiply", Plain(255, 0, 0), SColor(128, 255, 255, 255), {0, 0, 255}, nullptr, {128, 0, 127}},
         // A premultiplied image onto the screen.
         {"demultiply", Plain(128, 0, 0, 128), SColor(0xFFFFFFFFu), {0, 0, 255}, nullptr, {128, 0, 127}},
+        // Column k holds the weights of input channel k: red moves to green; the offset adds half
+        // a blue. It replaces what lies below.
+        {"color", Plain(255, 0, 0), SColor(0xFFFFFFFFu), {0, 0, 255},
+         [&](CMaterial& m) {
+             core::CMatrix4<float> swap;
+             swap.makeIdentity();
+             swap[0] = 0;
+             swap[1] = 1;
+             EXPECT_TRUE(m.setParameter(Id("color-matrix"), 0u, swap));
+             EXPECT_TRUE(m.setParameter(Id("color-matrix2"), 0u, core::vector4d<float>(0, 0, 0.5f, 0)));
+         },
+         {0, 255, 128}},
     };
     boost::intrusive_ptr<ITexture> white = Texture("white.tga", Plain(255, 255, 255));
     ASSERT_TRUE(white);

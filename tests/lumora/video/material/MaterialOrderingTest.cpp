@@ -343,3 +343,44 @@ TEST_F(MaterialOrdering, order_is_a_strict_weak_order)
 }
 
 } // namespace
+
+namespace {
+
+// A technique past the eighth has no dirty bit: its key is made again on every read, so a value
+// changed since the last read is never missed.
+TEST(MaterialPastTheEighthTechnique, KeyFollowsEveryValueChange)
+{
+    boost::intrusive_ptr<videotest::TestDriver> driver = videotest::makeDriver();
+    materialtest::RendererBuilder builder;
+    const unsigned short tint = builder.param("tint", ESPT_DIFFUSE_COLOR, ESPVT_FLOAT4);
+    static const char* const names[] = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t8"};
+    for (unsigned short t = 0; t < 9; ++t)
+        builder.technique(names[t], {PassDesc(static_cast<unsigned short>(10 + t))});
+    const boost::intrusive_ptr<CMaterialRenderer> renderer = builder.build(driver.get(), "Nine");
+    ASSERT_TRUE(renderer);
+    ASSERT_EQ(renderer->getTechniqueCount(), 9);
+    ASSERT_EQ(renderer->getTechniqueID("t8"), 8);
+
+    auto make = [&](float red) {
+        MaterialPtr m = CMaterial::allocate(renderer, "m");
+        EXPECT_TRUE(m->setParameter(tint, 0u, core::vector4df(red, 0.5f, 0.25f, 1.0f)));
+        m->getState().Technique = 8;
+        return m;
+    };
+    MaterialPtr m = make(1.0f);
+    const std::uint64_t red = m->getHashCode();
+    EXPECT_EQ(red >> 48, 18u) << "the ninth technique's program";
+    for (float value : {0.5f, 0.25f, 1.0f, 0.75f}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(m->setParameter(tint, 0u, core::vector4df(value, 0.5f, 0.25f, 1.0f)));
+        // The driver's commit leaves the bytes of the first eight alone.
+        const unsigned char dirty = m->getState().ParametersDirty;
+        m->unsetParametersDirty(8);
+        EXPECT_EQ(m->getState().ParametersDirty, dirty);
+        EXPECT_EQ(m->getHashCode(), make(value)->getHashCode());
+        EXPECT_EQ(m->getHashCodeInternal(8), make(value)->getHashCodeInternal(8));
+        EXPECT_EQ(m->getHashCode() == red, value == 1.0f);
+    }
+}
+
+} // namespace

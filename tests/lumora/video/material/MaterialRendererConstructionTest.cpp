@@ -168,24 +168,27 @@ TEST_F(Construction, GeneratedNamesAppendLettersThatGrowOnEveryWrap)
     manager.endMaterialRenderer();
 }
 
-TEST_F(Construction, EighthTechniqueIsTakenAndTheNinthRefused)
+TEST_F(Construction, TheSixteenthTechniqueIsTakenAndTheSeventeenthRefused)
 {
     auto shader = program({});
-    ASSERT_TRUE(manager.beginMaterialRenderer("Eight", true));
+    ASSERT_TRUE(manager.beginMaterialRenderer("Sixteen", true));
     // A technique without passes is dropped silently and does not count.
     ASSERT_TRUE(manager.beginTechnique("empty", true));
     log.clear();
     EXPECT_FALSE(manager.endTechnique(false, 0));
     EXPECT_TRUE(log.lines().empty());
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 16; ++i)
         EXPECT_TRUE(onePassTechnique(shader, ("t" + std::to_string(i)).c_str())) << i;
-    EXPECT_FALSE(manager.beginTechnique("t8", true));
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(manager.beginTechnique("t16", true));
     EXPECT_TRUE(log.contains(
-        "creating material renderer Eight: can not add technique t8, maximum number of techniques reached (8)",
+        "creating material renderer Sixteen: can not add technique t16, maximum number of techniques reached (16)",
         static_cast<lumora::E_LOG_LEVEL>(5)));
     auto r = manager.get(manager.endMaterialRenderer());
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->getTechniqueCount(), 8);
+    EXPECT_EQ(r->getTechniqueCount(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(r->getTechniqueID(("t" + std::to_string(i)).c_str()), i);
     EXPECT_EQ(r->getTechniqueID("empty"), 0xFF);
 }
 

@@ -150,6 +150,123 @@ void joinSegments(std::vector<std::vector<Point>>& segs)
     }
 }
 
+// Triangulates a simple polygon that is monotone along one axis (each of its two chains
+// between the lowest and the highest vertex only goes one way) without GLU, whose per-vertex
+// allocations make up most of a band's cost. Appends triangles (indices from 0 over the
+// polygon's points); false, with nothing appended, when the polygon is not monotone along
+// either axis or the triangles do not tile it exactly (chains that cross), and GLU takes it.
+class MonotoneTriangulator {
+public:
+    bool run(std::vector<Point> const& polygon, std::vector<unsigned short>& indices)
+    {
+        std::size_t const n = polygon.size();
+        if (n < 3 || n > kMaxVertices)
+            return false;
+        double area = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            Point const& a = polygon[i];
+            Point const& b = polygon[(i + 1) % n];
+            area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+        }
+        area /= 2;
+        if (area == 0 || !std::isfinite(area))
+            return false;
+        for (bool alongX : {false, true}) {
+            std::size_t const mark = indices.size();
+            if (sweep(polygon, alongX, area, indices))
+                return true;
+            indices.resize(mark);
+        }
+        return false;
+    }
+
+private:
+    // Vertex order of the sweep: by the axis, ties by the other coordinate.
+    static bool below(Point const& a, Point const& b, bool alongX)
+    {
+        float const a0 = alongX ? a.x : a.y, b0 = alongX ? b.x : b.y;
+        float const a1 = alongX ? a.y : a.x, b1 = alongX ? b.y : b.x;
+        return a0 < b0 || (a0 == b0 && a1 < b1);
+    }
+    static double cross(Point const& o, Point const& a, Point const& b)
+    {
+        return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
+               (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+    }
+
+    bool sweep(std::vector<Point> const& p, bool alongX, double area, std::vector<unsigned short>& indices)
+    {
+        std::size_t const n = p.size();
+        std::size_t top = 0, bottom = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (below(p[top], p[i], alongX))
+                top = i;
+            if (below(p[i], p[bottom], alongX))
+                bottom = i;
+        }
+        // Chain 0 runs forward from the top to the bottom, chain 1 backward; each must only
+        // go down. Merged from the top, as the sweep meets them.
+        mOrder.clear();
+        mChain.assign(n, 0);
+        std::size_t a = top, b = top;
+        mOrder.push_back(top);
+        for (std::size_t k = 1; k < n; ++k) {
+            std::size_t const na = (a + 1) % n;
+            std::size_t const nb = (b + n - 1) % n;
+            bool const takeA = b == bottom || (a != bottom && !below(p[na], p[nb], alongX));
+            std::size_t const from = takeA ? a : b;
+            std::size_t const next = takeA ? na : nb;
+            if (!below(p[next], p[from], alongX))
+                return false;
+            mChain[next] = takeA ? 0 : 1;
+            mOrder.push_back(next);
+            (takeA ? a : b) = next;
+        }
+        if (mOrder.back() != bottom || !below(p[bottom], p[a == bottom ? b : a], alongX))
+            return false;
+
+        double const sign = area > 0 ? 1.0 : -1.0;
+        double covered = 0;
+        auto emit = [&](std::size_t i, std::size_t j, std::size_t k) {
+            covered += std::fabs(cross(p[i], p[j], p[k])) / 2;
+            indices.push_back(static_cast<unsigned short>(i));
+            indices.push_back(static_cast<unsigned short>(j));
+            indices.push_back(static_cast<unsigned short>(k));
+        };
+        // Whether up, last, u (down u's chain) turn towards the inside, so that u sees up.
+        auto convex = [&](std::size_t u, std::size_t last, std::size_t up) {
+            return mChain[u] == 0 ? sign * cross(p[up], p[last], p[u]) > 0 : sign * cross(p[u], p[last], p[up]) > 0;
+        };
+        mStack.assign({mOrder[0], mOrder[1]});
+        for (std::size_t j = 2; j + 1 < n; ++j) {
+            std::size_t const u = mOrder[j];
+            if (mChain[u] != mChain[mStack.back()]) {
+                for (std::size_t i = 0; i + 1 < mStack.size(); ++i)
+                    emit(u, mStack[i], mStack[i + 1]);
+                mStack.assign({mOrder[j - 1], u});
+            } else {
+                std::size_t last = mStack.back();
+                mStack.pop_back();
+                while (!mStack.empty() && convex(u, last, mStack.back())) {
+                    emit(u, last, mStack.back());
+                    last = mStack.back();
+                    mStack.pop_back();
+                }
+                mStack.push_back(last);
+                mStack.push_back(u);
+            }
+        }
+        for (std::size_t i = 0; i + 1 < mStack.size(); ++i)
+            emit(mOrder[n - 1], mStack[i], mStack[i + 1]);
+        // Chains that cross leave triangles that overlap or stick out.
+        return std::fabs(covered - std::fabs(area)) <= std::fabs(area) * 1e-6;
+    }
+
+    std::vector<std::size_t> mOrder;
+    std::vector<unsigned char> mChain;
+    std::vector<std::size_t> mStack;
+};
+
 class Accepter {
 public:
     Accepter(bool boundaryOnly, bool edgeAntiAliasing, float edgeWidth)
@@ -290,9 +407,12 @@ public:
         tessellate(contours);
     }
 
-    // One GLU polygon of the contours; its triangles are added to the output.
+    // One GLU polygon of the contours; its triangles are added to the output. A single
+    // monotone outline, as most parts of a large one are, is triangulated here instead.
     void tessellate(std::vector<std::vector<Point>> const& contours)
     {
+        if (tessellateMonotone(contours))
+            return;
         vertexPool().clear();
         mCurrent.clear();
         gluTessBeginPolygon(mTess, this);
@@ -307,6 +427,37 @@ public:
             gluTessEndContour(mTess);
         }
         gluTessEndPolygon(mTess);
+    }
+
+    bool tessellateMonotone(std::vector<std::vector<Point>> const& contours)
+    {
+        std::vector<Point> const* outline = nullptr;
+        for (auto const& contour : contours) {
+            if (contour.empty())
+                continue;
+            if (outline)
+                return false;
+            outline = &contour;
+        }
+        if (!outline)
+            return false;
+        // Repeated points (a cut through a vertex gives one) would stop the chains going down.
+        mPolygon.clear();
+        for (Point const& p : *outline)
+            if (mPolygon.empty() || !exactlyEqual(mPolygon.back(), p))
+                mPolygon.push_back(p);
+        while (mPolygon.size() > 1 && exactlyEqual(mPolygon.front(), mPolygon.back()))
+            mPolygon.pop_back();
+        std::size_t const base = mOutput.size();
+        if (base + mPolygon.size() > kMaxVertices)
+            return false;
+        mTriangles.clear();
+        if (!mMonotone.run(mPolygon, mTriangles))
+            return false;
+        mOutput.insert(mOutput.end(), mPolygon.begin(), mPolygon.end());
+        for (unsigned short i : mTriangles)
+            mIndices.push_back(static_cast<unsigned short>(base + i));
+        return true;
     }
 
     // The part of a closed contour on one side of a line: y = bound (or x = bound when vertical),
@@ -504,6 +655,9 @@ private:
     std::vector<unsigned short> mIndices;
     // The coordinates a cut is chosen from, kept between cuts.
     std::vector<float> mCutValues;
+    MonotoneTriangulator mMonotone;
+    std::vector<Point> mPolygon;
+    std::vector<unsigned short> mTriangles;
 };
 
 void flushFills(MeshSet* out, ShapeCharacterDef const* shape, std::vector<Collector>& fills, Accepter& fillAccepter,

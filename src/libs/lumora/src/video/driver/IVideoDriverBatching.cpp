@@ -16,7 +16,8 @@ namespace {
 bool isClean(const CMaterial& material)
 {
     const unsigned char effective = material.getTechnique();
-    return effective < 8 && (material.getState().ParametersDirty & (1u << effective)) == 0;
+    return effective < CMaterialRenderer::DirtyBitCount &&
+           (material.getState().ParametersDirty & (1u << effective)) == 0;
 }
 
 const SRenderPass* firstPass(const CMaterial& material, unsigned char technique)

@@ -279,7 +279,7 @@ std::uint64_t CMaterial::getParameterMask(unsigned char technique) const
 
 void CMaterial::unsetParametersDirty(unsigned char technique)
 {
-    if (technique >= 8 || technique >= Renderer->getTechniqueCount())
+    if (technique >= CMaterialRenderer::DirtyBitCount || technique >= Renderer->getTechniqueCount())
         return;
     const unsigned char bit = static_cast<unsigned char>(1u << technique);
     if ((State.ParametersDirty & bit) == 0)
@@ -328,10 +328,12 @@ void CMaterial::updateHashCode(unsigned char technique, std::uint64_t parameterM
     const unsigned char effective = getTechnique();
     const unsigned char passes =
         effective < Renderer->getTechniqueCount() ? Renderer->getTechnique(effective).PassCount : 0;
-    const unsigned char bit = static_cast<unsigned char>(1u << technique);
+    // Without a bit a technique's parameters count as changed.
+    const bool bitless = technique >= CMaterialRenderer::DirtyBitCount;
+    const unsigned char bit = bitless ? 0 : static_cast<unsigned char>(1u << technique);
     if (passes > 1)
         writeHashCode(technique, 0xFFFFFFFFu);
-    else if ((State.ParametersDirty & bit) != 0)
+    else if (bitless || (State.ParametersDirty & bit) != 0)
         updateParametersHashCode(technique, parameterMask);
     State.HashCodesDirty &= static_cast<unsigned char>(~bit);
 }
@@ -341,7 +343,7 @@ std::uint32_t CMaterial::getHashCodeInternal(unsigned char technique) const
     // Outside the renderer's techniques there is no word to read.
     if (technique >= Renderer->getTechniqueCount())
         return 0;
-    if ((State.HashCodesDirty & (1u << technique)) != 0)
+    if (technique >= CMaterialRenderer::DirtyBitCount || (State.HashCodesDirty & (1u << technique)) != 0)
         updateHashCode(technique, getParameterMask(technique));
     return readHashCode(technique);
 }
@@ -372,7 +374,7 @@ std::uint64_t CMaterial::getCachedSortKey(unsigned char technique) const
         }
     }
     SortKey = getSortKey(technique);
-    const bool cached = technique < 8 && technique < Renderer->getTechniqueCount() &&
+    const bool cached = technique < CMaterialRenderer::DirtyBitCount && technique < Renderer->getTechniqueCount() &&
                         (State.HashCodesDirty & bit) == 0;
     SortKeyTechnique = cached ? technique : 0xFF;
     return SortKey;

@@ -40,7 +40,8 @@ class SRenderState;
 class CMaterial
     : public detail::IMaterialParameters<CMaterial, ISharedMemoryBlockHeader<CMaterial>> {
 public:
-    // Technique and dirty state. Bit t of the dirty bytes stands for technique t (at most 8).
+    // Technique and dirty state. Bit t of the dirty bytes stands for technique t (t below 8);
+    // a technique past the eighth has no bit and is always dirty.
     struct SStateWithoutRenderState {
         // Base technique; users may write it at any time, which marks nothing dirty.
         unsigned char Technique = 0;

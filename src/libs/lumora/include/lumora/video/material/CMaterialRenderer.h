@@ -53,7 +53,10 @@ using STechniqueList = std::list<STechnique>;
 class CMaterialRenderer
     : public detail::IMaterialParameters<CMaterialRenderer, ISharedMemoryBlockHeader<CMaterialRenderer>> {
 public:
-    static constexpr unsigned char MaxTechniqueCount = 8;
+    // The Flash player's effect draws with nine techniques. A material's dirty bytes have bits
+    // for the first eight only; the techniques past them count as always dirty.
+    static constexpr unsigned char MaxTechniqueCount = 16;
+    static constexpr unsigned char DirtyBitCount = 8;
     static constexpr std::uint16_t GlobalBit = 0x8000u;
     static constexpr std::uint16_t NoBinding = 0xFFFFu;
 
