@@ -69,7 +69,7 @@ struct Scene {
         desc.Format = EPF_R8G8B8A8;
         desc.Size = {4, 4};
         for (int i = 0; i < 50; ++i)
-            textures.push_back(driver->createTexture(("t" + std::to_string(i)).c_str(), desc));
+            textures.push_back(driver->createTexture(std::string("t").append(std::to_string(i)).c_str(), desc));
         std::mt19937 random(7);
         for (int i = 0; i < kMaterials; ++i) {
             boost::intrusive_ptr<CMaterial> m = CMaterial::allocate(renderer, nullptr);

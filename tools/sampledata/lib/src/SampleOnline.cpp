@@ -382,7 +382,7 @@ std::vector<gamedata::Table> OnlineTextTables(std::string const& language)
     // Ids go by index: the texts the sample has no use for stay empty.
     gamedata::Table online{"online", {}};
     for (int i = 0; i <= 0x265; ++i)
-        online.texts.push_back({"t" + std::to_string(i), ""});
+        online.texts.push_back({std::string("t").append(std::to_string(i)), ""});
     for (Row const& row : kRows)
         online.texts[static_cast<std::size_t>(row.index)].text = language == "fr" ? row.fr : language == "de" ? row.de : row.en;
     return {gamedata::Table{"unused3", {}}, gamedata::Table{"unused4", {}}, online};
