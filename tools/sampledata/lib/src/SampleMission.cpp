@@ -39,6 +39,8 @@ constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
 // Object flags: active, visible, obstructing, seen and hit by rays, kept on the floor.
 constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
+// Met by the rays of flying rounds (grenades, rockets).
+constexpr std::int32_t kProjectileTarget = 0x20000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
 // Character flags: the character perceives its enemies (takes an awareness record).
@@ -85,7 +87,8 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // The player's body is the soldier's model, not drawn: its animations carry the player.
     r.head.meshId = model;
     // Characters are seen and shot along rays.
-    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kRayTarget | kSnapToFloor;
+    // Soldiers also stop the rounds that fly into them.
+    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget) | kObstruct | kRayTarget | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
@@ -603,7 +606,13 @@ SampleData MakeSampleData()
     soldierC.head.targetListWraps = 1;
     soldierC.head.rotY = 90;
     soldierC.head.stateMachineIds = {id(kSoldierMachineName)};
-    soldierC.ints[23] |= 1 << 14;  // drops a gift on death
+    // It drops a gift on death (bit 14), and it is what the player's launcher locks on to (bit
+    // 19): the sight held on it locks, and its rockets home on it.
+    soldierC.ints[23] |= 1 << 14 | 1 << 19;
+    // The HUD locks on to it at any distance, by its screen box as drawn.
+    soldierC.ints[CharacterField::autoLockDistanceMin] = 0;
+    soldierC.ints[CharacterField::autoLockDistanceMax] = 0;
+    soldierC.ints[CharacterField::autoLockZoneScale] = 100;
     second.push_back(gd::ObjectRecordBytes(soldierC));
 
     // Metatypes: a slot per id, most of them empty.

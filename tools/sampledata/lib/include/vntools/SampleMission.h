@@ -94,8 +94,8 @@ enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMeta
 inline constexpr std::int32_t kLauncherWeaponId = 12;
 inline constexpr std::int32_t kRocketAmmoType = 3;
 inline constexpr std::int32_t kPlayerRockets = 4;
-inline constexpr std::int32_t kRocketSpeed = 1200;
-inline constexpr std::int32_t kLauncherHoming = 150;
+inline constexpr std::int32_t kRocketSpeed = 600;
+inline constexpr std::int32_t kLauncherHoming = 800;
 inline constexpr std::int32_t kRocketDamage = 200;
 inline constexpr std::int32_t kRocketBlastRadius = 120;
 // The gift soldier_c leaves where it dies (it carries the drop's mark, character flag bit 14):
