@@ -28,11 +28,15 @@ Rocket* RocketShot::ShootRocket(int rocketType)
         return nullptr;
     m_c.m_rocket = rocket;
 
-    // The muzzle is the scene's: off a turret the rocket leaves from the shooter's place.
+    // Off a turret the rocket leaves from the weapon's muzzle; from the feet it would start
+    // in the floor.
+    auto const* held = dynamic_cast<Weapon const*>(m_c.GetCurrentWeapon());
     Character::vec3 origin = m_c.GetPosition();
     if (m_onTurret) {
         origin.Y -= kTurretDrop;
         ++world->m_levelStats.rocketShots;
+    } else if (held) {
+        origin = held->ComputeBulletOrigin();
     }
     Character::vec3 const direction = m_c.PrepareLaunch(*rocket, origin, !m_onTurret);
 
@@ -47,9 +51,8 @@ Rocket* RocketShot::ShootRocket(int rocketType)
         rocket->SetTarget(context.LockedOnTarget());
         context.ResetLockOn();
     }
-    auto const* weapon = dynamic_cast<Weapon const*>(m_c.GetCurrentWeapon());
-    rocket->m_homingStrength = weapon ? static_cast<float>(weapon->m_rocketHoming) : 0.0f;
-    rocket->m_homingStartDistance = weapon ? weapon->m_rocketHoming2 : 0;
+    rocket->m_homingStrength = held ? static_cast<float>(held->m_rocketHoming) : 0.0f;
+    rocket->m_homingStartDistance = held ? held->m_rocketHoming2 : 0;
     rocket->Throw(&m_c, direction);
     rocket->Activate(&m_c, true);
     m_c.m_rocket = nullptr;

@@ -173,6 +173,9 @@ void World::UpdateAmbientMusic()
 
 World::~World()
 {
+    // The scene may outlive the world: its thermal-vision switch no longer reaches here.
+    if (m_roomScene)
+        m_roomScene->SetThermalVisionHook(nullptr);
     // Pool instances, cached lists and the managers above the world go before the objects they
     // point at.
     m_environment.reset();
@@ -309,6 +312,7 @@ bool World::StageRooms(WorldDescriptor const&, bool)
     if (m_roomScene) {
         m_lodFactor = factor;
         m_roomScene->InitWorld(this, &m_lodFactor);
+        m_roomScene->SetThermalVisionHook([this](bool on) { OnThermalVision(on); });
     }
     return true;
 }
@@ -1216,9 +1220,17 @@ void World::PrepareRenderForCameraDependentObjects()
     m_environment->m_lensFlareNode = m_lensFlareNode;
     m_environment->m_skyBox = m_skyBox.get();
     m_environment->m_weatherBox = m_weatherBox.get();
+    m_environment->m_sun.enabled = m_sunGlowEnabled;
     m_environment->UpdateRoomDescriptor();
     UpdateBoxes(m_frameTime);
     m_environment->UpdateSunGlow(m_frameTime);
+}
+
+void World::OnThermalVision(bool on)
+{
+    m_sunGlowEnabled = !on;
+    if (m_skyBox && !m_skyBox->m_batched)
+        m_skyBox->SetLighting(on);
 }
 
 void World::SetUpBox(LevelSceneObject& box, int angle, bool animate, int gameData)

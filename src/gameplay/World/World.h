@@ -88,6 +88,10 @@ public:
     virtual void Update(int dt);
     virtual void PrepareRender();
     virtual void PrepareRenderForCameraDependentObjects();
+    // The world's part of the scene's thermal vision: the sun glow's switch goes the other
+    // way, and the sky box (unless batched) is lit or unlit with it.
+    void OnThermalVision(bool on);
+    bool IsSunGlowEnabled() const { return m_sunGlowEnabled; }
     void Start();
     void UpdateControls(int dt);
     void UpdateFollowers();
@@ -437,6 +441,8 @@ private:
     PhysicalMap const* m_floorMap = nullptr;
     std::unique_ptr<LevelSceneObject> m_skyBox;
     std::unique_ptr<LevelSceneObject> m_sunGlow;
+    // Off while the scene is in thermal vision: no sun then.
+    bool m_sunGlowEnabled = true;
     lumora::scene::ISceneNode* m_sunGlowNode = nullptr;
     lumora::scene::ISceneNode* m_lensFlareNode = nullptr;
     std::unique_ptr<LevelSceneObject> m_weatherBox;

@@ -21,6 +21,7 @@
 #include "Level/ScreenEffects.h"
 #include "Level/WorldCheckPoint.h"
 #include "Level/WorldEnvironment.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
@@ -419,6 +420,44 @@ TEST_F(PlayedLevelOutdoors, TheSkyWeatherAndSunObjectsAreMadeTurnedAndFollowTheC
     world().PrepareRenderForCameraDependentObjects();
     EXPECT_EQ(sky->GetPlace().position[0], 240.0f);
     EXPECT_EQ(weather->GetPlace().position[0], 120.0f);
+    camera->remove();
+}
+
+// Thermal vision switched in the scene reaches the world: the sun goes out and the sky box is
+// lit while it lasts, and both come back when it ends; a sky box merged into a batch is left as
+// the batch draws it.
+TEST_F(PlayedLevelOutdoors, ThermalVisionPutsOutTheSunAndLightsTheSkyBoxUntilItEnds)
+{
+    LevelSceneObject* sky = world().GetSkyBox();
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(world().m_roomScene, nullptr);
+    boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera =
+        roomlevel::Camera(*manager, {120, 150, -40}, {1000, 150, -40});
+    world().PrepareRenderForCameraDependentObjects();
+    ASSERT_NE(world().GetEnvironment(), nullptr);
+    EXPECT_TRUE(world().IsSunGlowEnabled());
+    EXPECT_TRUE(world().GetEnvironment()->m_sun.enabled);
+    EXPECT_FALSE(sky->m_lighting);
+
+    struct Case {
+        bool batched, thermal, sun, skyLit;
+    };
+    Case const cases[] = {
+        {false, true, false, true},
+        {false, false, true, false},
+        {true, true, false, false},  // batched: its lighting stays as it was
+        {true, false, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "batched " << c.batched << ", thermal " << c.thermal);
+        sky->m_batched = c.batched;
+        world().m_roomScene->EnableThermalVision(c.thermal);
+        EXPECT_EQ(world().IsSunGlowEnabled(), c.sun);
+        EXPECT_EQ(sky->m_lighting, c.skyLit);
+        world().PrepareRenderForCameraDependentObjects();
+        EXPECT_EQ(world().GetEnvironment()->m_sun.enabled, c.sun) << "the sun glow follows the switch";
+    }
+    sky->m_batched = false;
     camera->remove();
 }
 

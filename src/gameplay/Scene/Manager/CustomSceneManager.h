@@ -21,7 +21,9 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BatchSegmentGroup;
@@ -317,6 +319,10 @@ public:
     void SetupMaterialParameters(lumora::video::CMaterial* material, lumora::scene::ISceneNode* node);
     void SetupMaterialParameters(lumora::scene::ISceneNode* node);
     void EnableThermalVision(bool on);
+    // The world's own steps of a thermal-vision switch (its sun glow's switch, its sky box's
+    // lighting): the world sits above the scene, so it hands them in.
+    using ThermalVisionHook = std::function<void(bool on)>;
+    void SetThermalVisionHook(ThermalVisionHook hook) { m_thermalVisionHook = std::move(hook); }
     // Only on devices whose profile has the overlay's depth of field.
     void EnableOverlayDOF(bool on);
     // The "normal_cube" texture: each texel the unit direction through it.
@@ -354,6 +360,7 @@ private:
     static CustomSceneManager* s_current;
 
     World* m_world = nullptr;
+    ThermalVisionHook m_thermalVisionHook;
     float const* m_lodFactor = &s_defaultLODFactor;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_alwaysRenderNode;
     boost::intrusive_ptr<lumora::scene::ISceneNode> m_dynamicRootNode;

@@ -117,6 +117,8 @@ void CustomSceneManager::EnableThermalVision(bool on)
         m_lightManager->m_thermalVision = on;
     if (PostEffects::s_instance)
         PostEffects::s_instance->EnableInfraEffect(on);
+    if (m_thermalVisionHook)
+        m_thermalVisionHook(on);
 }
 
 void CustomSceneManager::EnableOverlayDOF(bool on)

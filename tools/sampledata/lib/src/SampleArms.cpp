@@ -24,13 +24,17 @@ constexpr char const* kArmsAnimFolder = "data/fparms/animations/";
 constexpr std::int32_t kOwnerShoots = 268, kOwnerReloads = 275, kOwnerHealth = 135;
 // The owner's script instruction that ends its reload action.
 constexpr std::int32_t kOwnerEndReload = 418;
+// The owner switching weapons, and its instructions that put the next weapon in hand and end
+// the switch; the hands are empty this long between.
+constexpr std::int32_t kOwnerSwitches = 294, kOwnerPerformSwitch = 403, kOwnerEndSwitch = 419;
+constexpr std::int32_t kSwitchMs = 300;
 constexpr std::int32_t kReloadEvent = 4;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload, kDead };
+enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd };
 
 std::string JointId(std::string const& name)
 {
@@ -104,8 +108,9 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     d.DefaultClip = {"all", 0, lengthMs};
 }
 
-// Idle until the owner shoots or reloads; each plays its clip while it lasts. Dead while the
-// owner has no health, idle again once it has.
+// Idle until the owner shoots, reloads or switches weapons; each plays its clip while it lasts
+// (a switch puts the next weapon in hand and ends after a moment). Dead while the owner has no
+// health, idle again once it has.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
@@ -120,11 +125,17 @@ std::string ArmsMachine()
     reload.blendTime = 100;
     gd::ObjectStateFields dead;
     dead.anim = idle.anim;
+    gd::ObjectStateFields switching = idle;
+    switching.instruction = kOwnerPerformSwitch;
+    gd::ObjectStateFields switched = idle;
+    switched.instruction = kOwnerEndSwitch;
     return gd::StateMachineFile({
-        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}}, idle),
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch}}, idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
         gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
+        gd::ObjectState(9, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kSwitchMs), kSwitchEnd}}, switching),
+        gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}, switched),
     });
 }
 

@@ -39,6 +39,8 @@ constexpr int kMetatypesId = 13697;
 constexpr int kGridTile = 100;
 // Object flags: active, visible, obstructing, seen and hit by rays, kept on the floor.
 constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarget = 0x10000, kSnapToFloor = 0x800000;
+// Met by the rays of flying rounds (grenades, rockets).
+constexpr std::int32_t kProjectileTarget = 0x20000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
 // Character flags: the character perceives its enemies (takes an awareness record).
@@ -85,7 +87,8 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     // The player's body is the soldier's model, not drawn: its animations carry the player.
     r.head.meshId = model;
     // Characters are seen and shot along rays.
-    r.head.flags = kActive | (player ? 0 : kVisible) | kObstruct | kRayTarget | kSnapToFloor;
+    // Soldiers also stop the rounds that fly into them.
+    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget) | kObstruct | kRayTarget | kSnapToFloor;
     r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
     r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
@@ -168,7 +171,63 @@ gd::ObjectRecord SampleRifle()
     r.ints[38] = 1;     // every bullet strikes sparks where it hits
     // Aiming through its sight blurs the arms and the rifle, where the device allows it.
     r.ints[WeaponField::ironSightDof] = 1;
+    // Dropped by a soldier, it lies as the gift rack, whichever side the soldier was on.
+    r.ints[WeaponField::pickupType] = kGiftMetatype;
+    r.ints[WeaponField::pickupTypeOther] = kGiftMetatype;
     return r;
+}
+
+// The rocket launcher (see kLauncherWeaponId): one rocket a load, fired from the hip or the
+// sight; it locks on to what the sight holds, and its rockets home on it.
+gd::ObjectRecord SampleLauncher()
+{
+    gd::ObjectRecord r = gd::WeaponRecord("launcher", 6, kLauncherWeaponId);
+    std::vector<std::int32_t> const cone = {3, 3, 3, 3, 3, 3, 0, 50, 50};
+    for (int stance = 0; stance < 4; ++stance)
+        r.intArrays[WeaponField::coneTableCrouchHip + stance] = cone;
+    r.ints[WeaponField::ammoType] = kRocketAmmoType;
+    r.ints[WeaponField::magazineSize] = 1;
+    r.ints[WeaponField::rocketType] = kPoolMetatype;
+    r.ints[WeaponField::rocketHoming] = kLauncherHoming;
+    r.ints[WeaponField::rocketHoming2] = 0;  // homes from the muzzle on
+    r.ints[WeaponField::autoAim] = 1;  // the sight finds its target
+    r.ints[WeaponField::lockRangeHip] = 3000;
+    r.ints[WeaponField::lockRangeIronSight] = 3000;
+    r.ints[WeaponField::maxRange] = 3000;
+    r.ints[WeaponField::reloadKind] = 0;
+    r.ints[WeaponField::silencer] = 0;
+    r.ints[WeaponField::ironSightDof] = 0;
+    return r;
+}
+
+// A rocket's machine: once its flight met something (condition 345) it blasts the characters
+// around it (instruction 68, the radius its argument) and leaves play (92), back to its pool.
+std::string RocketMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasHit = 345, kMsInState = 12;
+    gd::ObjectStateFields flying;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kRocketBlastRadius;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kHasHit, 1}}, flying),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The gift's machine: as it comes into play it puts its pick-up beside it (instruction 297);
+// once the pick-up is taken (it triggers the gift's bit 2, condition 48) the gift leaves play
+// (92), and its pick-up with it.
+std::string GiftMachine()
+{
+    constexpr std::int32_t kTaken = 48;
+    gd::ObjectStateFields place;
+    place.instruction = 297;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kTaken, 1}}, place), gd::ObjectState(9, {}, gone)});
 }
 
 // The player's first-person arms: their model and machine, animated by their own clips; steps
@@ -425,7 +484,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "s1_fail.sm",      "s1_impact.sm",    "impact.lsdb",
+                                                 "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "impact.lsdb",
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -491,6 +550,10 @@ SampleData MakeSampleData()
     player.head.rotY = kPlayerHeading;
     player.ints[10] = kArmsMetatype;  // the player's first-person arms
     player.head.stateMachineIds = {id(kPlayerMachineName)};
+    // The rifle in hand, the launcher the next weapon.
+    player.intArrays[92] = {kRifleMetatype, kLauncherMetatype};
+    player.intArrays[9][kRocketAmmoType] = kPlayerRockets;
+    player.intArrays[57][kRocketAmmoType] = 2 * kPlayerRockets;
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {
@@ -543,6 +606,13 @@ SampleData MakeSampleData()
     soldierC.head.targetListWraps = 1;
     soldierC.head.rotY = 90;
     soldierC.head.stateMachineIds = {id(kSoldierMachineName)};
+    // It drops a gift on death (bit 14), and it is what the player's launcher locks on to (bit
+    // 19): the sight held on it locks, and its rockets home on it.
+    soldierC.ints[23] |= 1 << 14 | 1 << 19;
+    // The HUD locks on to it at any distance, by its screen box as drawn.
+    soldierC.ints[CharacterField::autoLockDistanceMin] = 0;
+    soldierC.ints[CharacterField::autoLockDistanceMax] = 0;
+    soldierC.ints[CharacterField::autoLockZoneScale] = 100;
     second.push_back(gd::ObjectRecordBytes(soldierC));
 
     // Metatypes: a slot per id, most of them empty.
@@ -570,6 +640,29 @@ SampleData MakeSampleData()
     // In the player's arms the rifle rides the right hand.
     rifle.head.attachNodeName = kArmsGunHold;
     metatype(rifle, kRifleMetatype);
+    // The rifle a soldier dropped, and the rounds it leaves for the player.
+    gd::ObjectRecord gift = Object(4, "gift_rifle", 0, 0);
+    gift.head.meshId = id("rifle.lsdb");
+    gift.head.flags = kActive | kVisible | kSnapToFloor;
+    gift.head.stateMachineIds = {id("s1_gift.sm")};
+    gift.ints[1] = kGiftAmmoMetatype;  // the object it puts beside itself
+    gift.intArrays[2] = {kGiftRounds};  // its slot's rounds
+    gift.intArrays[3] = {};             // no swap buttons
+    gift.intArrays[4] = {};
+    metatype(gift, kGiftMetatype);
+    gd::ObjectRecord giftAmmo = Object(16, "gift_ammo", 0, 0);
+    giftAmmo.head.flags = kActive;
+    giftAmmo.ints[15] = 1;
+    giftAmmo.intArrays[16] = {kRifleAmmoType};
+    giftAmmo.intArrays[17] = {kGiftRounds};
+    giftAmmo.ints[18] = 50;
+    ZoneFields(giftAmmo, {"player"});
+    metatype(giftAmmo, kGiftAmmoMetatype);
+    gd::ObjectRecord launcher = SampleLauncher();
+    launcher.head.meshId = id("rifle.lsdb");  // the rifle's model serves
+    launcher.head.flags = kVisible;
+    launcher.head.attachNodeName = kArmsGunHold;
+    metatype(launcher, kLauncherMetatype);
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
     // What a bullet leaves on a wall: the level's impact for every surface.
     gd::ObjectRecord impact = Object(0, "impact", 0, 0);
@@ -584,6 +677,11 @@ SampleData MakeSampleData()
     gd::ObjectRecord rocket;
     rocket.head.type = 14;
     rocket.head.name = "rocket";
+    rocket.head.flags = kActive;
+    rocket.head.damage = kRocketDamage;
+    rocket.head.stateMachineIds = {id("s1_rocket.sm")};
+    rocket.ints[1] = 0;  // not carried on by the shooter's own motion
+    rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
 
     gd::LevelDescriptor d;
@@ -591,7 +689,7 @@ SampleData MakeSampleData()
     d.floors = {id("s1floor.lsdb")};
     d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
     d.checkPointObjectFiles = d.objectFiles;
-    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
+    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype}};
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
@@ -609,7 +707,7 @@ SampleData MakeSampleData()
     match.floors = d.floors;
     match.objectFiles = {id("mp1_objects.obj")};
     match.checkPointObjectFiles = match.objectFiles;
-    match.objectPools = d.objectPools;
+    match.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     for (int slot = 0; slot < kMatchSlots; ++slot)
         match.objectPools.push_back({1, kSlaveMetatypeMP + slot});
     match.pooledMetatype = kPooledMetatype;
@@ -652,6 +750,8 @@ SampleData MakeSampleData()
         {"s1_end.sm", MissionEndMachine()},
         {"s1_fail.sm", MissionFailMachine()},
         {"s1_impact.sm", ImpactMachine()},
+        {"s1_rocket.sm", RocketMachine()},
+        {"s1_gift.sm", GiftMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

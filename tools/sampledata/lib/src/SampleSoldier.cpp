@@ -68,6 +68,8 @@ std::string SoldierMachine()
     gd::ObjectStateFields dying;
     dying.anim = "die";
     dying.blendTime = 100;
+    // A soldier that carries a gift leaves it where it falls.
+    dying.instruction = CharacterOp::DROP_GIFT;
     gd::ObjectStateFields dead;
     // An enemy seen: the soldier looks for a cover zone (the search may take a few frames) and
     // runs to the one it takes; without one it fights from where it stands.

@@ -84,7 +84,27 @@ inline constexpr double kRifleHeadScale = 2.0;
 // players' soldiers (one for each slot, in slot order) and the spawn points.
 enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
-                      kImpactMetatype = 77, kMetatypeCount = 1700 };
+                      kImpactMetatype = 77, kLauncherMetatype = 301,
+                      kGiftMetatype = 302, kGiftAmmoMetatype = 303, kMetatypeCount = 1700 };
+// The player's second weapon, a rocket launcher (weapon class 6): its rockets are the level's
+// pooled ones (kPoolMetatype), kRocketAmmoType rounds of which the player carries
+// kPlayerRockets. A rocket flies kRocketSpeed units a second; fired at a target the HUD has
+// locked, it turns kLauncherHoming thousandths of its way towards it each frame from the start.
+// Where it meets something it blasts kRocketDamage on every character within kRocketBlastRadius.
+inline constexpr std::int32_t kLauncherWeaponId = 12;
+inline constexpr std::int32_t kRocketAmmoType = 3;
+inline constexpr std::int32_t kPlayerRockets = 4;
+inline constexpr std::int32_t kRocketSpeed = 600;
+inline constexpr std::int32_t kLauncherHoming = 800;
+inline constexpr std::int32_t kRocketDamage = 200;
+inline constexpr std::int32_t kRocketBlastRadius = 120;
+// The gift soldier_c leaves where it dies (it carries the drop's mark, character flag bit 14):
+// its rifle lying on the floor (the rifle's pick-up, a dropped-weapon rack, kGiftMetatype),
+// which puts beside itself a pick-up of kGiftRounds rounds of the rifle's ammunition
+// (kGiftAmmoMetatype) for the player to walk over.
+inline constexpr char const* kGiftCarrier = "soldier_c";
+inline constexpr std::int32_t kRifleAmmoType = 1;
+inline constexpr std::int32_t kGiftRounds = 30;
 // The level's impacts (its default one, for every surface): this many at a time, each showing
 // its sparks this long.
 inline constexpr std::int32_t kImpactPool = 4;

@@ -1,0 +1,193 @@
+// On Mesa, the player's rocket launcher in the played sample: a rocket fired with the view
+// turned off a guard flies straight past it; held in the sight on the guard until the HUD has
+// locked on, the same turned shot homes onto the guard, hits it and its blast kills it.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Hud/Hud.h"
+#include "Weapons/CharacterAnimEvents.h"
+#include "Weapons/Rocket.h"
+#include "Weapons/Weapon.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using vec3 = GameObject::vec3;
+
+// One rocket's flight: where it went, how far it strayed from the line it left along, and
+// where it ended.
+struct RocketFlight {
+    bool launched = false, hit = false;
+    GameObject* target = nullptr;  // what it homed on at launch
+    float straying = 0;            // the largest distance from its first line
+    float missAtGuard = 0;         // its first line's distance from the guard's torso
+    float endToGuard = 0;          // where it ended, from the guard's torso
+    int frames = 0;
+};
+
+float RocketDistanceFromLine(vec3 const& from, vec3 const& unit, vec3 const& p)
+{
+    vec3 const d = p - from;
+    return (d - unit * d.dotProduct(unit)).getLength();
+}
+
+struct RocketRun {
+    std::string missing;
+    RocketFlight straight, homing;
+    GameObject* lockedBefore = nullptr;  // the HUD's lock before the sight
+    GameObject* locked = nullptr;        // and after holding it on the guard
+    bool launcherInHand = false;
+    float healthAfterStraight = 0, healthAfterHoming = 0;
+    bool guardDead = false;
+};
+
+RocketRun PlayRockets(sampletest::SampleGame& game)
+{
+    RocketRun r;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* guard =
+        world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
+    if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
+        r.missing = !hud ? "no HUD" : !player ? "no player" : !guard ? "no guard" : "no frame";
+        return r;
+    }
+    auto frames = [&game](int n) {
+        for (int i = 0; i < n; ++i)
+            game.Frame();
+    };
+    // The guard of the third room (not the objective's) stands 700 units in front of the
+    // player, who faces +x down the middle of room a.
+    guard->SetPosition({player->GetPosition().X + 700.0f, guard->GetPosition().Y, player->GetPosition().Z});
+    guard->InitRoom();  // moved by hand: it joins room a, where the rockets look for it
+    float const facing = player->GetRotation().Y;
+    frames(3);
+    // The launcher: the next weapon, loaded with one of the rockets carried.
+    if (!player->StartAction_SwitchToWeapon(1)) {
+        r.missing = "the switch to the launcher was refused";
+        return r;
+    }
+    for (int i = 0; i < 60 && player->IsPerformingAction_SwitchWeapon(); ++i)
+        game.Frame();
+    auto* launcher = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+    r.launcherInHand = launcher && launcher->IsRPG() && !player->IsPerformingAction_SwitchWeapon();
+    if (!r.launcherInHand) {
+        r.missing = "the launcher never came to hand";
+        return r;
+    }
+    auto load = [&] {
+        if (launcher->GetAmmo() > 0)
+            return true;
+        player->StartAction_Reload();
+        for (int i = 0; i < 120 && launcher->GetAmmo() == 0; ++i)
+            game.Frame();
+        return launcher->GetAmmo() > 0;
+    };
+    // The view turned 15 degrees off the guard: a straight rocket passes it by ~190 units
+    // and strikes room a's end wall beside the opening, far outside its blast.
+    float const turn = 15.0f * 3.1415927f / 180.0f;
+    auto fire = [&](RocketFlight& f) {
+        player->SetRotation(vec3(player->GetRotation().X, facing + turn, player->GetRotation().Z));
+        frames(2);
+        auto* rocket = dynamic_cast<Rocket*>(world->GetAvailableObject(sample::kPoolMetatype));
+        if (!rocket) {
+            r.missing = "no rocket in the level's pool";
+            return;
+        }
+        player->StartAction_Shoot();
+        CharacterAnimEvents::Instance().Shoot(*player, vntools::sample::kShotSound, false);
+        player->EndAction_Shoot();
+        f.launched = !rocket->IsUnspawned() && rocket->GetThrower() == player;
+        if (!f.launched)
+            return;
+        f.target = rocket->GetTarget();
+        vec3 const from = rocket->GetPosition();
+        vec3 unit = rocket->m_velocity;
+        unit.normalize();
+        f.missAtGuard = RocketDistanceFromLine(from, unit, guard->GetTorsoPosition());
+        vec3 last = from;
+        for (; f.frames < 150 && !rocket->IsUnspawned(); ++f.frames) {
+            f.hit = f.hit || rocket->m_hasHit;
+            last = rocket->GetPosition();
+            f.straying = std::max(f.straying, RocketDistanceFromLine(from, unit, last));
+            game.Frame();
+        }
+        f.endToGuard = (last - guard->GetTorsoPosition()).getLength();
+    };
+
+    if (!load()) {
+        r.missing = "the launcher did not load";
+        return r;
+    }
+    r.lockedBefore = hud->GetLockedOnTarget();
+    fire(r.straight);
+    r.healthAfterStraight = guard->GetHealthPoints();
+    if (!r.missing.empty())
+        return r;
+
+    // Back on the guard, in the sight, held there past the lock's time; then the same turn.
+    if (!load()) {
+        r.missing = "the launcher did not load a second time";
+        return r;
+    }
+    player->SetRotation(vec3(player->GetRotation().X, facing, player->GetRotation().Z));
+    frames(15);
+    player->EnterIronSight(0);
+    frames(75);  // 2.5 s
+    r.locked = hud->GetLockedOnTarget();
+    fire(r.homing);
+    r.healthAfterHoming = guard->GetHealthPoints();
+    player->ExitIronSight(0);
+    for (int i = 0; i < 30; ++i)
+        game.Frame();
+    r.guardDead = guard->IsDead();
+    return r;
+}
+
+TEST(SampleRocketMesa, ARocketFiredAtTheHudsLockHomesOntoTheGuardAndOneWithoutFliesStraight)
+{
+    RocketRun r;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { r = PlayRockets(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    ASSERT_TRUE(r.straight.launched);
+    ASSERT_TRUE(r.homing.launched);
+
+    // Without the sight's lock: no target, a straight line past the guard, which is unharmed.
+    EXPECT_EQ(r.lockedBefore, nullptr);
+    EXPECT_EQ(r.straight.target, nullptr);
+    EXPECT_GT(r.straight.missAtGuard, 150.0f) << "the turn aims the rocket off the guard";
+    EXPECT_LT(r.straight.straying, 1.0f) << "an unlocked rocket flies straight";
+    EXPECT_TRUE(r.straight.hit) << "it meets the wall";
+    EXPECT_GT(r.straight.endToGuard, 150.0f);
+    EXPECT_EQ(r.healthAfterStraight, static_cast<float>(sample::kCharacterHealth));
+
+    // With it: the HUD's lock is the guard, the rocket's target; it turns onto the guard from
+    // the same aim off it, hits it and the blast kills it.
+    ASSERT_NE(r.locked, nullptr) << "the HUD locked nothing in 2.5 s of the sight on the guard";
+    EXPECT_EQ(r.homing.target, r.locked);
+    EXPECT_GT(r.homing.missAtGuard, 150.0f) << "the turn aims the rocket off the guard";
+    EXPECT_GT(r.homing.straying, 100.0f) << "the rocket turned towards its target";
+    EXPECT_TRUE(r.homing.hit);
+    EXPECT_LT(r.homing.endToGuard, 100.0f) << "it ends at the guard";
+    EXPECT_LE(r.healthAfterHoming, 0.0f);
+    EXPECT_TRUE(r.guardDead);
+}
+
+} // namespace
