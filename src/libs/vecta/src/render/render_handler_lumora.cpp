@@ -182,8 +182,14 @@ void render_handler_lumora::reset()
     mRenderer.setTexture(0, false);
     for (Style* style : {&mFill[0], &mFill[1], &mLine})
         style->bitmap = nullptr;
-    if (mGL)
-        mGL->BindTexture(GL_TEXTURE_2D, 0);
+    if (mDriver && mGL) {
+        // The unit OpenGL has active may be the driver's (between frames) or ours (mid-frame).
+        GLint active = GL_TEXTURE0;
+        mGL->GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        unsigned const unit = static_cast<unsigned>(active - GL_TEXTURE0);
+        if (unit < lumora::video::CCommonGLDriverBase::MaxTextureUnits)
+            unbindUnit(unit);
+    }
 }
 
 void render_handler_lumora::unbindUnit(unsigned unit)
