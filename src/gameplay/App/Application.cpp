@@ -155,6 +155,9 @@ Application::~Application()
     m_touchScreen.reset();
     if (s_instance == this)
         s_instance = nullptr;
+    // The menus' movies and the Flash player's textures are the driver's objects: they go
+    // while it is still there.
+    m_menus.reset();
     m_fpsText = nullptr;
     m_driver = nullptr;
     m_device = nullptr;

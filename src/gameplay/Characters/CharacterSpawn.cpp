@@ -305,6 +305,7 @@ void Character::ResetAll()
     m_killCamTarget = nullptr;
     m_slowMotionTimer = 0;
     m_soundHeard = false;
+    m_alarmed = false;
     m_faceObjective = false;
     m_jumpingDown = m_shouldJumpDown = false;
     m_landingKind = -1;

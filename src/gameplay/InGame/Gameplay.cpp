@@ -671,8 +671,14 @@ void Gameplay::AllowStartNextLevel()
 
 void Gameplay::HideLoading()
 {
-    if (m_hud)
-        m_hud->HideLoading();
+    if (!m_hud)
+        return;
+    m_hud->HideLoading();
+    // A match goes from its loading screen to its lobby.
+    if (IsMultiplayerLevel() && m_world) {
+        m_hud->HideScreen("menu_LOADING");
+        ShowMatchLobbyMP();
+    }
 }
 
 void Gameplay::UnloadWorld()

@@ -140,6 +140,22 @@ TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
     EXPECT_EQ(c->ChooseStartWeapon(), -1);
 }
 
+// A near miss, a dead ally or a group's alert alarms a soldier until it is reset: a
+// respawned one starts calm.
+TEST_F(Spawn, ARespawnForgetsTheAlarm)
+{
+    Character* c = Soldier();
+    c->m_alarmed = true;
+    c->ResetAll();
+    EXPECT_FALSE(c->m_alarmed);
+    c->m_alarmed = true;
+    c->Unspawn(false);
+    c->m_alarmed = true;
+    context.Script({0, 0, 0, 0});
+    c->Respawn();
+    EXPECT_FALSE(c->m_alarmed);
+}
+
 TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
 {
     auto r = CharacterRecord("s", Character::CF_VULNERABLE | Character::CF_KEEP_CROUCHED | Character::CF_MAY_CROUCH, 80);

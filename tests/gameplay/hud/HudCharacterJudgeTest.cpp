@@ -50,3 +50,23 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
     soldier->SetPosition({0.0f, 0.0f, 10.0f});
     EXPECT_FALSE(judge.IsInShootRange(soldier, 0));
 }
+
+// The shot rules report a shot past the chest or legs boxes as a near miss: the character is
+// alarmed by it (as by a near miss of its head), and stays so after the shot.
+TEST_F(HudCharacterJudgeTest, ANearMissAlarmsTheCharacterItPassed)
+{
+    Character* player = Player();
+    Character* soldier = Soldier("enemy", 100);
+    Character* other = Soldier("other", 100);
+    HudTargetView view;
+    HudCharacterJudge judge(view);
+    judge.SetAttacker(player);
+    ASSERT_FALSE(soldier->m_alarmed);
+    judge.SetNearMiss(soldier);
+    EXPECT_TRUE(judge.HasNearMiss(soldier));
+    EXPECT_TRUE(soldier->m_alarmed);
+    EXPECT_FALSE(other->m_alarmed) << "only the character passed";
+    judge.ClearNearMisses();
+    EXPECT_FALSE(judge.HasNearMiss(soldier));
+    EXPECT_TRUE(soldier->m_alarmed) << "the alarm outlasts the shot";
+}

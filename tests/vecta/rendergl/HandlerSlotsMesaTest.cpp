@@ -316,4 +316,29 @@ TEST_F(HandlerSlotsMesa, AfterAFrameTheDriversTextureIsReallyBoundWhereItPutsItA
     }
 }
 
+// A movie's unload unbinds the unit OpenGL has active, which between frames is the driver's:
+// the driver must learn of it, or its next bind of the texture it had there is skipped.
+TEST_F(HandlerSlotsMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
+{
+    for (unsigned unit : {0u, 1u, 3u}) {
+        boost::intrusive_ptr<lumora::video::ITexture> texture = makeTexture(4, 4, false);
+        auto* own = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(texture.get());
+        ASSERT_NE(own, nullptr);
+        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+        GLint active = -1;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        ASSERT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "the driver left its unit active";
+        handler->reset();
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(bound, 0) << "unit " << unit << ": the unload leaves nothing bound";
+        EXPECT_EQ(driver->getBoundTexture(lumora::video::ETT_2D, unit), 0u) << "unit " << unit;
+        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<std::uint32_t>(bound), own->getGLName()) << "unit " << unit;
+        driver->disableTextures(0);
+    }
+}
+
 } // namespace

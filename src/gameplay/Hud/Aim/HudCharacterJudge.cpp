@@ -78,6 +78,13 @@ bool HudCharacterJudge::CanHitLegs(GameObject* target) const
     return !seen || seen->GetNumVisiblePoints(target) > 1;
 }
 
+void HudCharacterJudge::SetNearMiss(GameObject* target)
+{
+    m_nearMisses.insert(target);
+    if (Character* c = Character::Cast(target))
+        c->m_alarmed = true;
+}
+
 void HudCharacterJudge::ReceivedCloseBullet(GameObject* target)
 {
     if (Character* c = Character::Cast(target))

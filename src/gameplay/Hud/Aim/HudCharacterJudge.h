@@ -33,7 +33,8 @@ public:
     HudBox GetLegsScreenRect(GameObject* target) const override;
     bool CanHitLegs(GameObject* target) const override;
     bool HasNearMiss(GameObject* target) const override { return m_nearMisses.count(target) != 0; }
-    void SetNearMiss(GameObject* target) override { m_nearMisses.insert(target); }
+    // A shot past the chest or legs alarms the character, as a near miss of its head does.
+    void SetNearMiss(GameObject* target) override;
     void ReceivedCloseBullet(GameObject* target) override;
 
     TargetScreenBoxes const& GetBoxes() const { return m_boxes; }

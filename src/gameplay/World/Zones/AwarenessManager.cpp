@@ -113,6 +113,9 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
         if (ally->GetAwarenessLevel() < level) {
             ally->SetAwarenessLevel(level);
             ally->SetSightedTarget(c->GetSightedTarget());
+            // A group's combat alarms its members as a dead ally does.
+            if (level > 2)
+                ally->SetNoticedDeadAlly();
         }
     }
 }

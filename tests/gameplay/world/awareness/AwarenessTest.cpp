@@ -277,6 +277,32 @@ TEST_F(Awareness, AnAlarmSpreadsThroughTheSpawnGroup)
     EXPECT_EQ(enemy->level, 0);
 }
 
+// A spread combat alert (above level 2) alarms each ally it raises, as a dead ally does; a
+// lower alert, or an ally already at the level, is left unalarmed.
+TEST_F(Awareness, ACombatAlertAlarmsTheAlliesItRaises)
+{
+    struct Case {
+        int spread;
+        int mateLevel;
+        int levelAfter;
+        bool alarmed;
+    } const cases[] = {{3, 1, 3, true}, {3, 2, 3, true}, {2, 1, 2, false}, {3, 3, 3, false}};
+    for (Case const& k : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << k.spread << " spread to an ally at " << k.mateLevel);
+        SpawnGroup group(GameObject::kTypeSpawnGroup, nullptr, &world);
+        Fighter* caller = Add(vec3(0, 0, 0), 2);
+        Fighter* mate = Add(vec3(0, 0, 0), 2);
+        caller->group = mate->group = &group;
+        mate->level = k.mateLevel;
+        AwarenessManager awareness(world);
+        awareness.UpdateGroupAwareness(caller, k.spread);
+        EXPECT_EQ(mate->level, k.levelAfter);
+        EXPECT_EQ(mate->noticedDeadAlly, k.alarmed);
+        EXPECT_FALSE(caller->noticedDeadAlly) << "the caller alarms the others";
+        caller->group = mate->group = nullptr;
+    }
+}
+
 TEST_F(Awareness, APinnedAllyDrawsTheNearestEnemyThatPassesItsRollAndOnlyOne)
 {
     Fighter* player = Add(vec3(0, 0, 0), 1);

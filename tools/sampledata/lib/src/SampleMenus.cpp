@@ -664,6 +664,39 @@ std::string LobbyPlayerMethods()
     return std::string(b.begin(), b.end());
 }
 
+// The match's loading screen: the level's title, the mode's name and description, and the
+// match's limits and switches, each value beside its caption; the game writes the values.
+MenuScreen MatchLoadingScreen()
+{
+    MenuScreen loading{"menu_LOADING", kMenuBackgroundColour, kLoadingPanel[0], kLoadingPanel[1],
+                       kLoadingPanel[2], kLoadingPanel[3], {}, {}, {}};
+    int const left = kLoadingPanel[0] + 40;
+    int const valueX = left + 300;
+    std::vector<std::string> const details = {"mc_content", "mc_loadingContent"};
+    auto detail = [&](std::vector<std::string> clips) {
+        std::vector<std::string> all = details;
+        all.insert(all.end(), clips.begin(), clips.end());
+        return all;
+    };
+    loading.fields = {
+        MenuField{"lbl", left, 110, 520, "", true, {"briefing_title"}},
+        MenuField{"lbltxt_gametype", left, 160, 520, "", true, {"briefing_modetitle"}},
+        MenuField{"lbl_descMode", left, 200, 520, "", true, detail({})},
+        MenuField{"caption_maxplayers", left, 260, 280, "Players"},
+        MenuField{"lbltxt", valueX, 260, 200, "", true, detail({"lblnb_maxplayers"})},
+        MenuField{"caption_timelimit", left, 300, 280, "Time limit"},
+        MenuField{"lbltxt", valueX, 300, 200, "", true, detail({"lblnb_timelimit"})},
+        MenuField{"caption_scorelimit", left, 340, 280, "Score limit"},
+        MenuField{"lbltxt", valueX, 340, 200, "", true, detail({"lblnb_scorelimit"})},
+        MenuField{"caption_autolock", left, 380, 280, "Auto-lock"},
+        MenuField{"lblnb_autolock", valueX, 380, 200, "", true, details},
+        MenuField{"caption_killchains", left, 420, 280, "Kill chains"},
+        MenuField{"lblnb_killchains", valueX, 420, 200, "", true, details},
+        MenuField{"lbl", left, 500, 520, "", true, {"btn_loading"}},
+    };
+    return loading;
+}
+
 std::vector<MenuScreen> InGameMatchScreens()
 {
     // The lobby covers the stage: the level behind it is seen from where the players wait,
@@ -687,7 +720,7 @@ std::vector<MenuScreen> InGameMatchScreens()
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
     stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
-    return {lobby, armory, stats, MatchErrorBox()};
+    return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox()};
 }
 
 std::vector<MenuScreen> InGameScreens()

@@ -267,6 +267,42 @@ gd::Table MissionTexts(std::string const& language)
     gd::Table table{"mission", {}};
     for (Row const& row : kRows)
         table.texts.push_back({row.name, language == "fr" ? row.fr : language == "de" ? row.de : row.en});
+    // The match modes' names and descriptions, at the indexes the game reads them from.
+    struct ModeRow {
+        int index;
+        char const* en;
+        char const* fr;
+        char const* de;
+    };
+    static ModeRow const kModes[] = {
+        {10, "Deathmatch", "Match \xc3\xa0 mort", "Deathmatch"},
+        {kTeamDeathmatchNameIndex, kTeamDeathmatchName, "Match \xc3\xa0 mort en \xc3\xa9quipe", "Team-Deathmatch"},
+        {12, "Capture the flag", "Capture du drapeau", "Flaggeneroberung"},
+        {13, "Timed defuse", "D\xc3\xa9samor\xc3\xa7" "age", "Entsch\xc3\xa4rfen"},
+        {14, "King of the hill", "Roi de la colline", "K\xc3\xb6nig des H\xc3\xbcgels"},
+        {15, "VIP", "VIP", "VIP"},
+        {16, "Conquest", "Conqu\xc3\xaate", "Eroberung"},
+        {17, "Sabotage", "Sabotage", "Sabotage"},
+        {18, "Bomb", "Bombe", "Bombe"},
+        {23, "Every player for himself: the most kills wins.", "Chacun pour soi : le plus de victimes gagne.",
+         "Jeder gegen jeden: die meisten Absch\xc3\xbcsse gewinnen."},
+        {kTeamDeathmatchDescriptionIndex, kTeamDeathmatchDescription,
+         "Deux \xc3\xa9quipes : l'\xc3\xa9quipe qui a le plus de victimes gagne.",
+         "Zwei Teams: das Team mit den meisten Absch\xc3\xbcssen gewinnt."},
+        {25, "Bring the other team's flag to your base.", "Rapportez le drapeau adverse \xc3\xa0 votre base.",
+         "Bringt die Flagge des Gegners zu eurer Basis."},
+        {27, "Hold the zone longer than the other team.", "Tenez la zone plus longtemps que l'\xc3\xa9quipe adverse.",
+         "Haltet die Zone l\xc3\xa4nger als das andere Team."},
+        {28, "Guard your VIP and take out theirs.", "Prot\xc3\xa9gez votre VIP et \xc3\xa9liminez le leur.",
+         "Sch\xc3\xbctzt euren VIP und schaltet ihren aus."},
+        {29, "Take and hold the zones.", "Prenez et tenez les zones.", "Erobert und haltet die Zonen."},
+        {30, "Destroy the other team's device.", "D\xc3\xa9truisez l'appareil adverse.", "Zerst\xc3\xb6rt das Ger\xc3\xa4t des Gegners."},
+        {31, "Plant the bomb or stop it.", "Posez la bombe ou emp\xc3\xaa" "chez-la.", "Legt die Bombe oder verhindert es."},
+    };
+    while (table.texts.size() <= 31)
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (ModeRow const& row : kModes)
+        table.texts[static_cast<std::size_t>(row.index)].text = language == "fr" ? row.fr : language == "de" ? row.de : row.en;
     return table;
 }
 
@@ -277,7 +313,16 @@ void AddMatchTexts(gd::Table& table, std::string const& language)
     static_assert(kMatchTextTable == kOnlineTable, "the match's and the online texts share a table");
     while (table.texts.size() <= static_cast<std::size_t>(kMatchDefaultNameIndex))
         table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    while (table.texts.size() <= static_cast<std::size_t>(kMatchSwitchOffIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
     table.texts[kMatchPointsIndex].text = language == "de" ? "Punkte" : "points";
+    auto const pick = [&language](char const* en, char const* fr, char const* de) {
+        return language == "fr" ? fr : language == "de" ? de : en;
+    };
+    table.texts[kMatchLoadingIndex].text = pick(kMatchLoadingText, "Chargement", "Laden");
+    table.texts[kMatchNoLimitIndex].text = pick(kMatchNoLimitText, "Aucune", "Keine");
+    table.texts[kMatchSwitchOnIndex].text = pick(kMatchSwitchOnText, "Oui", "Ein");
+    table.texts[kMatchSwitchOffIndex].text = pick(kMatchSwitchOffText, "Non", "Aus");
     table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
 }
 

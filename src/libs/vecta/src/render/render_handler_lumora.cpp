@@ -42,7 +42,8 @@ void setColor(Vertex& v, Color const& c)
 } // namespace
 
 render_handler_lumora::render_handler_lumora(lumora::video::COpenGLES2Driver* driver)
-    : mDriver(driver), mGL(driver ? &driver->gl() : nullptr), mRenderer(mGL)
+    : mDriver(driver), mDriverLife(driver ? driver->getLifeToken() : nullptr), mGL(driver ? &driver->gl() : nullptr),
+      mRenderer(mGL)
 {
     std::uint8_t white[64];
     std::memset(white, 255, sizeof white);
@@ -182,8 +183,14 @@ void render_handler_lumora::reset()
     mRenderer.setTexture(0, false);
     for (Style* style : {&mFill[0], &mFill[1], &mLine})
         style->bitmap = nullptr;
-    if (mGL)
-        mGL->BindTexture(GL_TEXTURE_2D, 0);
+    if (mDriver && mGL && mDriverLife && mDriverLife->load() == mDriver) {
+        // The unit OpenGL has active may be the driver's (between frames) or ours (mid-frame).
+        GLint active = GL_TEXTURE0;
+        mGL->GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        unsigned const unit = static_cast<unsigned>(active - GL_TEXTURE0);
+        if (unit < lumora::video::CCommonGLDriverBase::MaxTextureUnits)
+            unbindUnit(unit);
+    }
 }
 
 void render_handler_lumora::unbindUnit(unsigned unit)

@@ -182,8 +182,10 @@ MenuScreen ControlsScreen();
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();
-// The match's screens over its level: the lobby, the armory and the results.
+// The match's screens over its level: the loading screen, the lobby, the armory and the results.
 std::vector<MenuScreen> InGameMatchScreens();
+// The match's loading screen.
+MenuScreen MatchLoadingScreen();
 // A screen and a button of a list by name (null when there is none).
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name);
 MenuButton const* FindButton(MenuScreen const& screen, std::string const& name);

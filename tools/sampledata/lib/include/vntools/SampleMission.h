@@ -125,6 +125,22 @@ inline constexpr int kMatchTextTable = 5;
 inline constexpr int kMatchPointsIndex = 214;
 inline constexpr int kMatchDefaultNameIndex = 254;
 inline constexpr char const* kMatchDefaultName = "Player";
+// The match's loading screen: its button's "Loading", a score limit that does not apply, and
+// the switches' on and off (English texts; French and German beside them in the tables).
+inline constexpr int kMatchLoadingIndex = 4;
+inline constexpr int kMatchNoLimitIndex = 294;
+inline constexpr int kMatchSwitchOnIndex = 308;
+inline constexpr int kMatchSwitchOffIndex = 309;
+inline constexpr char const* kMatchLoadingText = "Loading";
+inline constexpr char const* kMatchNoLimitText = "None";
+inline constexpr char const* kMatchSwitchOnText = "On";
+inline constexpr char const* kMatchSwitchOffText = "Off";
+// The match modes' names and descriptions share the mission's table: a mode's name at its
+// index there (deathmatch 10, team deathmatch 11, ...), its description further on.
+inline constexpr int kTeamDeathmatchNameIndex = 11;
+inline constexpr int kTeamDeathmatchDescriptionIndex = 24;
+inline constexpr char const* kTeamDeathmatchName = "Team deathmatch";
+inline constexpr char const* kTeamDeathmatchDescription = "Two teams: the team with the most kills wins.";
 
 inline constexpr char const* kObjectiveTarget = "soldier_b";
 // The objective's guard patrols between these points (x, z) along room b's wall at z 0, where

@@ -9,6 +9,8 @@
 // so the engine carries on as if nothing had happened.
 #include <boost/intrusive_ptr.hpp>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "vecta/core/RefCounted.h"
@@ -121,6 +123,8 @@ private:
     bool drawingIntoBitmap() const { return !mTargets.empty() && mTargets.back(); }
 
     lumora::video::COpenGLES2Driver* mDriver;
+    // Empties when the driver goes: a movie unloaded after it must not reach it.
+    std::shared_ptr<std::atomic<lumora::video::COpenGLES2Driver*>> mDriverLife;
     lumora::video::SGLDispatch const* mGL = nullptr;
     BufferedRenderer mRenderer;
     PlayerContext* mContext = nullptr;

@@ -189,6 +189,8 @@ public:
     void forgetBufferName(unsigned name);
     // Takes a deleted OpenGL texture name out of the units' bindings (main thread only).
     void forgetTextureName(unsigned name);
+    // Points at this driver until it goes: for holders that may outlive it.
+    const std::shared_ptr<std::atomic<COpenGLES2Driver*>>& getLifeToken() const { return Self; }
     const ITexture* getCachedTexture(E_TEXTURE_TYPE type, unsigned unit) const
     {
         return type < TextureTypeCount && unit < MaxTextureUnits ? TextureCache[type][unit] : nullptr;
