@@ -367,16 +367,20 @@ protected:
         ASSERT_TRUE(guestIn) << "the guest shows no match lobby";
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
-    void ReachTheLocalMatchScreen()
+    // The host is at the multiplayer menu already when hostAtTitle is false.
+    void ReachTheLocalMatchScreen(bool hostAtTitle = true)
     {
+        std::vector<Player*> atTitle = {&mGuest};
+        if (hostAtTitle)
+            atTitle.insert(atTitle.begin(), &mHost);
         // The title screen's "Tap to start", then the main menu's Multiplayer.
         auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
-        for (Player* p : {&mHost, &mGuest}) {
+        for (Player* p : atTitle) {
             ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
             Tap(*p, 480, 460);
         }
         Run(1500ms);
-        for (Player* p : {&mHost, &mGuest})
+        for (Player* p : atTitle)
             Tap(*p, 480, 455);
         Run(1500ms);
         // "Local Wi-Fi" on both.
@@ -819,8 +823,9 @@ void MatchToItsEnd::LeaveTheResults()
 
 // After the results' Leave both play a second match from their menus, as the first: full
 // window, the HUD, the results with their top players.
-// Matches in a row from the same programs: its own suite, for its own time.
+// Matches and missions in a row from the same programs: each its own suite, for its own time.
 class MatchAfterMatch : public MatchToItsEnd {};
+class MatchAfterMission : public MatchToItsEnd {};
 
 TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
 {
@@ -837,6 +842,27 @@ TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
     ASSERT_TRUE(WaitFor(mGuest, 30s, ResultsShown)) << "the guest shows no results of the second match";
     EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's second results name no top players";
     EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's second results name no top players";
+    StopBoth();
+}
+
+// The first program plays the mission to its debriefing and goes on to Multiplayer; a second
+// program joins its match, which plays to its results on both.
+TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheMissionThenMultiplayer());
+    ASSERT_TRUE(Open(mGuest, mPort, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    for (Player* p : {&mHost, &mGuest}) {
+        char const* who = p == &mHost ? "host" : "guest";
+        ASSERT_TRUE(WaitFor(*p, 30s, Playing)) << "the " << who << "'s view does not fill its window";
+        EXPECT_TRUE(WaitFor(*p, 10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
+    }
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the shots never ended the match";
+    ASSERT_TRUE(WaitFor(mHost, 30s, ResultsShown)) << "the host shows no results";
+    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
     StopBoth();
 }
 
