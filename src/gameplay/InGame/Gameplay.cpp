@@ -384,6 +384,15 @@ void Gameplay::FailLoad(std::string const& reason)
     UnloadWorld();
 }
 
+void Gameplay::StartLoadWorld()
+{
+    m_loadStep = 0;
+    // A load begun from the menus: the quit that led there is spent. Left standing, it made
+    // the loading state unload the new level as it handed over, and play showed nothing.
+    if (m_quitResult == kToMenu || m_quitResult == kCampaignEnd)
+        m_quitResult = -1;
+}
+
 bool Gameplay::RunWorldLoad()
 {
     int const result = m_world->Load(*m_worldDescriptor, m_loadFromCheckpoint);

@@ -154,7 +154,7 @@ public:
     void StopBriefing();
 
     // ---- loading ----
-    void StartLoadWorld() override { m_loadStep = 0; }
+    void StartLoadWorld() override;
     // One stage; true once the last stage ran, or the load failed (LoadFailed()).
     bool LoadWorld() override;
     void UnloadWorld() override;

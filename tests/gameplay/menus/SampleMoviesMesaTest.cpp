@@ -229,8 +229,9 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
          },
          "host - 4388 " + std::to_string(sample::kMatchScoreLimit)},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
-        {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting move 0,connect 0"},
-        {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin prune,discover"},
+        // The host list searches as it shows (a left match leads back to it with no link).
+        {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting client -,move 0,connect 0"},
+        {"menu_multiplayerJoin", "btn_search", link, "menu_multiplayerJoin client -,prune,discover"},
         {"menu_multiplayerlocal", "btn_back", top, ""},
         {"menu_multiplayerstart", "btn_online", top, "menu_multiplayeronlinelogin"},
         {"menu_multiplayerstart", "btn_store", top, "menu_multiArmory"},

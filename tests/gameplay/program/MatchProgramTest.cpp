@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <chrono>
+#include <system_error>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -323,10 +324,12 @@ protected:
         return RunBounded({mXdotool, "windowmove", std::to_string(p.window), std::to_string(x), "0"}, 10s) == 0;
     }
 
+    void PlayTheMissionThenMultiplayer();
+
     // Both players' programs, side by side.
     void OpenBoth()
     {
-        int const port = FreeUdpPort();
+        int const port = mPort = FreeUdpPort();
         ASSERT_GT(port, 0);
         ASSERT_TRUE(Open(mHost, port, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
         ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
@@ -337,6 +340,12 @@ protected:
     void ReachTheLobby()
     {
         ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    }
+    // From the local match screen on both: Host on the first; Join and "First host" on the
+    // second, to the match lobby on both.
+    void HostAndJoin()
+    {
         Tap(mHost, 480, 255);
         Tap(mGuest, 480, 355);
         // A guest that picks the first host before the host has answered its search waits on
@@ -358,16 +367,20 @@ protected:
         ASSERT_TRUE(guestIn) << "the guest shows no match lobby";
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
-    void ReachTheLocalMatchScreen()
+    // The host is at the multiplayer menu already when hostAtTitle is false.
+    void ReachTheLocalMatchScreen(bool hostAtTitle = true)
     {
+        std::vector<Player*> atTitle = {&mGuest};
+        if (hostAtTitle)
+            atTitle.insert(atTitle.begin(), &mHost);
         // The title screen's "Tap to start", then the main menu's Multiplayer.
         auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
-        for (Player* p : {&mHost, &mGuest}) {
+        for (Player* p : atTitle) {
             ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
             Tap(*p, 480, 460);
         }
         Run(1500ms);
-        for (Player* p : {&mHost, &mGuest})
+        for (Player* p : atTitle)
             Tap(*p, 480, 455);
         Run(1500ms);
         // "Local Wi-Fi" on both.
@@ -510,6 +523,7 @@ protected:
     std::unique_ptr<ScopedXvfb> mServer;
     std::unique_ptr<ScopedDisplay> mDisplay;
     Player mHost, mGuest;
+    int mPort = 0;
 };
 
 TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
@@ -540,7 +554,17 @@ bool ShowsMenuScene(Shot const& s)
 
 TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)
 {
-    ASSERT_TRUE(Open(mHost, FreeUdpPort(), 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
+    ASSERT_NO_FATAL_FAILURE(PlayTheMissionThenMultiplayer());
+    mHost.program->Signal(SIGTERM);
+    EXPECT_EQ(mHost.program->Wait(30s), 0);
+}
+
+// The first player alone plays the mission to its debriefing, Continue, Multiplayer: the
+// multiplayer menu shows.
+void MatchProgram::PlayTheMissionThenMultiplayer()
+{
+    mPort = FreeUdpPort();
+    ASSERT_TRUE(Open(mHost, mPort, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
     ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); }));
     Tap(mHost, 480, 460);
     ASSERT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsMenuScene(s); }))
@@ -699,8 +723,6 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
         // "Local Wi-Fi" where Play was, nothing where Options was.
         return ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 320, 630, 390);
     })) << "Multiplayer did not lead to the multiplayer menu";
-    mHost.program->Signal(SIGTERM);
-    EXPECT_EQ(mHost.program->Wait(30s), 0);
 }
 
 // A match played to its end from the menus, twice from the same two programs: its own suite,
@@ -709,6 +731,19 @@ class MatchToItsEnd : public MatchProgram {
 protected:
     void PlayUntilTheShotEndsIt(Player& shooter);
     void PlayFromTheLobby(Player& shooter);
+    // Leave on both results screens, until both show their local match menus.
+    void LeaveTheResults();
+    void TearDown() override
+    {
+        // With VN_CONSOLE=1 each program's console log is kept beside the pictures.
+        if (char const* folder = std::getenv("VN_TEST_SHOTS"))
+            for (Player* p : {&mHost, &mGuest}) {
+                std::error_code ignored;
+                fs::copy_file(p->root.Path() + "/data/consoleOutput.txt",
+                              std::string(folder) + (p == &mHost ? "/host.log" : "/guest.log"),
+                              fs::copy_options::overwrite_existing, ignored);
+            }
+    }
     void StopBoth()
     {
         for (Player* p : {&mHost, &mGuest}) {
@@ -756,11 +791,17 @@ TEST_F(MatchToItsEnd, TheHostShootsTheGuestAndTheResultsShowOnBoth)
     StopBoth();
 }
 
-// Leave on the results screen: both programs are back in the local match menus, drawn (the
-// host's Host and Join, the guest's list of hosts).
+// Leave on the results screen: both programs are back in their local match menus, drawn (Host
+// and Join: both played in the match).
 TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
 {
     ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mGuest));
+    LeaveTheResults();
+    StopBoth();
+}
+
+void MatchToItsEnd::LeaveTheResults()
+{
     for (Player* p : {&mHost, &mGuest})
         Tap(*p, 480, 475);
     auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
@@ -777,7 +818,51 @@ TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
         Tap(mGuest, (ok[0] + ok[2]) / 2, (ok[1] + ok[3]) / 2);
         back = WaitFor(mGuest, 60s, hostOrJoin);
     }
-    EXPECT_TRUE(back) << "the guest is not back in the list of hosts";
+    EXPECT_TRUE(back) << "the guest is not back in the local match menu";
+}
+
+// After the results' Leave both play a second match from their menus, as the first: full
+// window, the HUD, the results with their top players.
+// Matches and missions in a row from the same programs: each its own suite, for its own time.
+class MatchAfterMatch : public MatchToItsEnd {};
+class MatchAfterMission : public MatchToItsEnd {};
+
+TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mGuest));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheResults());
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    for (Player* p : {&mHost, &mGuest}) {
+        char const* who = p == &mHost ? "host" : "guest";
+        ASSERT_TRUE(WaitFor(*p, 30s, Playing)) << "the " << who << "'s view does not fill its window again";
+        EXPECT_TRUE(WaitFor(*p, 10s, Crosshair)) << "the " << who << "'s HUD is not drawn again";
+    }
+    ASSERT_TRUE(ShootUntilResults(mHost, 150s)) << "the shots never ended the second match";
+    ASSERT_TRUE(WaitFor(mGuest, 30s, ResultsShown)) << "the guest shows no results of the second match";
+    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's second results name no top players";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's second results name no top players";
+    StopBoth();
+}
+
+// The first program plays the mission to its debriefing and goes on to Multiplayer; a second
+// program joins its match, which plays to its results on both.
+TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheMissionThenMultiplayer());
+    ASSERT_TRUE(Open(mGuest, mPort, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    for (Player* p : {&mHost, &mGuest}) {
+        char const* who = p == &mHost ? "host" : "guest";
+        ASSERT_TRUE(WaitFor(*p, 30s, Playing)) << "the " << who << "'s view does not fill its window";
+        EXPECT_TRUE(WaitFor(*p, 10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
+    }
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the shots never ended the match";
+    ASSERT_TRUE(WaitFor(mHost, 30s, ResultsShown)) << "the host shows no results";
+    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
     StopBoth();
 }
 
@@ -807,14 +892,18 @@ TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
     StopBoth();
 }
 
-// A player who leaves the lobby is back in the list of hosts.
+// A player who leaves the lobby is back in the list of hosts, and can join again from there.
 TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     Tap(mGuest, 480, 455);
     auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
-    EXPECT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
+    ASSERT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
+    // "First host" again, once the list has heard the host: back in its lobby.
+    Run(2000ms);
+    Tap(mGuest, 480, 255);
+    EXPECT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "picking the host again did not lead back into its lobby";
     StopBoth();
 }
 

@@ -4,6 +4,7 @@
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
+#include "App/LoadingState.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/GameCharacterContext.h"
@@ -564,6 +565,42 @@ TEST(LevelLoad, FailedLoadCanBeFollowedByAGoodOne)
     LoadLevel(gameplay);
     EXPECT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
     EXPECT_NE(gameplay.GetWorld(), nullptr);
+}
+
+// A level left for the menus (or the campaign's end), then another loaded from them: the
+// loading state hands the new level over to play instead of unloading it for the old quit; a
+// load that fails on the way is still unloaded.
+TEST(LevelLoad, ALevelLoadedAfterAQuitToTheMenusIsHandedOverToPlay)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
+    auto loadThroughTheLoadingState = [&](int worldId) {
+        gameplay.SetWorldToLoad(worldId, false);
+        LoadingState loading(gametest::Machine(), gametest::Record());
+        loading.FocusGain();
+        for (int frame = 0; frame < 400 && !loading.IsLoaded(); ++frame)
+            loading.Update(33);
+        EXPECT_TRUE(loading.IsLoaded());
+        loading.FocusLost();
+    };
+    for (int quit : {Gameplay::kToMenu, Gameplay::kCampaignEnd, Gameplay::kToMenu}) {
+        SCOPED_TRACE(quit);
+        loadThroughTheLoadingState(folder.DescriptorId());
+        ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+        ASSERT_NE(gameplay.GetWorld(), nullptr) << "the loaded level was unloaded as play began";
+        EXPECT_NE(gameplay.GetHud(), nullptr);
+        gameplay.FocusGain();
+        gameplay.Update(33);
+        EXPECT_EQ(gameplay.GetWorld()->m_frameCount, 1);
+        gameplay.m_quitResult = quit;
+        gameplay.FocusLost();
+        EXPECT_EQ(gameplay.GetWorld(), nullptr);
+    }
+    loadThroughTheLoadingState(folder.DescriptorId() + 1000000);
+    EXPECT_TRUE(gameplay.LoadFailed());
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kToMenu);
+    EXPECT_EQ(gameplay.GetWorld(), nullptr);
 }
 
 TEST(LevelLoad, ALevelRegistersTheNativesOfItsKindOfPlay)

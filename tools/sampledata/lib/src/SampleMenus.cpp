@@ -608,11 +608,24 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
                      BackButton("PopMenu")};
     local.buttons[0].firstCommand = "MPSaveSettings";
-    local.buttons[1].firstCommand = "MPWFSearch";
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),
                     BackButton("PopMenu")};
+    // The list searches whenever it shows (also when a left match leads back to it, with no
+    // link) and asks the hosts again while it is open, so "First host" finds one that answered.
+    join.showCommand = "MPWFSearch";
+    {
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+        a.defineFunction("", {});
+        a.getUrl("FSCommand:MPWFFindServer", "");
+        a.endFunction();
+        a.op(A::kSetMember);
+        sw::Bytes const b = a.finish();
+        join.script.assign(b.begin(), b.end());
+    }
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
     waiting.buttons = {BackButton("PopMenu")};
     std::vector<MenuScreen> screens = {background, start, local, join, waiting};
