@@ -9,7 +9,7 @@
 #include "Core/MathConstants.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/Zones/InteractionZone.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/World.h"
 
 #include "vnf/base/Saturate.h"

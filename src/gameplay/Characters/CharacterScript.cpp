@@ -13,7 +13,7 @@
 #include "Weapons/WeaponRack.h"
 #include "Core/AngleFunctions.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Zones/InteractionZone.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"

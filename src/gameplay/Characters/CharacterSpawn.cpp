@@ -11,7 +11,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Level/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"

@@ -3,7 +3,7 @@
 #include "WeaponFixture.h"
 
 #include "Weapons/CharacterShot.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "World/States/GameObjectState.h"
 #include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 #include "World/World.h"
 #include "World/Level/LevelResource.h"
 #include "World/Level/WorldDescriptor.h"

@@ -1,7 +1,7 @@
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 
 #include "lumora/core/line3d.h"
 #include "lumora/video/image/SColor.h"

@@ -3,7 +3,7 @@
 // legal move, and its cost is the sum of its steps and never far above the best.
 #include "AsciiGrid.h"
 
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include <gtest/gtest.h>
 

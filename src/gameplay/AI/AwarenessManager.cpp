@@ -1,4 +1,4 @@
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"

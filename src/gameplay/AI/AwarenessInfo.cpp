@@ -1,4 +1,4 @@
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include "Sound/SoundManager.h"
 

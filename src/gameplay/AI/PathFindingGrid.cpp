@@ -1,4 +1,4 @@
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Level/LevelDataReader.h"

@@ -2,9 +2,9 @@
 // the soldiers' awareness, other devices' players are never re-evaluated here, and the player's
 // record is given up at death except on a host of the mode that keeps it.
 #include "Fighter.h"
-#include "../FakeMatchRole.h"
+#include "gameplay/world/FakeMatchRole.h"
 
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"

@@ -4,7 +4,7 @@
 #include "Fighter.h"
 
 #include "Sound/SoundManager.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Zones/SpawnPoint.h"

@@ -4,7 +4,7 @@
 // lowest whose awareness timer ran out) makes a full update: awareness levels 0 calm, 1
 // suspicious, 2 alert and 3 engaged advance on randomised timers. Dead owners free their
 // records; with all fifteen taken, the owner longest without an update loses its record.
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 //   '$' walkable, crossing cost 120    'S', 'G' walkable at 0, remembered as start and goal
 //   '+' walkable at 0, asks to be joined to another floor (connection 15)
 // Tiles are 100 units, base at 0; column 0's centre lies at the origin (0 unless given).
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A character as awareness sees it: a side, health, an awareness level and timer, and a head and
 // belly above its feet. Shared by the awareness tests and benchmark.
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
 
