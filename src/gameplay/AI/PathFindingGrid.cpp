@@ -1,7 +1,7 @@
 #include "AI/PathFindingGrid.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include "lumora/video/image/SColor.h"
 #include "vnf/base/Saturate.h"

@@ -1,7 +1,7 @@
 // Loading a character from its record, initialising it once the level exists, and taking it out
 // of and back into play.
 #include "Characters/Character.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 #include "Characters/CharacterArms.h"
 #include "Core/MathConstants.h"
 
@@ -12,7 +12,7 @@
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "AI/AwarenessManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

@@ -1,10 +1,10 @@
 #include "Weapons/CharacterInventory.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/Weapon.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <algorithm>
 

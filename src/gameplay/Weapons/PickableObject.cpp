@@ -4,7 +4,7 @@
 #include "Characters/CharacterContext.h"
 #include "Weapons/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -20,8 +20,8 @@
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/States/ScriptInstructionSet.h"
 
 #include "lumora/collada/file/CColladaDatabase.h"

@@ -11,8 +11,8 @@
 #include "Sound/SoundManager.h"
 #include "Weapons/CharacterShot.h"
 #include "Weapons/Weapon.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include "lumora/scene/node/CEmptySceneNode.h"
 #include "vntools/WeaponRecordFile.h"

@@ -9,7 +9,7 @@
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include "vntools/WeaponRecordFile.h"
 

@@ -4,7 +4,7 @@
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "vntools/LevelFile.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Core/MathConstants.h"
 
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One level resource read whole into memory: the level readers parse many small fields, which
 // would otherwise each be a read of the file.
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include <cstddef>
 #include <memory>

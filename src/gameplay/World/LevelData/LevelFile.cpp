@@ -1,8 +1,8 @@
-#include "World/Level/LevelFile.h"
+#include "World/LevelData/LevelFile.h"
 
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
-#include "World/Level/LevelResource.h"
+#include "World/LevelData/LevelResource.h"
 
 LevelFile::LevelFile(int resId, char const* what)
     : m_name(level::ResourceName(resId))

@@ -1,4 +1,4 @@
-#include "World/Level/LoadArena.h"
+#include "World/LevelData/LoadArena.h"
 
 #include <cstdint>
 #include <new>

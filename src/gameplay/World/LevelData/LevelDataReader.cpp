@@ -1,4 +1,4 @@
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include "Data/DataStream.h"
 

@@ -1,8 +1,8 @@
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include "Data/DataStream.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/RecordFields.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "World/Level/LevelManagers.h"
+#include "World/LevelData/LevelManagers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "World/Level/LevelResource.h"
+#include "World/LevelData/LevelResource.h"
 
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"

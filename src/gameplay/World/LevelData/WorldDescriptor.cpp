@@ -1,8 +1,8 @@
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 
 #include "Data/DataStream.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelFile.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelFile.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 // Positions are world units, rotations degrees, scales hundredths stored x, z, y; fixed values
 // are 16.16 and kept as floats. Fields the game names get members; the fighting classes' other
 // parameters are kept by field number as read.
-#include "World/Level/RecordFields.h"
-#include "World/Level/LoadArena.h"
+#include "World/LevelData/RecordFields.h"
+#include "World/LevelData/LoadArena.h"
 
 #include <cstddef>
 #include <cstdint>
