@@ -9,7 +9,7 @@
 #include "Characters/SceneLimbModel.h"
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "AI/AwarenessManager.h"
 #include "World/LevelData/LevelObjectRecords.h"

@@ -2,7 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 

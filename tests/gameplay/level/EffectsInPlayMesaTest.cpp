@@ -17,7 +17,7 @@
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/LevelData/LevelDataReader.h"

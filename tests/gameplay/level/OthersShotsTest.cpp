@@ -9,7 +9,7 @@
 #include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Sound/SoundManager.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/LevelData/LevelDataReader.h"
 #include "World/LevelData/LevelObjectRecords.h"

@@ -2,7 +2,7 @@
 // soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
 #include "WeaponFixture.h"
 
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "AI/AwarenessInfo.h"
 
 #include <cmath>

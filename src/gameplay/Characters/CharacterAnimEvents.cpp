@@ -1,10 +1,10 @@
-#include "Weapons/CharacterAnimEvents.h"
+#include "Characters/CharacterAnimEvents.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "Weapons/CharacterInventory.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterInventory.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"

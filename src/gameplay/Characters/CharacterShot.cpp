@@ -1,4 +1,4 @@
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterArms.h"

@@ -1,4 +1,4 @@
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
