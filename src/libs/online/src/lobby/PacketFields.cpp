@@ -1,4 +1,4 @@
-#include "online/PacketFields.h"
+#include "online/lobby/PacketFields.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "online/DefaultDataPacket.h"
+#include "online/lobby/DefaultDataPacket.h"
 
 #include <vnf/base/ByteReader.h>
 #include <vnf/base/ByteWriter.h>

@@ -2,7 +2,7 @@
 // A packet of the simpler default format: a fixed 4096-byte buffer, big-endian numbers (floats
 // least significant byte first), byte-length strings and wide strings (4 bytes a character,
 // least significant first). Reads stop at the length written. The lobby client does not use it.
-#include "online/DataPacket.h"
+#include "online/lobby/DataPacket.h"
 
 #include <memory>
 

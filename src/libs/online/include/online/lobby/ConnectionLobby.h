@@ -2,9 +2,9 @@
 // The lobby format over the connection: every message is a u16 big-endian length, the bytes
 // 1 and 2, an i32 message id and its fields. A received length above 4096 ends the connection.
 // Builds every lobby request; each but establish, finish and keep-alive keeps a retry copy.
-#include "online/CLobbyParameterAndQuery.h"
-#include "online/Connection.h"
-#include "online/DataPacketLobby.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
+#include "online/lobby/Connection.h"
+#include "online/lobby/DataPacketLobby.h"
 
 #include <string>
 #include <vector>

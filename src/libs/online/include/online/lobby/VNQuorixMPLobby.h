@@ -3,10 +3,10 @@
 // owner's Update, requests made by the request operations, every reply and push handed to the
 // observer. One request awaits its reply at a time; a reply to anything else is dropped, and a
 // reply that takes more than 50 s ends the connection. Main thread only.
-#include "online/CLobbyParameterAndQuery.h"
-#include "online/ConnectionLobby.h"
-#include "online/VNQuorixMPBase.h"
-#include "online/VNQuorixMPBaseObserver.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
+#include "online/lobby/ConnectionLobby.h"
+#include "online/lobby/VNQuorixMPBase.h"
+#include "online/lobby/VNQuorixMPBaseObserver.h"
 
 #include <cstdint>
 #include <list>

@@ -3,7 +3,7 @@
 // least significant byte first), short-length strings and blobs. The buffer starts at 4096
 // bytes and doubles as fields need room, up to what the 16-bit length can frame. Reads never
 // pass the message length.
-#include "online/DataPacket.h"
+#include "online/lobby/DataPacket.h"
 
 #include <vnf/base/ByteReader.h>
 

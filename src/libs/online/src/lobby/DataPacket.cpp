@@ -1,4 +1,4 @@
-#include "online/DataPacket.h"
+#include "online/lobby/DataPacket.h"
 
 #include <vnf/base/ByteReader.h>
 #include <vnf/base/ByteWriter.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the text fields of a lobby message into strings.
-#include "online/DataPacket.h"
+#include "online/lobby/DataPacket.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "online/VNQuorixMPBase.h"
+#include "online/lobby/VNQuorixMPBase.h"
 
 #include "online/OnlineClock.h"
 

@@ -6,8 +6,8 @@
 // This base speaks the simpler default format (a length byte, then a DefaultDataPacket body;
 // command letters and byte-length texts); ConnectionLobby speaks the lobby format with the same
 // queues and steps.
-#include "online/DataPacket.h"
-#include "online/LobbySocket.h"
+#include "online/lobby/DataPacket.h"
+#include "online/lobby/LobbySocket.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "online/CLobbyParameterAndQuery.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
 
 #include "online/LocalConfigFile.h"
 

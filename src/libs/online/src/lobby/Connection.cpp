@@ -1,6 +1,6 @@
-#include "online/Connection.h"
+#include "online/lobby/Connection.h"
 
-#include "online/DefaultDataPacket.h"
+#include "online/lobby/DefaultDataPacket.h"
 #include "online/OnlineClock.h"
 
 #include <vnf/base/ByteWriter.h>

@@ -3,9 +3,9 @@
 // last result code and error message, the lobby host and port, the state, the packet being
 // dispatched and the connect progress; the operations a client may leave as they are here,
 // and a login over a connection of the simpler default format.
-#include "online/Connection.h"
-#include "online/DataPacket.h"
-#include "online/VNQuorixMPBaseObserver.h"
+#include "online/lobby/Connection.h"
+#include "online/lobby/DataPacket.h"
+#include "online/lobby/VNQuorixMPBaseObserver.h"
 
 #include <cstdint>
 #include <memory>

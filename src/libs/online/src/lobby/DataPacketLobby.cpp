@@ -1,4 +1,4 @@
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 
 #include <vnf/base/ByteWriter.h>
 

@@ -1,4 +1,4 @@
-#include "online/ConnectionLobby.h"
+#include "online/lobby/ConnectionLobby.h"
 
 #include "online/OnlineClock.h"
 

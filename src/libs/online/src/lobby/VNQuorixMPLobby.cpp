@@ -1,4 +1,4 @@
-#include "online/VNQuorixMPLobby.h"
+#include "online/lobby/VNQuorixMPLobby.h"
 
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"

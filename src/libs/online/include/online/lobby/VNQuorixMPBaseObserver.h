@@ -2,7 +2,7 @@
 // What the lobby client tells its owner: replies, pushes and errors. The first eleven must be
 // answered; the rest do nothing unless the owner cares. A packet handed over is the client's:
 // read its remaining fields during the call, never keep it.
-#include "online/DataPacket.h"
+#include "online/lobby/DataPacket.h"
 
 enum LobbyVersion : int { LOBBY_VERSION_0 = 0, LOBBY_VERSION_1 = 1, LOBBY_VERSION_2 = 2 };
 

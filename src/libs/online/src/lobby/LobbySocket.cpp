@@ -1,4 +1,4 @@
-#include "online/LobbySocket.h"
+#include "online/lobby/LobbySocket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
