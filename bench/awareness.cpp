@@ -3,9 +3,9 @@
 // rechecks its enemies, and timers that let one record run out every frame. Goal: one frame's
 // awareness update takes under 5% of a 60 Hz frame (833 us) in a Release build; the counter
 // "frame_share" is that fraction.
-#include "gameplay/world/awareness/Fighter.h"
+#include "gameplay/ai/awareness/Fighter.h"
 
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Objects/GameObjectManager.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>

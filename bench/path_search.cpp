@@ -3,8 +3,8 @@
 // raised blocks and costly patches laid by a seeded generator; start and goal pairs lie 10 to 40
 // tiles apart so both searches reach the goal. Goal: the game's search takes at most 1.5 times
 // the anchor's time (counter "ratio", the median over rounds of the same pairs).
-#include "World/Zones/PathFinding.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFinding.h"
+#include "AI/PathFindingGrid.h"
 
 #include <benchmark/benchmark.h>
 

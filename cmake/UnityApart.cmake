@@ -7,7 +7,7 @@ set(VN_UNITY_APART
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: const {anonymous}::Row {anonymous}::kRows []
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: constexpr const int {anonymous}::kClaimedObjectMetatype
   "src/gameplay/Vehicles/Vehicle.cpp src/gameplay/Weapons/Weapon.cpp"  # gameplay: float {anonymous}::Percent(int32_t)
-  "src/gameplay/World/Zones/CoverZone.cpp src/gameplay/World/Zones/PathFindingGrid.cpp"  # gameplay: int {anonymous}::Trunc(float)
+  "src/gameplay/World/Zones/CoverZone.cpp src/gameplay/AI/PathFindingGrid.cpp"  # gameplay: int {anonymous}::Trunc(float)
   "src/gameplay/Scene/Objects/SceneObjectLOD.cpp src/gameplay/Scene/Objects/SceneObjectNodes.cpp src/gameplay/Scene/Objects/SceneObjectOverlay.cpp"  # gameplay: lumora::scene::IMesh* {anonymous}::MeshOf(lumora::scene::ISceneNode*)
   "src/gameplay/Hud/HudMessages.cpp src/gameplay/Hud/HudRewardMessages.cpp src/gameplay/Hud/HudScore.cpp src/gameplay/Natives/PlayerInfoNatives.cpp src/gameplay/Natives/PresetNatives.cpp src/gameplay/Natives/StoreNativesMP.cpp"  # gameplay: std::string {anonymous}::Text(int)
   "src/gameplay/World/Objects/ObjectConditionSet.cpp src/gameplay/World/States/ScriptInstructionSet.cpp"  # gameplay: using Row = struct ScriptInstructionSet::Row

@@ -3,7 +3,7 @@
 // level data reader, over a copy of its bytes.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -145,7 +145,7 @@ GAME_LEVELS=(
   "Core"
   "Data"
   "Scene Sound Effects StateMachine"
-  "World Level"
+  "World Level AI"
   "Characters Weapons Arms Vehicles"
   "Profiles Multiplayer"
   "Hud Menus Natives"

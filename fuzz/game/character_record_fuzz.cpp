@@ -5,7 +5,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Path-finding grid files over arbitrary bytes: every grid either reads whole or is refused, and
 // the path finder built over what was read resolves its floor joints and searches within bounds.
 #include "GameFuzz.h"
-#include "World/Zones/PathFinding.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFinding.h"
+#include "AI/PathFindingGrid.h"
 
 #include <cstdint>
 #include <cstdlib>

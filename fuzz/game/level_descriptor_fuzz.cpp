@@ -1,7 +1,7 @@
 // Level descriptors over arbitrary bytes: a read either fails or gives lists no longer than the
 // bytes could hold.
 #include "GameFuzz.h"
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 
 #include <cstdint>
 #include <cstdlib>

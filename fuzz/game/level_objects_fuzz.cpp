@@ -2,7 +2,7 @@
 // resynchronises by each record's size, refuses damaged records, and never reads past the file.
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include <cstdint>
 #include <cstdlib>

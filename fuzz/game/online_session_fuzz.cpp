@@ -4,7 +4,7 @@
 // packet is ever looked up on the network.
 #include "Multiplayer/Online/QuorixManager.h"
 
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 
 #include <arpa/inet.h>
 

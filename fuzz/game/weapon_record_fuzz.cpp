@@ -8,7 +8,7 @@
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <cstdlib>

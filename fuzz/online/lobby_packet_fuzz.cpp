@@ -2,7 +2,7 @@
 // next field to read (byte, short, int, float, string, blob, nested packet) and the rest is the
 // received message. Nothing may be read outside it, and no text handed out may be longer than
 // the message.
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 
 #include <cstdint>
 #include <cstdlib>

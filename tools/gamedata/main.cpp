@@ -14,7 +14,7 @@
 //                                character_record, weapon_record, character_sync, hud_layout, checkpoint,
 //                                objectives, grid_file and custom_hud,
 //                                one sub-folder each
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 #include "vntools/AnimEventsFile.h"
 #include "vntools/CheckPointFile.h"
 #include "vntools/CustomHudFile.h"

@@ -17,9 +17,9 @@
 #include "Sound/SoundManager.h"
 #include "InGame/Gameplay.h"
 
-#include <online/CLobbyParameterAndQuery.h>
+#include <online/lobby/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
-#include <online/VNQuorixMPLobby.h>
+#include <online/lobby/VNQuorixMPLobby.h>
 #include <online/service/VNQuorixSereverConfig.h>
 
 #include <cstring>

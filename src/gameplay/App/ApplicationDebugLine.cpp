@@ -9,7 +9,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include "audex/core/AudexEngine.h"
 #include "lumora/gui/controls/IGUIStaticText.h"

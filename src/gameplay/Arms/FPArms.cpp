@@ -11,7 +11,7 @@
 #include "Scene/Objects/SceneObject.h"
 #include "Vehicles/Vehicle.h"
 #include "Weapons/Weapon.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/States/ObjectOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/GameplayHud.h"

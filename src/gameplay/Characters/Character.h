@@ -12,7 +12,7 @@
 #include "Level/LevelCharacter.h"
 #include "World/States/ScriptedCharacter.h"
 #include "World/Zones/AreaEffectTarget.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObject.h"
 

@@ -5,7 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/World.h"
 

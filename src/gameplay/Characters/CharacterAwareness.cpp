@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

@@ -8,7 +8,7 @@
 #include "Core/MathConstants.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
 

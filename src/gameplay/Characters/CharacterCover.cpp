@@ -2,14 +2,14 @@
 // zone worth taking against the enemies known now, the choice among the candidates, the decisions
 // taken on the way in, and the player's own moves into and out of cover.
 #include "Characters/Character.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Zones/InteractionZone.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/World.h"
 
 #include "vnf/base/Saturate.h"

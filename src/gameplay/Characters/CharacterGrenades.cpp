@@ -7,7 +7,7 @@
 #include "Characters/CharacterGrenadeInfo.h"
 #include "Core/MathConstants.h"
 #include "World/World.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Characters/CharacterContext.h"
 #include "Core/MathConstants.h"
 #include "World/World.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include "Characters/CharacterContext.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
+#include "World/World.h"
 #include "World/WorldScene.h"
 
 #include "Core/AngleFunctions.h"

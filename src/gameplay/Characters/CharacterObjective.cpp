@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/World.h"
 
 #include <algorithm>

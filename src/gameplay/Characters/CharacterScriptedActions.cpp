@@ -4,7 +4,7 @@
 #include "Characters/CharacterArms.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponRack.h"

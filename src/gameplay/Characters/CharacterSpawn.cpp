@@ -1,7 +1,7 @@
 // Loading a character from its record, initialising it once the level exists, and taking it out
 // of and back into play.
 #include "Characters/Character.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 #include "Characters/CharacterArms.h"
 #include "Core/MathConstants.h"
 
@@ -9,10 +9,10 @@
 #include "Characters/SceneLimbModel.h"
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Zones/AwarenessManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "AI/AwarenessManager.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 

@@ -1,12 +1,12 @@
 // Choosing the enemy to fire at (a score per candidate from the weights of the character's
 // record), the aim countdown, and the push that keeps characters out of each other's way.
 #include "Characters/Character.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

@@ -7,7 +7,7 @@
 #include "Core/MathConstants.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObject.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"

@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterSpawnSource.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"

@@ -4,7 +4,7 @@
 // spawn point host: open points register with the budget, and the enemies the world updates are
 // counted against it.
 #include "Characters/CharacterManager.h"
-#include "World/Level/LevelManagers.h"
+#include "World/LevelData/LevelManagers.h"
 #include "World/Zones/SpawnPoint.h"
 
 #include <map>

@@ -10,7 +10,7 @@
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/RoomDescriptor.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/Level/LevelResource.h"
+#include "World/LevelData/LevelResource.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
 

@@ -7,7 +7,7 @@
 #include "Data/FileManager.h"
 #include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IRenderTarget.h"

@@ -1,7 +1,7 @@
 #include "Level/AmbientSound.h"
 
 #include "Sound/SoundManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include "audex/core/AudexEngine.h"

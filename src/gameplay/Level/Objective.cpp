@@ -4,7 +4,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectList.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 Objective::Objective(ObjectiveEngine& engine, Objective* parent, int kind)
     : m_engine(engine), m_parent(parent), m_kind(kind)

@@ -4,8 +4,8 @@
 #include "Level/ObjectiveList.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelFile.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelFile.h"
 #include "World/World.h"
 
 namespace {

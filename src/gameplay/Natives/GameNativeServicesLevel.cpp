@@ -9,7 +9,7 @@
 #include "Hud/Hud.h"
 #include "Level/MissionStats.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "InGame/Gameplay.h"
 #include "World/World.h"
 

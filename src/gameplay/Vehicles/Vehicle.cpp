@@ -4,7 +4,7 @@
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"

@@ -5,7 +5,7 @@
 #include "Characters/CharacterContext.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "Weapons/ProjectileRay.h"

@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/RackUser.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

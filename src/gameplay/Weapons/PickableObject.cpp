@@ -2,9 +2,9 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "Weapons/ProjectileRay.h"

@@ -1,11 +1,11 @@
 #include "Weapons/Weapon.h"
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Weapons/WeaponAttachment.h"
 
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 void WeaponAttachment::RegisterObjectMaker()
 {

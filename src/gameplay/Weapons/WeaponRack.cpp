@@ -4,7 +4,7 @@
 #include "Weapons/RackUser.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 

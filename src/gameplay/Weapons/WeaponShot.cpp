@@ -5,7 +5,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Core/MathConstants.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/World.h"
 

@@ -1,6 +1,6 @@
 #include "World/WorldScene.h"
 
-#include "World/Level/LevelResource.h"
+#include "World/LevelData/LevelResource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Data/FileManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"

@@ -2,7 +2,7 @@
 #include "CharacterFixture.h"
 
 #include "World/States/GameObjectState.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "CharacterFixture.h"
 
 #include "World/States/GameObjectState.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 
 #include <functional>

@@ -4,12 +4,12 @@
 #include "CharacterFixture.h"
 
 #include "gameplay/data/GameDataFolder.h"
-#include "gameplay/world/pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "Data/FileManager.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 #include "World/Zones/CoverZone.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "vntools/StateMachineFile.h"
 
 #include <cstdlib>

@@ -4,14 +4,14 @@
 #include "CharacterFixture.h"
 #include "Core/MathConstants.h"
 
-#include "gameplay/world/pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CoverZone.h"
 #include "World/States/InteractionState.h"
 #include "World/Zones/InteractionZone.h"
 #include "World/Zones/InteractionZoneJumpDown.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include <cmath>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

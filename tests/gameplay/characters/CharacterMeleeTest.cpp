@@ -2,9 +2,9 @@
 // at the animation's event; the slide's start.
 #include "CharacterFixture.h"
 
-#include "gameplay/world/pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include <cmath>
 #include <memory>

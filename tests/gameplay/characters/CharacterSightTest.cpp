@@ -9,7 +9,7 @@
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/WorldScene.h"
-#include "World/Zones/AwarenessManager.h"
+#include "AI/AwarenessManager.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/StringMgr.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include <vntools/GameData.h>
 #include <vntools/LevelFile.h>

@@ -13,7 +13,7 @@
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/ClipMember.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "vntools/ObjectivesFile.h"
 #include "Menus/MenuManager.h"
 

@@ -9,7 +9,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "vntools/ObjectivesFile.h"
 
 #include <gtest/gtest.h>

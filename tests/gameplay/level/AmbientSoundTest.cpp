@@ -5,8 +5,8 @@
 
 #include "Sound/SoundManager.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include "vntools/LevelFile.h"

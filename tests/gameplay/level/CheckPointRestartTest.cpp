@@ -9,7 +9,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Level/ObjectiveList.h"
 #include "Level/WorldCheckPoint.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "World/World.h"
 #include "support/InterruptedWriter.h"
 #include "support/TempDir.h"

@@ -6,7 +6,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ObjectiveList.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "World/World.h"
 
 #include "vntools/ObjectivesFile.h"

@@ -9,10 +9,10 @@
 #include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Sound/SoundManager.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include "lumora/scene/node/CEmptySceneNode.h"
 #include "vntools/WeaponRecordFile.h"

@@ -5,7 +5,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 
 #include <cmath>

@@ -13,9 +13,9 @@
 #include "Data/GameSettings.h"
 #include "Weapons/Weapon.h"
 #include "InGame/Gameplay.h"
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
-#include "World/Level/LevelManagers.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
+#include "World/LevelData/LevelManagers.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

@@ -5,7 +5,7 @@
 #include "Level/GameObjectPool.h"
 #include "Level/GraphicalPool.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

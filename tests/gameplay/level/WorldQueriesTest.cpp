@@ -9,7 +9,7 @@
 #include "Level/WorldQueries.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Multiplayer/Online/QuorixManager.h"
 
 #include "App/Application.h"
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 #include "online/LocalConfigFile.h"
 #include "support/TempDir.h"
 #include "vntools/LobbyServer.h"

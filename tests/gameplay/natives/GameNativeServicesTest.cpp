@@ -5,7 +5,7 @@
 #include "App/Application.h"
 #include "Multiplayer/Lobby/LobbyManager.h"
 #include "Multiplayer/Online/QuorixManager.h"
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 
 using namespace nativetest;
 

@@ -9,7 +9,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 
 #include <cmath>
 

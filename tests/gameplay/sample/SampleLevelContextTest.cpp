@@ -9,8 +9,8 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
 #include "Level/LevelStats.h"
-#include "World/Zones/PathFinding.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFinding.h"
+#include "AI/PathFindingGrid.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "Arms/FPArms.h"
 #include "Characters/CharacterContext.h"
 #include "Hud/Hud.h"
-#include "Weapons/CharacterAnimEvents.h"
+#include "Characters/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

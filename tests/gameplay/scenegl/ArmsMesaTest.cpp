@@ -12,7 +12,7 @@
 #include "Characters/CharacterContext.h"
 #include "Scene/Engine/CustomLumoraFactory.h"
 #include "Scene/Objects/SceneObject.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"

@@ -10,7 +10,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "InGame/Gameplay.h"
-#include "World/Level/LevelManagers.h"
+#include "World/LevelData/LevelManagers.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "WeaponFixture.h"
 
 #include "Sound/SoundManager.h"
-#include "Weapons/CharacterAnimEvents.h"
+#include "Characters/CharacterAnimEvents.h"
 #include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
 

@@ -2,7 +2,7 @@
 // fall on its target, the direct throw, the launcher's round and the match's refusals.
 #include "ProjectileFixture.h"
 
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // switching, rack swaps, receiving, reloading, and the level loader making weapons.
 #include "WeaponFixture.h"
 
-#include "Weapons/CharacterInventory.h"
+#include "Characters/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/WeaponRack.h"
 

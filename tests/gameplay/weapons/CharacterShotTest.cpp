@@ -2,8 +2,8 @@
 // soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
 #include "WeaponFixture.h"
 
-#include "Weapons/CharacterShot.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "Characters/CharacterShot.h"
+#include "AI/AwarenessInfo.h"
 
 #include <cmath>
 

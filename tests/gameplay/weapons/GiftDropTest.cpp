@@ -3,7 +3,7 @@
 // player's victims give one; the script's instruction hides the soldier's weapon.
 #include "WeaponFixture.h"
 
-#include "gameplay/world/pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "Weapons/WeaponRack.h"
 

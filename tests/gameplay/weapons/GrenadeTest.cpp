@@ -2,7 +2,7 @@
 // proximity warning and its state-machine answers.
 #include "ProjectileFixture.h"
 
-#include "gameplay/world/pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "Arms/FPArms.h"
 #include "Scene/Objects/SceneObject.h"

@@ -5,11 +5,11 @@
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Weapons/CharacterShot.h"
+#include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 
 #include "vntools/WeaponRecordFile.h"
 

@@ -5,7 +5,7 @@
 
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "World/Zones/TriggerZone.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "Sound/SoundManager.h"
 #include "InGame/Gameplay.h"
 #include "World/GameplayHud.h"
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "World/World.h"
 #include "vntools/ObjectivesFile.h"
 

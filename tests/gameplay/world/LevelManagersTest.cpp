@@ -4,7 +4,7 @@
 #include "support/GameplayStateHost.h"
 
 #include "InGame/Gameplay.h"
-#include "World/Level/LevelManagers.h"
+#include "World/LevelData/LevelManagers.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // type; damaged and short records are refused without reading past them.
 #include "LevelFolder.h"
 
-#include "World/Level/LevelDataReader.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <gtest/gtest.h>
 

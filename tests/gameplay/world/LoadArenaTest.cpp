@@ -1,8 +1,8 @@
 // Level records and objects made while a level loads are cut from the load arena: blocks are
 // aligned and whole, may be freed in any order and after their load, and under AddressSanitizer
 // everything of the arena but the blocks in use is poisoned.
-#include "World/Level/LoadArena.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LoadArena.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObject.h"
 
 #include <gtest/gtest.h>

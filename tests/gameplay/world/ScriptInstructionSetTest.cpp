@@ -3,7 +3,7 @@
 // object answers itself have their effects, one row per opcode.
 #include "AnimatedModel.h"
 #include "StagedCharacter.h"
-#include "awareness/Fighter.h"
+#include "gameplay/ai/awareness/Fighter.h"
 
 #include "Data/GameSettings.h"
 #include "Level/MusicEmitters.h"

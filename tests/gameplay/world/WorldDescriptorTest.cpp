@@ -2,7 +2,7 @@
 // refused with an error naming its file.
 #include "LevelFolder.h"
 
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 
 #include <gtest/gtest.h>
 

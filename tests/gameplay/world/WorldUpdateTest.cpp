@@ -2,7 +2,7 @@
 // per world time step, the nuke flash curve and mission-failure texts.
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
-#include "World/Level/WorldDescriptor.h"
+#include "World/LevelData/WorldDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Lobby parameters and queries: the count and types from "oconf.bar", entry bounds, and the
 // packed block.
-#include "online/CLobbyParameterAndQuery.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
 #include "online/LocalConfigFile.h"
 #include "support/TempDir.h"
 

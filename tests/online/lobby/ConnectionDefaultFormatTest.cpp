@@ -2,7 +2,7 @@
 // byte, command letters, byte-length texts; a message longer than its length byte can say is
 // not sent at all.
 #include "LoopbackTcp.h"
-#include "online/Connection.h"
+#include "online/lobby/Connection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // pieces, an oversized length or a closing peer ends the connection, keep-alives follow the
 // last send by more than 10 s.
 #include "LoopbackTcp.h"
-#include "online/ConnectionLobby.h"
+#include "online/lobby/ConnectionLobby.h"
 #include "online/OnlineClock.h"
 
 #include <gtest/gtest.h>

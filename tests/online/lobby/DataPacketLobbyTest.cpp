@@ -1,6 +1,6 @@
 // The lobby packet: fields big-endian behind two length bytes, a buffer that doubles, and
 // readers that never pass the message.
-#include "online/DataPacketLobby.h"
+#include "online/lobby/DataPacketLobby.h"
 
 #include <gtest/gtest.h>
 

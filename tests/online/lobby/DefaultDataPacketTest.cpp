@@ -1,6 +1,6 @@
 // The default-format packet: a fixed 4096-byte buffer whose writers refuse what does not fit,
 // byte-length strings and wide strings, reads bounded by the length written.
-#include "online/DefaultDataPacket.h"
+#include "online/lobby/DefaultDataPacket.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "LoopbackTcp.h"
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"
-#include "online/VNQuorixMPLobby.h"
+#include "online/lobby/VNQuorixMPLobby.h"
 #include "online/net/VNQuorixPing.h"
 #include "support/TempDir.h"
 #include "vntools/LobbyServer.h"

@@ -3,7 +3,7 @@
 #include "Characters/Character.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "Weapons/Weapon.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 
 HudCharacterJudge::HudCharacterJudge(HudTargetView const& view)
     : m_view(view),

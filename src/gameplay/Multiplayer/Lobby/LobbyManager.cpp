@@ -3,9 +3,9 @@
 #include "App/Application.h"
 #include "Multiplayer/Online/QuorixManager.h"
 
-#include <online/DataPacket.h>
-#include <online/PacketFields.h>
-#include <online/VNQuorixMPLobby.h>
+#include <online/lobby/DataPacket.h>
+#include <online/lobby/PacketFields.h>
+#include <online/lobby/VNQuorixMPLobby.h>
 #include <vnf/base/ByteWriter.h>
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
 #include "Scene/Manager/CustomSceneManager.h"

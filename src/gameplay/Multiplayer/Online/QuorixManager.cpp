@@ -4,8 +4,8 @@
 #include "Core/Sys.h"
 #include "Core/SystemTime.h"
 
-#include <online/CLobbyParameterAndQuery.h>
-#include <online/PacketFields.h>
+#include <online/lobby/CLobbyParameterAndQuery.h>
+#include <online/lobby/PacketFields.h>
 #include <online/net/CIPhoneSocket.h>
 #include <online/service/VNQuorixGravlinLeaderboard.h>
 #include <online/service/VNQuorixLogin.h>

@@ -15,8 +15,8 @@
 #include "Multiplayer/Lobby/Lobby.h"
 #include "Multiplayer/Lobby/LobbyManager.h"
 
-#include <online/VNQuorixMPBaseObserver.h>
-#include <online/VNQuorixMPLobby.h>
+#include <online/lobby/VNQuorixMPBaseObserver.h>
+#include <online/lobby/VNQuorixMPLobby.h>
 #include <online/feed/Rss.h>
 #include <online/service/VNQuorixGravlinLeaderboard.h>
 #include <online/service/VNQuorixLogin.h>

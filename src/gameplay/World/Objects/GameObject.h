@@ -10,7 +10,7 @@
 // faction and character flags from its record.
 #include "StateMachine/StateAutomat.h"
 #include "Scene/Rooms/PhysicalMap.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <lumora/core/aabbox3d.h>
 #include <lumora/core/vector3d.h>

@@ -5,7 +5,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/GameplayHud.h"
 #include "World/Zones/AreaEffectTarget.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldMatchRole.h"

@@ -5,8 +5,8 @@
 
 #include "Scene/Manager/CustomSceneManager.h"
 
-#include "World/Zones/PathFinding.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFinding.h"
+#include "AI/PathFindingGrid.h"
 #include "World/Zones/TriggerZone.h"
 #include "World/WorldScene.h"
 #include "World/World.h"

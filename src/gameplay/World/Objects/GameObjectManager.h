@@ -6,7 +6,7 @@
 // resynchronised by the size; a damaged record or file fails the load with an error naming the
 // file, and whatever it had made so far stays in the list, owned and deleted with it.
 #include "World/Objects/GameObjectList.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "World/Zones/InteractionZoneJumpDown.h"
 
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/World.h"
 
 void InteractionZoneJumpDown::Initialize()

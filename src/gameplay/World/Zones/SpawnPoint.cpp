@@ -4,10 +4,10 @@
 #include "Level/GameObjectPool.h"
 #include "Level/LevelCharacter.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"

@@ -1,6 +1,6 @@
 #include "World/Zones/SpawnPointMP.h"
 
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
 
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "Core/AngleFunctions.h"
 #include "Core/BoxFunctions.h"
 #include "World/Zones/AreaEffectTarget.h"
-#include "World/Zones/AwarenessInfo.h"
+#include "AI/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "InGame/Gameplay.h"

@@ -5,7 +5,7 @@
 // stands in them.
 #include "LevelMatchRules.h"
 
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/ScriptInstructionSet.h"
 #include "World/Zones/TriggerZone.h"

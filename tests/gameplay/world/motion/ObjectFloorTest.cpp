@@ -1,11 +1,11 @@
 // Objects on the path-finding grids: the highest grid floor under a point, tile-edge clamping,
 // the wall distance, tiles obstructed by a still or moving object, ray tests against an object
 // and steps refused where the ground ends.
-#include "../pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 

@@ -3,11 +3,11 @@
 // turn to the yaw; humans keep to walkable tiles and slide along their edges; remote copies
 // and models without a motion node stay where they are; a model stands at its motion node's
 // height on the floor.
-#include "../pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 #include "Core/MathConstants.h"
 
 #include "World/Objects/GameObject.h"
-#include "World/Level/LevelObjectRecords.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"

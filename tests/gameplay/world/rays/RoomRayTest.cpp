@@ -8,7 +8,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
-#include "World/Zones/PathFindingGrid.h"
+#include "AI/PathFindingGrid.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 

@@ -1,7 +1,7 @@
 // Cover and interaction zones: spot counts, tile-widened boxes, reserving and taking over spots,
 // trigger switching, the player's automatic cover, the one-shot interaction condition, facing,
 // and jump-down zones marking their tiles and judging their characters' goals.
-#include "../pathing/AsciiGrid.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 #include "Core/MathConstants.h"
 
 #include "World/Zones/CoverZone.h"
@@ -9,7 +9,7 @@
 #include "World/States/GameObjectState.h"
 #include "World/Zones/InteractionZone.h"
 #include "World/Zones/InteractionZoneJumpDown.h"
-#include "World/Zones/PathFinding.h"
+#include "AI/PathFinding.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/World.h"
 

@@ -1,7 +1,7 @@
 // The level's multiplayer spawn points: made from their records with team, game modes and the
 // record's first value, listed by the world in load order (at most 128), and off the list once
 // deleted.
-#include "World/Level/LevelDataReader.h"
+#include "World/LevelData/LevelDataReader.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"

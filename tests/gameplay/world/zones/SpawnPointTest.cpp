@@ -2,8 +2,8 @@
 // place beside an unwalkable tile, player facing across the half turn, and groups that die with
 // their points. Random delays come from srand-seeded rand().
 #include "../../scene/RoomLevel.h"
-#include "../awareness/Fighter.h"
-#include "../pathing/AsciiGrid.h"
+#include "gameplay/ai/awareness/Fighter.h"
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include "Level/GameObjectPool.h"
 #include "Level/LevelCharacter.h"

@@ -1,6 +1,6 @@
 #include "vntools/LevelFile.h"
 
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 #include "vntools/StateMachineFile.h"
 

@@ -1,6 +1,6 @@
 #include "vntools/WeaponRecordFile.h"
 
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 namespace vntools::gamedata {
 

@@ -11,7 +11,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
 #include "vntools/ObjectivesFile.h"
@@ -21,7 +21,7 @@
 #include "vntools/WeaponRecordFile.h"
 #include "vntools/ZetArchive.h"
 
-#include "World/Level/RecordFields.h"
+#include "World/LevelData/RecordFields.h"
 
 #include <cstdio>
 #include <filesystem>

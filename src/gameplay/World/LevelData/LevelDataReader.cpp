@@ -1,0 +1,166 @@
+#include "World/LevelData/LevelDataReader.h"
+
+#include "Data/DataStream.h"
+
+#include <cstring>
+
+namespace {
+
+std::int32_t LittleEndian(unsigned char const* b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                     static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+} // namespace
+
+bool LevelDataReader::Failed() const
+{
+    return m_failed || (m_stream && m_stream->Failed());
+}
+
+bool LevelDataReader::Take(void* out, int count)
+{
+    if (Failed())
+        return false;
+    if (m_stream) {
+        if (m_stream->Read(out, count) != count)
+            m_failed = true;
+        return !m_failed;
+    }
+    if (count > m_size - m_position) {
+        m_failed = true;
+        m_position = m_size;
+        return false;
+    }
+    std::memcpy(out, m_data + m_position, static_cast<std::size_t>(count));
+    m_position += count;
+    return true;
+}
+
+std::int32_t LevelDataReader::SlowInt()
+{
+    unsigned char b[4] = {};
+    if (!Take(b, 4))
+        return 0;
+    return LittleEndian(b);
+}
+
+std::int32_t LevelDataReader::PeekInt()
+{
+    int const at = Tell();
+    bool const failed = m_failed;
+    std::int32_t const value = Int();
+    m_failed = failed;
+    Seek(at);
+    return value;
+}
+
+float LevelDataReader::Fixed()
+{
+    return FromFixed(Int());
+}
+
+bool LevelDataReader::Bool()
+{
+    unsigned char b = 0;
+    return Take(&b, 1) && b != 0;
+}
+
+int LevelDataReader::Tell() const
+{
+    return m_stream ? m_stream->Tell() : m_position;
+}
+
+void LevelDataReader::Seek(int position)
+{
+    if (m_stream) {
+        m_stream->Seek(position, 0);
+        return;
+    }
+    m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+}
+
+std::int64_t LevelDataReader::Remaining() const
+{
+    return m_stream ? m_stream->Remaining() : std::int64_t{m_size} - m_position;
+}
+
+int LevelDataReader::Count(int minBytes)
+{
+    std::int32_t const count = Int();
+    if (Failed())
+        return 0;
+    std::int64_t const remaining = Remaining();
+    // A stream of unknown size still bounds what one list may claim.
+    std::int64_t const limit = remaining >= 0 ? remaining : std::int64_t{1} << 24;
+    if (count < 0 || std::int64_t{count} * minBytes > limit) {
+        m_failed = true;
+        return 0;
+    }
+    return count;
+}
+
+std::string LevelDataReader::ReadString()
+{
+    int const length = Count(1);
+    if (length == 0)
+        return {};
+    // The game keeps C strings: a stored zero ends the name there.
+    if (!m_stream) {
+        // Count left the bytes in memory: taken straight from them.
+        auto const* text = reinterpret_cast<char const*>(m_data + m_position);
+        m_position += length;
+        auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
+        return std::string(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+    }
+    std::string text;
+    text.resize(static_cast<std::size_t>(length));
+    if (!Take(text.data(), length))
+        return {};
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return text;
+}
+
+void LevelDataReader::SlowInts(std::int32_t* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = Int();
+}
+
+std::vector<std::int32_t> LevelDataReader::ReadIntArray()
+{
+    int const count = Count(4);
+    if (count == 0)
+        return {};
+    std::vector<std::int32_t> values(static_cast<std::size_t>(count));
+    Ints(values.data(), count);
+    return values;
+}
+
+std::vector<float> LevelDataReader::ReadFixedArray()
+{
+    int const count = Count(4);
+    if (count == 0)
+        return {};
+    std::vector<float> values(static_cast<std::size_t>(count));
+    for (float& v : values)
+        v = Fixed();
+    return values;
+}
+
+std::vector<std::string> LevelDataReader::StringArray()
+{
+    std::vector<std::string> values(static_cast<std::size_t>(Count(4)));
+    for (std::string& v : values)
+        v = String();
+    return values;
+}
+
+std::vector<std::vector<std::int32_t>> LevelDataReader::IntLists()
+{
+    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(Count(4)));
+    for (auto& list : lists)
+        list = IntArray();
+    return lists;
+}

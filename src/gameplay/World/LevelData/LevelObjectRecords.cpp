@@ -1,0 +1,297 @@
+#include "World/LevelData/LevelObjectRecords.h"
+
+#include "Data/DataStream.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "World/LevelData/RecordFields.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Structs {
+
+namespace {
+
+// The fields after the head, one letter per field in stream order: i int, f fixed, s string,
+// A int[], F fixed[], L int[][].
+constexpr char kCharacterLayout[] =
+    "iiiiiiiiAiLiiiiiiiiFiiisiiiiiiiiiiiiiiiiiiiiiAisiAiiiiiiAiiiiiA"
+    "iiiiiiiiiiiiiiiiiiiiiiiiiiisA";
+constexpr char kWeaponLayout[] =
+    "iiiiiiiAiiiiiiiisifiiiiiiiiiiiiiiFiiiiiiiiiiiiiiiiiAAAA"
+    "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiis";
+static_assert(sizeof kCharacterLayout - 1 == Character::kFields);
+static_assert(sizeof kWeaponLayout - 1 == Weapon::kFields);
+
+// For field n (from 1), the number of int fields from n on before the next field of another kind
+// (0 when n is not an int): a run is read with one bounds check instead of one per field.
+template <std::size_t N>
+constexpr std::array<std::uint8_t, N> IntRuns(char const (&layout)[N])
+{
+    std::array<std::uint8_t, N> runs{};
+    int run = 0;
+    for (std::size_t n = N - 1; n >= 1; --n) {
+        run = layout[n - 1] == 'i' ? run + 1 : 0;
+        runs[n] = static_cast<std::uint8_t>(run);
+    }
+    return runs;
+}
+constexpr auto kCharacterRuns = IntRuns(kCharacterLayout);
+constexpr auto kWeaponRuns = IntRuns(kWeaponLayout);
+static_assert(kCharacterRuns[1] == 8 && kCharacterRuns[9] == 0 && kCharacterRuns[10] == 1);
+static_assert(kWeaponRuns[1] == 7 && kWeaponRuns[19] == 0 && kWeaponRuns[Weapon::kFields] == 0);
+
+} // namespace
+
+bool GameObjectBasic::Read(DataStream& stream)
+{
+    LevelDataReader in(stream);
+    return Read(in);
+}
+
+bool GameObjectBasic::Read(LevelDataReader& in)
+{
+    ReadFrom(in);
+    return !in.Failed();
+}
+
+void GameObjectBasic::ReadFrom(LevelDataReader& in)
+{
+    type = in.Int();
+    metatype = in.Int();
+    name = in.String();
+    animPrefix = in.String();
+    attachNodeName = in.String();
+    in.IntArray(stateMachineIds);
+    scriptValue = in.Int();
+    baseAnim = in.String();
+    // Runs of ints with one bounds check each.
+    std::int32_t v[10];
+    in.Ints(v, 3);
+    damage = v[0];
+    scriptArg = v[1];
+    flags = v[2];
+    in.FixedArray(lodDistances);
+    in.Ints(v, 6);
+    targetListWraps = v[0];
+    sizeHeight = v[1];
+    sizeDepth = v[2];
+    sizeWidth = v[3];
+    meshId = v[4];
+    moduleMask = v[5];
+    collisionMeshName = in.String();
+    in.Ints(v, 10);
+    localObstructor = v[0];
+    posX = v[1];
+    posY = v[2];
+    posZ = v[3];
+    rotX = v[4];
+    rotY = v[5];
+    rotZ = v[6];
+    scaleX = v[7];
+    scaleZ = v[8];
+    scaleY = v[9];
+    in.IntArray(stateMachineIdsMP);
+    targetName = in.String();
+    movementType = in.Int();
+    publicValue = in.Int();
+}
+
+template <class Base, int N>
+void IntTail<Base, N>::ReadFrom(LevelDataReader& in)
+{
+    Base::ReadFrom(in);
+    in.Ints(values, N);
+}
+
+void TriggerZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    in.IntArray(unusedInts);
+    in.IntArray(actionButtons);
+    flat = in.Int();
+    snapToTiles = in.Int();
+    filters = in.StringArray();
+    in.Ints(unused, 2);
+    dynamic = in.Int();
+    needsFacing = in.Int();
+    propagate = in.Int();
+    triggerIndex = in.Int();
+    triggerEntering = in.Int();
+    allInside = in.Int();
+    triggers = in.StringArray();
+}
+
+void PickableObject::ReadFrom(LevelDataReader& in)
+{
+    TriggerZone::ReadFrom(in);
+    pickupValue = in.Int();
+    in.IntArray(pickupLists[0]);
+    in.IntArray(pickupLists[1]);
+    pickupFlag = in.Int();
+}
+
+void WeaponRackZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    rackValue = in.Int();
+    for (auto& list : rackLists)
+        in.IntArray(list);
+}
+
+void CoverZone::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    coverUnused = in.Int();
+    coverKind = in.Int();
+    sideMask = in.Int();
+    playerRestriction = in.Int();
+    triggerSwitched = in.Int();
+}
+
+void InteractionZone::ReadFrom(LevelDataReader& in)
+{
+    CoverZone::ReadFrom(in);
+    animFlag = in.Int();
+    zoneFlag = in.Int();
+    interactionAnim = in.String();
+    interactionName = in.String();
+    mustFace = in.Int();
+}
+
+void SpawnPoint::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    overrideParam5 = in.Int();
+    linkedObjectName = in.String();
+    attackOnSpawn = in.Int();
+    overrideParam36 = in.Int();
+    overrideParam43 = in.Int();
+    overrideParam44 = in.Int();
+    dropsGift = in.Int();
+    overrideParam45 = in.Int();
+    in.IntArray(grenades);
+    overrideParam47 = in.Int();
+    groupName = in.String();
+    overrideParam56 = in.Int();
+    maxConcurrent = in.Int();
+    maxObjects = in.Int();
+    totalLimit = in.Int();
+    spawnThreshold = in.Int();
+    requirePlayerFacing = in.Int();
+    spawnWeight = in.Int();
+    delayMax = in.Int();
+    delayMin = in.Int();
+    overrideParam82 = in.Int();
+    overrideParam83 = in.Int();
+    respawnCharacterFlags = in.Int();
+    spawnBaseAnim = in.String();
+    respawnFlags = in.Int();
+    in.IntArray(metatypes);
+    overrideParam87 = in.Int();
+    oneAtATime = in.Int();
+    spawnTargetName = in.String();
+    unlockedWeapon = in.Int();
+}
+
+void Character::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    for (int n = 1; n <= kFields; ++n) {
+        if (int const run = kCharacterRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&params[n], run);
+            n += run - 1;
+            continue;
+        }
+        switch (n) {
+        case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
+        case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
+        case CharacterField::resistances: in.FixedArray(reals); break;
+        case CharacterField::name: characterName = in.String(); break;
+        case CharacterField::grenadeStock: in.IntArray(kindValues); break;
+        case CharacterField::linkedObjectName: text48 = in.String(); break;
+        case CharacterField::healthByDifficulty: in.IntArray(healthByDifficulty); break;
+        case CharacterField::ammoList1: in.IntArray(slotValues2); break;
+        case CharacterField::ammoList2: in.IntArray(availableWeapons); break;
+        case CharacterField::targetName: text91 = in.String(); break;
+        case CharacterField::weapons: in.IntArray(weapons); break;
+        default: break;
+        }
+    }
+}
+
+void Weapon::ReadFrom(LevelDataReader& in)
+{
+    GameObjectBasic::ReadFrom(in);
+    for (int n = 1; n <= kFields; ++n) {
+        if (int const run = kWeaponRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&params[n], run);
+            n += run - 1;
+            continue;
+        }
+        switch (n) {
+        case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
+        case WeaponField::attachTargetName: linkedObjectPrefix = in.String(); break;
+        case WeaponField::backDamageScale:
+            params[n] = in.Int();
+            backDamageFactor = LevelDataReader::FromFixed(params[n]);
+            break;
+        case WeaponField::hitZoneDamageScale: in.FixedArray(reals); break;
+        case WeaponField::coneTableCrouchHip:
+        case WeaponField::coneTableCrouchIronSight:
+        case WeaponField::coneTableStandHip:
+        case WeaponField::coneTableStandIronSight: in.IntArray(storedStances[n - WeaponField::coneTableCrouchHip]); break;
+        case WeaponField::name: animSuffix = in.String(); break;
+        default: break;
+        }
+    }
+}
+
+Ints const& Weapon::StanceTable(int s) const
+{
+    static constexpr int kStoredIndex[4] = {0, 2, 1, 3};
+    return storedStances[kStoredIndex[s & 3]];
+}
+
+std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+{
+    switch (type) {
+    case 0: return std::make_unique<GameObjectBasic>();
+    case 1: return std::make_unique<TriggerZone>();
+    case 2:
+    case 4: return std::make_unique<WeaponRackZone>();
+    case 3: return std::make_unique<GrenadeRackZone>();
+    case 5: return std::make_unique<CoverZone>();
+    case 6: return std::make_unique<SpawnPoint>();
+    case 7: return std::make_unique<SpawnGroup>();
+    case 8: return std::make_unique<Character>();
+    case 9: return std::make_unique<Vehicle>();
+    case 10: return std::make_unique<FPArms>();
+    case 11: return std::make_unique<Weapon>();
+    case 12: return std::make_unique<Turret>();
+    case 13: return std::make_unique<Grenade>();
+    case 14: return std::make_unique<Rocket>();
+    case 15: return std::make_unique<SpawnPointMP>();
+    case 16: return std::make_unique<PickableObject>();
+    case 17:
+    case 18: return std::make_unique<InteractionZone>();
+    case 20: return std::make_unique<AmbientSound>();
+    case 21: return std::make_unique<WeaponAttachment>();
+    default: return nullptr;
+    }
+}
+
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
+{
+    LevelDataReader in(stream);
+    return ReadLevelObjectRecord(in);
+}
+
+std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in)
+{
+    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(in.PeekInt());
+    if (record && !record->Read(in))
+        record.reset();
+    return record;
+}
+
+} // namespace Structs

@@ -1,0 +1,799 @@
+#include "online/lobby/VNQuorixMPLobby.h"
+
+#include "online/LocalConfigFile.h"
+#include "online/OnlineClock.h"
+#include "online/net/VNQuorixPing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// True when a lobby list reply's records (full form with its final int, or short form) end
+// exactly where the message does: a reply whose length field disagrees with what it holds
+// would put the next message's bytes in the wrong place.
+bool RecordsFillMessage(unsigned char const* body, int length, bool fullForm)
+{
+    long at = 10; // 1, 2, the id and the result
+    auto take = [&](long n) {
+        at += n;
+        return at <= length;
+    };
+    auto text = [&]() {
+        if (!take(2))
+            return false;
+        return take(body[at - 2] << 8 | body[at - 1]);
+    };
+    if (!body || !take(4))
+        return false;
+    uint32_t const count = static_cast<uint32_t>(body[at - 4]) << 24 | body[at - 3] << 16 | body[at - 2] << 8 | body[at - 1];
+    for (uint32_t i = 0; i < count; ++i)
+        if (!take(4) || !text() || !text() || !take(4 + 8) || !text() || (fullForm && !take(4)))
+            return false;
+    return at == length;
+}
+
+} // namespace
+
+VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* serviceAddress) : VNQuorixMPBase(observer)
+{
+    if (serviceAddress != nullptr) {
+        m_serviceAddress = serviceAddress;
+        m_hasServiceAddress = true;
+    }
+    Init();
+}
+
+VNQuorixMPLobby::~VNQuorixMPLobby()
+{
+    StopPing();
+    if (m_connection)
+        mpDisconnect();
+    m_connection.reset();
+    m_packet.reset();
+}
+
+void VNQuorixMPLobby::Init()
+{
+    m_connection.reset();
+    m_state = kNoConnection;
+    m_errMsg.reset();
+    m_pending = kNone;
+    m_automatch = false;
+    m_awaiting = false;
+    m_gameId = 0;
+    LoadConfig();
+    m_ping = -1;
+}
+
+bool VNQuorixMPLobby::SplitServiceAddress(std::string const& address, std::string& host, int& port)
+{
+    size_t const first = address.find('/');
+    size_t const second = first == std::string::npos ? first : address.find('/', first + 1);
+    if (second == std::string::npos)
+        return false;
+    size_t const end = address.find('/', second + 1);
+    std::string const field = address.substr(second + 1, end == std::string::npos ? end : end - second - 1);
+    size_t const colon = field.find(':');
+    host = field.substr(0, colon);
+    if (colon == std::string::npos || colon + 1 >= field.size())
+        return false;
+    port = std::atoi(field.c_str() + colon + 1);
+    return true;
+}
+
+int VNQuorixMPLobby::LoadConfig()
+{
+    m_host.clear();
+    m_port = 0;
+    online::ConfigLines lines;
+    if (!online::ReadConfigFile(online::LocalConfigFile(), lines))
+        return 0;
+    bool found = false;
+    for (auto const& [key, value] : lines) {
+        if (key == "VGI" && m_gameId == 0)
+            m_gameId = std::atoi(value.c_str());
+        else if (key == "QuorixMPURL")
+            found = SplitServiceAddress(value, m_host, m_port) || found;
+    }
+    if (!found && m_hasServiceAddress) {
+        int port = 0;
+        if (SplitServiceAddress(m_serviceAddress, m_host, port))
+            m_port = port;
+    }
+    return 1;
+}
+
+// --- connection ---
+
+void VNQuorixMPLobby::mpSendEstablishConnection()
+{
+    if (m_state != kNoConnection) {
+        m_resultCode = 0;
+        m_observer->OnMPEstablishConnectionSuccess();
+        return;
+    }
+    if (m_connection)
+        mpDisconnect();
+    m_resultCode = -1;
+    std::vector<char> host(m_host.begin(), m_host.end());
+    host.push_back(0);
+    m_connection = std::make_unique<ConnectionLobby>(m_host.empty() ? nullptr : host.data(), m_port);
+    m_connection->setName(m_name);
+    m_connectProgress = 1;
+}
+
+void VNQuorixMPLobby::mpSendDisconnect()
+{
+    if (!m_connection)
+        return;
+    if (m_connection->isConnected()) {
+        m_resultCode = -1;
+        m_connection->sendFinishConnectionPackage();
+        m_connection->m_requestTime = online::NowMs();
+        m_awaiting = true;
+        m_pending = kDisconnect;
+        return;
+    }
+    mpDisconnect();
+    m_resultCode = 0;
+    // The last thing done: the owner may delete the client here.
+    m_observer->OnMPDisconnectSuccess();
+}
+
+void VNQuorixMPLobby::StartPing()
+{
+    StopPing();
+    auto pinger = std::make_unique<VNQuorixPing>(m_host.c_str(), 0);
+    // Where the system gives no ICMP socket there is no round trip to show.
+    if (pinger->Start() == 0)
+        m_pinger = std::move(pinger);
+}
+
+void VNQuorixMPLobby::StopPing()
+{
+    if (m_pinger)
+        m_pinger->Stop();
+    m_pinger.reset();
+}
+
+void VNQuorixMPLobby::mpDisconnect()
+{
+    StopPing();
+    m_ping = -1;
+    if (m_connection)
+        m_connection->disconnect();
+    m_packet.reset();
+    m_state = kNoConnection;
+}
+
+void VNQuorixMPLobby::Update()
+{
+    if (!m_connection)
+        return;
+    if (!m_connection->isConnected()) {
+        if (!m_connection->HasSocket() || m_connectProgress != 1) {
+            mpDisconnect();
+            m_resultCode = -2;
+            m_observer->OnMPNetworkError(-2);
+            return;
+        }
+        if (m_connection->connect() == 1) {
+            m_connection->m_requestTime = online::NowMs();
+            m_awaiting = true;
+            m_connectProgress = 2;
+            return;
+        }
+        int const state = m_connection->GetConnectState();
+        if (state == Connection::kIdle || state == Connection::kConnecting)
+            return;
+        m_connectProgress = 3;
+        mpDisconnect();
+        m_resultCode = -2;
+        m_observer->OnMPNetworkError(-2);
+        return;
+    }
+    if (m_connection->receiveDataLen() < 0) {
+        mpDisconnect();
+        m_resultCode = -2;
+        m_observer->OnMPNetworkError(-2);
+        return;
+    }
+    m_ping = m_pinger ? m_pinger->GetRoundTrip() : -1;
+    if (m_awaiting &&
+        static_cast<uint32_t>(online::NowMs() - m_connection->m_requestTime) > kReplyTimeoutMs) {
+        m_awaiting = false;
+        int const code = m_state <= kEstablished ? 41 : 16434;
+        m_resultCode = code;
+        mpDisconnect();
+        char text[] = "Timeout";
+        m_observer->OnMPFunctionError(text, code);
+        m_pending = kNone;
+        return;
+    }
+    if (mpProcessIncomingMessages() != 0)
+        ReleasePacket();
+}
+
+// --- dispatch ---
+
+void VNQuorixMPLobby::Fail(int code)
+{
+    setErrMsg();
+    m_resultCode = code;
+    m_observer->OnMPFunctionError(m_errMsg.get(), code);
+}
+
+int VNQuorixMPLobby::RefuseMisframed()
+{
+    // What follows in the stream cannot be trusted either: the connection goes.
+    mpDisconnect();
+    m_resultCode = 40;
+    m_observer->OnMPNetworkError(40);
+    return 0;
+}
+
+bool VNQuorixMPLobby::Result(bool& tooShort)
+{
+    tooShort = false;
+    int result = 0;
+    if (!m_packet || m_packet->getInt(result) == 0) {
+        ReleasePacket();
+        tooShort = true;
+        m_resultCode = 40;
+        m_observer->OnMPNetworkError(40);
+        return false;
+    }
+    if (result == 0) {
+        m_resultCode = 0;
+        return true;
+    }
+    Fail(result);
+    return false;
+}
+
+int VNQuorixMPLobby::mpProcessIncomingMessages()
+{
+    if (!m_connection)
+        return 0;
+    if (m_state >= kLoggedIn && m_connection->keepConnectionAlive())
+        m_lastKeepAlive = online::NowMs();
+    ReleasePacket();
+    DataPacket* next = m_connection->getNextIncomingPacket();
+    if (next == nullptr)
+        return 0;
+    m_packet.reset(next);
+    DataPacket* p = next;
+    unsigned char skip = 0;
+    p->getByte(skip);
+    p->getByte(skip);
+    int const id = p->GetMessageType();
+
+    auto const matched = [&](Pending want) {
+        if (m_pending != want)
+            return false;
+        m_pending = kNone;
+        m_awaiting = false;
+        return true;
+    };
+    bool tooShort = false;
+    // Reads the result; on success runs the callback. Too short: already reported, answer 0.
+    auto const onResult = [&](auto&& success) {
+        if (Result(tooShort))
+            success();
+    };
+    auto const listVersion = [](int id, int v0, int v1) {
+        return id == v0 ? LOBBY_VERSION_0 : id == v1 ? LOBBY_VERSION_1 : LOBBY_VERSION_2;
+    };
+
+    switch (id) {
+    case 2:
+        m_state = kEstablished;
+        m_resultCode = 0;
+        m_awaiting = false;
+        StartPing();
+        m_observer->OnMPEstablishConnectionSuccess();
+        return 1;
+    case 4:
+        if (!matched(kDisconnect))
+            break;
+        mpDisconnect();
+        m_resultCode = 0;
+        // The last thing done: the owner may delete the client here.
+        m_observer->OnMPDisconnectSuccess();
+        return 0;
+    case 6:
+        if (!matched(kLogin))
+            break;
+        m_state = kLoggedIn;
+        onResult([&] { m_observer->OnMPLoginSuccess(p); });
+        break;
+    case 10: {
+        int result = 0;
+        if (p->getInt(result) == 0) {
+            ReleasePacket();
+            m_resultCode = 40;
+            m_observer->OnMPNetworkError(40);
+            return 0;
+        }
+        break;
+    }
+    case 12:
+        if (!matched(kCreateLobby))
+            break;
+        m_state = kInLobby;
+        m_master = true;
+        onResult([&] { m_observer->OnMPCreateSessionSuccess(p); });
+        break;
+    case 14:
+    case 97:
+    case 129:
+        if (!matched(kLobbyList))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), true))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
+        break;
+    case 53:
+    case 98:
+    case 131:
+        if (!matched(kLobbyForName))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
+        break;
+    case 55:
+    case 100:
+    case 133:
+        if (!matched(kLobbyForFriend))
+            break;
+        if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
+            return RefuseMisframed();
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
+        break;
+    case 16:
+        if (matched(kJoinLobby))
+            onResult([&] {
+                m_state = kInLobby;
+                m_master = false;
+                m_observer->OnMPJoinSessionSuccess(p);
+            });
+        break;
+    case 17:
+    case 18:
+    case 21:
+    case 32:
+    case 35:
+    case 38:
+    case 41:
+    case 47:
+    case 80:
+        m_observer->OnMPProcessPushMessages(p, id);
+        break;
+    case 20:
+        if (!matched(kLeaveLobby))
+            break;
+        onResult([&] {
+            m_state = kLoggedIn;
+            m_observer->OnMPLeaveSessionSuccess();
+        });
+        return tooShort ? 0 : 1;
+    case 23:
+        if (matched(kLobbyInformation))
+            onResult([&] { m_observer->OnMPGetLobbyInfo(p); });
+        break;
+    case 25:
+        if (matched(kKickOut))
+            onResult([&] { m_observer->OnMPKickOutPlayerSuccess(); });
+        break;
+    case 34:
+    case 37:
+    case 40: {
+        Pending const want = id == 34 ? kSetGameParameter : id == 37 ? kSetUserParameter : kSetPlayerStatus;
+        if (matched(want))
+            onResult([&] { m_observer->OnMPSetParamSuccess(id); });
+        break;
+    }
+    case 43:
+        if (matched(kLaunch))
+            onResult([&] {
+                m_state = kLaunched;
+                m_observer->OnMPStartGameSuccess(p);
+            });
+        break;
+    case 44:
+        m_state = kLaunched;
+        m_observer->OnMPProcessPushMessages(p, 44);
+        break;
+    case 46:
+        if (matched(kRejoinLobby))
+            onResult([&] { m_observer->OnMPRejoinLobbySuccess(p, false); });
+        break;
+    case 50:
+        m_resultCode = 0;
+        m_observer->OnMPProcessPushMessages(p, 50);
+        break;
+    case 57: {
+        if (!m_automatch)
+            break;
+        int code = 0;
+        p->getInt(code);
+        if (code == 0 || code == 16433) {
+            m_state = kInLobby;
+            m_observer->OnMPAutoMatchRequeset(code);
+        } else {
+            Fail(code);
+        }
+        break;
+    }
+    case 75:
+        if (matched(kCancelAutomatch))
+            onResult([&] { m_observer->OnMPAutoMatchRequesetCancel(); });
+        break;
+    case 76:
+        if (!m_automatch)
+            break;
+        m_resultCode = 0;
+        m_observer->OnMPProcessPushMessages(p, 76);
+        break;
+    case 102:
+        if (matched(kPlayerCounter))
+            onResult([&] { m_observer->OnMPGetPlayerCounterSuccess(p); });
+        break;
+    case 104:
+    case 106:
+        m_pending = kNone;
+        m_awaiting = false;
+        onResult([&] {
+            if (id == 104)
+                m_observer->OnMPJoinPreDefinedRoomSessionSuccess(p);
+            else
+                m_observer->OnMPJoinRandedGameSessionSuccess(p);
+        });
+        break;
+    case 108:
+        m_pending = kNone;
+        m_observer->OnMPCreateTeamSessionSuccess(p);
+        break;
+    case 110:
+        m_pending = kNone;
+        m_observer->OnMPJoinTeamSessionSuccess(p);
+        break;
+    case 111:
+        m_observer->OnMPPushUserJoinSessionSuccess(p);
+        break;
+    case 115:
+        m_observer->OnMPLeaveTeamSessionSuccess(p);
+        break;
+    case 116:
+        m_observer->OnMPPushLeaveTeamSessionSuccess(p);
+        break;
+    case 117:
+        m_observer->OnMPPushDropTeamSessionSuccess(p);
+        break;
+    case 119:
+        onResult([&] {
+            m_pending = kJoinLobby;
+            m_observer->OnMPStartGameAsTeamSessionSuccess();
+        });
+        break;
+    case 121:
+        onResult([&] { m_observer->OnMPStartGameAsSingleSessionSuccess(); });
+        break;
+    case 122:
+        m_pending = kJoinLobby;
+        m_observer->OnMPPushTeamGameRoomSessionSuccess(p);
+        break;
+    default:
+        break;
+    }
+    ReleasePacket();
+    return 0;
+}
+
+// --- requests ---
+
+bool VNQuorixMPLobby::LoggedIn()
+{
+    if (m_state >= kLoggedIn && m_connection)
+        return true;
+    m_resultCode = 50;
+    m_observer->OnMPNetworkError(50);
+    return false;
+}
+
+void VNQuorixMPLobby::Sent(Pending pending, bool armed)
+{
+    m_resultCode = -1;
+    m_connection->m_requestTime = online::NowMs();
+    if (armed) {
+        m_pending = pending;
+        m_awaiting = true;
+    }
+}
+
+bool VNQuorixMPLobby::Version(std::string const& text, int& number, bool emptyIsOne)
+{
+    if (emptyIsOne && text.empty()) {
+        number = 1;
+        return true;
+    }
+    if (VerNumber2Int(number, text))
+        return true;
+    m_resultCode = 16513;
+    m_observer->OnMPFunctionError(m_errMsg.get(), 16513);
+    return false;
+}
+
+void VNQuorixMPLobby::mpSendLobbyLogin(long gameId, char* userId, int userIdLength, unsigned char flag,
+                                       std::string version)
+{
+    int number = 0;
+    if (!m_connection || !Version(version, number, false))
+        return;
+    m_connection->sendLobbyLoginPackage(static_cast<int>(gameId), userId, Short(userIdLength), flag, number);
+    Sent(kLogin, true);
+}
+
+void VNQuorixMPLobby::mpSendLobbyLoginWithGameCenter(long gameId, char* userId, int userIdLength, unsigned char flag,
+                                                     unsigned char flag2, char* text1, char* text2,
+                                                     std::string version)
+{
+    int number = 0;
+    if (!m_connection)
+        return;
+    if (!VerNumber2Int(number, version)) {
+        setErrMsg();
+        Version(version, number, false);
+        return;
+    }
+    m_connection->sendLobbyLoginPackageWithGameCenter(static_cast<int>(gameId), userId, Short(userIdLength), flag,
+                                                      number, flag2, text1, text2);
+    Sent(kLogin, true);
+}
+
+void VNQuorixMPLobby::mpSendCreateLobby(char* name, unsigned char a, unsigned char b, int playerLimit, char* data1,
+                                        int length1, char* data2, int length2, CLobbyParameterAndQuery* parameters,
+                                        std::string version)
+{
+    int number = 0;
+    if (!LoggedIn() || !Version(version, number, true))
+        return;
+    m_connection->sendCreateLobbyPackage(m_gameId, name, a, b, Short(playerLimit), data1, Short(length1), data2,
+                                         Short(length2), parameters, number);
+    Sent(kCreateLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendCreateLobbyWithGameCenter(char* name, unsigned char a, unsigned char b, int playerLimit,
+                                                      char* data1, int length1, char* data2, int length2,
+                                                      CLobbyParameterAndQuery* parameters,
+                                                      std::list<std::string>& names, std::string version)
+{
+    int number = 0;
+    if (!LoggedIn() || !Version(version, number, true))
+        return;
+    std::vector<std::string> const list(names.begin(), names.end());
+    m_connection->sendCreateLobbyPackageWithGameCenter(m_gameId, name, a, b, Short(playerLimit), data1,
+                                                       Short(length1), data2, Short(length2), parameters, number,
+                                                       list);
+    Sent(kCreateLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendGetLobbyList(int filter, int offset, unsigned char count, CLobbyParameterAndQuery* query,
+                                         unsigned char flag, LobbyVersion version)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendGetLobbyListPackage(m_gameId, filter, count, offset, query, flag, version);
+    Sent(kLobbyList, true);
+}
+
+void VNQuorixMPLobby::mpSendGetLobbyForName(char* name, LobbyVersion version)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendGetLobbyForName(name, version);
+    Sent(kLobbyForName, true);
+}
+
+void VNQuorixMPLobby::mpSendGetLobbyForFriend(int filter, unsigned char flag, int count, char* names,
+                                              int namesLength, CLobbyParameterAndQuery* query, unsigned char flag2,
+                                              LobbyVersion version)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendGetLobbyForFriend(filter, static_cast<unsigned char>(count), names, namesLength, flag, query,
+                                        flag2, version);
+    Sent(kLobbyForFriend, true);
+}
+
+void VNQuorixMPLobby::mpSendJoinLobby(int lobbyId, unsigned char flag, char* data, int length)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendJoinLobbyPackage(lobbyId, flag, data, Short(length));
+    Sent(kJoinLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendJoinPredefinedLobby(char* data1, int length1, char* data2, int length2, int value,
+                                                std::map<int, std::string>& conditions)
+{
+    if (!LoggedIn())
+        return;
+    CLobbyParameterAndQuery query;
+    CLobbyParameterAndQuery values;
+    for (auto& [key, text] : conditions) {
+        std::vector<char> copy(text.begin(), text.end());
+        copy.push_back(0);
+        query.AddQueryCondition(key, static_cast<compareOptT>(2), copy.data());
+        values.SetParameterValue(key, copy.data());
+    }
+    m_connection->sendJoinPredefinedLobbyPackage(data1, Short(length1), data2, Short(length2), Short(value), &query,
+                                                 &values);
+    Sent(kJoinLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendLeaveLobby()
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendLeaveLobbyPackage();
+    Sent(kLeaveLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendGetLobbyInfo(int lobbyId, bool flag)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendGetLobbyInfo(lobbyId, flag ? 1 : 0);
+    Sent(kLobbyInformation, true);
+}
+
+void VNQuorixMPLobby::mpSendKickOut(char* name)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendKickOutPackage(name);
+    Sent(kKickOut, true);
+}
+
+void VNQuorixMPLobby::mpSendSetGameParameter(char* data, int length, CLobbyParameterAndQuery* parameters)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendSetGameParameter(data, Short(length), parameters, parameters != nullptr);
+    Sent(kSetGameParameter, true);
+}
+
+void VNQuorixMPLobby::mpSendSetUserParameter(char* data, int length)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendSetUserParameter(data, Short(length));
+    Sent(kSetUserParameter, true);
+}
+
+void VNQuorixMPLobby::mpSendSetPlayerStatus(unsigned char status)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendSetPlayerStatusPackage(status);
+    Sent(kSetPlayerStatus, true);
+}
+
+void VNQuorixMPLobby::mpSendLaunchLobbyGame()
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendLunchLobbyGamePackage();
+    Sent(kLaunch, true);
+}
+
+void VNQuorixMPLobby::mpSendRejoinLobby(int lobbyId)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendRejoinLobbyPackage(lobbyId);
+    Sent(kRejoinLobby, true);
+}
+
+void VNQuorixMPLobby::mpSendAutoMatchRequest(char* data1, int length1, char* data2, int length2, int a, int b,
+                                             unsigned short c)
+{
+    if (!LoggedIn())
+        return;
+    m_automatch = true;
+    m_awaiting = false;
+    m_connection->sendAutoMatchPackage(data1, Short(length1), data2, Short(length2), a, b, static_cast<short>(c));
+    m_resultCode = -1;
+}
+
+void VNQuorixMPLobby::mpSendCancelAutoMatchRequest()
+{
+    if (!LoggedIn())
+        return;
+    m_automatch = false;
+    m_state = kLoggedIn;
+    m_connection->sendCancelAutoMatchPackage();
+    Sent(kCancelAutomatch, true);
+}
+
+void VNQuorixMPLobby::mpSendGetPlayerCounter()
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendGetPlayerCounter();
+    Sent(kPlayerCounter, true);
+}
+
+void VNQuorixMPLobby::mpSendJoinRankedGameRequest(char* data1, int length1, char* data2, int length2, int mode)
+{
+    if (!LoggedIn())
+        return;
+    if (mode < 0 || mode > 3) {
+        char text[] = "randed mode param only 0 - 4";
+        m_observer->OnMPFunctionError(text, 54);
+        return;
+    }
+    m_automatch = false;
+    m_awaiting = false;
+    m_connection->sendRankedGamePackage(data1, Short(length1), data2, Short(length2), static_cast<short>(mode));
+    m_resultCode = -1;
+}
+
+void VNQuorixMPLobby::mpSendCreateTeam(short value, std::string version, char* data1, int length1, char* data2,
+                                       int length2)
+{
+    int number = 0;
+    if (!LoggedIn() || !Version(version, number, true))
+        return;
+    m_connection->sendCreateTeamPackage(data1, Short(length1), data2, Short(length2), value, number);
+    Sent(kPlayerCounter, false);
+    m_pending = kPlayerCounter;
+}
+
+void VNQuorixMPLobby::mpSendJoinTeam(char* teamName, char* data, int length)
+{
+    if (!LoggedIn())
+        return;
+    if (teamName == nullptr) {
+        m_resultCode = 98;
+        char text[] = "Join team name can't empty!";
+        m_observer->OnMPFunctionError(text, 98);
+        return;
+    }
+    m_connection->sendJoinTeamPackage(data, Short(length), teamName);
+    Sent(kPlayerCounter, false);
+    m_pending = kPlayerCounter;
+}
+
+void VNQuorixMPLobby::mpSendLeaveTeam()
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendLeaveTeamPackage();
+    Sent(kPlayerCounter, false);
+    m_pending = kPlayerCounter;
+}
+
+void VNQuorixMPLobby::mpSendStartGameAsTeam(char* data1, int length1, CLobbyParameterAndQuery* q1, short value,
+                                            char* data2, int length2, CLobbyParameterAndQuery* q2)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendStartGameAsTeamPackage(data1, Short(length1), data2, Short(length2), value, q1, q2);
+    Sent(kPlayerCounter, false);
+    m_pending = kPlayerCounter;
+}
+
+void VNQuorixMPLobby::mpSendStartGameAsSingle(char* data1, int length1, CLobbyParameterAndQuery* q1, short value,
+                                              char* data2, int length2, CLobbyParameterAndQuery* q2)
+{
+    if (!LoggedIn())
+        return;
+    m_connection->sendStartGameAsSinglePackage(data1, Short(length1), data2, Short(length2), value, q1, q2);
+    Sent(kPlayerCounter, false);
+    m_pending = kPlayerCounter;
+}
