@@ -5,7 +5,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
-#include "Weapons/CharacterAnimEvents.h"
+#include "Characters/CharacterAnimEvents.h"
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
