@@ -210,6 +210,21 @@ TEST_F(FontTest, DamagedFontTagsKeepWhatWasReadBeforeTheFault)
     }
 }
 
+TEST_F(FontTest, ADeviceFontWithoutGlyphsOrLayoutLoadsWithoutComplaint)
+{
+    // Its empty code table starts where the tag ends.
+    host.lines.clear();
+    FontDefinition def;
+    def.code = 48;
+    def.id = 7;
+    def.name = "Sans";
+    vecta::Font* font = loadFont(defineFont(def));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getGlyphCount(), 0);
+    EXPECT_EQ(font->getCodeCount(), 0);
+    EXPECT_TRUE(host.lines.empty()) << host.lines.front().text;
+}
+
 TEST_F(FontTest, OffsetTableLargerThanItsTagIsRefused)
 {
     // DefineFont2 claiming 60000 glyphs in a few bytes.

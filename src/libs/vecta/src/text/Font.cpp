@@ -123,7 +123,8 @@ void Font::read(Stream* in, int code, MovieDefinitionSub* movie)
     std::uint32_t codeTableOffset = wideOffsets ? in->readU32() : in->readU16();
     setGlyphCount(count);
     long codeTable = static_cast<long>(base) + codeTableOffset;
-    if (codeTable >= in->getTagEndPosition()) {
+    // A font without glyphs (a device font) has an empty code table, which may end the tag.
+    if (codeTable > in->getTagEndPosition() || (count > 0 && codeTable == in->getTagEndPosition())) {
         logError("font %d: code table lies outside its tag\n", getId());
         return;
     }
