@@ -6,6 +6,7 @@
 #include "Characters/CharacterOpcodes.h"
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
+#include "Level/WorldQueries.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
@@ -652,7 +653,7 @@ void FPArms::StartKillCam(GameObject* target)
     }
     m_killCamSoundPlayed = false;
     if (m_world) {
-        m_world->m_speedFactorTarget = speed;
+        WorldQueries(*m_world).SetSpeedFactor(speed);
         m_world->m_levelStats.IncKillCams(InMatch());
     }
     if (!InMatch() && weapon && weapon->IsSniper()) {
@@ -725,7 +726,7 @@ void FPArms::StopKillCam()
     }
     ShowHands(true, true, true);
     if (m_world)
-        m_world->m_speedFactorTarget = 1.0f;
+        WorldQueries(*m_world).SetSpeedFactor(1.0f);
     m_killCamSavedFov = -1.0f;
     m_killCamCooldown = kKillCamCooldown;
     m_killCamKillCount = 0;

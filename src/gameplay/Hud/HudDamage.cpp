@@ -151,7 +151,7 @@ void Hud::ClearDamage()
     if (HUDControl* flash = FindControl("flash_overlay"))
         flash->SetAlpha(0);
     m_damageOverlays.Clear();
-    m_damageDirections.RemoveAll();
+    DamageDirectionRemoveAll();
     HideAlert(2);
 }
 

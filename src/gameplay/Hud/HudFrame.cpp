@@ -314,7 +314,7 @@ void Hud::LoadAfterWorld(World& world)
                 app->Stop();
             }
     }
-    m_damageDirections.RemoveAll();
+    DamageDirectionRemoveAll();
     // The last level's grenades and enemies are gone with it.
     m_grenades.Prune([](GameObject const*) { return false; });
     m_meleeCandidate = nullptr;
@@ -1005,7 +1005,7 @@ void Hud::OnRestart()
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
-    m_damageDirections.RemoveAll();
+    DamageDirectionRemoveAll();
     ClearDamage();
     // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();
