@@ -80,7 +80,7 @@ AppOnlineServices::Texture AppOnlineServices::LoadAvatarTexture(lumora::video::I
     if (Texture old = textures.getTexture(textures.getTextureId(name))) {
         static unsigned s_renamed = 0;
         if (!textures.removeTexture(old.get()))
-            key += "#" + std::to_string(++s_renamed);
+            key.append("#").append(std::to_string(++s_renamed));
     }
     // The engine reads the file only while making the texture; the bytes are copied so that the
     // read file never points at the caller's buffer afterwards.
