@@ -100,12 +100,19 @@ std::vector<CMaterial*> shuffled()
     return list;
 }
 
-void BM_SortPlainKeys(benchmark::State& state)
+// The shuffled materials' keys with their places: the anchor's input.
+std::vector<std::pair<std::uint64_t, int>> plainKeys()
 {
     std::vector<std::pair<std::uint64_t, int>> keys;
     const std::vector<CMaterial*> list = shuffled();
     for (int i = 0; i < kMaterials; ++i)
         keys.emplace_back(list[i]->getHashCode(), i);
+    return keys;
+}
+
+void BM_SortPlainKeys(benchmark::State& state)
+{
+    const std::vector<std::pair<std::uint64_t, int>> keys = plainKeys();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::pair<std::uint64_t, int>> work = keys;
@@ -154,10 +161,7 @@ BENCHMARK(BM_SortMaterialsDirty);
 
 void BM_HeapsortPlainKeys(benchmark::State& state)
 {
-    std::vector<std::pair<std::uint64_t, int>> keys;
-    const std::vector<CMaterial*> list = shuffled();
-    for (int i = 0; i < kMaterials; ++i)
-        keys.emplace_back(list[i]->getHashCode(), i);
+    const std::vector<std::pair<std::uint64_t, int>> keys = plainKeys();
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::pair<std::uint64_t, int>> work = keys;
