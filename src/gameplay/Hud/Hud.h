@@ -273,8 +273,8 @@ public:
     // player, an empty radar, no perk icon, movement not inverted.
     void ResetHud() override;
     // Around a checkpoint reload: no blip, touch, event or lock survives it.
-    void StartReloadCheckpoint();
-    void EndReloadCheckpoint();
+    void StartReloadCheckpoint() override;
+    void EndReloadCheckpoint() override;
 
     // ---- level load stages and the frame ----
     void QuickLoadBeforeWorld(bool multiplayer) override;

@@ -382,18 +382,21 @@ void Hud::RenderRadar()
         y = 0.5f - r * std::cos(a);
         return true;
     };
-    for (Character* other : view.Characters()) {
+    auto add = [&](Character* other, bool enemy) {
         if (other == &player || other->IsUnspawned() || !other->IsAlive() || !other->IsHuman())
-            continue;
-        bool const enemy = player.IsEnemyWith(*other);
+            return;
         if (enemy && m_multiplayer && !EnemyRevealedMP(*other))
-            continue;
+            return;
         float x = 0, y = 0;
         if (!place(other->GetPosition(), enemy ? true : m_multiplayer, x, y))
-            continue;
+            return;
         float const rotation = enemy ? 0.0f : HudRadar::Rotation(other->GetRotation().Y, player.GetRotation().Y);
         m_radar.Add(other, enemy ? HudRadar::kEnemy : HudRadar::kAlly, x, y, rotation);
-    }
+    };
+    for (Character* other : view.Enemies(*m_character))
+        add(other, true);
+    for (Character* other : view.Allies(*m_character))
+        add(other, false);
     m_radar.UpdateBlips(
         m_frameTime, [](GameObject const* o) { return o->GetPosition(); },
         [&](HudRadar::Blip& b) { place(b.lastKnown, false, b.x, b.y); });

@@ -8,6 +8,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/PhysicalMap.h"
 #include "Scene/Rooms/RoomDescriptor.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/LevelData/LevelResource.h"
@@ -138,9 +139,14 @@ void GameWorldScene::FreeRoomSceneNodes()
 std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId, std::string& error)
 {
     std::unique_ptr<LevelSceneObject> floors = LoadSceneObject(floorId, "floor collision scene", error);
-    if (floors)
-        if (lumora::scene::ISceneNode* root = static_cast<SceneLevelObject&>(*floors).Object().GetRootNode())
+    if (floors) {
+        auto& map = static_cast<SceneLevelObject&>(*floors);
+        lumora::scene::ISceneNode* root = map.Object().GetRootNode();
+        if (root)
             root->setVisible(false);
+        // Each static mesh is a floor: the world sizes its path-finding grids by them.
+        map.SetNumFloors(PhysicalMap::CountFloors(root));
+    }
     return floors;
 }
 

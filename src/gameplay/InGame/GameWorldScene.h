@@ -28,6 +28,9 @@ public:
 
     void SetPlace(Place const& place) override;
     SceneObject& Object() const { return *m_object; }
+    // As a floor collision scene: its floors, counted when it was loaded as one.
+    int GetNumFloors() const override { return m_floors >= 0 ? m_floors : LevelSceneObject::GetNumFloors(); }
+    void SetNumFloors(int floors) { m_floors = floors; }
 
     // ---- the model's animations, over the scene object's (SceneLevelObject.cpp) ----
     int FindAnim(int animResId) const override;
@@ -110,6 +113,7 @@ private:
     mutable std::vector<Dummy> m_dummies;
     // The part of a millisecond of background time the scene object has not been given yet.
     float m_backgroundCarry = 0.0f;
+    int m_floors = -1;
 };
 
 class GameWorldScene : public WorldScene, public RoomObjects, public PortalCurtains {

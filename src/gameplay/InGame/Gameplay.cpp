@@ -655,6 +655,8 @@ bool Gameplay::ReloadCheckpoint()
     if (!m_world)
         return false;
     Application::LoadingRefreshCallback();
+    if (m_hud)
+        m_hud->StartReloadCheckpoint();
     WorldDescriptor descriptor(m_worldToLoad);
     bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
     if (!restarted) {
@@ -667,6 +669,7 @@ bool Gameplay::ReloadCheckpoint()
     if (m_hud) {
         m_hud->LoadAfterWorld(*m_world);
         m_hud->UnPause(true);
+        m_hud->EndReloadCheckpoint();
     }
     return true;
 }

@@ -48,6 +48,9 @@ public:
     virtual void IgnoreCurrentSprintTouch() {}
     virtual void SetCrouchAnim(bool crouched) { (void)crouched; }
     virtual void ReloadHudData() {}
+    // Before and after the world reloads from its checkpoint (the base notes each call).
+    virtual void StartReloadCheckpoint() { Note("StartReloadCheckpoint", 0); }
+    virtual void EndReloadCheckpoint() { Note("EndReloadCheckpoint", 0); }
     // ---- what level scripts ask of the HUD: the radio dialog, the countdown and the timed
     // progress bar (the base notes each call) ----
     virtual void StartDialog(int textId) { Note("StartDialog", textId); }

@@ -27,6 +27,7 @@
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Objects/SceneObject.h"
+#include "Scene/Rooms/CollisionMaterialTexture.h"
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Sound/SoundManager.h"
@@ -220,6 +221,7 @@ World::~World()
     m_pathFindingGrids.clear();
     m_physicalMap.reset();
     m_scene.Clear();
+    CollisionMaterialTexture::FreeAllCollisionMaterialTextures();
     --s_liveWorlds;
 }
 

@@ -2,6 +2,9 @@
 
 #include "World/LevelData/LevelResource.h"
 
+#include "Effects/LightManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -186,4 +189,11 @@ void WorldScene::Clear()
     m_activeCamera = false;
     m_batchCompiled = false;
     m_world = nullptr;
+}
+
+void WorldScene::UnregisterAllLights()
+{
+    CustomSceneManager* scene = GetRoomScene() ? GetRoomScene() : GetSceneManager();
+    if (LightManager* lights = scene ? scene->GetLightManager() : nullptr)
+        lights->UnregisterAll();
 }

@@ -290,7 +290,9 @@ public:
     // A model's squared distance from the active camera as its detail levels weigh it; -1 when
     // it is not seen (no camera). The stand-in measures from its camera position to the model's place.
     virtual float GetDistanceSQForLOD(LevelSceneObject const& model) const;
-    virtual void UnregisterAllLights() {}
+    // Forgets the point lights registered in the last frame (objects register theirs again in
+    // their update): those of the rooms' scene, else of the level's scene manager.
+    virtual void UnregisterAllLights();
     // Draws the level as the active camera sees it; false when this layer draws nothing (the
     // stand-in), and the game scene's rooms are drawn from its active camera instead.
     virtual bool Draw() { return false; }

@@ -7,12 +7,14 @@
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "World/LevelData/LevelObjectRecords.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace hudtest;
 
@@ -384,6 +386,58 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
     ASSERT_TRUE(hud.SaveHUDPositions());
     hud.Render();
     EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 2);
+}
+
+// Outside a match the radar shows the player's enemies and allies as the level lists them by
+// faction: a neutral character is neither.
+TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
+{
+    Hud& hud = rig.hud;
+    // As a spawn leaves them: the character's faction and its record's agree.
+    auto make = [&](char const* name, std::uint32_t flags, int faction) {
+        std::unique_ptr<Structs::Character> record = CharacterRecord(name, flags, 100);
+        record->params[CharacterField::faction] = faction;
+        Character* c = Make(std::move(record));
+        c->m_faction = faction;
+        return c;
+    };
+    Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);
+    world.m_player = player;
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.LoadAfterWorld(world);
+    hud.AttachCharacter(player);
+    struct Case {
+        char const* name;
+        int faction;
+        int kind;  // -1: not on the radar
+    } const cases[] = {{"bad", GameObject::kBadFaction, HudRadar::kEnemy},
+                       {"good", GameObject::kGoodFaction, HudRadar::kAlly},
+                       {"neutral", GameObject::kNeutralFaction, -1},
+                       {"none", 0, -1}};
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    std::map<GameObject const*, Case const*> made;
+    float distance = 300.0f;
+    for (Case const& c : cases) {
+        Character* other = make(c.name, Character::CF_VULNERABLE, c.faction);
+        other->SetPosition(player->GetPosition() + ahead * distance);
+        distance += 200.0f;
+        made[other] = &c;
+    }
+    hud.Render();
+    std::map<GameObject const*, int> shown;
+    for (int i = 0; i < HudRadar::kBlips; ++i) {
+        HudRadar::Blip const& b = hud.m_radar.Get(i);
+        if (b.active && b.object)
+            shown[b.object] = i < HudRadar::kEnemy ? HudRadar::kAlly : HudRadar::kEnemy;
+    }
+    EXPECT_EQ(shown.count(player), 0u);
+    for (auto const& [object, c] : made) {
+        SCOPED_TRACE(c->name);
+        auto const found = shown.find(object);
+        EXPECT_EQ(found == shown.end() ? -1 : found->second, c->kind);
+    }
 }
 
 TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnly)

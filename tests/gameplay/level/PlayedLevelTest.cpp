@@ -37,10 +37,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,10 +104,20 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     world().m_levelStats.kills = 99;
     int const live = GameObject::LiveCount();
 
+    gameplay->GetHud()->m_scriptCalls.clear();
     gameplay->m_reloadCheckpointRequested = true;
     gameplay->Update(33);
     EXPECT_FALSE(gameplay->m_reloadCheckpointRequested);
     ASSERT_NE(gameplay->GetWorld(), nullptr) << gameplay->LoadError();
+    // The HUD is told before the world reloads and after it is given the reloaded world.
+    std::vector<std::string> const& calls = gameplay->GetHud()->m_scriptCalls;
+    auto const start = std::find(calls.begin(), calls.end(), "StartReloadCheckpoint 0");
+    auto const end = std::find(calls.begin(), calls.end(), "EndReloadCheckpoint 0");
+    ASSERT_NE(start, calls.end());
+    ASSERT_NE(end, calls.end());
+    EXPECT_LT(start, end);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartReloadCheckpoint 0"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "EndReloadCheckpoint 0"), 1);
     ASSERT_NE(world().m_player, nullptr);
     Character* restored = Player();
     ASSERT_NE(restored, nullptr);

@@ -1,20 +1,25 @@
 // On Mesa, with the program's movies: the player killed in the sample mission falls, and once
 // the delay for seeing it is over the mission fails under the failure screen, which names the
 // reason; its Retry, tapped as a finger taps it, plays on from the last checkpoint (the level's
-// start before the first) with the player alive again.
+// start before the first) with the player alive again, who still turns, walks and fires with
+// the fingers that tap on after it.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Weapons/Weapon.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 
 // Named apart: the sample tests share unity batches.
@@ -41,7 +46,47 @@ struct Seen {
     sampletest::Pixel retryButton{};
     bool playing = false, alive = false, stillFailed = true;
     std::string topAfter;
+    float turned = 0.0f, walked = 0.0f;
+    int magazineBefore = -1, magazineAfter = -1;
 };
+
+sampletest::ScreenPoint OnHud(std::array<int, 2> p, int dx = 0, int dy = 0)
+{
+    return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
+}
+
+// After the reload the HUD's controls answer fingers again: a drag on the camera stick turns the
+// view, one on the movement stick walks, taps on the fire button spend rounds. The fingers take
+// the ids from 1 again, as the program's one mouse pointer does.
+void PlayOn(SampleGame& game, Character& player, Seen& seen)
+{
+    sampletest::Fingers fingers(game);
+    auto drag = [&](std::array<int, 2> disc) {
+        std::uint32_t const finger = fingers.Down(OnHud(disc));
+        fingers.Frames(1);
+        fingers.Move(finger, OnHud(disc, sample::kHudStickReach / 2, -sample::kHudStickReach));
+        fingers.Frames(10);
+        fingers.Up(finger, OnHud(disc, sample::kHudStickReach / 2, -sample::kHudStickReach));
+        fingers.Frames(4);
+    };
+    float const yaw = player.GetRotation().Y;
+    drag(sample::kHudCameraStick);
+    seen.turned = std::fabs(player.GetRotation().Y - yaw);
+    auto const place = player.GetPosition();
+    drag(sample::kHudMoveStick);
+    seen.walked = player.GetPosition().getDistanceFrom(place);
+    auto* rifle = dynamic_cast<Weapon*>(player.GetCurrentWeapon());
+    if (!rifle)
+        return;
+    seen.magazineBefore = rifle->GetAmmo();
+    for (int i = 0; i < 3; ++i) {
+        std::uint32_t const f = fingers.Down(OnHud(sample::kHudFireButton));
+        fingers.Frames(4);
+        fingers.Up(f, OnHud(sample::kHudFireButton));
+        fingers.Frames(2);
+    }
+    seen.magazineAfter = rifle->GetAmmo();
+}
 
 // White label pixels of the screen's title line, where the reason stands.
 int ReasonPixels(sample::MenuScreen const& s)
@@ -89,6 +134,8 @@ void Play(SampleGame& game, Seen& seen)
     seen.alive = player && player->IsAlive() && player->GetHealthPoints() > 0.0f;
     seen.stillFailed = world && world->m_missionFailed;
     seen.topAfter = Top();
+    if (seen.alive)
+        PlayOn(game, *player, seen);
 }
 
 TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItAgain)
@@ -124,6 +171,11 @@ TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItA
     EXPECT_TRUE(seen.alive);
     EXPECT_FALSE(seen.stillFailed);
     EXPECT_NE(seen.topAfter, "menu_fail");
+    // And the controls answer after the reload.
+    EXPECT_GT(seen.turned, 0.05f);
+    EXPECT_GT(seen.walked, 20.0f);
+    EXPECT_GT(seen.magazineBefore, 0);
+    EXPECT_LT(seen.magazineAfter, seen.magazineBefore);
 }
 
 } // namespace sampleretry

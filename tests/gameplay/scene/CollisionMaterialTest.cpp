@@ -7,6 +7,8 @@
 #include "Scene/Engine/CustomMaterialUserData.h"
 
 #include "Data/BufferStream.h"
+#include "World/World.h"
+#include "World/WorldScene.h"
 
 #include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/texture/ITexture.h"
@@ -135,6 +137,29 @@ TEST_F(CollisionMaterialResources, MapsAreSharedUntilTheWorldFreesThem)
     CustomMaterialUserData typed(nullptr);
     typed.InitCollisionFromType(CollisionMaterial::Glass);
     EXPECT_EQ(typed.GetCollisionId(0.1f, 0.9f), CollisionMaterial::Glass);
+}
+
+// The engine's materials (and their records) may outlive the world: a record keeps giving its
+// map's ids after the world freed the maps, read from the map loaded again, not the freed one.
+TEST_F(CollisionMaterialResources, AWorldsEndFreesTheMapsAndARecordThatOutlivesItLoadsItsMapAgain)
+{
+    const int wall = Id("wall_brick_col");
+    CustomMaterialUserData record(nullptr);
+    for (int level = 0; level < 2; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        {
+            WorldScene scene;
+            World world(scene);
+            if (level == 0)
+                record.InitCollisionFromTexture(wall);
+            EXPECT_EQ(record.GetCollisionId(0.5f, 0.5f), CollisionMaterial::Metal);
+            EXPECT_EQ(CollisionMaterialTexture::CachedCount(), 1u);
+        }
+        EXPECT_EQ(CollisionMaterialTexture::CachedCount(), 0u) << "freed with the world";
+        EXPECT_EQ(record.GetCollisionId(0.5f, 0.5f), CollisionMaterial::Metal);
+        EXPECT_EQ(record.m_collisionTexture, CollisionMaterialTexture::FindOrLoad(wall));
+        EXPECT_TRUE(record.WasCollisionInitialized());
+    }
 }
 
 TEST_F(CollisionMaterialResources, ALightMapSetNamesItsTwoMembers)

@@ -3,6 +3,7 @@
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Hud/Widgets/HudRadar.h"
+#include "Level/WorldQueries.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GameObjectManager.h"
@@ -125,6 +126,36 @@ std::vector<Character*> HudTargetView::Characters() const
     objects->FillList(nullptr, count, all.data(), count, false);
     for (GameObject* o : all)
         if (Character* c = Character::Cast(o))
+            out.push_back(c);
+    return out;
+}
+
+std::vector<Character*> HudTargetView::Enemies(Character& character) const
+{
+    return Side(character, true);
+}
+
+std::vector<Character*> HudTargetView::Allies(Character& character) const
+{
+    return Side(character, false);
+}
+
+std::vector<Character*> HudTargetView::Side(Character& character, bool enemies) const
+{
+    std::vector<Character*> out;
+    if (!m_world || !m_world->GetGameObjectManager() || m_world->m_isMultiplayer) {
+        for (Character* c : Characters())
+            if (c != &character && character.IsEnemyWith(*c) == enemies)
+                out.push_back(c);
+        return out;
+    }
+    WorldQueries queries(*m_world);
+    queries.CacheAllCharacters();
+    int count = 0;
+    GameObject* const* list =
+        enemies ? queries.GetCharacterEnemies(&character, count) : queries.GetCharacterAllies(&character, count);
+    for (int i = 0; list && i < count; ++i)
+        if (Character* c = Character::Cast(list[i]))
             out.push_back(c);
     return out;
 }

@@ -56,6 +56,11 @@ public:
     virtual int SeenPoints(Character const& viewer, GameObject const& target) const;
     // The characters of the level, in the level's order.
     virtual std::vector<Character*> Characters() const;
+    // The character's enemies and allies as the level lists them (by faction; in a match, where
+    // the teams decide, the characters of the other teams and of its own). Without a level, the
+    // characters split by the character's own rule.
+    virtual std::vector<Character*> Enemies(Character& character) const;
+    virtual std::vector<Character*> Allies(Character& character) const;
     // The camera's heading on the ground plane (radians, as the radar measures it): by default
     // the scene's final camera's, the player's without one.
     virtual float CameraHeading(Character const& player) const;
@@ -64,5 +69,7 @@ public:
     virtual float RecoilOffset(Character const& player) const;
 
 private:
+    std::vector<Character*> Side(Character& character, bool enemies) const;
+
     World* m_world = nullptr;
 };

@@ -72,10 +72,18 @@ CustomMaterialUserData::~CustomMaterialUserData() = default;
 void CustomMaterialUserData::InitCollisionFromTexture(int resourceId)
 {
     m_collisionTexture = CollisionMaterialTexture::FindOrLoad(resourceId);
+    m_collisionTextureId = resourceId;
+    m_collisionGeneration = CollisionMaterialTexture::Generation();
 }
 
 int CustomMaterialUserData::GetCollisionId(float u, float v) const
 {
+    // Materials can outlive the world that freed the maps: the map is looked up again rather
+    // than read through a freed pointer.
+    if (m_collisionTexture && m_collisionGeneration != CollisionMaterialTexture::Generation()) {
+        m_collisionTexture = CollisionMaterialTexture::FindOrLoad(m_collisionTextureId);
+        m_collisionGeneration = CollisionMaterialTexture::Generation();
+    }
     return m_collisionTexture ? m_collisionTexture->GetId(u, v) : m_collisionType;
 }
 

@@ -63,7 +63,10 @@ public:
     static int IdFromTextureName(char const* textureName);
 
     int m_collisionType = -1;
-    CollisionMaterialTexture* m_collisionTexture = nullptr;
+    // Owned by the map cache; taken again after the cache was freed (see GetCollisionId).
+    mutable CollisionMaterialTexture* m_collisionTexture = nullptr;
+    int m_collisionTextureId = -1;
+    mutable unsigned m_collisionGeneration = 0;
     std::uint16_t m_lightmapFactorId = k_noParameter;
     std::uint16_t m_sunFactorId = k_noParameter;
     std::uint16_t m_lightMapSamplerId = k_noParameter;

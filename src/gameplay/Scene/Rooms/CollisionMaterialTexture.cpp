@@ -8,6 +8,7 @@
 #include <cmath>
 
 std::map<int, std::unique_ptr<CollisionMaterialTexture>> CollisionMaterialTexture::s_collisionMaterialTextureMap;
+unsigned CollisionMaterialTexture::s_generation = 0;
 
 std::unique_ptr<CollisionMaterialTexture> CollisionMaterialTexture::Read(Stream& stream)
 {
@@ -52,6 +53,7 @@ CollisionMaterialTexture* CollisionMaterialTexture::FindOrLoad(int resourceId)
 void CollisionMaterialTexture::FreeAllCollisionMaterialTextures()
 {
     s_collisionMaterialTextureMap.clear();
+    ++s_generation;
 }
 
 namespace {

@@ -17,6 +17,8 @@ public:
     static CollisionMaterialTexture* FindOrLoad(int resourceId);
     static void FreeAllCollisionMaterialTextures();
     static std::size_t CachedCount() { return s_collisionMaterialTextureMap.size(); }
+    // Counts the frees: a pointer taken under an older count points at a freed map.
+    static unsigned Generation() { return s_generation; }
 
     // A map read from a stream; null for a damaged one.
     static std::unique_ptr<CollisionMaterialTexture> Read(Stream& stream);
@@ -38,4 +40,5 @@ private:
     std::vector<std::int8_t> m_data;
 
     static std::map<int, std::unique_ptr<CollisionMaterialTexture>> s_collisionMaterialTextureMap;
+    static unsigned s_generation;
 };

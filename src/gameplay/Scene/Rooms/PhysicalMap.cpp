@@ -9,6 +9,7 @@
 #include "lumora/scene/collision/ISceneCollisionManager.h"
 #include "lumora/scene/manager/CSceneManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -98,6 +99,15 @@ void PhysicalMap::AddFloors(lumora::scene::ISceneNode* root)
         }
         m_floors[static_cast<std::size_t>(m_numFloors++)] = std::make_unique<Floor>(mesh, m_sceneManager);
     }
+}
+
+int PhysicalMap::CountFloors(lumora::scene::ISceneNode* root)
+{
+    if (!root)
+        return 0;
+    std::vector<lumora::scene::ISceneNode*> meshes;
+    scenekinds::CollectStaticMeshNodes(root, meshes);
+    return std::min(static_cast<int>(meshes.size()), k_maxFloors);
 }
 
 void PhysicalMap::GetBoundingBox(lumora::core::aabbox3df& out) const

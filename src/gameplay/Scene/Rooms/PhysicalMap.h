@@ -72,6 +72,8 @@ public:
     virtual ~PhysicalMap();
 
     int GetNumFloors() const { return m_numFloors; }
+    // The floors a map over root would have, without building their collision.
+    static int CountFloors(lumora::scene::ISceneNode* root);
     Floor* GetFloor(int i) const { return m_floors[static_cast<std::size_t>(i)].get(); }
     void GetBoundingBox(lumora::core::aabbox3df& out) const;
     // The floor under position on floor (-1: on every floor below the point); with tiles, each
