@@ -10,7 +10,6 @@
 #include "audex/files/AudexSoundPackXML.h"
 #include "audex/files/AudexUtils.h"
 #include "audex/files/FileSystemInterface.h"
-#include "audex/mixer/MiniBus.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,39 +55,6 @@ SoundManagerAudex::Config DeviceConfig()
 
 } // namespace
 
-namespace {
-
-// A one-pole low-pass per channel over the bus's stereo sum; the mixer's thread runs it, the
-// game's thread sets its level. The bus owns it and releases it.
-class FlashFilter : public audex::CustomDSP {
-public:
-    explicit FlashFilter(std::shared_ptr<std::atomic<float>> level) : m_level(std::move(level)) {}
-    void Process(int* in, int* out, int frames) override
-    {
-        // Level 1 keeps about 4% of each new sample: a 1 kHz tone at 32 kHz falls to about a fifth.
-        float const level = std::clamp(m_level->load(std::memory_order_relaxed), 0.0f, 1.0f);
-        float const a = 1.0f - 0.96f * level;
-        for (int i = 0; i < 2 * frames; ++i) {
-            float& y = m_state[i & 1];
-            y += a * (static_cast<float>(in[i]) - y);
-            out[i] = static_cast<int>(y);
-        }
-    }
-    bool Configure(float, int channels, int) override { return channels == 2; }
-    void Release() override { delete this; }
-    bool IsActive(bool) override { return true; }
-
-private:
-    std::shared_ptr<std::atomic<float>> m_level;
-    float m_state[2] = {0.0f, 0.0f};
-};
-
-constexpr int kMaxEmitters = 128;
-constexpr char const* kFlashBus = "AUX1";
-constexpr char const* kMasterBus = "MASTER";
-
-} // namespace
-
 SoundManagerAudex::SoundManagerAudex() : SoundManagerAudex(DeviceConfig()) {}
 
 SoundManagerAudex::SoundManagerAudex(Config const& config)
@@ -122,19 +88,6 @@ void SoundManagerAudex::Build(Config const& config)
             m_engine->SetPriorityBank(bank, info.threshold, info.maxPlaybacks, info.behaviour);
     }
     m_engine->Set3DGeneralParameteri(2, 4);
-    // The flash-bang's filter waits on the first auxiliary bus, its sum all wet.
-    m_flashLevel = std::make_shared<std::atomic<float>>(0.0f);
-    auto* filter = new FlashFilter(m_flashLevel);
-    audex::AudexDSPGeneralParameters dsp;
-    dsp.aux1Dsp = filter;
-    dsp.aux1DryVolume = 0.0f;
-    dsp.aux1WetVolume = 1.0f;
-    m_engine->SetDSPGeneralParameter(dsp);
-    audex::AudexDSPGeneralParameters taken;
-    m_engine->GetDSPGeneralParameter(taken);
-    m_flashFilter = taken.aux1Dsp == filter;
-    if (!m_flashFilter)
-        delete filter;
     if (config.sound3D)
         m_engine->Set3DGeneralParameteri(3, 1);
 
@@ -361,8 +314,6 @@ int SoundManagerAudex::PlayEx(int id, vector3d const* position, bool loop, float
     m_engine->SetUserData(e, audex::EmitterHandleUserData{static_cast<std::uint32_t>(sound)});
     m_engine->SetPitch(e, s.group == kPitchedGroup ? pitch * m_masterPitch : pitch, 0.0f);
     m_engine->SetGain(e, gain * s.baseGain, 0.0f);
-    if (m_flashRouted)
-        m_engine->SetDSPEmitterParameter(e, 0, kFlashBus);
     m_engine->Play(e, loop, static_cast<float>(fadeInMs) / 1000.0f);
     s.startTime = m_clock;
     s.looping = loop;
@@ -556,22 +507,6 @@ void SoundManagerAudex::SetMasterPitch(float pitch)
         }
     }
     m_masterPitch = pitch;
-}
-
-void SoundManagerAudex::SetFlashDsp(float level)
-{
-    if (!m_flashFilter)
-        return;
-    level = std::isfinite(level) ? std::clamp(level, 0.0f, 1.0f) : 0.0f;
-    m_flashLevel->store(level, std::memory_order_relaxed);
-    bool const routed = level > 0.0f;
-    if (routed == m_flashRouted)
-        return;
-    m_flashRouted = routed;
-    audex::EmitterHandle handles[kMaxEmitters];
-    int const n = std::min(m_engine->GetAllEmitters(handles, kMaxEmitters), kMaxEmitters);
-    for (int i = 0; i < n; ++i)
-        m_engine->SetDSPEmitterParameter(handles[i], 0, routed ? kFlashBus : kMasterBus);
 }
 
 void SoundManagerAudex::SetMasterVolume(float volume)

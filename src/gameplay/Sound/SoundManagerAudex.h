@@ -12,7 +12,6 @@
 
 #include "audex/core/Handle.h"
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -62,9 +61,6 @@ public:
     void SetListenerPos(vector3d const& position, vector3d const& forward, vector3d const& up) override;
     void SetMasterPitch(float pitch) override;
     void SetMasterVolume(float volume) override;
-    // The flash-bang's muffling, 0 (none) to 1: while above 0 every sound goes through a low-pass
-    // on the first auxiliary bus, the stronger the higher the level; at 0 they go back.
-    void SetFlashDsp(float level) override;
     void SetVolume(int groupMask, float gain, bool immediate) override;
     void SetGroupCustomVolume(int groupMask, float volume) override;
     void BlockDialogCustomEvents(bool blocked) override { m_dialogCustomEventsBlocked = blocked; }
@@ -170,8 +166,4 @@ private:
     std::list<QueuedEvent> m_customEventQueue;
     std::list<Ambient> m_ambientSounds;
     bool m_ambientUpdateEnabled = true;
-    // Shared with the filter the bus owns (the bus may go first, or the manager).
-    std::shared_ptr<std::atomic<float>> m_flashLevel;
-    bool m_flashFilter = false;
-    bool m_flashRouted = false;
 };

@@ -229,37 +229,6 @@ TEST_F(SoundManagerAudexTest, PauseSilencesAndResumeRestores)
     EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
 }
 
-// The flash-bang muffles what plays, the more the higher its level (a 1 kHz tone here), a sound
-// started during it too, and once its level is back at 0 the sound is whole again.
-TEST_F(SoundManagerAudexTest, TheFlashBangsFilterMufflesTheSoundUntilItEnds)
-{
-    ASSERT_EQ(mSound->Play(mEvent0, true, 0), 1);
-    std::size_t const first = audex::test::WaitForSound(mSink, 4000);
-    ASSERT_LT(first, mSink.Samples().size() / 2);
-    EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
-
-    struct Case {
-        float level;
-        double least, most;  // of the full level
-    } const cases[] = {{1.0f, 0.10, 0.35}, {0.75f, 0.70, 0.95}, {0.0f, 0.98, 1.02}, {1.0f, 0.10, 0.35}};
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.level);
-        mSound->SetFlashDsp(c.level);
-        double const level = SettledLevel() / kFullLevel;
-        EXPECT_GE(level, c.least);
-        EXPECT_LE(level, c.most);
-    }
-    // Started while the flash lasts: muffled as well; then the flash ends.
-    mSound->StopAllSounds(-1, true, 0.0f);
-    ASSERT_LT(SettledLevel(), kFullLevel * 0.01);
-    ASSERT_EQ(mSound->Play(mEvent0, true, 0), 1);
-    double const during = SettledLevel() / kFullLevel;
-    EXPECT_GE(during, 0.10);
-    EXPECT_LE(during, 0.35);
-    mSound->SetFlashDsp(0.0f);
-    EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
-}
-
 TEST_F(SoundManagerAudexTest, ASoundPlaysByTheManagersClockWhichRunsAtTheMasterPitch)
 {
     ASSERT_EQ(mSound->Play(0, false, 0), 1);
