@@ -216,9 +216,14 @@ bool TopPlayersDrawn(Shot const& s)
     return lit > 20;
 }
 
-// The waiting screen's line that says the join failed is drawn: white text in its row.
+// The waiting screen's line that says the join failed is drawn: white text in its row (where
+// the lobby has its Start button and the list its search), on the screen's own panel (no box
+// over it).
 bool JoinFailedShown(Shot const& s)
 {
+    if (ShowsButton(s, 330, 300, 630, 370) || ShowsButton(s, 330, 320, 630, 390) ||
+        !Near(s.At(StageX(290), StageY(540)), sample::kMenuPanelColour))
+        return false;
     int lit = 0;
     for (int y = StageY(sample::kJoinFailedY0); y < StageY(sample::kJoinFailedY0 + 32); ++y)
         for (int x = StageX(sample::kJoinFailedX0); x < StageX(sample::kJoinFailedX0 + sample::kJoinFailedWidth); ++x)
@@ -950,8 +955,15 @@ TEST_F(MatchJoining, APickWithNoHostEndsOnTheFailureScreenAndBackReturnsToTheLis
     StopBoth();
 }
 
-// The host the guest picked is gone by the time it is asked: the waiting screen fails once the
-// link gives the silent host up, and Back returns to the list.
+// A message box's OK.
+bool NoticeShown(Shot const& s)
+{
+    return ShowsButton(s, sample::kBoxOkButton[0], sample::kBoxOkButton[1], sample::kBoxOkButton[2], sample::kBoxOkButton[3]);
+}
+
+// The host the guest picked is gone by the time it is asked: once the link gives the silent
+// host up, the guest hears that the host closed the room and, past its OK, the waiting screen
+// says the join failed; Back returns to the list.
 TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
@@ -965,8 +977,10 @@ TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
     mHost.program->Signal(SIGKILL);
     mHost.program->Wait(30s);
     Tap(mGuest, 480, 255);
-    ASSERT_TRUE(WaitFor(mGuest, 60s, JoinFailedShown)) << "the guest still waits for a host that is gone";
+    ASSERT_TRUE(WaitFor(mGuest, 60s, NoticeShown)) << "the guest was not told that the host went away";
     EXPECT_FALSE(LobbyShown(Grab(mGuest.window)));
+    Tap(mGuest, (sample::kBoxOkButton[0] + sample::kBoxOkButton[2]) / 2, (sample::kBoxOkButton[1] + sample::kBoxOkButton[3]) / 2);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, JoinFailedShown)) << "past the notice, the guest still waits for a host that is gone";
     TapBack(mGuest);
     EXPECT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Back did not return to the list of hosts";
     mGuest.program->Signal(SIGTERM);

@@ -667,7 +667,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
             sw::Bytes const fb = f.finish();
             return std::string(fb.begin(), fb.end());
         };
-        waiting.showScript = failedLine(false);
+        // Every pick plays "ClientConnecting"; the failure stays shown under a box and back.
         waiting.labelFrames = {{"ClientConnecting", failedLine(false)}, {"ClientFailed", failedLine(true)}};
     }
     std::vector<MenuScreen> screens = {background, start, local, join, waiting};
