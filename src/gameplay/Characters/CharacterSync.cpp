@@ -95,7 +95,8 @@ void Character::CreateSyncStateMP()
 
 void Character::SyncStateToMP(SyncStateGameObject& s) const
 {
-    bool const master = !IsRemoteCopy();
+    // A network object is the host's to write, though it carries the remote mark everywhere.
+    bool const master = (m_initialFlags & NETWORK_OBJECT) ? m_context->inMatch && m_context->isServer : !IsRemoteCopy();
     if (master) {
         vec3 const& at = IsMain() && m_health <= 0.0f ? m_deathPosition : m_position;
         PutInt16(s + 0, at.X);

@@ -227,10 +227,11 @@ void Hud::UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessag
         if (world.IsSabotageDeviceSpawned(i))
             current = i;
     float const health = current >= 0 ? world.SabotageDeviceHealth(current) : 0.0f;
+    float const maxHealth = current >= 0 ? world.SabotageDeviceMaxHealth(current) : 0.0f;
     int percents[kSabotageDeviceSlots];
     std::string key = "sabotage";
     for (int i = 0; i < kSabotageDeviceSlots; ++i) {
-        percents[i] = HudMatchScore::SabotageDevicePercent(i, count, current, health, sync.SabotageHealth());
+        percents[i] = HudMatchScore::SabotageDevicePercent(i, count, current, health, maxHealth);
         key += '|' + std::to_string(percents[i]);
     }
     if (key == m_lastScoreCall)

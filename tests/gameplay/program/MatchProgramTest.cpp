@@ -216,6 +216,27 @@ bool TopPlayersDrawn(Shot const& s)
     return lit > 20;
 }
 
+// The waiting screen's line that says the join failed is drawn: white text in its row (where
+// the lobby has its Start button and the list its search), on the screen's own panel (no box
+// over it).
+bool JoinFailedShown(Shot const& s)
+{
+    if (ShowsButton(s, 330, 300, 630, 370) || ShowsButton(s, 330, 320, 630, 390) ||
+        !Near(s.At(StageX(290), StageY(540)), sample::kMenuPanelColour))
+        return false;
+    int lit = 0;
+    for (int y = StageY(sample::kJoinFailedY0); y < StageY(sample::kJoinFailedY0 + 32); ++y)
+        for (int x = StageX(sample::kJoinFailedX0); x < StageX(sample::kJoinFailedX0 + sample::kJoinFailedWidth); ++x)
+            lit += Near(s.At(x, y), {255, 255, 255}, 60) ? 1 : 0;
+    return lit > 20;
+}
+
+// The list of hosts: "First host" and "Search again".
+bool HostListShown(Shot const& s)
+{
+    return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390);
+}
+
 // A HUD position (HUD units) in the window's pixels.
 int HudPixel(int units)
 {
@@ -904,6 +925,85 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
     Run(2000ms);
     Tap(mGuest, 480, 255);
     EXPECT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "picking the host again did not lead back into its lobby";
+    StopBoth();
+}
+
+// Joining from the list of hosts when nobody is there to join, when the host goes away, and
+// when the host starts after the list was opened: a suite of its own, for its own time.
+class MatchJoining : public MatchToItsEnd {
+protected:
+    void TapBack(Player const& p)
+    {
+        Tap(p, (sample::kBackButtonX0 + sample::kBackButtonX1) / 2, (sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    }
+};
+
+// "First host" picked before any host answered: the waiting screen says the join failed (not
+// "Joining" for ever), and Back returns to the list of hosts.
+TEST_F(MatchJoining, APickWithNoHostEndsOnTheFailureScreenAndBackReturnsToTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    // Nobody hosts: the host's program stays on its local match screen.
+    Tap(mGuest, 480, 355);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    Tap(mGuest, 480, 255);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, JoinFailedShown)) << "the waiting screen never said the join failed";
+    TapBack(mGuest);
+    EXPECT_TRUE(WaitFor(mGuest, 20s, [](Shot const& s) { return HostListShown(s) && !JoinFailedShown(s); }))
+        << "Back did not return to the list of hosts";
+    StopBoth();
+}
+
+// A message box's OK.
+bool NoticeShown(Shot const& s)
+{
+    return ShowsButton(s, sample::kBoxOkButton[0], sample::kBoxOkButton[1], sample::kBoxOkButton[2], sample::kBoxOkButton[3]);
+}
+
+// The host the guest picked is gone by the time it is asked: once the link gives the silent
+// host up, the guest hears that the host closed the room and, past its OK, the waiting screen
+// says the join failed; Back returns to the list.
+TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    Tap(mGuest, 480, 355);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    // The list hears the host, then the host's program ends without a word.
+    Run(3000ms);
+    mHost.program->Signal(SIGKILL);
+    mHost.program->Wait(30s);
+    Tap(mGuest, 480, 255);
+    ASSERT_TRUE(WaitFor(mGuest, 60s, NoticeShown)) << "the guest was not told that the host went away";
+    EXPECT_FALSE(LobbyShown(Grab(mGuest.window)));
+    Tap(mGuest, (sample::kBoxOkButton[0] + sample::kBoxOkButton[2]) / 2, (sample::kBoxOkButton[1] + sample::kBoxOkButton[3]) / 2);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, JoinFailedShown)) << "past the notice, the guest still waits for a host that is gone";
+    TapBack(mGuest);
+    EXPECT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Back did not return to the list of hosts";
+    mGuest.program->Signal(SIGTERM);
+    EXPECT_EQ(mGuest.program->Wait(30s), 0);
+}
+
+// The list of hosts opened before the host starts keeps asking: the host appears in it, and one
+// pick joins its lobby (no second search from the list being shown again).
+TEST_F(MatchJoining, AHostThatStartsAfterTheListOpenedAppearsAndIsJoined)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mGuest, 480, 355);
+    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    // The list's own search went out to nobody.
+    Run(3000ms);
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    // A few of the list's broadcasts reach the host now.
+    Run(3000ms);
+    Tap(mGuest, 480, 255);
+    EXPECT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the host that started later was not joined from the open list";
+    EXPECT_FALSE(JoinFailedShown(Grab(mGuest.window)));
     StopBoth();
 }
 

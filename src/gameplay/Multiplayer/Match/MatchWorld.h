@@ -142,5 +142,7 @@ public:
     virtual bool IsSabotageDeviceSpawned(int) const { return false; }
     // What is left of a spawned device's health; 0 for a device not standing.
     virtual float SabotageDeviceHealth(int) const { return 0.0f; }
+    // The health a device's share is reckoned against (a client's copy keeps its own figure).
+    virtual float SabotageDeviceMaxHealth(int) const { return 0.0f; }
     virtual void UnspawnSabotageDevices() {}
 };

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kFirstObjectId = 12;
 constexpr int kMaxNetworkObjects = 255 - kFirstObjectId;
+constexpr int kSabotageDeviceMetatype = 1561;
 
 // The modes' objects: metatypes and how many of each a level may have.
 struct ModeObjectKind {
@@ -38,7 +39,7 @@ constexpr ModeObjectKind kModeObjects[] = {
     {MatchObjectKind::Bomb, {68, -1, -1, -1, -1, -1}, 5},
     {MatchObjectKind::ConquestZone, {98, -1, -1, -1, -1, -1}, 5},
     {MatchObjectKind::KothZone, {239, -1, -1, -1, -1, -1}, 5},
-    {MatchObjectKind::SabotageDevice, {1561, -1, -1, -1, -1, -1}, 4},
+    {MatchObjectKind::SabotageDevice, {kSabotageDeviceMetatype, -1, -1, -1, -1, -1}, 4},
     {MatchObjectKind::PlantZone, {67, -1, -1, -1, -1, -1}, 3},
     {MatchObjectKind::SensorZone, {1565, -1, -1, -1, -1, -1}, 12},
     {MatchObjectKind::Perk, {95, 87, 233, 48, 49, 1564}, 64},
@@ -345,6 +346,8 @@ int WorldMatchWorld::SyncStateSize(int networkId) const
     if (networkId >= 0 && networkId < kSlots)
         return Character::kSyncStateSize;
     GameObject const* o = ObjectOfId(networkId);
+    if (o && o->IsCharacter())
+        return Character::kSyncStateSize;
     return o ? SyncStateGameObject::SizeFor(*o) : 0;
 }
 
@@ -362,8 +365,16 @@ void WorldMatchWorld::WriteSyncState(int networkId, std::uint8_t* out)
         }
         return;
     }
-    if (GameObject const* o = ObjectOfId(networkId))
+    GameObject* o = ObjectOfId(networkId);
+    if (Character* c = o ? Character::Cast(o) : nullptr) {
+        // A character object (a sabotage device) carries its health as a player does.
+        ClaimCharacterContext(*c);
+        Character::SyncStateGameObject state = {};
+        c->SyncStateToMP(state);
+        std::memcpy(out, state, sizeof state);
+    } else if (o) {
         SyncStateGameObject::Write(*o, m_minY, m_maxY, out, m_airstrikeWaypoint);
+    }
 }
 
 void WorldMatchWorld::ClaimCharacterContext(Character& c) const
@@ -392,7 +403,8 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
         std::memcpy(state, in, sizeof state);
         return c->SyncStateFromMP(state);
     }
-    if (o->IsUnspawned()) {
+    bool const appears = o->IsUnspawned();
+    if (appears) {
         // The host spawned it: it appears here where the host has it.
         int const x = static_cast<std::int16_t>(in[0] | in[1] << 8);
         int const z = static_cast<std::int16_t>(in[2] | in[3] << 8);
@@ -408,6 +420,19 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             o->Respawn();
         }
         o->UpdateRoom(false);
+    }
+    if (Character* c = Character::Cast(o)) {
+        ClaimCharacterContext(*c);
+        if (!c->m_hasSyncState)
+            c->CreateSyncStateMP();
+        Character::SyncStateGameObject state;
+        std::memcpy(state, in, sizeof state);
+        bool const applied = c->SyncStateFromMP(state);
+        // Health travels as a share of the maximum: the device's maximum is what it had when it
+        // appeared, so later shares are read against the same figure.
+        if (appears && c->m_metatype == kSabotageDeviceMetatype && c->GetHealthPoints() > 0.0f)
+            c->SetMaxHealthPoints(static_cast<int>(c->GetHealthPoints()));
+        return applied;
     }
     return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
 }
@@ -798,6 +823,16 @@ float WorldMatchWorld::GetSabotageDeviceHealth(int index) const
         return 0.0f;
     if (auto const* c = device->IsCharacter() ? dynamic_cast<Character const*>(device) : nullptr)
         return c->GetHealthPoints() > 0.0f ? c->GetHealthPoints() : 0.0f;
+    return m_deviceHealth[std::size_t(index)];
+}
+
+float WorldMatchWorld::SabotageDeviceMaxHealth(int index) const
+{
+    GameObject const* device = GetModeObject(MatchObjectKind::SabotageDevice, index);
+    if (!device || device->IsUnspawned())
+        return 0.0f;
+    if (auto const* c = device->IsCharacter() ? dynamic_cast<Character const*>(device) : nullptr)
+        return static_cast<float>(c->GetMaxHealthPoints());
     return m_deviceHealth[std::size_t(index)];
 }
 

@@ -121,6 +121,7 @@ public:
     void SpawnSabotageDevice(int index, float health) override;
     bool IsSabotageDeviceSpawned(int index) const override;
     float SabotageDeviceHealth(int index) const override { return GetSabotageDeviceHealth(index); }
+    float SabotageDeviceMaxHealth(int index) const override;
     void UnspawnSabotageDevices() override;
 
 private:

@@ -1,12 +1,15 @@
 // A sabotage match between two real worlds on 127.0.0.1 whose device is one of the level's
 // characters, as the levels' devices are: the host spawns it with the match's health, and a hit
-// on it lowers what the match (and the HUD's device percentages) reads of it.
+// on it lowers what the match (and the HUD's device percentages) reads of it, on the host and,
+// through the world state, on the client.
 #include "LevelMatchWorld.h"
 
 #include "Characters/Character.h"
 #include "Hud/Widgets/HudMatchScore.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +27,9 @@ protected:
                 if (Character::Cast(o) && o != world.m_player && !(o->m_status & GameObject::POOLED)) {
                     o->m_metatype = kDeviceMetatype;
                     o->Rename("device_a");
+                    // The levels' devices are network objects: the host's copy is the master.
+                    o->m_initialFlags |= GameObject::NETWORK_OBJECT;
+                    o->m_flags |= GameObject::NETWORK_OBJECT;
                     break;
                 }
             w->SetGameMode(MMS::GAME_MODE_SABOTAGE);
@@ -55,6 +61,44 @@ TEST_F(SabotageLoopback, AHitOnTheDeviceLowersTheHealthTheMatchReads)
     // Destroyed, nothing is left of it.
     device->DamageHealth(host.world.GetCharacter(1), full, Character::DAMAGE_BULLET);
     EXPECT_EQ(host.world.SabotageDeviceHealth(0), 0.0f);
+}
+
+TEST_F(SabotageLoopback, TheClientsDeviceFollowsTheHostsHealth)
+{
+    StartMatch();
+    float const full = host.sync->SabotageHealth();
+    auto* device = Character::Cast(host.world.GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    auto* copy = Character::Cast(client.world.GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_GE(host.world.NetworkIdOf(device), 12);
+    // The copy appears where the host's device stands, at its full share.
+    ASSERT_TRUE(RunUntil([&] { return client.world.IsSabotageDeviceSpawned(0); }));
+    auto percentOnClient = [&] {
+        return HudMatchScore::SabotageDevicePercent(0, 1, 0, client.world.SabotageDeviceHealth(0),
+                                                    client.world.SabotageDeviceMaxHealth(0));
+    };
+    EXPECT_EQ(copy->GetPosition().X, std::trunc(device->GetPosition().X));
+    EXPECT_EQ(copy->GetPosition().Z, std::trunc(device->GetPosition().Z));
+    EXPECT_GT(client.world.SabotageDeviceMaxHealth(0), 0.0f);
+    EXPECT_EQ(percentOnClient(), 100);
+
+    // A table of hits on the host; the client's share follows each (the device's own percentage
+    // travels, truncated, and a sliver never reads as none).
+    struct Case {
+        float hostHealth;
+        int percent;
+    };
+    for (Case const& c : {Case{full * 0.75f, 75}, Case{full * 0.305f, 30}, Case{full * 0.004f, 1}}) {
+        device->DamageHealth(host.world.GetCharacter(1), device->GetHealthPoints() - c.hostHealth, Character::DAMAGE_BULLET);
+        ASSERT_EQ(host.world.SabotageDeviceHealth(0), c.hostHealth);
+        EXPECT_EQ(HudMatchScore::SabotageDevicePercent(0, 1, 0, host.world.SabotageDeviceHealth(0),
+                                                       host.world.SabotageDeviceMaxHealth(0)),
+                  c.percent);
+        EXPECT_TRUE(RunUntil([&] { return percentOnClient() == c.percent; }))
+            << "the client reads " << percentOnClient() << "% for " << c.percent << "% on the host";
+        EXPECT_TRUE(copy->IsAlive());
+    }
 }
 
 } // namespace

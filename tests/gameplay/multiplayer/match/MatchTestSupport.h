@@ -113,6 +113,7 @@ public:
     // The game modes' objects.
     int modeObjects[7] = {};
     std::vector<float> sabotageHealth; // 0: not spawned
+    std::vector<float> sabotageMaxHealth;
     MatchFlagRecord flags[3];          // neutral flag, team 0, team 1
     MatchPickableBomb pickable;
     struct Capture {
@@ -124,7 +125,10 @@ public:
     {
         modeObjects[int(kind)] = count;
         if (kind == MatchObjectKind::SabotageDevice)
+        {
             sabotageHealth.assign(std::size_t(count), 0.0f);
+            sabotageMaxHealth.assign(std::size_t(count), 0.0f);
+        }
     }
     int ModeObjectCount(MatchObjectKind kind) const override { return modeObjects[int(kind)]; }
     MatchFlagRecord FlagState(int t) const override { return flags[t + 1]; }
@@ -132,9 +136,14 @@ public:
     MatchPickableBomb PickableBombState() const override { return pickable; }
     void ApplyPickableBombState(MatchPickableBomb const& b) override { pickable = b; }
     void CaptureZone(int t, int zone) override { captures.push_back({t, zone}); }
-    void SpawnSabotageDevice(int index, float h) override { sabotageHealth.at(std::size_t(index)) = h; }
+    void SpawnSabotageDevice(int index, float h) override
+    {
+        sabotageHealth.at(std::size_t(index)) = h;
+        sabotageMaxHealth.at(std::size_t(index)) = h;
+    }
     bool IsSabotageDeviceSpawned(int index) const override { return sabotageHealth.at(std::size_t(index)) > 0; }
     float SabotageDeviceHealth(int index) const override { return sabotageHealth.at(std::size_t(index)); }
+    float SabotageDeviceMaxHealth(int index) const override { return sabotageMaxHealth.at(std::size_t(index)); }
     void UnspawnSabotageDevices() override { sabotageHealth.assign(sabotageHealth.size(), 0.0f); }
 
     // Grenades and rockets the synchronizer threw or fired here.

@@ -165,6 +165,9 @@ void StepSlider(sw::As2Assembler& a, std::string const& slider, double step)
     a.label(done).op(A::kSetMember);
 }
 
+// The frames of a screen's own timeline: idle, "show", shown, "hide", hidden.
+constexpr int kScreenFrames = 5;
+
 sw::Bytes Stop()
 {
     return sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
@@ -361,12 +364,21 @@ public:
     {
         std::uint16_t const inner = ContentClip(s);
         // 0 idle; "show" full, then stop; "hide" half, then gone and stop.
-        sw::Bytes timeline = sw::concat({sw::placeObject2(Place(1, inner, "content")), LineMethod(s), ScreenMethods(s), Stop(), sw::showFrame(),
+        std::vector<sw::Bytes> frames = {sw::placeObject2(Place(1, inner, "content")), LineMethod(s), ScreenMethods(s), Stop(), sw::showFrame(),
                                          sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
-                                         ContentAlpha(0), Stop(), sw::showFrame(), sw::endTag()});
+                                         ContentAlpha(0), Stop(), sw::showFrame()};
+        for (auto const& [label, script] : s.labelFrames) {
+            frames.push_back(sw::frameLabel(label));
+            frames.push_back(ContentAlpha(256));
+            if (!script.empty())
+                frames.push_back(sw::doAction(sw::Bytes(script.begin(), script.end())));
+            frames.push_back(Stop());
+            frames.push_back(sw::showFrame());
+        }
+        frames.push_back(sw::endTag());
         std::uint16_t const clip = NextId();
-        Add(sw::defineSprite(clip, 5, timeline));
+        Add(sw::defineSprite(clip, static_cast<std::uint16_t>(kScreenFrames + s.labelFrames.size()), sw::concat(frames)));
         return clip;
     }
 
@@ -628,6 +640,36 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     }
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
     waiting.buttons = {BackButton("PopMenu")};
+    waiting.fields = {MenuField{kJoinFailedLine, kJoinFailedX0, kJoinFailedY0, kJoinFailedWidth, "Could not join", false}};
+    {
+        using A = sw::As2Assembler;
+        // While the screen shows (its "show", shown or "ClientConnecting" frame), the game is
+        // asked each frame whether the join still stands.
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+        a.defineFunction("", {});
+        a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+        a.pushString("_currentframe").op(A::kGetMember).storeRegister(0).op(A::kPop);
+        for (int frame : {2, 3, kScreenFrames + 1})
+            a.pushRegister(0).pushInt(frame).op(A::kEquals2).branchIfTrue("ask");
+        a.jump("done");
+        a.label("ask");
+        a.getUrl("FSCommand:MPWFClientWaiting", "");
+        a.label("done");
+        a.endFunction();
+        a.op(A::kSetMember);
+        sw::Bytes const b = a.finish();
+        waiting.script.assign(b.begin(), b.end());
+        auto failedLine = [](bool visible) {
+            A f;
+            f.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+            f.pushString(kJoinFailedLine).op(A::kGetMember).pushString("_visible").pushBool(visible).op(A::kSetMember);
+            sw::Bytes const fb = f.finish();
+            return std::string(fb.begin(), fb.end());
+        };
+        // Every pick plays "ClientConnecting"; the failure stays shown under a box and back.
+        waiting.labelFrames = {{"ClientConnecting", failedLine(false)}, {"ClientFailed", failedLine(true)}};
+    }
     std::vector<MenuScreen> screens = {background, start, local, join, waiting};
     AddOnlineScreens(screens);
     AddStoreEntry(screens[1]);

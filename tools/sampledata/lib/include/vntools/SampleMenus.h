@@ -15,7 +15,8 @@
 // 4022): "menu_multiBg" behind "menu_multiplayerstart", whose "Local Wi-Fi" leads to
 // "menu_multiplayerlocal" with "Host" (the saved match settings, then hosting on the local
 // network) and "Join" (a search, then "menu_multiplayerJoin" with the first host found, a new
-// search and "Back"), and "menu_multiplayerwaiting" while joining. Labels with a key of the
+// search and "Back"), and "menu_multiplayerwaiting" while joining (its "ClientFailed" shows
+// kJoinFailedLine when the pick had no host or the host went away). Labels with a key of the
 // string table "menu" change with the language.
 #include "vntools/GameData.h"
 
@@ -83,6 +84,12 @@ inline constexpr int kLobbyPlayersX0 = 200;
 inline constexpr int kLobbyPlayersY0 = 150;
 inline constexpr int kLobbyPlayersWidth = 560;
 
+// The waiting screen's line that says the join failed, hidden until "ClientFailed".
+inline constexpr char const* kJoinFailedLine = "lbl_failed";
+inline constexpr int kJoinFailedX0 = 330;
+inline constexpr int kJoinFailedY0 = 300;
+inline constexpr int kJoinFailedWidth = 300;
+
 // The start menu's version line under its buttons, written as the screen shows from the
 // game's native "NativeGetVersionText" with the menu table's version text.
 inline constexpr char const* kVersionLine = "lbl_version";
@@ -144,6 +151,9 @@ struct MenuScreen {
     // ActionScript of the screen clip's first frame (a DoAction body, empty for none): the
     // methods the game calls on the screen; and of its show frame, run each time it shows.
     std::string methods{}, showScript{};
+    // Frames the game plays on the screen by label, after its own: each shows the content,
+    // runs its script (a DoAction body of the screen clip) and stops.
+    std::vector<std::pair<std::string, std::string>> labelFrames{};
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
