@@ -10,6 +10,7 @@
 #include "Hud/Controls/HUDControl.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "InGame/Gameplay.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Profiles/PlayerStats.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,7 +33,16 @@ struct Seen {
     bool buttonBefore = false, buttonAfter = false;
     int buttonPixelsBefore = 0, buttonPixelsAfter = 0;
     int linePixelsBefore = 0, linePixelsAfter = 0;
+    std::string lineAfter = "(not read)";
 };
+
+// The text the HUD wrote on its message line.
+std::string LineText(Hud& hud)
+{
+    std::unique_ptr<HudClip> clip = hud.GetClipSource() ? hud.GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+    auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+    return field ? field->GetHandle().getText().c_str() : "(no line)";
+}
 
 // Pixels in the kill-chain button's colour inside its square.
 int ButtonPixels()
@@ -110,6 +121,7 @@ Seen PlayAStreak(bool militarySupport, bool& ready)
         seen.buttonAfter = button && button->IsVisible();
         seen.buttonPixelsAfter = ButtonPixels();
         seen.linePixelsAfter = LinePixels();
+        seen.lineAfter = LineText(*hud);
     });
     return seen;
 }
@@ -130,6 +142,7 @@ TEST(SampleKillChainMesa, TheStreakOfTheFirstKillChainAnnouncesItAndShowsItsButt
     EXPECT_EQ(seen.chainsAfter, 1);
     EXPECT_TRUE(seen.buttonAfter);
     EXPECT_GT(seen.buttonPixelsAfter, 100) << "the kill-chain button is not drawn";
+    EXPECT_EQ(seen.lineAfter, sample::kKillChainText[0]);
     EXPECT_GT(seen.linePixelsAfter, 40) << "the announcement is not written";
 }
 
@@ -144,6 +157,7 @@ TEST(SampleKillChainMesa, WithoutMilitarySupportTheStreakEarnsAndShowsNothing)
     EXPECT_FALSE(seen.buttonAfter);
     EXPECT_EQ(seen.buttonPixelsAfter, 0);
     EXPECT_EQ(seen.linePixelsAfter, 0);
+    EXPECT_EQ(seen.lineAfter, "");
 }
 
 } // namespace
