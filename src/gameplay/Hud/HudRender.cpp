@@ -198,6 +198,8 @@ void Hud::RenderWeaponPanel()
         m_lastGrenades = grenades;
         m_lastExtraGrenades = extraGrenades;
     }
+    // A kill chain earned since the last frame brings its button in.
+    SetKillChainIcon();
     RenderArmor();
     RenderPerkIcon();
     if (HUDControl* crouch = m_engine->FindControlByName("crouch"))

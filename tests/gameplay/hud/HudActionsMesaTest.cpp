@@ -107,6 +107,10 @@ TEST_F(HudActionsMesaTest, TheThrowDisplayComesWithAGrenadeInHandAndTheThrowBack
     GameSettings settings{saves.Path() + "/"};
     settings.m_autoAimGrenade = false;
     player->SetNumGrenades(2, 0);
+    // A kill chain held keeps its button drawn beside the others.
+    hud->GetKillChains().Resize(6);
+    hud->GetKillChains().SetCount(0, 1);
+    hud->GetKillChains().Select(0);
     EXPECT_EQ(Drawn(), "0101");
 
     hud->SetEvent(21);

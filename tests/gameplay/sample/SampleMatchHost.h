@@ -7,6 +7,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "vntools/SampleMission.h"
 
+#include <optional>
 #include <string>
 
 namespace sampletest {
@@ -29,8 +30,9 @@ private:
 };
 
 // From the menus: a team deathmatch on the sample's match level hosted on 127.0.0.1, loaded,
-// play started and a few frames played; false (with why) when a step does not come.
-inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why)
+// play started and a few frames played; false (with why) when a step does not come. Military
+// support (kill chains) as the settings have it unless given.
+inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why, std::optional<bool> militarySupport = {})
 {
     using MMS = MultiplayerMatchSettings;
     ::Gameplay* gameplay = game.Game();
@@ -49,6 +51,8 @@ inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why)
     // No time limit: a timed match refuses every hit of its first ten seconds, and the tests
     // hurt the players at once.
     settings.SetTimeLimit(0);
+    if (militarySupport)
+        settings.SetMilitarySupport(*militarySupport);
     for (int i = 0; i < 200 && !game.In(SampleGame::kPlay); ++i)
         game.Frame();
     WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();

@@ -40,6 +40,7 @@ enum : std::uint16_t {
     kPauseRimShape, kPauseShape, kPauseBarShape, kPauseSprite,
     kStickBaseRimShape, kStickBaseShape, kStickBaseSprite, kStickTipRimShape, kStickTipShape, kStickTipSprite,
     kArrowShape, kArrowSprite,
+    kKillChainRimShape, kKillChainShape, kKillChainSprite, kMessageText, kMessageSprite,
 };
 constexpr int kArrows = 4;
 
@@ -202,6 +203,36 @@ sw::Bytes AmmoScript()
     return a.finish();
 }
 
+// The message line's methods as the HUD's queues call them: a reward (kill chain, experience,
+// rank) writes its text, a kill the killer's and the victim's names.
+sw::Bytes MessageScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto line = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    };
+    line();
+    a.pushString("rewardsEventMsg");
+    a.defineFunction("", {"type", "image", "text", "second", "third"});
+    line();
+    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    line();
+    a.pushString("showKilledLabel");
+    a.defineFunction("", {"killer", "icon", "victim"});
+    line();
+    a.pushString("line").op(A::kGetMember).pushString("text");
+    a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
+    a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // A triangle pointing up, its tip kHudArrowReach above the origin.
 sw::Bytes Arrow(std::uint16_t id)
 {
@@ -286,7 +317,7 @@ std::string HudMovie()
             p.cxform.hasMult = true;
             p.cxform.mult[3] = 0;
         }
-    int const splatter = kHudSplatterHalfSize, hitDot = kHudHitMarkHalfSize;
+    int const splatter = kHudSplatterHalfSize, hitDot = kHudHitMarkHalfSize, chain = kHudKillChainHalfSize;
     // The overlays lie under the controls, the hit mark over the reticle.
     std::vector<sw::PlaceObject2> screen = {Place(kDeathSprite, 1, "damage_overlay2"), Place(kDamageSprite, 2, "damage_overlay1")};
     for (int k = 0; k < 8; ++k) {
@@ -312,6 +343,8 @@ std::string HudMovie()
                                Place(kPauseSprite, 24, "pause", kHudPauseButton[0], kHudPauseButton[1]),
                                Place(kReticleSprite, 25, "reticle", kHudReticle[0], kHudReticle[1]),
                                Place(kHitMarkSprite, 26, "hit_success_x", kHudReticle[0], kHudReticle[1]),
+                               Place(kKillChainSprite, 28, "killchain", kHudKillChainButton[0], kHudKillChainButton[1]),
+                               Place(kMessageSprite, 29, "MultiMessages", kHudMessageLine[0], kHudMessageLine[1]),
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
     sw::MovieHeader header;
@@ -366,12 +399,18 @@ std::string HudMovie()
         Sprite(kSplatterSprite, {Place(kSplatterShape, 1)}),
         Rectangle(kHitDotShape, -hitDot, -hitDot, hitDot, hitDot, kHudHitMarkColour),
         HitMarkSprite(),
+        Rectangle(kKillChainRimShape, -chain - rim, -chain - rim, chain + rim, chain + rim, kHudRimColour),
+        Rectangle(kKillChainShape, -chain, -chain, chain, chain, kHudKillChainColour),
+        Sprite(kKillChainSprite, {Place(kKillChainRimShape, 1), Place(kKillChainShape, 2)}),
+        HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
+        Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
+        sw::doAction(MessageScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -462,6 +501,10 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool le
     mark.visibleAtStart = false;
     root.children.push_back(mark);
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
+    // Shown by the HUD while the player holds a kill chain.
+    gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
+    chain.visibleAtStart = false;
+    root.children.push_back(chain);
     return gd::HudLayoutFile(root);
 }
 

@@ -326,6 +326,20 @@ void AddMatchTexts(gd::Table& table, std::string const& language)
     table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
 }
 
+void AddKillChainTexts(gd::Table& table, std::string const& language)
+{
+    static char const* const kFrench[6] = {"Scan satellite pr\xc3\xaat", "Frappe a\xc3\xa9rienne pr\xc3\xaate",
+                                           "Tourelle pr\xc3\xaate", "H\xc3\xa9licopt\xc3\xa8re pr\xc3\xaat",
+                                           "Bombardier pr\xc3\xaat", "Nucl\xc3\xa9" "aire pr\xc3\xaat"};
+    static char const* const kGerman[6] = {"Satellitenscan bereit", "Luftschlag bereit", "Gesch\xc3\xbctz bereit",
+                                           "Hubschrauber bereit", "Bomber bereit", "Atomschlag bereit"};
+    while (table.texts.size() <= static_cast<std::size_t>(kKillChainTextIndex[5]))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (int k = 0; k < 6; ++k)
+        table.texts[static_cast<std::size_t>(kKillChainTextIndex[k])].text =
+            language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kKillChainText[k];
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -560,6 +574,7 @@ SampleData MakeSampleData()
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
+        AddKillChainTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);
         AddMatchTexts(online.back(), code);

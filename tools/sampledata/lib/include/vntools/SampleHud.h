@@ -111,6 +111,14 @@ inline constexpr int kHudArrowReach = 90;
 inline constexpr int kHudArrowLength = 24;
 inline constexpr int kHudArrowHalfWidth = 14;
 inline constexpr HudColour kHudArrowColour = {235, 40, 30};
+// A match's kill chains: the button that shows while the player holds one (left of the fire
+// button), and the message line at the top where the HUD's messages (rewards, kills) are written.
+inline constexpr std::array<int, 2> kHudKillChainButton = {700, 560};
+inline constexpr int kHudKillChainHalfSize = 32;
+inline constexpr HudColour kHudKillChainColour = {60, 200, 230};
+inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
+inline constexpr int kHudMessageWidth = 660;
+inline constexpr int kHudMessageHeight = 22;
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

@@ -119,6 +119,12 @@ constexpr std::int32_t MissionText(MissionTextIndex text)
     return kMissionTable * 65536 + text;
 }
 
+// The kill chains' announcements (English), kinds 0 to 5, in the mission's table: the HUD names
+// each by its number there (kinds 4 and 5 one further on).
+inline constexpr int kKillChainTextIndex[6] = {788, 789, 790, 791, 793, 794};
+inline constexpr char const* kKillChainText[6] = {"Satellite scan ready", "Airstrike ready", "Turret ready",
+                                                  "Helicopter ready",     "Bomber ready",    "Nuke ready"};
+
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.
 inline constexpr int kMatchTextTable = 5;

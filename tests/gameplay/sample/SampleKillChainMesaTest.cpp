@@ -1,0 +1,163 @@
+// On Mesa, what the player sees at a kill streak in a match the program hosts: with military
+// support on, the kill that completes the first kill chain's streak earns it: the HUD's message
+// line announces it at the top and the kill-chain button shows left of the fire button; a kill
+// fewer shows neither. Without military support the same streak shows nothing.
+#include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Hud/Controls/HUDControl.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Hud.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "InGame/Gameplay.h"
+#include "Multiplayer/Match/MatchStatistics.h"
+#include "Profiles/PlayerStats.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+
+struct Seen {
+    std::string why;
+    int chainsBefore = -1, chainsShort = -1, chainsAfter = -1;
+    int buttonPixelsShort = -1;
+    bool buttonBefore = false, buttonAfter = false;
+    int buttonPixelsBefore = 0, buttonPixelsAfter = 0;
+    int linePixelsBefore = 0, linePixelsAfter = 0;
+    std::string lineAfter = "(not read)";
+};
+
+// The text the HUD wrote on its message line.
+std::string LineText(Hud& hud)
+{
+    std::unique_ptr<HudClip> clip = hud.GetClipSource() ? hud.GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+    auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+    return field ? field->GetHandle().getText().c_str() : "(no line)";
+}
+
+// Pixels in the kill-chain button's colour inside its square.
+int ButtonPixels()
+{
+    int count = 0;
+    int const h = sample::kHudKillChainHalfSize - 4;
+    for (int y = sample::kHudKillChainButton[1] - h; y < sample::kHudKillChainButton[1] + h; y += 2)
+        for (int x = sample::kHudKillChainButton[0] - h; x < sample::kHudKillChainButton[0] + h; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudKillChainColour, 12);
+        }
+    return count;
+}
+
+// Near-white pixels (the message's text) along the message line.
+int LinePixels()
+{
+    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(sample::kHudMessageLine[0]), float(sample::kHudMessageLine[1]));
+    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(sample::kHudMessageLine[0] + sample::kHudMessageWidth),
+                                                              float(sample::kHudMessageLine[1] + sample::kHudMessageHeight + 6));
+    int count = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x) {
+            auto const p = sampletest::MesaPixel(x, y);
+            count += p[0] > 220 && p[1] > 220 && p[2] > 220;
+        }
+    return count;
+}
+
+Seen PlayAStreak(bool militarySupport, bool& ready)
+{
+    Seen seen;
+    ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::LoopbackLink const link(game);
+        if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, militarySupport))
+            return;
+        Gameplay* gameplay = game.Game();
+        auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+        MatchStatistics* statistics = gameplay->GetMatchStatistics();
+        Character* player = hud ? hud->GetAttachedCharacter() : nullptr;
+        PlayerStats* stats = statistics && player ? statistics->Stats().GetStatsForPlayer(player) : nullptr;
+        if (!stats) {
+            seen.why = "no HUD, player or match statistics";
+            return;
+        }
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        HUDControl* button = hud->GetEngine() ? hud->GetEngine()->FindControlByName("killchain") : nullptr;
+        seen.chainsBefore = hud->GetKillChains().GetCount(0);
+        seen.buttonBefore = button && button->IsVisible();
+        seen.buttonPixelsBefore = ButtonPixels();
+        seen.linePixelsBefore = LinePixels();
+        // Kills of this life one by one, as the match statistics count them, up to the first kill
+        // chain's requirement; one short of it nothing is earned yet.
+        int const needed = gameplay->KillChains().empty() ? 0 : gameplay->KillChains()[0].kills;
+        if (needed < 2) {
+            seen.why = "the match's first kill chain needs " + std::to_string(needed) + " kills";
+            return;
+        }
+        auto const kill = [&] {
+            stats->m_killsThisLife += 1;
+            stats->m_streakChanged = true;
+            for (int i = 0; i < 10; ++i)
+                game.Frame();
+        };
+        while (stats->m_killsThisLife < needed - 1)
+            kill();
+        for (int i = 0; i < 20; ++i)
+            game.Frame();
+        seen.chainsShort = hud->GetKillChains().GetCount(0);
+        seen.buttonPixelsShort = ButtonPixels();
+        kill();
+        for (int i = 0; i < 20; ++i)
+            game.Frame();
+        seen.chainsAfter = hud->GetKillChains().GetCount(0);
+        seen.buttonAfter = button && button->IsVisible();
+        seen.buttonPixelsAfter = ButtonPixels();
+        seen.linePixelsAfter = LinePixels();
+        seen.lineAfter = LineText(*hud);
+    });
+    return seen;
+}
+
+TEST(SampleKillChainMesa, TheStreakOfTheFirstKillChainAnnouncesItAndShowsItsButton)
+{
+    bool ready = false;
+    Seen const seen = PlayAStreak(true, ready);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.chainsBefore, 0);
+    EXPECT_FALSE(seen.buttonBefore);
+    EXPECT_EQ(seen.buttonPixelsBefore, 0) << "the kill-chain button shows before any kill";
+    EXPECT_EQ(seen.linePixelsBefore, 0) << "the message line is written before any kill";
+    EXPECT_EQ(seen.chainsShort, 0) << "a kill chain earned one kill short of its streak";
+    EXPECT_EQ(seen.buttonPixelsShort, 0);
+    EXPECT_EQ(seen.chainsAfter, 1);
+    EXPECT_TRUE(seen.buttonAfter);
+    EXPECT_GT(seen.buttonPixelsAfter, 100) << "the kill-chain button is not drawn";
+    EXPECT_EQ(seen.lineAfter, sample::kKillChainText[0]);
+    EXPECT_GT(seen.linePixelsAfter, 40) << "the announcement is not written";
+}
+
+TEST(SampleKillChainMesa, WithoutMilitarySupportTheStreakEarnsAndShowsNothing)
+{
+    bool ready = false;
+    Seen const seen = PlayAStreak(false, ready);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.chainsAfter, 0);
+    EXPECT_FALSE(seen.buttonAfter);
+    EXPECT_EQ(seen.buttonPixelsAfter, 0);
+    EXPECT_EQ(seen.linePixelsAfter, 0);
+    EXPECT_EQ(seen.lineAfter, "");
+}
+
+} // namespace
