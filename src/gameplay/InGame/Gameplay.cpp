@@ -655,9 +655,13 @@ bool Gameplay::ReloadCheckpoint()
     if (!m_world)
         return false;
     Application::LoadingRefreshCallback();
+    if (m_hud)
+        m_hud->StartReloadCheckpoint();
     WorldDescriptor descriptor(m_worldToLoad);
     bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
     if (!restarted) {
+        if (m_hud)
+            m_hud->EndReloadCheckpoint();
         FailLoad(descriptor.Valid() ? m_world->LoadError() : descriptor.Error());
         return false;
     }
@@ -667,6 +671,8 @@ bool Gameplay::ReloadCheckpoint()
     if (m_hud) {
         m_hud->LoadAfterWorld(*m_world);
         m_hud->UnPause(true);
+        m_hud->EndReloadCheckpoint();
+        m_hud->UpdateObjectiveIndicator();
     }
     return true;
 }

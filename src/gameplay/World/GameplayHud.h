@@ -197,6 +197,10 @@ public:
     virtual bool IsLoadingScreenVisible() const { return false; }
     // The checkpoint screen shown at once, without its fade (the level's second load stage).
     virtual void ShowCheckpointNoFadeIn() {}
+    // Around the world's reload from its checkpoint: the checkpoint screen over the menus, and
+    // the HUD's state that must not outlive the reload.
+    virtual void StartReloadCheckpoint() {}
+    virtual void EndReloadCheckpoint() {}
     // The mission-start intro screen: whether there is one, whether it shows, and showing or
     // hiding it with its animation.
     virtual bool HasIntroScreen() const { return false; }

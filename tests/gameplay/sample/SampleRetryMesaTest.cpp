@@ -124,6 +124,7 @@ TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItA
     EXPECT_TRUE(seen.alive);
     EXPECT_FALSE(seen.stillFailed);
     EXPECT_NE(seen.topAfter, "menu_fail");
+    EXPECT_NE(seen.topAfter, "menu_checkpoint") << "the reload's checkpoint screen went with it";
 }
 
 } // namespace sampleretry

@@ -144,6 +144,8 @@ struct MenuScreen {
     // ActionScript of the screen clip's first frame (a DoAction body, empty for none): the
     // methods the game calls on the screen; and of its show frame, run each time it shows.
     std::string methods{}, showScript{};
+    // The screen also has the frame "showNoFadeIn": its content shown at once.
+    bool showNoFadeIn = false;
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
@@ -156,6 +158,8 @@ inline constexpr int kBackButtonY1 = 622;
 
 // The loading screen's panel (stage pixels).
 inline constexpr int kLoadingPanel[4] = {180, 90, 780, 560};
+// The mission-start intro's panel.
+inline constexpr int kIntroPanel[4] = {240, 200, 720, 400};
 
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
