@@ -272,7 +272,8 @@ public:
     // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
     // player, an empty radar, no perk icon, movement not inverted.
     void ResetHud() override;
-    // Around a checkpoint reload: no blip, touch, event or lock survives it.
+    // Around a checkpoint reload: no blip, touch, event or lock survives it; the checkpoint
+    // screen shows over the menus meanwhile.
     void StartReloadCheckpoint() override;
     void EndReloadCheckpoint() override;
 
@@ -305,6 +306,8 @@ public:
     // The level's intro, "menu_MissionStart", when the load found it (single player).
     MenuBase* IntroScreen() const;
     bool m_hasIntroScreen = false;
+    // The checkpoint screen this HUD pushed for a reload, taken off when it ends.
+    MenuBase* m_reloadCheckpointScreen = nullptr;
     void Update(int ms) override;
     void Render() override;
     bool IsInCutscene() const override;

@@ -362,6 +362,9 @@ void Hud::ResetHud()
 
 void Hud::StartReloadCheckpoint()
 {
+    m_reloadCheckpointScreen = m_menus ? m_menus->GetMenuByName("menu_checkpoint", MenuManager::kAllMovies) : nullptr;
+    if (m_reloadCheckpointScreen)
+        m_menus->PushMenu(m_reloadCheckpointScreen, MenuManager::kAllMovies);
     m_radar.Clear();
     if (MenuDialog* dialog = GetDialogOverlay())
         dialog->Suppress();
@@ -375,6 +378,12 @@ void Hud::StartReloadCheckpoint()
 
 void Hud::EndReloadCheckpoint()
 {
+    // Only the checkpoint screen goes: without one (or once the unpause took the menus off)
+    // the menu on top is not this reload's.
+    int const movie = m_reloadCheckpointScreen ? m_menus->GetRootMenuIdByChildName("menu_checkpoint") : -1;
+    if (movie >= 0 && m_menus->GetMenuStackTop(movie) == m_reloadCheckpointScreen)
+        m_menus->PopMenu(movie);
+    m_reloadCheckpointScreen = nullptr;
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();

@@ -660,6 +660,8 @@ bool Gameplay::ReloadCheckpoint()
     WorldDescriptor descriptor(m_worldToLoad);
     bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
     if (!restarted) {
+        if (m_hud)
+            m_hud->EndReloadCheckpoint();
         FailLoad(descriptor.Valid() ? m_world->LoadError() : descriptor.Error());
         return false;
     }
@@ -670,6 +672,7 @@ bool Gameplay::ReloadCheckpoint()
         m_hud->LoadAfterWorld(*m_world);
         m_hud->UnPause(true);
         m_hud->EndReloadCheckpoint();
+        m_hud->UpdateObjectiveIndicator();
     }
     return true;
 }

@@ -1,8 +1,8 @@
 // The level's loading screens in the HUD's in-game movie, read back from the Flash player: the
 // loading screen carries the mission's briefing texts and its button's label and goes on top
-// (once), a missing text empties its field; the next section's checkpoint screen; the
-// mission-start intro's texts, shown and hidden, and no pause menu over it; on Mesa the
-// intro's screen is what the window shows while it is up.
+// (once), a missing text empties its field; the next section's and a checkpoint reload's
+// checkpoint screen; the mission-start intro's texts, shown and hidden, and no pause menu over
+// it; on Mesa the intro's screen is what the window shows while it is up.
 #include "HudMesaSupport.h"
 #include "HudTestSupport.h"
 
@@ -124,6 +124,26 @@ TEST_F(HudLoadingScreens, TheNextSectionShowsTheCheckpointScreen)
     manager->PopAllMenu(kLoadingMovie);
     hud.PushLoadingSectionScreen();
     EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_checkpoint"));
+}
+
+TEST_F(HudLoadingScreens, ACheckpointReloadShowsTheCheckpointScreenAndTakesOnlyItOff)
+{
+    Load();
+    manager->PopAllMenu(kLoadingMovie);
+    manager->PushMenu(Screen("menu_IGM"), kLoadingMovie);
+    hud.StartReloadCheckpoint();
+    EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_checkpoint"));
+    EXPECT_EQ(Depth(), 2);
+    hud.EndReloadCheckpoint();
+    EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_IGM")) << "the menu under it stays";
+    EXPECT_EQ(Depth(), 1);
+    // The reload's unpause took the menus off and another came: that one is not the reload's.
+    hud.StartReloadCheckpoint();
+    manager->PopAllMenu(kLoadingMovie);
+    manager->PushMenu(Screen("menu_IGM"), kLoadingMovie);
+    hud.EndReloadCheckpoint();
+    EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_IGM"));
+    EXPECT_EQ(Depth(), 1);
 }
 
 TEST_F(HudLoadingScreens, TheIntroCarriesTheLocationAndShowsUntilHiddenWithNoPauseMenuOverItOnMesa)

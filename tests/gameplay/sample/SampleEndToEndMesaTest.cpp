@@ -163,6 +163,10 @@ void PlayTheMenus(SampleGame& game, sampletest::Fingers& fingers, Seen& seen)
     seen.playing = game.RunUntil(SampleGame::kPlay, 30);
     if (!seen.playing)
         seen.why = "the loading screen's Start did not play the level";
+    // The mission-start intro holds the controls for its time: the player waits it out.
+    ::Gameplay* gameplay = game.Game();
+    for (int i = 0; seen.playing && i < 120 && (gameplay->m_introActive || gameplay->IsShowingIntroScreen()); ++i)
+        game.Frame();
 }
 
 void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)

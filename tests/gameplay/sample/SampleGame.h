@@ -61,7 +61,8 @@ public:
     }
     ::Gameplay* Game() const { return dynamic_cast<::Gameplay*>(GameplayState::s_instance); }
     // From the menus: the campaign's first mission chosen, loaded, and the start the loading
-    // screen offers taken with its button's command; false (with why) when a step does not come.
+    // screen offers taken with its button's command, the intro left out; false (with why) when
+    // a step does not come.
     bool PlayFirstMission(std::string& why)
     {
         ::Gameplay* game = Game();
@@ -98,6 +99,11 @@ public:
             why = "not played: " + game->LoadError();
             return false;
         }
+        // These tests play the mission, not its intro (which holds the controls and has a test
+        // of its own): it ends before it is seen.
+        game->m_introActive = false;
+        if (game->IsShowingIntroScreen())
+            game->GetHud()->ShowIntroScreen(false);
         return true;
     }
 

@@ -176,6 +176,7 @@ TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItA
     EXPECT_GT(seen.walked, 20.0f);
     EXPECT_GT(seen.magazineBefore, 0);
     EXPECT_LT(seen.magazineAfter, seen.magazineBefore);
+    EXPECT_NE(seen.topAfter, "menu_checkpoint") << "the reload's checkpoint screen went with it";
 }
 
 } // namespace sampleretry

@@ -238,6 +238,7 @@ std::vector<Table> DefaultStringTables(std::string const& language)
         {"menu", "left_handed", "Left-handed", "Gaucher", "Linksh\xc3\xa4nder"},
         // Its markers are the game's to resolve: the version number, and the release in brackets.
         {"menu", "version", "Version %v (%r)", "Version %v (%r)", "Version %v (%r)"},
+        {"menu", "checkpoint", "Checkpoint", "Point de contr\xc3\xb4le", "Kontrollpunkt"},
         {"hud", "ammo", "Ammo", "Munitions", "Munition"},
         {"hud", "health", "Health", "Sant\xc3\xa9", "Gesundheit"},
         {"hud", "objective", "New objective", "Nouvel objectif", "Neues Ziel"},

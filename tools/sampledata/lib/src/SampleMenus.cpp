@@ -368,6 +368,11 @@ public:
                                          sw::frameLabel("show"), ContentAlpha(256), ShowAction(s), sw::showFrame(), Stop(),
                                          sw::showFrame(), sw::frameLabel("hide"), ContentAlpha(128), sw::showFrame(),
                                          ContentAlpha(0), Stop(), sw::showFrame()};
+        int count = kScreenFrames;
+        if (s.showNoFadeIn) {
+            frames.insert(frames.end(), {sw::frameLabel("showNoFadeIn"), ContentAlpha(256), Stop(), sw::showFrame()});
+            ++count;
+        }
         for (auto const& [label, script] : s.labelFrames) {
             frames.push_back(sw::frameLabel(label));
             frames.push_back(ContentAlpha(256));
@@ -375,10 +380,11 @@ public:
                 frames.push_back(sw::doAction(sw::Bytes(script.begin(), script.end())));
             frames.push_back(Stop());
             frames.push_back(sw::showFrame());
+            ++count;
         }
         frames.push_back(sw::endTag());
         std::uint16_t const clip = NextId();
-        Add(sw::defineSprite(clip, static_cast<std::uint16_t>(kScreenFrames + s.labelFrames.size()), sw::concat(frames)));
+        Add(sw::defineSprite(clip, static_cast<std::uint16_t>(count), sw::concat(frames)));
         return clip;
     }
 
@@ -785,6 +791,16 @@ std::vector<MenuScreen> InGameScreens()
                        kLoadingPanel[2], kLoadingPanel[3],    "Three Rooms",    {}, {}};
     loading.buttons = {Button("btn_start", 330, 440, 630, 520, "Start", "StartLevel")};
     loading.titleId = "loading";
+    // The mission's texts and the state of its load ("Loading", then "Next"): the game writes them.
+    int const left = kLoadingPanel[0] + 40;
+    int const width = kLoadingPanel[2] - kLoadingPanel[0] - 80;
+    loading.fields = {
+        MenuField{"lbl_sub", left, 170, width, "", true, {"briefing_title"}},
+        MenuField{"lbltxt_objectives", left, 220, width},
+        MenuField{"lbltxt_situation", left, 270, width},
+        MenuField{"lbltxt_engagement", left, 320, width},
+        MenuField{"lbl", left, 390, width, "", true, {"btn_loading"}},
+    };
     MenuScreen briefing{"menu_Briefing", kMenuPanelColour, 160, 120, 800, 520, "Eliminate soldier B", {}, {}};
     briefing.buttons = {Button("btn_start", 330, 400, 630, 470, "Start", "StartLevel")};
     MenuScreen pause{"menu_IGM", kMenuPanelColour, 280, 110, 680, 560, "Paused", {}, {}};
@@ -809,7 +825,20 @@ std::vector<MenuScreen> InGameScreens()
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);
-    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen()};
+    // While a checkpoint loads; the game may show it at once, without its fade.
+    MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, 280, 260, 680, 380, "Checkpoint", {}, {}};
+    checkpoint.titleId = "checkpoint";
+    checkpoint.showNoFadeIn = true;
+    // The mission-start intro over the level: where, who and when; the game writes the lines.
+    MenuScreen intro{"menu_MissionStart", kMenuPanelColour, kIntroPanel[0], kIntroPanel[1], kIntroPanel[2], kIntroPanel[3],
+                     "", {}, {}};
+    int const introLeft = kIntroPanel[0] + 30;
+    int const introWidth = kIntroPanel[2] - kIntroPanel[0] - 60;
+    intro.fields = {MenuField{"lbl", introLeft, kIntroPanel[1] + 20, introWidth, "", true, {"txtTitle"}},
+                    MenuField{"lbl", introLeft, kIntroPanel[1] + 60, introWidth, "", true, {"txtPosition"}},
+                    MenuField{"lbl", introLeft, kIntroPanel[1] + 100, introWidth, "", true, {"txtPerso"}},
+                    MenuField{"lbl", introLeft, kIntroPanel[1] + 140, introWidth, "", true, {"txtTime"}}};
+    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro};
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)

@@ -263,7 +263,13 @@ gd::Table MissionTexts(std::string const& language)
         {"objective", "Take out the guard in the second room", "\xc3\x89liminer le garde de la deuxi\xc3\xa8me salle",
          "Schaltet den Wachposten im zweiten Raum aus"},
         {"failed", "You were killed", "Vous avez \xc3\xa9t\xc3\xa9 tu\xc3\xa9", "Ihr wurdet get\xc3\xb6tet"},
+        {"situation", "Night. The outpost is guarded.", "Nuit. L'avant-poste est gard\xc3\xa9.",
+         "Nacht. Der Au\xc3\x9f" "enposten ist bewacht."},
+        {"location_position", "The outpost", "L'avant-poste", "Der Au\xc3\x9f" "enposten"},
+        {"location_character", "Scout", "\xc3\x89" "claireur", "Sp\xc3\xa4her"},
+        {"location_time", "02:00", "02h00", "02:00 Uhr"},
     };
+    static_assert(kMissionTextCount <= 10, "the match modes' names begin at index 10");
     gd::Table table{"mission", {}};
     for (Row const& row : kRows)
         table.texts.push_back({row.name, language == "fr" ? row.fr : language == "de" ? row.de : row.en});
@@ -323,6 +329,7 @@ void AddMatchTexts(gd::Table& table, std::string const& language)
     table.texts[kMatchNoLimitIndex].text = pick(kMatchNoLimitText, "Aucune", "Keine");
     table.texts[kMatchSwitchOnIndex].text = pick(kMatchSwitchOnText, "Oui", "Ein");
     table.texts[kMatchSwitchOffIndex].text = pick(kMatchSwitchOffText, "Non", "Aus");
+    table.texts[kLoadingNextIndex].text = pick(kLoadingNextText, "Suivant", "Weiter");
     table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
 }
 
@@ -754,11 +761,19 @@ SampleData MakeSampleData()
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
     d.engagementText = MissionText(kEngagement);
+    d.objectivesText = MissionText(kObjective);
+    d.situationText = MissionText(kSituation);
+    d.locationTitleText = MissionText(kTitle);
+    d.locationPositionText = MissionText(kLocationPosition);
+    d.locationCharacterText = MissionText(kLocationCharacter);
+    d.locationTimeText = MissionText(kLocationTime);
+    d.locationInfoTime = kIntroMs;
     d.missionObjectives = {MissionText(kObjective)};
     d.failTextIds = {MissionText(kFailed)};
     d.names = {"sample"};
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);
+    d.briefingSound = kBriefingVoiceSound;
     d.jumpDownHeight = kJumpDownHeight;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.

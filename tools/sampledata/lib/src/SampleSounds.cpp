@@ -76,6 +76,28 @@ std::vector<std::int16_t> Ping(double hz, int ms)
     return out;
 }
 
+// A steady tone of whole cycles over a second, so that it loops without a click.
+std::vector<std::int16_t> BriefingMusic()
+{
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < kSoundRate; ++i)
+        out.push_back(Clamp16(kTonePeak * 0.5 * std::sin(2.0 * kPi * kBriefingMusicTone * i / kSoundRate)));
+    return out;
+}
+
+// A level tone over the voice's length, rising and falling in its first and last 20 ms.
+std::vector<std::int16_t> BriefingVoice()
+{
+    int const frames = kSoundRate * kBriefingVoiceMs / 1000;
+    int const edge = kSoundRate / 50;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::fmin(1.0, std::fmin(static_cast<double>(i), static_cast<double>(frames - 1 - i)) / edge);
+        out.push_back(Clamp16(kTonePeak * 0.5 * envelope * std::sin(2.0 * kPi * kBriefingVoiceTone * i / kSoundRate)));
+    }
+    return out;
+}
+
 std::string MusicBank()
 {
     NativeBankSpec spec;
@@ -132,6 +154,10 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/bounce.wav", gd::ShortName("bounce.wav")}, PcmWav(Ping(kBounceTone, 120), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/casings.wav", gd::ShortName("casings.wav")}, PcmWav(Ping(kCasingsTone, 200), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/ricochet.wav", gd::ShortName("ricochet.wav")}, PcmWav(Ping(kRicochetTone, 180), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/briefing_music.wav", gd::ShortName("briefing_music.wav")}, PcmWav(BriefingMusic(), 1, kSoundRate),
+         gd::Storage::Plain},
+        {{"data/sounds/briefing_voice.wav", gd::ShortName("briefing_voice.wav")}, PcmWav(BriefingVoice(), 1, kSoundRate),
+         gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
     };
 }
@@ -147,9 +173,11 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kShotSound, "shot", id("shot.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kStepSound, "step", id("step.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
+    xml += SoundLine(kBriefingVoiceSound, "briefing_voice", id("briefing_voice.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
     xml += SoundLine(kHitSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");
     for (int surface = kRicochetSound; surface <= kRicochetWoodSound; ++surface)
         xml += SoundLine(surface, "ricochet" + std::to_string(surface - kRicochetSound), id("ricochet.wav"), "pcm", 1, "load and decode");

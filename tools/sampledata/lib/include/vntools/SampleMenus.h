@@ -154,6 +154,8 @@ struct MenuScreen {
     // Frames the game plays on the screen by label, after its own: each shows the content,
     // runs its script (a DoAction body of the screen clip) and stops.
     std::vector<std::pair<std::string, std::string>> labelFrames{};
+    // The screen also has the frame "showNoFadeIn": its content shown at once.
+    bool showNoFadeIn = false;
 };
 
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
@@ -166,6 +168,8 @@ inline constexpr int kBackButtonY1 = 622;
 
 // The loading screen's panel (stage pixels).
 inline constexpr int kLoadingPanel[4] = {180, 90, 780, 560};
+// The mission-start intro's panel.
+inline constexpr int kIntroPanel[4] = {240, 200, 720, 400};
 
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};

@@ -111,8 +111,20 @@ inline constexpr std::int32_t kImpactPool = 4;
 inline constexpr std::int32_t kImpactMs = 300;
 
 // The mission's texts (English, French and German): a string table after the start-up data's
-// tables; a text's id is its table's index times 65536 plus its own.
-enum MissionTextIndex { kTitle, kEngagement, kObjective, kFailed, kMissionTextCount };
+// tables; a text's id is its table's index times 65536 plus its own. The loading screen shows
+// the title, the objective, the situation and the engagement; the mission-start intro the
+// title, the place, the player's part and the hour.
+enum MissionTextIndex {
+    kTitle,
+    kEngagement,
+    kObjective,
+    kFailed,
+    kSituation,
+    kLocationPosition,
+    kLocationCharacter,
+    kLocationTime,
+    kMissionTextCount
+};
 inline constexpr int kMissionTable = 2;
 constexpr std::int32_t MissionText(MissionTextIndex text)
 {
@@ -141,6 +153,9 @@ inline constexpr char const* kMatchLoadingText = "Loading";
 inline constexpr char const* kMatchNoLimitText = "None";
 inline constexpr char const* kMatchSwitchOnText = "On";
 inline constexpr char const* kMatchSwitchOffText = "Off";
+// The mission's loading screen's button once the level waits for the player (the same table).
+inline constexpr int kLoadingNextIndex = 136;
+inline constexpr char const* kLoadingNextText = "Next";
 // The match modes' names and descriptions share the mission's table: a mode's name at its
 // index there (deathmatch 10, team deathmatch 11, ...), its description further on.
 inline constexpr int kTeamDeathmatchNameIndex = 11;
@@ -214,6 +229,8 @@ inline constexpr std::int32_t kMatchSpawnZ = 500;
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
 inline constexpr char const* kBriefingFile = "s1_briefing.tga";
+// The mission-start intro stays this long when the mission starts.
+inline constexpr int kIntroMs = 1000;
 inline constexpr int kBriefingWidth = 1024;
 inline constexpr int kBriefingHeight = 640;
 inline constexpr Colour kBriefingLeftColour = {200, 60, 140};

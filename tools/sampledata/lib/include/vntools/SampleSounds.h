@@ -2,8 +2,8 @@
 // The sample's sounds, made from tones and noise synthesised here: the soundpack description the
 // game reads at start-up (a fixed resource id), a rifle shot (a noise burst), a footstep (a low
 // thud), a bullet whizzing past (a high tone swelling and fading), the player hit, a grenade
-// bouncing, the casings falling and a shot striking the level (each a short tone of its own) and
-// the level's music, a native
+// bouncing, the casings falling and a shot striking the level (each a short tone of its own), the
+// briefing's music and voice (tones) and the level's music, a native
 // music bank whose states "ambient", "low_action" and "high_action" each loop a chord of their own.
 #include "vntools/GameData.h"
 
@@ -16,14 +16,17 @@ namespace vntools::sample {
 // Sound ids of the soundpack: the game's own ids for the whizz of a shot flying past the player
 // (one of two, both the same tone here), a grenade's bounce, the player hit, and the casings of
 // a rifle's and of a shotgun's burst (the same sound), and the player's shot striking a surface
-// (one sound for every surface: plain, glass, metal, soft and wood).
+// (one sound for every surface: plain, glass, metal, soft and wood), the briefing's music; and
+// the level's own briefing voice.
 enum SampleSound {
     kShotSound = 0,
     kStepSound = 1,
     kMusicSound = 2,
+    kBriefingVoiceSound = 3,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
+    kBriefingMusicSound = 5293,
     kHitSound = 6770,
     kRicochetSound = 6772,
     kRicochetGlassSound = 6773,
@@ -41,6 +44,11 @@ inline constexpr double kHitTone = 1600.0;
 inline constexpr double kBounceTone = 1000.0;
 inline constexpr double kCasingsTone = 3200.0;
 inline constexpr double kRicochetTone = 5000.0;
+// The briefing while the mission loads: its music (the game's sound 5293, a steady tone that
+// loops) and the level's briefing voice (a tone of kBriefingVoiceMs).
+inline constexpr double kBriefingMusicTone = 700.0;
+inline constexpr double kBriefingVoiceTone = 1300.0;
+inline constexpr int kBriefingVoiceMs = 4000;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";

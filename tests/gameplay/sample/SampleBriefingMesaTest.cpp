@@ -1,0 +1,305 @@
+// On Mesa, the mission's load as the player sees it: the loading screen carries the mission's
+// title, objective, situation and engagement and its button's "Loading", then "Next" once the
+// level waits; after the start the mission-start intro shows where, who and when for its time
+// and goes. Heard on the sound engine's capture sink: the briefing's music and, after a while,
+// the level's briefing voice while the level loads; both stop as play starts.
+#include "gameplay/sample/SampleCapture.h"
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "App/AppMenuEnvironment.h"
+#include "App/LoadingState.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace samplebriefing {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+
+MenuBase* Screen(char const* name)
+{
+    MenuManager* menus = MenuManager::s_instance;
+    return menus ? menus->GetMenuByName(name, MenuManager::kAllMovies) : nullptr;
+}
+
+std::string ScreenText(MenuBase* screen, char const* path)
+{
+    if (!screen)
+        return "(no screen)";
+    vecta::CharacterHandle const field = screen->getOwner()->find(path, screen->getCharacter());
+    return field.isValid() ? field.getText().c_str() : "(no field)";
+}
+
+// Pixels near white (a label's glyphs) in a stage rectangle.
+int LabelPixels(int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::StageOnScreen(static_cast<float>(x), static_cast<float>(y));
+            n += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), {255, 255, 255}, 40) ? 1 : 0;
+        }
+    return n;
+}
+
+TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShowsForItsTime)
+{
+    struct Seen {
+        std::string why;
+        std::map<std::string, std::string> loading, waiting, intro;
+        int objectivePixels = 0, situationPixels = 0, introPixels = 0;
+        bool introBeforeStart = true;
+        int introFirstFrame = -1, introGoneAfterMs = -1;
+        bool introBack = false;
+        std::string checkpointFrame;
+        bool checkpointWhileLoading = true;
+    } seen;
+    char const* const loadingPaths[] = {"briefing_title.lbl_sub", "lbltxt_objectives", "lbltxt_situation",
+                                        "lbltxt_engagement", "btn_loading.lbl"};
+    char const* const introPaths[] = {"txtTitle.lbl", "txtPosition.lbl", "txtPerso.lbl", "txtTime.lbl"};
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        if (!gameplay || !game.RunUntil(SampleGame::kMenu, 6)) {
+            seen.why = "no menu";
+            return;
+        }
+        gameplay->SetWorldToLoadWithChapterSection(0, 0, false);
+        if (!game.RunUntil(SampleGame::kLoading, 4)) {
+            seen.why = "no loading";
+            return;
+        }
+        auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(SampleGame::kLoading));
+        MenuBase* screen = nullptr;
+        bool shown = false;
+        for (int i = 0; i < 60 && !shown; ++i) {
+            game.Frame();
+            screen = Screen("menu_LOADING");
+            shown = screen && screen->IsVisible() && sampletest::HasMesaFrame() &&
+                    ScreenText(screen, "btn_loading.lbl") == sample::kMatchLoadingText;
+        }
+        if (!shown) {
+            seen.why = "the loading screen did not show with its button's text";
+            return;
+        }
+        // A frame more: the one read back shows what the texts say.
+        game.Frame();
+        for (char const* path : loadingPaths)
+            seen.loading[path] = ScreenText(screen, path);
+        seen.objectivePixels = LabelPixels(220, 220, 740, 244);
+        seen.situationPixels = LabelPixels(220, 270, 740, 294);
+        MenuBase* checkpoint = Screen("menu_checkpoint");
+        seen.checkpointWhileLoading = !checkpoint || checkpoint->IsVisible();
+        for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+            game.Frame();
+        if (!loading.IsLoaded()) {
+            seen.why = "not loaded";
+            return;
+        }
+        game.Frame();
+        for (char const* path : loadingPaths)
+            seen.waiting[path] = ScreenText(screen, path);
+        if (checkpoint) {
+            vecta::CharacterHandle const clip = checkpoint->getCharacter();
+            seen.checkpointFrame =
+                clip.getCurrentFrame() == clip.getFrameIdFromLabel("showNoFadeIn") ? "showNoFadeIn" : "another";
+        }
+        MenuBase* intro = Screen("menu_MissionStart");
+        seen.introBeforeStart = intro && intro->IsVisible();
+        AppMenuEnvironment().StartLevel();
+        if (!game.RunUntil(SampleGame::kPlay, 4) || !intro) {
+            seen.why = intro ? "not played" : "no intro screen";
+            return;
+        }
+        int const started = game.now;
+        for (int frame = 0; frame < 200 && seen.introGoneAfterMs < 0; ++frame) {
+            game.Frame();
+            bool const visible = intro->IsVisible();
+            if (visible && seen.introFirstFrame < 0) {
+                seen.introFirstFrame = frame;
+                // A frame more to draw it.
+                game.Frame();
+                for (char const* path : introPaths)
+                    seen.intro[path] = ScreenText(intro, path);
+                seen.introPixels = LabelPixels(sample::kIntroPanel[0], sample::kIntroPanel[1], sample::kIntroPanel[2],
+                                               sample::kIntroPanel[3]);
+            }
+            if (!visible && seen.introFirstFrame >= 0)
+                seen.introGoneAfterMs = game.now - started;
+        }
+        for (int i = 0; i < 60; ++i) {
+            game.Frame();
+            seen.introBack = seen.introBack || intro->IsVisible();
+        }
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.loading["briefing_title.lbl_sub"], "Three Rooms");
+    EXPECT_EQ(seen.loading["lbltxt_objectives"], "Take out the guard in the second room");
+    EXPECT_EQ(seen.loading["lbltxt_situation"], "Night. The outpost is guarded.");
+    EXPECT_EQ(seen.loading["lbltxt_engagement"], "Clear the outpost");
+    EXPECT_EQ(seen.loading["btn_loading.lbl"], sample::kMatchLoadingText);
+    EXPECT_GT(seen.objectivePixels, 20) << "the objective is drawn";
+    EXPECT_GT(seen.situationPixels, 20) << "the situation is drawn";
+    // Loaded, the level waits: the same texts, the button's now "Next".
+    EXPECT_EQ(seen.waiting["lbltxt_situation"], seen.loading["lbltxt_situation"]);
+    EXPECT_EQ(seen.waiting["btn_loading.lbl"], sample::kLoadingNextText);
+    EXPECT_EQ(seen.checkpointFrame, "showNoFadeIn") << "the load sends the checkpoint screen to its frame";
+    EXPECT_FALSE(seen.checkpointWhileLoading) << "a mission's first load shows no checkpoint screen";
+    EXPECT_FALSE(seen.introBeforeStart);
+    // The intro shows once play starts, with its lines, and goes after its time.
+    EXPECT_GE(seen.introFirstFrame, 0);
+    EXPECT_LE(seen.introFirstFrame, 3);
+    EXPECT_EQ(seen.intro["txtTitle.lbl"], "Three Rooms");
+    EXPECT_EQ(seen.intro["txtPosition.lbl"], "The outpost");
+    EXPECT_EQ(seen.intro["txtPerso.lbl"], "Scout");
+    EXPECT_EQ(seen.intro["txtTime.lbl"], "02:00");
+    EXPECT_GT(seen.introPixels, 40) << "the intro's lines are drawn";
+    EXPECT_GE(seen.introGoneAfterMs, sample::kIntroMs);
+    EXPECT_LE(seen.introGoneAfterMs, sample::kIntroMs + 8 * SampleGame::kFrameMs);
+    EXPECT_FALSE(seen.introBack) << "the intro shows once";
+}
+
+// Frames of the capture (32 kHz) measured at a time.
+constexpr std::size_t kBriefingWindow = 512;
+constexpr unsigned kBriefingWaitMs = 20000;
+constexpr int kSlowLoadFrameMs = 250;
+
+// The power of the left channel at a frequency over a window from first (Goertzel's filter).
+double BriefingToneAt(std::vector<int16_t> const& s, std::size_t first, double hz)
+{
+    double const k = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / 32000.0);
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = first; i < first + kBriefingWindow; ++i) {
+        double const c = double(s[2 * i]) + k * a - b;
+        b = a;
+        a = c;
+    }
+    return (a * a + b * b - k * a * b) / double(kBriefingWindow * kBriefingWindow);
+}
+
+// The tone stands far above the frequencies beside it (chosen away from the other tone).
+bool BriefingToneHeard(std::vector<int16_t> const& s, std::size_t at, double hz, std::initializer_list<double> beside)
+{
+    double const tone = BriefingToneAt(s, at, hz);
+    double most = 0.0;
+    for (double f : beside)
+        most = std::max(most, BriefingToneAt(s, at, hz * f));
+    return tone > 1.0e4 && tone > 10.0 * most;
+}
+
+bool BriefingMusicHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    return BriefingToneHeard(s, at, sample::kBriefingMusicTone, {0.6, 0.75, 1.3, 1.45});
+}
+
+bool BriefingVoiceHeard(std::vector<int16_t> const& s, std::size_t at)
+{
+    return BriefingToneHeard(s, at, sample::kBriefingVoiceTone, {0.8, 0.9, 1.1, 1.2});
+}
+
+TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopAsPlayStarts)
+{
+    struct Heard {
+        std::string why;
+        int musicAfterMs = -1, voiceAfterMs = -1, loadedAfterMs = -1;
+        std::size_t started = 0;
+        bool voiceAfterStart = false;
+        double musicBefore = 0.0, musicFading = 0.0, musicAfterFade = 0.0;
+    } heard;
+    audex::CaptureSink sink;
+    audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &sink);
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        if (!gameplay || !game.RunUntil(SampleGame::kMenu, 6)) {
+            heard.why = "no menu";
+            return;
+        }
+        gameplay->SetWorldToLoadWithChapterSection(0, 0, false);
+        if (!game.RunUntil(SampleGame::kLoading, 4)) {
+            heard.why = "no loading";
+            return;
+        }
+        int const loadingFrom = game.now;
+        auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(SampleGame::kLoading));
+        std::size_t at = static_cast<std::size_t>(sink.FrameCount());
+        // Frames of the loading screen, each with some output, until the voice came or a
+        // generous time passed. The voice comes only while the level still loads, once the
+        // screen has been up 1.5 s: the load's frames are a slow machine's.
+        for (int frame = 0; frame < 240 && heard.voiceAfterMs < 0; ++frame) {
+            if (!loading.IsLoaded())
+                game.now += kSlowLoadFrameMs - SampleGame::kFrameMs;
+            game.Frame();
+            heard.loadedAfterMs = heard.loadedAfterMs < 0 && loading.IsLoaded() ? game.now - loadingFrom : heard.loadedAfterMs;
+            sink.WaitForFrames(sink.FrameCount() + 256, kBriefingWaitMs);
+            std::vector<int16_t> const s = sink.Samples();
+            for (; at + kBriefingWindow <= s.size() / 2; at += kBriefingWindow / 2) {
+                if (heard.musicAfterMs < 0 && BriefingMusicHeard(s, at))
+                    heard.musicAfterMs = game.now - loadingFrom;
+                if (heard.voiceAfterMs < 0 && BriefingVoiceHeard(s, at))
+                    heard.voiceAfterMs = game.now - loadingFrom;
+            }
+            if (!game.In(SampleGame::kLoading)) {
+                heard.why = "the loading screen went before the voice";
+                return;
+            }
+        }
+        for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
+            game.Frame();
+        if (heard.loadedAfterMs < 0 && loading.IsLoaded())
+            heard.loadedAfterMs = game.now - loadingFrom;
+        game.Frame();
+        // Play starts: the state's focus stops the voice at once and fades the music out.
+        heard.started = static_cast<std::size_t>(sink.FrameCount());
+        AppMenuEnvironment().StartLevel();
+        if (!game.RunUntil(SampleGame::kPlay, 4)) {
+            heard.why = "not played";
+            return;
+        }
+        std::size_t const settle = heard.started + 32000 / 10;  // what the device held already
+        std::size_t const faded = heard.started + 32000 * 8 / 10;
+        sink.WaitForFrames(static_cast<int64_t>(faded + 32000 / 2), kBriefingWaitMs);
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+        std::vector<int16_t> const s = sink.Samples();
+        // The music's level at its tone: before the start, a tenth of a second into its fade,
+        // and the most after the fade.
+        std::size_t const fading = heard.started + 32000 / 10;
+        heard.musicBefore = BriefingToneAt(s, heard.started - kBriefingWindow, sample::kBriefingMusicTone);
+        heard.musicFading = fading + kBriefingWindow <= s.size() / 2 ? BriefingToneAt(s, fading, sample::kBriefingMusicTone) : -1.0;
+        for (std::size_t w = settle; w + kBriefingWindow <= s.size() / 2; w += kBriefingWindow / 2) {
+            heard.voiceAfterStart = heard.voiceAfterStart || BriefingVoiceHeard(s, w);
+            if (w >= faded)
+                heard.musicAfterFade = std::max(heard.musicAfterFade, BriefingToneAt(s, w, sample::kBriefingMusicTone));
+        }
+    });
+    audex::SetPcmDeviceFactory(nullptr, nullptr);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_EQ(heard.why, "");
+    EXPECT_GE(heard.musicAfterMs, 0) << "the briefing's music while the level loads";
+    EXPECT_LE(heard.musicAfterMs, 1000);
+    ASSERT_GE(heard.voiceAfterMs, 0) << "the level's briefing voice while it loads";
+    // The voice waits until the screen has been up 1.5 s, while the level loads.
+    EXPECT_GE(heard.voiceAfterMs, 1500);
+    EXPECT_GT(heard.loadedAfterMs, 1500 + kSlowLoadFrameMs) << "a load long enough for the voice";
+    EXPECT_FALSE(heard.voiceAfterStart) << "the voice stops as play starts";
+    // The music fades out: lower a tenth of a second in, not gone; gone after its half second.
+    EXPECT_LT(heard.musicFading, 0.95 * heard.musicBefore);
+    EXPECT_GT(heard.musicFading, 0.1 * heard.musicBefore) << "the music fades, it does not stop at once";
+    EXPECT_LT(heard.musicAfterFade, 0.01 * heard.musicBefore) << "the music is gone after its fade";
+}
+
+} // namespace samplebriefing
