@@ -165,7 +165,7 @@ public:
         int const capacity = mCapacity;
         mCapacity = other.mCapacity;
         other.mCapacity = capacity;
-        bool const fixed = mFixed;
+        unsigned const fixed = mFixed;
         mFixed = other.mFixed;
         other.mFixed = fixed;
     }
@@ -176,7 +176,7 @@ public:
         release_buffer();
         mData = storage;
         mCapacity = capacity;
-        mFixed = true;
+        mFixed = 1;
     }
 
 private:
@@ -192,7 +192,7 @@ private:
     T* mData = nullptr;
     int mSize = 0;
     int mCapacity : 31 = 0;
-    bool mFixed : 1 = false;
+    unsigned mFixed : 1 = 0;
 };
 
 } // namespace vecta
