@@ -119,6 +119,43 @@ TEST_F(ContainersTest, ArrayOfStringsSurvivesGrowthAndSelfAppend)
     EXPECT_EQ(a.capacity(), 0);
 }
 
+// The fixed-storage flag shares a word with the capacity: both must travel with a swap, a
+// fixed array must never free or grow the caller's storage, and a large capacity must survive.
+TEST_F(ContainersTest, ArraySwapCarriesCapacityAndFixedStorage)
+{
+    static_assert(sizeof(array<int>) == 16);
+    int storage[4] = {};
+    array<int> fixed;
+    fixed.setFixedBuffer(storage, 4);
+    fixed.resize(3);
+    fixed[2] = 7;
+    array<int> grown;
+    grown.resize(100000);
+    grown[99999] = 5;
+    ASSERT_EQ(grown.capacity(), 150000);
+
+    fixed.swap(grown);
+    EXPECT_EQ(fixed.size(), 100000);
+    EXPECT_EQ(fixed.capacity(), 150000);
+    EXPECT_EQ(fixed[99999], 5);
+    EXPECT_EQ(grown.size(), 3);
+    EXPECT_EQ(grown.capacity(), 4);
+    EXPECT_EQ(grown.data(), storage);
+    EXPECT_EQ(storage[2], 7);
+
+    // Now fixed: growing past the storage is refused and releasing keeps the storage.
+    grown.reserve(64);
+    EXPECT_EQ(grown.capacity(), 4);
+    grown.release_buffer();
+    EXPECT_EQ(grown.size(), 0);
+    EXPECT_EQ(grown.data(), storage);
+
+    // The grown array owns its block again and frees it.
+    fixed.release_buffer();
+    EXPECT_EQ(fixed.capacity(), 0);
+    EXPECT_EQ(fixed.data(), nullptr);
+}
+
 // Sends every key to a slot chosen by the test.
 struct ModHash {
     int operator()(int key) const { return key == 999 ? -1 : key % 7; }

@@ -361,6 +361,53 @@ TEST_F(ShapeTest, FocalGradientIsReadPastAndTheNextStyleStillReads)
     EXPECT_FALSE(s->fillStyles[0].gradientBitmap);
 }
 
+// Style arrays build their records without zeroing them first: every member must come from
+// the record's own defaults, also over storage that held other styles.
+TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
+{
+    array<LineStyle> lines;
+    array<FillStyle> fills;
+    lines.resize(40);
+    fills.resize(40);
+    for (LineStyle& l : lines) {
+        l.width = 99;
+        l.color = Color(1, 2, 3, 4);
+        l.fillStyle.type = FillStyle::kRadialGradient;
+        l.fillStyle.gradients.resize(3);
+        l.startCapStyle = l.joinStyle = l.endCapStyle = 7;
+        l.hasFill = l.noHScale = l.noVScale = l.pixelHinting = l.noClose = true;
+        l.miterLimitFactor = 500;
+    }
+    for (FillStyle& f : fills) {
+        f.type = FillStyle::kBitmapClip;
+        f.color = Color(5, 6, 7, 8);
+        f.gradientMatrix.m02 = 3;
+        f.bitmapMatrix.m12 = 4;
+    }
+    lines.truncate(0);
+    fills.truncate(0);
+    lines.resize(40);
+    fills.resize(40);
+    Matrix const identity;
+    auto white = [](Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; };
+    for (LineStyle const& l : lines) {
+        EXPECT_EQ(l.width, 0.0f);
+        EXPECT_TRUE(white(l.color));
+        EXPECT_EQ(l.fillStyle.type, FillStyle::kSolid);
+        EXPECT_EQ(l.fillStyle.gradients.size(), 0);
+        EXPECT_EQ(l.startCapStyle + l.joinStyle + l.endCapStyle + l.miterLimitFactor, 0);
+        EXPECT_FALSE(l.hasFill || l.noHScale || l.noVScale || l.pixelHinting || l.noClose);
+    }
+    for (FillStyle const& f : fills) {
+        EXPECT_EQ(f.type, FillStyle::kSolid);
+        EXPECT_TRUE(white(f.color));
+        EXPECT_EQ(f.gradientMatrix.m02, identity.m02);
+        EXPECT_EQ(f.bitmapMatrix.m12, identity.m12);
+        EXPECT_EQ(f.bitmapMatrix.m00, 1.0f);
+        EXPECT_FALSE(f.gradientBitmap || f.bitmapCharacter);
+    }
+}
+
 TEST_F(ShapeTest, ShapesThatDoNotFitTheirTagAreRefused)
 {
     struct Case {

@@ -149,7 +149,9 @@ public:
     {
         clear();
         if (!mFixed) {
-            free_internal(mData, bytes(mCapacity));
+            // Most arrays of small records never allocate: no call for them.
+            if (mData)
+                free_internal(mData, bytes(mCapacity));
             mData = nullptr;
             mCapacity = 0;
         }
@@ -160,8 +162,12 @@ public:
     {
         std::swap(mData, other.mData);
         std::swap(mSize, other.mSize);
-        std::swap(mCapacity, other.mCapacity);
-        std::swap(mFixed, other.mFixed);
+        int const capacity = mCapacity;
+        mCapacity = other.mCapacity;
+        other.mCapacity = capacity;
+        unsigned const fixed = mFixed;
+        mFixed = other.mFixed;
+        other.mFixed = fixed;
     }
 
     // Uses storage the array does not own: it never grows or frees it.
@@ -170,7 +176,7 @@ public:
         release_buffer();
         mData = storage;
         mCapacity = capacity;
-        mFixed = true;
+        mFixed = 1;
     }
 
 private:
@@ -181,10 +187,12 @@ private:
             mData[i].~T();
     }
 
+    // The flag shares the capacity's word: an array is 16 bytes, which matters for records
+    // such as styles that embed arrays and come by the thousand.
     T* mData = nullptr;
     int mSize = 0;
-    int mCapacity = 0;
-    bool mFixed = false;
+    int mCapacity : 31 = 0;
+    unsigned mFixed : 1 = 0;
 };
 
 } // namespace vecta

@@ -30,7 +30,7 @@ public:
     virtual void apply(int fillSide, float ratio) const = 0;
 };
 
-class FillStyle : public BaseFillStyle {
+class FillStyle final : public BaseFillStyle {
 public:
     enum Type {
         kSolid = 0x00,

@@ -15,8 +15,12 @@ public:
     virtual void apply(float ratio) const = 0;
 };
 
-class LineStyle : public BaseLineStyle {
+class LineStyle final : public BaseLineStyle {
 public:
+    // Provided, so that arrays building styles by the thousand do not zero each record before
+    // its members are set.
+    LineStyle() {}
+
     // False when the style's bytes do not fit what is left of the tag.
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);
     void apply(float ratio) const override;
