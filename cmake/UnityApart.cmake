@@ -146,7 +146,7 @@ set(VN_UNITY_ALONE_FOUND
   tests/gameplay/sample/SampleLightsMesaTest.cpp
   tests/gameplay/sample/SampleMenusMesaTest.cpp
   tests/gameplay/scene/DynamicNodesTest.cpp
-  tests/gameplay/weapons/CharacterShotTest.cpp
+  tests/gameplay/characters/CharacterShotTest.cpp
   tests/lumora/collada/animation/MaterialTracksTest.cpp
   tests/lumora/collada/animation/TreeCookieTest.cpp
   tests/lumora/collada/mesh/MeshBufferConstructionTest.cpp

@@ -601,14 +601,6 @@ bool PathFinding::IsInBounds(int grid, float x, float z) const
     return g != nullptr && g->InBounds(c, r);
 }
 
-void PathFinding::SnapOnTile(int grid, float& x, float& z) const
-{
-    int c = 0;
-    int r = 0;
-    if (Grid const* g = TileOf(grid, x, z, c, r))
-        g->TileToWorldPosition(c, r, x, z);
-}
-
 void PathFinding::GetNodePosition(PathNode const& node, float& x, float& z) const
 {
     Grid const* g = GetGrid(node.grid);

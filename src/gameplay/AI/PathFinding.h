@@ -66,7 +66,6 @@ public:
     std::uint32_t GetRealTile(int grid, float x, float z);
     float GetTileY(int grid, float x, float z);
     bool IsInBounds(int grid, float x, float z) const;
-    void SnapOnTile(int grid, float& x, float& z) const;
     void GetNodePosition(PathNode const& node, float& x, float& z) const;
 
     void UpdateTileCost(int grid, float x, float z, int cost, int radius, int falloff);

@@ -237,12 +237,6 @@ float PathFindingGrid::GetTileY(int col, int row) const
     return m_baseY + static_cast<float>(Height(tile));
 }
 
-void PathFindingGrid::SetTileWalkable(int col, int row, bool walkable)
-{
-    std::uint32_t& tile = m_tiles[Index(col, row)];
-    tile = walkable ? (tile | k_walkable) : (tile & ~k_walkable);
-}
-
 void PathFindingGrid::SetTileJumpable(int col, int row, bool jumpable)
 {
     std::uint32_t& tile = m_tiles[Index(col, row)];

@@ -107,7 +107,6 @@ public:
     float GetTileY(int col, int row) const;
 
     // The setters take tiles inside the grid; the path finder clamps its zones.
-    void SetTileWalkable(int col, int row, bool walkable);
     void SetTileJumpable(int col, int row, bool jumpable);
     void SetTileConnection(int col, int row, int gridIndex);
     void ClearTileConnection(int col, int row);

@@ -193,11 +193,6 @@ int DataStream::Peek1()
     return static_cast<int>(PeekBits(1));
 }
 
-int DataStream::Peek2()
-{
-    return static_cast<std::int16_t>(PeekBits(2));
-}
-
 int DataStream::Peek4()
 {
     return static_cast<std::int32_t>(PeekBits(4));

@@ -40,7 +40,6 @@ public:
     // than what remains.
     bool ReadString(std::string& out);
     int Peek1();
-    int Peek2();
     int Peek4();
 
     void WriteBoolean(bool value);

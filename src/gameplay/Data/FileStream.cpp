@@ -112,11 +112,6 @@ int FileStream::DamagedCount()
     return gDamaged;
 }
 
-char const* FileStream::ArchiveName(int row)
-{
-    return row >= 0 && row < kArchiveRows ? kArchives[row].archive : nullptr;
-}
-
 char const* FileStream::getZipFile(char const* extension, int& row)
 {
     for (int r = std::max(row, 0); r <= 11; ++r) {

@@ -65,7 +65,6 @@ public:
     // The archive of the first row from row on whose key equals the extension; row becomes that
     // row, or 13 with "data/DATA_1" when none does.
     static char const* getZipFile(char const* extension, int& row);
-    static char const* ArchiveName(int row);
 
     // The mounted archives, or null when there are none (not owned).
     static void SetArchiveSource(IArchiveSource* source);

@@ -206,12 +206,6 @@ IrradianceVolume* IrradianceManager::CreateVolume(int id, aabbox3d<float> const&
     return m_volumes.back().get();
 }
 
-void IrradianceManager::RemoveVolume(int id)
-{
-    IrradianceVolume* volume = GetVolume(id);
-    std::erase_if(m_volumes, [volume](auto const& v) { return v.get() == volume; });
-}
-
 IrradiancePoint IrradianceManager::GetPoint(vector3d<float> const& position) const
 {
     IrradianceVolume const *v1 = nullptr, *v2 = nullptr;

@@ -35,7 +35,6 @@ public:
     IrradianceVolume const* GetVolume(lumora::core::vector3d<float> const& position) const;
     IrradianceVolume* GetVolume(int id) const;
     IrradianceVolume* CreateVolume(int id, lumora::core::aabbox3d<float> const& box, float spacing);
-    void RemoveVolume(int id);
 
     IrradiancePoint const& GetDefaultPoint() const { return m_default; }
     int GetFirstSet() const { return m_firstSet; }

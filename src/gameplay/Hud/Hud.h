@@ -489,8 +489,6 @@ public:
     int m_screenChangeCountdown = 0;
 
     // ---- match messages ----
-    // A text of the string tables on the rewards line.
-    void StartMessage(int textId);
     // An earned kill chain's announcement.
     void StartMessageKillchain(int textId, int image, int soundEvent);
     // The kill feed: the killer and victim in their colours, the icon of the death cause (the

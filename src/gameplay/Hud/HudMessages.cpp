@@ -29,13 +29,6 @@ std::string Text(int id)
 
 } // namespace
 
-void Hud::StartMessage(int textId)
-{
-    InGameMessage m;
-    m.parts[0] = HudMessageClip::FormatText(Text(textId).c_str(), "");
-    m_messages.AddMessage(std::move(m), 2, false);
-}
-
 void Hud::StartMessageKillchain(int textId, int image, int soundEvent)
 {
     InGameMessage m;

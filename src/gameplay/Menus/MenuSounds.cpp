@@ -39,15 +39,3 @@ void MenuSounds::SetPlayButtonVisibility(bool visible)
     Find("btn_play").setVisible(visible);
     Find("btn_pause").setVisible(!visible);
 }
-
-void MenuSounds::RefreshPlaylistArrowsVisibility(bool visible)
-{
-    Find("btn_prevList").setVisible(visible);
-    Find("btn_nextList").setVisible(visible);
-}
-
-void MenuSounds::SetPlayerEnabled(bool enabled)
-{
-    vecta::ASValue argument(enabled);
-    ClipMember::Invoke(getCharacter(), "setPlayerEnabled", &argument, 1);
-}

@@ -17,8 +17,6 @@ public:
     // More than 10 letters become the first 8 and "..".
     void SetPlayListName(char const* name);
     void SetPlayButtonVisibility(bool visible);
-    void RefreshPlaylistArrowsVisibility(bool visible);
-    void SetPlayerEnabled(bool enabled);
     void ChangePlaylist(bool) {}
     void UpdateSongName() {}
 

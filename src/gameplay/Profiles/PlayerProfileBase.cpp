@@ -463,12 +463,6 @@ void PlayerProfileBase::ReadFromMatchResult(WorldSynchronizer::MatchResult const
     m_d.history.ReadFromMatchResult(result, map, mode, slot, Now());
 }
 
-void PlayerProfileBase::Assign(PlayerProfileBase const& other)
-{
-    InvalidateProfile();
-    *this |= other;
-}
-
 void PlayerProfileBase::AddXp(int amount)
 {
     amount *= StatsFactor();

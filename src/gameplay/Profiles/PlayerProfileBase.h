@@ -101,7 +101,6 @@ public:
     void ValidateProfilePart(int key);
 
     PlayerProfileBase& operator|=(PlayerProfileBase const& other);
-    void Assign(PlayerProfileBase const& other);
 
     int GetXp() const { return m_d.xp; }
     int GetLifetimeXp() const { return m_d.lifetimeXp; }

@@ -5,7 +5,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
-#include "World/Zones/CharacterWeaponState.h"
+#include "World/States/CharacterWeaponState.h"
 #include "World/Zones/InteractionZone.h"
 #include "World/States/IdleState.h"
 #include "World/States/InteractionState.h"

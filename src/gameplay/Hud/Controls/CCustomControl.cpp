@@ -1,30 +1,8 @@
 #include "Hud/Controls/CCustomControl.h"
 
-#include "Data/StringMgr.h"
-
 #include <cstring>
 
 bool CCustomControl::s_bIsEditMode = false;
-
-namespace {
-
-char const* ErrorString(int index)
-{
-    StringMgr const* strings = StringMgr::Get();
-    return strings ? strings->GetString(5, index) : "";
-}
-
-} // namespace
-
-char const* CCustomControl::GetInvalidTextErrorMsgTitle()
-{
-    return ErrorString(180);
-}
-
-char const* CCustomControl::GetInvalidTextErrorMsg()
-{
-    return ErrorString(179);
-}
 
 CCustomControl::CCustomControl(Type type, int x, int y, int width, int height, int a, int b, bool flagA, bool flagB)
     : m_type(type), m_values{x, y, width, height, a, b}, m_flags{flagA, flagB}

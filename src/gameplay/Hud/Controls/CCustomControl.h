@@ -21,9 +21,6 @@ public:
     void BecomeFirstResponder() {}
     void ResignFirstResponder() {}
     Type GetType() const { return m_type; }
-    // The localised title and text shown when an entered text is refused.
-    static char const* GetInvalidTextErrorMsgTitle();
-    static char const* GetInvalidTextErrorMsg();
 
     static bool s_bIsEditMode;
 

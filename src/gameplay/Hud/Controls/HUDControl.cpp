@@ -160,13 +160,6 @@ void HUDControl::SA_OnFocusLost(StateAutomat::State& state)
         ProcessScriptInstruction(record->exitInstruction, record->exitParam, record->text.c_str());
 }
 
-void HUDControl::SetAutomat(std::unique_ptr<StateAutomat> automat)
-{
-    if (m_automat && m_automat->IsEntered())
-        m_automat->Exit();
-    m_automat = std::move(automat);
-}
-
 // ---------------------------------------------------------------- scripts
 
 bool HUDControl::DetectButtonEvent(int id, bool consume)
@@ -196,12 +189,6 @@ void HUDControl::InitAutomats()
         return;
     m_automat->Exit();
     m_automat->Enter();
-}
-
-void HUDControl::ResetAutomats()
-{
-    if (m_automat && !m_inMachine)
-        m_automat->Exit();
 }
 
 void HUDControl::PerformScripts()
@@ -742,28 +729,6 @@ HUDControl* HUDControl::GetChild(int index) const
     if (index < 0 || index >= static_cast<int>(m_children.size()))
         return nullptr;
     return m_children[static_cast<std::size_t>(index)].get();
-}
-
-void HUDControl::RemoveLastChild()
-{
-    if (!m_children.empty())
-        m_children.pop_back();
-}
-
-HUDControl* HUDControl::GetRootParent()
-{
-    HUDControl* c = this;
-    while (c->m_parent)
-        c = c->m_parent;
-    return c;
-}
-
-bool HUDControl::IsParent(HUDControl const* control) const
-{
-    for (HUDControl const* c = this; c; c = c->m_parent)
-        if (c == control)
-            return true;
-    return false;
 }
 
 HUDControl* HUDControl::FindControlByName(char const* name)

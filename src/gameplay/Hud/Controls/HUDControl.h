@@ -75,10 +75,7 @@ public:
     bool DetectHUDControlEvent(int id, bool consume);
     bool DetectHUDEvent(int id, bool consume);
     void InitAutomats();
-    void ResetAutomats();
     StateAutomat* GetAutomat() const { return m_automat.get(); }
-    // A machine given directly (tests, or a machine loaded from an open stream); replaces any.
-    void SetAutomat(std::unique_ptr<StateAutomat> automat);
 
     // ---- animation and look ----
     virtual void SetAnim(int id, int param) = 0;
@@ -103,10 +100,7 @@ public:
     void AddChild(HUDControl& child);
     HUDControl* GetChild(int index) const;
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
-    void RemoveLastChild();
     HUDControl* GetParent() const { return m_parent; }
-    HUDControl* GetRootParent();
-    bool IsParent(HUDControl const* control) const;
     HUDControl* FindControlByName(char const* name);
     HUDControl* FindControlByType(int type);
     HUDEngine& GetEngine() const { return m_engine; }

@@ -133,16 +133,6 @@ HUDControl::Vec HUDControlSWF::ConvertScreenToFlashPos(Vec const& p, bool twips)
     return twips ? r * kTwips : r;
 }
 
-HUDControl::Vec HUDControlSWF::ConvertFlashToScreenPos(Vec const& p, bool twips) const
-{
-    Hud const& hud = GetHud();
-    Vec const s = FlashScale();
-    Vec const o(hud.m_flashLogicalBox[0], hud.m_flashLogicalBox[1]);
-    if (twips)
-        return (p / kTwips - o) / s;
-    return (p - o * kTwips) / s;
-}
-
 void HUDControlSWF::SetPosition(float x, float y)
 {
     Vec const p(x, y);

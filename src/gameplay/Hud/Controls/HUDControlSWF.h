@@ -38,9 +38,8 @@ public:
     void AdjustScale(float& factor, bool apply, bool recursive) override;
     void ResetScale(bool recursive) override;
 
-    // Screen pixels to the HUD movie's coordinates (twips with `twips`), and back.
+    // Screen pixels to the HUD movie's coordinates (twips with `twips`).
     Vec ConvertScreenToFlashPos(Vec const& p, bool twips) const;
-    Vec ConvertFlashToScreenPos(Vec const& p, bool twips) const;
 
     bool IsResolved() const { return m_resolved; }
     HudClip* GetClip() const { return m_clip.get(); }

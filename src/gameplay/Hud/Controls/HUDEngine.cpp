@@ -341,12 +341,6 @@ TouchScreenBase::_TouchPointInfo const* HUDEngine::GetTouchPointInfo(HUDControl*
     return nullptr;
 }
 
-bool HUDEngine::HasPointOnScreen() const
-{
-    TouchScreenBase const* tracker = GetTracker();
-    return tracker && tracker->getTouchPoint(1) != nullptr;
-}
-
 void HUDEngine::RefreshControl(HUDControl* control)
 {
     if (!control)

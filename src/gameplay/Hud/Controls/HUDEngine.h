@@ -78,7 +78,6 @@ public:
     void UnmapTouch(HUDControl* control);
     void UnmapAllTouch();
     TouchScreenBase::_TouchPointInfo const* GetTouchPointInfo(HUDControl* control);
-    bool HasPointOnScreen() const;
     static Vec GetVectorBetween(Vec const& a, Vec const& b) { return b - a; }
     static void Move(Vec& a, Vec const& d) { a = a + d; }
 

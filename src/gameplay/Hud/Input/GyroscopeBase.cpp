@@ -43,11 +43,6 @@ float GyroscopeBase::getDPitch() const
     return GetAngleDeltaRad(m_previousPitch, m_pitch);
 }
 
-float GyroscopeBase::getDYaw() const
-{
-    return GetAngleDeltaRad(m_previousYaw, m_yaw);
-}
-
 float GyroscopeBase::getSmoothValue(float const* ring)
 {
     return (1.0f * ring[0] + 3.0f * ring[1] + 5.0f * ring[2] + 7.0f * ring[3]) / 16.0f;

@@ -14,7 +14,6 @@ public:
 
     float getDRoll() const;
     float getDPitch() const;
-    float getDYaw() const;
     float getDRollSmoothed() const { return m_smoothedRoll; }
     float getDPitchSmoothed() const { return m_smoothedPitch; }
     float getDYawSmoothed() const { return m_smoothedYaw; }

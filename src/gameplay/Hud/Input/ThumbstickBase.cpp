@@ -21,16 +21,6 @@ void ThumbstickBase::LoadTypeFields(Structs::HUDControlTypeFields const& fields)
         m_stored[i] = static_cast<float>(field(stored[i])) / 100.0f;
 }
 
-void ThumbstickBase::SetStick(int deadZone, int maxRadius, float sensX, int responseX, float sensY, int responseY)
-{
-    m_deadZone = deadZone;
-    m_maxRadius = maxRadius;
-    m_sensitivityX = sensX;
-    m_responseX = responseX;
-    m_sensitivityY = sensY;
-    m_responseY = responseY;
-}
-
 void ThumbstickBase::Init()
 {
     HUDControl::Init();

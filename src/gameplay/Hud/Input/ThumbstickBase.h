@@ -16,7 +16,6 @@ public:
     HUDControl* GetTip() const { return m_tip; }
     int GetDeadZone() const { return m_deadZone; }
     int GetMaximumRadius() const { return m_maxRadius; }
-    void SetStick(int deadZone, int maxRadius, float sensX, int responseX, float sensY, int responseY);
 
 private:
     HUDControl* m_tip = nullptr;

@@ -28,13 +28,6 @@ void TouchPad::SetHistoryLength(int n)
     m_historyIndex = 0;
 }
 
-void TouchPad::SetSensitivityRange(float xMin, float yMin, float xMax)
-{
-    m_minX = xMin;
-    m_minY = yMin;
-    m_maxX = xMax;
-}
-
 void TouchPad::Init()
 {
     HUDControl::Init();

@@ -22,7 +22,6 @@ public:
     void ScaleCurrentSensitivity(float a, float b);
 
     void SetHistoryLength(int n);
-    void SetSensitivityRange(float xMin, float yMin, float xMax);
     Vec GetSensitivity() const { return {m_sensitivityX, m_sensitivityY}; }
     bool IsBeganOnFinger() const { return m_beganOnFinger; }
     bool IsSlowStart() const { return m_slowStart; }

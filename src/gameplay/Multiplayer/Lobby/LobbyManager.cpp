@@ -136,30 +136,12 @@ int LobbyManager::GetLobbyIndex(char const* name)
     return -1;
 }
 
-_LOBBY* LobbyManager::GetLobbyForName(int i)
-{
-    Lock lock(m_mutex);
-    return i >= 0 && static_cast<size_t>(i) < m_found.size() ? m_found[static_cast<size_t>(i)].get() : nullptr;
-}
-
-int LobbyManager::GetLobbyForNameCount()
-{
-    Lock lock(m_mutex);
-    return static_cast<int>(m_found.size());
-}
-
 void LobbyManager::Clear()
 {
     Lock lock(m_mutex);
     m_shown.clear();
     m_buffer.clear();
     m_found.clear();
-}
-
-void LobbyManager::ClearBufferLobby()
-{
-    Lock lock(m_mutex);
-    m_buffer.clear();
 }
 
 bool LobbyManager::ReadRoom(DataPacket* p, _LOBBY& room, bool withLastInteger)

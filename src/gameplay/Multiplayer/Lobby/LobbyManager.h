@@ -39,10 +39,7 @@ public:
     _LOBBY* GetLobby(int i);
     int GetLobbyCount();
     int GetLobbyIndex(char const* name);
-    _LOBBY* GetLobbyForName(int i);
-    int GetLobbyForNameCount();
     void Clear();
-    void ClearBufferLobby();
     void JoinLobby(_LOBBY* room);
     void JoinLobby(int index);
     void JoinLobby(char const* name);

@@ -231,7 +231,6 @@ public:
     static void EnableLighting(lumora::scene::ISceneNode* node);
     static void DisableLighting(lumora::scene::ISceneNode* node);
     static void EnableDepthTest(lumora::scene::ISceneNode* node, bool on);
-    static void ForceMaterialType(lumora::scene::ISceneNode* node, lumora::video::E_MATERIAL_TYPE type);
     static void HideNodesWithSubStr(lumora::scene::ISceneNode* node, char const* text);
     static lumora::scene::ISceneNode* FindNodeByNameInThisLSDBOnly(lumora::scene::ISceneNode* node, char const* name);
     static void AttachNodeTo(lumora::scene::ISceneNode* node, lumora::scene::ISceneNode* parent);

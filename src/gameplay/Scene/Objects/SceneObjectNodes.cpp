@@ -218,17 +218,6 @@ void SceneObject::EnableDepthTest(scene::ISceneNode* node, bool on)
     });
 }
 
-void SceneObject::ForceMaterialType(scene::ISceneNode* node, video::E_MATERIAL_TYPE type)
-{
-    scene::IMesh* mesh = MeshOf(node);
-    CustomSceneManager* manager = CustomSceneManager::Get();
-    if (!mesh || !manager || !manager->getVideoDriver() || !manager->getVideoDriver()->getMaterialRendererManager())
-        return;
-    video::CMaterialRendererManager* renderers = manager->getVideoDriver()->getMaterialRendererManager();
-    for (std::uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i)
-        mesh->setMaterial(i, renderers->createMaterialInstance(type), mesh->getMaterialVertexAttributeMap(i));
-}
-
 // ---- search and structure ----
 
 scene::ISceneNode* SceneObject::FindNodeByPrefix(char const* prefix) const

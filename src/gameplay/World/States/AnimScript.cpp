@@ -159,13 +159,6 @@ int AnimScript::SetCount()
     return static_cast<int>(Sets().size());
 }
 
-void AnimScript::ResetTo(int row, int lastTime, int cursor)
-{
-    m_row = row;
-    m_lastTime = lastTime;
-    m_cursor = cursor;
-}
-
 void AnimScript::AdvanceTo(int row, int time, bool looped)
 {
     Row const* current = m_set ? m_set->GetRow(m_row) : nullptr;

@@ -73,7 +73,6 @@ public:
     AnimScript& operator=(AnimScript const&) = delete;
 
     void AdvanceTo(int row, int time, bool looped);
-    void ResetTo(int row, int lastTime, int cursor);
     void Execute(int time, Structs::AnimDope const& event);
 
     // One event record at the stream's position; false when damaged or of an unknown type.

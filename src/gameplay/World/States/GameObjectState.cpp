@@ -3,7 +3,7 @@
 #include "Data/DataStream.h"
 #include "Sound/SoundManager.h"
 #include "World/Objects/GameObject.h"
-#include "World/Zones/CharacterWeaponState.h"
+#include "World/States/CharacterWeaponState.h"
 #include "World/States/IdleState.h"
 #include "World/States/InteractionState.h"
 #include "World/States/MoveState.h"

@@ -1,6 +1,6 @@
 // A character's inventory: reserves (unlimited ones included), unlocking, the story inventory,
 // switching, rack swaps, receiving, reloading, and the level loader making weapons.
-#include "WeaponFixture.h"
+#include "gameplay/weapons/WeaponFixture.h"
 
 #include "Characters/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"

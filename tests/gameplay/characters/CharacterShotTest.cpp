@@ -1,6 +1,6 @@
 // One shot: pellets placed by a scripted HUD roll, penetration and power, damage summed per target,
 // soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
-#include "WeaponFixture.h"
+#include "gameplay/weapons/WeaponFixture.h"
 
 #include "Characters/CharacterShot.h"
 #include "AI/AwarenessInfo.h"

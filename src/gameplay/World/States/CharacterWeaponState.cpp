@@ -1,4 +1,4 @@
-#include "World/Zones/CharacterWeaponState.h"
+#include "World/States/CharacterWeaponState.h"
 
 #include "Data/FileManager.h"
 

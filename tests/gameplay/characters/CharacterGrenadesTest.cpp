@@ -1,6 +1,6 @@
 // A character's grenades: stock and selection, taking one from the pool, the throw solved to
 // fall on its target, the direct throw, the launcher's round and the match's refusals.
-#include "ProjectileFixture.h"
+#include "gameplay/weapons/ProjectileFixture.h"
 
 #include "AI/AwarenessInfo.h"
 

@@ -2,7 +2,7 @@
 // soldier's shot, reload and melee at the frames their times fall in; the world picks the
 // character an event acts on (the object, the owner of arms or of a weapon) and the events a
 // network copy leaves out; quick-time events land on the HUD's reference screen.
-#include "WeaponFixture.h"
+#include "gameplay/weapons/WeaponFixture.h"
 
 #include "Sound/SoundManager.h"
 #include "Characters/CharacterAnimEvents.h"
