@@ -172,12 +172,13 @@ void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int& row) 
 {
     int const ts = std::max(1, m_tileSize);
     auto convert = [ts](float v, float origin) {
-        int t = Trunc(v - origin + static_cast<float>(ts / 2));
+        // Wide enough for a position far out and a tile size from the file together.
+        long long t = Trunc(v - origin + static_cast<float>(ts / 2));
         // Truncation toward zero: only a full unit left of the half tile turns negative.
         if (t < 0)
             t -= ts;
-        int const tile = t / ts;
-        return std::clamp(tile, -k_maxTileCoordinate, k_maxTileCoordinate);
+        long long const tile = t / ts;
+        return static_cast<int>(std::clamp<long long>(tile, -k_maxTileCoordinate, k_maxTileCoordinate));
     };
     col = convert(x, m_originX);
     row = convert(z, m_originZ);

@@ -10,7 +10,10 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -55,7 +58,9 @@ void Character::LoadAiRecord(Structs::Character const& r)
     m_interestPlayer = r.Param(CharacterField::interestPlayer);
     m_moveShootChance = r.Param(CharacterField::moveShootChance);
     m_interestRunning = r.Param(CharacterField::interestRunning);
-    m_rushRangeSq = r.Param(CharacterField::rushRange) * r.Param(CharacterField::rushRange);
+    // A range whose square is past an int's (a damaged record) reaches any distance.
+    std::int64_t const rushRange = r.Param(CharacterField::rushRange);
+    m_rushRangeSq = static_cast<int>(std::min<std::int64_t>(rushRange * rushRange, std::numeric_limits<int>::max()));
     m_rushDuration = r.Param(CharacterField::rushDuration);
     m_interestStanding = r.Param(CharacterField::interestStanding);
     m_interestVisible = r.Param(CharacterField::interestVisible);

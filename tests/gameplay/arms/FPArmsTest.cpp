@@ -4,6 +4,7 @@
 #include "gameplay/arms/ArmsFixture.h"
 
 #include "Vehicles/Vehicle.h"
+#include "World/States/GameObjectState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,8 +389,9 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
     FPArms* rig = Rig();
     Weapon* rifle = Rifle(player);
     player->m_currentWeapon = 0;
-    Structs::SA_State record;
-    StateAutomat::State state(record);
+    // A level object's machine holds states of its own kind, which its conditions read.
+    Structs::GameObjectState record;
+    GameObjectState state(record);
     rifle->m_armsStateFlag = true;
     EXPECT_TRUE(rig->SA_CheckCondition(state, 257));
     rifle->m_armsStateFlag = false;
@@ -488,8 +490,9 @@ TEST_F(Arms, ALevelObjectCountsThePlayersTurnAndAllowsKillCameras)
     FPArms* rig = Rig();
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(lever, false);
-    Structs::SA_State record;
-    StateAutomat::State state(record);
+    // A level object's machine holds states of its own kind, which its conditions read.
+    Structs::GameObjectState record;
+    GameObjectState state(record);
     auto totals = [&] {
         std::vector<int> out;
         for (int id = 325; id <= 328; ++id)

@@ -2,6 +2,8 @@
 #include "CharacterFixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -208,6 +210,18 @@ TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
     EXPECT_EQ(s->m_rushRangeSq, 490000);
     s->ProcessScriptInstruction(448, 0);
     EXPECT_EQ(s->m_scriptTimer, 900);
+}
+
+TEST_F(Targeting, ARushRangeWhoseSquareIsPastAnIntReachesAnyDistance)
+{
+    for (int range : {46340, 46341, -3145728, std::numeric_limits<int>::min()}) {
+        auto record = CharacterRecord("reader", 0, 100);
+        record->params[82] = range;
+        Character* s = Make(std::move(record));
+        std::int64_t const square = std::int64_t{range} * range;
+        EXPECT_EQ(s->m_rushRangeSq, square <= std::numeric_limits<int>::max() ? square : std::numeric_limits<int>::max())
+            << range;
+    }
 }
 
 // Allies and enemies are human characters of the good and the bad side, asked through any object.

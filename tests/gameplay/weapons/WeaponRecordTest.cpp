@@ -2,6 +2,8 @@
 // a weapon cannot use are refused whole.
 #include "WeaponFixture.h"
 
+#include "World/States/GameObjectState.h"
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -160,8 +162,9 @@ TEST_F(WeaponRecordTest, ConditionsReadTheTargetsHeldWeaponRecordAndMagazine)
     manager.Add(lever, false);
     auto* crate = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(crate, false);
-    Structs::SA_State record;
-    StateAutomat::State state(record);
+    // A level object's machine holds states of its own kind, which its conditions read.
+    Structs::GameObjectState record;
+    GameObjectState state(record);
 
     struct Case {
         char const* what;

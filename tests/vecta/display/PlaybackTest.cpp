@@ -363,4 +363,23 @@ TEST_F(PlaybackTest, DisplayBoundsFollowTheScaleMode)
     EXPECT_FLOAT_EQ(p.y, 100.0f);
 }
 
+TEST_F(PlaybackTest, AnEmptyDisplayKeepsItsBoundsAsGivenInEveryMode)
+{
+    play(concat({showFrame(), endTag()}), 1, 24.0f, {0, 8000, 0, 4000});
+    struct Case {
+        int w, h;
+    };
+    for (Root::ScaleMode mode : {Root::kFit, Root::kFill, Root::kExact}) {
+        for (Case c : {Case{0, 0}, Case{0, 480}, Case{640, 0}}) {
+            root->setDisplayBounds(10, 20, c.w, c.h, mode);
+            int x, y, w, h;
+            root->getDisplayBounds(&x, &y, &w, &h);
+            EXPECT_EQ(x, 10) << mode << " " << c.w << "x" << c.h;
+            EXPECT_EQ(y, 20) << mode << " " << c.w << "x" << c.h;
+            EXPECT_EQ(w, c.w) << mode << " " << c.w << "x" << c.h;
+            EXPECT_EQ(h, c.h) << mode << " " << c.w << "x" << c.h;
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 // table, and damaged files refused without reading outside them.
 #include "TextFixture.h"
 
+#include <limits>
+
 using namespace vectatest;
 using namespace swfwriter;
 
@@ -75,6 +77,27 @@ TEST_F(BitmapFontTest, GlyphsDecodeToTheirCellsWhetherLoadedWholeOrOnDemand)
         EXPECT_FALSE(entity->getCharImage(&data, 'd', 10, &metrics)) << "first code + N";
         EXPECT_FALSE(entity->getCharImage(&data, 'a' - 1, 10, &metrics));
         EXPECT_FALSE(entity->getCharImage(&data, 'a', 0, &metrics));
+    }
+}
+
+TEST_F(BitmapFontTest, AnAdvancePastAnIntsRangeIsCutToTheRange)
+{
+    // Spacing is a 32-bit field of the file; read as an int, 0x7FFFFFFF and 0x80000000 are its
+    // ends, and at size 1 each glyph unit is 51.2 advance units.
+    struct Case {
+        std::uint32_t spacing;
+        int advance;
+    };
+    for (Case c : {Case{0x7FFFFFFFu, std::numeric_limits<int>::max()},
+                   Case{0x80000000u, std::numeric_limits<int>::min()},
+                   Case{0x04000000u, std::numeric_limits<int>::max()}}) {
+        BitmapFont font = sampleFont();
+        font.spacing = c.spacing;
+        auto entity = open(bitmapFontFile(font));
+        ASSERT_TRUE(entity->hasHeader());
+        vecta::bitmap_glyph_metrics metrics;
+        ASSERT_TRUE(entity->getCharImage(nullptr, 'c', 1, &metrics));
+        EXPECT_EQ(metrics.advance, c.advance) << c.spacing;
     }
 }
 

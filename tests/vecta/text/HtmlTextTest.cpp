@@ -4,6 +4,8 @@
 #include "vecta/script/CSSReader.h"
 #include "vecta/text/HtmlReader.h"
 
+#include <limits>
+
 using namespace vectatest;
 using namespace swfwriter;
 
@@ -58,6 +60,10 @@ TEST_F(HtmlTextTest, FontSizesAndColours)
         {"<font size=\"50%\">x</font>", 120, black},
         {"<font size=\"0\">x</font>", 240, black},
         {"<font size=\"20\">x</font>", 400, black},
+        // Points past an int's range of twips stop at its ends.
+        {"<font size=\"99999999999\">x</font>", static_cast<float>(std::numeric_limits<int>::max()), black},
+        {"<font size=\"+99999999999\">x</font>", static_cast<float>(std::numeric_limits<int>::max()), black},
+        {"<font size=\"-99999999999\">x</font>", static_cast<float>(std::numeric_limits<int>::min()), black},
         {"<font color=\"#F00\">x</font>", 240, vecta::Color(0, 15, 0, 255)},
         {"<font color=\"#ff8000\">x</font>", 240, vecta::Color(255, 128, 0, 255)},
         {"<font color='65280'>x</font>", 240, vecta::Color(0, 255, 0, 255)},

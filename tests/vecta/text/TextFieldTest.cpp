@@ -76,8 +76,9 @@ TEST_F(TextFieldTest, AlignmentShiftsTheLine)
         int align;
         float x;
     };
-    // extra = 1080 - 240 - 80 = 760.
-    for (Case c : {Case{0, 0}, Case{1, 760}, Case{2, 380}, Case{3, 0}}) {
+    // extra = 1080 - 240 - 80 = 760. A byte past the four kinds (a damaged movie) lays out
+    // as left.
+    for (Case c : {Case{0, 0}, Case{1, 760}, Case{2, 380}, Case{3, 0}, Case{38, 0}}) {
         EditText e = box(1080);
         e.hasLayout = true;
         e.align = static_cast<std::uint8_t>(c.align);

@@ -45,6 +45,7 @@ TEST(PathFindingGrid, WorldToTileTruncatesTowardZeroBeforeGoingNegative)
     } const cases[] = {
         {50.0f, 0},   {0.0f, 0},     {-0.9f, 0},    {-1.0f, -1},  {-99.0f, -1},
         {-100.5f, -2}, {99.9f, 0},   {100.0f, 1},   {349.0f, 3},  {1e30f, Grid::k_maxTileCoordinate},
+        {-1e30f, -Grid::k_maxTileCoordinate},
     };
     for (Case const c : cases) {
         int col = 0;

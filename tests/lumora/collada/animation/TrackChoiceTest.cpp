@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace animtest {
 namespace {
@@ -104,6 +105,7 @@ std::vector<ChoiceCase> ChoiceCases()
         {"none_0", Make("a", 0), nullptr},
         {"none_120", Make("a", 120), nullptr},
         {"none_negative", Make("a", -5), nullptr},
+        {"none_lowest", Make("a", std::numeric_limits<std::int32_t>::min()), nullptr},
         {"material_float2", Material("a", 6, 2, {}, 0), &CMaterialParamEx<float, 2, -1>::getInstance()},
         {"material_float4", Material("a", 6, 4, 4, 1), &CMaterialParamEx<float, 4, -1>::getInstance()},
         {"material_one_without_defaults", Material("a", 6, 1, {}, 0), &CMaterialParamEx<float, 1, -1>::getInstance()},

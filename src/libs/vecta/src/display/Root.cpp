@@ -256,8 +256,10 @@ float Root::getDisplayRatio(int w, int h) const
 void Root::setDisplayBounds(int x, int y, int w, int h, ScaleMode mode)
 {
     float m = getDisplayRatio(w, h);
-    bool wider = m >= 1.0f; // false for a ratio that is not a number
-    if (mode == kFill) {
+    bool wider = m >= 1.0f;
+    // An empty display (or movie) has no ratio to fit: its bounds stay as given.
+    if (!std::isfinite(m) || m <= 0.0f) {
+    } else if (mode == kFill) {
         if (wider) {
             int w2 = static_cast<int>(static_cast<float>(w) * m);
             x -= (w2 - w) / 2;

@@ -1,6 +1,8 @@
 #include "vecta/text/BitmapGlyphProvider.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "vecta/core/Allocator.h"
 #include "vecta/core/HostInterface.h"
@@ -240,8 +242,11 @@ bool default_bitmap_font_entity::getCharImage(bitmap_glyph_data* data, std::uint
         metrics->baseline = mBaseline;
         metrics->cellWidth = mCellWidth;
         metrics->cellHeight = mCellHeight;
-        metrics->advance = static_cast<int>(static_cast<float>(mSpacing + right - left + 1)
-                                            * (1024.0f / (static_cast<float>(size) * 20.0f)));
+        // The spacing comes from the file: a width past an int's range is cut to the range.
+        float const advance = static_cast<float>(static_cast<long long>(mSpacing) + right - left + 1)
+                              * (1024.0f / (static_cast<float>(size) * 20.0f));
+        metrics->advance = static_cast<int>(std::clamp<double>(advance, std::numeric_limits<int>::min(),
+                                                               std::numeric_limits<int>::max()));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "vecta/text/HtmlReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -26,6 +27,12 @@ int parseInt(char const* s)
         ++s;
     }
     return static_cast<int>(negative ? -v : v);
+}
+
+// A size in twips from points a page may give in any number of digits.
+int twipsInRange(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
 Color opaque(std::uint32_t rgb)
@@ -213,11 +220,11 @@ void html_reader::parse(EditTextCharacter* field)
                 String rest(v, size.length() - 1);
                 style.size = static_cast<int>(static_cast<long long>(topSize) * parseInt(rest.c_str()) / 100);
             } else if (v[0] == '+') {
-                style.size = topSize + parseInt(v + 1) * 20;
+                style.size = twipsInRange(topSize + parseInt(v + 1) * 20LL);
             } else if (v[0] == '-') {
-                style.size = topSize - parseInt(v + 1) * 20;
+                style.size = twipsInRange(topSize - parseInt(v + 1) * 20LL);
             } else if (parseInt(v) > 0) {
-                style.size = parseInt(v) * 20;
+                style.size = twipsInRange(parseInt(v) * 20LL);
             }
             mStack.push_back(style);
         } else if (name == "b" || name == "i") {

@@ -139,7 +139,7 @@ const CAnimationTrackEx* CColladaDatabase::getAnimationTrackEx(const res::File& 
     if (!channel)
         return nullptr;
     const SChannel::Type kind = channel->Kind;
-    if (static_cast<std::uint32_t>(kind - 1) >= 119u)
+    if (kind < 1 || kind > 119)
         return nullptr;
     if (kind <= 13) {
         std::int32_t code = 2;

@@ -18,7 +18,9 @@ class MovieDefinitionSub;
 
 class EditTextCharacterDef : public CharacterDef {
 public:
-    enum Alignment { kLeft = 0, kRight = 1, kCenter = 2, kJustify = 3 };
+    // Read from a byte of the movie: every byte is a value of the type, and the layout
+    // treats one past these kinds as left.
+    enum Alignment : std::uint8_t { kLeft = 0, kRight = 1, kCenter = 2, kJustify = 3 };
 
     EditTextCharacterDef(Player* player, MovieDefinition* movie);
     // Width and height in pixels.
