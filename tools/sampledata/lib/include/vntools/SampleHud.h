@@ -111,6 +111,12 @@ inline constexpr int kHudArrowReach = 90;
 inline constexpr int kHudArrowLength = 24;
 inline constexpr int kHudArrowHalfWidth = 14;
 inline constexpr HudColour kHudArrowColour = {235, 40, 30};
+// The lock-on marker of the launcher ("weapon_lock_on"): a magenta square frame with the
+// target's distance in white under it. With the launcher in hand it waits round the crosshair
+// (hidden in iron sight); once the HUD has locked a target it stands on the target's feet.
+inline constexpr int kHudLockOnHalfSize = 26;
+inline constexpr int kHudLockOnThickness = 5;
+inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
