@@ -1,7 +1,8 @@
 #pragma once
 // The sample's in-game HUD: the layout list (resource 11205) naming one layout for both hands,
 // the layout (a root "HUD" with the objective target's health bar, the crosshair, the fire
-// button, the ammunition panel, the pause button, the radar and the two thumbsticks) and the
+// button, the ammunition panel, the pause button, the radar, the two thumbsticks and the
+// launcher's lock-on marker) and the
 // HUD movie (resource 11219): its screen
 // "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
 // 960 x 640 reference screen; the movie's stage is the same size).
