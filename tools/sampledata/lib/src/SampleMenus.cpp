@@ -544,10 +544,7 @@ std::vector<MenuScreen> MainMenuScreens()
     options.buttons.push_back(controlsButton);
     options.buttons.push_back(BackButton("PopMenu"));
     options.titleId = "options";
-    // The credits, shown once the campaign's last mission is over (over the title screen).
-    MenuScreen credits{"menu_credit", kMenuPanelColour, 280, 110, 680, 560, "Credits", {}, {}};
-    credits.buttons = {BackButton("PopMenu")};
-    return {background, logo, start, missions, options, ControlsScreen(), credits};
+    return {background, logo, start, missions, options, ControlsScreen()};
 }
 
 MenuScreen ControlsScreen()
