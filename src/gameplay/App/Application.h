@@ -128,6 +128,7 @@ public:
     // none. Links are logged only: this platform has no browser to hand them to.
     std::string GoToVNLive();
     static void SetRoomName(char const* name);
+    // An invitation opens the multiplayer menus at once: a running level is left for them.
     static void StartAutoStartGame(bool host, char const* room);
     static void StopAutoStartGame();
     static void SetLastLobby(int lobby) { s_lastLobby = lobby; }
@@ -281,3 +282,6 @@ private:
 // The framework's window-state hook: 0 full screen resumes, 1 and 2 (thumbnail, invisible)
 // pause.
 int handleTabletEvent(int state);
+
+// The platform's way in for an invitation: kind 1 hosts the room, any other joins it.
+void autoStartGame(int kind, char const* room);

@@ -5,6 +5,7 @@
 #include "Core/Sys.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
+#include "InGame/Gameplay.h"
 
 #include "vnf/app/App.h"
 
@@ -78,6 +79,13 @@ void Application::StartAutoStartGame(bool host, char const* room)
     SetRoomName(room);
     s_autoStartGame = true;
     s_autoStartGameHost = host;
+    if (Gameplay::s_instance)
+        Gameplay::s_instance->QuitToMenu();
+}
+
+void autoStartGame(int kind, char const* room)
+{
+    Application::StartAutoStartGame(kind == 1, room);
 }
 
 void Application::StopAutoStartGame()

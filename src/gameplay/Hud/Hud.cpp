@@ -166,6 +166,22 @@ void Hud::ActivateNormalDisplay()
         modes->ActivateNormalDisplay(AirStrikesOffered());
 }
 
+void Hud::ResetHudNewWord()
+{
+    ActivateNormalDisplay();
+    if (HudDisplayModes* modes = GetDisplayModes()) {
+        modes->m_crouchInVehicle = false;
+        modes->m_grenadesInVehicle = true;
+        modes->m_radarAllowed = true;
+    }
+    m_radarAllowed = true;
+    for (HudCamera::Constraint& limit : m_lookLimits) {
+        limit.halfRange = -1.0f;
+        limit.recentring = false;
+    }
+    ForceShowObjectivesInTurretMode(false);
+}
+
 bool Hud::AirStrikesOffered() const
 {
     return m_world && m_world->m_airStrikeSelector;

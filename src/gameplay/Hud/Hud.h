@@ -176,6 +176,9 @@ public:
     void ActivateVehicleDisplay() override;
     void ActivateTurretDisplay() override;
     void ActivateNormalDisplay() override;
+    // A new world: the walking display, the vehicle switches, the radar and the fire button as
+    // at the start; no look limits nor markers over turrets.
+    void ResetHudNewWord() override;
     // The world's level offers air strikes (a level script put up their selector).
     bool AirStrikesOffered() const;
     void SetVehicleDisplaySwitch(int which, bool on) override;

@@ -108,6 +108,7 @@ public:
     // movie's stack, the gameplay state's armory timer, and the local player's death and respawn
     // (asked of the match's synchronizer).
     bool IsInMatchLobby() override;
+    bool WasMatchStartedAfterJoining() override;
     // The lobby's questions and its start, asked of the match's synchronizer.
     WorldSynchronizer::MatchResult const* GetMatchResult() override;
     bool HasMatch() override;

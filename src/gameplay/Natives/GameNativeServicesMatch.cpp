@@ -56,6 +56,12 @@ bool GameNativeServices::IsInMatchLobby()
     return sync && sync->IsInMatchLobby();
 }
 
+bool GameNativeServices::WasMatchStartedAfterJoining()
+{
+    WorldSynchronizer const* sync = Synchronizer();
+    return sync && sync->WasMatchAlreadyStartedAfterJoining();
+}
+
 WorldSynchronizer::MatchResult const* GameNativeServices::GetMatchResult()
 {
     WorldSynchronizer* sync = Synchronizer();

@@ -129,6 +129,7 @@ TEST_F(GameNativeServicesTest, WithoutALevelTheArmorysCloseFindsNothingToCloseOr
 {
     GameNativeServices services;
     EXPECT_FALSE(services.IsInMatchLobby());
+    EXPECT_FALSE(services.WasMatchStartedAfterJoining());
     EXPECT_EQ(services.GetMenuStackDepth(), 0);
     EXPECT_FALSE(services.IsMenuInStack("menu_deathInterface"));
     EXPECT_FALSE(services.IsMenuInStack(nullptr));

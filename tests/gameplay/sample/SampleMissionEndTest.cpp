@@ -6,6 +6,8 @@
 #include "App/BriefingState.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
+#include "Hud/Hud.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "Profiles/PlayerProfileLocal.h"
@@ -75,6 +77,58 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
         mGame->Frame();
     EXPECT_TRUE(mGame->In(SampleGame::kMenu));
     EXPECT_EQ(game->m_worldToLoad, -1);
+}
+
+// What level scripts and vehicles set on the HUD lasts through the mission and its end; the
+// step to the next chapter (here past the campaign's only one) resets it for the new world.
+TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
+{
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    ::Gameplay* game = mGame->Game();
+    World* world = game->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(game->GetHud());
+    ASSERT_NE(hud, nullptr);
+    HudDisplayModes* modes = hud->GetDisplayModes();
+    ASSERT_NE(modes, nullptr);
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    ASSERT_NE(guard, nullptr);
+
+    hud->SetVehicleDisplaySwitch(0, true);
+    hud->SetVehicleDisplaySwitch(1, false);
+    hud->ActivateAC130Display();
+    hud->m_radarAllowed = false;
+    hud->SetLookLimitRange(0, 0.3f);
+    hud->SetLookLimitRange(1, 0.5f);
+    hud->RecentreLookLimit(1, 1.0f, 100000);  // slow enough to last the mission's end
+    hud->ForceShowObjectivesInTurretMode(true);
+    for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
+        guard->DamageHealth(world->m_player, 25.0f, Character::DAMAGE_BULLET);
+        mGame->Frame();
+    }
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && hud->m_missionEndScreen.empty(); ++i)
+        mGame->Frame();
+    ASSERT_EQ(hud->m_missionEndScreen, "menu_DEBRIEFING");
+    auto expectSet = [&](bool set, char const* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(modes->m_crouchInVehicle, set);
+        EXPECT_EQ(modes->m_grenadesInVehicle, !set);
+        EXPECT_EQ(modes->m_radarAllowed, !set);
+        EXPECT_EQ(hud->m_radarAllowed, !set);
+        EXPECT_EQ(hud->GetLookLimitRange(0), set ? 0.3f : -1.0f);
+        EXPECT_EQ(hud->GetLookLimitRange(1), set ? 0.5f : -1.0f);
+        EXPECT_EQ(hud->m_lookLimits[1].recentring, set);
+        // The markers over turrets: the last word on them.
+        std::string last;
+        for (std::string const& call : hud->m_scriptCalls)
+            if (call.rfind("ForceShowObjectivesInTurretMode ", 0) == 0)
+                last = call;
+        EXPECT_EQ(last, set ? "ForceShowObjectivesInTurretMode 1" : "ForceShowObjectivesInTurretMode 0");
+    };
+    expectSet(true, "the mission's end keeps them");
+    game->LeaveStatsScreen();
+    EXPECT_EQ(game->GetQuitResult(), ::Gameplay::kCampaignEnd);
+    expectSet(false, "the next chapter's world starts afresh");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "App/Application.h"
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Menus/FrontEndMenus.h"
@@ -306,6 +307,43 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     // The host's own settings (its peer's team deathmatch to 3 in 30 minutes).
     EXPECT_EQ(joined.taken, "world=" + std::to_string(sample::kMatchWorldId) + " mode=" +
                                 std::to_string(int(MMS::GAME_MODE_TEAM_DEATHMATCH)) + " score=3 time=30");
+}
+
+// An invitation arriving while the mission plays: the level is left for the menus, which open
+// the multiplayer movie for the online login (the invitation's room kept for it).
+TEST(SampleMultiplayerMenusMesa, AnInvitationDuringTheMissionLeavesItForTheMultiplayerMenus)
+{
+    bool leftPlay = false, inMenus = false, playedOn = false;
+    int shownMovie = -1;
+    bool startScreen = false;
+    std::string room;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        // Nothing asked: the mission plays on.
+        for (int i = 0; i < 5; ++i)
+            game.Frame();
+        playedOn = game.In(sampletest::SampleGame::kPlay);
+        autoStartGame(1, "friend's room");
+        inMenus = game.RunUntil(sampletest::SampleGame::kMenu, 30);
+        leftPlay = !game.In(sampletest::SampleGame::kPlay);
+        for (int i = 0; i < 8; ++i)
+            game.Frame();
+        if (FrontEndMenus* menus = FrontEndMenus::s_instance)
+            shownMovie = menus->GetShownMovie();
+        MenuManager* mm = MenuManager::s_instance;
+        startScreen = mm && mm->GetMenuByName("menu_multiplayerstart", MenuManager::kCurrentMovie);
+        room = Application::s_roomName ? Application::s_roomName : "";
+    });
+    Application::StopAutoStartGame();
+    Application::SetRoomName(nullptr);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_TRUE(playedOn);
+    EXPECT_TRUE(inMenus) << "the level was not left for the menus";
+    EXPECT_TRUE(leftPlay);
+    EXPECT_EQ(shownMovie, FrontEndMenus::kMultiplayerMovie);
+    EXPECT_TRUE(startScreen);
+    EXPECT_EQ(room, "friend's room");
 }
 
 } // namespace

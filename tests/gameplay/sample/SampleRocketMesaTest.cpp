@@ -1,16 +1,23 @@
 // On Mesa, the player's rocket launcher in the played sample: a rocket fired with the view
 // turned off a guard flies straight past it; held in the sight on the guard until the HUD has
-// locked on, the same turned shot homes onto the guard, hits it and its blast kills it.
+// locked on, the same turned shot homes onto the guard, hits it and its blast kills it. The
+// launcher's lock marker waits round the crosshair and stands on the guard once locked.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
+#include "Hud/Controls/HUDControlSWF.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
+#include "Hud/Aim/HudTargetView.h"
+#include "Hud/Layout/HudClipVecta.h"
+#include "Menus/ClipMember.h"
 #include "Characters/CharacterAnimEvents.h"
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSounds.h"
 
@@ -156,6 +163,130 @@ RocketRun PlayRockets(sampletest::SampleGame& game)
         game.Frame();
     r.guardDead = guard->IsDead();
     return r;
+}
+
+// The lock-on marker's pixels in the last frame: how many, and the middle of their box.
+struct MarkerSeen {
+    int pixels = 0;
+    float x = 0, y = 0;
+};
+
+MarkerSeen SeeMarker()
+{
+    MarkerSeen m;
+    int x0 = sampletest::kMesaWidth, y0 = sampletest::kMesaHeight, x1 = -1, y1 = -1;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kHudLockOnColour, 12)) {
+                ++m.pixels;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (m.pixels) {
+        m.x = 0.5f * static_cast<float>(x0 + x1);
+        m.y = 0.5f * static_cast<float>(y0 + y1);
+    }
+    return m;
+}
+
+struct MarkerRun {
+    std::string missing;
+    MarkerSeen withRifle, unlocked, inSightEarly, locked, rifleAgain;
+    GameObject* lockedEarly = nullptr;
+    GameObject* lockedLate = nullptr;
+    float guardX = 0, guardY = 0;  // the guard's feet on screen, in pixels
+    bool guardOnScreen = false;
+    std::string distance;
+};
+
+MarkerRun PlayLockMarker(sampletest::SampleGame& game)
+{
+    MarkerRun r;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* guard =
+        world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
+    if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
+        r.missing = !hud ? "no HUD" : !player ? "no player" : !guard ? "no guard" : "no frame";
+        return r;
+    }
+    auto frames = [&game](int n) {
+        for (int i = 0; i < n; ++i)
+            game.Frame();
+    };
+    auto switchTo = [&](int slot) {
+        if (!player->StartAction_SwitchToWeapon(slot))
+            return false;
+        for (int i = 0; i < 60 && player->IsPerformingAction_SwitchWeapon(); ++i)
+            game.Frame();
+        return !player->IsPerformingAction_SwitchWeapon();
+    };
+    // The guard 700 units straight ahead of the player (7 m).
+    guard->SetPosition({player->GetPosition().X + 700.0f, guard->GetPosition().Y, player->GetPosition().Z});
+    guard->InitRoom();
+    frames(3);
+    r.withRifle = SeeMarker();
+    if (!switchTo(1)) {
+        r.missing = "the launcher never came to hand";
+        return r;
+    }
+    frames(3);
+    r.unlocked = SeeMarker();
+    player->EnterIronSight(0);
+    frames(30);  // 1 s: not held long enough
+    r.lockedEarly = hud->GetLockedOnTarget();
+    r.inSightEarly = SeeMarker();
+    frames(45);
+    r.lockedLate = hud->GetLockedOnTarget();
+    r.locked = SeeMarker();
+    HudTargetView::Vec screen;
+    r.guardOnScreen = hud->GetTargetView().ScreenPoint(guard->GetPosition(), screen);
+    r.guardX = screen.X;
+    r.guardY = screen.Y;
+    auto* marker = dynamic_cast<HUDControlSWF*>(hud->GetEngine()->FindControlByName("weapon_lock_on"));
+    auto* clip = marker ? dynamic_cast<HudClipVecta*>(marker->GetClip()) : nullptr;
+    vecta::ASValue text;
+    vecta::String buffer;
+    if (clip && ClipMember::Get(clip->GetHandle(), "distance").getMember("text", &text))
+        r.distance = text.toString(buffer).c_str();
+    player->ExitIronSight(0);
+    if (!switchTo(0)) {
+        r.missing = "the rifle never came back";
+        return r;
+    }
+    frames(3);
+    r.rifleAgain = SeeMarker();
+    return r;
+}
+
+TEST(SampleRocketMesa, TheLockMarkerWaitsAtTheCrosshairAndStandsOnTheGuardOnceLocked)
+{
+    MarkerRun r;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { r = PlayLockMarker(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    // The crosshair's centre in pixels (HUD units are pixels times 640 / 600).
+    float const centreX = sample::kHudReticle[0] * 600.0f / 640.0f, centreY = sample::kHudReticle[1] * 600.0f / 640.0f;
+    EXPECT_EQ(r.withRifle.pixels, 0) << "the rifle locks nothing: no marker";
+    ASSERT_GT(r.unlocked.pixels, 0) << "the launcher's marker waits at its place";
+    EXPECT_NEAR(r.unlocked.x, centreX, 3.0f);
+    EXPECT_NEAR(r.unlocked.y, centreY, 3.0f);
+    EXPECT_EQ(r.lockedEarly, nullptr);
+    EXPECT_EQ(r.inSightEarly.pixels, 0) << "in iron sight without a lock the marker hides";
+    ASSERT_NE(r.lockedLate, nullptr) << "the HUD locked nothing in 2.5 s";
+    ASSERT_TRUE(r.guardOnScreen);
+    ASSERT_GT(r.locked.pixels, 0) << "no marker on the locked guard";
+    EXPECT_NEAR(r.locked.x, r.guardX, 3.0f);
+    EXPECT_NEAR(r.locked.y, r.guardY, 3.0f);
+    EXPECT_GT(r.locked.y - centreY, 40.0f) << "the marker left the crosshair for the guard's feet";
+    EXPECT_EQ(r.distance, "7 m");
+    EXPECT_EQ(r.rifleAgain.pixels, 0) << "gone with the launcher";
 }
 
 TEST(SampleRocketMesa, ARocketFiredAtTheHudsLockHomesOntoTheGuardAndOneWithoutFliesStraight)

@@ -229,6 +229,8 @@ public:
     bool IsMatchCompleted() const { return m_block.phase == PHASE_COMPLETED || m_block.phase == PHASE_NUKED; }
     bool IsMatchCompletedByNuke() const { return m_block.phase == PHASE_NUKED; }
     bool WasMatchAlreadyFinishedAfterJoining() const { return m_joinedFinished; }
+    // Joined state 2; a join into a running match is state 3 and does not answer it.
+    bool WasMatchAlreadyStartedAfterJoining() const { return m_joinedState == 2; }
     // The local player's team (-1 none or no local player).
     int GetLocalTeam() const
     {

@@ -24,6 +24,7 @@ TEST_F(MatchLoopback, BothSidesAgreeOnPlayersTeamsAndPositions)
     EXPECT_STREQ(client.sync->GetPlayerInfo(0)->name, "host");
     EXPECT_STREQ(host.sync->GetPlayerInfo(1)->name, "alice");
     EXPECT_EQ(client.sync->GetJoinedState(), 3);
+    EXPECT_FALSE(client.sync->WasMatchAlreadyStartedAfterJoining()) << "a join into a running match";
     for (int id : {0, 1})
         EXPECT_EQ(client.sync->GetMatchStateBlock().players[id].GetTeamSigned(), host.sync->GetMatchStateBlock().players[id].GetTeamSigned());
     EXPECT_NE(host.sync->GetMatchStateBlock().players[0].GetTeamSigned(), host.sync->GetMatchStateBlock().players[1].GetTeamSigned());

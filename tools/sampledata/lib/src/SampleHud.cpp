@@ -41,6 +41,7 @@ enum : std::uint16_t {
     kStickBaseRimShape, kStickBaseShape, kStickBaseSprite, kStickTipRimShape, kStickTipShape, kStickTipSprite,
     kArrowShape, kArrowSprite,
     kKillChainRimShape, kKillChainShape, kKillChainSprite, kMessageText, kMessageSprite,
+    kLockOnShape, kLockOnText, kLockOnSprite,
 };
 constexpr int kArrows = 4;
 
@@ -272,6 +273,32 @@ sw::Bytes ArrowScript()
     return a.finish();
 }
 
+// The lock-on marker's "setDistance": the HUD sends "<n> m", shown under the frame.
+sw::Bytes LockOnScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto marker = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_lock_on").op(A::kGetMember);
+    };
+    marker();
+    a.pushString("setDistance");
+    a.defineFunction("", {"d"});
+    marker();
+    a.pushString("distance").op(A::kGetMember).pushString("text").pushString("d").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// A square frame of the given half size and thickness around the origin.
+sw::Bytes SquareFrame(std::uint16_t id, int half, int thickness, HudColour c)
+{
+    int const in = half - thickness;
+    return Rectangles(id, {{-half, -half, half, -in}, {-half, in, half, half}, {-half, -in, -in, in}, {in, -in, half, in}}, c);
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -345,6 +372,7 @@ std::string HudMovie()
                                Place(kHitMarkSprite, 26, "hit_success_x", kHudReticle[0], kHudReticle[1]),
                                Place(kKillChainSprite, 28, "killchain", kHudKillChainButton[0], kHudKillChainButton[1]),
                                Place(kMessageSprite, 29, "MultiMessages", kHudMessageLine[0], kHudMessageLine[1]),
+                               Place(kLockOnSprite, 34, "weapon_lock_on", kHudReticle[0], kHudReticle[1]),
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
     sw::MovieHeader header;
@@ -381,6 +409,9 @@ std::string HudMovie()
         Disc(kStickTipRimShape, kHudStickTipRadius, kHudRimColour, kHudStickTipAlpha),
         Disc(kStickTipShape, kHudStickTipRadius - rim, kHudStickColour, kHudStickTipAlpha),
         Sprite(kStickTipSprite, {Place(kStickTipRimShape, 1), Place(kStickTipShape, 2)}),
+        SquareFrame(kLockOnShape, kHudLockOnHalfSize, kHudLockOnThickness, kHudLockOnColour),
+        HudText(kLockOnText, 2 * kHudLockOnHalfSize + 40, 14, ""),
+        Sprite(kLockOnSprite, {Place(kLockOnShape, 1), Place(kLockOnText, 2, "distance", -kHudLockOnHalfSize - 20, kHudLockOnHalfSize + 2)}),
         Arrow(kArrowShape),
         Sprite(kArrowSprite, {Place(kArrowShape, 1)}),
         Rectangle(kRadarShape, 0, 0, kHudRadarSize, kHudRadarSize, kHudRadarColour),
@@ -411,6 +442,7 @@ std::string HudMovie()
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
         sw::doAction(MessageScript()),
+        sw::doAction(LockOnScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -500,6 +532,13 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool le
     gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
     mark.visibleAtStart = false;
     root.children.push_back(mark);
+    // The lock-on marker: a clickable control the HUD moves onto the locked target; off until
+    // a lock-on weapon is in hand.
+    gd::HudLayoutControl lockOn = Control("weapon_lock_on", kHudReticle, "weapon_lock_on");
+    lockOn.type = 9;
+    lockOn.visibleAtStart = false;
+    lockOn.activeAtStart = false;
+    root.children.push_back(lockOn);
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
     // Shown by the HUD while the player holds a kill chain.
     gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);

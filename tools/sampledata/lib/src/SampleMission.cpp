@@ -174,6 +174,10 @@ gd::ObjectRecord SampleRifle()
     // Dropped by a soldier, it lies as the gift rack, whichever side the soldier was on.
     r.ints[WeaponField::pickupType] = kGiftMetatype;
     r.ints[WeaponField::pickupTypeOther] = kGiftMetatype;
+    // No homing: it locks nothing (a filled-in value made it a lock-on weapon, whose aim
+    // keeps to the launcher's targets and shows their marker).
+    r.ints[WeaponField::rocketHoming] = 0;
+    r.ints[WeaponField::rocketHoming2] = 0;
     return r;
 }
 

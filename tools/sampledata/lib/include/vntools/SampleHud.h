@@ -1,7 +1,8 @@
 #pragma once
 // The sample's in-game HUD: the layout list (resource 11205) naming one layout for both hands,
 // the layout (a root "HUD" with the objective target's health bar, the crosshair, the fire
-// button, the ammunition panel, the pause button, the radar and the two thumbsticks) and the
+// button, the ammunition panel, the pause button, the radar, the two thumbsticks and the
+// launcher's lock-on marker) and the
 // HUD movie (resource 11219): its screen
 // "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
 // 960 x 640 reference screen; the movie's stage is the same size).
@@ -119,6 +120,12 @@ inline constexpr HudColour kHudKillChainColour = {60, 200, 230};
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
 inline constexpr int kHudMessageWidth = 660;
 inline constexpr int kHudMessageHeight = 22;
+// The lock-on marker of the launcher ("weapon_lock_on"): a magenta square frame with the
+// target's distance in white under it. With the launcher in hand it waits round the crosshair
+// (hidden in iron sight); once the HUD has locked a target it stands on the target's feet.
+inline constexpr int kHudLockOnHalfSize = 26;
+inline constexpr int kHudLockOnThickness = 5;
+inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
