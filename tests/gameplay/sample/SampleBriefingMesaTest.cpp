@@ -262,23 +262,32 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
             heard.loadedAfterMs = game.now - loadingFrom;
         game.Frame();
         // Play starts: the state's focus stops the voice at once and fades the music out.
-        heard.started = static_cast<std::size_t>(sink.FrameCount());
+        std::size_t const before = static_cast<std::size_t>(sink.FrameCount());
         AppMenuEnvironment().StartLevel();
         if (!game.RunUntil(SampleGame::kPlay, 4)) {
             heard.why = "not played";
             return;
         }
+        // Counted from where the device is once play has begun: on a loaded machine the frames
+        // up to it take a while of the device's time.
+        heard.started = static_cast<std::size_t>(sink.FrameCount());
         std::size_t const settle = heard.started + 32000 / 10;  // what the device held already
         std::size_t const faded = heard.started + 32000 * 8 / 10;
         sink.WaitForFrames(static_cast<int64_t>(faded + 32000 / 2), kBriefingWaitMs);
         for (int i = 0; i < 30; ++i)
             game.Frame();
         std::vector<int16_t> const s = sink.Samples();
-        // The music's level at its tone: before the start, a tenth of a second into its fade,
-        // and the most after the fade.
-        std::size_t const fading = heard.started + 32000 / 10;
-        heard.musicBefore = BriefingToneAt(s, heard.started - kBriefingWindow, sample::kBriefingMusicTone);
-        heard.musicFading = fading + kBriefingWindow <= s.size() / 2 ? BriefingToneAt(s, fading, sample::kBriefingMusicTone) : -1.0;
+        // The music's level at its tone: before the start, where it first drops (part way down
+        // if it fades, nothing if it stops at once), and the most after the fade.
+        heard.musicBefore = BriefingToneAt(s, before - kBriefingWindow, sample::kBriefingMusicTone);
+        heard.musicFading = heard.musicBefore;
+        for (std::size_t w = before; w < faded && w + kBriefingWindow <= s.size() / 2; w += kBriefingWindow / 2) {
+            double const level = BriefingToneAt(s, w, sample::kBriefingMusicTone);
+            if (level < 0.95 * heard.musicBefore) {
+                heard.musicFading = level;
+                break;
+            }
+        }
         for (std::size_t w = settle; w + kBriefingWindow <= s.size() / 2; w += kBriefingWindow / 2) {
             heard.voiceAfterStart = heard.voiceAfterStart || BriefingVoiceHeard(s, w);
             if (w >= faded)

@@ -128,6 +128,10 @@ void Play(SampleGame& game, Seen& seen)
                                              sampletest::StageOnScreen(static_cast<float>(retry.x0) + 10.0f, static_cast<float>(retry.y0) + 6.0f).y);
     fingers.Tap(retry);
     seen.playing = game.RunUntil(SampleGame::kPlay, 60);
+    // No checkpoint was reached, so the mission starts over with its intro, which holds the
+    // controls for its time: the player waits it out.
+    for (int i = 0; seen.playing && i < 120 && (game.Game()->m_introActive || game.Game()->IsShowingIntroScreen()); ++i)
+        game.Frame();
     fingers.Frames(20);
     world = game.Game()->GetWorld();
     player = world ? Character::Cast(world->m_player) : nullptr;
