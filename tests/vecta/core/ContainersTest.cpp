@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <unordered_map>
+#include <vector>
 
 #include "support/VectaHost.h"
 #include "vecta/core/Array.h"
@@ -154,6 +156,90 @@ TEST_F(ContainersTest, ArraySwapCarriesCapacityAndFixedStorage)
     fixed.release_buffer();
     EXPECT_EQ(fixed.capacity(), 0);
     EXPECT_EQ(fixed.data(), nullptr);
+}
+
+// A fixed array lives in the caller's storage: every way of growing it keeps to that storage,
+// keeps what fits and says so, and leaves the memory after it alone.
+TEST_F(ContainersTest, FixedArrayNeverGrowsPastTheCallersStorage)
+{
+    constexpr int kCap = 4;
+    constexpr int kGuard = 3;
+    struct Case {
+        char const* name;
+        void (*grow)(array<int>&);
+        int size; // what the array holds afterwards
+    };
+    Case const cases[] = {
+        {"resize past the storage", [](array<int>& a) { a.resize(9); }, kCap},
+        {"resize to just past it", [](array<int>& a) { a.resize(kCap + 1); }, kCap},
+        {"push past the end",
+         [](array<int>& a) {
+             for (int i = 0; i < kCap + 2; ++i)
+                 a.push_back(10 + i);
+         },
+         kCap},
+        {"append past the end",
+         [](array<int>& a) {
+             array<int> more;
+             for (int i = 0; i < 6; ++i)
+                 more.push_back(20 + i);
+             a.push_back(1);
+             a.append(more);
+         },
+         kCap},
+        {"append itself",
+         [](array<int>& a) {
+             a.resize(3);
+             a.append(a);
+         },
+         kCap},
+        {"default push past the end",
+         [](array<int>& a) {
+             for (int i = 0; i < kCap + 2; ++i)
+                 a.push_default() = 30 + i;
+         },
+         kCap},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.lines.clear();
+        std::vector<int> storage(kCap + kGuard, -1);
+        {
+            array<int> a;
+            a.setFixedBuffer(storage.data(), kCap);
+            c.grow(a);
+            EXPECT_EQ(a.size(), c.size);
+            EXPECT_EQ(a.capacity(), kCap);
+            EXPECT_EQ(a.data(), storage.data());
+        }
+        for (int i = kCap; i < kCap + kGuard; ++i)
+            EXPECT_EQ(storage[i], -1) << "written past the storage at " << i;
+        EXPECT_GE(host.errorCount(), 1);
+    }
+
+    // What fits is kept in order; and storage of just the capacity is never overrun.
+    std::vector<int> storage(kCap + kGuard, -1);
+    array<int> a;
+    a.setFixedBuffer(storage.data(), kCap);
+    for (int i = 0; i < kCap + 2; ++i)
+        a.push_back(10 + i);
+    EXPECT_EQ(a[kCap - 1], 10 + kCap - 1);
+    a.truncate(1);
+    array<int> more;
+    for (int i = 0; i < 6; ++i)
+        more.push_back(20 + i);
+    a.append(more);
+    EXPECT_EQ(a[0], 10);
+    EXPECT_EQ(a[1], 20);
+    EXPECT_EQ(a[kCap - 1], 20 + kCap - 2);
+
+    // Raw room for exactly kCap strings: AddressSanitizer sees any element built past it.
+    auto exact = std::make_unique<unsigned char[]>(kCap * sizeof(String));
+    array<String> strings;
+    strings.setFixedBuffer(reinterpret_cast<String*>(exact.get()), kCap);
+    strings.resize(kCap * 3);
+    EXPECT_EQ(strings.size(), kCap);
+    strings.release_buffer();
 }
 
 // Sends every key to a slot chosen by the test.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "vecta/core/Allocator.h"
+#include "vecta/core/Log.h"
 
 namespace vecta {
 
@@ -75,6 +76,11 @@ public:
     {
         if (n < 0)
             n = 0;
+        if (mFixed && n > mCapacity) {
+            // The caller's storage cannot grow: keep what fits rather than write past it.
+            logError("array: fixed storage of %d elements cannot hold %d\n", int(mCapacity), n);
+            n = mCapacity;
+        }
         destroyRange(n, mSize);
         if (n != 0 && mCapacity < n)
             reserve(n + n / 2);
@@ -89,6 +95,13 @@ public:
         if (mSize < mCapacity) {
             new (mData + mSize) T();
             return mData[mSize++];
+        }
+        if (mFixed) {
+            // Full caller's storage: the value goes to a scratch slot instead of past its end.
+            logError("array: fixed storage of %d elements is full\n", int(mCapacity));
+            static T spill;
+            spill = T();
+            return spill;
         }
         resize(mSize + 1);
         return mData[mSize - 1];
@@ -108,6 +121,10 @@ public:
     void push_back(T const& value)
     {
         int s = mSize + 1;
+        if (mFixed && mCapacity < s) {
+            logError("array: fixed storage of %d elements is full\n", int(mCapacity));
+            return;
+        }
         if (mCapacity < s) {
             // The value may live in this array's storage.
             T copy(value);
@@ -124,6 +141,8 @@ public:
         int old = mSize;
         int n = other.mSize;
         resize(old + n);
+        if (n > mSize - old)
+            n = mSize - old; // fixed storage kept only what fits
         for (int i = 0; i < n; ++i)
             mData[old + i] = other.mData[i];
     }
