@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -197,12 +198,48 @@ TEST(DataPacketLobby, MessageTypeAndNestedPackets)
     EXPECT_EQ(got->GetMessageType(), 9);
 
     char wire[16];
-    int len = 0;
-    inner.Packet2String(wire, len);
+    int len = sizeof wire;
+    ASSERT_EQ(inner.Packet2String(wire, len), 1);
     EXPECT_EQ(len, 10);
     DataPacketLobby back;
     EXPECT_EQ(back.String2Packet(wire, len), 10);
     EXPECT_EQ(back.String2Packet(wire, 5), -1);
+}
+
+// The string form goes into the caller's buffer of the size it gives: one byte short and
+// nothing is written, not even the length; an exact fit takes it all.
+TEST(DataPacketLobby, StringFormKeepsToTheCallersBuffer)
+{
+    DataPacketLobby p;
+    p.InitMessage(9);
+    p.addInt(0x01020304);
+    p.packMessage();
+    int const n = p.getMessageLen();
+    ASSERT_GT(n, 0);
+
+    for (int size : {0, 1, 2, n, n + 1}) {
+        SCOPED_TRACE(size);
+        // Room for exactly size bytes (AddressSanitizer sees any byte past it), plus guards.
+        std::vector<char> buf(static_cast<size_t>(size) + 4, '#');
+        auto exact = std::make_unique<char[]>(static_cast<size_t>(size));
+        int len = size;
+        EXPECT_EQ(p.Packet2String(exact.get(), len), 0);
+        EXPECT_EQ(len, size);
+        len = size;
+        EXPECT_EQ(p.Packet2String(buf.data(), len), 0);
+        EXPECT_EQ(std::count(buf.begin(), buf.end(), '#'), static_cast<long>(buf.size()));
+    }
+
+    std::vector<char> fit(static_cast<size_t>(n) + 2);
+    int len = n + 2;
+    ASSERT_EQ(p.Packet2String(fit.data(), len), 1);
+    EXPECT_EQ(len, n + 2);
+    EXPECT_EQ(static_cast<unsigned char>(fit[0]), (n >> 8) & 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(fit[1]), n & 0xFF);
+    EXPECT_EQ(std::memcmp(fit.data() + 2, p.getMessageBody(), static_cast<size_t>(n)), 0);
+    DataPacketLobby back;
+    EXPECT_EQ(back.String2Packet(fit.data(), len), n + 2);
+    EXPECT_EQ(back.getMessageLen(), n);
 }
 
 } // namespace

@@ -19,10 +19,9 @@ void DataPacket::setIP(char* ip)
 int DataPacket::Packet2String(char* out, int& length)
 {
     int const n = getMessageLen();
-    if (out == nullptr || n < 0)
+    // Two length bytes cannot say more than 0xFFFF; a buffer too short gets nothing at all.
+    if (out == nullptr || n < 0 || n > 0xFFFF || length < n + 2)
         return 0;
-    // The interface gives no size for out: the caller's buffer holds the message and its two
-    // length bytes.
     vnf::ByteWriter(out, static_cast<size_t>(n) + 2)
         .u16be(static_cast<std::uint16_t>(n))
         .bytes(getMessageBody(), static_cast<size_t>(n));

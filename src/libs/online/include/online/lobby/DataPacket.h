@@ -47,7 +47,8 @@ public:
     virtual void setIP(char* ip);
     virtual bool IsSendByTcp() { return getDataType() == 1 || getDataType() == 3; }
     virtual bool IsSendByUdp() { return getDataType() == 2; }
-    // The message length as two big-endian bytes, then the message.
+    // The message length as two big-endian bytes, then the message. length gives the size of
+    // out and comes back as the bytes written; 0 and nothing written when they do not fit.
     virtual int Packet2String(char* out, int& length);
     // The reverse: the bytes used, or -1 when the length is negative or runs past them.
     virtual int String2Packet(char* bytes, int length);
