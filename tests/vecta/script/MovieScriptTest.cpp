@@ -375,6 +375,36 @@ TEST_F(MovieScriptTest, RemovedClipsInCyclesAreFreed)
     EXPECT_EQ(removed.get_ptr(), nullptr);
 }
 
+// A clip a script keeps in a global outlives its movie's root: it then answers no root, and
+// letting it go unloads it (and the clips it shows) without reaching the dead root.
+TEST_F(MovieScriptTest, ClipsKeptByScriptsOutliveTheirRoot)
+{
+    using A = As2Assembler;
+    for (char const* kept : {"_root", "kid"}) {
+        SCOPED_TRACE(kept);
+        As2Assembler a;
+        a.op(A::kStop);
+        a.pushString("_global").op(A::kGetVariable).pushString("keep").pushString(kept).op(A::kGetVariable);
+        a.op(A::kSetMember);
+        withKid(a);
+        weak_ptr<Character> rootClip(clip());
+        weak_ptr<Character> child(kid());
+        weak_ptr<Character> survivor(std::string(kept) == "kid" ? child : rootClip);
+        ASSERT_TRUE(survivor.get_ptr());
+        root = nullptr;
+        movie = nullptr;
+        ASSERT_TRUE(survivor.get_ptr());
+        EXPECT_EQ(survivor->getRoot(), nullptr);
+        if (Character* c = child.get_ptr()) {
+            EXPECT_EQ(c->getRoot(), nullptr);
+        }
+        player->getGlobal()->setMember("keep", ASValue());
+        player->collect();
+        EXPECT_EQ(survivor.get_ptr(), nullptr);
+        EXPECT_EQ(child.get_ptr(), nullptr);
+    }
+}
+
 int s_ticks = 0;
 void tick(FunctionCall const&)
 {

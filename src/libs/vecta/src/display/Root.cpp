@@ -28,10 +28,16 @@ Root::Root(Player* player, MovieDefImpl* definition) : mDefinition(definition), 
 
 Root::~Root()
 {
+    // Clips kept alive by scripts outlive the root: from here on they see no root, and the
+    // ones let go below unload before the root's members are gone.
+    detachWeakProxy();
     mKeyListeners.release_buffer();
     Player* player = mPlayer.get_ptr();
     if (player && player->getRoot() == this)
         player->setRoot(nullptr);
+    mBufferedTexts.release_buffer();
+    mActiveEntity = nullptr;
+    mReplacedMovie = nullptr;
     mRootMovie = nullptr;
     mDefinition = nullptr;
 }

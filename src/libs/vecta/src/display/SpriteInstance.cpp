@@ -1076,7 +1076,7 @@ Character* SpriteInstance::attachMovie(String const& symbol, String const& name,
     Player* player = getPlayer();
     if (!definition || !player || !mayMakeChild("attachMovie()", -1))
         return nullptr;
-    smart_ptr<Character> child(create<SpriteInstance>(player, definition, mRoot, this, -1));
+    smart_ptr<Character> child(create<SpriteInstance>(player, definition, mRoot.get_ptr(), this, -1));
     child->setName(name);
     // The attached clip starts with this clip's own transform.
     mDisplayList.addDisplayObject(child.get_ptr(), depth, true, &getCxForm(), &getMatrix(), getEffect(), 0.0f, 0);
@@ -1090,7 +1090,7 @@ Character* SpriteInstance::add_empty_movieclip(char const* name, int depth)
     if (!mayMakeChild("createEmptyMovieClip()", 0))
         return nullptr;
     smart_ptr<SpriteDefinition> definition(create<SpriteDefinition>(player, nullptr));
-    smart_ptr<Character> child(create<SpriteInstance>(player, definition.get_ptr(), mRoot, this, 0));
+    smart_ptr<Character> child(create<SpriteInstance>(player, definition.get_ptr(), mRoot.get_ptr(), this, 0));
     child->setName(String(name ? name : ""));
     mDisplayList.addDisplayObject(child.get_ptr(), depth, true, nullptr, nullptr, nullptr, 0.0f, 0);
     return child.get_ptr();
@@ -1106,7 +1106,7 @@ SpriteInstance* SpriteInstance::cloneDisplayObject(String const& name, int depth
     if (!parent->mayMakeChild("duplicateMovieClip()", getId()))
         return nullptr;
     smart_ptr<SpriteInstance> clone(
-        create<SpriteInstance>(getPlayer(), mDefinition.get_ptr(), mRoot, parent, getId() == -1 ? -1 : 0));
+        create<SpriteInstance>(getPlayer(), mDefinition.get_ptr(), mRoot.get_ptr(), parent, getId() == -1 ? -1 : 0));
     clone->setName(name);
     clone->setClipEvents(array<swf_event*>());
     clone->mClipEvents.append(mClipEvents);

@@ -69,7 +69,7 @@ public:
     MovieDefinitionSub* getDefinition() const { return mDefinition.get_ptr(); }
     CharacterDef* getCharacterDef() const override;
     MovieDefinition* getMovieDefinition() const override;
-    Root* getRoot() const override { return mRoot; }
+    Root* getRoot() const override { return mRoot.get_ptr(); }
     Character* getRootMovie() const override;
     void getMouseState(int* x, int* y, int* buttons) const override;
     bool getDragState(DragState* state) const override;
@@ -182,7 +182,8 @@ private:
 
     smart_ptr<MovieDefinitionSub> mDefinition;
     ASEnvironment* mEnvironment = nullptr;
-    Root* mRoot;
+    // Weak: a clip a script keeps can outlive its movie's root.
+    weak_ptr<Root> mRoot;
     DisplayList mDisplayList;
     array<ActionBuffer*> mFrameActions;
     array<ActionBuffer*> mGotoActions;
