@@ -275,10 +275,14 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
         << "the mission did not load\n" << mWindow.ConsoleTail();
     mWindow.TapIn(start);
     mWindow.Run(2000ms);
-    // The back key pauses; the pause menu's Store.
-    mWindow.Key("Escape");
-    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); }))
-        << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
+    // The back key pauses; the pause menu's Store. The mission's intro holds the keys for its
+    // second of game time, which a loaded machine may not have played yet: the player asks again.
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Escape");
+        paused = mWindow.WaitFor(10s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); });
+    }
+    ASSERT_TRUE(paused) << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
     mWindow.Show("pause-menu");
     mWindow.TapIn(sample::kPauseStoreButton);
     ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {

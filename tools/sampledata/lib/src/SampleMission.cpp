@@ -341,7 +341,7 @@ void AddKillChainTexts(gd::Table& table, std::string const& language)
 {
     static char const* const kFrench[6] = {"Scan satellite pr\xc3\xaat", "Frappe a\xc3\xa9rienne pr\xc3\xaate",
                                            "Tourelle pr\xc3\xaate", "H\xc3\xa9licopt\xc3\xa8re pr\xc3\xaat",
-                                           "Bombardier pr\xc3\xaat", "Nucl\xc3\xa9" "aire pr\xc3\xaat"};
+                                           "Bombardier pr\xc3\xaat", ("Nucl\xc3\xa9" "aire pr\xc3\xaat")};
     static char const* const kGerman[6] = {"Satellitenscan bereit", "Luftschlag bereit", "Gesch\xc3\xbctz bereit",
                                            "Hubschrauber bereit", "Bomber bereit", "Atomschlag bereit"};
     while (table.texts.size() <= static_cast<std::size_t>(kKillChainTextIndex[5]))
