@@ -215,6 +215,17 @@ bool AppMenuEnvironment::IsAutoStartGame()
     return Application::s_autoStartGame;
 }
 
+bool AppMenuEnvironment::IsCampaignFinished()
+{
+    return Gameplay::s_instance && Gameplay::s_instance->GetQuitResult() == Gameplay::kCampaignEnd;
+}
+
+void AppMenuEnvironment::ClearPendingWorld()
+{
+    if (Gameplay::s_instance)
+        Gameplay::s_instance->ClearQuitResult();
+}
+
 bool AppMenuEnvironment::IsWifiEnabled()
 {
     return !App() || App()->IsWifiEnabled(false);

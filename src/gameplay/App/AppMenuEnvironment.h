@@ -33,6 +33,9 @@ public:
     void Set3DEnabled(bool on) override;
     void SetWorldToLoad(int chapter, int section, bool fromCheckpoint) override;
     bool IsAutoStartGame() override;
+    // The level just left ended the campaign (no next level).
+    bool IsCampaignFinished() override;
+    void ClearPendingWorld() override;
     bool IsWifiEnabled() override;
     // The in-game menus' way back to the game, and the cutscene bars' skip button.
     void ResumeGame() override;

@@ -119,6 +119,8 @@ public:
     void QuitToMenu();
     bool HasQuitResult() const { return m_quitResult != kNone; }
     int GetQuitResult() const { return m_quitResult; }
+    // The menus have taken the way the level was left (the campaign's end shows its credits once).
+    void ClearQuitResult() { m_quitResult = kNone; }
     void RestartWorld();
     void ChangeWorld(int worldId, bool keepProgress);
 

@@ -2,10 +2,9 @@
 // The natives' services as the running game answers them, from its own objects: the settings,
 // the sound manager, the string tables, the menu manager with its music screen and background,
 // the front end, the local match link as the menus' environment drives it, and the online
-// manager's lobby list. What the game has not handed over yet (the level and its HUD, the
-// campaign's chapter table, the store's price list, the match synchronizer, the online
-// friends, message, leaderboard and profile components) keeps the inert answers, so a native
-// needing it does nothing. Used while no other services are installed.
+// manager's lobby list, the campaign's chapter table. What the game has not handed over keeps
+// the inert answers, so a native needing it does nothing. Used while no other services are
+// installed.
 #include "Natives/NativeServices.h"
 
 class Hud;
@@ -36,6 +35,19 @@ public:
     void DesactivateEffect(int id) override;
     void DesactivateAllEffects() override;
     void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
+    // The gameplay state's chapter table, the resource table's names, the application's screen
+    // size and the level's hint (GameNativeServicesCampaign.cpp).
+    int GetChapterCount() override;
+    int GetSectionCount(int chapter) override;
+    std::string GetChapterLabel(int chapter) override;
+    int GetNameOfChapter(int chapter) override;
+    int GetSubNameOfChapter(int chapter) override;
+    bool GetIndexesForWorld(int worldId, int& chapter, int& section) override;
+    int GetResourceCount() override;
+    char const* GetResourceName(int id) override;
+    int GetScreenWidth() override;
+    int GetScreenHeight() override;
+    bool HideHudHint() override;
 
     std::string GetMapName(int map) override;
     std::string GetGameModeName(int mode) override;

@@ -39,8 +39,12 @@ ChapterRows CountChapterRows(NativeServices& services)
 int NormalRowCount(NativeServices& services, GameSettings const& settings, int& last)
 {
     int chapters = services.GetChapterCount();
+    // Before a difficulty is chosen, the lowest's: every completion raises it, so a new player's
+    // first mission is listed and can be started.
     int difficulty = settings.m_difficulty;
-    last = difficulty >= 0 && difficulty < 4 ? settings.m_progress[difficulty] : -1;
+    if (difficulty < GameSettings::DIFFICULTY_EASY || difficulty > GameSettings::DIFFICULTY_INSANE)
+        difficulty = GameSettings::DIFFICULTY_EASY;
+    last = settings.m_progress[difficulty];
     if (settings.m_unlockAll)
         last = chapters - 1;
     return last + 1 < chapters ? chapters - 1 : chapters;

@@ -46,6 +46,21 @@ TEST_F(MissionNativesTest, TheFinalChapterShowsOnceReached)
     EXPECT_EQ(List(), "3 | Dawn| |  | First light|Mission2|Mission3 | true|true|true | 0|0|0 | L0|L1|L2");
 }
 
+// A new player has chosen no difficulty: the list is the lowest difficulty's, so the first
+// mission is there and its row starts it.
+TEST_F(MissionNativesTest, BeforeADifficultyIsChosenTheLowestDifficultysProgressCounts)
+{
+    settings->m_difficulty = -1;
+    settings->m_progress[0] = 0;
+    EXPECT_EQ(List(), "2 | Dawn|  | First light|Mission2 | true|false | 0|0 | L0|L1");
+    services.log.clear();
+    EXPECT_EQ(Result(CallScript("NativeLoadLevel", {N(0)})), "undefined");
+    EXPECT_EQ(services.Joined(), "pop all; load chapter 0 0; hide background");
+    settings->m_progress[0] = 2;
+    settings->m_progress[1] = 0;
+    EXPECT_EQ(Result(CallScript("NativeGetListMissions", {})), "3");
+}
+
 TEST_F(MissionNativesTest, RankingIsTheHighestDifficultyCompletedPlusOne)
 {
     SetBestTime(0, 1, 300);

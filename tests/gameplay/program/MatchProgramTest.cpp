@@ -736,8 +736,21 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     if (!ended)
         Keep(last);
     ASSERT_TRUE(ended) << "the mission did not end";
-    // Continue: the main menu again, its scene behind it, and Multiplayer leads on.
+    // Continue: the campaign's only mission is over, so its credits show first (their Back and
+    // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
+    // its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
+    auto const back = [](Shot const& s) {
+        return ShowsButton(s, sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1);
+    };
+    ASSERT_TRUE(WaitFor(mHost, 30s, [&back](Shot const& s) {
+        return back(s) && !ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 420, 630, 490);
+    })) << "the campaign's end showed no credits";
+    Tap(mHost, (sample::kBackButtonX0 + sample::kBackButtonX1) / 2, (sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    ASSERT_TRUE(WaitFor(mHost, 20s, [&back](Shot const& s) {
+        return ShowsButton(s, 330, 420, 630, 500) && !back(s) && !ShowsButton(s, 330, 220, 630, 290);
+    })) << "the credits' Back did not lead to the title screen";
+    Tap(mHost, 480, 460);
     ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
         << "the main menu came back without its scene";
     Tap(mHost, 480, 455);

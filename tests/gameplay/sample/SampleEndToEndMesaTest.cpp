@@ -132,7 +132,7 @@ struct Seen {
     int titleLabel = 0;
     // Back in the menus.
     bool backInMenus = false;
-    std::string menuTop;
+    std::string creditsTop, afterCredits, menuTop;
     Pixel campaignButton{};
 };
 
@@ -330,8 +330,16 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     fingers.Tap(next);
     seen.backInMenus = game.RunUntil(SampleGame::kMenu, 30);
     fingers.Frames(8);
-    seen.menuTop = TopScreen(MenuManager::kCurrentMovie);
+    // The campaign's only mission is over: its credits over the title screen, then back to
+    // the title and from it on to the start menu.
     std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    seen.creditsTop = TopScreen(MenuManager::kCurrentMovie);
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_credit"), "btn_back"));
+    fingers.Frames(8);
+    seen.afterCredits = TopScreen(MenuManager::kCurrentMovie);
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_Logo"), "btn_start"));
+    fingers.Frames(8);
+    seen.menuTop = TopScreen(MenuManager::kCurrentMovie);
     sample::MenuButton const& campaign = *sample::FindButton(*sample::FindScreen(screens, "menu_StartMenu"), "btn_campaign");
     seen.campaignButton =
         At(sampletest::StageOnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
@@ -405,8 +413,10 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_TRUE(NearColour(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
     EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";
 
-    // Continue: the menus again, their start menu drawn.
+    // Continue: the menus again, the credits first, then their start menu drawn.
     EXPECT_TRUE(seen.backInMenus);
+    EXPECT_EQ(seen.creditsTop, "menu_credit") << "the campaign's end shows its credits";
+    EXPECT_EQ(seen.afterCredits, "menu_Logo");
     EXPECT_EQ(seen.menuTop, "menu_StartMenu");
     EXPECT_TRUE(NearColour(seen.campaignButton, sample::kMenuButtonColour)) << PixelText(seen.campaignButton);
 }

@@ -2,7 +2,8 @@
 // shows the main menu movie's first screen with its button where the movie puts it (the 960 x
 // 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
 // go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
-// mission list and the mission's loading; the start menu's version line comes from the game.
+// mission list (its row from the game's chapter table) and the mission's loading; the start
+// menu's version line comes from the game.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -53,6 +54,10 @@ struct Seen {
     // The start menu's version line as the movie holds it, and its white pixels.
     std::string version;
     int versionLabel = 0;
+    // The mission list's first row as the game listed it: the name on the mission's button and
+    // the sub-name on the line under it, and that line's white pixels.
+    std::string missionName, missionSub;
+    int missionSubLabel = 0;
     bool reachedLoading = false;
     // The level loaded from the menus' choice; the in-game movie's screen over it; the level
     // playing after its Start button.
@@ -123,6 +128,17 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
 
     player.Tap(campaign);
     seen.tops.push_back(TopScreen());
+    if (MenuManager* menus = MenuManager::s_instance)
+        if (MenuBase* top = menus->GetMenuStackTop(MenuManager::kCurrentMovie)) {
+            auto text = [top](char const* path) {
+                vecta::CharacterHandle const field = top->getOwner()->find(path, top->getCharacter());
+                return field.isValid() ? std::string(field.getText().c_str()) : std::string("(none)");
+            };
+            seen.missionName = text("btn_mission1.label");
+            seen.missionSub = text(sample::kMissionSubLine);
+        }
+    seen.missionSubLabel = LabelPixels(sample::kMissionSubX0, sample::kMissionSubY0, sample::kMissionSubX0 + sample::kMissionSubWidth,
+                                       sample::kMissionSubY0 + 30);
     player.Tap(*sample::FindButton(missions, "btn_mission1"));
     seen.reachedLoading = game.RunUntil(sampletest::SampleGame::kLoading, 10);
     if (!seen.reachedLoading) {
@@ -170,6 +186,10 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoa
     EXPECT_TRUE(NearColour(seen.ground, sample::kMenuGroundColour)) << PixelText(seen.ground);
     EXPECT_FLOAT_EQ(seen.overlayFov, 1.05f);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
+    // The list is the game's: the campaign's one chapter, named from its level's descriptor.
+    EXPECT_EQ(seen.missionName, "Three Rooms");
+    EXPECT_EQ(seen.missionSub, "Clear the outpost") << "the chapter's sub-name from the game's list";
+    EXPECT_GT(seen.missionSubLabel, 50);
     EXPECT_TRUE(seen.reachedLoading) << seen.why;
     EXPECT_TRUE(seen.loaded);
     EXPECT_EQ(seen.loadingTop, "menu_LOADING") << "the in-game movie's loading screen over the loaded level";

@@ -44,6 +44,8 @@ enum : std::uint16_t {
     kLockOnShape, kLockOnText, kLockOnSprite,
 };
 constexpr int kArrows = 4;
+// The hint overlay's characters.
+enum : std::uint16_t { kHintPanelShape = 200, kHintLineText, kHintSprite, kHintScreenSprite };
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -321,6 +323,43 @@ sw::Bytes HitMarkSprite()
                                    Place(kHitDotShape, 3, {}, -o, o), Place(kHitDotShape, 4, {}, o, o)});
 }
 
+// The hint overlay: "HUD" holds "mc_hint", whose panel and "text_hint" (HTML, as the HUD
+// writes hints) stand at alpha 0 on its first frame, come in at "show" and go at "hide".
+sw::Bytes HintOverlay()
+{
+    int const x0 = kHudHintPanel[0], y0 = kHudHintPanel[1], x1 = kHudHintPanel[2], y1 = kHudHintPanel[3];
+    sw::EditText e;
+    e.id = kHintLineText;
+    e.bounds = {0, (x1 - x0) * kTwips, 0, (y1 - y0) * kTwips};
+    e.readOnly = true;
+    e.noSelect = true;
+    e.html = true;
+    e.fontId = kFont;
+    e.height = static_cast<std::uint16_t>(20 * kTwips);
+    e.hasColor = true;
+    e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
+    e.hasLayout = true;
+    e.align = 2;
+    e.hasText = true;
+    auto unseen = [](sw::PlaceObject2 p) {
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        return sw::placeObject2(p);
+    };
+    auto alpha = [](int a) { return sw::concat({sw::moveAlpha(1, a), sw::moveAlpha(2, a)}); };
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    return sw::concat({
+        Rectangle(kHintPanelShape, x0, y0, x1, y1, kHudHintColour),
+        sw::defineEditText(e),
+        sw::defineSprite(kHintSprite, 3,
+                         sw::concat({unseen(Place(kHintPanelShape, 1)), unseen(Place(kHintLineText, 2, "text_hint", x0, y0 + 12)),
+                                     stop, sw::showFrame(), sw::frameLabel("show"), alpha(256), stop, sw::showFrame(),
+                                     sw::frameLabel("hide"), alpha(0), stop, sw::showFrame(), sw::endTag()})),
+        Sprite(kHintScreenSprite, {Place(kHintSprite, 1, "mc_hint")}),
+    });
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -438,6 +477,8 @@ std::string HudMovie()
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
+        HintOverlay(),
+        sw::placeObject2(Place(kHintScreenSprite, 2, "HUD")),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),

@@ -486,6 +486,30 @@ int VersionTextId()
     return -1;
 }
 
+// The mission list's show script: the game's list of missions, its first row on the mission's
+// button and the line under it (left as written when the game lists none).
+static std::string MissionListScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    char const* const lists[] = {"missionNames", "missionSubNames", "missionUnlocked", "missionRanking", "missionLabels"};
+    for (char const* n : lists)
+        a.pushString(n).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+    a.pushString("missionCount");
+    for (int i = 4; i >= 0; --i)
+        a.pushString(lists[i]).op(A::kGetVariable);
+    a.pushInt(5).pushString("NativeGetListMissions").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("missionCount").op(A::kGetVariable).pushInt(0).op(A::kGreater).op(A::kNot).branchIfTrue("noMissions");
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString("btn_mission1").op(A::kGetMember);
+    a.pushString("label").op(A::kGetMember).pushString("text");
+    a.pushString("missionNames").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString(kMissionSubLine).op(A::kGetMember);
+    a.pushString("text").pushString("missionSubNames").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
+    a.label("noMissions");
+    sw::Bytes const b = a.finish();
+    return {b.begin(), b.end()};
+}
+
 std::vector<MenuScreen> MainMenuScreens()
 {
     MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
@@ -521,6 +545,8 @@ std::vector<MenuScreen> MainMenuScreens()
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
                         BackButton("PopMenu")};
     missions.titleId = "missions";
+    missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
+    missions.showScript = MissionListScript();
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
     std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 380, 250, "Easy", "SetDifficulty", "Easy"),
                                           Button("btn_normal", 400, 190, 560, 250, "Normal", "SetDifficulty", "Normal"),
@@ -562,7 +588,10 @@ std::vector<MenuScreen> MainMenuScreens()
     options.buttons.push_back(controlsButton);
     options.buttons.push_back(BackButton("PopMenu"));
     options.titleId = "options";
-    return {background, logo, start, missions, options, ControlsScreen()};
+    // The credits, shown once the campaign's last mission is over (over the title screen).
+    MenuScreen credits{"menu_credit", kMenuPanelColour, 280, 110, 680, 560, "Credits", {}, {}};
+    credits.buttons = {BackButton("PopMenu")};
+    return {background, logo, start, missions, options, ControlsScreen(), credits};
 }
 
 MenuScreen ControlsScreen()

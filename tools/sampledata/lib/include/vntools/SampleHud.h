@@ -126,6 +126,11 @@ inline constexpr int kHudMessageHeight = 22;
 inline constexpr int kHudLockOnHalfSize = 26;
 inline constexpr int kHudLockOnThickness = 5;
 inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
+// The single-player hint overlay (the screen "HUD" at the movie's root, its "mc_hint" with
+// "text_hint"): a blue panel under the message line with the hint in white, unseen until the
+// HUD plays its "show" and again after its "hide".
+inline constexpr std::array<int, 4> kHudHintPanel = {200, 112, 620, 162};
+inline constexpr HudColour kHudHintColour = {30, 70, 150};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

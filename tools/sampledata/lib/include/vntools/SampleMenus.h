@@ -10,7 +10,8 @@
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
 // the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
 // campaign's first chapter) and "Back"; the options' difficulty and language buttons and
-// "Back" (and "Controls": the look speed, inverted look and the left-handed layout); the start
+// "Back" (and "Controls": the look speed, inverted look and the left-handed layout);
+// "menu_credit" with its "Back", over the title screen at the campaign's end; the start
 // menu's "Multiplayer" switches to the multiplayer menus' movie (resource
 // 4022): "menu_multiBg" behind "menu_multiplayerstart", whose "Local Wi-Fi" leads to
 // "menu_multiplayerlocal" with "Host" (the saved match settings, then hosting on the local
@@ -89,6 +90,13 @@ inline constexpr char const* kJoinFailedLine = "lbl_failed";
 inline constexpr int kJoinFailedX0 = 330;
 inline constexpr int kJoinFailedY0 = 300;
 inline constexpr int kJoinFailedWidth = 300;
+
+// The mission list's first row as the game's "NativeGetListMissions" gives it when the screen
+// shows: the mission's name on its button, its sub-name on the line under it.
+inline constexpr char const* kMissionSubLine = "lbl_mission1_sub";
+inline constexpr int kMissionSubX0 = 330;
+inline constexpr int kMissionSubY0 = 296;
+inline constexpr int kMissionSubWidth = 300;
 
 // The start menu's version line under its buttons, written as the screen shows from the
 // game's native "NativeGetVersionText" with the menu table's version text.
