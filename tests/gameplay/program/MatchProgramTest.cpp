@@ -740,13 +740,21 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
     // its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
-    auto const back = [](Shot const& s) {
-        return ShowsButton(s, sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1);
+    // Back keeps to the window's bottom left corner (stage units from the window's left edge).
+    int const backY = StageY((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    auto const back = [&hud, backY](Shot const& s) {
+        return Near(s.At(hud(sample::kBackButtonX0 + 10), backY), sample::kMenuButtonColour, 20) &&
+               Near(s.At(hud(sample::kBackButtonX1 - 10), backY), sample::kMenuButtonColour, 20);
     };
     ASSERT_TRUE(WaitFor(mHost, 30s, [&back](Shot const& s) {
         return back(s) && !ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 420, 630, 490);
     })) << "the campaign's end showed no credits";
-    Tap(mHost, (sample::kBackButtonX0 + sample::kBackButtonX1) / 2, (sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud((sample::kBackButtonX0 + sample::kBackButtonX1) / 2)),
+                          std::to_string(backY), "mousedown", "1"},
+                         10s),
+              0);
+    Run(150ms);
+    ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
     ASSERT_TRUE(WaitFor(mHost, 20s, [&back](Shot const& s) {
         return ShowsButton(s, 330, 420, 630, 500) && !back(s) && !ShowsButton(s, 330, 220, 630, 290);
     })) << "the credits' Back did not lead to the title screen";
