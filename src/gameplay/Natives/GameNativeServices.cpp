@@ -367,3 +367,14 @@ void GameNativeServices::SendMenuCommand(char const* menu, char const* command, 
     if (MenuBase* screen = menus ? menus->GetMenuByName(menu, MenuManager::kAllMovies) : nullptr)
         screen->OnFSCommand(command, argument);
 }
+
+// The application's logical screen size.
+int GameNativeServices::GetScreenWidth()
+{
+    return Application::s_instance ? Application::s_instance->GetScreenWidth() : NativeServices::GetScreenWidth();
+}
+
+int GameNativeServices::GetScreenHeight()
+{
+    return Application::s_instance ? Application::s_instance->GetScreenHeight() : NativeServices::GetScreenHeight();
+}

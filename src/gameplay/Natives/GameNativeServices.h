@@ -35,8 +35,9 @@ public:
     void DesactivateEffect(int id) override;
     void DesactivateAllEffects() override;
     void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
-    // The gameplay state's chapter table, the resource table's names, the application's screen
-    // size and the level's hint (GameNativeServicesCampaign.cpp).
+    // The gameplay state's chapter table and the resource table's names
+    // (GameNativeServicesLevel.cpp), the application's screen size, the level's hint
+    // (GameNativeServicesHud.cpp).
     int GetChapterCount() override;
     int GetSectionCount(int chapter) override;
     std::string GetChapterLabel(int chapter) override;

@@ -45,3 +45,12 @@ void GameNativeServices::ClearMissionObjectiveDisplay()
     if (Hud* hud = LevelHud())
         hud->ClearMissionObjectiveDisplay();
 }
+
+bool GameNativeServices::HideHudHint()
+{
+    Hud* hud = LevelHud();
+    if (!hud)
+        return false;
+    hud->HideHint();
+    return true;
+}

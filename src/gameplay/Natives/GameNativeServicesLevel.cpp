@@ -1,10 +1,12 @@
 // The natives' services of a running single-player level: the pause menu's store buys with the
 // local profile's credits at the store's prices (category 12) and hands the goods to the player
-// and his profile; every purchase is saved at once.
+// and his profile; every purchase is saved at once. Also the campaign's chapter table and the
+// resource names the mission list reads.
 #include "Natives/GameNativeServices.h"
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Data/FileManager.h"
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "Level/MissionStats.h"
@@ -23,6 +25,13 @@ constexpr int kFirstArmor = 3;
 constexpr int kLastArmor = 5;
 // A percentage the armour gauge never shows: it is drawn again.
 constexpr int kRedrawArmor = 101;
+
+Gameplay::Chapter const* ChapterAt(int chapter)
+{
+    if (!Gameplay::s_instance || chapter < 0 || chapter >= static_cast<int>(Gameplay::s_instance->Chapters().size()))
+        return nullptr;
+    return &Gameplay::s_instance->Chapters()[static_cast<std::size_t>(chapter)];
+}
 
 Character* Player()
 {
@@ -88,4 +97,51 @@ bool GameNativeServices::BuySinglePlayerItem(int item, int& price)
     if (bought)
         settings->SaveSettings();
     return bought;
+}
+
+// The gameplay state's chapter table and the resource table's names, for the mission list.
+int GameNativeServices::GetChapterCount()
+{
+    return Gameplay::s_instance ? static_cast<int>(Gameplay::s_instance->Chapters().size()) : 0;
+}
+
+int GameNativeServices::GetSectionCount(int chapter)
+{
+    Gameplay::Chapter const* c = ChapterAt(chapter);
+    return c ? static_cast<int>(c->worldIds.size()) : 0;
+}
+
+std::string GameNativeServices::GetChapterLabel(int chapter)
+{
+    Gameplay::Chapter const* c = ChapterAt(chapter);
+    return c ? c->name : std::string();
+}
+
+int GameNativeServices::GetNameOfChapter(int chapter)
+{
+    return Gameplay::s_instance ? Gameplay::s_instance->GetNameOfChapter(chapter) : -1;
+}
+
+int GameNativeServices::GetSubNameOfChapter(int chapter)
+{
+    return Gameplay::s_instance ? Gameplay::s_instance->GetSubNameOfChapter(chapter) : -1;
+}
+
+bool GameNativeServices::GetIndexesForWorld(int worldId, int& chapter, int& section)
+{
+    if (Gameplay::s_instance)
+        return Gameplay::s_instance->GetIndexesForWorld(worldId, chapter, section);
+    return NativeServices::GetIndexesForWorld(worldId, chapter, section);
+}
+
+int GameNativeServices::GetResourceCount()
+{
+    return FileManager::s_mgr ? FileManager::s_mgr->_GetNumMappings() : 0;
+}
+
+char const* GameNativeServices::GetResourceName(int id)
+{
+    if (!FileManager::s_mgr || id < 0 || id >= FileManager::s_mgr->_GetNumMappings())
+        return nullptr;
+    return FileManager::s_mgr->_GetName(id);
 }
