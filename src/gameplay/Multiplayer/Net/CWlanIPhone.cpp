@@ -5,13 +5,6 @@
 #include <vnf/base/ByteReader.h>
 #include <vnf/base/ByteWriter.h>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +15,8 @@
 std::string CWlanIPhone::s_discoveryAddress = "127.0.0.1";
 std::string CWlanIPhone::s_bindAddress = "127.0.0.1";
 uint16_t CWlanIPhone::s_localPort = CWlanIPhone::kDefaultPort;
+
+namespace net = vnf::net;
 
 namespace {
 
@@ -35,11 +30,6 @@ constexpr char kTokenTag[] = "VNTOK";
 bool IsHandshake(uint8_t const* data, unsigned len, char const* tag)
 {
     return len == CWlanIPhone::kHandshakeSize && std::memcmp(data, tag, 5) == 0;
-}
-
-bool SameSender(sockaddr_in const& a, sockaddr_in const& b)
-{
-    return a.sin_family == b.sin_family && a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
 uint32_t ReadToken(uint8_t const* p)
@@ -92,60 +82,51 @@ bool CWlanIPhone::InitSocket(bool server)
 {
     if (m_socket >= 0)
         return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    std::string const service = server ? std::to_string(m_port) : "0";
-    char const* node = server && !s_bindAddress.empty() ? s_bindAddress.c_str() : nullptr;
-    if (node)
-        hints.ai_flags |= AI_NUMERICHOST;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(node, service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    // The host binds the numeric bind address (every interface when it is empty); a client
+    // is bound by its first send.
+    net::Address at{net::kAnyIp, server ? m_port : uint16_t(0)};
+    if (server && !s_bindAddress.empty() && !net::ParseAddress(s_bindAddress.c_str(), m_port, at)) {
         CleanUp();
         return false;
     }
-    int const fd = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    net::SocketHandle const fd = net::Open(net::Protocol::Udp);
     {
         vnf::LockGuard<vnf::Mutex> lock(m_socketMutex);
         m_socket = fd;
     }
     if (m_socket < 0) {
-        freeaddrinfo(found);
         CleanUp();
         return false;
     }
     bool ok = true;
     if (server) {
+        net::Error error = net::Error::None;
         if (m_connectionMode == 2) {
-            int const on = 1;
-            setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            net::SetReuseAddress(m_socket, true);
             // The port may still be held by the previous match for a moment.
             int attempt = 0;
-            while (bind(m_socket, found->ai_addr, found->ai_addrlen) != 0) {
-                if (errno != EADDRINUSE || ++attempt >= kBindAttempts) {
-                    sys::println("CWlanIPhone: bind to port %u failed (%s)", m_port, std::strerror(errno));
+            while (!net::Bind(m_socket, at, &error)) {
+                if (error != net::Error::AddressInUse || ++attempt >= kBindAttempts) {
+                    sys::println("CWlanIPhone: bind to port %u failed (%s)", m_port,
+                                 std::strerror(net::LastSystemError()));
                     ok = false;
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         } else {
-            ok = bind(m_socket, found->ai_addr, found->ai_addrlen) == 0;
-            if (!ok && errno == EADDRINUSE)
+            ok = net::Bind(m_socket, at, &error);
+            if (!ok && error == net::Error::AddressInUse)
                 std::fprintf(stderr, "vexmoor: the match port %u is taken, by another copy of the game "
                                      "hosting on this machine; cannot host\n", unsigned(m_port));
         }
         // A host asked for any port (0) announces the one it was given.
-        sockaddr_in bound{};
-        socklen_t len = sizeof bound;
-        if (ok && getsockname(m_socket, reinterpret_cast<sockaddr*>(&bound), &len) == 0)
-            m_port = ntohs(bound.sin_port);
+        net::Address bound;
+        if (ok && net::LocalAddress(m_socket, bound))
+            m_port = bound.port;
     }
-    freeaddrinfo(found);
-    int const on = 1;
     if (ok)
-        ok = setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+        ok = net::SetBroadcast(m_socket, true);
     if (!ok) {
         CleanUp();
         return false;
@@ -162,9 +143,7 @@ void CWlanIPhone::CloseSocket()
         m_unsent.fetch_sub(m_sendQueue.size());
         m_sendQueue.clear();
     }
-    if (m_socket >= 0)
-        close(m_socket);
-    m_socket = -1;
+    net::Close(m_socket);
 }
 
 void CWlanIPhone::CleanUp()
@@ -180,13 +159,10 @@ void CWlanIPhone::CleanUp()
     m_linkState = kIdle;
 }
 
-bool CWlanIPhone::ResolveTarget(sockaddr_in& out) const
+bool CWlanIPhone::ResolveTarget(net::Address& out) const
 {
-    out = sockaddr_in{};
-    out.sin_family = AF_INET;
-    out.sin_port = htons(m_port);
     char const* text = m_hostAddress[0] ? m_hostAddress : s_discoveryAddress.c_str();
-    return inet_pton(AF_INET, text, &out.sin_addr) == 1;
+    return net::ParseAddress(text, m_port, out);
 }
 
 // --- roles ---
@@ -239,12 +215,11 @@ bool CWlanIPhone::DiscoverServers()
         m_linkState = kIdle;
         return false;
     }
-    sockaddr_in to;
+    net::Address to;
     uint8_t request[4];
     for (int i = 0; i < 4; ++i)
         request[i] = static_cast<uint8_t>(m_discoveryToken >> (8 * i));
-    if (!ResolveTarget(to) ||
-        AddSendToCommand(m_socket, request, sizeof request, 0, to, static_cast<int>(sizeof to)) < 0) {
+    if (!ResolveTarget(to) || AddSendToCommand(m_socket, request, sizeof request, net::kWait, to) < 0) {
         CleanUp();
         return false;
     }
@@ -259,8 +234,8 @@ bool CWlanIPhone::Connect(int slot)
     DeviceDetails* device = Device(static_cast<unsigned>(slot));
     m_connecting = true;
     if (!device || !device->address ||
-        AddSendToCommand(m_socket, reinterpret_cast<unsigned char const*>(kGreeting), sizeof kGreeting - 1, 0,
-                         *device->address, static_cast<int>(sizeof(sockaddr_in))) < 0) {
+        AddSendToCommand(m_socket, reinterpret_cast<unsigned char const*>(kGreeting), sizeof kGreeting - 1, net::kWait,
+                         *device->address) < 0) {
         m_connecting = false;
         CleanUp();
         return false;
@@ -298,12 +273,12 @@ char* CWlanIPhone::GetLocalDeviceName()
 {
     char* name = Comms::GetLocalDeviceName();
     if (name[0] == 0) {
-        char host[256] = {};
-        if (gethostname(host, sizeof host - 1) == 0) {
+        std::string const host = net::HostName();
+        if (!host.empty()) {
             size_t n = 0;
-            while (n < static_cast<size_t>(kMaxNameLength) && host[n] && host[n] != '.')
+            while (n < static_cast<size_t>(kMaxNameLength) && n < host.size() && host[n] != '.')
                 ++n;
-            std::memcpy(name, host, n);
+            std::memcpy(name, host.data(), n);
             name[n] = 0;
         }
     }
@@ -336,15 +311,14 @@ bool CWlanIPhone::SendData(unsigned char* data, unsigned len, unsigned char slot
     DeviceDetails* device = Device(slot);
     if (slot >= kMaxDevices || !m_connectedSlot[slot] || !device || !device->address)
         return false;
-    int const addressLength = static_cast<int>(sizeof(sockaddr_in));
-    long sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+    net::Error error = net::Error::None;
+    long sent = AddSendToCommand(m_socket, data, len, net::kDontWait, *device->address, &error);
     // A full socket buffer: wait until the socket is writable, bounded so that a socket that
     // never becomes writable fails the send instead of hanging the frame.
-    if (sent == -1 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{m_socket, POLLOUT, 0};
-        if (poll(&p, 1, kWritableWaitMs) <= 0)
+    if (sent == -1 && error == net::Error::WouldBlock) {
+        if (net::Poll(m_socket, net::kWritable, kWritableWaitMs) <= 0)
             return false;
-        sent = AddSendToCommand(m_socket, data, len, MSG_DONTWAIT, *device->address, addressLength);
+        sent = AddSendToCommand(m_socket, data, len, net::kDontWait, *device->address);
     }
     if (sent == -1) {
         m_connected = false;
@@ -355,17 +329,15 @@ bool CWlanIPhone::SendData(unsigned char* data, unsigned len, unsigned char slot
 }
 
 long CWlanIPhone::AddSendToCommand(int socket, unsigned char const* data, unsigned len, int flags,
-                                   sockaddr_in const& address, int addressLength)
+                                   net::Address const& address, net::Error* error)
 {
     if (!m_queuedSending.load())
-        return sendto(socket, data, len, flags, reinterpret_cast<sockaddr const*>(&address),
-                      static_cast<socklen_t>(addressLength));
+        return net::SendTo(socket, data, len, address, flags, error);
     QueuedSendToData q;
     q.socket = socket;
     q.bytes.assign(data, data + len);
     q.flags = flags;
     q.address = address;
-    q.addressLength = addressLength;
     vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
     m_sendQueue.push_back(std::move(q));
     m_unsent.fetch_add(1);
@@ -401,9 +373,8 @@ void CWlanIPhone::Run()
                 // Datagrams of a socket closed since they were queued are dropped.
                 if (q.socket != m_socket)
                     continue;
-                if (sendto(q.socket, q.bytes.data(), q.bytes.size(), q.flags,
-                           reinterpret_cast<sockaddr const*>(&q.address), static_cast<socklen_t>(q.addressLength)) < 0) {
-                    int const error = errno;
+                if (net::SendTo(q.socket, q.bytes.data(), q.bytes.size(), q.address, q.flags) < 0) {
+                    int const error = net::LastSystemError();
                     vnf::LockGuard<vnf::Mutex> lock(m_sendMutex);
                     m_failures.push_back({-1, error});
                     break;
@@ -427,11 +398,11 @@ bool CWlanIPhone::FailuresReported()
     return false;
 }
 
-bool CWlanIPhone::SendRefusal(sockaddr_in const& to)
+bool CWlanIPhone::SendRefusal(net::Address const& to)
 {
     uint8_t refusal[kRefusalSize] = {};
     refusal[kHeaderSize] = MP_MSG_REFUSED;
-    return AddSendToCommand(m_socket, refusal, sizeof refusal, 0, to, static_cast<int>(sizeof to)) >= 0;
+    return AddSendToCommand(m_socket, refusal, sizeof refusal, net::kWait, to) >= 0;
 }
 
 // --- per frame ---
@@ -511,13 +482,12 @@ bool CWlanIPhone::ReadDiscovering(uint32_t now)
         ShowMessage(kMsgSocketClosed);
         return false;
     }
-    pollfd p{m_socket, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+    // Only a datagram is read here: a pending error alone (a port-unreachable echo) is not.
+    int const ready = net::Poll(m_socket, net::kReadable, 0);
+    if (ready <= 0 || !(ready & net::kReadable))
         return true;
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+    net::Address from;
+    long const n = net::RecvFrom(m_socket, m_buffer.get(), kBufferSize, &from, net::kDontWait);
     if (n < 0) {
         CleanUp();
         return false;
@@ -530,7 +500,7 @@ bool CWlanIPhone::ReadDiscovering(uint32_t now)
         return true;
     }
     DeviceDetails const* host = Device(0);
-    if (host == nullptr || !host->address || !SameSender(*host->address, from))
+    if (host == nullptr || !host->address || *host->address != from)
         return true;
     return OnDataRecv(m_buffer.get(), len, 0);
 }
@@ -550,7 +520,7 @@ bool CWlanIPhone::ParseDiscoveryReply(uint8_t const* data, size_t len, uint32_t 
     return in.ok();
 }
 
-void CWlanIPhone::OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32_t now)
+void CWlanIPhone::OnDiscoveryReply(unsigned len, net::Address const& from, uint32_t now)
 {
     DiscoveryReply reply;
     if (!ParseDiscoveryReply(m_buffer.get(), len, m_discoveryToken, reply)) {
@@ -560,7 +530,7 @@ void CWlanIPhone::OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32
     int slot = FindDevice(from);
     if (slot < 0) {
         auto* details = new DeviceDetails;
-        details->address = std::make_unique<sockaddr_in>(from);
+        details->address = std::make_unique<net::Address>(from);
         if (!AddDevice(details, -1, false, false)) {
             delete details;
             return;
@@ -579,11 +549,11 @@ void CWlanIPhone::OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32
     m_lastReceiveTime[slot] = now;
 }
 
-int CWlanIPhone::FindDevice(sockaddr_in const& address) const
+int CWlanIPhone::FindDevice(net::Address const& address) const
 {
     for (unsigned s = 0; s < m_deviceCount && s < kMaxDevices; ++s) {
         DeviceDetails const* d = Device(s);
-        if (d && d->address && std::memcmp(d->address.get(), &address, sizeof address) == 0)
+        if (d && d->address && *d->address == address)
             return static_cast<int>(s);
     }
     return -1;
@@ -601,12 +571,11 @@ bool CWlanIPhone::ReadActive(uint32_t now)
     // Every read is non-blocking: an empty socket ends the loop, and so does the frame's
     // share, so that a flooding peer cannot hold the frame for ever.
     for (unsigned read = 0; read < kMaxDatagramsPerUpdate; ++read) {
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        ssize_t const n = recvfrom(m_socket, m_buffer.get(), kBufferSize, MSG_DONTWAIT,
-                                   reinterpret_cast<sockaddr*>(&from), &fromLen);
+        net::Address from;
+        net::Error error = net::Error::None;
+        long const n = net::RecvFrom(m_socket, m_buffer.get(), kBufferSize, &from, net::kDontWait, &error);
         if (n < 0) {
-            if (errno == ENOTCONN || errno == ENOENT) {
+            if (error == net::Error::NotConnected) {
                 int const selector = m_connectionMode == 2 ? 1 : 3;
                 Disconnect(0);
                 CleanUp();
@@ -615,7 +584,7 @@ bool CWlanIPhone::ReadActive(uint32_t now)
                 return false;
             }
             // Anything else (a port-unreachable echo, say) costs one datagram, not the link.
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (error == net::Error::WouldBlock)
                 return true;
             continue;
         }
@@ -623,7 +592,7 @@ bool CWlanIPhone::ReadActive(uint32_t now)
         int known = -1;
         for (unsigned s = 0; s < kMaxDevices && known < 0; ++s) {
             DeviceDetails const* d = Device(s);
-            if (m_connectedSlot[s] && d && d->address && SameSender(*d->address, from))
+            if (m_connectedSlot[s] && d && d->address && *d->address == from)
                 known = static_cast<int>(s);
         }
         if (known >= 0) {
@@ -659,7 +628,7 @@ bool CWlanIPhone::ReadActive(uint32_t now)
     return true;
 }
 
-bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
+bool CWlanIPhone::Admit(unsigned len, net::Address const& from, uint32_t now)
 {
     int const maxPlayers = m_hooks.maxPlayers ? m_hooks.maxPlayers() : 12;
     if (static_cast<int>(CountNumDevices()) >= maxPlayers - 1) {
@@ -679,8 +648,7 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
         if (reply.size() > kBufferSize)
             reply.resize(kBufferSize);
         std::memcpy(m_buffer.get(), reply.data(), reply.size());
-        if (AddSendToCommand(m_socket, m_buffer.get(), static_cast<unsigned>(reply.size()), 0, from,
-                             static_cast<int>(sizeof from)) < 0)
+        if (AddSendToCommand(m_socket, m_buffer.get(), static_cast<unsigned>(reply.size()), net::kWait, from) < 0)
             CleanUp();
         return false;
     }
@@ -699,7 +667,7 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
         if (!m_connectedSlot[s] && !Device(s))
             slot = static_cast<int>(s);
     auto* details = new DeviceDetails;
-    details->address = std::make_unique<sockaddr_in>(from);
+    details->address = std::make_unique<net::Address>(from);
     if (slot < 0 || !AddDevice(details, slot, false, false)) {
         delete details;
         SendRefusal(from);
@@ -712,11 +680,11 @@ bool CWlanIPhone::Admit(unsigned len, sockaddr_in const& from, uint32_t now)
     return false;
 }
 
-uint32_t CWlanIPhone::HandshakeToken(sockaddr_in const& from) const
+uint32_t CWlanIPhone::HandshakeToken(net::Address const& from) const
 {
     // splitmix64 over the secret and the sender's address and port: unguessable without the
     // secret, the same for every request of one sender.
-    uint64_t x = m_tokenSecret ^ (static_cast<uint64_t>(from.sin_addr.s_addr) << 16 | from.sin_port);
+    uint64_t x = m_tokenSecret ^ (static_cast<uint64_t>(from.ip) << 16 | from.port);
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
@@ -724,9 +692,9 @@ uint32_t CWlanIPhone::HandshakeToken(sockaddr_in const& from) const
     return static_cast<uint32_t>(x ^ (x >> 32));
 }
 
-bool CWlanIPhone::SendHandshake(char const* tag, uint32_t token, sockaddr_in const& to)
+bool CWlanIPhone::SendHandshake(char const* tag, uint32_t token, net::Address const& to)
 {
     uint8_t datagram[kHandshakeSize];
     vnf::ByteWriter(datagram, sizeof datagram).bytes(tag, 5).u32(token);
-    return AddSendToCommand(m_socket, datagram, sizeof datagram, 0, to, static_cast<int>(sizeof to)) >= 0;
+    return AddSendToCommand(m_socket, datagram, sizeof datagram, net::kWait, to) >= 0;
 }

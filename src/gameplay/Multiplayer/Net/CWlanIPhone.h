@@ -11,11 +11,10 @@
 #include "Multiplayer/Net/Comms.h"
 #include "Multiplayer/Net/QueuedSendToData.h"
 
+#include <vnf/net/Socket.h>
 #include <vnf/thread/Mutex.h>
 #include <vnf/thread/Runnable.h>
 #include <vnf/thread/Thread.h>
-
-#include <netinet/in.h>
 
 #include <atomic>
 #include <cstdint>
@@ -114,9 +113,10 @@ public:
     bool Start(bool host, char const* address, uint16_t port, bool setPort);
 
     void CleanUp();
-    int FindDevice(sockaddr_in const& address) const;
-    long AddSendToCommand(int socket, unsigned char const* data, unsigned len, int flags, sockaddr_in const& address,
-                          int addressLength);
+    int FindDevice(vnf::net::Address const& address) const;
+    // flags: vnf::net::kWait or kDontWait. -1 when the send failed (error tells why).
+    long AddSendToCommand(int socket, unsigned char const* data, unsigned len, int flags,
+                          vnf::net::Address const& address, vnf::net::Error* error = nullptr);
     // Turns the send thread on; nothing in the game does, it is kept for slow links.
     bool EnableQueuedSending();
     bool QueuedSending() const { return m_queuedSending.load(); }
@@ -134,19 +134,19 @@ private:
     bool InitSocket(bool server);
     void CloseSocket();
     void ShowMessage(int id);
-    bool SendRefusal(sockaddr_in const& to);
-    bool ResolveTarget(sockaddr_in& out) const;
+    bool SendRefusal(vnf::net::Address const& to);
+    bool ResolveTarget(vnf::net::Address& out) const;
     void DropSilentPeers(uint32_t now);
     void DropPeer(unsigned slot);
     void CheckWifi(uint32_t now);
     bool ReadDiscovering(uint32_t now);
     bool ReadActive(uint32_t now);
-    void OnDiscoveryReply(unsigned len, sockaddr_in const& from, uint32_t now);
+    void OnDiscoveryReply(unsigned len, vnf::net::Address const& from, uint32_t now);
     // Answers, admits or refuses a stranger (false: the update stops there); true when the
     // datagram was neither a request nor a connect request and is dropped.
-    bool Admit(unsigned len, sockaddr_in const& from, uint32_t now);
-    uint32_t HandshakeToken(sockaddr_in const& from) const;
-    bool SendHandshake(char const* tag, uint32_t token, sockaddr_in const& to);
+    bool Admit(unsigned len, vnf::net::Address const& from, uint32_t now);
+    uint32_t HandshakeToken(vnf::net::Address const& from) const;
+    bool SendHandshake(char const* tag, uint32_t token, vnf::net::Address const& to);
     bool FailuresReported();
 
     int m_socket = -1;

@@ -1,6 +1,6 @@
 #pragma once
 // One datagram waiting for the link's send thread.
-#include <netinet/in.h>
+#include <vnf/net/Socket.h>
 
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,5 @@ struct QueuedSendToData {
     int socket = -1;
     std::vector<uint8_t> bytes;
     int flags = 0;
-    sockaddr_in address{};
-    int addressLength = 0;
+    vnf::net::Address address;
 };

@@ -17,10 +17,9 @@
 
 #include <vnf/app/App.h>
 #include <vnf/base/ByteReader.h>
+#include <vnf/net/Socket.h>
 #include <vnwebtools/SafeFile.h>
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -156,14 +155,14 @@ bool MakeFolders(std::string const& folder)
 
 } // namespace
 
+// The resolver's address is the four bytes of the address in network order.
 QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || found == nullptr)
+    vnf::net::Address found;
+    if (!vnf::net::Resolve(host, 0, found))
         return false;
-    address = reinterpret_cast<sockaddr_in const*>(found->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(found);
+    uint8_t const bytes[4] = {uint8_t(found.ip >> 24), uint8_t(found.ip >> 16), uint8_t(found.ip >> 8),
+                              uint8_t(found.ip)};
+    std::memcpy(&address, bytes, sizeof bytes);
     return true;
 };
 
@@ -370,10 +369,12 @@ void QuorixManager::TransToIp(char*& host)
     host = nullptr;
     if (!found)
         return;
+    uint8_t bytes[4];
+    std::memcpy(bytes, &address, sizeof bytes);
+    vnf::net::Address const a{uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3], 0};
+    std::string const dotted = vnf::net::AddressText(a);
     host = new char[128]();
-    in_addr a{};
-    a.s_addr = address;
-    inet_ntop(AF_INET, &a, host, 128);
+    std::memcpy(host, dotted.c_str(), dotted.size() + 1);
 }
 
 // --- session ---

@@ -1,15 +1,8 @@
 #include "online/lobby/LobbySocket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <vnf/net/Socket.h>
 
-#include <cerrno>
-#include <string>
+namespace net = vnf::net;
 
 LobbySocket::LobbySocket(char const* host, int port) : m_host(host ? host : ""), m_port(port)
 {
@@ -24,7 +17,9 @@ bool LobbySocket::Create()
 {
     if (m_fd >= 0)
         return true;
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    m_fd = net::Open(net::Protocol::Tcp);
+    if (m_fd >= 0 && !net::SetNonBlocking(m_fd, true))
+        net::Close(m_fd);
     return m_fd >= 0;
 }
 
@@ -33,78 +28,62 @@ LobbySocket::ConnectStatus LobbySocket::ConnectByName()
     if (m_fd < 0)
         return kConnectFailed;
     if (!m_connectStarted) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        std::string const service = std::to_string(m_port);
-        if (getaddrinfo(m_host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr)
+        net::Address to;
+        if (m_port < 0 || m_port > 0xFFFF || !net::Resolve(m_host.c_str(), static_cast<uint16_t>(m_port), to))
             return kConnectFailed;
-        int const r = connect(m_fd, found->ai_addr, found->ai_addrlen);
-        int const error = errno;
-        freeaddrinfo(found);
+        net::ConnectState const state = net::Connect(m_fd, to);
         m_connectStarted = true;
-        if (r == 0)
-            return kConnected;
-        if (error != EINPROGRESS)
-            return kConnectFailed;
+        if (state != net::ConnectState::Pending)
+            return state == net::ConnectState::Connected ? kConnected : kConnectFailed;
     }
-    int const ready = Poll(POLLOUT);
-    if (ready < 0)
-        return kConnectFailed;
-    if (ready == 0)
+    switch (net::FinishConnect(m_fd)) {
+    case net::ConnectState::Connected:
+        return kConnected;
+    case net::ConnectState::Pending:
         return kConnecting;
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
-        return kConnectFailed;
-    return kConnected;
+    case net::ConnectState::Failed:
+        break;
+    }
+    return kConnectFailed;
 }
 
-int LobbySocket::Poll(short events)
+int LobbySocket::Poll(unsigned wanted)
 {
     if (m_fd < 0)
         return -1;
-    pollfd p{m_fd, events, 0};
-    int const r = poll(&p, 1, 0);
-    if (r < 0)
+    int const ready = net::Poll(m_fd, wanted, 0);
+    if (ready < 0)
         return -1;
-    if (r == 0)
-        return 0;
-    if (p.revents & POLLNVAL)
-        return -1;
-    // A closed or failed peer counts as readable: the read then reports it.
-    return (p.revents & (events | POLLHUP | POLLERR)) ? 1 : 0;
+    // A closed or failed peer counts as ready: the read then reports it.
+    return ready > 0 ? 1 : 0;
 }
 
 int LobbySocket::CanRead()
 {
-    return Poll(POLLIN);
+    return Poll(net::kReadable);
 }
 
 int LobbySocket::CanWrite()
 {
-    return Poll(POLLOUT);
+    return Poll(net::kWritable);
 }
 
 long LobbySocket::Send(void const* bytes, long n)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || n < 0)
         return -1;
-    return send(m_fd, bytes, static_cast<size_t>(n), MSG_NOSIGNAL);
+    return net::Send(m_fd, bytes, static_cast<size_t>(n));
 }
 
 long LobbySocket::Recv(void* bytes, long n)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 || n < 0)
         return -1;
-    return recv(m_fd, bytes, static_cast<size_t>(n), 0);
+    return net::Recv(m_fd, bytes, static_cast<size_t>(n));
 }
 
 void LobbySocket::Close()
 {
-    if (m_fd >= 0)
-        close(m_fd);
-    m_fd = -1;
+    net::Close(m_fd);
     m_connectStarted = false;
 }

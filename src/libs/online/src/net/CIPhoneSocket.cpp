@@ -4,23 +4,17 @@
 
 #include "online/port/QRApi.h"
 
-#include <arpa/inet.h>
+#include <vnf/net/Socket.h>
+
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <ifaddrs.h>
 #include <mutex>
-#include <net/if.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+namespace net = vnf::net;
 
 struct CIPhoneSocket::LookupRecord {
     std::atomic<int> busy{0};
@@ -60,18 +54,28 @@ VNQuorixHostEntry const* FindCached(char const* host)
     return nullptr;
 }
 
+// The entries keep an address as its four bytes in network order.
+void ToBytes(net::Address const& a, unsigned char (&address)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        address[i] = static_cast<unsigned char>(a.ip >> (24 - 8 * i));
+}
+
+net::Address FromBytes(unsigned char const (&address)[4], int port)
+{
+    std::uint32_t ip = 0;
+    for (int i = 0; i < 4; ++i)
+        ip = ip << 8 | address[i];
+    return net::Address{ip, static_cast<std::uint16_t>(port)};
+}
+
 // Resolves an IPv4 address; false when the name does not resolve.
 bool Resolve(std::string const& host, unsigned char (&address)[4])
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    net::Address found;
+    if (!net::Resolve(host.c_str(), 0, found))
         return false;
-    auto const* in = reinterpret_cast<sockaddr_in const*>(found->ai_addr);
-    std::memcpy(address, &in->sin_addr.s_addr, 4);
-    freeaddrinfo(found);
+    ToBytes(found, address);
     return true;
 }
 
@@ -90,23 +94,6 @@ VNQuorixHostEntry const* Append(std::string const& host, unsigned char const (&a
     std::memcpy(entry->address, address, 4);
     cache.entries.push_back(std::move(entry));
     return cache.entries.back().get();
-}
-
-sockaddr_in AddressOf(unsigned char const (&address)[4], int port)
-{
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<unsigned short>(port));
-    std::memcpy(&to.sin_addr.s_addr, address, 4);
-    return to;
-}
-
-bool ParseAddress(char const* text, sockaddr_in& to, int port)
-{
-    to = sockaddr_in{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<unsigned short>(port));
-    return text && inet_pton(AF_INET, text, &to.sin_addr) == 1;
 }
 
 } // namespace
@@ -222,16 +209,15 @@ VNQuorixHostEntry const* CIPhoneSocket::GetHostIP(char const* host)
 
 int CIPhoneSocket::GetHostName(char** out)
 {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
+    std::string const name = net::HostName();
     if (out)
-        *out = QR_API_STRNEW(name);
+        *out = QR_API_STRNEW(name.c_str());
     return 0;
 }
 
 int CIPhoneSocket::CreateSocket()
 {
-    m_socket = socket(AF_INET, SOCK_STREAM, 0);
+    m_socket = net::Open(net::Protocol::Tcp);
     if (m_socket < 0) {
         m_state = STATE_ERROR;
         return 0;
@@ -241,34 +227,33 @@ int CIPhoneSocket::CreateSocket()
 
 int CIPhoneSocket::CreateTcpSocket()
 {
-    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    m_socket = net::Open(net::Protocol::Tcp);
     m_socketType = 1;
     return m_socket >= 0 ? 1 : 0;
 }
 
 int CIPhoneSocket::CreateUdpSocket()
 {
-    m_socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    m_socket = net::Open(net::Protocol::Udp);
     m_socketType = 2;
     return m_socket >= 0 ? 1 : 0;
 }
 
 int CIPhoneSocket::CreateIcmpSocket()
 {
-    m_socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    m_socket = net::Open(net::Protocol::Icmp);
     m_socketType = 2;
     return m_socket >= 0 ? 1 : 0;
 }
 
 int CIPhoneSocket::GetLastError()
 {
-    return errno;
+    return net::LastSystemError();
 }
 
 int CIPhoneSocket::SetNonBlocking()
 {
-    int const flags = m_socket >= 0 ? fcntl(m_socket, F_GETFL, 0) : -1;
-    if (flags < 0 || fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) < 0) {
+    if (!net::SetNonBlocking(m_socket, true)) {
         CloseSocket();
         m_state = STATE_ERROR;
         return 0;
@@ -278,10 +263,9 @@ int CIPhoneSocket::SetNonBlocking()
 
 bool CIPhoneSocket::BeginConnect(unsigned char const (&address)[4], int port)
 {
-    sockaddr_in to = AddressOf(address, port);
     if (!SetNonBlocking())
         return false;
-    if (connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 || errno == EINPROGRESS) {
+    if (net::Connect(m_socket, FromBytes(address, port)) != net::ConnectState::Failed) {
         m_connectState = CONNECT_PENDING;
         m_connectStartTime = QR_API_GET_TIME();
         return true;
@@ -307,13 +291,10 @@ int CIPhoneSocket::ConnectStep(bool limited)
             return fail();
         return 0;
     }
-    int error = 0;
-    socklen_t size = sizeof error;
-    if (getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+    if (net::FinishConnect(m_socket) != net::ConnectState::Connected)
         return fail();
     // Blocking again once connected: transfers only send and receive after readiness.
-    int const flags = fcntl(m_socket, F_GETFL, 0);
-    if (flags < 0 || fcntl(m_socket, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    if (!net::SetNonBlocking(m_socket, false))
         return fail();
     m_connectState = CONNECT_DONE;
     return 1;
@@ -361,13 +342,14 @@ int CIPhoneSocket::ConnectByName(char const* host, unsigned short port)
 int CIPhoneSocket::ConnectTo(char const* address, int port)
 {
     if (m_connectState == CONNECT_NONE) {
-        sockaddr_in to{};
-        if (!ParseAddress(address, to, port) || (m_socket < 0 && !CreateTcpSocket())) {
+        net::Address to;
+        if (!net::ParseAddress(address, static_cast<std::uint16_t>(port), to) ||
+            (m_socket < 0 && !CreateTcpSocket())) {
             m_connectState = CONNECT_FAILED;
             return 0;
         }
         unsigned char bytes[4];
-        std::memcpy(bytes, &to.sin_addr.s_addr, 4);
+        ToBytes(to, bytes);
         if (!BeginConnect(bytes, port)) {
             CloseSocket();
             m_connectState = CONNECT_FAILED;
@@ -379,10 +361,7 @@ int CIPhoneSocket::ConnectTo(char const* address, int port)
 
 int CIPhoneSocket::CloseSocket()
 {
-    if (m_socket >= 0) {
-        close(m_socket);
-        m_socket = -1;
-    }
+    net::Close(m_socket);
     return 1;
 }
 
@@ -391,38 +370,37 @@ int CIPhoneSocket::Select(int flag)
     m_ready = false;
     if (m_socket < 0 || (flag != XSOCKET_SELECT_READ && flag != XSOCKET_SELECT_WRITE))
         return -1;
-    // poll has no limit on descriptor numbers.
-    pollfd p{m_socket, static_cast<short>(flag == XSOCKET_SELECT_READ ? POLLIN : POLLOUT), 0};
-    int const n = poll(&p, 1, 0);
-    if (n < 0)
+    int const ready = net::Poll(m_socket, flag == XSOCKET_SELECT_READ ? net::kReadable : net::kWritable, 0);
+    if (ready < 0)
         return -1;
-    m_ready = n > 0;
-    return n;
+    m_ready = ready > 0;
+    return m_ready ? 1 : 0;
 }
 
 int CIPhoneSocket::Send(char const* data, int length)
 {
-    return static_cast<int>(send(m_socket, data, static_cast<std::size_t>(length), MSG_NOSIGNAL));
+    if (length < 0)
+        return -1;
+    return static_cast<int>(net::Send(m_socket, data, static_cast<std::size_t>(length)));
 }
 
 int CIPhoneSocket::Recv(char* buffer, int size)
 {
-    return static_cast<int>(recv(m_socket, buffer, static_cast<std::size_t>(size), 0));
+    if (size < 0)
+        return -1;
+    return static_cast<int>(net::Recv(m_socket, buffer, static_cast<std::size_t>(size)));
 }
 
 VNQuorixSocket* CIPhoneSocket::Accept()
 {
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    int const s = accept(m_socket, reinterpret_cast<sockaddr*>(&from), &size);
+    net::Address from;
+    int const s = net::Accept(m_socket, &from);
     if (s < 0)
         return nullptr;
     auto* accepted = new CIPhoneSocket(nullptr, 0, nullptr);
     accepted->SetSocket(s);
-    char ip[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
-    accepted->SetAcceptIP(ip);
-    accepted->SetAcceptPort(ntohs(from.sin_port));
+    accepted->SetAcceptIP(net::AddressText(from).c_str());
+    accepted->SetAcceptPort(from.port);
     accepted->SetSocketType(1);
     return accepted;
 }
@@ -431,17 +409,14 @@ int CIPhoneSocket::Bind(char const* address, unsigned short port)
 {
     if (m_socket < 0)
         return 0;
-    int on = 1;
-    setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    net::SetReuseAddress(m_socket, true);
+    net::Address at{net::kAnyIp, 0};
+    if (address && !net::ParseAddress(address, 0, at))
+        return 0;
     // Ports in use are passed over, a bounded number of them.
     for (int tries = 0; tries < 64 && port + tries <= 65535; ++tries) {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(static_cast<unsigned short>(port + tries));
-        at.sin_addr.s_addr = htonl(INADDR_ANY);
-        if (address && inet_pton(AF_INET, address, &at.sin_addr) != 1)
-            return 0;
-        if (bind(m_socket, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0)
+        at.port = static_cast<std::uint16_t>(port + tries);
+        if (net::Bind(m_socket, at))
             return port + tries;
     }
     return 0;
@@ -449,44 +424,42 @@ int CIPhoneSocket::Bind(char const* address, unsigned short port)
 
 int CIPhoneSocket::Listen(int backlog)
 {
-    return listen(m_socket, backlog);
+    return net::Listen(m_socket, backlog) ? 0 : -1;
 }
 
 int CIPhoneSocket::SendTo(char const* data, int length, char const* address, int port)
 {
-    sockaddr_in to{};
-    if (!ParseAddress(address, to, port))
+    net::Address to;
+    if (length < 0 || !net::ParseAddress(address, static_cast<std::uint16_t>(port), to))
         return -1;
-    return static_cast<int>(sendto(m_socket, data, static_cast<std::size_t>(length), MSG_NOSIGNAL,
-                                   reinterpret_cast<sockaddr*>(&to), sizeof to));
+    return static_cast<int>(net::SendTo(m_socket, data, static_cast<std::size_t>(length), to));
 }
 
 int CIPhoneSocket::RecvFrom(char* buffer, int size)
 {
-    return static_cast<int>(recvfrom(m_socket, buffer, static_cast<std::size_t>(size), 0, nullptr, nullptr));
+    if (size < 0)
+        return -1;
+    return static_cast<int>(net::RecvFrom(m_socket, buffer, static_cast<std::size_t>(size)));
 }
 
 int CIPhoneSocket::RecvFromUnkownIP(char* buffer, int size, char** address, int* port)
 {
-    sockaddr_in from{};
-    socklen_t length = sizeof from;
-    int const n = static_cast<int>(
-        recvfrom(m_socket, buffer, static_cast<std::size_t>(size), 0, reinterpret_cast<sockaddr*>(&from), &length));
+    if (size < 0)
+        return -1;
+    net::Address from;
+    int const n = static_cast<int>(net::RecvFrom(m_socket, buffer, static_cast<std::size_t>(size), &from));
     if (n > 0) {
-        char ip[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip);
         if (address)
-            *address = QR_API_STRNEW(ip);
+            *address = QR_API_STRNEW(net::AddressText(from).c_str());
         if (port)
-            *port = ntohs(from.sin_port);
+            *port = from.port;
     }
     return n;
 }
 
 int CIPhoneSocket::SetBroadcast()
 {
-    int on = 1;
-    return setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    return net::SetBroadcast(m_socket, true) ? 0 : -1;
 }
 
 int CIPhoneSocket::SendBroadcast(char const* data, int length, int port)
@@ -511,26 +484,22 @@ char* CIPhoneSocket::GetSocketAddr()
 
 int CIPhoneSocket::GetSocketPort()
 {
-    sockaddr_in at{};
-    socklen_t size = sizeof at;
-    if (m_socket < 0 || getsockname(m_socket, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+    net::Address at;
+    if (m_socket < 0 || !net::LocalAddress(m_socket, at))
         return 0;
-    return ntohs(at.sin_port);
+    return at.port;
 }
 
 int CIPhoneSocket::GetLocalIP(char* out)
 {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
+    std::vector<net::Address> up;
+    if (!net::InterfaceAddresses(up))
         return 0;
-    for (ifaddrs* i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP))
-            continue;
-        char ip[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, ip, sizeof ip);
-        if (std::strcmp(ip, "127.0.0.1") != 0 && out)
-            std::memcpy(out, ip, std::strlen(ip) + 1); // the last such interface wins
+    for (net::Address const& a : up) {
+        if (a.ip != net::kLoopbackIp && out) {
+            std::string const ip = net::AddressText(a);
+            std::memcpy(out, ip.c_str(), ip.size() + 1); // the last such interface wins
+        }
     }
-    freeifaddrs(list);
     return 1;
 }

@@ -26,7 +26,7 @@ public:
     int Fd() const { return m_fd; }
 
 private:
-    int Poll(short events);
+    int Poll(unsigned wanted);
 
     std::string m_host;
     int m_port = 0;
