@@ -64,10 +64,23 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
 // In line: the walk at attach calls it once per node.
 [[gnu::always_inline]] inline void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
 {
-    if (first)
+    if (first) {
         box = child;
-    else
-        box.addInternalBox(child);
+    } else {
+        // addInternalBox written out (its maximum edge, then its minimum edge, each compared
+        // as addInternalPoint does): each a single max or min, with no call.
+        const auto take = [](float& edge, float p, bool larger) {
+            edge = (larger ? p > edge : p < edge) ? p : edge;
+        };
+        for (const core::vector3df* p : {&child.MaxEdge, &child.MinEdge}) {
+            take(box.MaxEdge.X, p->X, true);
+            take(box.MaxEdge.Y, p->Y, true);
+            take(box.MaxEdge.Z, p->Z, true);
+            take(box.MinEdge.X, p->X, false);
+            take(box.MinEdge.Y, p->Y, false);
+            take(box.MinEdge.Z, p->Z, false);
+        }
+    }
     first = false;
 }
 
