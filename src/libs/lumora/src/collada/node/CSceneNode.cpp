@@ -139,16 +139,20 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
         setName(name);
     // What the three setters (this class's, while it is being made) do, without the calls.
-    Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
-    Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
-    Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
+    // Tested and written from locals: reading the members back would wait on their stores.
+    const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
+    const core::quaternion rotation(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
+    const core::vector3df scale(record->Scale[0], record->Scale[1], record->Scale[2]);
+    Position = position;
+    Rotation = rotation;
+    Scale = scale;
     Flags |= EF_TRANSFORM_CHANGED;
-    if (unrotatedUnscaled(Rotation, Scale)) {
+    if (unrotatedUnscaled(rotation, scale)) {
         // Most records only move the node: the rotation-scale part comes out as the fresh
         // node's identity, so only the move is written.
-        RelativeTransformation[12] = Position.X;
-        RelativeTransformation[13] = Position.Y;
-        RelativeTransformation[14] = Position.Z;
+        RelativeTransformation[12] = position.X;
+        RelativeTransformation[13] = position.Y;
+        RelativeTransformation[14] = position.Z;
         return;
     }
     Flags |= EF_COMPONENTS_CHANGED;
