@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -511,6 +512,79 @@ TEST_F(SceneConstruction, DatabaseNodeKeepsItsRecordAndGathersMeshBoxes)
     const core::aabbox3df box = bare->getBoundingBox();
     EXPECT_NEAR(box.MinEdge.X, -1, 1e-5);
     EXPECT_NEAR(box.MaxEdge.X, 11, 1e-5);
+}
+
+// A group's box is its children's boxes carried through their rest matrices: per axis, the move
+// plus the smaller (larger) of each column's two products with the box's edges, summed in
+// column order, with std::min/std::max's choice between equal values (signed zeros survive
+// only when every term of an axis is a zero). Bit for bit, on rest matrices of every shape.
+TEST_F(SceneConstruction, GroupBoxIsEachChildsBoxThroughItsRestMatrixBitForBit)
+{
+    lsdb::Database d = lsdb::ManyNodesDatabase(1);
+    Write("boxes.lsdb", d);
+    CColladaDatabase db("boxes.lsdb");
+    ASSERT_TRUE(db.isLoaded());
+    const auto reference = [](const core::aabbox3df& box, const core::matrix4& rest) {
+        const float* m = rest.pointer();
+        const float mins[3] = {box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z};
+        const float maxs[3] = {box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z};
+        float lo[3], hi[3];
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = m[12 + i];
+            hi[i] = m[12 + i];
+            for (int j = 0; j < 3; ++j) {
+                const float a = m[4 * j + i] * mins[j], b = m[4 * j + i] * maxs[j];
+                lo[i] += std::min(a, b);
+                hi[i] += std::max(a, b);
+            }
+        }
+        return core::aabbox3df(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct SCase {
+        const char* Name;
+        std::array<float, 16> Rest;
+    };
+    const SCase cases[] = {
+        {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"a move only", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4.5f, -2, 0.25f, 1}},
+        // Zero columns times edges of both signs give -0 and +0: the order of the pick shows.
+        {"a quarter turn, mirrored in z, moved by negative zeros",
+         {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -1, 0, -0.0f, -0.0f, -0.0f, 1}},
+        {"negative zeros on the diagonal", {-0.0f, 0, 0, 0, 0, -0.0f, 0, 0, 0, 0, -0.0f, 0, -0.0f, 0, -0.0f, 1}},
+        {"turned, scaled unevenly, moved",
+         {0.36f, -0.48f, 0.8f, 0, 1.6f, 1.2f, 0, 0, -0.288f, 0.384f, 0.48f, 0, -3, 7.5f, 1e-3f, 1}},
+        {"mirrored in x with a shear", {-2, 0, 0, 0, 0.5f, 1, 0, 0, 0, 0.25f, 1, 0, 0, 0, 0, 1}},
+        {"an infinite scale", {inf, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}},
+        {"a value that is not a number", {1, nan, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 2, 3, 1}},
+        {"a huge move", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3e38f, -3e38f, 1e-38f, 1}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        core::matrix4 rest;
+        std::memcpy(rest.pointer(), c.Rest.data(), sizeof c.Rest);
+        rest.setDefinitelyIdentityMatrix(false);
+        boost::intrusive_ptr<CSceneNode> group(new CSceneNode(db, nullptr));
+        boost::intrusive_ptr<CMeshSceneNode> mesh(new CMeshSceneNode(db.constructGeometry(Driver.get(), "quad")));
+        mesh->setRelativeTransformation(rest);
+        group->addChild(mesh);
+        group->computeBoundingBox();
+        const core::aabbox3df want = reference(mesh->getBoundingBox(), mesh->getRelativeTransformation());
+        const core::aabbox3df got = group->getBoundingBox();
+        EXPECT_EQ(0, std::memcmp(&want, &got, sizeof want))
+            << got.MinEdge.X << " " << got.MinEdge.Y << " " << got.MinEdge.Z << " / " << got.MaxEdge.X << " "
+            << got.MaxEdge.Y << " " << got.MaxEdge.Z;
+
+        // Two children: the second box is added to the first.
+        boost::intrusive_ptr<CMeshSceneNode> second(new CMeshSceneNode(db.constructGeometry(Driver.get(), "quad")));
+        second->setPosition(core::vector3df(20, -20, 5));
+        group->addChild(second);
+        group->computeBoundingBox();
+        core::aabbox3df both = want;
+        both.addInternalBox(reference(second->getBoundingBox(), second->getRelativeTransformation()));
+        EXPECT_EQ(0, std::memcmp(&both, &group->getBoundingBox(), sizeof both));
+    }
 }
 
 TEST_F(SceneConstruction, NullDriverMapsAreNoneAndTheRootDirectoryFindsById)

@@ -9,6 +9,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace lumora::collada {
 
 namespace {
@@ -18,43 +22,38 @@ bool isType(std::uint32_t type, const char (&code)[5])
     return type == vnf::FourCC(code);
 }
 
-// Finite and not -0: a product with 0 is +0 or -0, and adding either to it changes nothing.
-bool ordinary(float v)
-{
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-    return (bits & 0x7F800000u) != 0x7F800000u && bits != 0x80000000u;
-}
-
 // A box through a child's rest matrix: the child's box in its parent's space.
 core::aabbox3df boxInParent(const core::aabbox3df& local, const core::matrix4& rest)
 {
     const float* m = rest.pointer();
+#if defined(__SSE2__)
+    // The three axes at once, in lanes: the same products, the same pairs picked and the same
+    // sums in the same order as below (min_ps(b, a) picks as std::min(a, b) does, NaN and signed
+    // zeros included), with no branch on the matrix's values. The fourth lane is discarded.
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8);
+    const __m128 move = _mm_loadu_ps(m + 12);
+    const __m128 a0 = _mm_mul_ps(c0, _mm_set1_ps(local.MinEdge.X)), b0 = _mm_mul_ps(c0, _mm_set1_ps(local.MaxEdge.X));
+    const __m128 a1 = _mm_mul_ps(c1, _mm_set1_ps(local.MinEdge.Y)), b1 = _mm_mul_ps(c1, _mm_set1_ps(local.MaxEdge.Y));
+    const __m128 a2 = _mm_mul_ps(c2, _mm_set1_ps(local.MinEdge.Z)), b2 = _mm_mul_ps(c2, _mm_set1_ps(local.MaxEdge.Z));
+    const __m128 lo = _mm_add_ps(_mm_add_ps(_mm_add_ps(move, _mm_min_ps(b0, a0)), _mm_min_ps(b1, a1)), _mm_min_ps(b2, a2));
+    const __m128 hi = _mm_add_ps(_mm_add_ps(_mm_add_ps(move, _mm_max_ps(b0, a0)), _mm_max_ps(b1, a1)), _mm_max_ps(b2, a2));
+    alignas(16) float l[4], h[4];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(h, hi);
+    return core::aabbox3df(l[0], l[1], l[2], h[0], h[1], h[2]);
+#else
     const float mins[3] = {local.MinEdge.X, local.MinEdge.Y, local.MinEdge.Z};
     const float maxs[3] = {local.MaxEdge.X, local.MaxEdge.Y, local.MaxEdge.Z};
-    // A rest matrix that only moves (most nodes): the sums below come to the move plus the
-    // box, bit for bit, when every value is ordinary (the other terms are zeros).
-    const auto is = [m](int i, std::uint32_t bits) { return std::bit_cast<std::uint32_t>(m[i]) == bits; };
-    constexpr std::uint32_t One = 0x3F800000u;
-    if (is(0, One) && is(1, 0) && is(2, 0) && is(4, 0) && is(5, One) && is(6, 0) && is(8, 0) && is(9, 0) &&
-        is(10, One) && ordinary(m[12]) && ordinary(m[13]) && ordinary(m[14]) && ordinary(mins[0]) &&
-        ordinary(mins[1]) && ordinary(mins[2]) && ordinary(maxs[0]) && ordinary(maxs[1]) && ordinary(maxs[2]))
-        return core::aabbox3df(m[12] + std::min(mins[0], maxs[0]), m[13] + std::min(mins[1], maxs[1]),
-                               m[14] + std::min(mins[2], maxs[2]), m[12] + std::max(mins[0], maxs[0]),
-                               m[13] + std::max(mins[1], maxs[1]), m[14] + std::max(mins[2], maxs[2]));
-    // Written out (same sums, same order): the loop form is not unrolled and this walk
-    // touches every node of a freshly built scene.
     float lo[3], hi[3];
-    const auto axis = [&](int i) {
+    for (int i = 0; i < 3; ++i) {
         const float a0 = m[i] * mins[0], b0 = m[i] * maxs[0];
         const float a1 = m[i + 4] * mins[1], b1 = m[i + 4] * maxs[1];
         const float a2 = m[i + 8] * mins[2], b2 = m[i + 8] * maxs[2];
         lo[i] = ((m[12 + i] + std::min(a0, b0)) + std::min(a1, b1)) + std::min(a2, b2);
         hi[i] = ((m[12 + i] + std::max(a0, b0)) + std::max(a1, b1)) + std::max(a2, b2);
-    };
-    axis(0);
-    axis(1);
-    axis(2);
+    }
     return core::aabbox3df(lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]);
+#endif
 }
 
 core::aabbox3df boxInParent(const scene::ISceneNode& child)
@@ -65,10 +64,23 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
 // In line: the walk at attach calls it once per node.
 [[gnu::always_inline]] inline void gather(core::aabbox3df& box, const core::aabbox3df& child, bool& first)
 {
-    if (first)
+    if (first) {
         box = child;
-    else
-        box.addInternalBox(child);
+    } else {
+        // addInternalBox written out (its maximum edge, then its minimum edge, each compared
+        // as addInternalPoint does): each a single max or min, with no call.
+        const auto take = [](float& edge, float p, bool larger) {
+            edge = (larger ? p > edge : p < edge) ? p : edge;
+        };
+        for (const core::vector3df* p : {&child.MaxEdge, &child.MinEdge}) {
+            take(box.MaxEdge.X, p->X, true);
+            take(box.MaxEdge.Y, p->Y, true);
+            take(box.MaxEdge.Z, p->Z, true);
+            take(box.MinEdge.X, p->X, false);
+            take(box.MinEdge.Y, p->Y, false);
+            take(box.MinEdge.Z, p->Z, false);
+        }
+    }
     first = false;
 }
 
@@ -127,16 +139,20 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
         setName(name);
     // What the three setters (this class's, while it is being made) do, without the calls.
-    Position = core::vector3df(record->Position[0], record->Position[1], record->Position[2]);
-    Rotation = core::quaternion(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
-    Scale = core::vector3df(record->Scale[0], record->Scale[1], record->Scale[2]);
+    // Tested and written from locals: reading the members back would wait on their stores.
+    const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
+    const core::quaternion rotation(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
+    const core::vector3df scale(record->Scale[0], record->Scale[1], record->Scale[2]);
+    Position = position;
+    Rotation = rotation;
+    Scale = scale;
     Flags |= EF_TRANSFORM_CHANGED;
-    if (unrotatedUnscaled(Rotation, Scale)) {
+    if (unrotatedUnscaled(rotation, scale)) {
         // Most records only move the node: the rotation-scale part comes out as the fresh
         // node's identity, so only the move is written.
-        RelativeTransformation[12] = Position.X;
-        RelativeTransformation[13] = Position.Y;
-        RelativeTransformation[14] = Position.Z;
+        RelativeTransformation[12] = position.X;
+        RelativeTransformation[13] = position.Y;
+        RelativeTransformation[14] = position.Z;
         return;
     }
     Flags |= EF_COMPONENTS_CHANGED;

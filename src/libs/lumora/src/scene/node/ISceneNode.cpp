@@ -61,9 +61,11 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     static const core::vector3df Origin(0.0f, 0.0f, 0.0f);
     static const core::quaternion Unrotated(0.0f, 0.0f, 0.0f, 1.0f);
     static const core::vector3df Unscaled(1.0f, 1.0f, 1.0f);
-    if (std::memcmp(&Position, &Origin, sizeof Origin) == 0 &&
-        std::memcmp(&Rotation, &Unrotated, sizeof Unrotated) == 0 &&
-        std::memcmp(&Scale, &Unscaled, sizeof Unscaled) == 0) {
+    // The arguments are compared, not the members just written from them: reading those back
+    // waits on the stores into a cell that is usually cold.
+    if (std::memcmp(&position, &Origin, sizeof Origin) == 0 &&
+        std::memcmp(&rotation, &Unrotated, sizeof Unrotated) == 0 &&
+        std::memcmp(&scale, &Unscaled, sizeof Unscaled) == 0) {
         RelativeTransformation.setDefinitelyIdentityMatrix(false);
         AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
         Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
