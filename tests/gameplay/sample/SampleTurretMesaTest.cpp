@@ -1,7 +1,7 @@
 // On Mesa, the mounted gun in the sample's room b: the player walks into its zone with the move
 // stick and mounts it; the HUD goes to its turret display (the exit button and the heat gauge
 // drawn, the gun in hand); the fire button's shots hit a guard in front of the gun and heat
-// it, which the gauge shows; the exit button lets him go in front of it with his rifle, and
+// it, which the gauge shows; the view's stick turns the gun up to its limit; the exit button lets him go in front of it with his rifle, and
 // walking in again mounts the same gun, still hot.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -50,6 +50,7 @@ int PixelsNear(std::array<int, 2> centre, int halfWidth, int halfHeight, sample:
 struct Display {
     bool exitShown = false, heatShown = false;
     int exitPixels = 0, heatBackPixels = 0, heatPixels = 0;
+    int ammoPixels = 0;  // the ammunition panel's white count and amber bar
 };
 
 Display SeeDisplay(Hud& hud)
@@ -65,6 +66,8 @@ Display SeeDisplay(Hud& hud)
     int const high = sample::kHudHeatGaugeHalfHeight + sample::kHudRim;
     d.heatBackPixels = PixelsNear(sample::kHudHeatGauge, half, high, sample::kHudHeatBackColour);
     d.heatPixels = PixelsNear(sample::kHudHeatGauge, half, high, sample::kHudHeatColour);
+    d.ammoPixels = PixelsNear(sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, {255, 255, 255}) +
+                   PixelsNear(sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, sample::kHudMagazineColour);
     return d;
 }
 
@@ -76,6 +79,7 @@ struct Seen {
     vec3 mountedAt, mountedFacing, leftAt;
     float guardBefore = 0, guardAfter = 0;
     float heatAfterFire = 0, heatRemounted = -1;
+    float aimTurn = 0, aimHeld = 0;  // radians
     bool remounted = false, stillOffAfterLeaving = false;
 };
 
@@ -150,6 +154,19 @@ Seen PlayTurret(sampletest::SampleGame& game)
     s.guardAfter = guard->GetHealthPoints();
     s.heatAfterFire = turret->GetHeat();
     s.fired = SeeDisplay(*hud);
+    // The view's stick held to one side turns the gun until its limit stops it.
+    {
+        float const before = turret->GetTurretRotationY();
+        std::uint32_t const look = fingers.Down(OnHud(sample::kHudCameraStick));
+        fingers.Frames(1);
+        fingers.Move(look, OnHud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+        fingers.Frames(45);
+        s.aimTurn = turret->GetTurretRotationY() - before;
+        fingers.Frames(15);
+        s.aimHeld = turret->GetTurretRotationY() - turret->GetRotation().Y;
+        fingers.Up(look, OnHud(sample::kHudCameraStick, sample::kHudStickReach, 0));
+        fingers.Frames(2);
+    }
     // As after 12.5 s of fire: overheated, the gauge full.
     turret->SetHeat(1.0f);
     fingers.Frames(2);
@@ -188,6 +205,7 @@ TEST(SampleTurretMesa, ThePlayerMountsTheGunFiresItAtTheGuardAndLeavesIt)
     EXPECT_FALSE(s.before.heatShown);
     EXPECT_EQ(s.before.exitPixels, 0);
     EXPECT_EQ(s.before.heatBackPixels, 0);
+    EXPECT_GT(s.before.ammoPixels, 100) << "the rifle's rounds counted";
 
     // Mounted: the gun in hand, the player at it turned like it, its exit and gauge drawn,
     // the gauge empty.
@@ -201,6 +219,7 @@ TEST(SampleTurretMesa, ThePlayerMountsTheGunFiresItAtTheGuardAndLeavesIt)
     EXPECT_GT(s.mounted.exitPixels, exitSide * exitSide / 2) << "the exit button is drawn";
     EXPECT_GT(s.mounted.heatBackPixels, 0) << "the heat gauge is drawn";
     EXPECT_EQ(s.mounted.heatPixels, 0) << "a cold gun";
+    EXPECT_EQ(s.mounted.ammoPixels, 0) << "no rounds counted for the gun";
 
     // Its shots hit the guard for the gun's damage and kill it, and heat the gun; the gauge
     // fills as far as the heat, and all of it when overheated.
@@ -214,12 +233,18 @@ TEST(SampleTurretMesa, ThePlayerMountsTheGunFiresItAtTheGuardAndLeavesIt)
     EXPECT_LT(s.fired.heatPixels, gaugeHeight * gaugeLength / 2);
     EXPECT_GT(s.overheated.heatPixels, gaugeHeight * gaugeLength * 9 / 10);
 
+    // Aimed: the stick turns the gun, as far as its yaw limit and no further.
+    float const limit = static_cast<float>(sample::kTurretYawLimit) * 3.1415927f / 180.0f;
+    EXPECT_GT(std::fabs(s.aimTurn), 0.2f);
+    EXPECT_NEAR(std::fabs(s.aimHeld), limit, 0.01f);
+
     // Left: the display gone from the screen, the rifle back, the player off the gun's spot and
     // not mounted again while he stands there.
     EXPECT_FALSE(s.left.exitShown);
     EXPECT_FALSE(s.left.heatShown);
     EXPECT_EQ(s.left.exitPixels, 0);
     EXPECT_EQ(s.left.heatBackPixels, 0);
+    EXPECT_GT(s.left.ammoPixels, 100) << "the rifle's rounds counted again";
     EXPECT_TRUE(s.rifleBack);
     EXPECT_GT(std::hypot(s.leftAt.X - s.mountedAt.X, s.leftAt.Z - s.mountedAt.Z), 50.0f);
     EXPECT_TRUE(s.stillOffAfterLeaving);

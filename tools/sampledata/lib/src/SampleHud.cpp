@@ -313,6 +313,26 @@ sw::Bytes HeatScript()
     return a.finish();
 }
 
+// On a turret the HUD tells the ammunition panel "turretMode": its count, bar and hint give way
+// (the gun has no magazine; the heat gauge stands for it) and come back once it is left.
+sw::Bytes TurretModeScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector").op(A::kGetMember);
+    a.pushString("onEnterFrame");
+    a.defineFunction("", {});
+    for (char const* part : {"ammo", "bar", "hint"}) {
+        a.pushString("this").op(A::kGetVariable).pushString(part).op(A::kGetMember);
+        a.pushString("_visible");
+        a.pushString("this").op(A::kGetVariable).pushString("turretMode").op(A::kGetMember).op(A::kNot);
+        a.op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // The turret's exit button and heat gauge (clips "exit_turret" and "turret_heat"); the gauge's
 // bar starts empty.
 std::vector<sw::Bytes> TurretDisplayTags()
@@ -491,6 +511,7 @@ std::string HudMovie()
         sw::doAction(MessageScript()),
         sw::doAction(LockOnScript()),
         sw::doAction(HeatScript()),
+        sw::doAction(TurretModeScript()),
         sw::showFrame(),
         sw::endTag(),
     });

@@ -130,7 +130,7 @@ inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
 // The turret's display: the exit button ("ExitTurret", a violet square labelled "EXIT" left of
 // the fire button, raising the leave-turret event) and the heat gauge ("turret_heat", a dark
 // bar above the fire button that fills orange as the gun heats). Both show only while the
-// player is on a turret.
+// player is on a turret; the ammunition panel's count, bar and hint hide meanwhile.
 inline constexpr std::array<int, 2> kHudExitTurretButton = {690, 440};
 inline constexpr int kHudExitTurretHalfSize = 30;
 inline constexpr HudColour kHudExitTurretColour = {150, 80, 220};
