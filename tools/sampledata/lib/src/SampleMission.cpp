@@ -237,7 +237,7 @@ std::string GiftMachine()
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters);
 
 // The mounted gun's weapon (see kTurretName): the rifle's record as a turret (object type 12,
-// weapon class 12) with the gun's turning limits after it. It keeps no reserve: its magazine
+// weapon class 8) with the gun's turning limits after it. It keeps no reserve: its magazine
 // is what its heat leaves.
 gd::ObjectRecord SampleTurretWeapon()
 {
@@ -246,7 +246,7 @@ gd::ObjectRecord SampleTurretWeapon()
     r.head.type = 12;
     r.head.name = "turret_gun";
     r.strings[WeaponField::name] = "turret_gun";
-    r.ints[WeaponField::weaponClass] = 12;
+    r.ints[WeaponField::weaponClass] = 8;  // a turret
     r.ints[WeaponField::weaponId] = kTurretWeaponId;
     r.ints[WeaponField::magazineSize] = kTurretMagazine;
     r.ints[WeaponField::damage] = kTurretPlayerDamage;
