@@ -196,6 +196,7 @@ public:
     void StopBlink(char const* name) override;
     void ActivateButton(char const* name, bool visible) override;
     void DesactivateButton(char const* name, bool visible) override;
+    void MakeDisappearButton(char const* name) override;
     void AnimateElement(char const* name, int anim, bool flag) override;
     static void ActivateButton(HUDControl& button, bool visible);
     static void DesactivateButton(HUDControl& button, bool visible);

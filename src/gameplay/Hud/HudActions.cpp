@@ -222,6 +222,12 @@ void Hud::DesactivateButton(char const* name, bool visible)
         DesactivateButton(*button, visible);
 }
 
+void Hud::MakeDisappearButton(char const* name)
+{
+    if (HUDControl* button = FindControl(name))
+        MakeDisappearButton(*button);
+}
+
 void Hud::StartBlink(char const* name, bool optional)
 {
     if (HUDControl* control = FindControl(name))

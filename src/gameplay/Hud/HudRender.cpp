@@ -19,6 +19,7 @@
 #include "Hud/Widgets/HudMatchScore.h"
 #include "Menus/MenuManager.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Vehicles/Turret.h"
 #include "Weapons/Weapon.h"
 
 #include <cmath>
@@ -173,7 +174,12 @@ void Hud::RenderWeaponPanel()
     }
 
     int magazine = 0, size = 0, reserve = 0;
-    if (weapon && !weapon->IsTurret()) {
+    // An overheating weapon shows its heat on its gauge instead of a magazine.
+    auto const* hot = weapon && weapon->m_type == GameObject::kTypeTurret ? dynamic_cast<Turret const*>(weapon) : nullptr;
+    if (hot) {
+        if (HUDControl* gauge = m_engine->FindControlByName("turret_heat"))
+            gauge->SetAnimFrame(static_cast<int>(hot->GetHeat() * 100.0f));
+    } else if (weapon && !weapon->IsTurret()) {
         magazine = weapon->GetAmmo();
         size = weapon->GetMaxAmmo();
         int const type = weapon->GetAmmoType();

@@ -94,6 +94,8 @@ public:
     // not; a blink; an animation played on it, shown.
     virtual void ActivateButton(char const* name, bool visible) { NoteNamed("ActivateButton", name, {visible}); }
     virtual void DesactivateButton(char const* name, bool visible) { NoteNamed("DesactivateButton", name, {visible}); }
+    // A named button taken away with its disappearing animation when it has one.
+    virtual void MakeDisappearButton(char const* name) { NoteNamed("MakeDisappearButton", name, {}); }
     virtual void StartBlink(char const* name, bool optional) { NoteNamed("StartBlink", name, {optional}); }
     virtual void StopBlink(char const* name) { NoteNamed("StopBlink", name, {}); }
     virtual void AnimateElement(char const* name, int anim, bool flag) { NoteNamed("AnimateElement", name, {anim, flag}); }

@@ -7,6 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Profiles/PlayerProfileLocal.h"
+#include "Vehicles/Turret.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "support/TempDir.h"
 
@@ -73,6 +74,10 @@ struct HudFrameTest : WeaponWorld {
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
+        rig.movie.clips["heat"] = {160, 20};
+        vntools::gamedata::HudLayoutControl heat = Control(1, "turret_heat", 760, 400, -1, -1);
+        heat.clipPath = "heat";
+        root.children.push_back(heat);
         ASSERT_TRUE(SetLayout(rig.hud, &rig.tracker, root));
     }
     // The HUD's controls log into the rig's movie, which goes first.
@@ -516,6 +521,45 @@ TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChang
     player->m_unlockedWeapons[0] = false;
     hud.Render();
     EXPECT_EQ(Count("strip: setWeapons(7,7)"), 1);
+}
+
+TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Weapon* rifle = Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    rifle->SetAmmo(20);
+    player->m_ammo[rifle->GetAmmoType()] = 40;
+    gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
+    record.head.type = GameObject::kTypeTurret;
+    auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
+    gun->Load(ReadRecordAs<Structs::Turret>(record));
+    manager.Add(gun, false);
+    player->m_turretWeapon = gun;
+    player->m_isUsingTurret = true;
+    ASSERT_EQ(player->GetCurrentWeapon(), gun);
+    hud.AttachCharacter(player);
+    // The gauge's frame is the heat in percent, whole; the panel is told of no rounds.
+    struct Case {
+        float heat;
+        char const* call;
+    };
+    for (Case const c : {Case{0.375f, "heat: setFrame(37)"}, Case{0.999f, "heat: setFrame(99)"}, Case{1.0f, "heat: setFrame(100)"}}) {
+        gun->SetHeat(c.heat);
+        hud.Render();
+        EXPECT_EQ(Count(c.call), 1) << c.heat;
+    }
+    EXPECT_EQ(std::count_if(rig.movie.log.calls.begin(), rig.movie.log.calls.end(),
+                            [](std::string const& call) { return call.rfind("selector: setAmmos", 0) == 0; }),
+              0);
+
+    // Off the turret the rifle's rounds are counted again and the gauge is left alone.
+    player->m_isUsingTurret = false;
+    gun->SetHeat(0.5f);
+    hud.Render();
+    EXPECT_EQ(Count("selector: setAmmos(20,40,66,0)"), 1);
+    EXPECT_EQ(Count("heat: setFrame(50)"), 0);
 }
 
 TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)

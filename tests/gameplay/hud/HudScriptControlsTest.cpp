@@ -79,6 +79,14 @@ TEST(HudScriptControls, ButtonsComeWithTheirTouchesAndGoWithout)
     r.hud.DesactivateButton("ExitTurret", true);
     EXPECT_FALSE(exit.IsActive());
     EXPECT_TRUE(exit.IsVisible()) << "taken away but left in sight";
+    // Made to disappear by name (the turret left): without a disappearing animation it goes at
+    // once, touches and all.
+    r.hud.ActivateButton("ExitTurret", true);
+    r.hud.MakeDisappearButton("ExitTurret");
+    EXPECT_FALSE(exit.IsActive());
+    EXPECT_FALSE(exit.IsVisible());
+    EXPECT_FALSE(exit.IsAutoTouchMapping());
+    r.hud.MakeDisappearButton("missing");
 }
 
 TEST(HudScriptControls, AnAnimatedControlIsShownPlayingIt)

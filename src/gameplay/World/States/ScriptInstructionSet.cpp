@@ -361,6 +361,8 @@ void CharacterOfTarget(G& self, int opcode, int arg)
     }
 }
 
+GameplayHud* ScriptHud();
+
 // The player's turret, sprint and weapon instructions.
 void PlayerActions(G& self, int opcode, int arg)
 {
@@ -369,7 +371,11 @@ void PlayerActions(G& self, int opcode, int arg)
         return;
     switch (opcode) {
     case ObjectOp::PLAYER_GRAB_TURRET: p->StartAction_GrabTurret(&self); break;
-    case ObjectOp::PLAYER_RELEASE_TURRET: p->StartAction_ReleaseTurret(&self, true, false); break;
+    case ObjectOp::PLAYER_RELEASE_TURRET:
+        p->StartAction_ReleaseTurret(&self, true, false);
+        if (GameplayHud* hud = ScriptHud())
+            hud->MakeDisappearButton("ExitTurret");
+        break;
     case ObjectOp::PLAYER_RETURN_TURRET: p->ReturnTurret(); break;
     case ObjectOp::PLAYER_STOP_SPRINT: p->StopSprintFromScript(); break;
     case ObjectOp::PLAYER_SPRINT_MODE: p->SprintModeFromScript(); break;

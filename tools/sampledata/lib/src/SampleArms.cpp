@@ -29,12 +29,18 @@ constexpr std::int32_t kOwnerEndReload = 418;
 constexpr std::int32_t kOwnerSwitches = 294, kOwnerPerformSwitch = 403, kOwnerEndSwitch = 419;
 constexpr std::int32_t kSwitchMs = 300;
 constexpr std::int32_t kReloadEvent = 4;
+// The owner mounting or leaving a turret, and its instructions: the end of the mount puts him
+// at the gun turned like it, its perform puts the gun in hand; leaving takes it away again.
+constexpr std::int32_t kOwnerGrabsTurret = 305, kOwnerReleasesTurret = 306;
+constexpr std::int32_t kOwnerEndGrabTurret = 425, kOwnerPerformGrabTurret = 407;
+constexpr std::int32_t kOwnerPerformReleaseTurret = 408, kOwnerEndReleaseTurret = 424;
+constexpr std::int32_t kTurretSightMs = 200;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd };
+enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted };
 
 std::string JointId(std::string const& name)
 {
@@ -108,9 +114,17 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     d.DefaultClip = {"all", 0, lengthMs};
 }
 
-// Idle until the owner shoots, reloads or switches weapons; each plays its clip while it lasts
-// (a switch puts the next weapon in hand and ends after a moment). Dead while the owner has no
-// health, idle again once it has.
+// A transition: the condition's tokens, then the state it leads to.
+std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int32_t state)
+{
+    condition.push_back(state);
+    return condition;
+}
+
+// Idle until the owner shoots, reloads, switches weapons or mounts or leaves a turret; each plays
+// its clip while it lasts (a switch puts the next weapon in hand and ends after a moment; a mount
+// or a dismount runs its two steps a frame apart). Dead while the owner has no health, idle
+// again once it has.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
@@ -129,13 +143,30 @@ std::string ArmsMachine()
     switching.instruction = kOwnerPerformSwitch;
     gd::ObjectStateFields switched = idle;
     switched.instruction = kOwnerEndSwitch;
+    gd::ObjectStateFields mount = idle;
+    mount.instruction = kOwnerEndGrabTurret;
+    gd::ObjectStateFields mounted = idle;
+    mounted.instruction = kOwnerPerformGrabTurret;
+    mounted.instructionArg = kTurretSightMs;
+    gd::ObjectStateFields dismount = idle;
+    dismount.instruction = kOwnerPerformReleaseTurret;
+    dismount.instructionArg = kTurretSightMs;
+    gd::ObjectStateFields dismounted = idle;
+    dismounted.instruction = kOwnerEndReleaseTurret;
+    std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
     return gd::StateMachineFile({
-        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch}}, idle),
+        gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
+                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}},
+                        idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
         gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
         gd::ObjectState(9, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kSwitchMs), kSwitchEnd}}, switching),
         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}, switched),
+        gd::ObjectState(9, {ArmsThen(next, kMounted)}, mount),
+        gd::ObjectState(9, {ArmsThen(next, kIdle)}, mounted),
+        gd::ObjectState(9, {ArmsThen(next, kDismounted)}, dismount),
+        gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
     });
 }
 

@@ -42,6 +42,7 @@ enum : std::uint16_t {
     kArrowShape, kArrowSprite,
     kKillChainRimShape, kKillChainShape, kKillChainSprite, kMessageText, kMessageSprite,
     kLockOnShape, kLockOnText, kLockOnSprite,
+    kExitRimShape, kExitShape, kExitText, kExitSprite, kHeatBackShape, kHeatShape, kHeatBarSprite, kHeatSprite,
 };
 constexpr int kArrows = 4;
 // The hint overlay's characters.
@@ -294,6 +295,68 @@ sw::Bytes LockOnScript()
     return a.finish();
 }
 
+// The heat gauge's "setFrame": the HUD sends the heat in percent; the bar fills that much.
+sw::Bytes HeatScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto gauge = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("turret_heat").op(A::kGetMember);
+    };
+    gauge();
+    a.pushString("setFrame");
+    a.defineFunction("", {"value"});
+    gauge();
+    a.pushString("bar").op(A::kGetMember);
+    a.pushString("_xscale").pushString("value").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// On a turret the HUD tells the ammunition panel "turretMode": its count, bar and hint give way
+// (the gun has no magazine; the heat gauge stands for it) and come back once it is left.
+sw::Bytes TurretModeScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector").op(A::kGetMember);
+    a.pushString("onEnterFrame");
+    a.defineFunction("", {});
+    for (char const* part : {"ammo", "bar", "hint"}) {
+        a.pushString("this").op(A::kGetVariable).pushString(part).op(A::kGetMember);
+        a.pushString("_visible");
+        a.pushString("this").op(A::kGetVariable).pushString("turretMode").op(A::kGetMember).op(A::kNot);
+        a.op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// The turret's exit button and heat gauge (clips "exit_turret" and "turret_heat"); the gauge's
+// bar starts empty.
+std::vector<sw::Bytes> TurretDisplayTags()
+{
+    int const exit = kHudExitTurretHalfSize, rim = kHudRim, heatHalf = kHudHeatGaugeHalfHeight;
+    int const heatLength = kHudHeatGaugeLength;
+    sw::PlaceObject2 bar = Place(kHeatBarSprite, 2, "bar", -heatLength / 2, 0);
+    bar.hasMatrix = true;
+    bar.matrix.hasScale = true;
+    bar.matrix.scaleX = 1;  // a zero scale could not be scaled up again
+    bar.matrix.scaleY = 65536;
+    return {Rectangle(kExitRimShape, -exit - rim, -exit - rim, exit + rim, exit + rim, kHudRimColour),
+            Rectangle(kExitShape, -exit, -exit, exit, exit, kHudExitTurretColour),
+            HudText(kExitText, 2 * exit, 14, "EXIT"),
+            Sprite(kExitSprite, {Place(kExitRimShape, 1), Place(kExitShape, 2), Place(kExitText, 3, {}, -exit, -9)}),
+            Rectangle(kHeatBackShape, -heatLength / 2 - rim, -heatHalf - rim, heatLength / 2 + rim, heatHalf + rim,
+                      kHudHeatBackColour),
+            Rectangle(kHeatShape, 0, -heatHalf, heatLength, heatHalf, kHudHeatColour),
+            Sprite(kHeatBarSprite, {Place(kHeatShape, 1)}),
+            Sprite(kHeatSprite, {Place(kHeatBackShape, 1), bar})};
+}
+
 // A square frame of the given half size and thickness around the origin.
 sw::Bytes SquareFrame(std::uint16_t id, int half, int thickness, HudColour c)
 {
@@ -412,10 +475,13 @@ std::string HudMovie()
                                Place(kKillChainSprite, 28, "killchain", kHudKillChainButton[0], kHudKillChainButton[1]),
                                Place(kMessageSprite, 29, "MultiMessages", kHudMessageLine[0], kHudMessageLine[1]),
                                Place(kLockOnSprite, 34, "weapon_lock_on", kHudReticle[0], kHudReticle[1]),
+                               Place(kExitSprite, 35, "exit_turret", kHudExitTurretButton[0], kHudExitTurretButton[1]),
+                               Place(kHeatSprite, 36, "turret_heat", kHudHeatGauge[0], kHudHeatGauge[1]),
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
+    std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
     sw::Bytes const tags = sw::concat({
         Rectangle(kBackShape, 0, -barHalf, barEnd, barHalf, kHudHealthBackColour),
         Rectangle(kBarShape, 0, -barHalf, barEnd, barHalf, kHudHealthColour),
@@ -474,6 +540,7 @@ std::string HudMovie()
         Sprite(kKillChainSprite, {Place(kKillChainRimShape, 1), Place(kKillChainShape, 2)}),
         HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
         Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
+        sw::concat(turretTags),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -484,6 +551,8 @@ std::string HudMovie()
         sw::doAction(ArrowScript()),
         sw::doAction(MessageScript()),
         sw::doAction(LockOnScript()),
+        sw::doAction(HeatScript()),
+        sw::doAction(TurretModeScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -541,7 +610,7 @@ gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const*
     return c;
 }
 
-std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool leftHanded)
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -585,6 +654,15 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool le
     gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
     chain.visibleAtStart = false;
     root.children.push_back(chain);
+    // The turret's exit and heat gauge, off until the player mounts one.
+    gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
+                                             2 * kHudExitTurretHalfSize + 12, exitTurretMachine);
+    gd::HudLayoutControl heat = Control("turret_heat", kHudHeatGauge, "turret_heat");
+    for (gd::HudLayoutControl* c : {&exitTurret, &heat}) {
+        c->visibleAtStart = false;
+        c->activeAtStart = false;
+        root.children.push_back(*c);
+    }
     return gd::HudLayoutFile(root);
 }
 
@@ -603,13 +681,17 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
     return {// One layout for each hand.
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
-            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), false)},
-            {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), true)},
+            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
+                                    id(kHudExitTurretMachineFile), false)},
+            {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
+                                        id(kHudExitTurretMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
             {kHudReloadMachineFile, gd::HudButtonMachine(14)},
-            {kHudPauseMachineFile, gd::HudButtonMachine(30)}};
+            {kHudPauseMachineFile, gd::HudButtonMachine(30)},
+            // The turret's exit raises the leave-turret event (11).
+            {kHudExitTurretMachineFile, gd::HudButtonMachine(11)}};
 }
 
 } // namespace vntools::sample

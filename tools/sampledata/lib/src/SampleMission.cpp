@@ -234,6 +234,72 @@ std::string GiftMachine()
     return gd::StateMachineFile({gd::ObjectState(9, {{kTaken, 1}}, place), gd::ObjectState(9, {}, gone)});
 }
 
+void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters);
+
+// The mounted gun's weapon (see kTurretName): the rifle's record as a turret (object type 12,
+// weapon class 8) with the gun's turning limits after it. It keeps no reserve: its magazine
+// is what its heat leaves.
+gd::ObjectRecord SampleTurretWeapon()
+{
+    constexpr int kTurretTail = WeaponField::name + 1;  // the turret's six ints follow the weapon's
+    gd::ObjectRecord r = SampleRifle();
+    r.head.type = 12;
+    r.head.name = "turret_gun";
+    r.strings[WeaponField::name] = "turret_gun";
+    r.ints[WeaponField::weaponClass] = 8;  // a turret
+    r.ints[WeaponField::weaponId] = kTurretWeaponId;
+    r.ints[WeaponField::magazineSize] = kTurretMagazine;
+    r.ints[WeaponField::damage] = kTurretPlayerDamage;
+    r.ints[WeaponField::pickupType] = -1;  // never dropped
+    r.ints[WeaponField::pickupTypeOther] = -1;
+    r.ints[WeaponField::ironSightDof] = 0;
+    r.ints[kTurretTail + 0] = kTurretPitch;     // down
+    r.ints[kTurretTail + 1] = kTurretYawLimit;  // either side
+    r.ints[kTurretTail + 2] = kTurretPitch;     // up
+    r.ints[kTurretTail + 3] = 0;                // carried by nothing
+    r.ints[kTurretTail + 4] = 0;
+    r.ints[kTurretTail + 5] = 0;
+    return r;
+}
+
+// The mounted gun's zone: free until the player walks in (objects in the zone, condition 37),
+// then it mounts him (instruction 216). Once he is on it (209) its exit button shows (328);
+// when he asks to leave (210) it lets him go (217) and waits for him to step out before it
+// mounts him again. A refused mount waits for him to step out too.
+std::string TurretMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37, kPlayerOnTurret = 209, kPlayerReleased = 210;
+    enum { kFree, kMount, kManned, kLeave };
+    gd::ObjectStateFields free;
+    gd::ObjectStateFields mount;
+    mount.instruction = 216;
+    gd::ObjectStateFields manned;
+    manned.instruction = 328;
+    manned.instructionArg = 1;
+    gd::ObjectStateFields leave;
+    leave.instruction = 217;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, kMount}}, free),
+                                 gd::ObjectState(9, {{kPlayerOnTurret, kManned}, {sm::Not, kInZone, kFree}}, mount),
+                                 gd::ObjectState(9, {{kPlayerReleased, kLeave}}, manned),
+                                 gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
+}
+
+// The mounted gun's zone (see kTurretName), free to be taken (object flag bit 24).
+gd::ObjectRecord TurretZone(std::int32_t machine)
+{
+    constexpr std::int32_t kFreeToGrab = 1 << 24;
+    gd::ObjectRecord r = Object(1, kTurretName, kTurretPosition[0], kTurretPosition[1]);
+    r.head.flags = kActive | kFreeToGrab;
+    r.head.rotY = kTurretHeading;
+    r.head.sizeWidth = kTurretZoneSize;
+    r.head.sizeDepth = kTurretZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The player's first-person arms: their model and machine, animated by their own clips; steps
 // fall silent (the sample has no step sounds).
 gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
@@ -522,7 +588,7 @@ SampleData MakeSampleData()
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
                                        InData("c.metatypes"), InData(kHudLayoutFile), InData(kHudLeftLayoutFile),
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
-                                       InData(kHudPauseMachineFile)};
+                                       InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -554,7 +620,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "impact.lsdb",
+                                                 "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "impact.lsdb",
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -625,6 +691,8 @@ SampleData MakeSampleData()
     player.intArrays[92] = {kRifleMetatype, kLauncherMetatype};
     player.intArrays[9][kRocketAmmoType] = kPlayerRockets;
     player.intArrays[57][kRocketAmmoType] = 2 * kPlayerRockets;
+    // The gun he mounts at the turret.
+    player.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {
@@ -671,6 +739,8 @@ SampleData MakeSampleData()
     missionFail.head.targetName = "player";
     missionFail.head.stateMachineIds = {id("s1_fail.sm")};
     first.push_back(gd::ObjectRecordBytes(missionFail));
+    // The mounted gun in room b, which the player takes by walking up to it.
+    first.push_back(gd::ObjectRecordBytes(TurretZone(id("s1_turret.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -735,6 +805,11 @@ SampleData MakeSampleData()
     launcher.head.attachNodeName = kArmsGunHold;
     metatype(launcher, kLauncherMetatype);
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
+    // The player's gun at the turret; the rifle's model serves.
+    gd::ObjectRecord turretGun = SampleTurretWeapon();
+    turretGun.head.meshId = id("rifle.lsdb");
+    turretGun.head.flags = kVisible;
+    metatype(turretGun, kTurretWeaponMetatype);
     // What a bullet leaves on a wall: the level's impact for every surface.
     gd::ObjectRecord impact = Object(0, "impact", 0, 0);
     impact.head.meshId = id("impact.lsdb");
@@ -831,6 +906,7 @@ SampleData MakeSampleData()
         {"s1_impact.sm", ImpactMachine()},
         {"s1_rocket.sm", RocketMachine()},
         {"s1_gift.sm", GiftMachine()},
+        {"s1_turret.sm", TurretMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

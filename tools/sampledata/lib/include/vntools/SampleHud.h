@@ -28,6 +28,7 @@ inline constexpr char const* kHudLeftLayoutFile = "hud_layout_left.bin";
 inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
 inline constexpr char const* kHudReloadMachineFile = "hud_reload.sm";
 inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";
+inline constexpr char const* kHudExitTurretMachineFile = "hud_exitturret.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -131,6 +132,18 @@ inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
 // HUD plays its "show" and again after its "hide".
 inline constexpr std::array<int, 4> kHudHintPanel = {200, 112, 620, 162};
 inline constexpr HudColour kHudHintColour = {30, 70, 150};
+// The turret's display: the exit button ("ExitTurret", a violet square labelled "EXIT" left of
+// the fire button, raising the leave-turret event) and the heat gauge ("turret_heat", a dark
+// bar above the fire button that fills orange as the gun heats). Both show only while the
+// player is on a turret; the ammunition panel's count, bar and hint hide meanwhile.
+inline constexpr std::array<int, 2> kHudExitTurretButton = {690, 440};
+inline constexpr int kHudExitTurretHalfSize = 30;
+inline constexpr HudColour kHudExitTurretColour = {150, 80, 220};
+inline constexpr std::array<int, 2> kHudHeatGauge = {760, 400};
+inline constexpr int kHudHeatGaugeLength = 160;
+inline constexpr int kHudHeatGaugeHalfHeight = 9;
+inline constexpr HudColour kHudHeatBackColour = {40, 20, 10};
+inline constexpr HudColour kHudHeatColour = {250, 110, 20};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

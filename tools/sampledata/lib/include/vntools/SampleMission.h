@@ -197,6 +197,27 @@ inline constexpr std::int32_t kMissionEndDelayMs = 2500;
 inline constexpr char const* kMissionFailName = "mission_fail";
 inline constexpr std::int32_t kMissionFailDelayMs = 1500;
 
+// The mounted gun in room b's far corner by the wall it shares with room a (out of sight of
+// the player's start), turned towards the guard's patrol and cover (-z, heading 180 degrees
+// about y). Walking into its zone (kTurretZoneSize square, the player only) mounts it: the
+// player stands at the gun, turned like it, and its weapon (kTurretWeaponMetatype, the player's
+// own turret weapon) replaces his. It turns kTurretYawLimit degrees either way, kTurretPitch
+// up and down; each shot heats it, and it fires as long as it is not overheated (its magazine
+// is kTurretMagazine at cold). It hits for kTurretPlayerDamage. The HUD's exit button leaves
+// it and puts him back at the middle of the 100-unit floor cell he came in from (walking up to
+// the gun from the room, the cell in front of it); he must step out of the zone before it
+// mounts him again.
+inline constexpr char const* kTurretName = "turret_b";
+inline constexpr std::array<std::int32_t, 2> kTurretPosition = {1150, 930};
+inline constexpr std::int32_t kTurretHeading = 180;
+inline constexpr std::int32_t kTurretZoneSize = 200;
+inline constexpr std::int32_t kTurretYawLimit = 70;
+inline constexpr std::int32_t kTurretPitch = 30;
+inline constexpr std::int32_t kTurretMagazine = 50;
+inline constexpr std::int32_t kTurretPlayerDamage = 35;
+inline constexpr std::int32_t kTurretWeaponId = 22;
+enum : std::int32_t { kTurretWeaponMetatype = 304 };
+
 struct SampleData {
     std::vector<gamedata::File> files;
     std::vector<gamedata::Resource> tableOnly;  // entries without files that place the fixed ids
