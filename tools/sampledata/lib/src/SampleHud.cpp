@@ -321,6 +321,80 @@ sw::Bytes HitMarkSprite()
                                    Place(kHitDotShape, 3, {}, -o, o), Place(kHitDotShape, 4, {}, o, o)});
 }
 
+// The kill-chain icon strip: one disc per kind, its own id range (after the movie's others),
+// all hidden until the HUD names the kind held.
+constexpr std::uint16_t kKillChainIconShapes = 200, kKillChainIconSprites = 210, kKillChainIconStrip = 220;
+constexpr int kKillChainKinds = 6;
+constexpr int kKillChainIconDepth = 40;
+
+std::string KillChainIconName(int kind)
+{
+    return "kind" + std::to_string(kind);
+}
+
+sw::Bytes KillChainIconTags()
+{
+    std::vector<sw::Bytes> tags;
+    std::vector<sw::PlaceObject2> strip;
+    for (int k = 0; k < kKillChainKinds; ++k) {
+        auto const shape = static_cast<std::uint16_t>(kKillChainIconShapes + k);
+        auto const sprite = static_cast<std::uint16_t>(kKillChainIconSprites + k);
+        tags.push_back(Disc(shape, kHudKillChainIconRadius, kHudKillChainIconColour[k], 255));
+        tags.push_back(Sprite(sprite, {Place(shape, 1)}));
+        sw::PlaceObject2 p = Place(sprite, 1 + k, KillChainIconName(k));
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        strip.push_back(p);
+    }
+    tags.push_back(Sprite(kKillChainIconStrip, strip));
+    return sw::concat(tags);
+}
+
+// The strip's "setKillChains" (kind shown, next kind held, a flag): only the shown kind's disc
+// is seen.
+sw::Bytes KillChainIconScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto strip = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("killchain_icon").op(A::kGetMember);
+    };
+    strip();
+    a.pushString("setKillChains");
+    a.defineFunction("", {"current", "next", "flag"});
+    for (int k = 0; k < kKillChainKinds; ++k) {
+        strip();
+        a.pushString(KillChainIconName(k)).op(A::kGetMember).pushString("_alpha");
+        a.pushString("current").op(A::kGetVariable).pushNumber(k).op(A::kEquals2);
+        a.pushNumber(100).op(A::kMultiply);
+        a.op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// The message line's "showGameEventLabel": a match event (a kill chain used, a flag taken)
+// writes its text on the same line.
+sw::Bytes GameEventScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto line = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    };
+    line();
+    a.pushString("showGameEventLabel");
+    a.defineFunction("", {"text"});
+    line();
+    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -375,6 +449,7 @@ std::string HudMovie()
                                Place(kLockOnSprite, 34, "weapon_lock_on", kHudReticle[0], kHudReticle[1]),
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
+    screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     sw::Bytes const tags = sw::concat({
@@ -433,6 +508,7 @@ std::string HudMovie()
         Rectangle(kKillChainRimShape, -chain - rim, -chain - rim, chain + rim, chain + rim, kHudRimColour),
         Rectangle(kKillChainShape, -chain, -chain, chain, chain, kHudKillChainColour),
         Sprite(kKillChainSprite, {Place(kKillChainRimShape, 1), Place(kKillChainShape, 2)}),
+        KillChainIconTags(),
         HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
         Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
         // Each clip stands where its control puts it; until then, where the layout does.
@@ -443,6 +519,8 @@ std::string HudMovie()
         sw::doAction(ArrowScript()),
         sw::doAction(MessageScript()),
         sw::doAction(LockOnScript()),
+        sw::doAction(KillChainIconScript()),
+        sw::doAction(GameEventScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -500,7 +578,25 @@ gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const*
     return c;
 }
 
-std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool leftHanded)
+// The kill-chain button (a tap uses the kill chain held) with its icon strip on it, hidden
+// until the HUD shows them; the strip is the button's child, so it shows, fades and hides with
+// it. The strip only shows: the button takes the touches.
+void AddKillChainControls(gd::HudLayoutControl& root, int killChainMachine)
+{
+    gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
+    chain.stateMachine = killChainMachine;
+    chain.visibleAtStart = false;
+    gd::HudLayoutControl icon = Control("killchain_icon", {0, 0}, "killchain_icon", 2 * kHudKillChainIconRadius);
+    icon.type = 11;
+    icon.typeInts = {0, 100, 0};  // threshold, range, no drag direction
+    icon.autoTouchMapping = false;
+    icon.autoMappingChangeable = false;
+    icon.visibleAtStart = false;
+    chain.children.push_back(icon);
+    root.children.push_back(chain);
+}
+
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int killChainMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -540,10 +636,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, bool le
     lockOn.activeAtStart = false;
     root.children.push_back(lockOn);
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
-    // Shown by the HUD while the player holds a kill chain.
-    gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
-    chain.visibleAtStart = false;
-    root.children.push_back(chain);
+    AddKillChainControls(root, killChainMachine);
     return gd::HudLayoutFile(root);
 }
 
@@ -562,13 +655,17 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
     return {// One layout for each hand.
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
-            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), false)},
-            {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile), true)},
+            {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
+                                    id(kHudKillChainMachineFile), false)},
+            {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
+                                        id(kHudKillChainMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
             {kHudReloadMachineFile, gd::HudButtonMachine(14)},
-            {kHudPauseMachineFile, gd::HudButtonMachine(30)}};
+            {kHudPauseMachineFile, gd::HudButtonMachine(30)},
+            // The kill-chain button raises the kill-streak event (35).
+            {kHudKillChainMachineFile, gd::HudButtonMachine(35)}};
 }
 
 } // namespace vntools::sample
