@@ -585,7 +585,9 @@ void AddKillChainControls(gd::HudLayoutControl& root, int killChainMachine)
 {
     gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
     chain.stateMachine = killChainMachine;
+    // Inactive until the HUD brings it in: its machine does not run in the mission.
     chain.visibleAtStart = false;
+    chain.activeAtStart = false;
     gd::HudLayoutControl icon = Control("killchain_icon", {0, 0}, "killchain_icon", 2 * kHudKillChainIconRadius);
     icon.type = 11;
     icon.typeInts = {0, 100, 0};  // threshold, range, no drag direction
