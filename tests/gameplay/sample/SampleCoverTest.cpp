@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace sampletest {
 namespace {
@@ -94,6 +95,9 @@ TEST_F(SampleMission, AGuardWithNoCoverWorthTakingAimsFromWhereItStands)
     ASSERT_EQ(StateIndex(*guard), sample::kSoldierIdle);
     PlacePlayerBefore(*guard, *player, 200.0f);
     player->UpdateFloor(false);
+    // The guard's checks are timed by the game's random numbers: the fight starts from the same
+    // ones whatever the loading drew before it.
+    std::srand(2);
 
     vec3 const start = guard->GetPosition();
     bool ran = false, aimed = false;

@@ -1,7 +1,9 @@
 // On Mesa, what the player sees at a kill streak in a match the program hosts: with military
 // support on, the kill that completes the first kill chain's streak earns it: the HUD's message
-// line announces it at the top and the kill-chain button shows left of the fire button; a kill
-// fewer shows neither. Without military support the same streak shows nothing.
+// line announces it at the top and the kill-chain button shows left of the fire button with the
+// kill chain's icon on it; a kill fewer shows neither. A tap on the button uses it: the satellite
+// scan runs, the match announces it and the button goes. Without military support the same
+// streak shows nothing.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -34,6 +36,11 @@ struct Seen {
     int buttonPixelsBefore = 0, buttonPixelsAfter = 0;
     int linePixelsBefore = 0, linePixelsAfter = 0;
     std::string lineAfter = "(not read)";
+    int iconPixelsBefore = -1, iconPixelsAfter = -1;
+    // After a tap on the button.
+    int chainsUsed = -1, satelliteMs = -1, buttonPixelsUsed = -1, iconPixelsUsed = -1, linePixelsUsed = -1;
+    bool buttonUsed = true;
+    std::string lineUsed = "(not read)";
 };
 
 // The text the HUD wrote on its message line.
@@ -57,6 +64,19 @@ int ButtonPixels()
     return count;
 }
 
+// Pixels in the colour of kind 0's icon inside the button's square.
+int IconPixels()
+{
+    int count = 0;
+    int const h = sample::kHudKillChainHalfSize - 4;
+    for (int y = sample::kHudKillChainButton[1] - h; y < sample::kHudKillChainButton[1] + h; ++y)
+        for (int x = sample::kHudKillChainButton[0] - h; x < sample::kHudKillChainButton[0] + h; ++x) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudKillChainIconColour[0], 12);
+        }
+    return count;
+}
+
 // Near-white pixels (the message's text) along the message line.
 int LinePixels()
 {
@@ -72,7 +92,7 @@ int LinePixels()
     return count;
 }
 
-Seen PlayAStreak(bool militarySupport, bool& ready)
+Seen PlayAStreak(bool militarySupport, bool& ready, bool tapTheButton = false)
 {
     Seen seen;
     ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
@@ -94,6 +114,7 @@ Seen PlayAStreak(bool militarySupport, bool& ready)
         seen.chainsBefore = hud->GetKillChains().GetCount(0);
         seen.buttonBefore = button && button->IsVisible();
         seen.buttonPixelsBefore = ButtonPixels();
+        seen.iconPixelsBefore = IconPixels();
         seen.linePixelsBefore = LinePixels();
         // Kills of this life one by one, as the match statistics count them, up to the first kill
         // chain's requirement; one short of it nothing is earned yet.
@@ -120,8 +141,25 @@ Seen PlayAStreak(bool militarySupport, bool& ready)
         seen.chainsAfter = hud->GetKillChains().GetCount(0);
         seen.buttonAfter = button && button->IsVisible();
         seen.buttonPixelsAfter = ButtonPixels();
+        seen.iconPixelsAfter = IconPixels();
         seen.linePixelsAfter = LinePixels();
         seen.lineAfter = LineText(*hud);
+        if (!tapTheButton)
+            return;
+        // The match lets a player use a kill streak two seconds into his life.
+        for (int i = 0; i < 200 && player->GetLifeTime() < 2500; ++i)
+            game.Frame();
+        sampletest::Fingers fingers(game);
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudKillChainButton[0]), float(sample::kHudKillChainButton[1])));
+        seen.chainsUsed = hud->GetKillChains().GetCount(0);
+        seen.satelliteMs = player->m_satelliteTimer;
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+        seen.buttonUsed = button && button->IsVisible() && button->IsActive();
+        seen.buttonPixelsUsed = ButtonPixels();
+        seen.iconPixelsUsed = IconPixels();
+        seen.linePixelsUsed = LinePixels();
+        seen.lineUsed = LineText(*hud);
     });
     return seen;
 }
@@ -146,6 +184,26 @@ TEST(SampleKillChainMesa, TheStreakOfTheFirstKillChainAnnouncesItAndShowsItsButt
     EXPECT_GT(seen.linePixelsAfter, 40) << "the announcement is not written";
 }
 
+TEST(SampleKillChainMesa, ATapOnTheButtonUsesTheKillChainHeld)
+{
+    bool ready = false;
+    Seen const seen = PlayAStreak(true, ready, true);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    // The icon of the kill chain held is on the button, and only while it is held.
+    EXPECT_EQ(seen.iconPixelsBefore, 0);
+    EXPECT_GT(seen.iconPixelsAfter, 300) << "the satellite scan's icon is not drawn on the button";
+    ASSERT_EQ(seen.chainsAfter, 1);
+    EXPECT_EQ(seen.chainsUsed, 0) << "the tap did not use the kill chain";
+    EXPECT_GT(seen.satelliteMs, 0) << "the satellite scan does not run";
+    EXPECT_FALSE(seen.buttonUsed);
+    EXPECT_EQ(seen.buttonPixelsUsed, 0) << "the button stays with no kill chain held";
+    EXPECT_EQ(seen.iconPixelsUsed, 0) << "the icon stays with no kill chain held";
+    EXPECT_EQ(seen.lineUsed, sample::kKillChainUsedText[0]);
+    EXPECT_GT(seen.linePixelsUsed, 40) << "the announcement is not written";
+}
+
 TEST(SampleKillChainMesa, WithoutMilitarySupportTheStreakEarnsAndShowsNothing)
 {
     bool ready = false;
@@ -156,6 +214,7 @@ TEST(SampleKillChainMesa, WithoutMilitarySupportTheStreakEarnsAndShowsNothing)
     EXPECT_EQ(seen.chainsAfter, 0);
     EXPECT_FALSE(seen.buttonAfter);
     EXPECT_EQ(seen.buttonPixelsAfter, 0);
+    EXPECT_EQ(seen.iconPixelsAfter, 0);
     EXPECT_EQ(seen.linePixelsAfter, 0);
     EXPECT_EQ(seen.lineAfter, "");
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 namespace sample = vntools::sample;
@@ -31,6 +33,9 @@ TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
     ASSERT_GT(healthBefore, 0.0f);
 
     sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    // The guard's checks are timed by the game's random numbers: the fight starts from the same
+    // ones whatever the loading drew before it.
+    std::srand(2);
 
     auto* rifle = dynamic_cast<Weapon*>(guard->GetCurrentWeapon());
     ASSERT_NE(rifle, nullptr);

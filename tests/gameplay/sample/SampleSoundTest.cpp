@@ -179,6 +179,7 @@ TEST_F(SampleSound, TheGuardsShotsAreHeardOverTheMusic)
     ASSERT_EQ(guard->GetFireSounds().Count(), 0) << "the guard is still on its patrol, far from the player";
 
     sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::srand(2);  // the fight from fixed random numbers, as the guard's fire test
     std::size_t const shot = Listen(from, [change](std::vector<int16_t> const& s, std::size_t at) {
         return sampletest::CaptureRms(s, at, kWindow, true) > 4.0 * change + 500.0;
     });
@@ -204,6 +205,7 @@ TEST_F(SampleSound, TheGuardsMissesWhizzPastThePlayer)
     // Every shot of the guard's misses.
     rifle->m_accuracyNear = rifle->m_accuracyFar = 0;
     sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::srand(2);  // the fight from fixed random numbers, as the guard's fire test
     std::size_t const whizz = Listen(from, WhizzHeard);
     EXPECT_NE(whizz, std::string::npos) << "no whizz over the music";
     EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard fired";
@@ -228,6 +230,7 @@ TEST_F(SampleSound, TheGuardsHitsOnThePlayerAreHeard)
     rifle->m_accuracyNear = rifle->m_accuracyFar = 100;
     float const healthBefore = player->m_health;
     sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::srand(2);  // the fight from fixed random numbers, as the guard's fire test
     std::size_t const hit = Listen(from, HitHeard);
     EXPECT_NE(hit, std::string::npos) << "no hit over the music";
     EXPECT_LT(player->m_health, healthBefore) << "the guard's shots hit";

@@ -46,7 +46,7 @@ enum : std::uint16_t {
 };
 constexpr int kArrows = 4;
 // The hint overlay's characters.
-enum : std::uint16_t { kHintPanelShape = 200, kHintLineText, kHintSprite, kHintScreenSprite };
+enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -423,6 +423,80 @@ sw::Bytes HintOverlay()
     });
 }
 
+// The kill-chain icon strip: one disc per kind, its own id range (after the movie's others),
+// all hidden until the HUD names the kind held.
+constexpr std::uint16_t kKillChainIconShapes = 200, kKillChainIconSprites = 210, kKillChainIconStrip = 220;
+constexpr int kKillChainKinds = 6;
+constexpr int kKillChainIconDepth = 40;
+
+std::string KillChainIconName(int kind)
+{
+    return "kind" + std::to_string(kind);
+}
+
+sw::Bytes KillChainIconTags()
+{
+    std::vector<sw::Bytes> tags;
+    std::vector<sw::PlaceObject2> strip;
+    for (int k = 0; k < kKillChainKinds; ++k) {
+        auto const shape = static_cast<std::uint16_t>(kKillChainIconShapes + k);
+        auto const sprite = static_cast<std::uint16_t>(kKillChainIconSprites + k);
+        tags.push_back(Disc(shape, kHudKillChainIconRadius, kHudKillChainIconColour[k], 255));
+        tags.push_back(Sprite(sprite, {Place(shape, 1)}));
+        sw::PlaceObject2 p = Place(sprite, 1 + k, KillChainIconName(k));
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        strip.push_back(p);
+    }
+    tags.push_back(Sprite(kKillChainIconStrip, strip));
+    return sw::concat(tags);
+}
+
+// The strip's "setKillChains" (kind shown, next kind held, a flag): only the shown kind's disc
+// is seen.
+sw::Bytes KillChainIconScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto strip = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("killchain_icon").op(A::kGetMember);
+    };
+    strip();
+    a.pushString("setKillChains");
+    a.defineFunction("", {"current", "next", "flag"});
+    for (int k = 0; k < kKillChainKinds; ++k) {
+        strip();
+        a.pushString(KillChainIconName(k)).op(A::kGetMember).pushString("_alpha");
+        a.pushString("current").op(A::kGetVariable).pushNumber(k).op(A::kEquals2);
+        a.pushNumber(100).op(A::kMultiply);
+        a.op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// The message line's "showGameEventLabel": a match event (a kill chain used, a flag taken)
+// writes its text on the same line.
+sw::Bytes GameEventScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto line = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    };
+    line();
+    a.pushString("showGameEventLabel");
+    a.defineFunction("", {"text"});
+    line();
+    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -479,6 +553,7 @@ std::string HudMovie()
                                Place(kHeatSprite, 36, "turret_heat", kHudHeatGauge[0], kHudHeatGauge[1]),
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
+    screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -538,6 +613,7 @@ std::string HudMovie()
         Rectangle(kKillChainRimShape, -chain - rim, -chain - rim, chain + rim, chain + rim, kHudRimColour),
         Rectangle(kKillChainShape, -chain, -chain, chain, chain, kHudKillChainColour),
         Sprite(kKillChainSprite, {Place(kKillChainRimShape, 1), Place(kKillChainShape, 2)}),
+        KillChainIconTags(),
         HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
         Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
         sw::concat(turretTags),
@@ -553,6 +629,8 @@ std::string HudMovie()
         sw::doAction(LockOnScript()),
         sw::doAction(HeatScript()),
         sw::doAction(TurretModeScript()),
+        sw::doAction(KillChainIconScript()),
+        sw::doAction(GameEventScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -610,7 +688,27 @@ gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const*
     return c;
 }
 
-std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, bool leftHanded)
+// The kill-chain button (a tap uses the kill chain held) with its icon strip on it, hidden
+// until the HUD shows them; the strip is the button's child, so it shows, fades and hides with
+// it. The strip only shows: the button takes the touches.
+void AddKillChainControls(gd::HudLayoutControl& root, int killChainMachine)
+{
+    gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
+    chain.stateMachine = killChainMachine;
+    // Inactive until the HUD brings it in: its machine does not run in the mission.
+    chain.visibleAtStart = false;
+    chain.activeAtStart = false;
+    gd::HudLayoutControl icon = Control("killchain_icon", {0, 0}, "killchain_icon", 2 * kHudKillChainIconRadius);
+    icon.type = 11;
+    icon.typeInts = {0, 100, 0};  // threshold, range, no drag direction
+    icon.autoTouchMapping = false;
+    icon.autoMappingChangeable = false;
+    icon.visibleAtStart = false;
+    chain.children.push_back(icon);
+    root.children.push_back(chain);
+}
+
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -650,10 +748,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     lockOn.activeAtStart = false;
     root.children.push_back(lockOn);
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
-    // Shown by the HUD while the player holds a kill chain.
-    gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
-    chain.visibleAtStart = false;
-    root.children.push_back(chain);
+    AddKillChainControls(root, killChainMachine);
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);
@@ -682,16 +777,19 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                    id(kHudExitTurretMachineFile), false)},
+                                    id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), false)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                        id(kHudExitTurretMachineFile), true)},
+                                        id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
             {kHudReloadMachineFile, gd::HudButtonMachine(14)},
             {kHudPauseMachineFile, gd::HudButtonMachine(30)},
             // The turret's exit raises the leave-turret event (11).
-            {kHudExitTurretMachineFile, gd::HudButtonMachine(11)}};
+            {kHudExitTurretMachineFile, gd::HudButtonMachine(11)},
+
+            // The kill-chain button raises the kill-streak event (35).
+            {kHudKillChainMachineFile, gd::HudButtonMachine(35)}};
 }
 
 } // namespace vntools::sample

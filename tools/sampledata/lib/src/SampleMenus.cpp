@@ -805,12 +805,13 @@ std::vector<MenuScreen> InGameMatchScreens()
     }
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
+    AddMilitarySupportEntry(armory);
     MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
     stats.lineName = "lbl_top";
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
     stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
-    return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox()};
+    return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox(), MilitarySupportScreen()};
 }
 
 std::vector<MenuScreen> InGameScreens()

@@ -403,6 +403,20 @@ void AddMatchTexts(gd::Table& table, std::string const& language)
     table.texts[kMatchDefaultNameIndex].text = language == "fr" ? "Joueur" : language == "de" ? "Spieler" : kMatchDefaultName;
 }
 
+void AddKillChainUsedTexts(gd::Table& table, std::string const& language)
+{
+    static char const* const kFrench[6] = {"Scan satellite en cours", ("Frappe a\xc3\xa9rienne demand\xc3\xa9" "e"),
+                                           ("Tourelle d\xc3\xa9ploy\xc3\xa9" "e"), "H\xc3\xa9licopt\xc3\xa8re demand\xc3\xa9",
+                                           "Bombardier demand\xc3\xa9", ("Frappe nucl\xc3\xa9" "aire lanc\xc3\xa9" "e")};
+    static char const* const kGerman[6] = {"Satellitenscan l\xc3\xa4uft", "Luftschlag angefordert", "Gesch\xc3\xbctz aufgestellt",
+                                           "Hubschrauber angefordert", "Bomber angefordert", "Atomschlag ausgel\xc3\xb6st"};
+    while (table.texts.size() <= static_cast<std::size_t>(kKillChainUsedTextIndex[5]))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (int k = 0; k < 6; ++k)
+        table.texts[static_cast<std::size_t>(kKillChainUsedTextIndex[k])].text =
+            language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kKillChainUsedText[k];
+}
+
 void AddKillChainTexts(gd::Table& table, std::string const& language)
 {
     static char const* const kFrench[6] = {"Scan satellite pr\xc3\xaat", "Frappe a\xc3\xa9rienne pr\xc3\xaate",
@@ -415,6 +429,7 @@ void AddKillChainTexts(gd::Table& table, std::string const& language)
     for (int k = 0; k < 6; ++k)
         table.texts[static_cast<std::size_t>(kKillChainTextIndex[k])].text =
             language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kKillChainText[k];
+    AddKillChainUsedTexts(table, language);
 }
 
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
@@ -588,7 +603,8 @@ SampleData MakeSampleData()
     std::vector<gd::Resource> names = {InData("aa.killchains"), InData("ac.campaign"), InData("bb_app.sm"),
                                        InData("c.metatypes"), InData(kHudLayoutFile), InData(kHudLeftLayoutFile),
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
-                                       InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile)};
+                                       InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
+                                       InData(kHudKillChainMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

@@ -258,6 +258,12 @@ std::vector<StoreOffer> const& SampleStoreOffers()
         {"", kSinglePlayerCategory, 9, "Magazine W3", 1200, false},
         {"", kSinglePlayerCategory, 10, "Magazine W7", 1500, true},
         {"", kSinglePlayerCategory, 11, "Magazine W1", 1200, false},
+        // The match's kill streaks.
+        {"KillStreaks", kKillStreakCategory, 0, "Satellite scan", 500, false},
+        {"KillStreaks", kKillStreakCategory, 1, "Airstrike", 900, false},
+        {"KillStreaks", kKillStreakCategory, 2, "Turret", 1200, true},
+        {"KillStreaks", kKillStreakCategory, 3, "Helicopter", 1800, false},
+        {"KillStreaks", kKillStreakCategory, 4, "Bomber", 2500, false},
     };
     return offers;
 }
@@ -524,6 +530,138 @@ void AddPauseStoreEntry(MenuScreen& pause)
     pause.buttons.push_back(store);
     // Room for it below "Quit".
     pause.y1 = kPauseStoreButton[3] + 20;
+}
+
+namespace militarysupport {
+namespace {
+
+using storescreen::A;
+
+std::string Numbered(char const* name, int i)
+{
+    return name + std::to_string(i);
+}
+
+// The credits, each row's price and its Buy, as the game has them now.
+void DefineRefresh(A& a)
+{
+    storescreen::DefineMethod(a, "refresh", {}, [&] {
+        for (char const* n : {"prices", "canBuy", "promos"})
+            a.pushString(n).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+        for (char const* n : {"promos", "canBuy", "prices"})
+            a.pushString(n).op(A::kGetVariable);
+        a.pushInt(3).pushString("NativeGetKillStreakPrices").op(A::kCallFunction).op(A::kPop);
+        storescreen::ConfirmInto(a, "o", [&] { a.pushInt(0).pushString("KillStreaks"); });
+        storescreen::Self(a, {"lbl_bank"});
+        a.pushString("text").pushString("Credits ");
+        storescreen::Member(a, "o", "Bank");
+        a.op(A::kAdd2).op(A::kSetMember);
+        for (int i = 0; i < kKillStreakRows; ++i) {
+            storescreen::Self(a, {Numbered("lbl_price", i).c_str()});
+            a.pushString("text").pushString("prices").op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+            a.op(A::kSetMember);
+            storescreen::Self(a, {Numbered("btn_buy", i).c_str()});
+            a.pushString("_visible").pushString("canBuy").op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+            a.op(A::kSetMember);
+        }
+    });
+}
+
+// Kill streak i's Buy: the game's purchase; the credits before and after tell whether it was
+// made (the game's answer is the same text either way).
+void DefineBuy(A& a, int streak)
+{
+    storescreen::DefineMethod(a, Numbered("buy", streak).c_str(), {}, [&] {
+        std::string const refused = Numbered("refused", streak), written = Numbered("written", streak);
+        storescreen::ConfirmInto(a, "before", [&] { a.pushInt(streak).pushString("KillStreaks"); });
+        a.pushInt(-1).pushInt(streak).pushString("KillStreaks");
+        a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).op(A::kPop);
+        storescreen::ConfirmInto(a, "after", [&] { a.pushInt(streak).pushString("KillStreaks"); });
+        storescreen::Self(a, {"lbl_result"});
+        a.pushString("text");
+        storescreen::Member(a, "before", "Bank");
+        storescreen::Member(a, "after", "Bank");
+        a.op(A::kEquals2).branchIfTrue(refused);
+        a.pushString(std::string(kMilitarySupportBoughtText) + " " + KillStreakOffer(streak).label);
+        a.jump(written);
+        a.label(refused).pushString(kMilitarySupportRefusedText);
+        a.label(written).op(A::kSetMember);
+        a.pushInt(0);
+        storescreen::Self(a);
+        a.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    });
+}
+
+} // namespace
+} // namespace militarysupport
+
+StoreOffer const& KillStreakOffer(int streak)
+{
+    for (StoreOffer const& o : SampleStoreOffers())
+        if (o.category == kKillStreakCategory && o.item == streak)
+            return o;
+    return SampleStoreOffers().front();
+}
+
+std::array<int, 4> MilitarySupportBuyButton(int streak)
+{
+    int const y = kMilitarySupportRowY0 + streak * kMilitarySupportRowStep;
+    return {kMilitarySupportBuyX0, y, kMilitarySupportBuyX1, y + kMilitarySupportRowHeight};
+}
+
+std::array<int, 4> MilitarySupportPrice(int streak)
+{
+    int const y = kMilitarySupportRowY0 + streak * kMilitarySupportRowStep;
+    return {kMilitarySupportPriceX, y + 6, kMilitarySupportPriceX + kMilitarySupportPriceWidth, y + kMilitarySupportRowHeight - 6};
+}
+
+MenuScreen MilitarySupportScreen()
+{
+    using militarysupport::A;
+    MenuScreen s{kMilitarySupportScreen, kMenuPanelColour, kMilitarySupportPanel[0], kMilitarySupportPanel[1],
+                 kMilitarySupportPanel[2], kMilitarySupportPanel[3], "Military support", {}, {}};
+    s.fields.push_back({"lbl_bank", kMilitarySupportNameX, kMilitarySupportBankY,
+                        kMilitarySupportBuyX1 - kMilitarySupportNameX});
+    A a;
+    for (int i = 0; i < kKillStreakRows; ++i) {
+        int const y = kMilitarySupportRowY0 + i * kMilitarySupportRowStep;
+        s.fields.push_back({militarysupport::Numbered("lbl_name", i), kMilitarySupportNameX, y + 10,
+                            kMilitarySupportNameWidth, KillStreakOffer(i).label});
+        s.fields.push_back({militarysupport::Numbered("lbl_price", i), kMilitarySupportPriceX, y + 10,
+                            kMilitarySupportPriceWidth});
+        std::array<int, 4> const buy = MilitarySupportBuyButton(i);
+        MenuButton b = storescreen::StoreButton(militarysupport::Numbered("btn_buy", i), buy[0], buy[1], buy[2], buy[3], "Buy");
+        b.method = militarysupport::Numbered("buy", i);
+        s.buttons.push_back(b);
+        militarysupport::DefineBuy(a, i);
+    }
+    s.fields.push_back({"lbl_result", kMilitarySupportNameX, kMilitarySupportResultY,
+                        kMilitarySupportBuyX1 - kMilitarySupportNameX});
+    s.buttons.push_back([] {
+        MenuButton b = storescreen::StoreButton("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back");
+        b.command = "PopMenu";
+        b.textId = "back";
+        return b;
+    }());
+    militarysupport::DefineRefresh(a);
+    s.script = storescreen::Bytes(a);
+    // Each time it shows: the rows as the game has them now, no word of an earlier Buy.
+    A show;
+    show.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("lbl_result").op(A::kGetMember).pushString("text").pushString("").op(A::kSetMember);
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    s.showScript = storescreen::Bytes(show);
+    return s;
+}
+
+void AddMilitarySupportEntry(MenuScreen& armory)
+{
+    MenuButton entry = storescreen::StoreButton("btn_militarySupport", kMilitarySupportButton[0], kMilitarySupportButton[1],
+                                                kMilitarySupportButton[2], kMilitarySupportButton[3], "Military support");
+    entry.command = "PushMenu";
+    entry.argument = kMilitarySupportScreen;
+    armory.buttons.push_back(entry);
 }
 
 void AddStoreEntry(MenuScreen& start)

@@ -29,6 +29,8 @@ inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
 inline constexpr char const* kHudReloadMachineFile = "hud_reload.sm";
 inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";
 inline constexpr char const* kHudExitTurretMachineFile = "hud_exitturret.sm";
+// The kill-chain button's machine: a tap uses the kill chain shown on it.
+inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -118,6 +120,12 @@ inline constexpr HudColour kHudArrowColour = {235, 40, 30};
 inline constexpr std::array<int, 2> kHudKillChainButton = {700, 560};
 inline constexpr int kHudKillChainHalfSize = 32;
 inline constexpr HudColour kHudKillChainColour = {60, 200, 230};
+// The icon strip on the button ("killchain_icon"): a disc in the middle of the button in the
+// colour of the kill chain held (kinds 0 to 5: satellite scan, airstrike, turret, helicopter,
+// bomber, nuke), none while the player holds none.
+inline constexpr int kHudKillChainIconRadius = 18;
+inline constexpr HudColour kHudKillChainIconColour[6] = {{245, 245, 250}, {240, 150, 30}, {90, 200, 60},
+                                                         {150, 90, 220}, {40, 60, 110}, {230, 40, 40}};
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
 inline constexpr int kHudMessageWidth = 660;
 inline constexpr int kHudMessageHeight = 22;

@@ -136,6 +136,10 @@ constexpr std::int32_t MissionText(MissionTextIndex text)
 inline constexpr int kKillChainTextIndex[6] = {788, 789, 790, 791, 793, 794};
 inline constexpr char const* kKillChainText[6] = {"Satellite scan ready", "Airstrike ready", "Turret ready",
                                                   "Helicopter ready",     "Bomber ready",    "Nuke ready"};
+// What the match announces when a kill chain is used, kinds 0 to 5 (same table, after them).
+inline constexpr int kKillChainUsedTextIndex[6] = {795, 796, 797, 798, 800, 801};
+inline constexpr char const* kKillChainUsedText[6] = {"Satellite scan running", "Airstrike called", "Turret deployed",
+                                                      "Helicopter called",      "Bomber called",    "Nuke launched"};
 
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.

@@ -87,4 +87,31 @@ MenuScreen PauseStoreScreen();
 // "Store" in the pause menu.
 void AddPauseStoreEntry(MenuScreen& pause);
 
+// The match's military support ("menu_militarySupport", in the match's in-game movie): the kill
+// streaks a player may buy during a match, one row each (its name, its price, a "Buy" shown
+// only while the game lets it be bought), the credits above and, below, what the last Buy did.
+// The armory's "Military support" leads there; "Back" returns.
+inline constexpr char const* kMilitarySupportScreen = "menu_militarySupport";
+inline constexpr int kKillStreakCategory = 6;
+inline constexpr int kKillStreakRows = 5;
+inline constexpr int kMilitarySupportPanel[4] = {200, 90, 760, 560};
+inline constexpr int kMilitarySupportBankY = 150;
+inline constexpr int kMilitarySupportRowY0 = 190, kMilitarySupportRowStep = 58, kMilitarySupportRowHeight = 46;
+inline constexpr int kMilitarySupportNameX = 230, kMilitarySupportNameWidth = 230;
+inline constexpr int kMilitarySupportPriceX = 470, kMilitarySupportPriceWidth = 110;
+inline constexpr int kMilitarySupportBuyX0 = 600, kMilitarySupportBuyX1 = 720;
+inline constexpr int kMilitarySupportResultY = 490;
+// On the armory, below "Play".
+inline constexpr int kMilitarySupportButton[4] = {330, 400, 630, 470};
+inline constexpr char const* kMilitarySupportBoughtText = "Bought";
+inline constexpr char const* kMilitarySupportRefusedText = "Cannot buy";
+// Kill streak i's "Buy" and its price line (stage pixels: left, top, right, bottom).
+std::array<int, 4> MilitarySupportBuyButton(int streak);
+std::array<int, 4> MilitarySupportPrice(int streak);
+// The store's offer of kill streak i.
+StoreOffer const& KillStreakOffer(int streak);
+MenuScreen MilitarySupportScreen();
+// "Military support" on the armory.
+void AddMilitarySupportEntry(MenuScreen& armory);
+
 } // namespace vntools::sample
