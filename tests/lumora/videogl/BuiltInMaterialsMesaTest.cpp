@@ -290,7 +290,7 @@ TEST_F(BuiltInMesa, TheFirstLoadedPictureDrawsCroppedWithEitherFilter)
         int width;
         bool nearest;
     };
-    for (Case const c : {Case{1024, true}, Case{800, false}}) {
+    for (Case const c : {Case{1024, true}, Case{1000, false}}) {
         SCOPED_TRACE(c.width);
         std::string const name = "briefing" + std::to_string(c.width) + ".tga";
         boost::intrusive_ptr<ITexture> picture = Texture(name.c_str(), sample::BriefingImage());
@@ -303,8 +303,8 @@ TEST_F(BuiltInMesa, TheFirstLoadedPictureDrawsCroppedWithEitherFilter)
         driver->beginScene();
         driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
         driver->beginScene2D();
-        C2DDriver::draw2DImage(driver.get(), picture, core::rect<int>(0, 0, c.width, 600),
-                               core::rect<int>(0, top, sample::kBriefingWidth, top + h), nullptr, nullptr, false);
+        twoD->draw2DImage(picture, core::rect<int>(0, 0, c.width, 600),
+                          core::rect<int>(0, top, sample::kBriefingWidth, top + h), nullptr, nullptr, false);
         driver->endScene2D();
         driver->endScene();
         auto const& l = sample::kBriefingLeftColour;
@@ -313,8 +313,9 @@ TEST_F(BuiltInMesa, TheFirstLoadedPictureDrawsCroppedWithEitherFilter)
         EXPECT_TRUE(PixelIs(c.width * 3 / 4, 300, {r[0], r[1], r[2]}, 6));
         EXPECT_TRUE(PixelIs(c.width / 4, 2, {l[0], l[1], l[2]}, 6));
         EXPECT_TRUE(PixelIs(c.width * 3 / 4, 597, {r[0], r[1], r[2]}, 6));
-        if (c.width < 1024)
+        if (c.width < 1024) {
             EXPECT_TRUE(PixelIs(c.width + 20, 300, {0, 0, 0}));
+        }
         driver->getTextureManager()->removeTexture(picture);
     }
     EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
