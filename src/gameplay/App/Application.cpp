@@ -378,6 +378,7 @@ bool Application::IsNullDriver() const
 
 void Application::RegularFrame()
 {
+    m_reloadFrameDrawn = false;
     if (IsLoading()) {
         _LoadingRefreshCallback();
         return;
@@ -456,6 +457,31 @@ void Application::_LoadingRefreshCallback()
         m_driver->beginScene();
     }
     gameplay->DrawBriefingBackground(false);
+    if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
+        auto const size = m_driver->getCurrentRenderTarget()->getSize();
+        MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, false);
+    }
+    m_driver->endScene();
+    SwapBuffers(0);
+    Present(0);
+}
+
+// The reload runs within one update and its scene is being rebuilt: the checkpoint screen (and
+// the other menus) over a clear screen, at most one frame per frame step, the first at once.
+void Application::DrawReloadFrame()
+{
+    if (!g_enableRender || !m_device || IsNullDriver())
+        return;
+    int32_t const now = ReadDeviceTime();
+    int const since = static_cast<int>(static_cast<uint32_t>(now) - static_cast<uint32_t>(m_reloadFrameTime));
+    if (m_reloadFrameDrawn && since < kReloadFrameMs)
+        return;
+    m_reloadFrameDrawn = true;
+    m_reloadFrameTime = now;
+    Prepare(0);
+    m_driver->beginScene();
+    m_driver->setClearColor(lumora::video::SColor(0x00000000));
+    m_driver->clearBuffers(3);
     if (MenuManager::s_instance && m_driver->getCurrentRenderTarget()) {
         auto const size = m_driver->getCurrentRenderTarget()->getSize();
         MenuManager::s_instance->Draw(0, 0, size.Width, size.Height, false);

@@ -47,6 +47,8 @@ public:
     static constexpr int kScreenHeight = 600;
     static constexpr int kStartupSteps = 8;
     static constexpr int kFrameStepLimit = 100;
+    // The most often a checkpoint reload draws its screen.
+    static constexpr int kReloadFrameMs = 33;
 
     Application();
     ~Application() override;
@@ -92,6 +94,8 @@ public:
     bool IsNullDriver() const;
     static void LoadingRefreshCallback();
     void _LoadingRefreshCallback();
+    // A frame of the menus alone, drawn from within a checkpoint reload.
+    void DrawReloadFrame();
     static float GetDeviceGeneration() { return 2.5f; }
     void SetDualScreenSupportedFeature();
 
@@ -274,6 +278,9 @@ private:
     int m_fps = 0;
     int m_step = 0;
     int m_lastFrameStep = 0;
+    // The last frame a checkpoint reload drew, since the last regular frame.
+    bool m_reloadFrameDrawn = false;
+    int32_t m_reloadFrameTime = 0;
     bool m_isLoad = false;
     bool m_startupFailed = false;
     std::vector<int> m_progressBars;

@@ -127,8 +127,11 @@ void Application::UpdateMatchLink()
 
 void Application::LoadingRefreshCallback()
 {
-    if (s_instance)
-        s_instance->UpdateMatchLink();
+    if (!s_instance)
+        return;
+    s_instance->UpdateMatchLink();
+    if (GameplayState const* gameplay = GameplayState::s_instance; gameplay && gameplay->IsReloadingCheckpoint())
+        s_instance->DrawReloadFrame();
 }
 
 void Application::SetMatchLinkOfGameplay(Comms* link)

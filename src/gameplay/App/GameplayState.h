@@ -77,6 +77,9 @@ public:
     virtual bool IsLoadingScreenVisible() const { return false; }
     virtual void StartBriefingSound() {}
     virtual void StartBriefingMusic() {}
+    // Whether a checkpoint reload is under way: it runs within one update, so the long load's
+    // refreshes draw its screen.
+    virtual bool IsReloadingCheckpoint() const { return false; }
 
     int m_quitResult = -1;
     int m_worldToLoad = -1;

@@ -12,6 +12,7 @@
 #include "Level/ObjectiveEngine.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldMusic.h"
+#include "Menus/MenuManager.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Net/Comms.h"
@@ -654,11 +655,17 @@ bool Gameplay::ReloadCheckpoint()
     m_reloadCheckpointRequested = false;
     if (!m_world)
         return false;
+    // The screens the reload was asked from go before the checkpoint screen comes: at once, as
+    // no menu update runs until the reload is over.
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->PopAllMenuAtOnce(MenuManager::kCurrentMovie);
     Application::LoadingRefreshCallback();
     if (m_hud)
         m_hud->StartReloadCheckpoint();
     WorldDescriptor descriptor(m_worldToLoad);
+    m_reloadingCheckpoint = true;
     bool const restarted = descriptor.Valid() && m_world->ReloadCheckpoint(descriptor);
+    m_reloadingCheckpoint = false;
     if (!restarted) {
         if (m_hud)
             m_hud->EndReloadCheckpoint();

@@ -152,6 +152,7 @@ public:
     // The level's briefing voice, played once; the briefing music, started once a load.
     void StartBriefingSound() override;
     void StartBriefingMusic() override;
+    bool IsReloadingCheckpoint() const override { return m_reloadingCheckpoint; }
     // Play begins: the voice stops at once, the music fades out.
     void StopBriefing();
 
@@ -267,6 +268,7 @@ public:
     int m_pendingErrorCode = 0;
     bool m_errorBoxShown = false;
     bool m_briefingMusicStarted = false;
+    bool m_reloadingCheckpoint = false;
     boost::intrusive_ptr<lumora::video::ITexture> m_briefingTexture;
     // This device is a client of a match: the host owns the spawn points.
     bool m_isMatchClient = false;

@@ -360,6 +360,20 @@ void MenuManager::PopAllMenu(int id)
     }
 }
 
+void MenuManager::PopAllMenuAtOnce(int id)
+{
+    for (auto& [key, info] : Select(id, true)) {
+        vecta::RuzoDA& player = *info->m_zirazuZI;
+        std::vector<vecta::CharacterHandle> clips;
+        for (int i = 0; i < player.getStackSize(); ++i)
+            clips.push_back(player.getStackState(i)->getCharacter());
+        player.popAll();
+        for (vecta::CharacterHandle& clip : clips)
+            clip.setVisible(false);
+        info->m_stackTime = 0;
+    }
+}
+
 MenuBase* MenuManager::GetMenuStackTop(int id)
 {
     for (auto& [key, info] : Select(id, true)) {

@@ -101,6 +101,9 @@ public:
     void PushMenuByName(char const* name);
     void PopMenu(int id);
     void PopAllMenu(int id);
+    // Every screen off the stacks without hide animations, out of view at once: for a pop that no
+    // menu update follows before the next draw.
+    void PopAllMenuAtOnce(int id);
     MenuBase* GetMenuStackTop(int id);
     bool IsMenuInStack(MenuBase* menu, int id);
 

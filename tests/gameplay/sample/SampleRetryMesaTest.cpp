@@ -6,6 +6,8 @@
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "App/Application.h"
+#include "App/GameplayState.h"
 #include "Characters/Character.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
@@ -181,6 +183,97 @@ TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItA
     EXPECT_GT(seen.magazineBefore, 0);
     EXPECT_LT(seen.magazineAfter, seen.magazineBefore);
     EXPECT_NE(seen.topAfter, "menu_checkpoint") << "the reload's checkpoint screen went with it";
+}
+
+// The frames drawn while the retry's checkpoint reload runs, read back as they are swapped.
+struct ReloadFrames {
+    int count = 0;
+    std::string top;
+    bool failInStack = true;
+    int checkpointTitle = 0;
+    // Pixels drawn (not black) where the failure and pause screens stand, around the
+    // checkpoint's panel.
+    int litAround = 0;
+};
+ReloadFrames gReload;
+
+int LitAround(sample::MenuScreen const& checkpoint)
+{
+    sampletest::ScreenPoint const a = sampletest::StageOnScreen(180.0f, 100.0f);
+    sampletest::ScreenPoint const b = sampletest::StageOnScreen(780.0f, 570.0f);
+    sampletest::ScreenPoint const c0 = sampletest::StageOnScreen(static_cast<float>(checkpoint.x0 - 4), static_cast<float>(checkpoint.y0 - 4));
+    sampletest::ScreenPoint const c1 = sampletest::StageOnScreen(static_cast<float>(checkpoint.x1 + 4), static_cast<float>(checkpoint.y1 + 4));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x) {
+            if (x >= c0.x && x < c1.x && y >= c0.y && y < c1.y)
+                continue;
+            sampletest::Pixel const p = sampletest::MesaPixel(x, y);
+            n += (p[0] > 10 || p[1] > 10 || p[2] > 10) ? 1 : 0;
+        }
+    return n;
+}
+
+void CaptureReloadFrame(int flags)
+{
+    sampletest::CaptureMesaFrame(flags);
+    GameplayState const* gameplay = GameplayState::s_instance;
+    if (!gameplay || !gameplay->IsReloadingCheckpoint() || ++gReload.count > 1)
+        return;
+    gReload.top = Top();
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* fail = menus ? menus->GetMenuByName("menu_fail", MenuManager::kAllMovies) : nullptr;
+    gReload.failInStack = fail && fail->getOwner() && fail->getOwner()->isStateInStack(fail);
+    std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+    sample::MenuScreen const& checkpoint = *sample::FindScreen(inGame, "menu_checkpoint");
+    gReload.checkpointTitle = ReasonPixels(checkpoint);
+    gReload.litAround = LitAround(checkpoint);
+}
+
+// The retry reloads the level from its checkpoint within one update; the player still sees its
+// screen meanwhile, alone: the failure screen went before it came.
+TEST(SampleRetryMesa, TheCheckpointScreenIsDrawnAloneWhileTheRetryReloads)
+{
+    gReload = {};
+    std::string why;
+    bool played = false, failed = false, playing = false;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](SampleGame& game) {
+        played = game.PlayFirstMission(why);
+        for (int i = 0; played && i < 12; ++i)
+            game.Frame();
+        World* world = played ? game.Game()->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        if (!player)
+            return;
+        player->DamageHealth(nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+        for (int i = 0; i < sample::kMissionFailDelayMs / SampleGame::kFrameMs + 150 && Top() != "menu_fail"; ++i)
+            game.Frame();
+        sampletest::Fingers fingers(game);
+        fingers.Frames(6);
+        failed = Top() == "menu_fail";
+        if (!failed)
+            return;
+        std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+        sample::MenuScreen const& fail = *sample::FindScreen(inGame, "menu_fail");
+        Application::SwapObserver const old = Application::SetSwapObserver(&CaptureReloadFrame);
+        fingers.Tap(*sample::FindButton(fail, "btn_retry"));
+        playing = game.RunUntil(SampleGame::kPlay, 60);
+        fingers.Frames(3);
+        Application::SetSwapObserver(old);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(playing);
+    // One frame within the reload (the test's clock stands while it runs), none after it.
+    EXPECT_EQ(gReload.count, 1);
+    EXPECT_EQ(gReload.top, "menu_checkpoint");
+    EXPECT_FALSE(gReload.failInStack) << "the failure screen stayed under the checkpoint screen";
+    EXPECT_GT(gReload.checkpointTitle, 100) << "\"Checkpoint\" is drawn";
+    // The failure screen and the pause screen under it are gone from view, not fading out
+    // under the checkpoint screen; nor is the level drawn while it reloads.
+    EXPECT_EQ(gReload.litAround, 0);
 }
 
 } // namespace sampleretry

@@ -20,6 +20,7 @@
 #include "lumora/video/texture/ITexture.h"
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/LsdbWriter.h"
+#include "vntools/SampleMission.h"
 
 #include <GLES2/gl2.h>
 #include "support/MesaPixels.h"
@@ -275,6 +276,48 @@ TEST_F(BuiltInMesa, ForcedCommitUploadsBeforeFirstUseAndDrawsNothingVisible)
     for (int y : {0, 300, 599})
         for (int x : {0, 512, 1023})
             EXPECT_TRUE(PixelIs(x, y, {0, 0, 0}));
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+}
+
+
+// A large run-length encoded picture as the first texture the manager ever loads, drawn with the
+// device's 2D driver over a target cropped to its aspect: nearest filtering when it is drawn at
+// its own width, mipmapped when scaled.
+TEST_F(BuiltInMesa, TheFirstLoadedPictureDrawsCroppedWithEitherFilter)
+{
+    namespace sample = vntools::sample;
+    struct Case {
+        int width;
+        bool nearest;
+    };
+    for (Case const c : {Case{1024, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        std::string const name = "briefing" + std::to_string(c.width) + ".tga";
+        boost::intrusive_ptr<ITexture> picture = Texture(name.c_str(), sample::BriefingImage());
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(static_cast<int>(picture->getSize().Width), sample::kBriefingWidth);
+        picture->setMinFilter(c.nearest ? ETFT_NEAREST : ETFT_LINEAR_MIPMAP_LINEAR);
+        picture->setMagFilter(c.nearest ? ETFT_NEAREST : ETFT_LINEAR);
+        int const h = sample::kBriefingWidth * 600 / c.width;
+        int const top = (sample::kBriefingHeight - h) / 2;
+        driver->beginScene();
+        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+        driver->beginScene2D();
+        twoD->draw2DImage(picture, core::rect<int>(0, 0, c.width, 600),
+                          core::rect<int>(0, top, sample::kBriefingWidth, top + h), nullptr, nullptr, false);
+        driver->endScene2D();
+        driver->endScene();
+        auto const& l = sample::kBriefingLeftColour;
+        auto const& r = sample::kBriefingRightColour;
+        EXPECT_TRUE(PixelIs(c.width / 4, 300, {l[0], l[1], l[2]}, 6));
+        EXPECT_TRUE(PixelIs(c.width * 3 / 4, 300, {r[0], r[1], r[2]}, 6));
+        EXPECT_TRUE(PixelIs(c.width / 4, 2, {l[0], l[1], l[2]}, 6));
+        EXPECT_TRUE(PixelIs(c.width * 3 / 4, 597, {r[0], r[1], r[2]}, 6));
+        if (c.width < 1024) {
+            EXPECT_TRUE(PixelIs(c.width + 20, 300, {0, 0, 0}));
+        }
+        driver->getTextureManager()->removeTexture(picture);
+    }
     EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
 }
 

@@ -60,6 +60,8 @@ public:
     State* getCurrentState() const;
     bool isStateInStack(State* state) const;
     int getStackSize() const { return mStack.size(); }
+    // The stack's state at `index` (0 the bottom); null outside it.
+    State* getStackState(int index) const { return index >= 0 && index < mStack.size() ? mStack[index] : nullptr; }
 
     virtual void pushMenu(char const* name) { setMenu(name, true); }
     virtual void switchMenu(char const* name) { setMenu(name, false); }
