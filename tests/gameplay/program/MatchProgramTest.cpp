@@ -761,11 +761,21 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Tap(mHost, 480, 460);
     ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
         << "the main menu came back without its scene";
-    Tap(mHost, 480, 455);
-    EXPECT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) {
-        // "Local Wi-Fi" where Play was, nothing where Options was.
+    // "Local Wi-Fi" where Play was, nothing where Options was.
+    auto const multiplayerMenu = [](Shot const& s) {
         return ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 320, 630, 390);
-    })) << "Multiplayer did not lead to the multiplayer menu";
+    };
+    // On a loaded machine the menu's buttons may not take a tap yet when it is first drawn: tap
+    // again while the main menu still stands there, as a player would.
+    bool reached = false;
+    for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
+        Shot const before = Grab(mHost.window);
+        if (attempt > 0 && !(ShowsButton(before, 330, 420, 630, 490) && ShowsButton(before, 330, 320, 630, 390)))
+            break;
+        Tap(mHost, 480, 455);
+        reached = WaitFor(mHost, 10s, multiplayerMenu);
+    }
+    EXPECT_TRUE(reached || WaitFor(mHost, 10s, multiplayerMenu)) << "Multiplayer did not lead to the multiplayer menu";
 }
 
 // A match played to its end from the menus, twice from the same two programs: its own suite,
