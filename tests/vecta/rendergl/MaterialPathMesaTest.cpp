@@ -19,7 +19,8 @@ namespace {
 class MaterialPathMesa : public FlashMesaFixture {
 protected:
     // Shapes away from the screen's centre line, so that rows turned over would show: a mask over
-    // two clips, a multiply and a screen clip, a blurred clip, a colour-matrix clip and a line.
+    // two clips, a multiply, a screen and an overlay clip, a blurred clip, a colour-matrix clip
+    // and a line.
     sw::Bytes movie() const
     {
         sw::PlaceObject2 mask = place(1, 1);
@@ -41,6 +42,9 @@ protected:
         auto body = [](int id) {
             return sw::concat({sw::placeObject2(place(id, 1)), sw::showFrame(), sw::endTag()});
         };
+        sw::PlaceObject2 overlay = place(24, 10);
+        overlay.code = 70;
+        overlay.blendMode = 13;
         sw::ShapeBuilder line(32);
         int const style = line.addLine(sw::LineStyle{60, {255, 255, 0, 255}});
         line.setStyles(-1, -1, style);
@@ -55,10 +59,13 @@ protected:
             rectShape(6, 620, 30, 760, 90, {255, 255, 255, 255}),
             rectShape(7, 800, 40, 980, 110, {255, 0, 64, 255}),
             line.tag(8, {0, 1024 * 20, 0, 600 * 20}),
+            rectShape(9, 600, 300, 900, 450, {64, 64, 64, 255}),
+            rectShape(10, 700, 350, 1000, 420, {200, 100, 50, 255}),
             sw::defineSprite(20, 1, body(4)),
             sw::defineSprite(21, 1, body(5)),
             sw::defineSprite(22, 1, body(6)),
             sw::defineSprite(23, 1, body(7)),
+            sw::defineSprite(24, 1, body(10)),
             sw::placeObject2(mask),
             sw::placeObject2(place(2, 2)),
             sw::placeObject2(place(3, 3)),
@@ -67,6 +74,8 @@ protected:
             sw::placeObject2(blurred),
             sw::placeObject2(matrix),
             sw::placeObject2(place(8, 8)),
+            sw::placeObject2(place(9, 9)),
+            sw::placeObject2(overlay),
             sw::showFrame(),
         });
     }
@@ -105,6 +114,9 @@ TEST_F(MaterialPathMesa, TheEffectsMaterialsDrawTheFrameAsTheHandlersOwnPrograms
         {890, 75, {64, 0, 255}, 3, "red and blue swapped"},
         {890, 150, {0, 0, 0}, 1, "below the swapped clip"},
         {160, 540, {255, 255, 0}, 1, "on the line"},
+        {800, 400, {100, 50, 25}, 3, "overlay over grey"},
+        {950, 400, {0, 0, 0}, 1, "overlay over black"},
+        {650, 330, {64, 64, 64}, 1, "the grey beside the overlay"},
     };
     for (Spot const& s : spots)
         EXPECT_TRUE(near(at(s.x, s.y), s.want, s.tolerance))

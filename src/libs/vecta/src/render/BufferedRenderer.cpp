@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "lumora/core/CMatrix4.h"
@@ -15,6 +16,8 @@
 #include "lumora/video/driver/ERenderStateTypes.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/gles2/CCommonGLDriverBase.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/gles2/SGLDispatch.h"
 #include "lumora/video/material/CMaterial.h"
 #include "lumora/video/material/CMaterialRenderer.h"
@@ -493,6 +496,45 @@ bool BufferedRenderer::copyBackdrop()
     return true;
 }
 
+bool BufferedRenderer::copyEngineBackdrop()
+{
+    using namespace lumora::video;
+    int const w = mViewport[2];
+    int const h = mViewport[3];
+    auto* driver = dynamic_cast<COpenGLES2Driver*>(mDriver);
+    CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    if (w <= 0 || h <= 0 || !textures)
+        return false;
+    if (mEngineBackdrop && (mEngineBackdropSize[0] != w || mEngineBackdropSize[1] != h)) {
+        textures->removeTexture(mEngineBackdrop);
+        mEngineBackdrop.reset();
+    }
+    if (!mEngineBackdrop) {
+        char name[48];
+        std::snprintf(name, sizeof name, "vecta_backdrop_0x%lx",
+                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(this)));
+        STextureDesc desc;
+        desc.Format = EPF_R8G8B8A8;
+        desc.Size = lumora::core::dimension2d<int>(w, h);
+        desc.HasMipmaps = false;
+        desc.IsRenderTarget = true;
+        mEngineBackdrop = textures->addTexture(name, desc, false);
+        if (!mEngineBackdrop)
+            return false;
+        mEngineBackdrop->setMinFilter(ETFT_NEAREST);
+        mEngineBackdrop->setMagFilter(ETFT_NEAREST);
+        mEngineBackdrop->setWrap(ETCO_S, ETC_CLAMP_TO_EDGE);
+        mEngineBackdrop->setWrap(ETCO_T, ETC_CLAMP_TO_EDGE);
+        mEngineBackdropSize[0] = w;
+        mEngineBackdropSize[1] = h;
+    }
+    // Bound on unit 0 through the driver, which then knows what the unit holds.
+    if (!BitmapInfoImpl::bindTexture(driver, mEngineBackdrop.get()))
+        return false;
+    mGL->CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mViewport[0], mViewport[1], w, h);
+    return true;
+}
+
 void BufferedRenderer::flush()
 {
     if (mBatch.vertexCount == 0)
@@ -590,6 +632,8 @@ void BufferedRenderer::createBlendModeMaterial(boost::intrusive_ptr<lumora::vide
     e.blurSize = renderer->getParameterID(blend::kParameters[blend::kBlurSizeParameter].name);
     e.colorMatrix = renderer->getParameterID(blend::kParameters[blend::kColorMatrixParameter].name);
     e.colorOffset = renderer->getParameterID(blend::kParameters[blend::kColorOffsetParameter].name);
+    e.backdrop = renderer->getParameterID(blend::kParameters[blend::kBackdropParameter].name);
+    e.backdropRect = renderer->getParameterID(blend::kParameters[blend::kBackdropRectParameter].name);
     e.technique = renderer->getTechniqueID(name);
     if (e.technique == 255) {
         logError("unsupported blend mode technique: %s\n", name);
@@ -617,6 +661,7 @@ void BufferedRenderer::releaseEffect()
     for (MaterialData& e : mMaterials)
         e = MaterialData();
     mStreams.reset();
+    mEngineBackdrop.reset();
     mVertexBuffer.reset();
     mIndexBuffer.reset();
     mEngineTexture.reset();
@@ -630,7 +675,7 @@ BufferedRenderer::MaterialData* BufferedRenderer::drawingMaterial()
     int const mode = mBlendMode >= 0 && mBlendMode < blend::kBlendModeCount && mMaterials[mBlendMode].material
                          ? mBlendMode
                          : 0;
-    if (blend::techniqueOf(mode) == blend::techniqueOf(13) || !mMaterials[mode].material)
+    if (!mMaterials[mode].material)
         return nullptr;
     return &mMaterials[mode];
 }
@@ -668,6 +713,14 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
         if (e.colorOffset != 0xFFFF)
             m.setParameterCvt(e.colorOffset, 0u, lumora::core::vector4d<float>(mColorOffset[0], mColorOffset[1],
                                                                                mColorOffset[2], mColorOffset[3]));
+    }
+    if (e.backdrop != 0xFFFF && copyEngineBackdrop()) {
+        m.setParameter(e.backdrop, 0u, mEngineBackdrop);
+        if (e.backdropRect != 0xFFFF)
+            m.setParameterCvt(e.backdropRect, 0u,
+                              lumora::core::vector4d<float>(static_cast<float>(mViewport[0]), static_cast<float>(mViewport[1]),
+                                                            static_cast<float>(mEngineBackdropSize[0]),
+                                                            static_cast<float>(mEngineBackdropSize[1])));
     }
     // Masks are the pass's stencil state; the technique's own blending otherwise.
     int const t = blend::techniqueOf(static_cast<int>(&e - mMaterials));

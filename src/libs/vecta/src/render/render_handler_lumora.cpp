@@ -122,6 +122,9 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
         for (int i = 0; i < 3; ++i)
             mSavedTransforms[i] = mDriver->getTransform(static_cast<lumora::video::E_TRANSFORMATION_STATE>(i));
         mTransformsSaved = true;
+        // Each batch is one draw of the driver, sent at once: the arrays change after it.
+        mSavedBatching = mDriver->getOption(lumora::video::EVDO_BATCHING);
+        mDriver->setOption(lumora::video::EVDO_BATCHING, false);
     }
     applyViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
@@ -155,6 +158,7 @@ void render_handler_lumora::endDisplay()
     if (mDriver && mTransformsSaved) {
         for (int i = 0; i < 3; ++i)
             mDriver->setTransform(static_cast<lumora::video::E_TRANSFORMATION_STATE>(i), mSavedTransforms[i]);
+        mDriver->setOption(lumora::video::EVDO_BATCHING, mSavedBatching);
         mTransformsSaved = false;
     }
     if (mDriver && mGL) {

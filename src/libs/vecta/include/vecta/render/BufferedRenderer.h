@@ -148,14 +148,16 @@ private:
         boost::intrusive_ptr<lumora::video::CMaterial> material;
         unsigned char technique = 255;
         unsigned short texture = 0xFFFF, diffuse = 0xFFFF, additive = 0xFFFF, blurSize = 0xFFFF,
-                       colorMatrix = 0xFFFF, colorOffset = 0xFFFF;
+                       colorMatrix = 0xFFFF, colorOffset = 0xFFFF, backdrop = 0xFFFF, backdropRect = 0xFFFF;
     };
     // The material that draws the current batch, or null when the renderer's own programs do
-    // (no effect, a debug mode, or overlay, which reads its own copy of the backdrop).
+    // (no effect, or a debug mode).
     MaterialData* drawingMaterial();
     void drawWithMaterial(MaterialData& entry, int primitive, Vertex const* vertices, unsigned short const* indices,
                           int indexCount, int vertexCount);
     void releaseEffect();
+    // Copies the pixels under the viewport into the backdrop texture of the engine's manager.
+    bool copyEngineBackdrop();
 
     lumora::video::SGLDispatch const* mGL;
     PlayerContext* mContext = nullptr;
@@ -195,6 +197,8 @@ private:
     boost::intrusive_ptr<lumora::video::IBuffer> mVertexBuffer;
     boost::intrusive_ptr<lumora::video::IBuffer> mIndexBuffer;
     boost::intrusive_ptr<lumora::video::ITexture> mEngineTexture;
+    boost::intrusive_ptr<lumora::video::ITexture> mEngineBackdrop;
+    int mEngineBackdropSize[2] = {0, 0};
     bool mDriverStale = false;
     float mLineWidth = 1.0f;
     int mMaterialDraws = 0;

@@ -153,6 +153,7 @@ private:
     // The driver's world, view and projection of the caller, while a display draws with materials.
     lumora::core::CMatrix4<float> mSavedTransforms[3];
     bool mTransformsSaved = false;
+    bool mSavedBatching = false;
 };
 
 } // namespace vecta
