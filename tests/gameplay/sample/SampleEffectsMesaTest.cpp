@@ -12,6 +12,7 @@
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "lumora/video/material/CMaterialRendererManager.h"
 #include "vecta/render/BlendTechniques.h"
+#include "vecta/render/render_handler_lumora.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,32 @@ TEST(SampleEffects, TheFlashPlayersEffectIsInTheProgramsData)
             line.find(".frag") != std::string::npos || line.find(vecta::blend::kEffectName) != std::string::npos)
             errors += line + "\n";
     EXPECT_EQ(errors, "");
+}
+
+// The program's player finds the effect in the program's data and draws its menus through the
+// effect's materials, every batch of them.
+TEST(SampleEffects, ThePlayerDrawsTheMenusThroughTheEffectsMaterials)
+{
+    int materialDraws = 0, batches = 0;
+    bool effect = false;
+    bool const ready = sampletest::RunSampleProgram(true, nullptr, [&](SampleGame& game) {
+        ASSERT_TRUE(game.RunUntil(SampleGame::kMenu, 6));
+        auto* handler = dynamic_cast<vecta::render_handler_lumora*>(vecta::getRenderHandler());
+        ASSERT_TRUE(handler);
+        vecta::BufferedRenderer& renderer = handler->getRenderer();
+        effect = renderer.hasEffect();
+        int const before = renderer.getMaterialDraws();
+        renderer.resetStats();
+        for (int i = 0; i < 3; ++i)
+            game.Update();
+        materialDraws = renderer.getMaterialDraws() - before;
+        batches = renderer.getStats().drawCalls;
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    EXPECT_TRUE(effect);
+    EXPECT_GT(batches, 0) << "the main menu draws";
+    EXPECT_EQ(materialDraws, batches);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Movies drawn for real: a Mesa context, the engine's OpenGL ES 2.0 driver and the Flash render
-// handler over it. Movies are 1024 x 600 pixels, the size of the test window, shown 1:1, so a
+// handler over it, which draws with the materials of the effect file the program ships (the
+// project's writer lays it out here, and an effect source reads it, as in the program). Movies are 1024 x 600 pixels, the size of the test window, shown 1:1, so a
 // movie pixel (20 twips) is a screen pixel. Pixels are read back as rows from the top.
 #include <GLES2/gl2.h>
 
@@ -9,8 +10,12 @@
 #include <vector>
 
 #include "../display/ClipFixture.h"
+#include "lumora/collada/file/CResFileManager.h"
+#include "lumora/io/CVnfFileSystem.h"
+#include "lumora/io/DataFolder.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "support/GLTestContext.h"
+#include "vntools/LsdbDefaultEffects.h"
 #include "swfwriter/ShapeWriter.h"
 #include "swfwriter/SwfWriter.h"
 #include "vecta/render/RenderHandler.h"
@@ -23,6 +28,21 @@ inline constexpr int kScreenH = 600;
 
 using Rgb = std::array<int, 3>;
 
+// The test context's device (the same creation parameters) over the folder the effect file and
+// its programs are written to: the driver reads the programs through it, as the program's does.
+class EffectFileDevice : public lumora::IDevice {
+public:
+    explicit EffectFileDevice(lumora::io::IFileSystem* fs) : IDevice(Parameters()) { FileSystem = fs; }
+    static lumora::SCreationParameters Parameters()
+    {
+        lumora::SCreationParameters p;
+        p.driverType = 1;
+        p.windowWidth = kScreenW;
+        p.windowHeight = kScreenH;
+        return p;
+    }
+};
+
 class FlashMesaFixture : public ClipFixture {
 protected:
     void SetUp() override
@@ -30,9 +50,16 @@ protected:
         ClipFixture::SetUp();
         if (!context.Ready())
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-        driver = lumora::video::createOpenGLES2Driver(context.Device());
+        if (withEffects()) {
+            ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(effectData.Path()));
+            effectFs = new lumora::io::CVnfFileSystem(effectData.Fs());
+            effectDevice = new EffectFileDevice(effectFs.get());
+            effectSource = new lumora::collada::CResFileManager(effectDevice.get());
+        }
+        driver = lumora::video::createOpenGLES2Driver(withEffects() ? effectDevice.get() : context.Device());
         ASSERT_TRUE(driver);
         handler = vecta::create<vecta::render_handler_lumora>(driver.get());
+        ASSERT_EQ(handler->getRenderer().hasEffect(), withEffects());
         vecta::setRenderHandler(handler);
     }
     void TearDown() override
@@ -42,6 +69,10 @@ protected:
         movie = nullptr;
         vecta::destroy(handler);
         handler = nullptr;
+        driver.reset();
+        effectSource.reset();
+        effectDevice.reset();
+        effectFs.reset();
         ClipFixture::TearDown();
     }
 
@@ -144,7 +175,14 @@ protected:
                                 swfwriter::showFrame()}));
     }
 
+    // Whether the handler finds the program's effect file (else it compiles its own programs).
+    virtual bool withEffects() const { return true; }
+
     vntest::GLTestContext context;
+    iotest::DataFolder effectData;
+    boost::intrusive_ptr<lumora::io::CVnfFileSystem> effectFs;
+    boost::intrusive_ptr<EffectFileDevice> effectDevice;
+    boost::intrusive_ptr<lumora::collada::CResFileManager> effectSource;
     boost::intrusive_ptr<lumora::video::COpenGLES2Driver> driver;
     vecta::render_handler_lumora* handler = nullptr;
     std::vector<std::uint8_t> pixels;

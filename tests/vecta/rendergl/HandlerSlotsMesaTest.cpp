@@ -316,9 +316,16 @@ TEST_F(HandlerSlotsMesa, AfterAFrameTheDriversTextureIsReallyBoundWhereItPutsItA
     }
 }
 
+// The driver alone, over a device without files: what the unload does to the driver's units is
+// not mixed with what reading the effect's programs through a file system leaves on them.
+class HandlerSlotsBareDriverMesa : public HandlerSlotsMesa {
+protected:
+    bool withEffects() const override { return false; }
+};
+
 // A movie's unload unbinds the unit OpenGL has active, which between frames is the driver's:
 // the driver must learn of it, or its next bind of the texture it had there is skipped.
-TEST_F(HandlerSlotsMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
+TEST_F(HandlerSlotsBareDriverMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
 {
     for (unsigned unit : {0u, 1u, 3u}) {
         boost::intrusive_ptr<lumora::video::ITexture> texture = makeTexture(4, 4, false);

@@ -4,10 +4,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
+#include "lumora/core/CMatrix4.h"
+#include "lumora/core/vector4d.h"
+#include "lumora/video/driver/CPrimitiveStream.h"
+#include "lumora/video/driver/CVertexStreams.h"
+#include "lumora/video/driver/ECompareFunc.h"
+#include "lumora/video/driver/EVertexAttributes.h"
 #include "lumora/video/driver/ERenderStateTypes.h"
+#include "lumora/video/driver/IVideoDriver.h"
+#include "lumora/video/gles2/CCommonGLDriverBase.h"
+#include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/gles2/SGLDispatch.h"
+#include "lumora/video/material/CMaterial.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/SRenderPass.h"
+#include "lumora/video/shader/EShaderParameterTypes.h"
+#include "lumora/video/texture/ITexture.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
 #include "vecta/render/BitmapInfoImpl.h"
@@ -55,6 +71,7 @@ BufferedRenderer::Program::Program()
 
 BufferedRenderer::~BufferedRenderer()
 {
+    releaseEffect();
     if (!mGL)
         return;
     if (mBackdrop) {
@@ -109,6 +126,8 @@ void BufferedRenderer::reset()
 {
     mBatch.vertexStart = mBatch.indexStart = mBatch.vertexCount = mBatch.indexCount = 0;
     mBatchIndex = 0;
+    // Whoever drew since the last frame may have left OpenGL otherwise than the driver believes.
+    mDriverStale = true;
     if (mHasAdditive) {
         flush();
         mHasAdditive = false;
@@ -199,17 +218,26 @@ void BufferedRenderer::drawLineStrip(Vertex const* vertices, int n, float width)
     mStats.vertices += n;
     if (!mGL)
         return;
+    mLineWidth = width;
+    if (MaterialData* entry = drawingMaterial()) {
+        drawWithMaterial(*entry, kLineStrip, vertices, nullptr, 0, n);
+        mLineWidth = 1.0f;
+        return;
+    }
+    mLineWidth = 1.0f;
     mGL->LineWidth(width);
     draw(kLineStrip, vertices, nullptr, 0, n);
 }
 
-void BufferedRenderer::setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source)
+void BufferedRenderer::setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source,
+                                  lumora::video::ITexture* engineTexture)
 {
     if (texture != mTexture || alphaTexture != mAlphaTexture)
         flush();
     mTexture = texture;
     mAlphaTexture = alphaTexture;
     mTextureSource = source;
+    mEngineTexture = texture ? engineTexture : nullptr;
 }
 
 void BufferedRenderer::setBlendMode(int mode)
@@ -244,7 +272,12 @@ void BufferedRenderer::applyMaskState(int state, int level)
 {
     mMaskState = state;
     mMaskLevel = level;
-    if (state == kMaskStart && mGL) {
+    if (state == kMaskStart && mDriver) {
+        // Through the driver, whose caches then stay true.
+        mDriver->setStencilMask(0xFF);
+        mDriver->setClearStencil(0);
+        mDriver->clearBuffers(4);
+    } else if (state == kMaskStart && mGL) {
         mGL->StencilMask(0xFF);
         mGL->ClearStencil(0);
         mGL->Clear(GL_STENCIL_BUFFER_BIT);
@@ -314,6 +347,8 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
                             int vertexCount)
 {
     buildPrograms();
+    // What this draw sets behind the driver is sent again before its next draw.
+    mDriverStale = true;
     bool const debug = mRenderMode != RenderHandler::kRenderNormal;
     // The debug drawing has a blend mode of its own.
     int const technique = blend::techniqueOf(debug ? blend::kBlendModeCount - 1 : mBlendMode);
@@ -461,6 +496,45 @@ bool BufferedRenderer::copyBackdrop()
     return true;
 }
 
+bool BufferedRenderer::copyEngineBackdrop()
+{
+    using namespace lumora::video;
+    int const w = mViewport[2];
+    int const h = mViewport[3];
+    auto* driver = dynamic_cast<COpenGLES2Driver*>(mDriver);
+    CTextureManager* textures = driver ? driver->getTextureManager() : nullptr;
+    if (w <= 0 || h <= 0 || !textures)
+        return false;
+    if (mEngineBackdrop && (mEngineBackdropSize[0] != w || mEngineBackdropSize[1] != h)) {
+        textures->removeTexture(mEngineBackdrop);
+        mEngineBackdrop.reset();
+    }
+    if (!mEngineBackdrop) {
+        char name[48];
+        std::snprintf(name, sizeof name, "vecta_backdrop_0x%lx",
+                      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(this)));
+        STextureDesc desc;
+        desc.Format = EPF_R8G8B8A8;
+        desc.Size = lumora::core::dimension2d<int>(w, h);
+        desc.HasMipmaps = false;
+        desc.IsRenderTarget = true;
+        mEngineBackdrop = textures->addTexture(name, desc, false);
+        if (!mEngineBackdrop)
+            return false;
+        mEngineBackdrop->setMinFilter(ETFT_NEAREST);
+        mEngineBackdrop->setMagFilter(ETFT_NEAREST);
+        mEngineBackdrop->setWrap(ETCO_S, ETC_CLAMP_TO_EDGE);
+        mEngineBackdrop->setWrap(ETCO_T, ETC_CLAMP_TO_EDGE);
+        mEngineBackdropSize[0] = w;
+        mEngineBackdropSize[1] = h;
+    }
+    // Bound on unit 0 through the driver, which then knows what the unit holds.
+    if (!BitmapInfoImpl::bindTexture(driver, mEngineBackdrop.get()))
+        return false;
+    mGL->CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mViewport[0], mViewport[1], w, h);
+    return true;
+}
+
 void BufferedRenderer::flush()
 {
     if (mBatch.vertexCount == 0)
@@ -473,7 +547,10 @@ void BufferedRenderer::flush()
     // A glyph cache written since its glyphs were queued sends its pixels now.
     if (mGL && mTextureSource)
         mTexture = BitmapInfoImpl::refresh(mTextureSource.get_ptr());
-    if (mGL)
+    if (MaterialData* entry = drawingMaterial())
+        drawWithMaterial(*entry, mBatch.primitive, mVertices.data(), mIndices.data() + mBatch.indexStart,
+                         mBatch.indexCount, mBatch.vertexStart + mBatch.vertexCount);
+    else if (mGL)
         draw(mBatch.primitive, mVertices.data(), mIndices.data() + mBatch.indexStart, mBatch.indexCount,
              mBatch.vertexStart + mBatch.vertexCount);
     if (mBufferMode == RenderHandler::kBufferAppend) {
@@ -485,6 +562,232 @@ void BufferedRenderer::flush()
         mBatchIndex = 0;
     }
     mBatch.vertexCount = mBatch.indexCount = 0;
+}
+
+void BufferedRenderer::useEffect(lumora::video::IVideoDriver* driver,
+                                 boost::intrusive_ptr<lumora::video::CMaterialRenderer> const& renderer)
+{
+    using namespace lumora::video;
+    flush();
+    releaseEffect();
+    if (!driver || !renderer)
+        return;
+    mDriver = driver;
+    mStreams = CVertexStreams::allocate(std::uint8_t{1}, 1u << lumora::video::EVA_COLOR0);
+    // Client memory: the buffers point at the arrays and own nothing.
+    mVertexBuffer = driver->createBuffer(EBT_VERTEX, EBU_NONE, 0, nullptr, true);
+    mIndexBuffer = driver->createBuffer(EBT_INDEX, EBU_NONE, 0, nullptr, true);
+    if (!mStreams || !mVertexBuffer || !mIndexBuffer) {
+        logError("render: the effect's vertex streams cannot be made\n");
+        releaseEffect();
+        return;
+    }
+    auto bind = [this](E_VERTEX_ATTRIBUTE attribute, std::uint32_t offset, E_VERTEX_ATTRIBUTE_VALUE_TYPE type,
+                       std::uint16_t components) {
+        if (SVertexStream* s = mStreams->findStream(attribute)) {
+            s->Buffer = mVertexBuffer;
+            s->Offset = offset;
+            s->ValueType = type;
+            s->ComponentCount = components;
+            s->Stride = sizeof(Vertex);
+        }
+    };
+    static_assert(sizeof(Vertex) == 24 && offsetof(Vertex, u) == 0 && offsetof(Vertex, color) == 8 &&
+                      offsetof(Vertex, x) == 12,
+                  "the streams read the player's vertex layout");
+    bind(EVA_POSITION, 12, EVAVT_FLOAT, 3);
+    bind(EVA_TEXCOORD0, 0, EVAVT_FLOAT, 2);
+    bind(EVA_COLOR0, 8, EVAVT_UBYTE, 4);
+    mStreams->updateStates(false);
+    for (int mode = 0; mode < blend::kBlendModeCount; ++mode) {
+        int const t = blend::kTechniqueOfBlendMode[mode];
+        if (t >= 0)
+            createBlendModeMaterial(renderer, mode, blend::kTechniques[t].name);
+    }
+    for (int t = 0; t < blend::kTechniqueCount; ++t) {
+        unsigned char const id = renderer->getTechniqueID(blend::kTechniques[t].name);
+        if (id != 255 && renderer->getTechnique(id).PassCount > 0) {
+            auto const& state = renderer->getRenderPass(id, 0).RenderState;
+            mBaseStates[t][0] = state.Word0;
+            mBaseStates[t][1] = state.Word1;
+        }
+    }
+}
+
+void BufferedRenderer::createBlendModeMaterial(boost::intrusive_ptr<lumora::video::CMaterialRenderer> const& renderer,
+                                               int mode, char const* name)
+{
+    using namespace lumora::video;
+    if (mode < 0 || mode >= blend::kBlendModeCount || !renderer)
+        return;
+    MaterialData& e = mMaterials[mode];
+    e = MaterialData();
+    e.material = CMaterial::allocate(renderer);
+    if (!e.material)
+        return;
+    e.renderer = e.material->getMaterialRenderer();
+    e.texture = renderer->getParameterID(ESPT_TEXTURE, 0, false);
+    e.diffuse = renderer->getParameterID(ESPT_DIFFUSE_COLOR, 0, false);
+    e.additive = renderer->getParameterID(blend::kParameters[blend::kAdditiveParameter].name);
+    e.blurSize = renderer->getParameterID(blend::kParameters[blend::kBlurSizeParameter].name);
+    e.colorMatrix = renderer->getParameterID(blend::kParameters[blend::kColorMatrixParameter].name);
+    e.colorOffset = renderer->getParameterID(blend::kParameters[blend::kColorOffsetParameter].name);
+    e.backdrop = renderer->getParameterID(blend::kParameters[blend::kBackdropParameter].name);
+    e.backdropRect = renderer->getParameterID(blend::kParameters[blend::kBackdropRectParameter].name);
+    e.technique = renderer->getTechniqueID(name);
+    if (e.technique == 255) {
+        logError("unsupported blend mode technique: %s\n", name);
+        e.technique = e.material->getTechnique();
+        return;
+    }
+    e.material->getState().Technique = e.technique;
+}
+
+lumora::video::CMaterial* BufferedRenderer::getMaterial(int mode) const
+{
+    return mode >= 0 && mode < blend::kBlendModeCount ? mMaterials[mode].material.get() : nullptr;
+}
+
+void BufferedRenderer::releaseMaterialTextures()
+{
+    mEngineTexture.reset();
+    for (MaterialData& e : mMaterials)
+        if (e.material && e.texture != 0xFFFF)
+            e.material->setParameter(e.texture, 0u, boost::intrusive_ptr<lumora::video::ITexture>());
+}
+
+void BufferedRenderer::releaseEffect()
+{
+    for (MaterialData& e : mMaterials)
+        e = MaterialData();
+    mStreams.reset();
+    mEngineBackdrop.reset();
+    mVertexBuffer.reset();
+    mIndexBuffer.reset();
+    mEngineTexture.reset();
+    mDriver = nullptr;
+}
+
+BufferedRenderer::MaterialData* BufferedRenderer::drawingMaterial()
+{
+    if (!mDriver || !mGL || mRenderMode != RenderHandler::kRenderNormal)
+        return nullptr;
+    int const mode = mBlendMode >= 0 && mBlendMode < blend::kBlendModeCount && mMaterials[mBlendMode].material
+                         ? mBlendMode
+                         : 0;
+    if (!mMaterials[mode].material)
+        return nullptr;
+    return &mMaterials[mode];
+}
+
+void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex const* vertices,
+                                        unsigned short const* indices, int indexCount, int vertexCount)
+{
+    using namespace lumora::video;
+    if (mDriverStale) {
+        // The renderer's own programs changed OpenGL behind the driver's caches.
+        mDriver->restoreShadowState();
+        mGL->Viewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
+        mDriverStale = false;
+    }
+    CMaterial& m = *e.material;
+    if (e.texture != 0xFFFF)
+        m.setParameter(e.texture, 0u, mEngineTexture);
+    if (e.diffuse != 0xFFFF && mEngineTexture) {
+        float const white = mAlphaTexture ? 1.0f : 0.0f;
+        m.setParameterCvt(e.diffuse, 0u, lumora::core::vector4d<float>(white, white, white, 0.0f));
+    }
+    if (e.additive != 0xFFFF) {
+        lumora::core::vector4d<float> const none(0, 0, 0, 0);
+        m.setParameterCvt(e.additive, 0u,
+                          mHasAdditive ? lumora::core::vector4d<float>(mAdditive[0], mAdditive[1], mAdditive[2], mAdditive[3])
+                                       : none);
+    }
+    if (e.blurSize != 0xFFFF && (mBlendMode == 17 || mBlendMode == 18))
+        m.setParameterCvt(e.blurSize, 0u, mBlurSize);
+    if (e.colorMatrix != 0xFFFF && mBlendMode == 19) {
+        lumora::core::CMatrix4<float> matrix;
+        for (unsigned i = 0; i < 16; ++i)
+            matrix[i] = mColorMatrix[i];
+        m.setParameter(e.colorMatrix, 0u, matrix);
+        if (e.colorOffset != 0xFFFF)
+            m.setParameterCvt(e.colorOffset, 0u, lumora::core::vector4d<float>(mColorOffset[0], mColorOffset[1],
+                                                                               mColorOffset[2], mColorOffset[3]));
+    }
+    if (e.backdrop != 0xFFFF && copyEngineBackdrop()) {
+        m.setParameter(e.backdrop, 0u, mEngineBackdrop);
+        if (e.backdropRect != 0xFFFF)
+            m.setParameterCvt(e.backdropRect, 0u,
+                              lumora::core::vector4d<float>(static_cast<float>(mViewport[0]), static_cast<float>(mViewport[1]),
+                                                            static_cast<float>(mEngineBackdropSize[0]),
+                                                            static_cast<float>(mEngineBackdropSize[1])));
+    }
+    // Masks are the pass's stencil state; the technique's own blending otherwise.
+    int const t = blend::techniqueOf(static_cast<int>(&e - mMaterials));
+    detail::renderpass::SRenderState state = e.renderer->getRenderPass(e.technique, 0).RenderState;
+    detail::renderpass::SRenderState const before = state;
+    state.Word0 = mBaseStates[t][0];
+    state.Word1 = mBaseStates[t][1];
+    state.LineWidth = primitive == kLineStrip ? mLineWidth : 1.0f;
+    bool colour = true;
+    switch (mMaskState) {
+    case kMaskDraw:
+    case kMaskTrim:
+        state.setStencilTestEnable(true);
+        state.setStencilFunc(mMaskState == kMaskDraw ? ECF_EQUAL : ECF_LESS);
+        state.setStencilFuncRef(static_cast<unsigned char>(mMaskLevel & 0xFF));
+        state.setStencilFuncMask(0xFF);
+        state.setStencilOpFail(ESO_KEEP);
+        state.setStencilOpZFail(ESO_KEEP);
+        state.setStencilOpZPass(mMaskState == kMaskDraw ? ESO_INCR : ESO_REPLACE);
+        state.setBlendEnable(false);
+        colour = false;
+        break;
+    case kMaskStart:
+    case kMaskTest:
+        state.setStencilTestEnable(true);
+        state.setStencilFunc(ECF_EQUAL);
+        state.setStencilFuncRef(static_cast<unsigned char>(mMaskLevel & 0xFF));
+        state.setStencilFuncMask(0xFF);
+        state.setStencilOpFail(ESO_KEEP);
+        state.setStencilOpZFail(ESO_KEEP);
+        state.setStencilOpZPass(ESO_KEEP);
+        break;
+    default: state.setStencilTestEnable(false); break;
+    }
+    if (state != before)
+        e.renderer->setRenderState(e.technique, 0, state);
+    mDriver->setStencilMask(0xFF);
+    mDriver->setColorMask(colour, colour, colour, colour);
+    lumora::core::CMatrix4<float> projection;
+    for (unsigned i = 0; i < 16; ++i)
+        projection[i] = mProjection[i];
+    // The driver turns rows over in texture targets; the handler has placed them already.
+    if (auto const* gl = dynamic_cast<CCommonGLDriverBase const*>(mDriver); gl && gl->isRenderTargetFlipped())
+        for (unsigned i : {1u, 5u, 9u, 13u})
+            projection[i] = -projection[i];
+    mDriver->setTransform(ETS_WORLD, lumora::core::CMatrix4<float>());
+    mDriver->setTransform(ETS_VIEW, lumora::core::CMatrix4<float>());
+    mDriver->setTransform(ETS_PROJECTION, projection);
+    mVertexBuffer->reset(static_cast<unsigned>(vertexCount) * sizeof(Vertex), const_cast<Vertex*>(vertices), false);
+    mVertexBuffer->setDataDirty();
+    mStreams->setVertexCount(static_cast<std::uint32_t>(vertexCount));
+    E_PRIMITIVE_TYPE const type =
+        primitive == kTriangles ? EPT_TRIANGLES : primitive == kLineStrip ? EPT_LINE_STRIP : EPT_TRIANGLE_STRIP;
+    mDriver->setMaterial(e.material, e.technique);
+    if (indices) {
+        mIndexBuffer->reset(static_cast<unsigned>(indexCount) * 2u, const_cast<unsigned short*>(indices), false);
+        mIndexBuffer->setDataDirty();
+        mDriver->draw(mStreams, CPrimitiveStream(mIndexBuffer, 0, static_cast<std::uint32_t>(indexCount), 0,
+                                                 static_cast<std::uint32_t>(vertexCount), EIT_16BIT, type));
+    } else {
+        mDriver->draw(mStreams, CPrimitiveStream(nullptr, 0, static_cast<std::uint32_t>(vertexCount), 0,
+                                                 static_cast<std::uint32_t>(vertexCount),
+                                                 static_cast<E_INDEX_TYPE>(255), type));
+    }
+    // A batched draw is copied later: the arrays must be read now.
+    mDriver->flush();
+    ++mMaterialDraws;
 }
 
 } // namespace vecta

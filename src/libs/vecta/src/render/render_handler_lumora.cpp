@@ -10,6 +10,9 @@
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 #include "lumora/video/gles2/SGLDispatch.h"
+#include "lumora/video/material/CMaterialRenderer.h"
+#include "lumora/video/material/CMaterialRendererManager.h"
+#include "lumora/video/material/IEffectSource.h"
 #include "lumora/video/texture/CTextureManager.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
@@ -49,6 +52,11 @@ render_handler_lumora::render_handler_lumora(lumora::video::COpenGLES2Driver* dr
     std::memset(white, 255, sizeof white);
     mWhite = createBitmapInfoAlpha(8, 8, white);
     mScratch.resize(256);
+    // The player's effect, when the engine has a source of effect files that holds it; without,
+    // the renderer compiles the same techniques itself.
+    if (lumora::video::IEffectSource* source = driver ? lumora::video::CMaterialRendererManager::getEffectSource()
+                                                     : nullptr)
+        mRenderer.useEffect(driver, source->constructEffectIfPresent(blend::kEffectFile, blend::kEffectName, driver));
 }
 
 render_handler_lumora::~render_handler_lumora()
@@ -109,6 +117,15 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
     mRenderer.reset();
     if (mDriver)
         mDriver->flush();
+    if (mDriver && mRenderer.hasEffect()) {
+        // The materials draw through the driver's transforms: the caller's come back at the end.
+        for (int i = 0; i < 3; ++i)
+            mSavedTransforms[i] = mDriver->getTransform(static_cast<lumora::video::E_TRANSFORMATION_STATE>(i));
+        mTransformsSaved = true;
+        // Each batch is one draw of the driver, sent at once: the arrays change after it.
+        mSavedBatching = mDriver->getOption(lumora::video::EVDO_BATCHING);
+        mDriver->setOption(lumora::video::EVDO_BATCHING, false);
+    }
     applyViewport(mViewport[0], mViewport[1], mViewport[2], mViewport[3]);
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     if (mGL) {
@@ -133,9 +150,16 @@ void render_handler_lumora::endDisplay()
     mMaskLevel = 0;
     // Nothing of this frame's movie stays held by the handler (the movie may be unloaded).
     mRenderer.setTexture(0, false);
+    mRenderer.releaseMaterialTextures();
     for (Style* style : {&mFill[0], &mFill[1], &mLine}) {
         style->bitmap = nullptr;
         style->mode = kStyleOff;
+    }
+    if (mDriver && mTransformsSaved) {
+        for (int i = 0; i < 3; ++i)
+            mDriver->setTransform(static_cast<lumora::video::E_TRANSFORMATION_STATE>(i), mSavedTransforms[i]);
+        mDriver->setOption(lumora::video::EVDO_BATCHING, mSavedBatching);
+        mTransformsSaved = false;
     }
     if (mDriver && mGL) {
         // Hand OpenGL back as the driver's caches believe it to be.
@@ -181,6 +205,7 @@ void render_handler_lumora::reset()
     mRenderer.flush();
     // The unloaded movie's bitmaps may go: nothing here keeps their textures.
     mRenderer.setTexture(0, false);
+    mRenderer.releaseMaterialTextures();
     for (Style* style : {&mFill[0], &mFill[1], &mLine})
         style->bitmap = nullptr;
     if (mDriver && mGL && mDriverLife && mDriverLife->load() == mDriver) {
@@ -341,7 +366,7 @@ bool render_handler_lumora::useBitmap(BitmapInfo* bitmap, bool repeat)
     if (texture)
         setSampling(texture, bitmap, repeat);
     unsigned const name = texture ? BitmapInfoImpl::bindTexture(mDriver, texture) : 0;
-    mRenderer.setTexture(name, alpha, name ? source : nullptr);
+    mRenderer.setTexture(name, alpha, name ? source : nullptr, texture);
     return name != 0;
 }
 
@@ -651,6 +676,7 @@ void render_handler_lumora::beginEffect()
     mGL->StencilMask(0xFF);
     mGL->ClearStencil(0);
     mGL->Clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    mRenderer.markDriverStateChanged();
 }
 
 void render_handler_lumora::drawFrameQuad(float umax, float vmax)
@@ -683,7 +709,8 @@ void render_handler_lumora::postProcess(bool intoTarget)
         mDriver->pushRenderTarget(destination->target);
         applyViewport(0, 0, mEffectViewport[0], mEffectViewport[1]);
     }
-    mRenderer.setTexture(BitmapInfoImpl::bindTexture(mDriver, source->texture.get()), false);
+    mRenderer.setTexture(BitmapInfoImpl::bindTexture(mDriver, source->texture.get()), false, nullptr,
+                         source->texture.get());
     drawFrameQuad(static_cast<float>(mEffectViewport[0]) / static_cast<float>(source->width),
                   static_cast<float>(mEffectViewport[1]) / static_cast<float>(source->height));
     if (intoTarget)

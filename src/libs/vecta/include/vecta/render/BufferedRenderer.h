@@ -4,9 +4,13 @@
 // the draw depends on changes (texture, primitive type, blend mode, mask state, additive
 // colour) or the room runs out. Each blend mode draws with a technique of the Flash effect
 // (BlendTechniques.h): normal drawing, multiply, screen, overlay, drawing into an effect target,
-// the final effect pass, the two blur passes and the colour matrix. Without an OpenGL table
-// nothing is drawn but every batch is counted, which is what the batching tests and benchmarks
-// read.
+// the final effect pass, the two blur passes and the colour matrix. Given the effect's material
+// renderer (useEffect), batches go out through the driver: one material per blend mode, the
+// arrays behind two engine buffers, masks as the pass's stencil state. Without it the renderer
+// compiles the same table itself. Without an OpenGL table nothing is drawn but every batch is
+// counted, which is what the batching tests and benchmarks read.
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
 
 #include "vecta/core/Array.h"
@@ -16,7 +20,13 @@
 
 namespace lumora::video {
 struct SGLDispatch;
-}
+class CMaterial;
+class CMaterialRenderer;
+class CVertexStreams;
+class IBuffer;
+class ITexture;
+class IVideoDriver;
+} // namespace lumora::video
 
 namespace vecta {
 
@@ -57,10 +67,11 @@ public:
     void queueStrip(Vertex const* vertices, int n);
     // Draws a line strip at once with the given width in pixels.
     void drawLineStrip(Vertex const* vertices, int n, float width);
-    // A GL texture name (0: none) and whether it holds alpha only; with the bitmap it was made
-    // from, the texture is brought up to date before the batch draws (glyph caches write into
-    // their bitmaps until the flush unlocks them).
-    void setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source = nullptr);
+    // A GL texture name (0: none), whether it holds alpha only and the engine texture of that
+    // name; with the bitmap it was made from, the texture is brought up to date before the batch
+    // draws (glyph caches write into their bitmaps until the flush unlocks them).
+    void setTexture(unsigned texture, bool alphaTexture, BitmapInfo* source = nullptr,
+                    lumora::video::ITexture* engineTexture = nullptr);
     unsigned getTexture() const { return mTexture; }
     void setBlendMode(int mode);
     int getBlendMode() const { return mBlendMode; }
@@ -87,6 +98,22 @@ public:
     int getBufferMode() const { return mBufferMode; }
     // The number of the current batch in this frame (buffer mode 1 counts up; mode 0 stays 0).
     int getBatchIndex() const { return mBatchIndex; }
+
+    // Draws from now on through the driver with materials of the effect's renderer, one per blend
+    // mode that has a technique; a null renderer goes back to the renderer's own programs.
+    void useEffect(lumora::video::IVideoDriver* driver, boost::intrusive_ptr<lumora::video::CMaterialRenderer> const& renderer);
+    // A new material of the renderer for the blend mode, drawing with the named technique.
+    void createBlendModeMaterial(boost::intrusive_ptr<lumora::video::CMaterialRenderer> const& renderer, int mode,
+                                 char const* name);
+    bool hasEffect() const { return mDriver != nullptr; }
+    // The material of a blend mode (null for one without).
+    lumora::video::CMaterial* getMaterial(int mode) const;
+    // Draws the renderer made through the effect's materials (the others were its own programs).
+    int getMaterialDraws() const { return mMaterialDraws; }
+    // No material holds a texture any more (the movie that drew them may go).
+    void releaseMaterialTextures();
+    // OpenGL state was changed behind the driver: it is sent again before the next material draw.
+    void markDriverStateChanged() { mDriverStale = true; }
 
     int getCapacity() const { return mCapacity; }
     Batch const& getBatch() const { return mBatch; }
@@ -115,6 +142,22 @@ private:
     void drawEdges(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount);
     void draw(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount,
               int vertexCount);
+    // One blend mode's material and its parameter ids (0xFFFF: the renderer has none).
+    struct MaterialData {
+        boost::intrusive_ptr<lumora::video::CMaterialRenderer> renderer;
+        boost::intrusive_ptr<lumora::video::CMaterial> material;
+        unsigned char technique = 255;
+        unsigned short texture = 0xFFFF, diffuse = 0xFFFF, additive = 0xFFFF, blurSize = 0xFFFF,
+                       colorMatrix = 0xFFFF, colorOffset = 0xFFFF, backdrop = 0xFFFF, backdropRect = 0xFFFF;
+    };
+    // The material that draws the current batch, or null when the renderer's own programs do
+    // (no effect, or a debug mode).
+    MaterialData* drawingMaterial();
+    void drawWithMaterial(MaterialData& entry, int primitive, Vertex const* vertices, unsigned short const* indices,
+                          int indexCount, int vertexCount);
+    void releaseEffect();
+    // Copies the pixels under the viewport into the backdrop texture of the engine's manager.
+    bool copyEngineBackdrop();
 
     lumora::video::SGLDispatch const* mGL;
     PlayerContext* mContext = nullptr;
@@ -146,6 +189,19 @@ private:
     int mBackdropWidth = 0;
     int mBackdropHeight = 0;
     Stats mStats;
+    lumora::video::IVideoDriver* mDriver = nullptr;
+    MaterialData mMaterials[blend::kBlendModeCount];
+    // The pass states of each technique as the effect gave them; masks change copies of these.
+    std::uint32_t mBaseStates[blend::kTechniqueCount][2] = {};
+    boost::intrusive_ptr<lumora::video::CVertexStreams> mStreams;
+    boost::intrusive_ptr<lumora::video::IBuffer> mVertexBuffer;
+    boost::intrusive_ptr<lumora::video::IBuffer> mIndexBuffer;
+    boost::intrusive_ptr<lumora::video::ITexture> mEngineTexture;
+    boost::intrusive_ptr<lumora::video::ITexture> mEngineBackdrop;
+    int mEngineBackdropSize[2] = {0, 0};
+    bool mDriverStale = false;
+    float mLineWidth = 1.0f;
+    int mMaterialDraws = 0;
 };
 
 } // namespace vecta

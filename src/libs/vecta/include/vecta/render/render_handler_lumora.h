@@ -2,7 +2,8 @@
 // The render handler over the engine's OpenGL ES 2.0 driver. It turns the player's drawing calls
 // into batched draws (BufferedRenderer): geometry is transformed on the processor into screen
 // twips, projected by the frame's camera, and drawn with the Flash effect's techniques
-// (BlendTechniques.h), compiled here. Masks use the stencil buffer; blur and colour-matrix
+// (BlendTechniques.h): the materials of the engine's "vecta_effects.lsdb" when its effect
+// source has it, else programs compiled here. Masks use the stencil buffer; blur and colour-matrix
 // filters draw the clip into a target of the viewport's size (at least 512 x 512) and back
 // through full-frame passes. Bitmaps and targets are textures
 // of the engine's texture manager, bound through the driver. At the end of a display the driver's cached state is sent again,
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "lumora/core/CMatrix4.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/render/BufferedRenderer.h"
 #include "vecta/render/RenderHandler.h"
@@ -148,6 +150,10 @@ private:
     // One entry per setTarget of a bitmap: whether its render target was pushed.
     std::vector<bool> mTargets;
     smart_ptr<BitmapInfo> mWhite;
+    // The driver's world, view and projection of the caller, while a display draws with materials.
+    lumora::core::CMatrix4<float> mSavedTransforms[3];
+    bool mTransformsSaved = false;
+    bool mSavedBatching = false;
 };
 
 } // namespace vecta
