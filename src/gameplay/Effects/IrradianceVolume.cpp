@@ -110,7 +110,9 @@ template <class T>
 void IrradianceVolume::Clamp(T& x, T& y, T& z) const
 {
     auto clamp = [](T& v, int n) {
-        if (v < T(0))
+        // Written so a coordinate that is not a number (a damaged position) takes the first
+        // point: it must never reach the conversion to a grid index.
+        if (!(v >= T(0)))
             v = T(0);
         if (v >= T(n))
             v = T(n - 1);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -266,8 +267,11 @@ void PlayerProfileBase::WriteBody(DataStream& s, int key)
         s.WriteInt(int(m_d.registerDate / 60));
         // Saving is what brings the play time up to date.
         std::uint32_t const now = Now();
-        if (now > m_d.lastOnlineDate)
-            m_d.playTime += int(now - m_d.lastOnlineDate);
+        if (now > m_d.lastOnlineDate) {
+            // A damaged save may hold a play time near the top: it stops there, never wraps.
+            long long const played = static_cast<long long>(m_d.playTime) + (now - m_d.lastOnlineDate);
+            m_d.playTime = static_cast<int>(std::min<long long>(played, std::numeric_limits<int>::max()));
+        }
         m_d.lastOnlineDate = now;
         s.WriteInt(int(now / 60));
         s.WriteInt(m_d.playTime);

@@ -125,6 +125,16 @@ TEST(LevelIrradiance, GridCountsComeFromBoxAndSpacing)
             }
     EXPECT_NEAR(Red(even.GetLinearPoint({8, 3, 5}, 0, 0, 0)), 2.0f, 1e-5f);
     EXPECT_NEAR(Red(even.GetLinearPoint({6, 3, 5}, 0, 0, 0)), 1.5f, 1e-5f);
+    // A coordinate that is not a number samples the first column; one past the ends clamps.
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float x;
+        float red;
+    };
+    for (Case c : {Case{nan, 0.0f}, Case{-inf, 0.0f}, Case{inf, 2.0f}})
+        EXPECT_NEAR(Red(even.GetLinearPoint({c.x, 3, 5}, 0, 0, 0)), c.red, 1e-5f) << c.x;
+    EXPECT_NEAR(Red(even.GetLinearPoint({6, nan, nan}, 0, 0, 0)), 1.5f, 1e-5f);
 }
 
 TEST(LevelIrradiance, NearVolumesBlendAndFarOnesFadeToTheDefault)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,30 @@ TEST_F(ProfileTest, SavingPfilAdvancesThePlayTime)
     SavePart(p, P::kKeyPfil);
     EXPECT_EQ(p.GetPlayTime(), 90);
     EXPECT_EQ(p.GetLastOnlineDate(), g_now);
+}
+
+TEST_F(ProfileTest, PlayTimeFromASaveNearTheTopStopsThereRatherThanWrapping)
+{
+    constexpr int kTop = std::numeric_limits<int>::max();
+    struct Case {
+        int saved;
+        std::uint32_t played;
+        int expected;
+    };
+    for (Case c : {Case{kTop - 100, 90, kTop - 10}, Case{kTop - 5, 90, kTop}, Case{kTop, 1, kTop},
+                   Case{-100, 90, -10}}) {
+        P a;
+        std::vector<unsigned char> bytes = SavePart(a, P::kKeyPfil);
+        for (int i = 0; i < 4; ++i) // the play time, little-endian, after the last online date
+            bytes[18 + i] = static_cast<unsigned char>(static_cast<std::uint32_t>(c.saved) >> (8 * i));
+        P b;
+        ASSERT_TRUE(LoadPart(b, P::kKeyPfil, bytes));
+        ASSERT_EQ(b.GetPlayTime(), c.saved);
+        g_now += c.played;
+        SavePart(b, P::kKeyPfil);
+        EXPECT_EQ(b.GetPlayTime(), c.expected) << c.saved << " + " << c.played;
+        g_now -= c.played;
+    }
 }
 
 TEST_F(ProfileTest, PfilBoundsTheVeteranRankAndRestoresDates)

@@ -137,6 +137,22 @@ TEST_F(BitmapTagsTest, EmptyBodiesUnknownFormatsAndHugeSizesGiveEmptyBitmaps)
     }
 }
 
+TEST_F(BitmapTagsTest, BitmapsWithoutPixelsAreEmptyInEveryFormat)
+{
+    struct Case {
+        int code, format, width, height;
+    };
+    for (Case c : {Case{kDefineBitsLossless2, 5, 0, 3}, Case{kDefineBitsLossless, 5, 4, 0},
+                   Case{kDefineBitsLossless2, 4, 0, 2}, Case{kDefineBitsLossless, 3, 0, 0},
+                   Case{kDefineBitsLossless2, 3, 6, 0}}) {
+        BitmapInfo* info = bitmap(lossless(c.code, c.format, c.width, c.height, Bytes(16, 7), 2), 1);
+        ASSERT_NE(info, nullptr) << c.code << " format " << c.format;
+        EXPECT_EQ(info->getKind(), BitmapInfo::kEmpty) << c.code << " format " << c.format;
+        EXPECT_EQ(info->getWidth(), c.width);
+        EXPECT_EQ(info->getHeight(), c.height);
+    }
+}
+
 TEST_F(BitmapTagsTest, CorruptPixelDataStillEnds)
 {
     BitWriter w;

@@ -158,7 +158,9 @@ void define_bits_lossless_2_loader(Stream* in, int code, MovieDefinitionSub* tar
     int width = in->readU16();
     int height = in->readU16();
     int entries = format == 3 ? in->readU8() + 1 : 0;
-    if (target->getCreateBitmaps() != 0 || in->getPosition() >= in->getTagEndPosition()) {
+    // A bitmap without pixels has nothing to unpack (and no storage to unpack into).
+    if (target->getCreateBitmaps() != 0 || in->getPosition() >= in->getTagEndPosition() || width == 0 ||
+        height == 0) {
         addBitmap(target, id, createBitmapInfoEmpty(width, height));
         return;
     }

@@ -8,7 +8,8 @@
 
 namespace slim {
 
-enum Encode { ENCODE_ANSI = 0 };
+// An int base: a caller's other value is held as given and refused by save, not undefined.
+enum Encode : int { ENCODE_ANSI = 0 };
 
 class XmlDocument : public XmlNode {
 public:
