@@ -31,6 +31,10 @@ inline void PlacePlayerBefore(Character const& guard, Character& player, float d
     spot.Z = std::clamp(spot.Z, 100.0f, sample::kRoomSize - 100.0f);
     spot.Y = guard.GetPosition().Y;
     player.SetPosition(spot);
+    // As a walk and the next drawn frame would: he is in the guard's room, and his eye (the
+    // camera the drawing places) where he stands, not where he spawned.
+    player.InitRoom();
+    player.m_world->GetScene().Draw();
 }
 
 class SampleMission : public testing::Test {
