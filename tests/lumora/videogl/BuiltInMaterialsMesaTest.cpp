@@ -1,6 +1,7 @@
 // On Mesa, read back: the built-in material types from the default effects database that
 // vnlsdb writes, the 2D driver's rectangles and images through them, a material built from a
-// database effect with its texture found beside the database, and forced texture commits.
+// database effect with its texture found beside the database, forced texture commits, and
+// textures bound for real after OpenGL was changed behind the driver.
 #include "support/GLTestContext.h"
 #include "support/MesaScene.h"
 
@@ -318,6 +319,105 @@ TEST_F(BuiltInMesa, TheFirstLoadedPictureDrawsCroppedWithEitherFilter)
         }
         driver->getTextureManager()->removeTexture(picture);
     }
+    EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
+}
+
+} // namespace
+
+namespace {
+
+GLint ActiveUnit()
+{
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    return active - static_cast<GLint>(GL_TEXTURE0);
+}
+
+GLuint BoundOn(unsigned unit)
+{
+    GLint const active = ActiveUnit();
+    glActiveTexture(GL_TEXTURE0 + unit);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(active));
+    return static_cast<GLuint>(bound);
+}
+
+// A texture's first bind here uploads it by drawing a point with it on the commit material's
+// unit: whoever set it on a unit then works on that unit (copies into it, unbinds it).
+TEST_F(BuiltInMesa, AFirstBindThatUploadsByDrawingLeavesItsUnitActiveWithTheTextureBound)
+{
+    for (unsigned unit : {0u, 1u, 3u, 7u}) {
+        SCOPED_TRACE(unit);
+        STextureDesc desc;
+        desc.Size = core::dimension2d<int>(4, 4);
+        boost::intrusive_ptr<ITexture> texture = driver->createTexture("fresh", desc);
+        ASSERT_TRUE(texture);
+        ASSERT_FALSE(texture->isBound());
+        ASSERT_TRUE(driver->setTexture(unit, texture.get(), ETT_2D));
+        ASSERT_TRUE(texture->isBound());
+        auto const* own = dynamic_cast<CCommonGLDriverBase::CTextureBase const*>(texture.get());
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(ActiveUnit(), static_cast<GLint>(unit));
+        EXPECT_EQ(driver->getShadowState().ActiveTextureUnit, unit);
+        EXPECT_EQ(BoundOn(unit), own->getGLName());
+        EXPECT_EQ(driver->getBoundTexture(ETT_2D, unit), own->getGLName());
+        driver->disableTextures(0);
+    }
+    EXPECT_NE(driver->getMaterialRendererManager()->getBuiltInRendererId(EMT_FORCE_COMMIT_TEXTURE), 0xFFFF)
+        << "the uploads were drawn";
+}
+
+// Code drawing with OpenGL of its own (the Flash player's programs) changes units behind the
+// driver and asks it to send its state again: a picture the driver draws after that is sampled
+// from its own texture, not from what the other code left bound (black when it unbound it).
+TEST_F(BuiltInMesa, AfterOpenGLWasChangedBehindTheDriverRestoringItsStateDrawsThePictureAgain)
+{
+    boost::intrusive_ptr<ITexture> picture = Texture("green.tga", Tga(4, 4, 0, 200, 0));
+    ASSERT_TRUE(picture);
+    GLuint red = 0;
+    glGenTextures(1, &red);
+    glActiveTexture(GL_TEXTURE0 + driver->getShadowState().ActiveTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, red);
+    std::uint8_t const redPixel[4] = {200, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, redPixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    driver->restoreShadowState();
+    auto drawPicture = [&] {
+        driver->beginScene();
+        driver->clearBuffers(COpenGLES2Driver::ECF_COLOR | COpenGLES2Driver::ECF_DEPTH);
+        driver->beginScene2D();
+        twoD->draw2DImage(picture, core::rect<int>(100, 100, 300, 300), core::rect<int>(0, 0, 4, 4), nullptr, nullptr,
+                          false);
+        driver->endScene2D();
+        driver->endScene();
+    };
+    struct Case {
+        char const* what;
+        GLuint leftOnUnit0;
+        unsigned activeAfter;
+    } const cases[] = {
+        {"unit 0 emptied", 0, 0},
+        {"another texture on unit 0", red, 0},
+        {"unit 0 emptied, another unit active", 0, 5},
+        {"another texture on unit 0, another unit active", red, 3},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawPicture();
+        ASSERT_TRUE(PixelIs(200, 200, {0, 200, 0}));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, c.leftOnUnit0);
+        glActiveTexture(GL_TEXTURE0 + c.activeAfter);
+        driver->restoreShadowState();
+        EXPECT_EQ(ActiveUnit(), static_cast<GLint>(driver->getShadowState().ActiveTextureUnit));
+        drawPicture();
+        EXPECT_TRUE(PixelIs(200, 200, {0, 200, 0}));
+        EXPECT_TRUE(PixelIs(50, 50, {0, 0, 0}));
+    }
+    glDeleteTextures(1, &red);
     EXPECT_TRUE(messages->Errors.empty()) << messages->Errors.front();
 }
 

@@ -67,6 +67,32 @@ protected:
         return sw::concat({rectShape(1, 100, 100, 500, 400, color), sw::placeObject2(place(1, 1)), sw::showFrame()});
     }
 
+    // A movie's unload unbinds the unit OpenGL has active, which between frames is the driver's:
+    // the driver must learn of it, or its next bind of the texture it had there is skipped. Each
+    // texture is new, so on a driver with the effects its first bind uploads it by drawing.
+    void expectAnUnloadLeavesTheDriversUnitEmptyAndBoundAgain()
+    {
+        for (unsigned unit : {0u, 1u, 3u}) {
+            boost::intrusive_ptr<lumora::video::ITexture> texture = makeTexture(4, 4, false);
+            auto* own = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(texture.get());
+            ASSERT_NE(own, nullptr);
+            ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+            GLint active = -1;
+            glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+            ASSERT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "the driver left its unit active";
+            handler->reset();
+            GLint bound = -1;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(bound, 0) << "unit " << unit << ": the unload leaves nothing bound";
+            EXPECT_EQ(driver->getBoundTexture(lumora::video::ETT_2D, unit), 0u) << "unit " << unit;
+            ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            EXPECT_EQ(static_cast<std::uint32_t>(bound), own->getGLName()) << "unit " << unit;
+            driver->disableTextures(0);
+        }
+    }
+
     int countInside(int x0, int y0, int x1, int y1, Rgb color) const
     {
         int n = 0;
@@ -316,36 +342,21 @@ TEST_F(HandlerSlotsMesa, AfterAFrameTheDriversTextureIsReallyBoundWhereItPutsItA
     }
 }
 
-// The driver alone, over a device without files: what the unload does to the driver's units is
-// not mixed with what reading the effect's programs through a file system leaves on them.
+TEST_F(HandlerSlotsMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
+{
+    expectAnUnloadLeavesTheDriversUnitEmptyAndBoundAgain();
+}
+
+// The driver alone, over a device without files: no upload draws, and the handler draws with
+// programs of its own.
 class HandlerSlotsBareDriverMesa : public HandlerSlotsMesa {
 protected:
     bool withEffects() const override { return false; }
 };
 
-// A movie's unload unbinds the unit OpenGL has active, which between frames is the driver's:
-// the driver must learn of it, or its next bind of the texture it had there is skipped.
 TEST_F(HandlerSlotsBareDriverMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
 {
-    for (unsigned unit : {0u, 1u, 3u}) {
-        boost::intrusive_ptr<lumora::video::ITexture> texture = makeTexture(4, 4, false);
-        auto* own = dynamic_cast<lumora::video::CCommonGLDriverBase::CTextureBase*>(texture.get());
-        ASSERT_NE(own, nullptr);
-        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
-        GLint active = -1;
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        ASSERT_EQ(active, static_cast<GLint>(GL_TEXTURE0 + unit)) << "the driver left its unit active";
-        handler->reset();
-        GLint bound = -1;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(bound, 0) << "unit " << unit << ": the unload leaves nothing bound";
-        EXPECT_EQ(driver->getBoundTexture(lumora::video::ETT_2D, unit), 0u) << "unit " << unit;
-        ASSERT_TRUE(driver->setTexture(unit, texture.get(), lumora::video::ETT_2D));
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        EXPECT_EQ(static_cast<std::uint32_t>(bound), own->getGLName()) << "unit " << unit;
-        driver->disableTextures(0);
-    }
+    expectAnUnloadLeavesTheDriversUnitEmptyAndBoundAgain();
 }
 
 } // namespace

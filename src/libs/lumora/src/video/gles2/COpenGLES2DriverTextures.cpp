@@ -170,6 +170,8 @@ bool COpenGLES2Driver::setTexture(unsigned unit, ITexture* texture, E_TEXTURE_TY
             own->update(false);
         } else {
             texture->bind(ITexture::EBF_DRIVER | ITexture::EBF_RESIDENCY, 0);
+            // A first bind may upload by drawing a point with the texture on another unit.
+            setActiveTextureUnit(unit);
         }
         return true;
     }
@@ -182,6 +184,7 @@ bool COpenGLES2Driver::setTexture(unsigned unit, ITexture* texture, E_TEXTURE_TY
             ++TextureBindings;
             setActiveTextureUnit(unit);
             texture->bind(ITexture::EBF_DRIVER | ITexture::EBF_RESIDENCY, 0);
+            setActiveTextureUnit(unit);
             return true;
         }
         if (own != nullptr && (texture->getDirtyFlags() & (ITexture::EDF_PARAMETERS | ITexture::EDF_DATA)) != 0) {
