@@ -367,6 +367,10 @@ Gameplay::BriefingCrop Gameplay::ComputeBriefingCrop(int textureWidth, int textu
     crop.top = (textureHeight - height) / 2;
     crop.right = textureWidth;
     crop.bottom = crop.top + height;
+    // A target taller than the picture would read rows above and below it: the whole height is
+    // drawn instead.
+    crop.top = std::max(crop.top, 0);
+    crop.bottom = std::min(crop.bottom, textureHeight);
     crop.nearest = textureWidth == targetWidth;
     return crop;
 }

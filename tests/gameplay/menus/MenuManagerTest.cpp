@@ -209,12 +209,47 @@ TEST_F(MenuManagerTest, PushOfAnUnknownScreenDoesNothingAndPopAllEmptiesEveryMov
     EXPECT_EQ(manager->GetMenuStackTop(-2), nullptr);
     manager->PushMenu(manager->GetMenuByName("menu_a", -2), -2);
     manager->PushMenu(manager->GetMenuByName("menu_y", -2), -2);
-    // The first live movie's answer is final.
-    EXPECT_FALSE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), -2));
+    EXPECT_TRUE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), -2));
     EXPECT_TRUE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), 2));
     manager->PopAllMenu(-2);
     EXPECT_EQ(manager->GetRoot(1)->getStackSize(), 0);
     EXPECT_EQ(manager->GetRoot(2)->getStackSize(), 0);
+}
+
+// A screen on the stack of any live movie is in the stack of all movies (the in-game movie's
+// screens are on its own stack, not the menus' one); a dormant movie is not asked.
+TEST_F(MenuManagerTest, EveryLiveMovieIsAskedWhetherAScreenIsInItsStack)
+{
+    AddMovie(1);
+    AddMovie(2, {{"menu_x", {255, 0, 0, 255}}, {"menu_y", {0, 255, 0, 255}}});
+    manager->LoadSWF(1, false, false, false);
+    manager->LoadSWF(2, false, false, false);
+    MenuBase* a = manager->GetMenuByName("menu_a", 1);
+    MenuBase* b = manager->GetMenuByName("menu_b", 1);
+    MenuBase* x = manager->GetMenuByName("menu_x", 2);
+    MenuBase* y = manager->GetMenuByName("menu_y", 2);
+    ASSERT_TRUE(a && b && x && y);
+    manager->PushMenu(a, 1);
+    manager->PushMenu(y, 2);
+    manager->PushMenu(x, 2);
+    struct Case {
+        MenuBase* menu;
+        int id;
+        bool inStack;
+    } const cases[] = {
+        {a, MenuManager::kAllMovies, true},  {y, MenuManager::kAllMovies, true},
+        {x, MenuManager::kAllMovies, true},  {b, MenuManager::kAllMovies, false},
+        {y, 1, false},                       {y, 2, true},
+        {a, 2, false},                       {y, MenuManager::kCurrentMovie, true},
+        {a, MenuManager::kCurrentMovie, false}, {nullptr, MenuManager::kAllMovies, false},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(manager->IsMenuInStack(c.menu, c.id), c.inStack)
+            << (c.menu ? c.menu->getName().c_str() : "no screen") << " in " << c.id;
+    manager->SetMenuActive(false, 2);
+    manager->Update(2100);
+    EXPECT_FALSE(manager->IsMenuInStack(y, MenuManager::kAllMovies)) << "the dormant movie is not asked";
+    EXPECT_TRUE(manager->IsMenuInStack(a, MenuManager::kAllMovies));
 }
 
 TEST_F(MenuManagerTest, GlobalVariablesOfAMissingMovieReadAsZero)

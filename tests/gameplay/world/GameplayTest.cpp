@@ -67,7 +67,9 @@ TEST(Gameplay, BriefingBackgroundIsCroppedToTheTargetsAspect)
         bool nearest;
     } const cases[] = {
         {1024, 1024, 1024, 600, 212, 812, true},  // as wide as the target: nearest filtering
-        {2048, 1024, 1024, 600, -88, 1112, false},
+        {2048, 1024, 1024, 600, 0, 1024, false},  // taller than the picture: its whole height
+        {1024, 500, 1024, 600, 0, 500, true},
+        {1024, 599, 1024, 600, 0, 599, true},      // one row short: no row outside the picture
         {512, 512, 1024, 600, 106, 406, false},
         {1000, 601, 1000, 600, 0, 600, true},  // (601 - 600) / 2 rounds toward zero
     };
