@@ -93,6 +93,79 @@ protected:
         }
     }
 
+    // Normal drawing, then each debug mode, then normal again, read back.
+    void expectDebugRenderModes()
+    {
+        // Normal drawing: a bitmap-filled square shows its bitmap (blue), a half-transparent green
+        // square blends over black.
+        std::vector<std::uint8_t> blue;
+        for (int i = 0; i < 16; ++i)
+            for (std::uint8_t c : {0, 0, 255, 255})
+                blue.push_back(c);
+        sw::ShapeBuilder b(32);
+        int f = b.addFill(sw::bitmapFill(0x41, 7, 100 * 20, 100 * 20, 50 * 20));
+        b.setStyles(f, -1, -1);
+        b.rectangle(100 * 20, 100 * 20, 300 * 20, 300 * 20);
+        sw::Bytes movie = sw::concat({sw::defineBitsLossless(36, 7, 5, 4, 4, blue), b.tag(1, {2000, 6000, 2000, 6000}),
+                                      rectShape(2, 500, 100, 700, 300, {0, 255, 0, 128}), sw::placeObject2(place(1, 1)),
+                                      sw::placeObject2(place(2, 2)), sw::showFrame()});
+        draw(movie);
+        EXPECT_TRUE(near(at(200, 200), {0, 0, 255}, 2));
+        EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3));
+
+        // Mode 1: every batch with the white texture in its vertex colours (a bitmap fill's are
+        // white), blended.
+        vecta::setRenderMode(vecta::RenderHandler::kRenderFlat);
+        EXPECT_EQ(handler->getRenderer().getRenderMode(), 1);
+        int materialDraws = handler->getRenderer().getMaterialDraws();
+        render();
+        expectDrawnThroughTheDebugMaterial(materialDraws, lumora::video::EPM_FILL, true);
+        EXPECT_TRUE(near(at(200, 200), {255, 255, 255}, 2)) << "the bitmap is not sampled";
+        EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3)) << "blended";
+
+        // Mode 2: the triangles' edges only, unblended (the half-transparent green at full).
+        vecta::setRenderMode(vecta::RenderHandler::kRenderEdges);
+        materialDraws = handler->getRenderer().getMaterialDraws();
+        render();
+        expectDrawnThroughTheDebugMaterial(materialDraws, lumora::video::EPM_LINE, false);
+        int const greenInside = countInside(505, 105, 695, 295, {0, 255, 0});
+        int const blackInside = countInside(505, 105, 695, 295, {0, 0, 0});
+        EXPECT_GT(greenInside, 0) << "the diagonal edge is drawn";
+        EXPECT_LT(greenInside, 190 * 190 / 20) << "the inside is not filled";
+        EXPECT_GT(blackInside, 190 * 190 * 9 / 10);
+        EXPECT_EQ(countInside(505, 105, 695, 295, {0, 128, 0}), 0) << "no blending in the edge mode";
+        int edgePixels = 0;
+        for (int y = 120; y < 280; ++y)
+            for (int x = 498; x <= 502; ++x)
+                edgePixels += near(at(x, y), {0, 255, 0}, 8) ? 1 : 0;
+        EXPECT_GT(edgePixels, 150) << "the left side of the square is a line";
+
+        vecta::setRenderMode(vecta::RenderHandler::kRenderNormal);
+        render();
+        EXPECT_TRUE(near(at(200, 200), {0, 0, 255}, 2));
+        EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3));
+        EXPECT_EQ(driver->getPolygonModeFront(), lumora::video::EPM_FILL) << "the modes leave the shared pass as it was";
+    }
+
+    // With the effect, a debug mode's batches draw through the debug blend mode's material, whose
+    // pass the driver then holds (no polygon mode in OpenGL ES: its edges come as lines); without
+    // it, through the handler's own programs.
+    void expectDrawnThroughTheDebugMaterial(int materialDrawsBefore, lumora::video::E_POLYGON_MODE polygons, bool blended)
+    {
+        int const drawn = handler->getRenderer().getMaterialDraws() - materialDrawsBefore;
+        if (!withEffects()) {
+            EXPECT_EQ(drawn, 0);
+            return;
+        }
+        EXPECT_GE(drawn, 2) << "each of the two batches a material draw";
+        EXPECT_EQ(driver->getCurrentMaterial(), handler->getRenderer().getMaterial(vecta::BufferedRenderer::kDebugBlendMode));
+        EXPECT_EQ(driver->getPolygonModeFront(), polygons);
+        EXPECT_EQ(driver->getPolygonModeBack(), polygons);
+        EXPECT_EQ(driver->getBlendEnable(), blended);
+        EXPECT_FALSE(driver->getDepthTestEnable());
+        EXPECT_FALSE(driver->getStencilTestEnable());
+    }
+
     int countInside(int x0, int y0, int x1, int y1, Rgb color) const
     {
         int n = 0;
@@ -185,50 +258,7 @@ TEST_F(HandlerSlotsMesa, TargetsNestAndARefusedOneLeavesTheOthersInPlace)
 
 TEST_F(HandlerSlotsMesa, DebugRenderModesDrawUntexturedBlendedOrAsEdges)
 {
-    // Normal drawing: a bitmap-filled square shows its bitmap (blue), a half-transparent green
-    // square blends over black.
-    std::vector<std::uint8_t> blue;
-    for (int i = 0; i < 16; ++i)
-        for (std::uint8_t c : {0, 0, 255, 255})
-            blue.push_back(c);
-    sw::ShapeBuilder b(32);
-    int f = b.addFill(sw::bitmapFill(0x41, 7, 100 * 20, 100 * 20, 50 * 20));
-    b.setStyles(f, -1, -1);
-    b.rectangle(100 * 20, 100 * 20, 300 * 20, 300 * 20);
-    sw::Bytes movie = sw::concat({sw::defineBitsLossless(36, 7, 5, 4, 4, blue), b.tag(1, {2000, 6000, 2000, 6000}),
-                                  rectShape(2, 500, 100, 700, 300, {0, 255, 0, 128}), sw::placeObject2(place(1, 1)),
-                                  sw::placeObject2(place(2, 2)), sw::showFrame()});
-    draw(movie);
-    EXPECT_TRUE(near(at(200, 200), {0, 0, 255}, 2));
-    EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3));
-
-    // Mode 1: every batch with the white texture in its vertex colours (a bitmap fill's are
-    // white), blended.
-    vecta::setRenderMode(vecta::RenderHandler::kRenderFlat);
-    EXPECT_EQ(handler->getRenderer().getRenderMode(), 1);
-    render();
-    EXPECT_TRUE(near(at(200, 200), {255, 255, 255}, 2)) << "the bitmap is not sampled";
-    EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3)) << "blended";
-
-    // Mode 2: the triangles' edges only, unblended (the half-transparent green at full).
-    vecta::setRenderMode(vecta::RenderHandler::kRenderEdges);
-    render();
-    int const greenInside = countInside(505, 105, 695, 295, {0, 255, 0});
-    int const blackInside = countInside(505, 105, 695, 295, {0, 0, 0});
-    EXPECT_GT(greenInside, 0) << "the diagonal edge is drawn";
-    EXPECT_LT(greenInside, 190 * 190 / 20) << "the inside is not filled";
-    EXPECT_GT(blackInside, 190 * 190 * 9 / 10);
-    EXPECT_EQ(countInside(505, 105, 695, 295, {0, 128, 0}), 0) << "no blending in the edge mode";
-    int edgePixels = 0;
-    for (int y = 120; y < 280; ++y)
-        for (int x = 498; x <= 502; ++x)
-            edgePixels += near(at(x, y), {0, 255, 0}, 8) ? 1 : 0;
-    EXPECT_GT(edgePixels, 150) << "the left side of the square is a line";
-
-    vecta::setRenderMode(vecta::RenderHandler::kRenderNormal);
-    render();
-    EXPECT_TRUE(near(at(200, 200), {0, 0, 255}, 2));
-    EXPECT_TRUE(near(at(600, 200), {0, 128, 0}, 3));
+    expectDebugRenderModes();
 }
 
 TEST_F(HandlerSlotsMesa, BufferModeOnePlacesEachBatchAfterThePreviousOne)
@@ -357,6 +387,11 @@ protected:
 TEST_F(HandlerSlotsBareDriverMesa, AfterAnUnloadTheDriversTextureIsReallyBoundWhereItPutsItAgain)
 {
     expectAnUnloadLeavesTheDriversUnitEmptyAndBoundAgain();
+}
+
+TEST_F(HandlerSlotsBareDriverMesa, DebugRenderModesDrawUntexturedBlendedOrAsEdges)
+{
+    expectDebugRenderModes();
 }
 
 } // namespace

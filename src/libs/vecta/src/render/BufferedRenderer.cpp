@@ -351,7 +351,7 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
     mDriverStale = true;
     bool const debug = mRenderMode != RenderHandler::kRenderNormal;
     // The debug drawing has a blend mode of its own.
-    int const technique = blend::techniqueOf(debug ? blend::kBlendModeCount - 1 : mBlendMode);
+    int const technique = blend::techniqueOf(debug ? kDebugBlendMode : mBlendMode);
     Program const& p = mPrograms[technique];
     if (!p.program)
         return;
@@ -426,10 +426,11 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
                                  base + offsetof(Vertex, color));
     }
     GLenum const mode = primitive == kTriangles ? GL_TRIANGLES : primitive == kLineStrip ? GL_LINE_STRIP : GL_TRIANGLE_STRIP;
-    // OpenGL ES draws no polygon outlines: the edge mode draws each triangle's edges as lines.
-    if (debug && mRenderMode != RenderHandler::kRenderFlat && indices && primitive != kLineStrip)
-        drawEdges(primitive, vertices, indices, indexCount);
-    else if (indices)
+    if (debug && mRenderMode != RenderHandler::kRenderFlat && indices && primitive != kLineStrip) {
+        buildEdges(primitive, indices, indexCount);
+        if (mEdgeIndices.size() > 0)
+            mGL->DrawElements(GL_LINES, mEdgeIndices.size(), GL_UNSIGNED_SHORT, mEdgeIndices.data());
+    } else if (indices)
         mGL->DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
     else
         mGL->DrawArrays(mode, 0, vertexCount);
@@ -439,7 +440,7 @@ void BufferedRenderer::draw(int primitive, Vertex const* vertices, unsigned shor
     }
 }
 
-void BufferedRenderer::drawEdges(int primitive, Vertex const*, unsigned short const* indices, int indexCount)
+void BufferedRenderer::buildEdges(int primitive, unsigned short const* indices, int indexCount)
 {
     mEdgeIndices.clear();
     auto triangle = [this](unsigned short a, unsigned short b, unsigned short c) {
@@ -456,8 +457,12 @@ void BufferedRenderer::drawEdges(int primitive, Vertex const*, unsigned short co
         for (int i = 0; i + 2 < indexCount; ++i)
             triangle(indices[i], indices[i + 1], indices[i + 2]);
     }
-    if (mEdgeIndices.size() > 0)
-        mGL->DrawElements(GL_LINES, mEdgeIndices.size(), GL_UNSIGNED_SHORT, mEdgeIndices.data());
+}
+
+void BufferedRenderer::setWhiteTexture(unsigned texture, lumora::video::ITexture* engineTexture)
+{
+    mWhiteTexture = texture;
+    mEngineWhite = texture ? engineTexture : nullptr;
 }
 
 void BufferedRenderer::setViewport(int x, int y, int width, int height)
@@ -665,13 +670,16 @@ void BufferedRenderer::releaseEffect()
     mVertexBuffer.reset();
     mIndexBuffer.reset();
     mEngineTexture.reset();
+    mEngineWhite.reset();
     mDriver = nullptr;
 }
 
 BufferedRenderer::MaterialData* BufferedRenderer::drawingMaterial()
 {
-    if (!mDriver || !mGL || mRenderMode != RenderHandler::kRenderNormal)
+    if (!mDriver || !mGL)
         return nullptr;
+    if (mRenderMode != RenderHandler::kRenderNormal)
+        return mMaterials[kDebugBlendMode].material ? &mMaterials[kDebugBlendMode] : nullptr;
     int const mode = mBlendMode >= 0 && mBlendMode < blend::kBlendModeCount && mMaterials[mBlendMode].material
                          ? mBlendMode
                          : 0;
@@ -691,10 +699,13 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
         mDriverStale = false;
     }
     CMaterial& m = *e.material;
+    bool const debug = mRenderMode != RenderHandler::kRenderNormal;
+    // The debug modes draw every batch with the white texture, an alpha texture.
+    boost::intrusive_ptr<ITexture> const& texture = debug ? mEngineWhite : mEngineTexture;
     if (e.texture != 0xFFFF)
-        m.setParameter(e.texture, 0u, mEngineTexture);
-    if (e.diffuse != 0xFFFF && mEngineTexture) {
-        float const white = mAlphaTexture ? 1.0f : 0.0f;
+        m.setParameter(e.texture, 0u, texture);
+    if (e.diffuse != 0xFFFF && texture) {
+        float const white = debug || mAlphaTexture ? 1.0f : 0.0f;
         m.setParameterCvt(e.diffuse, 0u, lumora::core::vector4d<float>(white, white, white, 0.0f));
     }
     if (e.additive != 0xFFFF) {
@@ -714,7 +725,7 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
             m.setParameterCvt(e.colorOffset, 0u, lumora::core::vector4d<float>(mColorOffset[0], mColorOffset[1],
                                                                                mColorOffset[2], mColorOffset[3]));
     }
-    if (e.backdrop != 0xFFFF && copyEngineBackdrop()) {
+    if (e.backdrop != 0xFFFF && !debug && copyEngineBackdrop()) {
         m.setParameter(e.backdrop, 0u, mEngineBackdrop);
         if (e.backdropRect != 0xFFFF)
             m.setParameterCvt(e.backdropRect, 0u,
@@ -728,9 +739,27 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
     detail::renderpass::SRenderState const before = state;
     state.Word0 = mBaseStates[t][0];
     state.Word1 = mBaseStates[t][1];
-    state.LineWidth = primitive == kLineStrip ? mLineWidth : 1.0f;
+    state.LineWidth = primitive == kLineStrip && !debug ? mLineWidth : 1.0f;
     bool colour = true;
-    switch (mMaskState) {
+    // OpenGL ES has no polygon mode: in the edge mode the triangles go out as their edges.
+    bool const edges = debug && mRenderMode != RenderHandler::kRenderFlat && indices && primitive != kLineStrip;
+    if (debug) {
+        // Every batch shows, masks and blend modes aside.
+        state.setStencilTestEnable(false);
+        state.setDepthTestEnable(false);
+        state.setBlendEnable(mRenderMode == RenderHandler::kRenderFlat);
+        E_POLYGON_MODE const polygons = mRenderMode == RenderHandler::kRenderFlat ? EPM_FILL : EPM_LINE;
+        state.setPolygonModeFront(polygons);
+        state.setPolygonModeBack(polygons);
+        if (edges) {
+            buildEdges(primitive, indices, indexCount);
+            indices = mEdgeIndices.data();
+            indexCount = mEdgeIndices.size();
+            if (indexCount == 0)
+                return;
+        }
+    }
+    switch (debug ? static_cast<int>(kMaskOff) : mMaskState) {
     case kMaskDraw:
     case kMaskTrim:
         state.setStencilTestEnable(true);
@@ -772,8 +801,10 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
     mVertexBuffer->reset(static_cast<unsigned>(vertexCount) * sizeof(Vertex), const_cast<Vertex*>(vertices), false);
     mVertexBuffer->setDataDirty();
     mStreams->setVertexCount(static_cast<std::uint32_t>(vertexCount));
-    E_PRIMITIVE_TYPE const type =
-        primitive == kTriangles ? EPT_TRIANGLES : primitive == kLineStrip ? EPT_LINE_STRIP : EPT_TRIANGLE_STRIP;
+    E_PRIMITIVE_TYPE const type = edges                    ? EPT_LINES
+                                  : primitive == kTriangles  ? EPT_TRIANGLES
+                                  : primitive == kLineStrip  ? EPT_LINE_STRIP
+                                                             : EPT_TRIANGLE_STRIP;
     mDriver->setMaterial(e.material, e.technique);
     if (indices) {
         mIndexBuffer->reset(static_cast<unsigned>(indexCount) * 2u, const_cast<unsigned short*>(indices), false);

@@ -130,7 +130,8 @@ void render_handler_lumora::beginDisplay(Color, int vx, int vy, int vw, int vh, 
     mRenderer.applyMaskState(BufferedRenderer::kMaskOff, 0);
     if (mGL) {
         BitmapInfoImpl* white = BitmapInfoImpl::layout(mWhite.get_ptr(), mDriver);
-        mRenderer.setWhiteTexture(white ? BitmapInfoImpl::bindTexture(mDriver, white->getTexture()) : 0);
+        mRenderer.setWhiteTexture(white ? BitmapInfoImpl::bindTexture(mDriver, white->getTexture()) : 0,
+                                  white ? white->getTexture() : nullptr);
     }
     mMaskLevel = 0;
     mEffectDepth = 0;

@@ -38,6 +38,8 @@ public:
     enum Primitive { kTriangles = 6, kTriangleStrip = 4, kLineStrip = 1 };
     enum MaskState { kMaskOff = 0, kMaskStart = 1, kMaskDraw = 2, kMaskTest = 3, kMaskTrim = 4 };
     static constexpr int kBlendModeCount = blend::kBlendModeCount;
+    // The blend mode whose material draws the debug render modes.
+    static constexpr int kDebugBlendMode = blend::kBlendModeCount - 1;
 
     struct Batch {
         int primitive = kTriangleStrip;
@@ -89,10 +91,11 @@ public:
     void setViewport(int x, int y, int width, int height);
     void flush();
 
-    // RenderHandler::RenderMode: debug drawing with the white texture (an alpha texture).
+    // RenderHandler::RenderMode: debug drawing with the white texture (an alpha texture), through
+    // the debug blend mode's material when there is an effect.
     void setRenderMode(int mode) { mRenderMode = mode; }
     int getRenderMode() const { return mRenderMode; }
-    void setWhiteTexture(unsigned texture) { mWhiteTexture = texture; }
+    void setWhiteTexture(unsigned texture, lumora::video::ITexture* engineTexture = nullptr);
     // RenderHandler::BufferMode.
     void setBufferMode(int mode) { mBufferMode = mode; }
     int getBufferMode() const { return mBufferMode; }
@@ -138,8 +141,9 @@ private:
     // in buffer mode 1 a batch that does not fit after the previous one starts at the beginning
     // again (the earlier batches have been drawn).
     void makeRoom(int primitive, int n, int m);
-    // The triangles of the batch as a list of their edges, for the edge debug mode.
-    void drawEdges(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount);
+    // The triangles of the batch as a list of their edges (mEdgeIndices), for the edge debug
+    // mode: OpenGL ES draws no polygon outlines.
+    void buildEdges(int primitive, unsigned short const* indices, int indexCount);
     void draw(int primitive, Vertex const* vertices, unsigned short const* indices, int indexCount,
               int vertexCount);
     // One blend mode's material and its parameter ids (0xFFFF: the renderer has none).
@@ -150,8 +154,8 @@ private:
         unsigned short texture = 0xFFFF, diffuse = 0xFFFF, additive = 0xFFFF, blurSize = 0xFFFF,
                        colorMatrix = 0xFFFF, colorOffset = 0xFFFF, backdrop = 0xFFFF, backdropRect = 0xFFFF;
     };
-    // The material that draws the current batch, or null when the renderer's own programs do
-    // (no effect, or a debug mode).
+    // The material that draws the current batch (the debug blend mode's in a debug mode), or null
+    // when the renderer's own programs do (no effect).
     MaterialData* drawingMaterial();
     void drawWithMaterial(MaterialData& entry, int primitive, Vertex const* vertices, unsigned short const* indices,
                           int indexCount, int vertexCount);
@@ -169,6 +173,7 @@ private:
     int mBufferMode = 0;
     int mRenderMode = 0;
     unsigned mWhiteTexture = 0;
+    boost::intrusive_ptr<lumora::video::ITexture> mEngineWhite;
     array<unsigned short> mEdgeIndices;
     unsigned mTexture = 0;
     bool mAlphaTexture = false;
