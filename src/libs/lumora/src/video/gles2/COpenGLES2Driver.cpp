@@ -402,6 +402,12 @@ const core::CMatrix4<float>& COpenGLES2Driver::getShaderTransform(E_TRANSFORMATI
 void COpenGLES2Driver::restoreShadowState()
 {
     restoreRenderState();
+    // OpenGL may have been changed behind the caches: the active unit goes out again, and no unit
+    // is taken to hold a name any more, or the next texture set there would not really be bound.
+    GL->ActiveTexture(GL_TEXTURE0 + ShadowState.ActiveTextureUnit);
+    for (auto& units : BoundTextures)
+        for (std::uint32_t& bound : units)
+            bound = 0;
     // The viewport goes out again whatever the cache says.
     const core::rect<int> viewport = ViewportRect;
     int x = 0, y = 0, w = 0, h = 0;
@@ -455,12 +461,6 @@ void COpenGLES2Driver::restoreRenderState()
     GL->StencilFunc(glValue(StencilFunc), StencilRef, StencilFuncMask);
     GL->StencilOp(glValue(StencilOpFail), glValue(StencilOpZFail), glValue(StencilOpZPass));
     disableTextures(0);
-    // OpenGL may have been changed behind the caches: the active unit goes out again, and no unit
-    // is taken to hold a name any more, or the next texture set there would not really be bound.
-    GL->ActiveTexture(GL_TEXTURE0 + ShadowState.ActiveTextureUnit);
-    for (auto& units : BoundTextures)
-        for (std::uint32_t& bound : units)
-            bound = 0;
     for (unsigned t = 0; t < EBT_COUNT; ++t)
         if (gltables::BufferTarget[t] != 0)
             GL->BindBuffer(gltables::BufferTarget[t], ShadowState.BoundBuffers[t]);
