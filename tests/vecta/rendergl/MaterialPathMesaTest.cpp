@@ -3,11 +3,14 @@
 // comes out as the handler's own programs draw it, shapes placed off the screen's centre (rows
 // are not turned over in effect targets), masks, blend modes, filters and lines included.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "FlashMesaFixture.h"
 #include "lumora/video/material/CMaterial.h"
+#include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/material/CMaterialRenderer.h"
 #include "vecta/render/BlendTechniques.h"
 
@@ -170,6 +173,32 @@ TEST_F(MaterialPathMesa, EachBlendModeWithATechniqueHasAMaterialOfItsOwn)
     renderer.createBlendModeMaterial(effect, 3, "no such technique");
     ASSERT_NE(renderer.getMaterial(3), nullptr);
     EXPECT_EQ(renderer.getMaterial(3)->getTechnique(), 0);
+}
+
+// Only the overlay's material reads what lies below: the screen is copied for it alone, not for
+// each batch of the frame (every material of the effect has the backdrop parameter).
+TEST_F(MaterialPathMesa, OnlyTheOverlayCopiesTheScreenUnderIt)
+{
+    char name[48];
+    std::snprintf(name, sizeof name, "vecta_backdrop_0x%lx",
+                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&handler->getRenderer())));
+    lumora::video::CTextureManager* textures = driver->getTextureManager();
+    ASSERT_NE(textures, nullptr);
+    sw::PlaceObject2 multiply = place(20, 2);
+    multiply.code = 70;
+    multiply.blendMode = 3;
+    auto body = [](int id) { return sw::concat({sw::placeObject2(place(id, 1)), sw::showFrame(), sw::endTag()}); };
+    int const before = handler->getRenderer().getMaterialDraws();
+    draw(sw::concat({rectShape(1, 40, 40, 240, 140, {255, 0, 0, 255}), rectShape(2, 100, 100, 300, 200, {0, 255, 0, 255}),
+                     sw::defineSprite(20, 1, body(2)), sw::placeObject2(place(1, 1)), sw::placeObject2(multiply),
+                     sw::showFrame()}));
+    EXPECT_GE(handler->getRenderer().getMaterialDraws() - before, 2) << "two batches through materials";
+    EXPECT_TRUE(near(at(60, 60), {255, 0, 0}, 2));
+    EXPECT_EQ(textures->getTextureId(name), lumora::video::CTextureManager::InvalidId) << "no batch copied the screen";
+
+    draw(movie());
+    EXPECT_NE(textures->getTextureId(name), lumora::video::CTextureManager::InvalidId) << "the overlay did";
+    EXPECT_TRUE(near(at(800, 400), {100, 50, 25}, 3)) << "overlay over grey";
 }
 
 } // namespace

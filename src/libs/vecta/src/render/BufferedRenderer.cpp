@@ -725,7 +725,11 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
             m.setParameterCvt(e.colorOffset, 0u, lumora::core::vector4d<float>(mColorOffset[0], mColorOffset[1],
                                                                                mColorOffset[2], mColorOffset[3]));
     }
-    if (e.backdrop != 0xFFFF && !debug && copyEngineBackdrop()) {
+    // The effect's parameters are shared by all its techniques: only overlay reads the backdrop,
+    // and a copy of the screen for every other batch would be wasted.
+    int const t = blend::techniqueOf(static_cast<int>(&e - mMaterials));
+    bool const readsBackdrop = !debug && std::strcmp(blend::kTechniques[t].name, "overlay") == 0;
+    if (e.backdrop != 0xFFFF && readsBackdrop && copyEngineBackdrop()) {
         m.setParameter(e.backdrop, 0u, mEngineBackdrop);
         if (e.backdropRect != 0xFFFF)
             m.setParameterCvt(e.backdropRect, 0u,
@@ -734,7 +738,6 @@ void BufferedRenderer::drawWithMaterial(MaterialData& e, int primitive, Vertex c
                                                             static_cast<float>(mEngineBackdropSize[1])));
     }
     // Masks are the pass's stencil state; the technique's own blending otherwise.
-    int const t = blend::techniqueOf(static_cast<int>(&e - mMaterials));
     detail::renderpass::SRenderState state = e.renderer->getRenderPass(e.technique, 0).RenderState;
     detail::renderpass::SRenderState const before = state;
     state.Word0 = mBaseStates[t][0];
