@@ -42,7 +42,7 @@ bool sortNearlyOrdered(const float* keys, std::size_t n, std::uint32_t* order, s
 
 } // namespace
 
-void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
+bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
                          std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB)
 {
     const std::size_t n = keys.size();
@@ -68,7 +68,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     if (descents == 0) {
         for (std::size_t i = 0; i < n; ++i)
             order[i] = static_cast<std::uint32_t>(i);
-        return;
+        return false;
     }
     scratchA.resize(n);
     scratchB.resize(n);
@@ -76,7 +76,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     // steps per entry, the radix passes otherwise (or when it runs over).
     constexpr std::size_t kFewDescents = 32;
     if (descents <= n / kFewDescents && sortNearlyOrdered(keys.data(), n, order.data(), scratchA.data(), 2 * n))
-        return;
+        return false;
     // Passes whose digit is the same for every key change nothing and are left out; the first
     // one left reads the keys, the last one writes the indices straight into the order.
     const std::uint32_t first = n != 0 ? rankOf(keys[0]) : 0u;
@@ -102,7 +102,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
             if (last) {
                 for (std::size_t i = 0; i < n; ++i)
                     order[c[(rankOf(keys[i]) >> shift) & kMask]++] = static_cast<std::uint32_t>(i);
-                return;
+                return true;
             }
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint32_t rank = rankOf(keys[i]);
@@ -113,7 +113,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
                 const std::uint64_t e = from[i];
                 order[c[(e >> (32 + shift)) & kMask]++] = static_cast<std::uint32_t>(e);
             }
-            return;
+            return true;
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint64_t e = from[i];
@@ -126,6 +126,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     // Every key alike (with descents, never reached): the order is the identity.
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);
+    return false;
 }
 
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps)
