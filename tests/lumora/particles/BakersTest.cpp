@@ -552,6 +552,34 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
     fewFarForward[0] = 0.5f;
     fewFarForward[1] = 0.25f;
     tables.push_back(fewFarForward);
+    // Many keys: spread by their top bits first, each group then finished apart: groups of
+    // every size, groups whose keys differ only in their low or only in their middle bits, ties,
+    // negative keys and -0.
+    std::vector<float> manySpread(40000);
+    for (float& k : manySpread)
+        k = std::exp(std::uniform_real_distribution<float>(-30.0f, 30.0f)(random));
+    manySpread[7] = -1.0f;
+    manySpread[9000] = -0.0f;
+    manySpread[20000] = manySpread[30000];
+    tables.push_back(manySpread);
+    std::vector<float> manyNear(30000);
+    for (float& k : manyNear)
+        k = std::uniform_real_distribution<float>(50.0f, 70.0f)(random);
+    for (std::size_t i = 0; i < manyNear.size(); i += 13)
+        manyNear[i] = 60.0f;
+    tables.push_back(manyNear);
+    std::vector<float> groups(20000);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::uint32_t r = static_cast<std::uint32_t>(random());
+        // Middle bits only, low bits only, or anything.
+        const std::uint32_t bits = i % 3 == 0 ? 0x42000000u | (r & 0x003FF800u)
+                                   : i % 3 == 1 ? 0x43800000u | (r & 0x7FFu)
+                                                : r & 0x7FFFFFFFu;
+        std::memcpy(&groups[i], &bits, 4);
+        if (std::isnan(groups[i]))
+            groups[i] = 1.0f;
+    }
+    tables.push_back(groups);
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t> order;
         std::vector<std::uint64_t> a, b;
