@@ -1,7 +1,8 @@
 // Updating and baking 100,000 billboard particles per frame (the particle-cloud composition:
 // age, colour, size, motion, box and back-to-front order, then the bake into interleaved
 // vertices) against a plain loop doing the same integration and billboard expansion over
-// arrays. BM_Ratio times the two in turns and reports their ratio (the goal is 1.5 or less).
+// arrays. BM_Ratio times the two in turns and reports their ratio (the goal is 1.5 or less),
+// and beside it the ratio to a plain loop that also sorts back to front.
 #include "lumora/core/Init.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/particles/cloud/PCloudModels.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace lumora;
@@ -98,35 +100,64 @@ public:
             velocity[i * 3 + 1] = 1.0f;
         }
         out.resize(std::size_t{Particles} * 4);
+        byDistance.resize(Particles);
     }
     void frame()
     {
-        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        const float corner[4][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
         for (int i = 0; i < Particles; ++i) {
-            age[i] += Step;
-            for (int c = 0; c < 3; ++c)
-                position[i * 3 + c] += velocity[i * 3 + c] * Step;
-            const float h = size[i] / 2.0f;
-            for (int k = 0; k < 4; ++k) {
-                SVertex& v = out[std::size_t{static_cast<unsigned>(i)} * 4 + k];
-                v.Position[0] = position[i * 3] + corner[k][0] * h;
-                v.Position[1] = position[i * 3 + 1] + corner[k][1] * h;
-                v.Position[2] = position[i * 3 + 2];
-                v.TexCoord[0] = uv[k][0];
-                v.TexCoord[1] = uv[k][1];
-                v.Normal[0] = 0.0f;
-                v.Normal[1] = 0.0f;
-                v.Normal[2] = 1.0f;
-                v.Color = 0xFFFFFFFFu;
-            }
+            move(i);
+            expand(i, i);
         }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    // The same, and drawn back to front as the system must: each particle's squared distance
+    // from the eye (the origin) taken while it moves, the indices ordered by decreasing distance
+    // with std::sort, and the quads written in that order.
+    void sortedFrame()
+    {
+        for (int i = 0; i < Particles; ++i) {
+            move(i);
+            const float* p = &position[std::size_t{static_cast<unsigned>(i)} * 3];
+            byDistance[static_cast<unsigned>(i)] = {p[0] * p[0] + p[1] * p[1] + p[2] * p[2], i};
+        }
+        std::sort(byDistance.begin(), byDistance.end(),
+                  [](const std::pair<float, int>& a, const std::pair<float, int>& b) { return a.first > b.first; });
+        for (int i = 0; i < Particles; ++i)
+            expand(i, byDistance[static_cast<unsigned>(i)].second);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 
 private:
+    void move(int i)
+    {
+        age[i] += Step;
+        for (int c = 0; c < 3; ++c)
+            position[i * 3 + c] += velocity[i * 3 + c] * Step;
+    }
+    // Quad number at, from particle i.
+    void expand(int at, int i)
+    {
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        const float corner[4][2] = {{-1, 1}, {-1, -1}, {1, -1}, {1, 1}};
+        const float h = size[i] / 2.0f;
+        for (int k = 0; k < 4; ++k) {
+            SVertex& v = out[std::size_t{static_cast<unsigned>(at)} * 4 + k];
+            v.Position[0] = position[i * 3] + corner[k][0] * h;
+            v.Position[1] = position[i * 3 + 1] + corner[k][1] * h;
+            v.Position[2] = position[i * 3 + 2];
+            v.TexCoord[0] = uv[k][0];
+            v.TexCoord[1] = uv[k][1];
+            v.Normal[0] = 0.0f;
+            v.Normal[1] = 0.0f;
+            v.Normal[2] = 1.0f;
+            v.Color = 0xFFFFFFFFu;
+        }
+    }
+
     std::vector<float> position, velocity, age, size;
+    std::vector<std::pair<float, int>> byDistance;
     std::vector<SVertex> out;
 };
 
@@ -147,16 +178,27 @@ void BM_PlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
+void BM_PlainSortedLoop(benchmark::State& state)
+{
+    PlainLoop plain;
+    for (auto _ : state)
+        plain.sortedFrame();
+}
+BENCHMARK(BM_PlainSortedLoop)->Unit(benchmark::kMillisecond);
+
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
 // both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
 // of the two fastest frames (what each costs when nothing else got in its way). The system's
 // update and bake are also given apart, each as the median of its ratio to the plain loop.
+// Beside them, the system against the plain loop that also draws back to front (what the
+// plain loop leaves out of the system's work).
 void ratio(benchmark::State& state, float speed)
 {
     using Clock = std::chrono::steady_clock;
     CloudSystem cloud(speed);
     PlainLoop plain;
-    std::vector<double> ratios, updates, bakes;
+    PlainLoop sortedPlain;
+    std::vector<double> ratios, updates, bakes, overSorted, sortedOverPlain;
     double fastestSystem = 0.0;
     double fastestLoop = 0.0;
     bool systemFirst = true;
@@ -168,8 +210,13 @@ void ratio(benchmark::State& state, float speed)
         plain.frame();
         return seconds(t0, Clock::now());
     };
+    auto timedSorted = [&] {
+        const auto t0 = Clock::now();
+        sortedPlain.sortedFrame();
+        return seconds(t0, Clock::now());
+    };
     for (auto _ : state) {
-        double update, bake, loop;
+        double update, bake, loop, sorted;
         auto timedSystem = [&] {
             const auto t0 = Clock::now();
             cloud.update();
@@ -181,7 +228,9 @@ void ratio(benchmark::State& state, float speed)
         if (systemFirst) {
             timedSystem();
             loop = timedLoop();
+            sorted = timedSorted();
         } else {
+            sorted = timedSorted();
             loop = timedLoop();
             timedSystem();
         }
@@ -190,6 +239,8 @@ void ratio(benchmark::State& state, float speed)
         ratios.push_back(system / loop);
         updates.push_back(update / loop);
         bakes.push_back(bake / loop);
+        overSorted.push_back(system / sorted);
+        sortedOverPlain.push_back(sorted / loop);
         fastestSystem = ratios.size() == 1 ? system : std::min(fastestSystem, system);
         fastestLoop = ratios.size() == 1 ? loop : std::min(fastestLoop, loop);
     }
@@ -200,6 +251,8 @@ void ratio(benchmark::State& state, float speed)
     state.counters["system_over_plain"] = median(ratios);
     state.counters["update_over_plain"] = median(updates);
     state.counters["bake_over_plain"] = median(bakes);
+    state.counters["system_over_sorted_plain"] = median(overSorted);
+    state.counters["sorted_plain_over_plain"] = median(sortedOverPlain);
     state.counters["fastest_over_fastest"] = fastestLoop > 0.0 ? fastestSystem / fastestLoop : 0.0;
 }
 void BM_Ratio(benchmark::State& state) { ratio(state, 2.0f); }

@@ -552,6 +552,34 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
     fewFarForward[0] = 0.5f;
     fewFarForward[1] = 0.25f;
     tables.push_back(fewFarForward);
+    // Many keys: spread by their top bits first, each group then finished apart: groups of
+    // every size, groups whose keys differ only in their low or only in their middle bits, ties,
+    // negative keys and -0.
+    std::vector<float> manySpread(40000);
+    for (float& k : manySpread)
+        k = std::exp(std::uniform_real_distribution<float>(-30.0f, 30.0f)(random));
+    manySpread[7] = -1.0f;
+    manySpread[9000] = -0.0f;
+    manySpread[20000] = manySpread[30000];
+    tables.push_back(manySpread);
+    std::vector<float> manyNear(30000);
+    for (float& k : manyNear)
+        k = std::uniform_real_distribution<float>(50.0f, 70.0f)(random);
+    for (std::size_t i = 0; i < manyNear.size(); i += 13)
+        manyNear[i] = 60.0f;
+    tables.push_back(manyNear);
+    std::vector<float> groups(20000);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::uint32_t r = static_cast<std::uint32_t>(random());
+        // Middle bits only, low bits only, or anything.
+        const std::uint32_t bits = i % 3 == 0 ? 0x42000000u | (r & 0x003FF800u)
+                                   : i % 3 == 1 ? 0x43800000u | (r & 0x7FFu)
+                                                : r & 0x7FFFFFFFu;
+        std::memcpy(&groups[i], &bits, 4);
+        if (std::isnan(groups[i]))
+            groups[i] = 1.0f;
+    }
+    tables.push_back(groups);
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t> order;
         std::vector<std::uint64_t> a, b;
@@ -675,5 +703,109 @@ TEST(RenderOrder, TheMovePlanFollowsEachCycleOnceFromItsFirstPlace)
         EXPECT_EQ(steps, c.Steps) << c.Name;
         for (std::uint32_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(order[i], i) << c.Name;
+    }
+}
+
+namespace {
+
+// FNV-1a over bytes, carried from one call to the next.
+std::uint64_t fnv(std::uint64_t hash, const void* data, std::size_t size)
+{
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ b[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+struct SPinnedRun {
+    const char* Name;
+    bool Billboard;
+    bool Normals;
+    float Speed;
+    bool AlignToVelocity;
+    bool LocalSpace;
+    // What the particles and their vertices hash to over the whole run.
+    std::uint64_t Records;
+    std::uint64_t Vertices;
+};
+
+} // namespace
+
+// A whole run pinned to its bytes: thousands of particles born, dying, growing, fading, spinning
+// and passing one another before a turning camera, each frame's records back to front and baked
+// vertices hashed. Any change to how the particles are kept, ordered or baked must leave every
+// byte as it was.
+TEST_F(Bakers, AWholeRunKeepsEveryRecordAndVertexByteForByte)
+{
+    const SPinnedRun runs[] = {
+        {"passing", true, true, 2.0f, false, false, 0xf3a2b73917b6ed93ull, 0x442bbfc985e99da4ull},
+        {"along velocity, local", true, false, 1.0f, true, true, 0xe7d290bf9ed215c4ull, 0x493a18275f414e1cull},
+        {"still", true, true, 0.0f, false, false, 0xe99a0d27c921408cull, 0x7ac71522c2896304ull},
+        {"mesh", false, true, 2.0f, false, false, 0xf3a2b73917b6ed93ull, 0x10e8f62f4732987dull},
+    };
+    for (const SPinnedRun& run : runs) {
+        constexpr int kMax = 3000;
+        system.reset(manager.createPCloudSystem(run.Billboard, run.Normals));
+        param<int>("MaxParticles") = kMax;
+        param<float>("BirthRate") = 20000.0f;
+        param<float>("Life") = 0.6f;
+        param<float>("LifeVariation") = 0.8f;
+        param<float>("Speed") = run.Speed;
+        param<float>("SpeedVariation") = 0.5f;
+        param<int>("EmitterType") = run.Speed == 0.0f ? 0 : 1;
+        param<float>("TargetSize") = 0.5f;
+        param<float>("SizeVariation") = 0.5f;
+        param<float>("SizeGrowthTime") = 0.1f;
+        param<float>("SizeFadeTime") = 0.2f;
+        param<float>("SpinTime") = 0.7f;
+        param<float>("SpinVariation") = 0.3f;
+        param<float>("SpinPhase") = 1.0f;
+        const std::uint32_t mask = run.Normals ? 0x60003u : 0x40003u;
+        template_ = IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), mask);
+        param<const scene::CMeshBuffer*>("RenderMesh") = template_.get();
+        param<boost::intrusive_ptr<IBuffer>>("OutIndexBuffer") =
+            IParticleSystemSceneNode::getIndiceBuffer(driver.get(), static_cast<unsigned>(kMax), template_);
+        system->AlignToVelocity = run.AlignToVelocity;
+        system->LocalSpace = run.LocalSpace;
+        core::matrix4 world;
+        system->setWorldMatrixPtr(&world);
+        system->init();
+        std::uint64_t records = 0xCBF29CE484222325ull;
+        std::uint64_t vertices = 0xCBF29CE484222325ull;
+        SColor colour(0xFF406080u);
+        int most = 0;
+        for (int frame = 0; frame < 30; ++frame) {
+            world[12] = 0.25f * static_cast<float>(frame);
+            world[13] = std::sin(0.3f * static_cast<float>(frame));
+            const float a = 0.1f * static_cast<float>(frame);
+            core::matrix4& view = param<core::matrix4>("ViewMatrix");
+            view = core::matrix4();
+            view[0] = std::cos(a);
+            view[2] = -std::sin(a);
+            view[8] = std::sin(a);
+            view[10] = std::cos(a);
+            view[14] = 6.0f;
+            system->update(0.05f, colour);
+            const std::uint32_t n = static_cast<std::uint32_t>(system->getParticleCount());
+            most = std::max(most, static_cast<int>(n));
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const SParticle p = system->getDrawnParticle(i);
+                records = fnv(records, &p, sizeof p);
+            }
+            records = fnv(records, &param<core::aabbox3df>("BBox"), sizeof(core::aabbox3df));
+            const boost::intrusive_ptr<CVertexStreams> streams = system->getRenderVertexStreams();
+            const std::uint32_t vpp = template_->getVertexStreams()->getVertexCount();
+            ASSERT_EQ(driver->getProcessBuffer(EPBT_SHARED, 0, vpp * n, mask, streams, nullptr, false), EDAR_SUCCESS);
+            PRenderData* data = system->getRenderData(0);
+            ASSERT_EQ(data->VertexStreams->getVertexCount(), vpp * n) << run.Name;
+            const auto* bytes = static_cast<const unsigned char*>(streams->findStream(EVA_POSITION)->Buffer->getData());
+            vertices = fnv(vertices, bytes, std::size_t{vpp} * n * data->VertexSize);
+            driver->releaseProcessBuffer(EPBT_SHARED, streams, 0, mask, nullptr);
+        }
+        // The run fills the system.
+        EXPECT_GT(most, kMax / 2) << run.Name;
+        EXPECT_EQ(records, run.Records) << run.Name << std::hex << " records 0x" << records;
+        EXPECT_EQ(vertices, run.Vertices) << run.Name << std::hex << " vertices 0x" << vertices;
+        system.reset();
     }
 }

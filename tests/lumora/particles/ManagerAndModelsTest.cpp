@@ -125,6 +125,38 @@ TEST(PSManager, DeletingAndRestartingGiveTheReservationBack)
     EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
 }
 
+// Particles that pass one another are gathered in drawing order into spare storage that then
+// trades places with theirs: it always has the counted capacity, and goes when the storage goes
+// (a restart, or the manager taking an idle system's storage).
+TEST(PSManager, TheSpareStorageOfTheOrderHasTheCountedCapacityAndGoesWithTheStorage)
+{
+    PSManager manager;
+    manager.setMaxAllocatedParticleCount(3000);
+    auto a = cloud(manager, 2000, 40000.0f, 0.3f);
+    param<float>(*a, "Speed") = 3.0f;
+    param<float>(*a, "SpeedVariation") = 1.0f;
+    param<int>(*a, "EmitterType") = 1;
+    a->init();
+    for (int frame = 0; frame < 4; ++frame) {
+        step(*a, 0.05f);
+        ASSERT_EQ(a->Particles.capacity(), 2000u) << frame;
+        EXPECT_EQ(a->Reordered.capacity(), 2000u) << frame;
+        EXPECT_EQ(manager.getAllocatedParticleCount(), 2000) << frame;
+    }
+    a->init();
+    EXPECT_EQ(a->Reordered.capacity(), 0u);
+    EXPECT_EQ(manager.getAllocatedParticleCount(), 0);
+    step(*a, 0.05f);
+    step(*a, 0.05f);
+    EXPECT_EQ(a->Reordered.capacity(), 2000u);
+    param<float>(*a, "BirthRate") = 0.0f;
+    step(*a, 1.0f);
+    ASSERT_EQ(a->getParticleCount(), 0);
+    EXPECT_EQ(manager.releaseInactivedEmitter(1), 1);
+    EXPECT_FALSE(a->hasStorage());
+    EXPECT_EQ(a->Reordered.capacity(), 0u);
+}
+
 TEST(PCloudModels, BirthsCarryTheirFractionAndStopAtMaxParticles)
 {
     PSManager manager;

@@ -89,6 +89,10 @@ public:
     // The live particles in no particular order; the capacity is the system's storage, reserved
     // through the manager's budget and never grown while in use.
     ParticleArray Particles;
+    // Storage of the same capacity into which the render-data step gathers the records in
+    // drawing order when most of them change places; the two then trade places. Freed with the
+    // particle storage.
+    ParticleArray Reordered;
     float Time = 0.0f;
     float PrevTime = 0.0f;
     float Step = 0.0f;

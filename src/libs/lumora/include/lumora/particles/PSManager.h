@@ -151,6 +151,7 @@ int PSManager::releaseBack(int& wanted)
     const int capacity = static_cast<int>(system->Particles.capacity());
     AllocatedParticleCount -= capacity;
     typename IParticleSystem<P>::ParticleArray().swap(system->Particles);
+    typename IParticleSystem<P>::ParticleArray().swap(system->Reordered);
     wanted -= capacity;
     return 0;
 }
@@ -161,6 +162,7 @@ void IParticleContext<P>::releaseStorage()
     if (Manager != nullptr && hasStorage())
         Manager->addAllocatedParticleCount(-static_cast<int>(Particles.capacity()));
     ParticleArray().swap(Particles);
+    ParticleArray().swap(Reordered);
 }
 
 template <class P>

@@ -1,5 +1,6 @@
 #include "lumora/particles/render/PRenderDataBillboardModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -40,9 +41,81 @@ bool sortNearlyOrdered(const float* keys, std::size_t n, std::uint32_t* order, s
     return true;
 }
 
+// Entries of one bucket (rank above index; their ranks share the bits above 22) into
+// increasing order, the indices written to order: the stable order by rank, as every entry is
+// unique. Small buckets by comparison; larger ones by two stable passes of 11 bits while they
+// are in the cache (counts holds 2 * 2048).
+void finishBucket(std::uint64_t* entries, std::uint64_t* scratch, std::size_t m, std::uint32_t* order,
+                  std::uint32_t* counts)
+{
+    constexpr std::size_t kInsertion = 16;
+    constexpr std::size_t kPassesFrom = 1024;
+    constexpr std::size_t kBuckets = 2048;
+    constexpr std::uint32_t kMask = kBuckets - 1;
+    if (m < kPassesFrom) {
+        if (m <= kInsertion) {
+            for (std::size_t i = 1; i < m; ++i) {
+                const std::uint64_t e = entries[i];
+                std::size_t j = i;
+                for (; j > 0 && entries[j - 1] > e; --j)
+                    entries[j] = entries[j - 1];
+                entries[j] = e;
+            }
+        } else {
+            std::sort(entries, entries + m);
+        }
+        for (std::size_t i = 0; i < m; ++i)
+            order[i] = static_cast<std::uint32_t>(entries[i]);
+        return;
+    }
+    std::uint32_t* low = counts;
+    std::uint32_t* high = counts + kBuckets;
+    std::fill(counts, counts + 2 * kBuckets, 0u);
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::uint64_t e = entries[i];
+        ++low[(e >> 32) & kMask];
+        ++high[(e >> 43) & kMask];
+    }
+    const bool lowUsed = low[(entries[0] >> 32) & kMask] != m;
+    const bool highUsed = high[(entries[0] >> 43) & kMask] != m;
+    std::uint32_t sumLow = 0;
+    std::uint32_t sumHigh = 0;
+    for (std::size_t v = 0; v < kBuckets; ++v) {
+        const std::uint32_t l = low[v];
+        const std::uint32_t h = high[v];
+        low[v] = sumLow;
+        high[v] = sumHigh;
+        sumLow += l;
+        sumHigh += h;
+    }
+    const std::uint64_t* from = entries;
+    if (lowUsed && highUsed) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t e = entries[i];
+            scratch[low[(e >> 32) & kMask]++] = e;
+        }
+        from = scratch;
+    } else if (lowUsed) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t e = entries[i];
+            order[low[(e >> 32) & kMask]++] = static_cast<std::uint32_t>(e);
+        }
+        return;
+    }
+    if (highUsed) {
+        for (std::size_t i = 0; i < m; ++i) {
+            const std::uint64_t e = from[i];
+            order[high[(e >> 43) & kMask]++] = static_cast<std::uint32_t>(e);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        order[i] = static_cast<std::uint32_t>(entries[i]);
+}
+
 } // namespace
 
-void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
+bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
                          std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB)
 {
     const std::size_t n = keys.size();
@@ -68,7 +141,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     if (descents == 0) {
         for (std::size_t i = 0; i < n; ++i)
             order[i] = static_cast<std::uint32_t>(i);
-        return;
+        return false;
     }
     scratchA.resize(n);
     scratchB.resize(n);
@@ -76,7 +149,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     // steps per entry, the radix passes otherwise (or when it runs over).
     constexpr std::size_t kFewDescents = 32;
     if (descents <= n / kFewDescents && sortNearlyOrdered(keys.data(), n, order.data(), scratchA.data(), 2 * n))
-        return;
+        return false;
     // Passes whose digit is the same for every key change nothing and are left out; the first
     // one left reads the keys, the last one writes the indices straight into the order.
     const std::uint32_t first = n != 0 ? rankOf(keys[0]) : 0u;
@@ -85,6 +158,36 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     for (unsigned d = 0; d < kPasses; ++d)
         if (counts[d * kBuckets + ((first >> (kBits * d)) & kMask)] != n)
             passes[used++] = d;
+    // Many keys differing in the top digit: spread by it first (a stable pass), then each
+    // bucket finished on its own while it is in the cache, rather than passes over them all.
+    constexpr std::size_t kTopDigitFirstFrom = 8192;
+    if (n >= kTopDigitFirstFrom && used == kPasses) {
+        constexpr unsigned kTop = kPasses - 1;
+        constexpr unsigned kShift = kBits * kTop;
+        std::uint32_t* c = counts.data() + kTop * kBuckets;
+        std::vector<std::uint32_t> starts(kBuckets + 1);
+        std::uint32_t sum = 0;
+        for (std::size_t v = 0; v < kBuckets; ++v) {
+            starts[v] = sum;
+            const std::uint32_t here = c[v];
+            c[v] = sum;
+            sum += here;
+        }
+        starts[kBuckets] = sum;
+        std::uint64_t* spread = scratchB.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t rank = rankOf(keys[i]);
+            spread[c[(rank >> kShift) & kMask]++] = std::uint64_t{rank} << 32 | i;
+        }
+        std::uint32_t* local = counts.data();
+        for (std::size_t v = 0; v < kBuckets; ++v) {
+            const std::size_t at = starts[v];
+            const std::size_t m = starts[v + 1] - at;
+            if (m != 0)
+                finishBucket(spread + at, scratchA.data() + at, m, order.data() + at, local);
+        }
+        return true;
+    }
     const std::uint64_t* from = nullptr;
     std::uint64_t* to = scratchB.data();
     for (unsigned u = 0; u < used; ++u) {
@@ -102,7 +205,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
             if (last) {
                 for (std::size_t i = 0; i < n; ++i)
                     order[c[(rankOf(keys[i]) >> shift) & kMask]++] = static_cast<std::uint32_t>(i);
-                return;
+                return true;
             }
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint32_t rank = rankOf(keys[i]);
@@ -113,7 +216,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
                 const std::uint64_t e = from[i];
                 order[c[(e >> (32 + shift)) & kMask]++] = static_cast<std::uint32_t>(e);
             }
-            return;
+            return true;
         } else {
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint64_t e = from[i];
@@ -126,6 +229,7 @@ void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     // Every key alike (with descents, never reached): the order is the identity.
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);
+    return false;
 }
 
 void planCycleMoves(std::vector<std::uint32_t>& order, std::vector<std::uint32_t>& steps)

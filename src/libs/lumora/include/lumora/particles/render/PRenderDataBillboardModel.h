@@ -23,7 +23,8 @@ namespace detail {
 
 // The indices of keys by decreasing key (keys are squared distances: never negative); the
 // scratch arrays keep their memory between calls.
-void sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
+// True when the radix passes ran: keys far from their order, most records change places.
+bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
                          std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB);
 
 // The in-place move of records into order (record i takes the one at order[i]) as a plan:
@@ -185,9 +186,15 @@ public:
             BBox.MinEdge += t;
             BBox.MaxEdge += t;
         }
-        detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
-        // Moved in place along the permutation's cycles: from one frame to the next the order
-        // barely changes, so few records move and the bake then reads them in sequence.
+        const bool scattered = detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
+        // Most records changing places are gathered into the spare storage in order; otherwise
+        // they are moved in place along the permutation's cycles (from one frame to the next
+        // the order often barely changes, so few records move). Either way the bake then reads
+        // them in sequence.
+        if (scattered && first == this->Particles.begin() && last == this->Particles.end()) {
+            gather(this->Particles, this->Reordered, Order);
+            return;
+        }
         const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
         moveAlong(this->Particles.data() + begin, Order);
     }
@@ -266,6 +273,33 @@ private:
             else
                 records[j] = held;
         }
+    }
+    // Record i of the new array is record order[i] of the old: the reads are known far ahead
+    // (no walk along the cycles to wait on) and the writes go in sequence. The spare storage
+    // takes the capacity of the particle storage, so the two can trade places.
+    static void gather(std::vector<P>& records, std::vector<P>& spare, const std::vector<std::uint32_t>& order)
+    {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t n = order.size();
+        if (spare.capacity() != records.capacity()) {
+            std::vector<P> fresh;
+            fresh.reserve(records.capacity());
+            spare.swap(fresh);
+        }
+        spare.resize(n);
+        const P* from = records.data();
+        P* to = spare.data();
+        const std::uint32_t* at = order.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                const auto* ahead = reinterpret_cast<const char*>(from + at[i + kAhead]);
+                for (std::size_t b = 0; b < sizeof(P); b += 64)
+                    __builtin_prefetch(ahead + b);
+                __builtin_prefetch(ahead + sizeof(P) - 1);
+            }
+            to[i] = from[at[i]];
+        }
+        records.swap(spare);
     }
     static void growBox(core::aabbox3df& box, const core::vector3df& p)
     {
