@@ -153,8 +153,7 @@ bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::
         }
         if (pipe)
             pclose(pipe);
-        if (!mWindow)
-            Run(100ms);
+        Run(100ms);
     }
     if (!mWindow)
         mWhyNot = "no window titled Vexmoor";
@@ -229,8 +228,8 @@ WindowPicture ProgramWindow::Read() const
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return shot;
-    // Raised first: windows of a shared display may overlap.
-    if (mWindow) {
+    // Raised first when the display is shared: its windows may overlap.
+    if (mWindow && mShared->mWindows.size() > 1) {
         XRaiseWindow(dpy, mWindow);
         XSync(dpy, False);
     }
