@@ -5,17 +5,14 @@
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
 #include "support/ProgramWindow.h"
 
+#include "vnf/net/Socket.h"
+
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -47,18 +44,14 @@ constexpr int kHeight = WindowPicture::kHeight;
 // A UDP port on the loopback address that nothing holds at the moment.
 int FreeUdpPort()
 {
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    if (fd == vnf::net::kNoSocket)
         return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
+    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
     int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
+    if (vnf::net::Bind(fd, a) && vnf::net::LocalAddress(fd, a))
+        port = a.port;
+    vnf::net::Close(fd);
     return port;
 }
 
