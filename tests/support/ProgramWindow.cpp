@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +65,7 @@ std::pair<int, int> WindowPicture::TextSpan(int x0, int y0, int x1, int y1) cons
     return {back(first), back(last)};
 }
 
-ProgramWindow::ProgramWindow()
+ProgramDisplay::ProgramDisplay(std::string const& screen)
 {
     mXvfb = FindProgram("Xvfb");
     mXdotool = FindProgram("xdotool");
@@ -72,7 +73,7 @@ ProgramWindow::ProgramWindow()
         mWhyNot = "Xvfb or xdotool is not installed";
         return;
     }
-    mServer = std::make_unique<ScopedXvfb>(mXvfb, "1100x640x24");
+    mServer = std::make_unique<ScopedXvfb>(mXvfb, screen);
     if (mServer->Display().empty()) {
         mWhyNot = "Xvfb did not start";
         return;
@@ -80,9 +81,26 @@ ProgramWindow::ProgramWindow()
     mDisplay = std::make_unique<ScopedDisplay>(mServer->Display());
 }
 
+ProgramDisplay::~ProgramDisplay() = default;
+
+ProgramWindow::ProgramWindow()
+    : mOwnDisplay(std::make_unique<ProgramDisplay>())
+    , mShared(mOwnDisplay.get())
+{
+    mShared->mWindows.push_back(this);
+}
+
+ProgramWindow::ProgramWindow(ProgramDisplay& display)
+    : mShared(&display)
+{
+    mShared->mWindows.push_back(this);
+}
+
 ProgramWindow::~ProgramWindow()
 {
     Stop();
+    auto& windows = mShared->mWindows;
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
 
 int ProgramWindow::Stop()
@@ -122,12 +140,17 @@ bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::
         mWhyNot = "the program did not start: " + mProgram->Output().substr(0, 2000);
         return false;
     }
+    // The program's window is the one titled so that no other window of the display has.
     auto const deadline = Clock::now() + 30s;
     while (Clock::now() < deadline && !mWindow) {
-        FILE* pipe = popen((mXdotool + " search --name Vexmoor 2>/dev/null").c_str(), "r");
+        FILE* pipe = popen((mShared->mXdotool + " search --name Vexmoor 2>/dev/null").c_str(), "r");
         char line[64];
-        if (pipe && std::fgets(line, sizeof line, pipe))
-            mWindow = std::stoul(line);
+        while (pipe && std::fgets(line, sizeof line, pipe)) {
+            unsigned long const found = std::stoul(line);
+            auto const& windows = mShared->mWindows;
+            if (std::none_of(windows.begin(), windows.end(), [found](ProgramWindow* w) { return w->mWindow == found; }))
+                mWindow = found;
+        }
         if (pipe)
             pclose(pipe);
         Run(100ms);
@@ -137,39 +160,66 @@ bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::
     return mWindow != 0;
 }
 
+void ProgramWindow::Drain()
+{
+    if (mProgram)
+        mProgram->WaitForOutput("\x01", 1ms);
+}
+
 void ProgramWindow::Run(std::chrono::milliseconds time)
 {
     auto const end = Clock::now() + time;
     while (Clock::now() < end) {
-        if (mProgram)
-            mProgram->WaitForOutput("\x01", 1ms);
+        for (ProgramWindow* w : mShared->mWindows)
+            w->Drain();
         std::this_thread::sleep_for(20ms);
     }
 }
 
-void ProgramWindow::Tap(int x, int y)
+bool ProgramWindow::Place(int x, int y)
 {
-    std::string const w = std::to_string(mWindow);
-    RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(WindowPicture::X(x)), std::to_string(WindowPicture::Y(y)),
-                "mousedown", "1"},
-               10s);
+    return RunBounded({mShared->mXdotool, "windowmove", std::to_string(mWindow), std::to_string(x), std::to_string(y)}, 10s) == 0;
+}
+
+bool ProgramWindow::Press(int x, int y)
+{
+    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y),
+                       "mousedown", "1"},
+                      10s) == 0;
+}
+
+bool ProgramWindow::MoveTo(int x, int y)
+{
+    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y)},
+                      10s) == 0;
+}
+
+bool ProgramWindow::Release()
+{
+    return RunBounded({mShared->mXdotool, "mouseup", "1"}, 10s) == 0;
+}
+
+bool ProgramWindow::Tap(int x, int y)
+{
+    bool const down = Press(WindowPicture::X(x), WindowPicture::Y(y));
     Run(150ms);
-    RunBounded({mXdotool, "mouseup", "1"}, 10s);
+    bool const up = Release();
     Run(100ms);
+    return down && up;
 }
 
 void ProgramWindow::Key(char const* name)
 {
-    RunBounded({mXdotool, "key", "--window", std::to_string(mWindow), name}, 10s);
+    RunBounded({mShared->mXdotool, "key", "--window", std::to_string(mWindow), name}, 10s);
     Run(100ms);
 }
 
 void ProgramWindow::Type(std::string const& text)
 {
     std::string const w = std::to_string(mWindow);
-    RunBounded({mXdotool, "type", "--window", w, "--delay", "80", text}, 30s);
+    RunBounded({mShared->mXdotool, "type", "--window", w, "--delay", "80", text}, 30s);
     Run(300ms);
-    RunBounded({mXdotool, "key", "--window", w, "Return"}, 10s);
+    RunBounded({mShared->mXdotool, "key", "--window", w, "Return"}, 10s);
 }
 
 WindowPicture ProgramWindow::Read() const
@@ -178,6 +228,11 @@ WindowPicture ProgramWindow::Read() const
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return shot;
+    // Raised first when the display is shared: its windows may overlap.
+    if (mWindow && mShared->mWindows.size() > 1) {
+        XRaiseWindow(dpy, mWindow);
+        XSync(dpy, False);
+    }
     XWindowAttributes attributes{};
     if (mWindow && XGetWindowAttributes(dpy, mWindow, &attributes)) {
         XImage* image = XGetImage(dpy, mWindow, 0, 0, static_cast<unsigned>(attributes.width),
@@ -225,7 +280,7 @@ void ProgramWindow::Keep(WindowPicture const& s, std::string name)
     std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
     for (auto const& px : s.rgb)
         ppm.append(reinterpret_cast<char const*>(px.data()), 3);
-    name = name.empty() ? "program-shot" + std::to_string(++mShots) + ".ppm" : name + ".ppm";
+    name = name.empty() ? "program-shot" + std::to_string(++mShared->mShots) + ".ppm" : name + ".ppm";
     std::string path;
     if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
         path = std::string(folder) + "/" + name;

@@ -2,8 +2,10 @@
 // The real program in a window of a private X server, driven as a player would: started on a
 // sandbox of the sample data, its 1024 x 600 window found by title, read back from the X
 // server, tapped with the mouse and typed at with xdotool. The menus' 960 x 640 stage is fitted
-// into the window, centred; coordinates given here are the stage's. Every wait is bounded; the
-// program is stopped when the object goes. Skips (Available false) without Xvfb or xdotool.
+// into the window, centred; coordinates given to Tap are the stage's, to Press the window's.
+// Several programs may share one X server (a ProgramDisplay), each window placed where the test
+// wants it. Every wait is bounded; the program is stopped when the object goes. Skips
+// (Available false) without Xvfb or xdotool.
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -43,16 +45,44 @@ struct WindowPicture {
 
 bool CloseColour(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance);
 
+class ProgramWindow;
+
+// A private X server that the windows of several programs share; it outlives its windows.
+class ProgramDisplay {
+public:
+    // `screen` is Xvfb's "WxHxD", wide enough for the windows side by side.
+    explicit ProgramDisplay(std::string const& screen = "1100x640x24");
+    ~ProgramDisplay();
+    ProgramDisplay(ProgramDisplay const&) = delete;
+    ProgramDisplay& operator=(ProgramDisplay const&) = delete;
+
+    bool Available() const { return mDisplay != nullptr; }
+    std::string const& WhyNot() const { return mWhyNot; }
+
+private:
+    friend class ProgramWindow;
+
+    std::string mXvfb, mXdotool, mWhyNot;
+    std::unique_ptr<ScopedXvfb> mServer;
+    std::unique_ptr<ScopedDisplay> mDisplay;
+    // Every window on the display: a new program's window is the one none of them has, and
+    // each of them reads its program's output while another waits.
+    std::vector<ProgramWindow*> mWindows;
+    int mShots = 0;
+};
+
 class ProgramWindow {
 public:
-    // Starts Xvfb; the program waits for Open.
+    // Starts an X server of its own; the program waits for Open.
     ProgramWindow();
+    // On a shared X server, which must outlive the window.
+    explicit ProgramWindow(ProgramDisplay& display);
     ~ProgramWindow();
     ProgramWindow(ProgramWindow const&) = delete;
     ProgramWindow& operator=(ProgramWindow const&) = delete;
 
-    bool Available() const { return mDisplay != nullptr; }
-    std::string const& WhyNot() const { return mWhyNot; }
+    bool Available() const { return mShared->Available(); }
+    std::string const& WhyNot() const { return mWhyNot.empty() ? mShared->WhyNot() : mWhyNot; }
     // The sandbox's root ("<root>/app/native/data" the data, "<root>/data" the home).
     std::string const& Root() const { return mRoot.Path(); }
     std::string HomeFolder() const { return mRoot.Path() + "/data"; }
@@ -64,13 +94,21 @@ public:
     int Stop();
     RunningProgram* Program() { return mProgram.get(); }
 
-    void Tap(int x, int y);
-    void TapIn(int const (&r)[4]) { Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
+    // The window's top left corner moved to (x, y) of the screen.
+    bool Place(int x, int y);
+
+    // A tap at a point of the stage; false when xdotool failed.
+    bool Tap(int x, int y);
+    bool TapIn(int const (&r)[4]) { return Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
+    // A finger put down at a point of the window (its pixels), moved there while down, lifted.
+    bool Press(int x, int y);
+    bool MoveTo(int x, int y);
+    bool Release();
     // A key by its X name ("Escape", "Return").
     void Key(char const* name);
     // Keys typed into the window, then Return.
     void Type(std::string const& text);
-    // Waits `time` while the program runs, reading what it writes.
+    // Waits `time` while the programs of the display run, reading what they write.
     void Run(std::chrono::milliseconds time);
     WindowPicture Read() const;
     // Until the window shows what `shows` asks, at most `limit`; the last picture is kept (and
@@ -78,17 +116,19 @@ public:
     bool WaitFor(std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& shows);
     // The window as it is now kept as `name`.ppm in VN_TEST_SHOTS when that is set.
     void Show(char const* name);
+    // A picture kept (and named on standard output): as `name`.ppm, or numbered when no name.
+    void Keep(WindowPicture const& picture, std::string name = {});
     // The end of the program's console log, for a failure's message.
     std::string ConsoleTail() const;
 
 private:
-    void Keep(WindowPicture const& picture, std::string name);
+    // Reads what the program wrote, so that it never waits on a full pipe.
+    void Drain();
 
     TempDir mRoot, mShotDir;
-    int mShots = 0;
-    std::string mXvfb, mXdotool, mWhyNot;
-    std::unique_ptr<ScopedXvfb> mServer;
-    std::unique_ptr<ScopedDisplay> mDisplay;
+    std::unique_ptr<ProgramDisplay> mOwnDisplay;
+    ProgramDisplay* mShared = nullptr;
+    std::string mWhyNot;
     std::unique_ptr<RunningProgram> mProgram;
     unsigned long mWindow = 0;
     bool mDataWritten = false;

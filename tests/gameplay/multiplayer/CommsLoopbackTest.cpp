@@ -7,11 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -30,7 +26,7 @@ TEST(CommsLoopback, ReliableMessagesArriveExactlyOnceThroughALossyRelay)
     FakeClock clock;
     UdpComms host, client;
     Relay relay;
-    sockaddr_in hostAddr{}, clientAddr{};
+    vnf::net::Address hostAddr, clientAddr;
     host.fd = OpenLoopbackSocket(hostAddr);
     client.fd = OpenLoopbackSocket(clientAddr);
     relay.fd = OpenLoopbackSocket(relay.self);
@@ -121,9 +117,9 @@ TEST(CommsLoopback, ReliableMessagesArriveExactlyOnceThroughALossyRelay)
     // Pings went round alongside (their measuring is shown with an exact clock elsewhere).
     EXPECT_GT(host.m_pingCounter, 0u);
     RecordProperty("relayed", static_cast<int>(relay.total));
-    close(host.fd);
-    close(client.fd);
-    close(relay.fd);
+    vnf::net::Close(host.fd);
+    vnf::net::Close(client.fd);
+    vnf::net::Close(relay.fd);
 }
 
 } // namespace

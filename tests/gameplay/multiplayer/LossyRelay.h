@@ -2,8 +2,7 @@
 // A relay of the test's own on 127.0.0.1 between two peers a and b: of the datagrams it passes
 // on it drops 20%, holds back 10% to send after later ones and sends 10% twice. A peer b left
 // unnamed is the first sender that is not a.
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "vnf/net/Socket.h"
 
 #include <cstdint>
 #include <deque>
@@ -14,31 +13,27 @@
 namespace commstest {
 
 struct Relay {
-    int fd = -1;
-    sockaddr_in self{}, a{}, b{};
+    vnf::net::SocketHandle fd = vnf::net::kNoSocket;
+    vnf::net::Address self, a, b;
     std::mt19937 rng{20261214};
     // Datagrams held back to be sent after later ones.
-    std::deque<std::pair<std::vector<uint8_t>, sockaddr_in>> held;
+    std::deque<std::pair<std::vector<uint8_t>, vnf::net::Address>> held;
     unsigned dropped = 0, duplicated = 0, reordered = 0, total = 0;
 
-    void Send(std::vector<uint8_t> const& d, sockaddr_in const& to)
-    {
-        sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
-    }
+    void Send(std::vector<uint8_t> const& d, vnf::net::Address const& to) { vnf::net::SendTo(fd, d.data(), d.size(), to); }
     void Pump()
     {
         unsigned char buf[2048];
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
+        vnf::net::Address from;
         for (;;) {
-            ssize_t const n = recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
+            long const n = vnf::net::RecvFrom(fd, buf, sizeof buf, &from, vnf::net::kDontWait);
             if (n < 0)
                 break;
             ++total;
             // A peer b not named yet is the first sender that is not a.
-            if (b.sin_port == 0 && from.sin_port != a.sin_port)
+            if (b.port == 0 && from.port != a.port)
                 b = from;
-            sockaddr_in const& to = from.sin_port == a.sin_port ? b : a;
+            vnf::net::Address const& to = from.port == a.port ? b : a;
             std::vector<uint8_t> d(buf, buf + n);
             unsigned const roll = rng() % 100;
             if (roll < 20) {

@@ -3,39 +3,29 @@
 // peer address (another transport or a relay) and reading without blocking.
 #include "CommsTestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "vnf/net/Socket.h"
 
 namespace commstest {
 
-inline int OpenLoopbackSocket(sockaddr_in& bound)
+// kNoSocket when the system refuses; `bound` tells the port it picked.
+inline vnf::net::SocketHandle OpenLoopbackSocket(vnf::net::Address& bound)
 {
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len) != 0) {
-        close(fd);
-        return -1;
-    }
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    if (fd == vnf::net::kNoSocket)
+        return fd;
+    if (!vnf::net::Bind(fd, {vnf::net::kLoopbackIp, 0}) || !vnf::net::LocalAddress(fd, bound))
+        vnf::net::Close(fd);
     return fd;
 }
 
 // A transport whose link is one UDP socket that sends everything to one peer address.
 class UdpComms : public Comms {
 public:
-    int fd = -1;
-    sockaddr_in peer{};
+    vnf::net::SocketHandle fd = vnf::net::kNoSocket;
+    vnf::net::Address peer;
     bool SendData(unsigned char* data, unsigned len, unsigned char, bool) override
     {
-        sendto(fd, data, len, 0, reinterpret_cast<sockaddr const*>(&peer), sizeof peer);
+        vnf::net::SendTo(fd, data, len, peer);
         return true;
     }
     // Reads what arrived without blocking; everything comes from the peer, i.e. from slot 0.
@@ -43,7 +33,7 @@ public:
     {
         unsigned char buf[2048];
         for (;;) {
-            ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            long const n = vnf::net::RecvFrom(fd, buf, sizeof buf, nullptr, vnf::net::kDontWait);
             if (n < 0)
                 break;
             OnDataRecv(buf, static_cast<unsigned>(n), 0);

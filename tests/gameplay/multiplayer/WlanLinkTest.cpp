@@ -6,14 +6,10 @@
 #include "LoopbackLinks.h"
 #include "Core/SystemTime.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -30,15 +26,12 @@ namespace {
 
 uint16_t FreeLoopbackPort()
 {
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
+    vnf::net::Bind(fd, a);
+    vnf::net::LocalAddress(fd, a);
+    vnf::net::Close(fd);
+    return a.port;
 }
 
 // Updates the links round by round until done() holds; false after 2000 rounds or 20 s.
@@ -160,23 +153,20 @@ TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
     ASSERT_TRUE(ConnectClient(clock, host, first, port));
 
     // The second client is refused even its discovery: a raw socket shows the 14-byte refusal.
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Address const to{vnf::net::kLoopbackIp, port};
     uint8_t request[14] = {};
     request[13] = MP_MSG_CONNECT_REQUEST;
-    sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    vnf::net::SendTo(fd, request, sizeof request, to);
     std::vector<uint8_t> reply;
     ASSERT_TRUE(Pump(clock, {&host.link, &first}, [&] {
         uint8_t buf[64];
-        ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        long const n = vnf::net::RecvFrom(fd, buf, sizeof buf, nullptr, vnf::net::kDontWait);
         if (n > 0)
             reply.assign(buf, buf + n);
         return !reply.empty();
     }));
-    close(fd);
+    vnf::net::Close(fd);
     ASSERT_EQ(reply.size(), 14u);
     EXPECT_EQ(reply[0], 0);
     EXPECT_EQ(reply[13], MP_MSG_REFUSED);
@@ -215,23 +205,18 @@ TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
     LoopbackLinks loopback;
     FakeClock clock;
     // The test's own host: a raw socket that answers the request with crafted replies.
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in self{};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof self;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Address self{vnf::net::kLoopbackIp, 0};
+    ASSERT_TRUE(vnf::net::Bind(fd, self));
+    vnf::net::LocalAddress(fd, self);
 
     CWlanIPhone client(false);
-    client.m_port = ntohs(self.sin_port);
+    client.m_port = self.port;
     ASSERT_TRUE(client.DiscoverServers());
     uint8_t request[16];
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    pollfd p{fd, POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
-    ASSERT_EQ(recvfrom(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), 4);
+    vnf::net::Address from;
+    ASSERT_GT(vnf::net::Poll(fd, vnf::net::kReadable, 5000), 0);
+    ASSERT_EQ(vnf::net::RecvFrom(fd, request, sizeof request, &from), 4);
 
     auto const reply = [&](int32_t n, std::string const& settings, std::string const& name) {
         std::vector<uint8_t> r(request, request + 4);
@@ -241,7 +226,7 @@ TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
             r.push_back(static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
         r.insert(r.end(), settings.begin(), settings.end());
         r.insert(r.end(), name.begin(), name.end());
-        sendto(fd, r.data(), r.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+        vnf::net::SendTo(fd, r.data(), r.size(), from);
     };
     reply(500, "1|2", "liar");
     reply(-1, "", "negative");
@@ -261,19 +246,19 @@ TEST(WlanLink, DiscoveryReplyClaimingMoreSettingsThanItHoldsIsIgnored)
     game[14] = 5;
     game[16] = 'h';
     game[17] = 'i';
-    int const stranger = socket(AF_INET, SOCK_DGRAM, 0);
-    sendto(stranger, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    vnf::net::SocketHandle stranger = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::SendTo(stranger, game, sizeof game, from);
     rounds = 0;
     ASSERT_TRUE(Pump(clock, {&client}, [&] { return ++rounds > 10; }));
     unsigned len2 = 0;
     unsigned char slot = 0;
     EXPECT_EQ(client.GetCustomMessageInQueue(len2, slot), nullptr);
-    sendto(fd, game, sizeof game, 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+    vnf::net::SendTo(fd, game, sizeof game, from);
     unsigned char* got = nullptr;
     ASSERT_TRUE(Pump(clock, {&client}, [&] { return (got = client.GetCustomMessageInQueue(len2, slot)) != nullptr; }));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), len2), "hi");
-    close(stranger);
-    close(fd);
+    vnf::net::Close(stranger);
+    vnf::net::Close(fd);
 }
 
 TEST(WlanLink, SixFailedWifiChecksInARowMarkTheWifiLost)
@@ -332,15 +317,15 @@ TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 namespace {
 
 // A raw socket's connect request and the host's answer to it (empty when none came).
-std::vector<uint8_t> RawRequest(FakeClock& clock, Host& host, int fd, sockaddr_in const& to)
+std::vector<uint8_t> RawRequest(FakeClock& clock, Host& host, int fd, vnf::net::Address const& to)
 {
     uint8_t request[14] = {};
     request[13] = MP_MSG_CONNECT_REQUEST;
-    sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+    vnf::net::SendTo(fd, request, sizeof request, to);
     std::vector<uint8_t> reply;
     Pump(clock, {&host.link}, [&] {
         uint8_t buf[64];
-        ssize_t const n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        long const n = vnf::net::RecvFrom(fd, buf, sizeof buf, nullptr, vnf::net::kDontWait);
         if (n > 0)
             reply.assign(buf, buf + n);
         return !reply.empty();
@@ -349,23 +334,19 @@ std::vector<uint8_t> RawRequest(FakeClock& clock, Host& host, int fd, sockaddr_i
 }
 
 // The whole handshake from a raw socket: the request, then the challenge's token sent back.
-bool RawHandshake(FakeClock& clock, Host& host, int fd, sockaddr_in const& to)
+bool RawHandshake(FakeClock& clock, Host& host, int fd, vnf::net::Address const& to)
 {
     std::vector<uint8_t> challenge = RawRequest(clock, host, fd, to);
     if (challenge.size() != CWlanIPhone::kHandshakeSize || std::memcmp(challenge.data(), "VNCHK", 5) != 0)
         return false;
     std::memcpy(challenge.data(), "VNTOK", 5);
-    return sendto(fd, challenge.data(), challenge.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to) ==
-           static_cast<ssize_t>(challenge.size());
+    return vnf::net::SendTo(fd, challenge.data(), challenge.size(), to) ==
+           static_cast<long>(challenge.size());
 }
 
-sockaddr_in LoopbackAt(uint16_t port)
+vnf::net::Address LoopbackAt(uint16_t port)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    return to;
+    return {vnf::net::kLoopbackIp, port};
 }
 
 // Connect requests that do not prove their sender receives take no slot: requests alone (as
@@ -378,10 +359,10 @@ TEST(WlanLink, ConnectRequestsWithoutTheReturnedTokenTakeNoSlot)
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
-    sockaddr_in const to = LoopbackAt(port);
+    vnf::net::Address const to = LoopbackAt(port);
     std::vector<int> fds;
     for (int i = 0; i < 16; ++i) {
-        fds.push_back(socket(AF_INET, SOCK_DGRAM, 0));
+        fds.push_back(vnf::net::Open(vnf::net::Protocol::Udp));
         std::vector<uint8_t> const challenge = RawRequest(clock, host, fds.back(), to);
         ASSERT_EQ(challenge.size(), CWlanIPhone::kHandshakeSize) << "request " << i;
         EXPECT_EQ(std::memcmp(challenge.data(), "VNCHK", 5), 0);
@@ -392,7 +373,7 @@ TEST(WlanLink, ConnectRequestsWithoutTheReturnedTokenTakeNoSlot)
         char const* name;
         std::function<void(std::vector<uint8_t>&, int& sender)> forge;
     };
-    int const other = socket(AF_INET, SOCK_DGRAM, 0);
+    vnf::net::SocketHandle other = vnf::net::Open(vnf::net::Protocol::Udp);
     Case const cases[] = {
         {"guessed token", [](std::vector<uint8_t>& d, int&) { d[5] ^= 0x5A; }},
         {"token from another address", [other](std::vector<uint8_t>&, int& sender) { sender = other; }},
@@ -405,16 +386,16 @@ TEST(WlanLink, ConnectRequestsWithoutTheReturnedTokenTakeNoSlot)
         std::memcpy(d.data(), "VNTOK", 5);
         int sender = fds[0];
         c.forge(d, sender);
-        sendto(sender, d.data(), d.size(), 0, reinterpret_cast<sockaddr const*>(&to), sizeof to);
+        vnf::net::SendTo(sender, d.data(), d.size(), to);
         EXPECT_FALSE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() > 0; }, 50));
     }
-    close(other);
+    vnf::net::Close(other);
 
     // The token returned from the address challenged takes the slot.
     ASSERT_TRUE(RawHandshake(clock, host, fds[1], to));
     EXPECT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
-    for (int fd : fds)
-        close(fd);
+    for (vnf::net::SocketHandle& fd : fds)
+        vnf::net::Close(fd);
 }
 
 // A sender that completes the handshake and then says nothing more loses its slot within a few
@@ -426,13 +407,13 @@ TEST(WlanLink, AnAdmittedSenderThatFallsSilentIsFreedWithinSeconds)
     uint16_t const port = FreeLoopbackPort();
     Host host(port, 2);
     ASSERT_TRUE(host.link.StartServer(true));
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
     ASSERT_TRUE(RawHandshake(clock, host, fd, LoopbackAt(port)));
     ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
     uint32_t const admitted = static_cast<uint32_t>(commstest::gNowMs);
     ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 0; }));
     EXPECT_LE(static_cast<uint32_t>(commstest::gNowMs) - admitted, CWlanIPhone::kAdmissionMs + 200);
-    close(fd);
+    vnf::net::Close(fd);
     CWlanIPhone client(false);
     ASSERT_TRUE(ConnectClient(clock, host, client, port));
     EXPECT_EQ(client.m_connectionId, 1);
@@ -478,16 +459,13 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
     uint16_t const port = FreeLoopbackPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Address const to{vnf::net::kLoopbackIp, port};
     auto const sendMany = [&](uint8_t type, int count) {
         uint8_t d[14] = {};
         d[13] = type;
         for (int i = 0; i < count; ++i)
-            sendto(fd, d, sizeof d, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            vnf::net::SendTo(fd, d, sizeof d, to);
     };
     ASSERT_TRUE(RawHandshake(clock, host, fd, to));
     ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 1; }));
@@ -503,7 +481,7 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
     CWlanIPhone client(false);
     ASSERT_TRUE(ConnectClient(clock, host, client, port));
     EXPECT_EQ(client.m_connectionId, 1);
-    close(fd);
+    vnf::net::Close(fd);
 }
 
 } // namespace

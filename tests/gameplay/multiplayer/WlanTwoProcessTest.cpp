@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -47,15 +46,12 @@ int32_t SharedNow()
 
 uint16_t FreePort()
 {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Bind(fd, a);
+    vnf::net::LocalAddress(fd, a);
+    vnf::net::Close(fd);
+    return a.port;
 }
 
 // The child: a host that checks what arrives, answers every hundredth message, and stops by
@@ -112,20 +108,16 @@ TEST(WlanTwoProcesses, TenThousandReliableMessagesThroughALossyRelayArriveExactl
         RunHost(hostPort);
 
     commstest::Relay relay;
-    relay.fd = socket(AF_INET, SOCK_DGRAM, 0);
-    relay.self.sin_family = AF_INET;
-    relay.self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof relay.self;
-    bind(relay.fd, reinterpret_cast<sockaddr*>(&relay.self), sizeof relay.self);
-    getsockname(relay.fd, reinterpret_cast<sockaddr*>(&relay.self), &len);
-    relay.a.sin_family = AF_INET;
-    relay.a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    relay.a.sin_port = htons(hostPort);
+    relay.fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    relay.self = {vnf::net::kLoopbackIp, 0};
+    vnf::net::Bind(relay.fd, relay.self);
+    vnf::net::LocalAddress(relay.fd, relay.self);
+    relay.a = {vnf::net::kLoopbackIp, hostPort};
 
     // The client is given the relay as its host address: discovery goes straight to it.
     CWlanIPhone client(false);
     std::strcpy(client.m_hostAddress, "127.0.0.1");
-    client.m_port = ntohs(relay.self.sin_port);
+    client.m_port = relay.self.port;
     client.StartClient();
     client.DiscoverServers();
 
@@ -172,7 +164,7 @@ TEST(WlanTwoProcesses, TenThousandReliableMessagesThroughALossyRelayArriveExactl
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    close(relay.fd);
+    vnf::net::Close(relay.fd);
     SetSystemTimeSource(oldClock);
     CWlanIPhone::s_bindAddress = oldBind;
 

@@ -3,24 +3,16 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
-#include "support/Process.h"
-#include "support/TempDir.h"
-#include "support/Xvfb.h"
+#include "support/ProgramWindow.h"
 
-#include "vntools/LsdbDefaultEffects.h"
+#include "vnf/net/Socket.h"
+
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -46,76 +38,30 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 600;
-constexpr char kTitle[] = "Vexmoor";
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
 
 // A UDP port on the loopback address that nothing holds at the moment.
 int FreeUdpPort()
 {
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    if (fd == vnf::net::kNoSocket)
         return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
+    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
     int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
+    if (vnf::net::Bind(fd, a) && vnf::net::LocalAddress(fd, a))
+        port = a.port;
+    vnf::net::Close(fd);
     return port;
-}
-
-// A window's pixels as the X server holds them.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<std::array<std::uint8_t, 3>> rgb;
-    std::array<std::uint8_t, 3> At(int x, int y) const { return rgb[static_cast<std::size_t>(y * width + x)]; }
-    bool Valid() const { return width == kWidth && height == kHeight; }
-};
-
-Shot Grab(unsigned long window)
-{
-    Shot shot;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return shot;
-    XRaiseWindow(dpy, window);
-    XSync(dpy, False);
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(dpy, window, &attributes)) {
-        XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image) {
-            shot.width = attributes.width;
-            shot.height = attributes.height;
-            shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
-            for (int y = 0; y < shot.height; ++y)
-                for (int x = 0; x < shot.width; ++x) {
-                    unsigned long const p = XGetPixel(image, x, y);
-                    shot.rgb[static_cast<std::size_t>(y * shot.width + x)] = {
-                        static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
-                        static_cast<std::uint8_t>(p & 0xFF)};
-                }
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(dpy);
-    return shot;
 }
 
 bool Near(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance = 12)
 {
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
-            return false;
-    return true;
+    return CloseColour(a, b, tolerance);
 }
 
 // The share of pixels of a rectangle that are not black.
-double LitShare(Shot const& s, int x0, int y0, int x1, int y1)
+double LitShare(WindowPicture const& s, int x0, int y0, int x1, int y1)
 {
     int lit = 0, all = 0;
     for (int y = y0; y < y1; y += 4)
@@ -127,34 +73,15 @@ double LitShare(Shot const& s, int x0, int y0, int x1, int y1)
     return all ? double(lit) / all : 0.0;
 }
 
-// The menus' stage (960 x 640) fitted into the window, centred.
-int StageX(int x)
-{
-    return (kWidth - sample::kMenuStageWidth * kHeight / sample::kMenuStageHeight) / 2 +
-           x * kHeight / sample::kMenuStageHeight;
-}
-int StageY(int y)
-{
-    return y * kHeight / sample::kMenuStageHeight;
-}
-
-// A screen's button: its colour near both ends, clear of its centred label.
-bool ShowsButton(Shot const& s, int x0, int y0, int x1, int y1)
-{
-    int const y = StageY((y0 + y1) / 2);
-    return Near(s.At(StageX(x0 + 10), y), sample::kMenuButtonColour, 20) &&
-           Near(s.At(StageX(x1 - 10), y), sample::kMenuButtonColour, 20);
-}
-
 // In play: no lobby, the view over the whole window.
-bool Playing(Shot const& s)
+bool Playing(WindowPicture const& s)
 {
-    return !ShowsButton(s, 330, 300, 630, 370) && LitShare(s, 0, 0, kWidth / 2, kHeight) > 0.9 &&
+    return !s.HasButton({330, 300, 630, 370}) && LitShare(s, 0, 0, kWidth / 2, kHeight) > 0.9 &&
            LitShare(s, kWidth / 2, 0, kWidth, kHeight) > 0.9;
 }
 
 // The HUD's crosshair at the window's centre.
-bool Crosshair(Shot const& s)
+bool Crosshair(WindowPicture const& s)
 {
     for (int y = kHeight / 2 - 6; y <= kHeight / 2 + 6; ++y)
         for (int x = kWidth / 2 - 6; x <= kWidth / 2 + 6; ++x)
@@ -170,7 +97,7 @@ struct Figure {
     int CentreX() const { return (x0 + x1) / 2; }
     int Height() const { return y1 - y0 + 1; }
 };
-Figure See(Shot const& s)
+Figure See(WindowPicture const& s)
 {
     Figure f;
     if (!s.Valid())
@@ -188,18 +115,18 @@ Figure See(Shot const& s)
 }
 
 // The match's results: the stats screen's panel and its Leave button.
-bool ResultsShown(Shot const& s)
+bool ResultsShown(WindowPicture const& s)
 {
-    return ShowsButton(s, 330, 440, 630, 510) && Near(s.At(StageX(210), StageY(100)), sample::kMenuPanelColour);
+    return s.HasButton({330, 440, 630, 510}) && Near(s.At(WindowPicture::X(210), WindowPicture::Y(100)), sample::kMenuPanelColour);
 }
 
 // How wide the lobby's line of players is drawn (window pixels; 0 when empty): the span of its
 // white text.
-int PlayersLineWidth(Shot const& s)
+int PlayersLineWidth(WindowPicture const& s)
 {
     int x0 = kWidth, x1 = -1;
-    for (int y = StageY(sample::kLobbyPlayersY0); y < StageY(sample::kLobbyPlayersY0 + 32); ++y)
-        for (int x = StageX(sample::kLobbyPlayersX0); x < StageX(sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth); ++x)
+    for (int y = WindowPicture::Y(sample::kLobbyPlayersY0); y < WindowPicture::Y(sample::kLobbyPlayersY0 + 32); ++y)
+        for (int x = WindowPicture::X(sample::kLobbyPlayersX0); x < WindowPicture::X(sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth); ++x)
             if (Near(s.At(x, y), {255, 255, 255}, 60)) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
@@ -208,11 +135,11 @@ int PlayersLineWidth(Shot const& s)
 }
 
 // The results' line of top players is drawn: white text across the middle of its row.
-bool TopPlayersDrawn(Shot const& s)
+bool TopPlayersDrawn(WindowPicture const& s)
 {
     int lit = 0;
-    for (int y = StageY(180); y < StageY(212); ++y)
-        for (int x = StageX(220); x < StageX(740); ++x)
+    for (int y = WindowPicture::Y(180); y < WindowPicture::Y(212); ++y)
+        for (int x = WindowPicture::X(220); x < WindowPicture::X(740); ++x)
             lit += Near(s.At(x, y), {255, 255, 255}, 60) ? 1 : 0;
     return lit > 20;
 }
@@ -220,22 +147,22 @@ bool TopPlayersDrawn(Shot const& s)
 // The waiting screen's line that says the join failed is drawn: white text in its row (where
 // the lobby has its Start button and the list its search), on the screen's own panel (no box
 // over it).
-bool JoinFailedShown(Shot const& s)
+bool JoinFailedShown(WindowPicture const& s)
 {
-    if (ShowsButton(s, 330, 300, 630, 370) || ShowsButton(s, 330, 320, 630, 390) ||
-        !Near(s.At(StageX(290), StageY(540)), sample::kMenuPanelColour))
+    if (s.HasButton({330, 300, 630, 370}) || s.HasButton({330, 320, 630, 390}) ||
+        !Near(s.At(WindowPicture::X(290), WindowPicture::Y(540)), sample::kMenuPanelColour))
         return false;
     int lit = 0;
-    for (int y = StageY(sample::kJoinFailedY0); y < StageY(sample::kJoinFailedY0 + 32); ++y)
-        for (int x = StageX(sample::kJoinFailedX0); x < StageX(sample::kJoinFailedX0 + sample::kJoinFailedWidth); ++x)
+    for (int y = WindowPicture::Y(sample::kJoinFailedY0); y < WindowPicture::Y(sample::kJoinFailedY0 + 32); ++y)
+        for (int x = WindowPicture::X(sample::kJoinFailedX0); x < WindowPicture::X(sample::kJoinFailedX0 + sample::kJoinFailedWidth); ++x)
             lit += Near(s.At(x, y), {255, 255, 255}, 60) ? 1 : 0;
     return lit > 20;
 }
 
 // The list of hosts: "First host" and "Search again".
-bool HostListShown(Shot const& s)
+bool HostListShown(WindowPicture const& s)
 {
-    return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390);
+    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390});
 }
 
 // A HUD position (HUD units) in the window's pixels.
@@ -245,7 +172,7 @@ int HudPixel(int units)
 }
 
 // The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
-bool MagazineLow(Shot const& s)
+bool MagazineLow(WindowPicture const& s)
 {
     int const x0 = HudPixel(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
     int const x1 = HudPixel(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
@@ -260,90 +187,21 @@ bool MagazineLow(Shot const& s)
     return longest < (x1 - x0) / 4;
 }
 
-// One copy of the program in a sandbox of its own.
-struct Player {
-    TempDir root;
-    std::unique_ptr<RunningProgram> program;
-    unsigned long window = 0;
-
-    bool Start(int port)
-    {
-        std::string const data = root.Path() + "/app/native/data";
-        fs::create_directories(data);
-        fs::create_directories(root.Path() + "/data");
-        std::string error;
-        if (!vntools::lsdb::WriteDefaultEffects(data) || !sample::WriteSampleData(data, &error)) {
-            ADD_FAILURE() << "sample data: " << error;
-            return false;
-        }
-        ProcessOptions options;
-        options.set["HOME"] = root.Path() + "/data";
-        options.set["VN_MATCH_PORT"] = std::to_string(port);
-        program = std::make_unique<RunningProgram>(std::vector<std::string>{VN_PROGRAM}, options);
-        return program->Started() && program->WaitForOutput("to stop\n", 60s);
-    }
-    // Reads what the program wrote, so that it never waits on a full pipe.
-    void Drain() { program->WaitForOutput("\x01", 1ms); }
-};
-
-// The top-level windows titled kTitle.
-std::vector<unsigned long> Windows(std::string const& xdotool)
-{
-    std::vector<unsigned long> out;
-    FILE* pipe = popen((xdotool + " search --name " + kTitle + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return out;
-    char line[64];
-    while (std::fgets(line, sizeof line, pipe))
-        out.push_back(std::stoul(line));
-    pclose(pipe);
-    return out;
-}
-
 class MatchProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        mXvfb = FindProgram("Xvfb");
-        mXdotool = FindProgram("xdotool");
-        if (mXvfb.empty() || mXdotool.empty())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        // Both windows side by side.
-        mServer = std::make_unique<ScopedXvfb>(mXvfb, "2100x640x24");
-        if (mServer->Display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        mDisplay = std::make_unique<ScopedDisplay>(mServer->Display());
+        if (!mDisplay.Available())
+            GTEST_SKIP() << mDisplay.WhyNot();
     }
 
     // Waits `time` while both programs run.
-    void Run(std::chrono::milliseconds time)
-    {
-        auto const end = Clock::now() + time;
-        while (Clock::now() < end) {
-            for (Player* p : {&mHost, &mGuest})
-                if (p->program)
-                    p->Drain();
-            std::this_thread::sleep_for(20ms);
-        }
-    }
+    void Run(std::chrono::milliseconds time) { mHost.Run(time); }
 
-    // Starts a player and finds its window (the one not yet known), moved to x.
-    bool Open(Player& p, int port, int x)
+    // Starts a player's program on the match port, its window moved to x.
+    bool Open(ProgramWindow& p, int port, int x)
     {
-        if (!p.Start(port))
-            return false;
-        auto const deadline = Clock::now() + 30s;
-        while (Clock::now() < deadline) {
-            for (unsigned long w : Windows(mXdotool))
-                if (w != mHost.window && w != mGuest.window)
-                    p.window = w;
-            if (p.window)
-                break;
-            Run(100ms);
-        }
-        if (!p.window)
-            return false;
-        return RunBounded({mXdotool, "windowmove", std::to_string(p.window), std::to_string(x), "0"}, 10s) == 0;
+        return p.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}}) && p.Place(x, 0);
     }
 
     void PlayTheMissionThenMultiplayer();
@@ -353,8 +211,8 @@ protected:
     {
         int const port = mPort = FreeUdpPort();
         ASSERT_GT(port, 0);
-        ASSERT_TRUE(Open(mHost, port, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
-        ASSERT_TRUE(Open(mGuest, port, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+        ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
+        ASSERT_TRUE(Open(mGuest, port, 1060)) << mGuest.WhyNot();
     }
 
     // From the title screen through Multiplayer and "Local Wi-Fi" to Host on the first and
@@ -377,7 +235,7 @@ protected:
         for (int attempt = 0; attempt < 4 && !guestIn; ++attempt) {
             Run(2000ms);
             Tap(mGuest, 480, 255);
-            guestIn = WaitFor(mGuest, 20s, LobbyShown);
+            guestIn = mGuest.WaitFor(20s, LobbyShown);
             if (!guestIn)
                 Tap(mGuest, (vntools::sample::kBackButtonX0 + vntools::sample::kBackButtonX1) / 2,
                     (vntools::sample::kBackButtonY0 + vntools::sample::kBackButtonY1) / 2);
@@ -385,68 +243,67 @@ protected:
 
         // The match lobby on both, over the whole stage: its Start button and its panel from
         // corner to corner.
-        ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+        ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
         ASSERT_TRUE(guestIn) << "the guest shows no match lobby";
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
     // The host is at the multiplayer menu already when hostAtTitle is false.
     void ReachTheLocalMatchScreen(bool hostAtTitle = true)
     {
-        std::vector<Player*> atTitle = {&mGuest};
+        std::vector<ProgramWindow*> atTitle = {&mGuest};
         if (hostAtTitle)
             atTitle.insert(atTitle.begin(), &mHost);
         // The title screen's "Tap to start", then the main menu's Multiplayer.
-        auto titleShown = [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); };
-        for (Player* p : atTitle) {
-            ASSERT_TRUE(WaitFor(*p, 60s, titleShown)) << "the title screen did not show";
+        auto titleShown = [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); };
+        for (ProgramWindow* p : atTitle) {
+            ASSERT_TRUE(p->WaitFor(60s, titleShown)) << "the title screen did not show";
             Tap(*p, 480, 460);
         }
         Run(1500ms);
-        for (Player* p : atTitle)
+        for (ProgramWindow* p : atTitle)
             Tap(*p, 480, 455);
         Run(1500ms);
         // "Local Wi-Fi" on both.
-        auto localShown = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290); };
-        for (Player* p : {&mHost, &mGuest}) {
-            ASSERT_TRUE(WaitFor(*p, 20s, localShown)) << "the multiplayer screen did not show";
+        auto localShown = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}); };
+        for (ProgramWindow* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(p->WaitFor(20s, localShown)) << "the multiplayer screen did not show";
             Tap(*p, 480, 255);
         }
         // Host on the first, Join and "First host" on the second.
-        auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
-        for (Player* p : {&mHost, &mGuest})
-            ASSERT_TRUE(WaitFor(*p, 30s, hostOrJoin)) << "the local match screen did not show";
+        auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}); };
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            ASSERT_TRUE(p->WaitFor(30s, hostOrJoin)) << "the local match screen did not show";
         Run(500ms);
     }
-    static bool LobbyShown(Shot const& s)
+    static bool LobbyShown(WindowPicture const& s)
     {
-        return ShowsButton(s, 330, 300, 630, 370) && Near(s.At(StageX(20), StageY(20)), sample::kMenuPanelColour) &&
-               Near(s.At(StageX(940), StageY(620)), sample::kMenuPanelColour);
+        return s.HasButton({330, 300, 630, 370}) && Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour) &&
+               Near(s.At(WindowPicture::X(940), WindowPicture::Y(620)), sample::kMenuPanelColour);
     }
 
     // A finger put down on a HUD control (HUD units), moved by (dx, dy) pixels, held a while.
-    void Hold(Player const& p, std::array<int, 2> const& at, int dx, int dy, std::chrono::milliseconds time)
+    void Hold(ProgramWindow& p, std::array<int, 2> const& at, int dx, int dy, std::chrono::milliseconds time)
     {
-        std::string const w = std::to_string(p.window);
         int const x = HudPixel(at[0]), y = HudPixel(at[1]);
-        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}, 10s), 0);
+        EXPECT_TRUE(p.Press(x, y));
         Run(80ms);
-        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x + dx), std::to_string(y + dy)}, 10s), 0);
+        EXPECT_TRUE(p.MoveTo(x + dx, y + dy));
         Run(time);
-        EXPECT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        EXPECT_TRUE(p.Release());
         Run(80ms);
     }
 
     // The shooter turns until the other player stands under its crosshair and fires, until its
     // window shows the results screen or the time is up.
-    bool ShootUntilResults(Player const& shooter, std::chrono::seconds limit)
+    bool ShootUntilResults(ProgramWindow& shooter, std::chrono::seconds limit)
     {
         // The stick turns the view the faster the farther it is pushed: pixels of turn per
         // pixel of push in one hold, learnt on the way.
         double gain = 4.0;
         int reloads = 0;
-        Shot s;
+        WindowPicture s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            s = Grab(shooter.window);
+            s = shooter.Read();
             if (ResultsShown(s))
                 return true;
             if (s.Valid() && MagazineLow(s)) {
@@ -458,12 +315,12 @@ protected:
                 bool refilled = false;
                 for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd && !refilled;) {
                     Run(250ms);
-                    s = Grab(shooter.window);
+                    s = shooter.Read();
                     refilled = s.Valid() && (!MagazineLow(s) || ResultsShown(s));
                 }
                 if (!refilled) {
                     ADD_FAILURE() << "reload " << reloads << " never filled the magazine";
-                    Keep(s);
+                    shooter.Keep(s);
                     return false;
                 }
                 continue;
@@ -481,70 +338,22 @@ protected:
             int const step = off > 0 ? push : -push;
             Hold(shooter, sample::kHudCameraStick, step, 0, 60ms);
             Run(100ms);
-            Figure const after = See(Grab(shooter.window));
+            Figure const after = See(shooter.Read());
             if (f.seen && after.seen && after.CentreX() != f.CentreX())
                 gain = std::clamp(std::abs(f.CentreX() - after.CentreX()) / double(std::abs(step)), 0.5, 40.0);
         }
-        Keep(s);
-        Keep(Grab(&shooter == &mHost ? mGuest.window : mHost.window));
+        shooter.Keep(s);
+        ProgramWindow& other = &shooter == &mHost ? mGuest : mHost;
+        other.Keep(other.Read());
         return false;
     }
 
     // A tap at a point of the menus' stage.
-    void Tap(Player const& p, int x, int y)
-    {
-        std::string const w = std::to_string(p.window);
-        EXPECT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(StageX(x)), std::to_string(StageY(y)),
-                              "mousedown", "1"},
-                             10s),
-                  0);
-        Run(150ms);
-        EXPECT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
-        Run(100ms);
-    }
+    void Tap(ProgramWindow& p, int x, int y) { EXPECT_TRUE(p.Tap(x, y)); }
 
-    // Waits until the window shows what `shows` asks (true), at most `limit`. The last picture
-    // is kept in the test's folder when it never does.
-    bool WaitFor(Player const& p, std::chrono::seconds limit, std::function<bool(Shot const&)> const& shows)
-    {
-        auto const deadline = Clock::now() + limit;
-        Shot s;
-        while (Clock::now() < deadline) {
-            s = Grab(p.window);
-            if (s.Valid() && shows(s))
-                return true;
-            Run(250ms);
-        }
-        Keep(s);
-        return false;
-    }
-    // Keeps a picture in the test's folder and says where.
-    void Keep(Shot const& s)
-    {
-        std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
-        for (auto const& px : s.rgb)
-            ppm.append(reinterpret_cast<char const*>(px.data()), 3);
-        // VN_TEST_SHOTS names a folder that outlives the test.
-        std::string const name = "match-shot" + std::to_string(++mShotCount) + ".ppm";
-        std::string path;
-        if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
-            path = std::string(folder) + "/" + name;
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(ppm.data(), 1, ppm.size(), f);
-                std::fclose(f);
-            }
-        } else {
-            path = mShots.Write(name, ppm);
-        }
-        std::printf("the window as last seen: %s\n", path.c_str());
-    }
-    TempDir mShots;
-    int mShotCount = 0;
-
-    std::string mXvfb, mXdotool;
-    std::unique_ptr<ScopedXvfb> mServer;
-    std::unique_ptr<ScopedDisplay> mDisplay;
-    Player mHost, mGuest;
+    // Both windows side by side on one display.
+    ProgramDisplay mDisplay{"2100x640x24"};
+    ProgramWindow mHost{mDisplay}, mGuest{mDisplay};
     int mPort = 0;
 };
 
@@ -556,29 +365,26 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     // The host starts the match: the lobby goes, each view fills its window and the HUD's
     // crosshair is drawn at its centre.
     Tap(mHost, 480, 335);
-    EXPECT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
-    EXPECT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
-    EXPECT_TRUE(WaitFor(mHost, 10s, Crosshair)) << "the host's HUD is not drawn";
-    EXPECT_TRUE(WaitFor(mGuest, 10s, Crosshair)) << "the guest's HUD is not drawn";
+    EXPECT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
+    EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
 
-    for (Player* p : {&mHost, &mGuest}) {
-        p->program->Signal(SIGTERM);
-        EXPECT_EQ(p->program->Wait(30s), 0);
-    }
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_EQ(p->Stop(), 0);
 }
 
 // The menu's 3-D scene in the window's margins beside the stage (the stage's own background
 // is a flat colour).
-bool ShowsMenuScene(Shot const& s)
+bool ShowsMenuScene(WindowPicture const& s)
 {
-    return LitShare(s, 0, 0, StageX(0) - 2, kHeight) > 0.9 && LitShare(s, StageX(960) + 2, 0, kWidth, kHeight) > 0.9;
+    return LitShare(s, 0, 0, WindowPicture::X(0) - 2, kHeight) > 0.9 && LitShare(s, WindowPicture::X(960) + 2, 0, kWidth, kHeight) > 0.9;
 }
 
 TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMissionThenMultiplayer());
-    mHost.program->Signal(SIGTERM);
-    EXPECT_EQ(mHost.program->Wait(30s), 0);
+    EXPECT_EQ(mHost.Stop(), 0);
 }
 
 // The first player alone plays the mission to its debriefing, Continue, Multiplayer: the
@@ -586,28 +392,28 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 void MatchProgram::PlayTheMissionThenMultiplayer()
 {
     mPort = FreeUdpPort();
-    ASSERT_TRUE(Open(mHost, mPort, 0)) << (mHost.program ? mHost.program->Output().substr(0, 2000) : "");
-    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 500); }));
+    ASSERT_TRUE(Open(mHost, mPort, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }));
     Tap(mHost, 480, 460);
-    ASSERT_TRUE(WaitFor(mHost, 20s, [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsMenuScene(s); }))
+    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
     // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
     Tap(mHost, 480, 255);
     Run(1500ms);
     Tap(mHost, 480, 255);
-    ASSERT_TRUE(WaitFor(mHost, 60s, [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); }))
+    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); }))
         << "the mission did not load";
     {
         // The loading screen's panel stands over the mission's briefing picture, whose two
         // halves show left and right of it.
-        Shot const loading = Grab(mHost.window);
+        WindowPicture const loading = mHost.Read();
         ASSERT_TRUE(loading.Valid());
-        int const y = StageY((sample::kLoadingPanel[1] + sample::kLoadingPanel[3]) / 2);
-        auto const left = loading.At(StageX(sample::kLoadingPanel[0] / 2), y);
-        auto const right = loading.At(StageX((sample::kLoadingPanel[2] + sample::kMenuStageWidth) / 2), y);
+        int const y = WindowPicture::Y((sample::kLoadingPanel[1] + sample::kLoadingPanel[3]) / 2);
+        auto const left = loading.At(WindowPicture::X(sample::kLoadingPanel[0] / 2), y);
+        auto const right = loading.At(WindowPicture::X((sample::kLoadingPanel[2] + sample::kMenuStageWidth) / 2), y);
         bool const briefing = Near(left, sample::kBriefingLeftColour) && Near(right, sample::kBriefingRightColour);
         if (!briefing)
-            Keep(loading);
+            mHost.Keep(loading);
         EXPECT_TRUE(briefing) << int(left[0]) << " " << int(left[1]) << " " << int(left[2]) << " | " << int(right[0])
                               << " " << int(right[1]) << " " << int(right[2]);
     }
@@ -615,32 +421,31 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Run(2000ms);
     // HUD units to the window's pixels.
     auto hud = [](int units) { return units * kHeight / sample::kMenuStageHeight; };
-    std::string const w = std::to_string(mHost.window);
     // A drag on a stick from its centre by (dx, dy) pixels, held for a time.
     auto drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
         int const x = hud(stick[0]), y = hud(stick[1]);
-        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1"}, 10s), 0);
+        ASSERT_TRUE(mHost.Press(x, y));
         Run(100ms);
-        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(x + dx), std::to_string(y + dy)}, 10s), 0);
+        ASSERT_TRUE(mHost.MoveTo(x + dx, y + dy));
         Run(hold);
-        ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        ASSERT_TRUE(mHost.Release());
         Run(100ms);
     };
     // The guard is out of sight from the start: the movement stick pushed up walks the player
     // into the second room, whose green walls then fill both edges of the view.
-    auto greenAt = [](Shot const& s, int x) {
+    auto greenAt = [](WindowPicture const& s, int x) {
         auto const p = s.At(x, kHeight / 2);
         return p[1] > p[0] + 50 && p[1] > p[2] + 50;
     };
     bool inRoomB = false;
-    Shot last;
+    WindowPicture last;
     for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
         drag(sample::kHudMoveStick, 0, -hud(sample::kHudStickReach + 20), 400ms);
-        last = Grab(mHost.window);
+        last = mHost.Read();
         inRoomB = last.Valid() && greenAt(last, 4) && greenAt(last, kWidth - 5);
     }
     if (!inRoomB)
-        Keep(last);
+        mHost.Keep(last);
     ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";
     // There the view turns to the guard (to the left, along the near wall, when it is not yet
     // in view) until it stands under the crosshair, and the fire button shoots until the
@@ -648,13 +453,13 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // machine stretches, so all of it runs to a deadline.
     int const fireX = hud(sample::kHudFireButton[0]);
     int const fireY = hud(sample::kHudFireButton[1]);
-    auto debriefing = [](Shot const& s) { return ShowsButton(s, 330, 440, 630, 520); };
+    auto debriefing = [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); };
     // Where the nearest soldier stands in the view: the middle of its colour around the 16-pixel
     // column with most of it (a far soldier covers fewer); x -1 when none is in view.
     struct Spot {
         int x = -1, y = -1;
     };
-    auto soldierAt = [](Shot const& s) {
+    auto soldierAt = [](WindowPicture const& s) {
         auto count = [&s](int x0, int x1, double* sx, double* sy) {
             int n = 0;
             for (int y = 60; y < kHeight - 60; y += 2)
@@ -685,30 +490,27 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     // With no soldier in view the view's middle tells whether it looks up at the ceiling (1: to
     // be tilted down) or down at the floor (-1).
-    auto pitchOff = [](Shot const& s) {
+    auto pitchOff = [](WindowPicture const& s) {
         auto const p = s.At(kWidth / 2, kHeight / 2 + 20);
         return Near(p, sample::kCeilingColour, 12) ? 1 : Near(p, sample::kFloorColour, 12) ? -1 : 0;
     };
     int const reach = hud(sample::kHudStickReach);
     bool ended = false;
     for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
-        last = Grab(mHost.window);
+        last = mHost.Read();
         ended = last.Valid() && debriefing(last);
         if (ended || !last.Valid())
             continue;
         if (MagazineLow(last)) {
             // A tap on the ammunition panel reloads; it takes its time.
-            ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud(sample::kHudAmmoPanel[0])),
-                                  std::to_string(hud(sample::kHudAmmoPanel[1])), "mousedown", "1"},
-                                 10s),
-                      0);
+            ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
             Run(600ms);
-            ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+            ASSERT_TRUE(mHost.Release());
             // A shot would cut the reload short: none until the bar is back (game time runs
             // slower than the clock on a loaded machine).
             for (auto const reloadEnd = Clock::now() + 20s; Clock::now() < reloadEnd;) {
                 Run(250ms);
-                last = Grab(mHost.window);
+                last = mHost.Read();
                 if (last.Valid() && !MagazineLow(last))
                     break;
             }
@@ -725,90 +527,82 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             drag(sample::kHudCameraStick, px, py, 60ms);
             continue;
         }
-        ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(fireX), std::to_string(fireY),
-                              "mousedown", "1"},
-                             10s),
-                  0);
+        ASSERT_TRUE(mHost.Press(fireX, fireY));
         Run(150ms);
-        ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
+        ASSERT_TRUE(mHost.Release());
         Run(100ms);
     }
     if (!ended)
-        Keep(last);
+        mHost.Keep(last);
     ASSERT_TRUE(ended) << "the mission did not end";
     // Continue: the campaign's only mission is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
     // its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);
     // Back keeps to the window's bottom left corner (stage units from the window's left edge).
-    int const backY = StageY((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
-    auto const back = [&hud, backY](Shot const& s) {
+    int const backY = WindowPicture::Y((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    auto const back = [&hud, backY](WindowPicture const& s) {
         return Near(s.At(hud(sample::kBackButtonX0 + 10), backY), sample::kMenuButtonColour, 20) &&
                Near(s.At(hud(sample::kBackButtonX1 - 10), backY), sample::kMenuButtonColour, 20);
     };
-    ASSERT_TRUE(WaitFor(mHost, 30s, [&back](Shot const& s) {
-        return back(s) && !ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 420, 630, 490);
+    ASSERT_TRUE(mHost.WaitFor(30s, [&back](WindowPicture const& s) {
+        return back(s) && !s.HasButton({330, 220, 630, 290}) && !s.HasButton({330, 420, 630, 490});
     })) << "the campaign's end showed no credits";
-    ASSERT_EQ(RunBounded({mXdotool, "mousemove", "--window", w, std::to_string(hud((sample::kBackButtonX0 + sample::kBackButtonX1) / 2)),
-                          std::to_string(backY), "mousedown", "1"},
-                         10s),
-              0);
+    ASSERT_TRUE(mHost.Press(hud((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
     Run(150ms);
-    ASSERT_EQ(RunBounded({mXdotool, "mouseup", "1"}, 10s), 0);
-    ASSERT_TRUE(WaitFor(mHost, 20s, [&back](Shot const& s) {
-        return ShowsButton(s, 330, 420, 630, 500) && !back(s) && !ShowsButton(s, 330, 220, 630, 290);
+    ASSERT_TRUE(mHost.Release());
+    ASSERT_TRUE(mHost.WaitFor(20s, [&back](WindowPicture const& s) {
+        return s.HasButton({330, 420, 630, 500}) && !back(s) && !s.HasButton({330, 220, 630, 290});
     })) << "the credits' Back did not lead to the title screen";
     Tap(mHost, 480, 460);
-    ASSERT_TRUE(WaitFor(mHost, 30s, [](Shot const& s) { return ShowsButton(s, 330, 420, 630, 490) && ShowsMenuScene(s); }))
+    ASSERT_TRUE(mHost.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 490}) && ShowsMenuScene(s); }))
         << "the main menu came back without its scene";
     // "Local Wi-Fi" where Play was, nothing where Options was.
-    auto const multiplayerMenu = [](Shot const& s) {
-        return ShowsButton(s, 330, 220, 630, 290) && !ShowsButton(s, 330, 320, 630, 390);
+    auto const multiplayerMenu = [](WindowPicture const& s) {
+        return s.HasButton({330, 220, 630, 290}) && !s.HasButton({330, 320, 630, 390});
     };
     // On a loaded machine the menu's buttons may not take a tap yet when it is first drawn: tap
     // again while the main menu still stands there, as a player would.
     bool reached = false;
     for (int attempt = 0; attempt < 4 && !reached; ++attempt) {
-        Shot const before = Grab(mHost.window);
-        if (attempt > 0 && !(ShowsButton(before, 330, 420, 630, 490) && ShowsButton(before, 330, 320, 630, 390)))
+        WindowPicture const before = mHost.Read();
+        if (attempt > 0 && !(before.HasButton({330, 420, 630, 490}) && before.HasButton({330, 320, 630, 390})))
             break;
         Tap(mHost, 480, 455);
-        reached = WaitFor(mHost, 10s, multiplayerMenu);
+        reached = mHost.WaitFor(10s, multiplayerMenu);
     }
-    EXPECT_TRUE(reached || WaitFor(mHost, 10s, multiplayerMenu)) << "Multiplayer did not lead to the multiplayer menu";
+    EXPECT_TRUE(reached || mHost.WaitFor(10s, multiplayerMenu)) << "Multiplayer did not lead to the multiplayer menu";
 }
 
 // A match played to its end from the menus, twice from the same two programs: its own suite,
 // for its own time.
 class MatchToItsEnd : public MatchProgram {
 protected:
-    void PlayUntilTheShotEndsIt(Player& shooter);
-    void PlayFromTheLobby(Player& shooter);
+    void PlayUntilTheShotEndsIt(ProgramWindow& shooter);
+    void PlayFromTheLobby(ProgramWindow& shooter);
     // Leave on both results screens, until both show their local match menus.
     void LeaveTheResults();
     void TearDown() override
     {
         // With VN_CONSOLE=1 each program's console log is kept beside the pictures.
         if (char const* folder = std::getenv("VN_TEST_SHOTS"))
-            for (Player* p : {&mHost, &mGuest}) {
+            for (ProgramWindow* p : {&mHost, &mGuest}) {
                 std::error_code ignored;
-                fs::copy_file(p->root.Path() + "/data/consoleOutput.txt",
+                fs::copy_file(p->HomeFolder() + "/consoleOutput.txt",
                               std::string(folder) + (p == &mHost ? "/host.log" : "/guest.log"),
                               fs::copy_options::overwrite_existing, ignored);
             }
     }
     void StopBoth()
     {
-        for (Player* p : {&mHost, &mGuest}) {
-            p->program->Signal(SIGTERM);
-            EXPECT_EQ(p->program->Wait(30s), 0);
-        }
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            EXPECT_EQ(p->Stop(), 0);
     }
 };
 
 // A match from the menus in which the shooter fires at the other player until it ends (one
 // kill is the sample's score limit); both then show the results.
-void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
+void MatchToItsEnd::PlayUntilTheShotEndsIt(ProgramWindow& shooter)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
@@ -816,18 +610,18 @@ void MatchToItsEnd::PlayUntilTheShotEndsIt(Player& shooter)
 }
 
 // From the lobby on both: the host's Start, then the shooter fires until both show the results.
-void MatchToItsEnd::PlayFromTheLobby(Player& shooter)
+void MatchToItsEnd::PlayFromTheLobby(ProgramWindow& shooter)
 {
     Tap(mHost, 480, 335);
-    ASSERT_TRUE(WaitFor(mHost, 30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(WaitFor(mGuest, 30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     // The players spawn facing each other; the shooter turns to the other and fires.
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
-    Player& other = &shooter == &mHost ? mGuest : mHost;
-    ASSERT_TRUE(WaitFor(other, 30s, ResultsShown)) << "the other player shows no results";
+    ProgramWindow& other = &shooter == &mHost ? mGuest : mHost;
+    ASSERT_TRUE(other.WaitFor(30s, ResultsShown)) << "the other player shows no results";
     // The top players' names and points on both.
-    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
-    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
 }
 
 // The guest's shots travel to the host, which decides them and counts the kill.
@@ -855,21 +649,21 @@ TEST_F(MatchToItsEnd, LeavingTheResultsLeadsBothBackToTheMenus)
 
 void MatchToItsEnd::LeaveTheResults()
 {
-    for (Player* p : {&mHost, &mGuest})
+    for (ProgramWindow* p : {&mHost, &mGuest})
         Tap(*p, 480, 475);
-    auto hostOrJoin = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
-    EXPECT_TRUE(WaitFor(mHost, 60s, hostOrJoin)) << "the host is not back in the local match menu";
+    auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}); };
+    EXPECT_TRUE(mHost.WaitFor(60s, hostOrJoin)) << "the host is not back in the local match menu";
     // The guest may hear that the host has gone before its own Leave is through: the match's
     // message box says so, and its OK leaves too.
     int const* ok = sample::kBoxOkButton;
     bool boxSeen = false;
-    bool back = WaitFor(mGuest, 60s, [&](Shot const& s) {
-        boxSeen = boxSeen || ShowsButton(s, ok[0], ok[1], ok[2], ok[3]);
+    bool back = mGuest.WaitFor(60s, [&](WindowPicture const& s) {
+        boxSeen = boxSeen || s.HasButton({ok[0], ok[1], ok[2], ok[3]});
         return hostOrJoin(s) || boxSeen;
     });
     if (back && boxSeen) {
         Tap(mGuest, (ok[0] + ok[2]) / 2, (ok[1] + ok[3]) / 2);
-        back = WaitFor(mGuest, 60s, hostOrJoin);
+        back = mGuest.WaitFor(60s, hostOrJoin);
     }
     EXPECT_TRUE(back) << "the guest is not back in the local match menu";
 }
@@ -886,15 +680,15 @@ TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
     ASSERT_NO_FATAL_FAILURE(LeaveTheResults());
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
     Tap(mHost, 480, 335);
-    for (Player* p : {&mHost, &mGuest}) {
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
         char const* who = p == &mHost ? "host" : "guest";
-        ASSERT_TRUE(WaitFor(*p, 30s, Playing)) << "the " << who << "'s view does not fill its window again";
-        EXPECT_TRUE(WaitFor(*p, 10s, Crosshair)) << "the " << who << "'s HUD is not drawn again";
+        ASSERT_TRUE(p->WaitFor(30s, Playing)) << "the " << who << "'s view does not fill its window again";
+        EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn again";
     }
     ASSERT_TRUE(ShootUntilResults(mHost, 150s)) << "the shots never ended the second match";
-    ASSERT_TRUE(WaitFor(mGuest, 30s, ResultsShown)) << "the guest shows no results of the second match";
-    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's second results name no top players";
-    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's second results name no top players";
+    ASSERT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results of the second match";
+    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's second results name no top players";
+    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's second results name no top players";
     StopBoth();
 }
 
@@ -903,19 +697,19 @@ TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
 TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMissionThenMultiplayer());
-    ASSERT_TRUE(Open(mGuest, mPort, 1060)) << (mGuest.program ? mGuest.program->Output().substr(0, 2000) : "");
+    ASSERT_TRUE(Open(mGuest, mPort, 1060)) << mGuest.WhyNot();
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
     Tap(mHost, 480, 335);
-    for (Player* p : {&mHost, &mGuest}) {
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
         char const* who = p == &mHost ? "host" : "guest";
-        ASSERT_TRUE(WaitFor(*p, 30s, Playing)) << "the " << who << "'s view does not fill its window";
-        EXPECT_TRUE(WaitFor(*p, 10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
+        ASSERT_TRUE(p->WaitFor(30s, Playing)) << "the " << who << "'s view does not fill its window";
+        EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
     }
     ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the shots never ended the match";
-    ASSERT_TRUE(WaitFor(mHost, 30s, ResultsShown)) << "the host shows no results";
-    EXPECT_TRUE(WaitFor(mHost, 10s, TopPlayersDrawn)) << "the host's results name no top players";
-    EXPECT_TRUE(WaitFor(mGuest, 10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    ASSERT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the host shows no results";
+    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
     StopBoth();
 }
 
@@ -926,19 +720,19 @@ TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
     Tap(mHost, 480, 255);
-    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
     int alone = 0;
-    ASSERT_TRUE(WaitFor(mHost, 20s, [&alone](Shot const& s) { return (alone = PlayersLineWidth(s)) > 0; }))
+    ASSERT_TRUE(mHost.WaitFor(20s, [&alone](WindowPicture const& s) { return (alone = PlayersLineWidth(s)) > 0; }))
         << "the lobby lists no player";
     Tap(mGuest, 480, 355);
     Run(2000ms);
     Tap(mGuest, 480, 255);
-    ASSERT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the guest shows no match lobby";
+    ASSERT_TRUE(mGuest.WaitFor(60s, LobbyShown)) << "the guest shows no match lobby";
     int both = 0;
-    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) { return (both = PlayersLineWidth(s)) > alone + 20; }))
+    EXPECT_TRUE(mHost.WaitFor(30s, [&](WindowPicture const& s) { return (both = PlayersLineWidth(s)) > alone + 20; }))
         << "the host's lobby did not list the guest (line " << alone << " then " << both << " pixels wide)";
     Tap(mGuest, 480, 455);
-    EXPECT_TRUE(WaitFor(mHost, 30s, [&](Shot const& s) {
+    EXPECT_TRUE(mHost.WaitFor(30s, [&](WindowPicture const& s) {
         int const w = PlayersLineWidth(s);
         return w > 0 && std::abs(w - alone) <= 4;
     })) << "the host's lobby still lists the guest who left";
@@ -951,12 +745,12 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     Tap(mGuest, 480, 455);
-    auto hostList = [](Shot const& s) { return ShowsButton(s, 330, 220, 630, 290) && ShowsButton(s, 330, 320, 630, 390); };
-    ASSERT_TRUE(WaitFor(mGuest, 30s, hostList)) << "leaving the lobby did not lead back to the hosts";
+    auto hostList = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}); };
+    ASSERT_TRUE(mGuest.WaitFor(30s, hostList)) << "leaving the lobby did not lead back to the hosts";
     // "First host" again, once the list has heard the host: back in its lobby.
     Run(2000ms);
     Tap(mGuest, 480, 255);
-    EXPECT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "picking the host again did not lead back into its lobby";
+    EXPECT_TRUE(mGuest.WaitFor(60s, LobbyShown)) << "picking the host again did not lead back into its lobby";
     StopBoth();
 }
 
@@ -964,7 +758,7 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
 // when the host starts after the list was opened: a suite of its own, for its own time.
 class MatchJoining : public MatchToItsEnd {
 protected:
-    void TapBack(Player const& p)
+    void TapBack(ProgramWindow& p)
     {
         Tap(p, (sample::kBackButtonX0 + sample::kBackButtonX1) / 2, (sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
     }
@@ -978,19 +772,19 @@ TEST_F(MatchJoining, APickWithNoHostEndsOnTheFailureScreenAndBackReturnsToTheLis
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
     // Nobody hosts: the host's program stays on its local match screen.
     Tap(mGuest, 480, 355);
-    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
     Tap(mGuest, 480, 255);
-    ASSERT_TRUE(WaitFor(mGuest, 20s, JoinFailedShown)) << "the waiting screen never said the join failed";
+    ASSERT_TRUE(mGuest.WaitFor(20s, JoinFailedShown)) << "the waiting screen never said the join failed";
     TapBack(mGuest);
-    EXPECT_TRUE(WaitFor(mGuest, 20s, [](Shot const& s) { return HostListShown(s) && !JoinFailedShown(s); }))
+    EXPECT_TRUE(mGuest.WaitFor(20s, [](WindowPicture const& s) { return HostListShown(s) && !JoinFailedShown(s); }))
         << "Back did not return to the list of hosts";
     StopBoth();
 }
 
 // A message box's OK.
-bool NoticeShown(Shot const& s)
+bool NoticeShown(WindowPicture const& s)
 {
-    return ShowsButton(s, sample::kBoxOkButton[0], sample::kBoxOkButton[1], sample::kBoxOkButton[2], sample::kBoxOkButton[3]);
+    return s.HasButton({sample::kBoxOkButton[0], sample::kBoxOkButton[1], sample::kBoxOkButton[2], sample::kBoxOkButton[3]});
 }
 
 // The host the guest picked is gone by the time it is asked: once the link gives the silent
@@ -1001,22 +795,21 @@ TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
     Tap(mHost, 480, 255);
-    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
     Tap(mGuest, 480, 355);
-    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
     // The list hears the host, then the host's program ends without a word.
     Run(3000ms);
-    mHost.program->Signal(SIGKILL);
-    mHost.program->Wait(30s);
+    mHost.Program()->Signal(SIGKILL);
+    mHost.Program()->Wait(30s);
     Tap(mGuest, 480, 255);
-    ASSERT_TRUE(WaitFor(mGuest, 60s, NoticeShown)) << "the guest was not told that the host went away";
-    EXPECT_FALSE(LobbyShown(Grab(mGuest.window)));
+    ASSERT_TRUE(mGuest.WaitFor(60s, NoticeShown)) << "the guest was not told that the host went away";
+    EXPECT_FALSE(LobbyShown(mGuest.Read()));
     Tap(mGuest, (sample::kBoxOkButton[0] + sample::kBoxOkButton[2]) / 2, (sample::kBoxOkButton[1] + sample::kBoxOkButton[3]) / 2);
-    ASSERT_TRUE(WaitFor(mGuest, 20s, JoinFailedShown)) << "past the notice, the guest still waits for a host that is gone";
+    ASSERT_TRUE(mGuest.WaitFor(20s, JoinFailedShown)) << "past the notice, the guest still waits for a host that is gone";
     TapBack(mGuest);
-    EXPECT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Back did not return to the list of hosts";
-    mGuest.program->Signal(SIGTERM);
-    EXPECT_EQ(mGuest.program->Wait(30s), 0);
+    EXPECT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Back did not return to the list of hosts";
+    EXPECT_EQ(mGuest.Stop(), 0);
 }
 
 // The list of hosts opened before the host starts keeps asking: the host appears in it, and one
@@ -1026,16 +819,16 @@ TEST_F(MatchJoining, AHostThatStartsAfterTheListOpenedAppearsAndIsJoined)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
     Tap(mGuest, 480, 355);
-    ASSERT_TRUE(WaitFor(mGuest, 20s, HostListShown)) << "Join did not show the list of hosts";
+    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
     // The list's own search went out to nobody.
     Run(3000ms);
     Tap(mHost, 480, 255);
-    ASSERT_TRUE(WaitFor(mHost, 60s, LobbyShown)) << "the host shows no match lobby";
+    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
     // A few of the list's broadcasts reach the host now.
     Run(3000ms);
     Tap(mGuest, 480, 255);
-    EXPECT_TRUE(WaitFor(mGuest, 60s, LobbyShown)) << "the host that started later was not joined from the open list";
-    EXPECT_FALSE(JoinFailedShown(Grab(mGuest.window)));
+    EXPECT_TRUE(mGuest.WaitFor(60s, LobbyShown)) << "the host that started later was not joined from the open list";
+    EXPECT_FALSE(JoinFailedShown(mGuest.Read()));
     StopBoth();
 }
 

@@ -139,17 +139,11 @@ TEST(SampleArmsMesa, TheRightForearmIsDrawnLowInTheViewAndGoesWithTheHands)
 TEST(SampleArmsMesa, InAMatchTheHostsPlayerSeesItsRightForearmLowInTheView)
 {
     Forearm f;
-    bool played = false;
-    std::string why;
-    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        played = sampletest::HostSampleMatchAndSpawn(game, why);
-        if (played)
-            f = MeasureForearm(game);
-    });
-    if (!ready)
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) { f = MeasureForearm(game); });
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(run.played) << run.why;
     ExpectTheForearmLowInTheView(f);
 }
 

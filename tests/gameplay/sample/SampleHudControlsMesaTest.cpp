@@ -158,18 +158,10 @@ void Look(sampletest::SampleGame& game, Seen& seen)
 TEST(SampleHudControlsMesa, AmmunitionCrosshairPauseAndSticksAreDrawnAndWork)
 {
     Seen seen;
-    bool played = false;
-    std::string why;
-    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        played = game.PlayFirstMission(why);
-        for (int i = 0; played && i < 12; ++i)
-            game.Frame();
-        if (played)
-            Look(game, seen);
-    });
-    if (!ready)
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { Look(game, seen); }, true);
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(seen.why.empty()) << seen.why;
 
     // The ammunition panel: its dark back, its text, its bar whole for a full magazine (the

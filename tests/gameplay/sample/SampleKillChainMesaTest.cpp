@@ -95,10 +95,7 @@ int LinePixels()
 Seen PlayAStreak(bool militarySupport, bool& ready, bool tapTheButton = false)
 {
     Seen seen;
-    ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, militarySupport))
-            return;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
         Gameplay* gameplay = game.Game();
         auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
         MatchStatistics* statistics = gameplay->GetMatchStatistics();
@@ -160,7 +157,10 @@ Seen PlayAStreak(bool militarySupport, bool& ready, bool tapTheButton = false)
         seen.iconPixelsUsed = IconPixels();
         seen.linePixelsUsed = LinePixels();
         seen.lineUsed = LineText(*hud);
-    });
+    }, militarySupport);
+    ready = run.ready;
+    if (!run.played)
+        seen.why = run.why;
     return seen;
 }
 

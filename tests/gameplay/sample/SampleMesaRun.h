@@ -2,6 +2,7 @@
 // The program on the sample data in a sandbox, drawn on Mesa: the frame presented last is read
 // back before its swap, the mission is played from the campaign and the test looks at the game
 // while it plays. Without an OpenGL ES 2 context the run reports not ready.
+#include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleProgram.h"
 
 #include <GLES2/gl2.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,16 +75,32 @@ struct MesaRun {
 
 // Writes the sample data, starts the program and plays the campaign's first mission; once it
 // plays and its first frames have settled, `whilePlaying` looks at the game (before it is
-// destroyed). The working folder and DISPLAY are restored afterwards.
-inline MesaRun RunSampleMissionOnMesa(std::function<void(SampleGame&)> const& whilePlaying)
+// destroyed). With movies the program's own menus are loaded (see RunSampleProgram). The
+// working folder and DISPLAY are restored afterwards.
+inline MesaRun RunSampleMissionOnMesa(std::function<void(SampleGame&)> const& whilePlaying, bool withMovies = false)
 {
     MesaRun run;
-    run.ready = RunSampleProgram(false, &CaptureMesaFrame, [&](SampleGame& game) {
+    run.ready = RunSampleProgram(withMovies, &CaptureMesaFrame, [&](SampleGame& game) {
         run.played = game.PlayFirstMission(run.why);
         // The world hides its first frames while it settles.
         for (int i = 0; run.played && i < 12; ++i)
             game.Frame();
         run.played = run.played && game.In(SampleGame::kPlay);
+        if (run.played)
+            whilePlaying(game);
+    });
+    return run;
+}
+
+// The same for a match the program hosts alone on 127.0.0.1 (HostSampleMatchAndSpawn): once its
+// own player has spawned, `whilePlaying` looks at the game while the link is still up.
+inline MesaRun RunSampleMatchOnMesa(std::function<void(SampleGame&)> const& whilePlaying,
+                                    std::optional<bool> militarySupport = {})
+{
+    MesaRun run;
+    run.ready = RunSampleProgram(false, &CaptureMesaFrame, [&](SampleGame& game) {
+        LoopbackLink const link(game);
+        run.played = HostSampleMatchAndSpawn(game, run.why, militarySupport);
         if (run.played)
             whilePlaying(game);
     });

@@ -97,10 +97,7 @@ struct Seen {
 TEST(SampleMilitarySupportMesa, TheArmoryLeadsToTheKillStreaksWithTheirPricesAndNoBuyWhileTheHostPlaysAlone)
 {
     Seen seen;
-    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, true))
-            return;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
         game.Game()->ShowArmoryMP();
         fingers.Frames(8);
@@ -121,9 +118,10 @@ TEST(SampleMilitarySupportMesa, TheArmoryLeadsToTheKillStreaksWithTheirPricesAnd
         fingers.Tap(MatchButton(sample::kMilitarySupportScreen, "btn_back"));
         fingers.Frames(6);
         seen.back = Top();
-    });
-    if (!ready)
+    }, true);
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(seen.why, "");
     EXPECT_EQ(seen.armory, "menu_weaponsSelector");
     ASSERT_EQ(seen.screen, sample::kMilitarySupportScreen);

@@ -154,18 +154,10 @@ void Look(sampletest::SampleGame& game, Seen& seen)
 TEST(SamplePauseStoreMesa, TheStoreSellsMagazinesAndGrenadesMarksWhatIsOwnedAndOffersOnlyWhatTheCreditsCover)
 {
     Seen seen;
-    bool played = false;
-    std::string why;
-    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        played = game.PlayFirstMission(why);
-        for (int i = 0; played && i < 12; ++i)
-            game.Frame();
-        if (played)
-            Look(game, seen);
-    });
-    if (!ready)
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { Look(game, seen); }, true);
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(seen.why.empty()) << seen.why;
 
     EXPECT_EQ(seen.storeScreen, sample::kPauseStoreScreen);

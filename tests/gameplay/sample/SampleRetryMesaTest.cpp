@@ -147,18 +147,10 @@ void Play(SampleGame& game, Seen& seen)
 TEST(SampleRetryMesa, ThePlayersDeathFailsTheMissionAfterHisFallAndRetryPlaysItAgain)
 {
     Seen seen;
-    bool played = false;
-    std::string why;
-    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](SampleGame& game) {
-        played = game.PlayFirstMission(why);
-        for (int i = 0; played && i < 12; ++i)
-            game.Frame();
-        if (played)
-            Play(game, seen);
-    });
-    if (!ready)
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { Play(game, seen); }, true);
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(played) << why;
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(seen.why.empty()) << seen.why;
     // Dead at once, the failure not yet: the player sees his fall first.
     EXPECT_TRUE(seen.deadAtOnce);

@@ -8,6 +8,7 @@
 #include "online/lobby/VNQuorixMPLobby.h"
 #include "online/net/VNQuorixPing.h"
 #include "support/TempDir.h"
+#include "vnf/net/Socket.h"
 #include "vntools/LobbyServer.h"
 
 #include <gtest/gtest.h>
@@ -330,17 +331,14 @@ TEST(LobbyClient, ServerSpeakingGarbageIsDroppedAndClientsReportTheLoss)
     vntools::LobbyServer server({});
     // A peer of the server that sends a frame that is no lobby message.
     lobbytest::LoopbackTcp unused;
-    int const fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(server.Port());
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    ASSERT_EQ(vnf::net::Connect(fd, {vnf::net::kLoopbackIp, static_cast<uint16_t>(server.Port())}),
+              vnf::net::ConnectState::Connected);
     uint8_t const garbage[] = {0, 6, 9, 9, 0, 0, 0, 1};
-    send(fd, garbage, sizeof garbage, MSG_NOSIGNAL);
+    vnf::net::Send(fd, garbage, sizeof garbage);
     Player p("socket://127.0.0.1:" + std::to_string(server.Port()));
     ASSERT_TRUE(Pump(server, {}, [&] { return server.Dropped() == 1; }));
-    close(fd);
+    vnf::net::Close(fd);
 
     // A client whose server goes away reports the loss.
     p.client.mpSendEstablishConnection();
@@ -434,21 +432,16 @@ TEST(LobbyClient, ServiceAddressGivesHostAndPort)
 
 // A raw connection to the server that says nothing: true once the server has closed it.
 struct Silent {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    explicit Silent(uint16_t port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    ~Silent() { close(fd); }
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    explicit Silent(uint16_t port) { vnf::net::Connect(fd, {vnf::net::kLoopbackIp, port}); }
+    ~Silent() { vnf::net::Close(fd); }
     bool Closed()
     {
+        // Nothing waiting: still open.
+        if (vnf::net::Poll(fd, vnf::net::kReadable, 0) == 0)
+            return false;
         uint8_t byte;
-        ssize_t const got = recv(fd, &byte, 1, MSG_DONTWAIT);
-        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        return vnf::net::Recv(fd, &byte, 1) <= 0;
     }
 };
 

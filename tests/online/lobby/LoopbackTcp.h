@@ -1,11 +1,7 @@
 #pragma once
 // The test's own lobby peer on 127.0.0.1: a listening socket on a free port, the one accepted
 // connection, and reads and writes bounded by a generous time.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "vnf/net/Socket.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,64 +12,69 @@ class LoopbackTcp {
 public:
     LoopbackTcp()
     {
-        listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listenFd, 4);
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        listenFd = vnf::net::Open(vnf::net::Protocol::Tcp);
+        vnf::net::Address a{vnf::net::kLoopbackIp, 0};
+        vnf::net::Bind(listenFd, a);
+        vnf::net::Listen(listenFd, 4);
+        vnf::net::LocalAddress(listenFd, a);
+        port = a.port;
     }
     ~LoopbackTcp()
     {
         CloseClient();
-        close(listenFd);
+        vnf::net::Close(listenFd);
     }
     bool Accept(int waitMs = 10000)
     {
-        pollfd p{listenFd, POLLIN, 0};
-        if (poll(&p, 1, waitMs) != 1)
+        if (vnf::net::Poll(listenFd, vnf::net::kReadable, waitMs) <= 0)
             return false;
-        clientFd = accept(listenFd, nullptr, nullptr);
-        return clientFd >= 0;
+        clientFd = vnf::net::Accept(listenFd);
+        return clientFd != vnf::net::kNoSocket;
     }
     // Exactly n bytes, or what arrived before the time ran out.
     std::vector<uint8_t> Read(size_t n, int waitMs = 10000)
     {
-        std::vector<uint8_t> out;
+        // What Pending took in first.
+        size_t const early = n < waiting.size() ? n : waiting.size();
+        std::vector<uint8_t> out(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(early));
+        waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(early));
         while (out.size() < n) {
-            pollfd p{clientFd, POLLIN, 0};
-            if (poll(&p, 1, waitMs) != 1)
+            if (vnf::net::Poll(clientFd, vnf::net::kReadable, waitMs) <= 0)
                 break;
             uint8_t buf[4096];
             size_t const want = n - out.size() < sizeof buf ? n - out.size() : sizeof buf;
-            ssize_t const got = recv(clientFd, buf, want, 0);
+            long const got = vnf::net::Recv(clientFd, buf, want);
             if (got <= 0)
                 break;
             out.insert(out.end(), buf, buf + got);
         }
         return out;
     }
-    // Whatever is waiting now, without blocking.
+    // How many bytes are waiting now, without blocking; Read returns them first.
     size_t Pending()
     {
-        uint8_t buf[4096];
-        ssize_t const got = recv(clientFd, buf, sizeof buf, MSG_DONTWAIT | MSG_PEEK);
-        return got > 0 ? static_cast<size_t>(got) : 0;
+        while (vnf::net::Poll(clientFd, vnf::net::kReadable, 0) & vnf::net::kReadable) {
+            uint8_t buf[4096];
+            long const got = vnf::net::Recv(clientFd, buf, sizeof buf);
+            if (got <= 0)
+                break;
+            waiting.insert(waiting.end(), buf, buf + got);
+        }
+        return waiting.size();
     }
-    void Write(std::vector<uint8_t> const& bytes) { send(clientFd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Write(std::vector<uint8_t> const& bytes) { vnf::net::Send(clientFd, bytes.data(), bytes.size()); }
     void CloseClient()
     {
-        if (clientFd >= 0)
-            close(clientFd);
-        clientFd = -1;
+        vnf::net::Close(clientFd);
+        waiting.clear();
     }
 
-    int listenFd = -1;
-    int clientFd = -1;
+    vnf::net::SocketHandle listenFd = vnf::net::kNoSocket;
+    vnf::net::SocketHandle clientFd = vnf::net::kNoSocket;
     uint16_t port = 0;
+
+private:
+    std::vector<uint8_t> waiting;
 };
 
 } // namespace lobbytest

@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        sockaddr_in hostAddr{}, clientAddr{};
+        vnf::net::Address hostAddr, clientAddr;
         host.comms.fd = OpenLoopbackSocket(hostAddr);
         client.comms.fd = OpenLoopbackSocket(clientAddr);
         ASSERT_GE(host.comms.fd, 0);
@@ -53,8 +53,8 @@ protected:
     }
     void TearDown() override
     {
-        close(host.comms.fd);
-        close(client.comms.fd);
+        vnf::net::Close(host.comms.fd);
+        vnf::net::Close(client.comms.fd);
     }
 
     // Runs at the start of every frame (worlds whose clocks move with the frames).

@@ -2,13 +2,9 @@
 
 #include "vnf/base/ByteReader.h"
 #include "vnf/base/ByteWriter.h"
+#include "vnf/net/Socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,31 +103,22 @@ std::string OrDash(std::string const& s)
 
 LobbyServer::LobbyServer(Settings settings) : m_settings(std::move(settings))
 {
-    m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(m_settings.port);
-    socklen_t len = sizeof a;
-    int const on = 1;
-    if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &a.sin_addr) != 1 ||
-        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listenFd, 8) != 0 ||
-        getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (m_listenFd >= 0)
-            close(m_listenFd);
-        m_listenFd = -1;
+    m_listenFd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    vnf::net::Address a;
+    if (m_listenFd == vnf::net::kNoSocket || !vnf::net::ParseAddress(m_settings.bindAddress.c_str(), m_settings.port, a) ||
+        !vnf::net::SetReuseAddress(m_listenFd, true) || !vnf::net::Bind(m_listenFd, a) || !vnf::net::Listen(m_listenFd, 8) ||
+        !vnf::net::LocalAddress(m_listenFd, a)) {
+        vnf::net::Close(m_listenFd);
         return;
     }
-    m_port = ntohs(a.sin_port);
+    m_port = a.port;
 }
 
 LobbyServer::~LobbyServer()
 {
     for (auto& c : m_clients)
-        if (c->fd >= 0)
-            close(c->fd);
-    if (m_listenFd >= 0)
-        close(m_listenFd);
+        vnf::net::Close(c->fd);
+    vnf::net::Close(m_listenFd);
 }
 
 int LobbyServer::ClientCount() const
@@ -143,6 +130,7 @@ void LobbyServer::Step(int timeoutMs)
 {
     if (m_listenFd < 0)
         return;
+    // One wait for the listener and every client (the socket layer waits on one socket).
     std::vector<pollfd> fds;
     fds.push_back({m_listenFd, POLLIN, 0});
     for (auto& c : m_clients)
@@ -165,8 +153,7 @@ void LobbyServer::Step(int timeoutMs)
     for (auto& c : m_clients)
         if (c->closing) {
             LeaveLobby(*c);
-            close(c->fd);
-            c->fd = -1;
+            vnf::net::Close(c->fd);
         }
     m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](auto const& c) { return c->fd < 0; }),
                     m_clients.end());
@@ -174,17 +161,20 @@ void LobbyServer::Step(int timeoutMs)
 
 void LobbyServer::Accept()
 {
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    int const fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0)
+    vnf::net::Address from;
+    vnf::net::SocketHandle fd = vnf::net::Accept(m_listenFd, &from);
+    if (fd == vnf::net::kNoSocket)
         return;
+    if (!vnf::net::SetNonBlocking(fd, true)) {
+        vnf::net::Close(fd);
+        return;
+    }
     // One address cannot take every place.
-    uint32_t const address = from.sin_addr.s_addr;
+    uint32_t const address = from.ip;
     long const same = std::count_if(m_clients.begin(), m_clients.end(),
                                     [address](auto const& c) { return c->fd >= 0 && c->address == address; });
     if (static_cast<int>(m_clients.size()) >= kMaxClients || same >= m_settings.maxPerAddress) {
-        close(fd);
+        vnf::net::Close(fd);
         return;
     }
     auto c = std::make_unique<Client>();
@@ -202,7 +192,7 @@ void LobbyServer::Drop(Client& c)
 void LobbyServer::Read(Client& c)
 {
     uint8_t buf[4096];
-    ssize_t const n = recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+    long const n = vnf::net::Recv(c.fd, buf, sizeof buf);
     if (n <= 0) {
         c.closing = true;
         return;
@@ -235,12 +225,11 @@ void LobbyServer::Send(Client& c, std::vector<uint8_t> const& message)
     }
     size_t sent = 0;
     while (sent < message.size()) {
-        pollfd p{c.fd, POLLOUT, 0};
-        if (poll(&p, 1, 1000) != 1) {
+        if (vnf::net::Poll(c.fd, vnf::net::kWritable, 1000) <= 0) {
             c.closing = true;
             return;
         }
-        ssize_t const n = send(c.fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        long const n = vnf::net::Send(c.fd, message.data() + sent, message.size() - sent);
         if (n <= 0) {
             c.closing = true;
             return;
