@@ -4,7 +4,9 @@
 // multiplayer menus' local screen → "Statistics" shows the figures of the player's profile,
 // each beside its caption, and leads on to the match history (a row per match the profile
 // holds) and the challenges (the lifetime challenges with the levels the profile has reached,
-// a row's levels on a tap); "Back" leads out of each.
+// a row's levels on a tap); the store's "Armory" lists the primary weapons the player may
+// take, and a tap on an owned one puts it into the preset, saved with the profile; "Back" leads
+// out of each.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -13,12 +15,14 @@
 #include "Data/MultiplayerMatchSettings.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
-#include "Multiplayer/Match/WorldSynchronizer.h"
 
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +439,134 @@ TEST(SampleChallengesMesa, TheStatisticsChallengesShowTheLevelsReachedAndARowsLe
     for (std::size_t k = 0; k < seen.tiers.size(); ++k)
         EXPECT_GT(seen.tierPixels[k], 40) << "level " << k << " is not drawn";
     EXPECT_EQ(seen.back, sample::kStatisticsScreen);
+}
+
+struct ArmorySeen {
+    std::string why;
+    std::string store;
+    bool panelBefore = true, panelOpen = false, panelAfterBack = true;
+    std::vector<int> listed, unlockRanks;
+    int rank = 0;
+    int chosen = -1, before = -1, after = -1, reloaded = -1;
+    std::array<std::string, sample::kArmoryRows> names, states, statesAfter;
+    std::array<int, sample::kArmoryRows> namePixels{};
+    std::string currentBefore, currentAfter;
+    int currentPixels = 0;
+    std::string topAfterBack;
+};
+
+MultiplayerArmory* ChosenPreset()
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    return profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+}
+
+TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneEquipsAndSavesIt)
+{
+    ArmorySeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        // The list's order: the game's primary weapons by the rank that unlocks them.
+        RanksMP::InitSortedWeapon();
+        for (RanksMP::UnlockRank const& u : RanksMP::s_sortedPrimaryWeapons) {
+            seen.listed.push_back(u.item);
+            seen.unlockRanks.push_back(u.rank);
+        }
+        // The player reaches the rank of the first listed weapon the preset lacks, and owns it.
+        seen.before = preset->GetPrimaryWeapon();
+        for (std::size_t k = 0; k < seen.listed.size() && k < sample::kArmoryRows && seen.chosen < 0; ++k)
+            if (seen.listed[k] != seen.before) {
+                seen.chosen = seen.listed[k];
+                profile->AddXp(RanksMP::xpForRank[RanksMP::s_sortedPrimaryWeapons[k].rank - 1]);
+            }
+        if (seen.chosen < 0) {
+            seen.why = "no weapon to choose among the first rows";
+            return;
+        }
+        profile->BuyItem(0, seen.chosen, 0);
+        seen.rank = RanksMP::GetRankForXp(profile->GetXp());
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        seen.store = Top();
+        seen.panelBefore = OnTop(sample::kArmoryPanel).isVisible();
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        seen.panelOpen = OnTop(sample::kArmoryPanel).isVisible();
+        std::string const panel = std::string(sample::kArmoryPanel) + ".";
+        auto read = [&](std::array<std::string, sample::kArmoryRows>& states) {
+            for (int i = 0; i < sample::kArmoryRows; ++i)
+                states[static_cast<std::size_t>(i)] = TextOnTop((panel + "lbl_state" + std::to_string(i)).c_str());
+        };
+        for (int i = 0; i < sample::kArmoryRows; ++i) {
+            auto const k = static_cast<std::size_t>(i);
+            seen.names[k] = TextOnTop((panel + "btn_weapon" + std::to_string(i) + ".label").c_str());
+            std::array<int, 4> const r = sample::ArmoryRow(i);
+            seen.namePixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        read(seen.states);
+        seen.currentBefore = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
+        int row = 0;
+        while (row < sample::kArmoryRows && seen.listed[static_cast<std::size_t>(row)] != seen.chosen)
+            ++row;
+        static sample::MenuScreen const box = sample::ArmoryPanel();
+        sample::MenuButton const& weapon = *sample::FindButton(box, "btn_weapon" + std::to_string(row));
+        fingers.Tap(weapon);
+        seen.after = preset->GetPrimaryWeapon();
+        seen.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
+        seen.currentPixels = LabelPixels(440, 150, 740, 182);
+        read(seen.statesAfter);
+        fingers.Tap(*sample::FindButton(box, "btn_back"));
+        seen.panelAfterBack = OnTop(sample::kArmoryPanel).isVisible();
+        seen.topAfterBack = Top();
+        // What the save holds: the choice comes back when the settings are read again.
+        preset->SetPrimaryWeapon(seen.before);
+        settings->LoadSettings();
+        if (MultiplayerArmory* again = ChosenPreset())
+            seen.reloaded = again->GetPrimaryWeapon();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.store, sample::kStoreScreen);
+    EXPECT_FALSE(seen.panelBefore);
+    ASSERT_TRUE(seen.panelOpen);
+    ASSERT_GE(seen.listed.size(), std::size_t(sample::kArmoryRows));
+    for (std::size_t k = 0; k < seen.names.size(); ++k) {
+        int const w = seen.listed[k];
+        EXPECT_EQ(seen.names[k], sample::kWeaponNames[w]) << "row " << k;
+        EXPECT_GT(seen.namePixels[k], 40) << "row " << k << " is not drawn";
+        int const unlock = seen.unlockRanks[k];
+        if (w == seen.chosen) {
+            EXPECT_EQ(seen.states[k], sample::kArmoryOwnedText);
+        } else if (unlock > seen.rank) {
+            EXPECT_EQ(seen.states[k], sample::kUnlockRankText + std::to_string(unlock)) << "row " << k;
+        } else {
+            EXPECT_TRUE(seen.states[k] == sample::kArmoryOwnedText || seen.states[k] == sample::kArmoryForSaleText)
+                << "row " << k << ": " << seen.states[k];
+        }
+    }
+    EXPECT_NE(seen.currentBefore, sample::kWeaponNames[seen.chosen]);
+    EXPECT_EQ(seen.after, seen.chosen);
+    EXPECT_EQ(seen.currentAfter, sample::kWeaponNames[seen.chosen]);
+    EXPECT_GT(seen.currentPixels, 40);
+    EXPECT_EQ(seen.reloaded, seen.chosen) << "the choice was not saved";
+    EXPECT_FALSE(seen.panelAfterBack);
+    EXPECT_EQ(seen.topAfterBack, sample::kStoreScreen);
 }
 
 } // namespace careertest

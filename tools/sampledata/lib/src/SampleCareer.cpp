@@ -75,6 +75,8 @@ constexpr int kChallengeTop = 190;
 constexpr int kChallengeStep = 56;
 constexpr int kTierTop = 420;
 constexpr int kTierStep = 30;
+constexpr int kArmoryTop = 200;
+constexpr int kArmoryStep = 56;
 
 constexpr int kStatisticsTop = 156;
 constexpr int kStatisticsStep = 26;
@@ -333,6 +335,127 @@ MenuScreen ChallengesScreen()
     return s;
 }
 
+std::array<int, 4> ArmoryRow(int row)
+{
+    int const y = career::kArmoryTop + row * career::kArmoryStep;
+    return {220, y, 520, y + 46};
+}
+
+std::array<int, 4> ArmoryState(int row)
+{
+    int const y = career::kArmoryTop + row * career::kArmoryStep;
+    return {540, y + 7, 740, y + 39};
+}
+
+MenuScreen ArmoryPanel()
+{
+    using career::A;
+    MenuScreen box{kArmoryPanel, kMenuPanelColour, 200, 90, 760, 580, "Armory", {}, {}};
+    box.fields.push_back({"cap_current", 220, 150, 200, "Primary"});
+    box.fields.push_back({kArmoryCurrentLine, 440, 150, 300});
+    A a;
+    for (int i = 0; i < kArmoryRows; ++i) {
+        std::array<int, 4> const r = ArmoryRow(i);
+        MenuButton b;
+        b.name = career::Numbered("btn_weapon", i);
+        b.x0 = r[0];
+        b.y0 = r[1];
+        b.x1 = r[2];
+        b.y1 = r[3];
+        b.method = career::Numbered("equip", i);
+        box.buttons.push_back(b);
+        std::array<int, 4> const s = ArmoryState(i);
+        box.fields.push_back({career::Numbered("lbl_state", i), s[0], s[1], s[2] - s[0]});
+        // The row's weapon into the chosen preset, which the game keeps in the profile.
+        a.pushString("this").op(A::kGetVariable).pushString(b.method);
+        a.defineFunction("", {});
+        a.pushInt(-1);
+        career::OwnField(a, "ids");
+        a.pushInt(i).op(A::kGetMember);
+        a.pushInt(2).pushString("NativeEquipPrimaryWeapon").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    MenuButton back;
+    back.name = "btn_back";
+    back.x0 = kBackButtonX0;
+    back.y0 = kBackButtonY0;
+    back.x1 = kBackButtonX1;
+    back.y1 = kBackButtonY1;
+    back.label = "Back";
+    back.textId = "back";
+    back.method = "close";
+    box.buttons.push_back(back);
+    // The primary weapons as the game lists them for the chosen preset, each named by the
+    // game's detail, with what the player may do with it; the preset's weapon on its line.
+    a.pushString("this").op(A::kGetVariable).pushString("refresh");
+    a.defineFunction("", {});
+    for (char const* n : {"ids", "states", "prices", "ranks"})
+        career::NewArray(a, n);
+    a.pushString("current").pushInt(-1).pushInt(0);
+    for (char const* n : {"ranks", "prices", "states", "ids"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushInt(6).pushString("NativeGetArmoryItemListWeapon").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
+    for (int i = 0; i < kArmoryRows; ++i) {
+        std::string const n = std::to_string(i);
+        career::OwnField(a, career::Numbered("btn_weapon", i));
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        career::Element(a, "ids", i);
+        a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
+        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+        career::OwnField(a, career::Numbered("lbl_state", i));
+        a.pushString("text");
+        career::Element(a, "states", i);
+        a.storeRegister(0).op(A::kPop);
+        a.pushRegister(0).pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
+        a.pushRegister(0).pushInt(1).op(A::kEquals2).branchIfTrue("sale" + n);
+        career::Element(a, "ranks", i);
+        a.jump("done" + n);
+        a.label("owned" + n).pushString(kArmoryOwnedText).jump("done" + n);
+        a.label("sale" + n).pushString(kArmoryForSaleText);
+        a.label("done" + n).op(A::kSetMember);
+    }
+    career::OwnField(a, kArmoryCurrentLine);
+    a.pushString("text").pushString("current").op(A::kGetVariable);
+    a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
+    a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("close");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    // The store's "Armory" opens the panel over it.
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("openArmory");
+    a.defineFunction("", {});
+    career::OwnField(a, kArmoryPanel);
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.pushInt(0);
+    career::OwnField(a, kArmoryPanel);
+    a.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
+    box.script = career::Bytes(a);
+    return box;
+}
+
+void AddArmoryPanel(MenuScreen& store)
+{
+    MenuButton open;
+    open.name = "btn_armory";
+    open.x0 = kArmoryButton[0];
+    open.y0 = kArmoryButton[1];
+    open.x1 = kArmoryButton[2];
+    open.y1 = kArmoryButton[3];
+    open.label = "Armory";
+    open.method = "openArmory";
+    store.buttons.insert(store.buttons.end() - 1, open);
+    store.popups.push_back(ArmoryPanel());
+}
+
 std::string RankTitle(int rank, std::string const& language)
 {
     static char const* const kEnglish[10] = {"Recruit",    "Private", "Corporal", "Sergeant", "Staff sergeant",
@@ -363,6 +486,8 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kChallengeNameIndex + 1, kChallengeNames[1], "Morts", "Tode"},
         {kChallengeNameIndex + 2, kChallengeNames[2], "Assistances", "Vorlagen"},
         {kChallengeNameIndex + 3, kChallengeNames[3], "Tirs \xc3\xa0 la t\xc3\xaate", "Kopfsch\xc3\xbc" "sse"},
+        // The rank that unlocks a locked item.
+        {kUnlockRankIndex, "Unlocks at rank %d", "D\xc3\xa9" "bloqu\xc3\xa9 au rang %d", "Ab Rang %d"},
         // What the lifetime challenges' levels ask: kills, deaths, headshots, assists.
         {375, "Kill %s enemies", "Tuer %s ennemis", "%s Gegner t\xc3\xb6ten"},
         {376, "Die %s times", "Mourir %s fois", "%s Mal sterben"},
@@ -374,6 +499,11 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
         {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
     };
+    for (int w = 0; w < kWeaponNameCount; ++w) {
+        while (table.texts.size() <= static_cast<std::size_t>(kWeaponNameIndex[w]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kWeaponNameIndex[w])].text = kWeaponNames[w];
+    }
     for (Row const& r : rows) {
         while (table.texts.size() <= static_cast<std::size_t>(r.index))
             table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});

@@ -711,6 +711,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     AddOnlineScreens(screens);
     AddStoreEntry(screens[1]);
     screens.push_back(StoreScreen());
+    AddArmoryPanel(screens.back());
     AddStatisticsEntry(screens[2]);
     screens.push_back(StatisticsScreen());
     screens.push_back(HistoryScreen());

@@ -51,6 +51,23 @@ MenuScreen StatisticsScreen();
 // "Statistics" on the local screen, leading to them.
 void AddStatisticsEntry(MenuScreen& local);
 
+// The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary
+// weapons the game lists for the chosen preset ("NativeGetArmoryItemListWeapon"), each named by
+// "NativeGetArmoryWeaponDetail", with "Owned", "For sale" or the rank that unlocks it; a row's
+// tap puts its weapon into the preset ("NativeEquipPrimaryWeapon", which the game saves); the
+// preset's weapon on the line at the top; its "Back" closes it.
+inline constexpr char const* kArmoryPanel = "armory_panel";
+inline constexpr char const* kArmoryCurrentLine = "lbl_current";
+inline constexpr char const* kArmoryOwnedText = "Owned";
+inline constexpr char const* kArmoryForSaleText = "For sale";
+inline constexpr int kArmoryRows = 4;
+inline constexpr int kArmoryButton[4] = {220, 440, 520, 490};
+std::array<int, 4> ArmoryRow(int row);
+std::array<int, 4> ArmoryState(int row);
+MenuScreen ArmoryPanel();
+// "Armory" on the store screen and the panel over it.
+void AddArmoryPanel(MenuScreen& store);
+
 inline constexpr char const* kHistoryScreen = "menu_matchHistory";
 inline constexpr int kHistoryRows = 5;
 // Row i's lines (stage pixels: left, top, right, bottom).
@@ -80,6 +97,18 @@ inline constexpr char const* kChallengeNames[kChallengeRows] = {"Lifetime kills"
 inline constexpr int kHistoryTitleIndex = 838;
 inline constexpr char const* kHistoryWonText = "Won";
 inline constexpr char const* kHistoryLostText = "Lost";
+// What a locked item's row says (a format of the rank that unlocks it).
+inline constexpr int kUnlockRankIndex = 374;
+inline constexpr char const* kUnlockRankText = "Unlocks at rank ";
+// The weapons' names (weapon w's at kWeaponNameIndex[w], the same in every language).
+inline constexpr int kWeaponNameCount = 22;
+inline constexpr int kWeaponNameIndex[kWeaponNameCount] = {637, 638, 639, 640, 641, 642, 643, 644, 645, 646, 634,
+                                                           635, 636, 647, 648, 649, 650, 654, 655, 651, 652, 653};
+inline constexpr char const* kWeaponNames[kWeaponNameCount] = {
+    "Assault rifle", "Battle rifle",   "Bullpup rifle", "Carbine",      "Marksman rifle",  "Light machine gun",
+    "Heavy machine gun", "Machine pistol", "Revolver",   "Auto pistol",  "Shotgun",         "Combat shotgun",
+    "Sniper rifle",  "Heavy sniper",   "Submachine gun", "Compact SMG", "Scout rifle",     "Rocket launcher",
+    "Grenade launcher", "Sidearm",     "Crossbow",      "Heavy pistol"};
 // The ranks' titles (1 to 90), from kRankTitleIndex on: ten titles of nine grades each.
 inline constexpr int kRankTitleIndex = 530;
 inline constexpr int kRankCount = 90;
