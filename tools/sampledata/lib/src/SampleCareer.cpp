@@ -161,7 +161,7 @@ MenuScreen StatisticsScreen()
         a.op(A::kSetMember);
     }
     s.showScript = career::Bytes(a);
-    int const history[4] = {220, 534, 470, 574}, challenges[4] = {490, 534, 740, 574};
+    int const history[4] = {220, 528, 470, 562}, challenges[4] = {490, 528, 740, 562};
     s.buttons = {career::At("btn_history", history, "History", "PushMenu", kHistoryScreen),
                  career::At("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), career::Back()};
     return s;
