@@ -1,7 +1,8 @@
 // On Mesa, the screens over the player's own figures and the music panel as a player reaches
 // them in the program: Options → "Music" opens the panel, whose title line the game writes and
 // whose play and pause marks the game shows and hides as "Play" and "Pause" are tapped; the
-// multiplayer menus' local screen → "Statistics" shows the figures of the player's profile,
+// multiplayer menus' local screen shows the player's card (rank and experience), and its
+// "Statistics" shows the figures of the player's profile,
 // each beside its caption, and leads on to the match history (a row per match the profile
 // holds) and the challenges (the lifetime challenges with the levels the profile has reached,
 // a row's levels on a tap); the store's "Armory" lists the primary weapons the player may
@@ -204,7 +205,8 @@ PlayerProfileLocal* GiveTheProfileFigures()
 }
 
 // From the title screen through the multiplayer menus' local screen to the statistics.
-void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen)
+void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
+                     int* cardPixels = nullptr)
 {
     fingers.Frames(6);
     fingers.Tap(MainButton("menu_Logo", "btn_start"));
@@ -213,6 +215,10 @@ void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::stri
     fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
     fingers.Frames(6);
     local = Top();
+    if (card)
+        *card = TextOnTop(sample::kPlayerCardLine);
+    if (cardPixels)
+        *cardPixels = LabelPixels(sample::kPlayerCard);
     fingers.Tap(MultiplayerButton("menu_multiplayerlocal", "btn_statistics"));
     fingers.Frames(4);
     screen = Top();
@@ -220,6 +226,8 @@ void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::stri
 
 struct StatisticsSeen {
     std::string why;
+    std::string card;
+    int cardPixels = 0;
     std::string local, screen, back;
     std::map<std::string, std::string> values;
     std::map<std::string, int> pixels;
@@ -243,7 +251,7 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
         char kd[32] = {};
         profile->GetKDRatio(kd, sizeof kd);
         seen.kd = kd;
-        ToTheStatistics(fingers, seen.local, seen.screen);
+        ToTheStatistics(fingers, seen.local, seen.screen, &seen.card, &seen.cardPixels);
         std::vector<sample::StatisticsRow> const& rows = sample::StatisticsRows();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::string const line = std::string("lbl_") + rows[i].member;
@@ -259,6 +267,10 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_EQ(seen.why, "");
     EXPECT_EQ(seen.local, "menu_multiplayerlocal");
+    // The local screen's card: the rank's title and the experience.
+    EXPECT_EQ(seen.card.rfind(sample::RankTitle(2, "en") + "   ", 0), 0u) << seen.card;
+    EXPECT_EQ(Digits(seen.card), "1500") << seen.card;
+    EXPECT_GT(seen.cardPixels, 40) << "the card is not drawn";
     ASSERT_EQ(seen.screen, sample::kStatisticsScreen);
     struct Expected {
         char const* member;

@@ -517,8 +517,33 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
 
 void AddStatisticsEntry(MenuScreen& local)
 {
+    using career::A;
     int const r[4] = {330, 420, 630, 490};
     local.buttons.insert(local.buttons.end() - 1, career::At("btn_statistics", r, "Statistics", "PushMenu", kStatisticsScreen));
+    local.fields.push_back({kPlayerCardLine, kPlayerCard[0], kPlayerCard[1], kPlayerCard[2] - kPlayerCard[0]});
+    // The player's card: asked for as the screen shows; the game's answer fills it.
+    A a;
+    a.defineFunction("SetPlayerInfo", {});
+    career::NewArray(a, "graph");
+    a.pushString("card").pushString("graph").op(A::kGetVariable).pushString("").pushInt(2);
+    a.pushString("NativeFillPlayerInfo").op(A::kCallFunction).op(A::kDefineLocal);
+    career::Field(a, kPlayerCardLine);
+    a.pushString("text");
+    auto member = [&a](char const* name) { a.pushString("card").op(A::kGetVariable).pushString(name).op(A::kGetMember); };
+    member("RankTitle");
+    a.pushString("   ").op(A::kAdd2);
+    member("Exp");
+    a.op(A::kAdd2).pushString(" XP").op(A::kAdd2);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.defineFunction("GetPlayerInfoFailed", {"message"});
+    career::Field(a, kPlayerCardLine);
+    a.pushString("text").pushString("message").op(A::kGetVariable).op(A::kSetMember);
+    a.endFunction();
+    local.methods = career::Bytes(a);
+    A show;
+    show.pushString("").pushInt(1).pushString("NativeGetPlayerInfo").op(A::kCallFunction).op(A::kPop);
+    local.showScript = career::Bytes(show);
 }
 
 } // namespace vntools::sample

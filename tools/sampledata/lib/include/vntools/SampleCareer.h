@@ -7,7 +7,7 @@
 //   its natives; the playlist and song steps; the "playList" and "audioPlayer" lines, which the
 //   game hides while the panel is up;
 // - the statistics "menu_detailedStats" in the multiplayer menus' movie (the local screen's
-//   "Statistics"): a caption and a value per figure of the game's "NativeGetPlayerStatistics"
+//   "Statistics", under the player's card): a caption and a value per figure of the game's "NativeGetPlayerStatistics"
 //   for the player's own profile, with "History" and "Challenges" leading on;
 // - the match history "menu_matchHistory": asks the game for the player's last matches as it
 //   shows ("NativeGetMatchHistoryHeaders"); the game's answer "callbackFillMatchHistoryHeaders"
@@ -48,7 +48,11 @@ std::vector<StatisticsRow> const& StatisticsRows();
 // The value line of row i (stage pixels: left, top, right, bottom).
 std::array<int, 4> StatisticsValue(int row);
 MenuScreen StatisticsScreen();
-// "Statistics" on the local screen, leading to them.
+// "Statistics" on the local screen, leading to them; and the player's card under it, which the
+// screen asks the game for as it shows ("NativeGetPlayerInfo") and the game's answer
+// "SetPlayerInfo" writes from "NativeFillPlayerInfo": the rank's title and the experience.
+inline constexpr char const* kPlayerCardLine = "lbl_card";
+inline constexpr int kPlayerCard[4] = {300, 500, 660, 532};
 void AddStatisticsEntry(MenuScreen& local);
 
 // The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary
