@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +76,22 @@ int LabelPixels(int x0, int y0, int x1, int y1)
 int LabelPixels(int const (&r)[4])
 {
     return LabelPixels(r[0], r[1], r[2], r[3]);
+}
+
+// The frame as drawn last, kept as <name>.ppm in VN_TEST_SHOTS when that is set.
+void Shot(char const* name)
+{
+    char const* folder = std::getenv("VN_TEST_SHOTS");
+    std::vector<unsigned char> const& rgba = sampletest::MesaFrame();
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    // Rows are read from the bottom of the screen.
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
 }
 
 std::string Digits(std::string const& text)
@@ -138,6 +156,7 @@ TEST(SampleMusicMesa, TheOptionsMusicPanelShowsTheGamesTitleAndItsMarksFollowPla
         fingers.Tap(MainButton("menu_Options", "btn_music"));
         fingers.Frames(4);
         seen.panel = Top();
+        Shot("career_music");
         seen.title = TextOnTop(sample::kMusicTitleLine);
         seen.titlePixels = LabelPixels(300, 180, 660, 212);
         seen.listPixels = LabelPixels(300, sample::kMusicListLineY, 660, sample::kMusicListLineY + 30);
@@ -252,6 +271,7 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
         profile->GetKDRatio(kd, sizeof kd);
         seen.kd = kd;
         ToTheStatistics(fingers, seen.local, seen.screen, &seen.card, &seen.cardPixels);
+        Shot("career_statistics");
         std::vector<sample::StatisticsRow> const& rows = sample::StatisticsRows();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::string const line = std::string("lbl_") + rows[i].member;
@@ -344,6 +364,7 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
         fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_history"));
         fingers.Frames(4);
         seen.screen = Top();
+        Shot("career_history");
         for (int i = 0; i < sample::kHistoryRows; ++i) {
             auto const k = static_cast<std::size_t>(i);
             seen.titles[k] = TextOnTop(("lbl_title" + std::to_string(i)).c_str());
@@ -417,6 +438,7 @@ TEST(SampleChallengesMesa, TheStatisticsChallengesShowTheLevelsReachedAndARowsLe
         }
         // The kills' row: its levels.
         fingers.Tap(MultiplayerButton(sample::kChallengesScreen, "btn_challenge0"));
+        Shot("career_challenges");
         for (int j = 0; j < sample::kChallengeTiers; ++j) {
             auto const k = static_cast<std::size_t>(j);
             seen.tiers[k] = TextOnTop(("lbl_tier" + std::to_string(j)).c_str());
@@ -465,6 +487,7 @@ struct ArmorySeen {
     std::string currentBefore, currentAfter;
     int currentPixels = 0;
     std::string topAfterBack;
+    int storeThrough = -1, armoryAfterBack = 0;
 };
 
 MultiplayerArmory* ChosenPreset()
@@ -519,6 +542,9 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         seen.panelBefore = OnTop(sample::kArmoryPanel).isVisible();
         fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
         seen.panelOpen = OnTop(sample::kArmoryPanel).isVisible();
+        // Nothing of the store under the panel shows through (its "Armory" lies where the panel
+        // has nothing of its own).
+        seen.storeThrough = LabelPixels(sample::kArmoryButton);
         std::string const panel = std::string(sample::kArmoryPanel) + ".";
         auto read = [&](std::array<std::string, sample::kArmoryRows>& states) {
             for (int i = 0; i < sample::kArmoryRows; ++i)
@@ -535,15 +561,17 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         int row = 0;
         while (row < sample::kArmoryRows && seen.listed[static_cast<std::size_t>(row)] != seen.chosen)
             ++row;
-        static sample::MenuScreen const box = sample::ArmoryPanel();
+        static sample::MenuScreen const box = sample::ArmoryPanel({});
         sample::MenuButton const& weapon = *sample::FindButton(box, "btn_weapon" + std::to_string(row));
         fingers.Tap(weapon);
         seen.after = preset->GetPrimaryWeapon();
         seen.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
         seen.currentPixels = LabelPixels(440, 150, 740, 182);
+        Shot("career_armory");
         read(seen.statesAfter);
         fingers.Tap(*sample::FindButton(box, "btn_back"));
         seen.panelAfterBack = OnTop(sample::kArmoryPanel).isVisible();
+        seen.armoryAfterBack = LabelPixels(sample::kArmoryButton);
         seen.topAfterBack = Top();
         // What the save holds: the choice comes back when the settings are read again.
         preset->SetPrimaryWeapon(seen.before);
@@ -577,7 +605,9 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
     EXPECT_EQ(seen.currentAfter, sample::kWeaponNames[seen.chosen]);
     EXPECT_GT(seen.currentPixels, 40);
     EXPECT_EQ(seen.reloaded, seen.chosen) << "the choice was not saved";
+    EXPECT_EQ(seen.storeThrough, 0) << "the store shows through the panel";
     EXPECT_FALSE(seen.panelAfterBack);
+    EXPECT_GT(seen.armoryAfterBack, 40) << "the store is not back after the panel";
     EXPECT_EQ(seen.topAfterBack, sample::kStoreScreen);
 }
 

@@ -347,7 +347,7 @@ std::array<int, 4> ArmoryState(int row)
     return {540, y + 7, 740, y + 39};
 }
 
-MenuScreen ArmoryPanel()
+MenuScreen ArmoryPanel(std::vector<std::string> const& store)
 {
     using career::A;
     MenuScreen box{kArmoryPanel, kMenuPanelColour, 200, 90, 760, 580, "Armory", {}, {}};
@@ -423,14 +423,26 @@ MenuScreen ArmoryPanel()
     a.pushString("name").op(A::kGetMember).op(A::kSetMember);
     a.endFunction();
     a.op(A::kSetMember);
+    // The store's own lines are drawn with the texts, over any panel: they go while the panel
+    // is open.
+    auto storeShown = [&a, &store](bool shown, bool fromPanel) {
+        for (std::string const& name : store) {
+            a.pushString("this").op(A::kGetVariable);
+            if (fromPanel)
+                a.pushString("_parent").op(A::kGetMember);
+            a.pushString(name).op(A::kGetMember).pushString("_visible").pushBool(shown).op(A::kSetMember);
+        }
+    };
     a.pushString("this").op(A::kGetVariable).pushString("close");
     a.defineFunction("", {});
     a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    storeShown(true, true);
     a.endFunction();
     a.op(A::kSetMember);
     // The store's "Armory" opens the panel over it.
     a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("openArmory");
     a.defineFunction("", {});
+    storeShown(false, false);
     career::OwnField(a, kArmoryPanel);
     a.pushString("_visible").pushBool(true).op(A::kSetMember);
     a.pushInt(0);
@@ -453,7 +465,12 @@ void AddArmoryPanel(MenuScreen& store)
     open.label = "Armory";
     open.method = "openArmory";
     store.buttons.insert(store.buttons.end() - 1, open);
-    store.popups.push_back(ArmoryPanel());
+    std::vector<std::string> names = {store.titleClip};
+    for (MenuButton const& b : store.buttons)
+        names.push_back(b.name);
+    for (MenuField const& f : store.fields)
+        names.push_back(f.name);
+    store.popups.push_back(ArmoryPanel(names));
 }
 
 std::string RankTitle(int rank, std::string const& language)

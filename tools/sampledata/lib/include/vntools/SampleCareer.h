@@ -68,7 +68,8 @@ inline constexpr int kArmoryRows = 4;
 inline constexpr int kArmoryButton[4] = {220, 440, 520, 490};
 std::array<int, 4> ArmoryRow(int row);
 std::array<int, 4> ArmoryState(int row);
-MenuScreen ArmoryPanel();
+// The panel over the store, whose named lines and buttons it hides while it is open.
+MenuScreen ArmoryPanel(std::vector<std::string> const& store);
 // "Armory" on the store screen and the panel over it.
 void AddArmoryPanel(MenuScreen& store);
 
