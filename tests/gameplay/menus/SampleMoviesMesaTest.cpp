@@ -5,6 +5,7 @@
 #include "MenuMesaFixture.h"
 
 #include "Menus/MenuBase.h"
+#include "Menus/MenuSounds.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -56,6 +57,13 @@ public:
     {
         env.paths[id] = dir.Write("movie" + std::to_string(id) + ".swf", bytes);
         ASSERT_EQ(manager->LoadSWF(id, true, true, true), id);
+        // The music panel is the front end's own screen, registered as it loads the main menu.
+        if (id == sample::kMainMenuMovieId) {
+            auto* music = new MenuSounds;
+            manager->RegisterMenu(music, MenuManager::kAllMovies);
+            if (!music->IsRegistered())
+                delete music;
+        }
         manager->Update(33);
     }
     // The screen alone on its movie's stack, shown.
@@ -144,6 +152,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         {"menu_Options", "btn_german", language, std::to_string(LANGUAGE_DE)},
         {"menu_Options", "btn_english", language, std::to_string(LANGUAGE_EN)},
         {"menu_Options", "btn_controls", top, "menu_Controls"},
+        {"menu_Options", "btn_music", top, "SOUNDS"},
     };
     for (Case const& c : cases) {
         sample::MenuScreen const& screen = *sample::FindScreen(screens, c.screen);
@@ -153,7 +162,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
     }
     // "Back" leaves the options and the mission list for the screen below.
-    for (char const* above : {"menu_Options", "menu_MissionSelect", "menu_Controls"}) {
+    for (char const* above : {"menu_Options", "menu_MissionSelect", "menu_Controls", "SOUNDS"}) {
         ShowAlone(manager->GetMenuByName("menu_StartMenu", -2));
         manager->PushMenu(manager->GetMenuByName(above, -2), -1);
         for (int i = 0; i < 4; ++i) {
@@ -236,6 +245,12 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_multiplayerstart", "btn_online", top, "menu_multiplayeronlinelogin"},
         {"menu_multiplayerstart", "btn_store", top, "menu_multiArmory"},
         {"menu_multiArmory", "btn_back", top, ""},
+        {"menu_multiplayerlocal", "btn_statistics", top, "menu_detailedStats"},
+        {"menu_detailedStats", "btn_history", top, "menu_matchHistory"},
+        {"menu_detailedStats", "btn_challenges", top, "menu_multiplayerChallenges"},
+        {"menu_detailedStats", "btn_back", top, ""},
+        {"menu_matchHistory", "btn_back", top, ""},
+        {"menu_multiplayerChallenges", "btn_back", top, ""},
     };
     for (Case const& c : cases) {
         env.linkCalls.clear();

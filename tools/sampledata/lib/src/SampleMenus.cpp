@@ -2,6 +2,7 @@
 
 #include "vntools/GameData.h"
 #include "vntools/PixelFont.h"
+#include "vntools/SampleCareer.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 
@@ -591,7 +592,8 @@ std::vector<MenuScreen> MainMenuScreens()
     // The credits, shown once the campaign's last mission is over (over the title screen).
     MenuScreen credits{"menu_credit", kMenuPanelColour, 280, 110, 680, 560, "Credits", {}, {}};
     credits.buttons = {BackButton("PopMenu")};
-    return {background, logo, start, missions, options, ControlsScreen(), credits};
+    AddMusicEntry(options);
+    return {background, logo, start, missions, options, ControlsScreen(), credits, MusicScreen()};
 }
 
 MenuScreen ControlsScreen()
@@ -709,6 +711,11 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     AddOnlineScreens(screens);
     AddStoreEntry(screens[1]);
     screens.push_back(StoreScreen());
+    AddArmoryPanel(screens.back());
+    AddStatisticsEntry(screens[2]);
+    screens.push_back(StatisticsScreen());
+    screens.push_back(HistoryScreen());
+    screens.push_back(ChallengesScreen());
     return screens;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SampleModels.h"
 #include "vntools/SampleArms.h"
+#include "vntools/SampleCareer.h"
 #include "vntools/SampleSoldier.h"
 #include "vntools/SampleSounds.h"
 
@@ -668,6 +669,7 @@ SampleData MakeSampleData()
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
         AddKillChainTexts(tables.back(), code);
+        AddCareerTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);
         AddMatchTexts(online.back(), code);

@@ -1,0 +1,614 @@
+// On Mesa, the screens over the player's own figures and the music panel as a player reaches
+// them in the program: Options → "Music" opens the panel, whose title line the game writes and
+// whose play and pause marks the game shows and hides as "Play" and "Pause" are tapped; the
+// multiplayer menus' local screen shows the player's card (rank and experience), and its
+// "Statistics" shows the figures of the player's profile,
+// each beside its caption, and leads on to the match history (a row per match the profile
+// holds) and the challenges (the lifetime challenges with the levels the profile has reached,
+// a row's levels on a tap); the store's "Armory" lists the primary weapons the player may
+// take, and a tap on an owned one puts it into the preset, saved with the profile; "Back" leads
+// out of each.
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleProgram.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Data/GameSettings.h"
+#include "Data/MultiplayerMatchSettings.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Profiles/MultiplayerGameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "Profiles/RanksMP.h"
+
+#include "vntools/SampleCareer.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleStore.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+// Named apart: the sample tests share unity batches.
+namespace careertest {
+
+namespace sample = vntools::sample;
+using sampletest::ScreenPoint;
+
+std::string Top()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kCurrentMovie) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+// A character below the top screen's clip (invalid when there is none).
+vecta::CharacterHandle OnTop(char const* path)
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kCurrentMovie) : nullptr;
+    return top && top->getOwner() ? top->getOwner()->find(path, top->getCharacter()) : vecta::CharacterHandle();
+}
+
+std::string TextOnTop(char const* path)
+{
+    vecta::CharacterHandle const h = OnTop(path);
+    return h.isValid() ? std::string(h.getText().c_str()) : std::string("(none)");
+}
+
+// Near-white (label) pixels within a stage rectangle.
+int LabelPixels(int x0, int y0, int x1, int y1)
+{
+    ScreenPoint const a = sampletest::StageOnScreen(static_cast<float>(x0), static_cast<float>(y0));
+    ScreenPoint const b = sampletest::StageOnScreen(static_cast<float>(x1), static_cast<float>(y1));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), {255, 255, 255}, 40) ? 1 : 0;
+    return n;
+}
+
+int LabelPixels(int const (&r)[4])
+{
+    return LabelPixels(r[0], r[1], r[2], r[3]);
+}
+
+// The frame as drawn last, kept as <name>.ppm in VN_TEST_SHOTS when that is set.
+void Shot(char const* name)
+{
+    char const* folder = std::getenv("VN_TEST_SHOTS");
+    std::vector<unsigned char> const& rgba = sampletest::MesaFrame();
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    // Rows are read from the bottom of the screen.
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
+}
+
+std::string Digits(std::string const& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c >= '0' && c <= '9')
+            out += c;
+    return out;
+}
+
+sample::MenuButton const& MainButton(char const* screen, char const* name)
+{
+    static std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    return *sample::FindButton(*sample::FindScreen(screens, screen), name);
+}
+
+sample::MenuButton const& MultiplayerButton(char const* screen, char const* name)
+{
+    static std::vector<sample::MenuScreen> const screens = sample::MultiplayerMenuScreens();
+    return *sample::FindButton(*sample::FindScreen(screens, screen), name);
+}
+
+// The marks as the movie holds them and as drawn.
+struct Marks {
+    bool play = false, pause = false;
+    int playPixels = 0, pausePixels = 0;
+};
+
+Marks ReadMarks()
+{
+    Marks m;
+    m.play = OnTop("btn_play").isVisible();
+    m.pause = OnTop("btn_pause").isVisible();
+    m.playPixels = LabelPixels(sample::kMusicPlayMark);
+    m.pausePixels = LabelPixels(sample::kMusicPauseMark);
+    return m;
+}
+
+struct MusicSeen {
+    std::string why;
+    std::string options, panel, back;
+    std::string title;
+    int titlePixels = 0, listPixels = 0;
+    bool listVisible = true, playerVisible = true;
+    Marks paused, played, afterSteps;
+};
+
+TEST(SampleMusicMesa, TheOptionsMusicPanelShowsTheGamesTitleAndItsMarksFollowPlayAndPause)
+{
+    MusicSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_options"));
+        seen.options = Top();
+        fingers.Tap(MainButton("menu_Options", "btn_music"));
+        fingers.Frames(4);
+        seen.panel = Top();
+        Shot("career_music");
+        seen.title = TextOnTop(sample::kMusicTitleLine);
+        seen.titlePixels = LabelPixels(300, 180, 660, 212);
+        seen.listPixels = LabelPixels(300, sample::kMusicListLineY, 660, sample::kMusicListLineY + 30);
+        seen.listVisible = OnTop("playList").isVisible();
+        seen.playerVisible = OnTop("audioPlayer").isVisible();
+        fingers.Tap(MainButton(sample::kMusicScreen, "btn_pauseSong"));
+        seen.paused = ReadMarks();
+        fingers.Tap(MainButton(sample::kMusicScreen, "btn_playSong"));
+        seen.played = ReadMarks();
+        // The list and song steps change nothing the panel shows.
+        for (char const* step : {"btn_nextList", "btn_prevList", "btn_nextSong", "btn_prevSong"})
+            fingers.Tap(MainButton(sample::kMusicScreen, step));
+        seen.afterSteps = ReadMarks();
+        fingers.Tap(MainButton(sample::kMusicScreen, "btn_back"));
+        fingers.Frames(4);
+        seen.back = Top();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.options, "menu_Options");
+    ASSERT_EQ(seen.panel, sample::kMusicScreen);
+    // The game's track title, cut to ten letters.
+    EXPECT_EQ(seen.title, "Vexmoor ..");
+    EXPECT_GT(seen.titlePixels, 40) << "the title is not drawn";
+    // The game hides the panel's playlist and player lines while it is up.
+    EXPECT_FALSE(seen.listVisible);
+    EXPECT_FALSE(seen.playerVisible);
+    EXPECT_EQ(seen.listPixels, 0);
+    EXPECT_FALSE(seen.paused.play);
+    EXPECT_TRUE(seen.paused.pause);
+    EXPECT_EQ(seen.paused.playPixels, 0);
+    EXPECT_GT(seen.paused.pausePixels, 40);
+    EXPECT_TRUE(seen.played.play);
+    EXPECT_FALSE(seen.played.pause);
+    EXPECT_GT(seen.played.playPixels, 40);
+    EXPECT_EQ(seen.played.pausePixels, 0);
+    EXPECT_TRUE(seen.afterSteps.play);
+    EXPECT_FALSE(seen.afterSteps.pause);
+    EXPECT_EQ(seen.back, "menu_Options");
+}
+
+// The local profile with figures each of its own: 260 kills (2 of them headshots), 120
+// assists, 4 deaths, 5 matches (3 won, 2 lost), 1,500 experience (rank 2, 1,000 to rank 3).
+PlayerProfileLocal* GiveTheProfileFigures()
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    if (!profile)
+        return nullptr;
+    // Each counter's Add counts one, as a match's events do.
+    auto times = [](int n, auto add) {
+        for (int i = 0; i < n; ++i)
+            add();
+    };
+    times(258, [profile] { profile->AddGameplayAction(0, 1); });
+    times(2, [profile] { profile->AddGameplayAction(1, 1); });
+    times(120, [profile] { profile->AddGameplayAction(2, 1); });
+    times(4, [profile] { profile->AddDeath(1); });
+    times(5, [profile] { profile->AddMatchPlayed(1); });
+    times(3, [profile] { profile->AddWin(0, 1); });
+    times(2, [profile] { profile->AddLose(0, 1); });
+    profile->AddXp(1500);
+    return profile;
+}
+
+// From the title screen through the multiplayer menus' local screen to the statistics.
+void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
+                     int* cardPixels = nullptr)
+{
+    fingers.Frames(6);
+    fingers.Tap(MainButton("menu_Logo", "btn_start"));
+    fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+    fingers.Frames(6);
+    fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
+    fingers.Frames(6);
+    local = Top();
+    if (card)
+        *card = TextOnTop(sample::kPlayerCardLine);
+    if (cardPixels)
+        *cardPixels = LabelPixels(sample::kPlayerCard);
+    fingers.Tap(MultiplayerButton("menu_multiplayerlocal", "btn_statistics"));
+    fingers.Frames(4);
+    screen = Top();
+}
+
+struct StatisticsSeen {
+    std::string why;
+    std::string card;
+    int cardPixels = 0;
+    std::string local, screen, back;
+    std::map<std::string, std::string> values;
+    std::map<std::string, int> pixels;
+    std::string kd;
+};
+
+TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBesideTheirCaptions)
+{
+    StatisticsSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        PlayerProfileLocal* profile = GiveTheProfileFigures();
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        char kd[32] = {};
+        profile->GetKDRatio(kd, sizeof kd);
+        seen.kd = kd;
+        ToTheStatistics(fingers, seen.local, seen.screen, &seen.card, &seen.cardPixels);
+        Shot("career_statistics");
+        std::vector<sample::StatisticsRow> const& rows = sample::StatisticsRows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::string const line = std::string("lbl_") + rows[i].member;
+            seen.values[rows[i].member] = TextOnTop(line.c_str());
+            std::array<int, 4> const r = sample::StatisticsValue(static_cast<int>(i));
+            seen.pixels[rows[i].member] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_back"));
+        fingers.Frames(4);
+        seen.back = Top();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.local, "menu_multiplayerlocal");
+    // The local screen's card: the rank's title and the experience.
+    EXPECT_EQ(seen.card.rfind(sample::RankTitle(2, "en") + "   ", 0), 0u) << seen.card;
+    EXPECT_EQ(Digits(seen.card), "1500") << seen.card;
+    EXPECT_GT(seen.cardPixels, 40) << "the card is not drawn";
+    ASSERT_EQ(seen.screen, sample::kStatisticsScreen);
+    struct Expected {
+        char const* member;
+        std::string digits;
+    };
+    for (Expected const& e : {Expected{"Kills", "260"}, Expected{"Headshots", "2"}, Expected{"Assists", "120"},
+                              Expected{"Deaths", "4"}, Expected{"Matches", "5"}, Expected{"Wins", "3"},
+                              Expected{"Loses", "2"}, Expected{"LifetimeXp", "1500"},
+                              Expected{"XpToNextRank", std::to_string(RanksMP::xpForRank[2] - 1500)},
+                              // 3 wins / 2 losses (+ 0.005) to two places.
+                              Expected{"WLRatio", "150"}})
+        EXPECT_EQ(Digits(seen.values[e.member]), e.digits) << e.member << ": " << seen.values[e.member];
+    EXPECT_EQ(seen.values["KDRatio"], seen.kd);
+    EXPECT_EQ(seen.values["RankTitle"], sample::RankTitle(2, "en"));
+    EXPECT_EQ(seen.values["NextRankTitle"], sample::RankTitle(3, "en"));
+    for (auto const& [member, count] : seen.pixels) {
+        if (!seen.values[member].empty()) {
+            EXPECT_GT(count, 10) << member << " (" << seen.values[member] << ") is not drawn";
+        }
+    }
+    EXPECT_EQ(seen.back, "menu_multiplayerlocal");
+}
+
+struct HistorySeen {
+    std::string why;
+    std::string screen, back;
+    std::array<std::string, sample::kHistoryRows> titles, scores, results;
+    std::array<int, sample::kHistoryRows> titlePixels{}, resultPixels{};
+    std::string modeName;
+};
+
+// A finished team match for the history: the teams' scores; the player's team is unknown to
+// it, so it counts as lost.
+WorldSynchronizer::MatchResult TeamResult(int first, int second)
+{
+    WorldSynchronizer::MatchResult r;
+    r.teamCount = 2;
+    r.teams[0].team = 0;
+    r.teams[0].players = 1;
+    r.teams[0].score = static_cast<std::int16_t>(first);
+    r.teams[1].team = 1;
+    r.teams[1].players = 1;
+    r.teams[1].score = static_cast<std::int16_t>(second);
+    return r;
+}
+
+TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndNothingForEmptySlots)
+{
+    HistorySeen seen;
+    using MMS = MultiplayerMatchSettings;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        PlayerProfileLocal* profile = GiveTheProfileFigures();
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        // Two matches: a team match lost 5 to 3 and a deathmatch won (first place).
+        profile->ReadFromMatchResult(TeamResult(5, 3), 1, MMS::GAME_MODE_TEAM_DEATHMATCH, 0);
+        WorldSynchronizer::MatchResult won;
+        won.localPlace = 0;
+        profile->ReadFromMatchResult(won, 1, MMS::GAME_MODE_DEATHMATCH, 1);
+        char const* mode = MMS::GetMultiplayerGameModeName(MMS::GAME_MODE_TEAM_DEATHMATCH);
+        seen.modeName = mode ? mode : "";
+        std::string local;
+        ToTheStatistics(fingers, local, seen.screen);
+        fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_history"));
+        fingers.Frames(4);
+        seen.screen = Top();
+        Shot("career_history");
+        for (int i = 0; i < sample::kHistoryRows; ++i) {
+            auto const k = static_cast<std::size_t>(i);
+            seen.titles[k] = TextOnTop(("lbl_title" + std::to_string(i)).c_str());
+            seen.scores[k] = TextOnTop(("lbl_score" + std::to_string(i)).c_str());
+            seen.results[k] = TextOnTop(("lbl_result" + std::to_string(i)).c_str());
+            std::array<int, 4> const t = sample::HistoryTitle(i);
+            std::array<int, 4> const r = sample::HistoryResult(i);
+            seen.titlePixels[k] = LabelPixels(t[0], t[1], t[2], t[3]);
+            seen.resultPixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        fingers.Tap(MultiplayerButton(sample::kHistoryScreen, "btn_back"));
+        fingers.Frames(4);
+        seen.back = Top();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.screen, sample::kHistoryScreen);
+    ASSERT_NE(seen.modeName, "");
+    EXPECT_EQ(seen.titles[0].rfind(seen.modeName + " on ", 0), 0u) << seen.titles[0];
+    EXPECT_EQ(seen.scores[0], "5 - 3");
+    EXPECT_EQ(seen.results[0], sample::kHistoryLostText);
+    EXPECT_NE(seen.titles[1], "");
+    EXPECT_EQ(seen.results[1], sample::kHistoryWonText);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_GT(seen.titlePixels[k], 40) << "row " << k << "'s title is not drawn";
+        EXPECT_GT(seen.resultPixels[k], 20) << "row " << k << "'s result is not drawn";
+    }
+    for (std::size_t k = 2; k < seen.titles.size(); ++k) {
+        EXPECT_EQ(seen.titles[k] + seen.scores[k] + seen.results[k], "") << "row " << k;
+        EXPECT_EQ(seen.titlePixels[k] + seen.resultPixels[k], 0) << "row " << k;
+    }
+    EXPECT_EQ(seen.back, sample::kStatisticsScreen);
+}
+
+struct ChallengesSeen {
+    std::string why;
+    std::string screen, back;
+    std::string summary;
+    std::array<std::string, sample::kChallengeRows> names, progress;
+    std::array<int, sample::kChallengeRows> namePixels{};
+    std::array<std::string, sample::kChallengeTiers> tiers;
+    std::array<int, sample::kChallengeTiers> tierPixels{};
+};
+
+TEST(SampleChallengesMesa, TheStatisticsChallengesShowTheLevelsReachedAndARowsLevelsOnATap)
+{
+    ChallengesSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        if (!GiveTheProfileFigures()) {
+            seen.why = "no local profile";
+            return;
+        }
+        std::string local;
+        ToTheStatistics(fingers, local, seen.screen);
+        fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_challenges"));
+        fingers.Frames(4);
+        seen.screen = Top();
+        seen.summary = TextOnTop("lbl_summary");
+        for (int i = 0; i < sample::kChallengeRows; ++i) {
+            auto const k = static_cast<std::size_t>(i);
+            seen.names[k] = TextOnTop(("btn_challenge" + std::to_string(i) + ".label").c_str());
+            seen.progress[k] = TextOnTop(("lbl_progress" + std::to_string(i)).c_str());
+            std::array<int, 4> const r = sample::ChallengeButton(i);
+            seen.namePixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        // The kills' row: its levels.
+        fingers.Tap(MultiplayerButton(sample::kChallengesScreen, "btn_challenge0"));
+        Shot("career_challenges");
+        for (int j = 0; j < sample::kChallengeTiers; ++j) {
+            auto const k = static_cast<std::size_t>(j);
+            seen.tiers[k] = TextOnTop(("lbl_tier" + std::to_string(j)).c_str());
+            std::array<int, 4> const r = sample::ChallengeTier(j);
+            seen.tierPixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        fingers.Tap(MultiplayerButton(sample::kChallengesScreen, "btn_back"));
+        fingers.Frames(4);
+        seen.back = Top();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.screen, sample::kChallengesScreen);
+    // Kills 260 pass 100 and 250; deaths 4 none; assists 120 pass 100; headshots 2 none (the
+    // lifetime levels ask 100, 250, 500, 1,000 and 5,000).
+    std::array<char const*, sample::kChallengeRows> const progress = {"2/5", "0/5", "1/5", "0/5"};
+    for (std::size_t k = 0; k < seen.names.size(); ++k) {
+        EXPECT_EQ(seen.names[k], sample::kChallengeNames[k]);
+        EXPECT_EQ(seen.progress[k], progress[k]) << seen.names[k];
+        EXPECT_GT(seen.namePixels[k], 40) << seen.names[k] << " is not drawn";
+    }
+    EXPECT_EQ(seen.summary, "Challenges: 3 of 20");
+    // Two levels done, the third under way (260 of 500: 52%), the last two not begun.
+    EXPECT_NE(seen.tiers[0].find("Kill 100 enemies"), std::string::npos) << seen.tiers[0];
+    EXPECT_NE(seen.tiers[0].find("100%"), std::string::npos) << seen.tiers[0];
+    EXPECT_NE(seen.tiers[1].find("100%"), std::string::npos) << seen.tiers[1];
+    EXPECT_NE(seen.tiers[2].find("260/500"), std::string::npos) << seen.tiers[2];
+    EXPECT_NE(seen.tiers[2].find(" 52%"), std::string::npos) << seen.tiers[2];
+    EXPECT_NE(seen.tiers[3].find(" 0%"), std::string::npos) << seen.tiers[3];
+    EXPECT_NE(seen.tiers[4].find("Kill 5"), std::string::npos) << seen.tiers[4];
+    for (std::size_t k = 0; k < seen.tiers.size(); ++k)
+        EXPECT_GT(seen.tierPixels[k], 40) << "level " << k << " is not drawn";
+    EXPECT_EQ(seen.back, sample::kStatisticsScreen);
+}
+
+struct ArmorySeen {
+    std::string why;
+    std::string store;
+    bool panelBefore = true, panelOpen = false, panelAfterBack = true;
+    std::vector<int> listed, unlockRanks;
+    int rank = 0;
+    int chosen = -1, before = -1, after = -1, reloaded = -1;
+    std::array<std::string, sample::kArmoryRows> names, states, statesAfter;
+    std::array<int, sample::kArmoryRows> namePixels{};
+    std::string currentBefore, currentAfter;
+    int currentPixels = 0;
+    std::string topAfterBack;
+    int storeThrough = -1, armoryAfterBack = 0;
+};
+
+MultiplayerArmory* ChosenPreset()
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    return profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+}
+
+TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneEquipsAndSavesIt)
+{
+    ArmorySeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        // The list's order: the game's primary weapons by the rank that unlocks them.
+        RanksMP::InitSortedWeapon();
+        for (RanksMP::UnlockRank const& u : RanksMP::s_sortedPrimaryWeapons) {
+            seen.listed.push_back(u.item);
+            seen.unlockRanks.push_back(u.rank);
+        }
+        // The player reaches the rank of the first listed weapon the preset lacks, and owns it.
+        seen.before = preset->GetPrimaryWeapon();
+        for (std::size_t k = 0; k < seen.listed.size() && k < sample::kArmoryRows && seen.chosen < 0; ++k)
+            if (seen.listed[k] != seen.before) {
+                seen.chosen = seen.listed[k];
+                profile->AddXp(RanksMP::xpForRank[RanksMP::s_sortedPrimaryWeapons[k].rank - 1]);
+            }
+        if (seen.chosen < 0) {
+            seen.why = "no weapon to choose among the first rows";
+            return;
+        }
+        profile->BuyItem(0, seen.chosen, 0);
+        seen.rank = RanksMP::GetRankForXp(profile->GetXp());
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        seen.store = Top();
+        seen.panelBefore = OnTop(sample::kArmoryPanel).isVisible();
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        seen.panelOpen = OnTop(sample::kArmoryPanel).isVisible();
+        // Nothing of the store under the panel shows through (its "Armory" lies where the panel
+        // has nothing of its own).
+        seen.storeThrough = LabelPixels(sample::kArmoryButton);
+        std::string const panel = std::string(sample::kArmoryPanel) + ".";
+        auto read = [&](std::array<std::string, sample::kArmoryRows>& states) {
+            for (int i = 0; i < sample::kArmoryRows; ++i)
+                states[static_cast<std::size_t>(i)] = TextOnTop((panel + "lbl_state" + std::to_string(i)).c_str());
+        };
+        for (int i = 0; i < sample::kArmoryRows; ++i) {
+            auto const k = static_cast<std::size_t>(i);
+            seen.names[k] = TextOnTop((panel + "btn_weapon" + std::to_string(i) + ".label").c_str());
+            std::array<int, 4> const r = sample::ArmoryRow(i);
+            seen.namePixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        read(seen.states);
+        seen.currentBefore = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
+        int row = 0;
+        while (row < sample::kArmoryRows && seen.listed[static_cast<std::size_t>(row)] != seen.chosen)
+            ++row;
+        static sample::MenuScreen const box = sample::ArmoryPanel({});
+        sample::MenuButton const& weapon = *sample::FindButton(box, "btn_weapon" + std::to_string(row));
+        fingers.Tap(weapon);
+        seen.after = preset->GetPrimaryWeapon();
+        seen.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
+        seen.currentPixels = LabelPixels(440, 150, 740, 182);
+        Shot("career_armory");
+        read(seen.statesAfter);
+        fingers.Tap(*sample::FindButton(box, "btn_back"));
+        seen.panelAfterBack = OnTop(sample::kArmoryPanel).isVisible();
+        seen.armoryAfterBack = LabelPixels(sample::kArmoryButton);
+        seen.topAfterBack = Top();
+        // What the save holds: the choice comes back when the settings are read again.
+        preset->SetPrimaryWeapon(seen.before);
+        settings->LoadSettings();
+        if (MultiplayerArmory* again = ChosenPreset())
+            seen.reloaded = again->GetPrimaryWeapon();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.store, sample::kStoreScreen);
+    EXPECT_FALSE(seen.panelBefore);
+    ASSERT_TRUE(seen.panelOpen);
+    ASSERT_GE(seen.listed.size(), std::size_t(sample::kArmoryRows));
+    for (std::size_t k = 0; k < seen.names.size(); ++k) {
+        int const w = seen.listed[k];
+        EXPECT_EQ(seen.names[k], sample::kWeaponNames[w]) << "row " << k;
+        EXPECT_GT(seen.namePixels[k], 40) << "row " << k << " is not drawn";
+        int const unlock = seen.unlockRanks[k];
+        if (w == seen.chosen) {
+            EXPECT_EQ(seen.states[k], sample::kArmoryOwnedText);
+        } else if (unlock > seen.rank) {
+            EXPECT_EQ(seen.states[k], sample::kUnlockRankText + std::to_string(unlock)) << "row " << k;
+        } else {
+            EXPECT_TRUE(seen.states[k] == sample::kArmoryOwnedText || seen.states[k] == sample::kArmoryForSaleText)
+                << "row " << k << ": " << seen.states[k];
+        }
+    }
+    EXPECT_NE(seen.currentBefore, sample::kWeaponNames[seen.chosen]);
+    EXPECT_EQ(seen.after, seen.chosen);
+    EXPECT_EQ(seen.currentAfter, sample::kWeaponNames[seen.chosen]);
+    EXPECT_GT(seen.currentPixels, 40);
+    EXPECT_EQ(seen.reloaded, seen.chosen) << "the choice was not saved";
+    EXPECT_EQ(seen.storeThrough, 0) << "the store shows through the panel";
+    EXPECT_FALSE(seen.panelAfterBack);
+    EXPECT_GT(seen.armoryAfterBack, 40) << "the store is not back after the panel";
+    EXPECT_EQ(seen.topAfterBack, sample::kStoreScreen);
+}
+
+} // namespace careertest

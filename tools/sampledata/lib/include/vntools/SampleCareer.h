@@ -1,0 +1,123 @@
+#pragma once
+// The sample's screens over the player's own figures and the music panel, each filled from the
+// game's natives as it shows:
+// - the music panel "SOUNDS" in the main menu's movie (the options' "Music"): the playlist's
+//   title, which the game writes through the panel's "setPlaylistName"; the play and pause
+//   marks "btn_play" and "btn_pause", which the game shows and hides as "Play" and "Pause" call
+//   its natives; the playlist and song steps; the "playList" and "audioPlayer" lines, which the
+//   game hides while the panel is up;
+// - the statistics "menu_detailedStats" in the multiplayer menus' movie (the local screen's
+//   "Statistics", under the player's card): a caption and a value per figure of the game's "NativeGetPlayerStatistics"
+//   for the player's own profile, with "History" and "Challenges" leading on;
+// - the match history "menu_matchHistory": asks the game for the player's last matches as it
+//   shows ("NativeGetMatchHistoryHeaders"); the game's answer "callbackFillMatchHistoryHeaders"
+//   writes a row per match from "NativeFillMatchHistoryHeaders" (title, score, result);
+//   "GetMatchHistoryFailed" writes the game's text into its message line;
+// - the challenges "menu_multiplayerChallenges": asks as it shows ("NativeGetChallenges"); the
+//   answer "callbackFillChallenges" lists the lifetime challenges from "NativeFillChallenges"
+//   (name on the row's button, completed levels beside it, the sum on the summary line); a row's
+//   button shows its five levels from "NativeGetChallengeDetail".
+#include "vntools/GameData.h"
+#include "vntools/SampleMenus.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vntools::sample {
+
+inline constexpr char const* kMusicScreen = "SOUNDS";
+inline constexpr char const* kMusicTitleLine = "lbl_playlist";
+inline constexpr char const* kMusicTitleMethod = "setPlaylistName";
+// The panel's two marks, side by side (stage pixels).
+inline constexpr int kMusicPlayMark[4] = {330, 230, 475, 280};
+inline constexpr int kMusicPauseMark[4] = {485, 230, 630, 280};
+// The lines the game hides while the panel is up.
+inline constexpr int kMusicListLineY = 512;
+MenuScreen MusicScreen();
+// "Music" on the options screen, leading to the panel.
+void AddMusicEntry(MenuScreen& options);
+
+inline constexpr char const* kStatisticsScreen = "menu_detailedStats";
+// A figure of the statistics: the native's member, its caption, the value line "lbl_<member>".
+struct StatisticsRow {
+    char const* member;
+    char const* caption;
+};
+std::vector<StatisticsRow> const& StatisticsRows();
+// The value line of row i (stage pixels: left, top, right, bottom).
+std::array<int, 4> StatisticsValue(int row);
+MenuScreen StatisticsScreen();
+// "Statistics" on the local screen, leading to them; and the player's card under it, which the
+// screen asks the game for as it shows ("NativeGetPlayerInfo") and the game's answer
+// "SetPlayerInfo" writes from "NativeFillPlayerInfo": the rank's title and the experience.
+inline constexpr char const* kPlayerCardLine = "lbl_card";
+inline constexpr int kPlayerCard[4] = {300, 500, 660, 532};
+void AddStatisticsEntry(MenuScreen& local);
+
+// The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary
+// weapons the game lists for the chosen preset ("NativeGetArmoryItemListWeapon"), each named by
+// "NativeGetArmoryWeaponDetail", with "Owned", "For sale" or the rank that unlocks it; a row's
+// tap puts its weapon into the preset ("NativeEquipPrimaryWeapon", which the game saves); the
+// preset's weapon on the line at the top; its "Back" closes it.
+inline constexpr char const* kArmoryPanel = "armory_panel";
+inline constexpr char const* kArmoryCurrentLine = "lbl_current";
+inline constexpr char const* kArmoryOwnedText = "Owned";
+inline constexpr char const* kArmoryForSaleText = "For sale";
+inline constexpr int kArmoryRows = 4;
+inline constexpr int kArmoryButton[4] = {220, 440, 520, 490};
+std::array<int, 4> ArmoryRow(int row);
+std::array<int, 4> ArmoryState(int row);
+// The panel over the store, whose named lines and buttons it hides while it is open.
+MenuScreen ArmoryPanel(std::vector<std::string> const& store);
+// "Armory" on the store screen and the panel over it.
+void AddArmoryPanel(MenuScreen& store);
+
+inline constexpr char const* kHistoryScreen = "menu_matchHistory";
+inline constexpr int kHistoryRows = 5;
+// Row i's lines (stage pixels: left, top, right, bottom).
+std::array<int, 4> HistoryTitle(int row);
+std::array<int, 4> HistoryScore(int row);
+std::array<int, 4> HistoryResult(int row);
+MenuScreen HistoryScreen();
+
+inline constexpr char const* kChallengesScreen = "menu_multiplayerChallenges";
+// The category the screen lists, and how many challenges it holds.
+inline constexpr char const* kChallengesCategory = "Lifetime";
+inline constexpr int kChallengeRows = 4;
+inline constexpr int kChallengeTiers = 5;
+std::array<int, 4> ChallengeButton(int row);
+std::array<int, 4> ChallengeTier(int tier);
+MenuScreen ChallengesScreen();
+
+// The career screens' texts the game asks for by number, in the mission's string table (index
+// kCareerTable): the challenges' title, progress, reward and summary formats, the lifetime
+// challenges' names and their conditions, the history's title, score and result texts, and the
+// ranks' titles.
+inline constexpr int kCareerTable = 2;
+inline constexpr int kChallengesTitleIndex = 210;
+inline constexpr int kChallengeNameIndex = 214;  // four, one per lifetime challenge
+inline constexpr char const* kChallengeNames[kChallengeRows] = {"Lifetime kills", "Lifetime deaths",
+                                                                "Lifetime assists", "Lifetime headshots"};
+inline constexpr int kHistoryTitleIndex = 838;
+inline constexpr char const* kHistoryWonText = "Won";
+inline constexpr char const* kHistoryLostText = "Lost";
+// What a locked item's row says (a format of the rank that unlocks it).
+inline constexpr int kUnlockRankIndex = 374;
+inline constexpr char const* kUnlockRankText = "Unlocks at rank ";
+// The weapons' names (weapon w's at kWeaponNameIndex[w], the same in every language).
+inline constexpr int kWeaponNameCount = 22;
+inline constexpr int kWeaponNameIndex[kWeaponNameCount] = {637, 638, 639, 640, 641, 642, 643, 644, 645, 646, 634,
+                                                           635, 636, 647, 648, 649, 650, 654, 655, 651, 652, 653};
+inline constexpr char const* kWeaponNames[kWeaponNameCount] = {
+    "Assault rifle", "Battle rifle",   "Bullpup rifle", "Carbine",      "Marksman rifle",  "Light machine gun",
+    "Heavy machine gun", "Machine pistol", "Revolver",   "Auto pistol",  "Shotgun",         "Combat shotgun",
+    "Sniper rifle",  "Heavy sniper",   "Submachine gun", "Compact SMG", "Scout rifle",     "Rocket launcher",
+    "Grenade launcher", "Sidearm",     "Crossbow",      "Heavy pistol"};
+// The ranks' titles (1 to 90), from kRankTitleIndex on: ten titles of nine grades each.
+inline constexpr int kRankTitleIndex = 530;
+inline constexpr int kRankCount = 90;
+std::string RankTitle(int rank, std::string const& language);
+void AddCareerTexts(gamedata::Table& table, std::string const& language);
+
+} // namespace vntools::sample

@@ -1,0 +1,566 @@
+#include "vntools/SampleCareer.h"
+
+#include "swfwriter/As2Assembler.h"
+
+#include <utility>
+
+namespace vntools::sample {
+
+// Named apart: the writer's sources share unity batches.
+namespace career {
+
+using A = swfwriter::As2Assembler;
+
+MenuButton At(std::string name, int const (&r)[4], std::string label, std::string command = {}, std::string argument = {})
+{
+    MenuButton b;
+    b.name = std::move(name);
+    b.x0 = r[0];
+    b.y0 = r[1];
+    b.x1 = r[2];
+    b.y1 = r[3];
+    b.label = std::move(label);
+    b.command = std::move(command);
+    b.argument = std::move(argument);
+    return b;
+}
+
+MenuButton Back()
+{
+    int const r[4] = {kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1};
+    MenuButton b = At("btn_back", r, "Back", "PopMenu");
+    b.textId = "back";
+    return b;
+}
+
+std::string Bytes(A const& a)
+{
+    swfwriter::Bytes const b = a.finish();
+    return {b.begin(), b.end()};
+}
+
+// this.content.<field>
+void Field(A& a, std::string const& field)
+{
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    a.pushString(field).op(A::kGetMember);
+}
+
+// this.<field> (in a content clip's own method)
+void OwnField(A& a, std::string const& field)
+{
+    a.pushString("this").op(A::kGetVariable).pushString(field).op(A::kGetMember);
+}
+
+// var <name> = new Array();
+void NewArray(A& a, char const* name)
+{
+    a.pushString(name).pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+}
+
+// <array>[i], on the stack
+void Element(A& a, char const* array, int i)
+{
+    a.pushString(array).op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+}
+
+std::string Numbered(char const* name, int i)
+{
+    return name + std::to_string(i);
+}
+
+constexpr int kHistoryTop = 170;
+constexpr int kHistoryStep = 64;
+constexpr int kChallengeTop = 190;
+constexpr int kChallengeStep = 56;
+constexpr int kTierTop = 420;
+constexpr int kTierStep = 30;
+constexpr int kArmoryTop = 200;
+constexpr int kArmoryStep = 56;
+
+constexpr int kStatisticsTop = 156;
+constexpr int kStatisticsStep = 26;
+constexpr int kStatisticsValueX = 500;
+constexpr int kStatisticsValueWidth = 240;
+
+} // namespace career
+
+MenuScreen MusicScreen()
+{
+    using career::A;
+    MenuScreen s{kMusicScreen, kMenuPanelColour, 280, 110, 680, 560, "Music", {}, {}};
+    int const playSong[4] = {330, 300, 475, 360}, pauseSong[4] = {485, 300, 630, 360};
+    int const prevList[4] = {330, 380, 475, 430}, nextList[4] = {485, 380, 630, 430};
+    int const prevSong[4] = {330, 445, 475, 495}, nextSong[4] = {485, 445, 630, 495};
+    // The marks are plain (no command): the game shows one of them as the music plays or pauses.
+    s.buttons = {career::At("btn_play", kMusicPlayMark, "Playing"),
+                 career::At("btn_pause", kMusicPauseMark, "Paused"),
+                 career::At("btn_playSong", playSong, "Play", "NativePlaySong"),
+                 career::At("btn_pauseSong", pauseSong, "Pause", "NativePauseSong"),
+                 career::At("btn_prevList", prevList, "Prev list", "NativeGoToPreviousPlayList"),
+                 career::At("btn_nextList", nextList, "Next list", "NativeGoToNextPlayList"),
+                 career::At("btn_prevSong", prevSong, "Prev song", "NativeGoToPreviousSong"),
+                 career::At("btn_nextSong", nextSong, "Next song", "NativeGoToNextSong"),
+                 career::Back()};
+    s.fields = {MenuField{kMusicTitleLine, 300, 180, 360},
+                MenuField{"playList", 300, kMusicListLineY, 170, "Tracks"},
+                MenuField{"audioPlayer", 490, kMusicListLineY, 170, "Player"}};
+    A a;
+    a.defineFunction(kMusicTitleMethod, {"name"});
+    career::Field(a, kMusicTitleLine);
+    a.pushString("text").pushString("name").op(A::kGetVariable).op(A::kSetMember);
+    a.endFunction();
+    a.defineFunction("setPlayerEnabled", {"on"});
+    a.pushString("this").op(A::kGetVariable).pushString("playerEnabled").pushString("on").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    s.methods = career::Bytes(a);
+    return s;
+}
+
+void AddMusicEntry(MenuScreen& options)
+{
+    int const r[4] = {400, 510, 560, 560};
+    options.buttons.insert(options.buttons.end() - 1, career::At("btn_music", r, "Music", "PushMenu", kMusicScreen));
+}
+
+std::vector<StatisticsRow> const& StatisticsRows()
+{
+    static std::vector<StatisticsRow> const rows = {
+        {"RankTitle", "Rank"},           {"NextRankTitle", "Next rank"}, {"XpToNextRank", "XP to next rank"},
+        {"LifetimeXp", "Experience"},   {"Matches", "Matches"},         {"Wins", "Wins"},
+        {"Loses", "Losses"},            {"Kills", "Kills"},             {"Deaths", "Deaths"},
+        {"Assists", "Assists"},         {"Headshots", "Headshots"},     {"KDRatio", "Kills per death"},
+        {"WLRatio", "Wins per loss"},   {"TimePlaying", "Time played"},
+    };
+    return rows;
+}
+
+std::array<int, 4> StatisticsValue(int row)
+{
+    int const y = career::kStatisticsTop + row * career::kStatisticsStep;
+    return {career::kStatisticsValueX, y, career::kStatisticsValueX + career::kStatisticsValueWidth, y + career::kStatisticsStep};
+}
+
+MenuScreen StatisticsScreen()
+{
+    using career::A;
+    MenuScreen s{kStatisticsScreen, kMenuPanelColour, 200, 90, 760, 580, "Statistics", {}, {}};
+    std::vector<StatisticsRow> const& rows = StatisticsRows();
+    // Each time it shows: the figures as the game holds them now.
+    A a;
+    a.pushString("stats").pushString("").pushInt(1).pushString("NativeGetPlayerStatistics").op(A::kCallFunction);
+    a.op(A::kDefineLocal);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::array<int, 4> const v = StatisticsValue(static_cast<int>(i));
+        std::string const line = std::string("lbl_") + rows[i].member;
+        s.fields.push_back({std::string("cap_") + rows[i].member, 220, v[1], 270, rows[i].caption});
+        s.fields.push_back({line, v[0], v[1], v[2] - v[0]});
+        career::Field(a, line);
+        a.pushString("text").pushString("stats").op(A::kGetVariable).pushString(rows[i].member).op(A::kGetMember);
+        a.op(A::kSetMember);
+    }
+    s.showScript = career::Bytes(a);
+    int const history[4] = {220, 528, 470, 562}, challenges[4] = {490, 528, 740, 562};
+    s.buttons = {career::At("btn_history", history, "History", "PushMenu", kHistoryScreen),
+                 career::At("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), career::Back()};
+    return s;
+}
+
+std::array<int, 4> HistoryTitle(int row)
+{
+    int const y = career::kHistoryTop + row * career::kHistoryStep;
+    return {180, y, 500, y + 32};
+}
+
+std::array<int, 4> HistoryScore(int row)
+{
+    int const y = career::kHistoryTop + row * career::kHistoryStep;
+    return {510, y, 670, y + 32};
+}
+
+std::array<int, 4> HistoryResult(int row)
+{
+    int const y = career::kHistoryTop + row * career::kHistoryStep;
+    return {680, y, 780, y + 32};
+}
+
+MenuScreen HistoryScreen()
+{
+    using career::A;
+    MenuScreen s{kHistoryScreen, kMenuPanelColour, 160, 90, 800, 580, "Match history", {}, {}};
+    struct Column {
+        char const* line;
+        char const* array;
+        std::array<int, 4> (*at)(int);
+    };
+    Column const columns[] = {{"lbl_title", "titles", HistoryTitle},
+                              {"lbl_score", "scores", HistoryScore},
+                              {"lbl_result", "results", HistoryResult}};
+    for (int i = 0; i < kHistoryRows; ++i)
+        for (Column const& c : columns) {
+            std::array<int, 4> const r = c.at(i);
+            s.fields.push_back({career::Numbered(c.line, i), r[0], r[1], r[2] - r[0]});
+        }
+    s.fields.push_back({"lbl_message", 180, 500, 600});
+    A a;
+    // The game's answer to the request: a row per match it holds.
+    a.defineFunction("callbackFillMatchHistoryHeaders", {});
+    for (Column const& c : columns)
+        career::NewArray(a, c.array);
+    a.pushString("");
+    for (int k = 2; k >= 0; --k)
+        a.pushString(columns[k].array).op(A::kGetVariable);
+    a.pushInt(4).pushString("NativeFillMatchHistoryHeaders").op(A::kCallFunction).op(A::kPop);
+    for (int i = 0; i < kHistoryRows; ++i)
+        for (Column const& c : columns) {
+            career::Field(a, career::Numbered(c.line, i));
+            a.pushString("text");
+            career::Element(a, c.array, i);
+            a.op(A::kSetMember);
+        }
+    a.endFunction();
+    a.defineFunction("GetMatchHistoryFailed", {"message"});
+    career::Field(a, "lbl_message");
+    a.pushString("text").pushString("message").op(A::kGetVariable).op(A::kSetMember);
+    a.endFunction();
+    s.methods = career::Bytes(a);
+    // Each time it shows: no word of an earlier failure, and the history asked for again.
+    A show;
+    career::Field(show, "lbl_message");
+    show.pushString("text").pushString("").op(A::kSetMember);
+    show.pushString("").pushInt(1).pushString("NativeGetMatchHistoryHeaders").op(A::kCallFunction).op(A::kPop);
+    s.showScript = career::Bytes(show);
+    s.buttons = {career::Back()};
+    return s;
+}
+
+std::array<int, 4> ChallengeButton(int row)
+{
+    int const y = career::kChallengeTop + row * career::kChallengeStep;
+    return {180, y, 560, y + 46};
+}
+
+std::array<int, 4> ChallengeTier(int tier)
+{
+    int const y = career::kTierTop + tier * career::kTierStep;
+    return {180, y, 780, y + 30};
+}
+
+MenuScreen ChallengesScreen()
+{
+    using career::A;
+    MenuScreen s{kChallengesScreen, kMenuPanelColour, 160, 90, 800, 580, "Challenges", {}, {}};
+    s.fields.push_back({"lbl_summary", 180, 150, 600});
+    A content;
+    for (int i = 0; i < kChallengeRows; ++i) {
+        std::array<int, 4> const r = ChallengeButton(i);
+        MenuButton b;
+        b.name = career::Numbered("btn_challenge", i);
+        b.x0 = r[0];
+        b.y0 = r[1];
+        b.x1 = r[2];
+        b.y1 = r[3];
+        b.method = career::Numbered("detail", i);
+        s.buttons.push_back(b);
+        s.fields.push_back({career::Numbered("lbl_progress", i), 580, r[1] + 7, 200});
+        // The row's levels: what each asks, its reward or progress, and how far it is.
+        content.pushString("this").op(A::kGetVariable).pushString(b.method);
+        content.defineFunction("", {});
+        for (char const* n : {"conditions", "rewards", "percents", "reached"})
+            career::NewArray(content, n);
+        for (char const* n : {"reached", "percents", "rewards", "conditions"})
+            content.pushString(n).op(A::kGetVariable);
+        content.pushString("");
+        career::OwnField(content, "ids");
+        content.pushInt(i).op(A::kGetMember);
+        content.pushInt(6).pushString("NativeGetChallengeDetail").op(A::kCallFunction).op(A::kPop);
+        for (int j = 0; j < kChallengeTiers; ++j) {
+            career::OwnField(content, career::Numbered("lbl_tier", j));
+            content.pushString("text");
+            career::Element(content, "conditions", j);
+            content.pushString("   ").op(A::kAdd2);
+            career::Element(content, "rewards", j);
+            content.op(A::kAdd2).pushString("   ").op(A::kAdd2);
+            career::Element(content, "percents", j);
+            content.op(A::kAdd2).pushString("%").op(A::kAdd2);
+            content.op(A::kSetMember);
+        }
+        content.endFunction();
+        content.op(A::kSetMember);
+    }
+    for (int j = 0; j < kChallengeTiers; ++j) {
+        std::array<int, 4> const r = ChallengeTier(j);
+        s.fields.push_back({career::Numbered("lbl_tier", j), r[0], r[1], r[2] - r[0]});
+    }
+    s.script = career::Bytes(content);
+    A a;
+    // The game's answer to the request: the category's challenges, their ids kept for the rows.
+    a.defineFunction("callbackFillChallenges", {});
+    for (char const* n : {"names", "progress", "ids"})
+        career::NewArray(a, n);
+    for (char const* n : {"ids", "progress", "names"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushString("").pushString(kChallengesCategory);
+    a.pushInt(5).pushString("NativeFillChallenges").op(A::kCallFunction);
+    a.storeRegister(0).op(A::kPop);
+    career::Field(a, "lbl_summary");
+    a.pushString("text").pushRegister(0).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    a.pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
+    for (int i = 0; i < kChallengeRows; ++i) {
+        career::Field(a, career::Numbered("btn_challenge", i));
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        career::Element(a, "names", i);
+        a.op(A::kSetMember);
+        career::Field(a, career::Numbered("lbl_progress", i));
+        a.pushString("text");
+        career::Element(a, "progress", i);
+        a.op(A::kSetMember);
+    }
+    a.endFunction();
+    a.defineFunction("GetPlayerInfoFailed", {"message"});
+    career::Field(a, "lbl_summary");
+    a.pushString("text").pushString("message").op(A::kGetVariable).op(A::kSetMember);
+    a.endFunction();
+    s.methods = career::Bytes(a);
+    A show;
+    for (int j = 0; j < kChallengeTiers; ++j) {
+        career::Field(show, career::Numbered("lbl_tier", j));
+        show.pushString("text").pushString("").op(A::kSetMember);
+    }
+    show.pushString("").pushInt(1).pushString("NativeGetChallenges").op(A::kCallFunction).op(A::kPop);
+    s.showScript = career::Bytes(show);
+    s.buttons.push_back(career::Back());
+    return s;
+}
+
+std::array<int, 4> ArmoryRow(int row)
+{
+    int const y = career::kArmoryTop + row * career::kArmoryStep;
+    return {220, y, 520, y + 46};
+}
+
+std::array<int, 4> ArmoryState(int row)
+{
+    int const y = career::kArmoryTop + row * career::kArmoryStep;
+    return {540, y + 7, 740, y + 39};
+}
+
+MenuScreen ArmoryPanel(std::vector<std::string> const& store)
+{
+    using career::A;
+    MenuScreen box{kArmoryPanel, kMenuPanelColour, 200, 90, 760, 580, "Armory", {}, {}};
+    box.fields.push_back({"cap_current", 220, 150, 200, "Primary"});
+    box.fields.push_back({kArmoryCurrentLine, 440, 150, 300});
+    A a;
+    for (int i = 0; i < kArmoryRows; ++i) {
+        std::array<int, 4> const r = ArmoryRow(i);
+        MenuButton b;
+        b.name = career::Numbered("btn_weapon", i);
+        b.x0 = r[0];
+        b.y0 = r[1];
+        b.x1 = r[2];
+        b.y1 = r[3];
+        b.method = career::Numbered("equip", i);
+        box.buttons.push_back(b);
+        std::array<int, 4> const s = ArmoryState(i);
+        box.fields.push_back({career::Numbered("lbl_state", i), s[0], s[1], s[2] - s[0]});
+        // The row's weapon into the chosen preset, which the game keeps in the profile.
+        a.pushString("this").op(A::kGetVariable).pushString(b.method);
+        a.defineFunction("", {});
+        a.pushInt(-1);
+        career::OwnField(a, "ids");
+        a.pushInt(i).op(A::kGetMember);
+        a.pushInt(2).pushString("NativeEquipPrimaryWeapon").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    MenuButton back;
+    back.name = "btn_back";
+    back.x0 = kBackButtonX0;
+    back.y0 = kBackButtonY0;
+    back.x1 = kBackButtonX1;
+    back.y1 = kBackButtonY1;
+    back.label = "Back";
+    back.textId = "back";
+    back.method = "close";
+    box.buttons.push_back(back);
+    // The primary weapons as the game lists them for the chosen preset, each named by the
+    // game's detail, with what the player may do with it; the preset's weapon on its line.
+    a.pushString("this").op(A::kGetVariable).pushString("refresh");
+    a.defineFunction("", {});
+    for (char const* n : {"ids", "states", "prices", "ranks"})
+        career::NewArray(a, n);
+    a.pushString("current").pushInt(-1).pushInt(0);
+    for (char const* n : {"ranks", "prices", "states", "ids"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushInt(6).pushString("NativeGetArmoryItemListWeapon").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
+    for (int i = 0; i < kArmoryRows; ++i) {
+        std::string const n = std::to_string(i);
+        career::OwnField(a, career::Numbered("btn_weapon", i));
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        career::Element(a, "ids", i);
+        a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
+        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+        career::OwnField(a, career::Numbered("lbl_state", i));
+        a.pushString("text");
+        career::Element(a, "states", i);
+        a.storeRegister(0).op(A::kPop);
+        a.pushRegister(0).pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
+        a.pushRegister(0).pushInt(1).op(A::kEquals2).branchIfTrue("sale" + n);
+        career::Element(a, "ranks", i);
+        a.jump("done" + n);
+        a.label("owned" + n).pushString(kArmoryOwnedText).jump("done" + n);
+        a.label("sale" + n).pushString(kArmoryForSaleText);
+        a.label("done" + n).op(A::kSetMember);
+    }
+    career::OwnField(a, kArmoryCurrentLine);
+    a.pushString("text").pushString("current").op(A::kGetVariable);
+    a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
+    a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    // The store's own lines are drawn with the texts, over any panel: they go while the panel
+    // is open.
+    auto storeShown = [&a, &store](bool shown, bool fromPanel) {
+        for (std::string const& name : store) {
+            a.pushString("this").op(A::kGetVariable);
+            if (fromPanel)
+                a.pushString("_parent").op(A::kGetMember);
+            a.pushString(name).op(A::kGetMember).pushString("_visible").pushBool(shown).op(A::kSetMember);
+        }
+    };
+    a.pushString("this").op(A::kGetVariable).pushString("close");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    storeShown(true, true);
+    a.endFunction();
+    a.op(A::kSetMember);
+    // The store's "Armory" opens the panel over it.
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("openArmory");
+    a.defineFunction("", {});
+    storeShown(false, false);
+    career::OwnField(a, kArmoryPanel);
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.pushInt(0);
+    career::OwnField(a, kArmoryPanel);
+    a.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
+    box.script = career::Bytes(a);
+    return box;
+}
+
+void AddArmoryPanel(MenuScreen& store)
+{
+    MenuButton open;
+    open.name = "btn_armory";
+    open.x0 = kArmoryButton[0];
+    open.y0 = kArmoryButton[1];
+    open.x1 = kArmoryButton[2];
+    open.y1 = kArmoryButton[3];
+    open.label = "Armory";
+    open.method = "openArmory";
+    store.buttons.insert(store.buttons.end() - 1, open);
+    std::vector<std::string> names = {store.titleClip};
+    for (MenuButton const& b : store.buttons)
+        names.push_back(b.name);
+    for (MenuField const& f : store.fields)
+        names.push_back(f.name);
+    store.popups.push_back(ArmoryPanel(names));
+}
+
+std::string RankTitle(int rank, std::string const& language)
+{
+    static char const* const kEnglish[10] = {"Recruit",    "Private", "Corporal", "Sergeant", "Staff sergeant",
+                                             "Lieutenant", "Captain", "Major",    "Colonel",  "General"};
+    static char const* const kFrench[10] = {"Recrue",     "Soldat",    "Caporal",   "Sergent", "Sergent-chef",
+                                            "Lieutenant", "Capitaine", "Commandant", "Colonel", "G\xc3\xa9n\xc3\xa9ral"};
+    static char const* const kGerman[10] = {"Rekrut",   "Gefreiter", "Korporal", "Feldwebel", "Oberfeldwebel",
+                                            "Leutnant", "Hauptmann", "Major",    "Oberst",    "General"};
+    static char const* const kGrades[9] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX"};
+    if (rank < 1 || rank > kRankCount)
+        return {};
+    char const* const* titles = language == "fr" ? kFrench : language == "de" ? kGerman : kEnglish;
+    return std::string(titles[(rank - 1) / 9]) + " " + kGrades[(rank - 1) % 9];
+}
+
+void AddCareerTexts(gamedata::Table& table, std::string const& language)
+{
+    struct Row {
+        int index;
+        char const *en, *fr, *de;
+    };
+    Row const rows[] = {
+        {kChallengesTitleIndex, "Challenges", "D\xc3\xa9" "fis", "Herausforderungen"},
+        {kChallengesTitleIndex + 1, "%d/%d", "%d/%d", "%d/%d"},
+        {kChallengesTitleIndex + 2, "%d XP", "%d XP", "%d EP"},
+        {kChallengesTitleIndex + 3, "%s: %d of %d", "%s : %d sur %d", "%s: %d von %d"},
+        {kChallengeNameIndex, kChallengeNames[0], "Victimes", "Absch\xc3\xbc" "sse"},
+        {kChallengeNameIndex + 1, kChallengeNames[1], "Morts", "Tode"},
+        {kChallengeNameIndex + 2, kChallengeNames[2], "Assistances", "Vorlagen"},
+        {kChallengeNameIndex + 3, kChallengeNames[3], "Tirs \xc3\xa0 la t\xc3\xaate", "Kopfsch\xc3\xbc" "sse"},
+        // The rank that unlocks a locked item.
+        {kUnlockRankIndex, "Unlocks at rank %d", "D\xc3\xa9" "bloqu\xc3\xa9 au rang %d", "Ab Rang %d"},
+        // What the lifetime challenges' levels ask: kills, deaths, headshots, assists.
+        {375, "Kill %s enemies", "Tuer %s ennemis", "%s Gegner t\xc3\xb6ten"},
+        {376, "Die %s times", "Mourir %s fois", "%s Mal sterben"},
+        {377, "Score %s headshots", "Marquer %s tirs \xc3\xa0 la t\xc3\xaate", "%s Kopfsch\xc3\xbc" "sse"},
+        {378, "Score %s assists", "Marquer %s assistances", "%s Vorlagen"},
+        {kHistoryTitleIndex, "%s on %s", "%s sur %s", "%s auf %s"},
+        {kHistoryTitleIndex + 1, "%s - %s", "%s - %s", "%s - %s"},
+        {kHistoryTitleIndex + 2, "%s: %s", "%s : %s", "%s: %s"},
+        {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
+        {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
+    };
+    for (int w = 0; w < kWeaponNameCount; ++w) {
+        while (table.texts.size() <= static_cast<std::size_t>(kWeaponNameIndex[w]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kWeaponNameIndex[w])].text = kWeaponNames[w];
+    }
+    for (Row const& r : rows) {
+        while (table.texts.size() <= static_cast<std::size_t>(r.index))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(r.index)].text = language == "fr" ? r.fr : language == "de" ? r.de : r.en;
+    }
+    while (table.texts.size() < static_cast<std::size_t>(kRankTitleIndex + kRankCount))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (int rank = 1; rank <= kRankCount; ++rank)
+        table.texts[static_cast<std::size_t>(kRankTitleIndex + rank - 1)].text = RankTitle(rank, language);
+}
+
+void AddStatisticsEntry(MenuScreen& local)
+{
+    using career::A;
+    int const r[4] = {330, 420, 630, 490};
+    local.buttons.insert(local.buttons.end() - 1, career::At("btn_statistics", r, "Statistics", "PushMenu", kStatisticsScreen));
+    local.fields.push_back({kPlayerCardLine, kPlayerCard[0], kPlayerCard[1], kPlayerCard[2] - kPlayerCard[0]});
+    // The player's card: asked for as the screen shows; the game's answer fills it.
+    A a;
+    a.defineFunction("SetPlayerInfo", {});
+    career::NewArray(a, "graph");
+    a.pushString("card").pushString("graph").op(A::kGetVariable).pushString("").pushInt(2);
+    a.pushString("NativeFillPlayerInfo").op(A::kCallFunction).op(A::kDefineLocal);
+    career::Field(a, kPlayerCardLine);
+    a.pushString("text");
+    auto member = [&a](char const* name) { a.pushString("card").op(A::kGetVariable).pushString(name).op(A::kGetMember); };
+    member("RankTitle");
+    a.pushString("   ").op(A::kAdd2);
+    member("Exp");
+    a.op(A::kAdd2).pushString(" XP").op(A::kAdd2);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.defineFunction("GetPlayerInfoFailed", {"message"});
+    career::Field(a, kPlayerCardLine);
+    a.pushString("text").pushString("message").op(A::kGetVariable).op(A::kSetMember);
+    a.endFunction();
+    local.methods = career::Bytes(a);
+    A show;
+    show.pushString("").pushInt(1).pushString("NativeGetPlayerInfo").op(A::kCallFunction).op(A::kPop);
+    local.showScript = career::Bytes(show);
+}
+
+} // namespace vntools::sample
