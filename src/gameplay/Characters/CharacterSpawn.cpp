@@ -14,6 +14,7 @@
 #include "AI/AwarenessManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/WorldScene.h"
 
 #include <algorithm>
@@ -347,6 +348,13 @@ void Character::Unspawn(bool alsoOwned)
     m_context->LeaveObjectivesMP(*this, false);
     DestroySyncStateMP();
     m_fireSounds.Reset();
+    // The point that made this character may make another in its place.
+    if (!alsoOwned && m_owner != nullptr && m_owner->m_type == kTypeSpawnPoint) {
+        if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner)) {
+            spawner->DecSpawnedObjects(this);
+            spawner->DecReadyObject(this);
+        }
+    }
     m_health = m_context->inMatch ? static_cast<float>(GetMaxHealthPoints()) : 0.0f;
     m_interactionZone = nullptr;
     m_deathType = DEATH_UNSPAWNED;

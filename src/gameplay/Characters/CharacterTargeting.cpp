@@ -6,6 +6,7 @@
 #include "Characters/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
+#include "Level/WorldQueries.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -152,10 +154,17 @@ void Character::SelectEnemy()
             continue;
         consider(c, true);
     }
-    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
-    for (GameObject* o = manager ? manager->Head() : nullptr; o != nullptr; o = o->m_next) {
-        Character* c = Character::Cast(o);
-        if (!c || c == this || c->m_faction != kNeutralFaction || !Living(*c))
+    int neutralCount = 0;
+    GameObject* const* neutral = nullptr;
+    std::optional<WorldQueries> queries;
+    if (m_world) {
+        queries.emplace(*m_world);
+        queries->CacheAllCharacters();
+        neutral = queries->GetNeutralCharacters(neutralCount);
+    }
+    for (int i = 0; i < neutralCount; ++i) {
+        Character* c = Character::Cast(neutral[i]);
+        if (!c || c == this || !Living(*c))
             continue;
         if (!match && !c->HasFlag(kEscortedTarget))
             continue;

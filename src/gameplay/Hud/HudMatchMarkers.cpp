@@ -85,13 +85,9 @@ void Hud::ApplyMatchMarkers(HudMatchMarkers::Plan const& plan)
             if (m.shown)
                 names->ShowGenericTag(m.tag);
         }
-    MenuMultiMessage* overlay = GetMultiMessage();
-    if (plan.flagMode) {
-        if (overlay)
-            overlay->SetVisible(true);
-        TellOverlay(overlay, "flagIndicatorVisibility", plan.flagCarried);
-    }
-    TellOverlay(overlay, "bombIndicatorVisibility", plan.bombCarried);
+    if (plan.flagMode)
+        UpdateFlagIndicator();
+    TellOverlay(GetMultiMessage(), "bombIndicatorVisibility", plan.bombCarried);
 }
 
 void Hud::UpdateTargetObjectiveMP()

@@ -131,6 +131,12 @@ void GameWorldScene::CompileBatch()
         model->m_batched = model->HasSegmentGroup();
 }
 
+void GameWorldScene::EnableFogOnBatch(bool on)
+{
+    WorldScene::EnableFogOnBatch(on);
+    m_manager.EnableFogOnBatch(on);
+}
+
 void GameWorldScene::FreeRoomSceneNodes()
 {
     m_manager.FreeRoomSceneNodes();

@@ -130,6 +130,7 @@ public:
     void CreateRoomsDynamic(LevelSceneObject& dynamicModel) override;
     bool CreateRoomsDescriptors(int wmapId, std::string& error) override;
     void CompileBatch() override;
+    void EnableFogOnBatch(bool on) override;
     void FreeRoomSceneNodes() override;
     // The floors' collision scene is loaded but never drawn.
     std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error) override;

@@ -441,6 +441,7 @@ bool World::StageBatching(WorldDescriptor const&, bool)
         return true;
     Application::LoadingRefreshCallback();
     m_scene.CompileBatch();
+    m_scene.EnableFogOnBatch(true);
     m_scene.FreeRoomSceneNodes();
     m_mainScene.reset();
     return true;
@@ -810,6 +811,12 @@ bool World::StageSettings(WorldDescriptor const& d, bool)
 
 bool World::StageSounds(WorldDescriptor const& d, bool)
 {
+    if (SoundManager* sound = SoundManager::s_instance) {
+        sound->LoadDialogAISounds(d.dialogSoundBank, d.multiplayer == 1, false);
+        sound->PauseAmbientSoundsUpdate(false);
+        if (m_isMultiplayer)
+            sound->LoadMultiplayerSounds();
+    }
     m_teamBarks0 = d.teamBarks0;
     m_teamBarks1 = d.teamBarks1;
     return true;
@@ -817,6 +824,17 @@ bool World::StageSounds(WorldDescriptor const& d, bool)
 
 bool World::StageEffectSounds(WorldDescriptor const& d, bool)
 {
+    // Loaded now so that the first step or impact does not stall on its data.
+    static constexpr int kStepSounds[] = {6790, 6791, 6793, 6794, 6795};
+    static constexpr int kImpactSounds[] = {6772, 6773, 6774, 6775, 6776};
+    if (SoundManager* sound = SoundManager::s_instance) {
+        if (m_settings.stepSounds)
+            for (int id : kStepSounds)
+                sound->LoadSound(id, true);
+        for (int id : kImpactSounds)
+            if (m_settings.effects || id == kImpactSounds[0])
+                sound->LoadSound(id, true);
+    }
     m_titleText = d.titleText;
     return true;
 }

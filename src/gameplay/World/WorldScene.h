@@ -272,6 +272,8 @@ public:
     virtual bool CreateRoomsDescriptors(int wmapId, std::string& error);
     virtual bool LoadIrradiance(int id, std::string& error);
     virtual void CompileBatch() { m_batchCompiled = true; }
+    // Batched geometry keeps the look of the rooms it came from: fogged.
+    virtual void EnableFogOnBatch(bool on) { m_batchFog = on; }
     virtual void FreeRoomSceneNodes() {}
     virtual std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error);
     // A level object's own 3D object of a model; null (logged) when the model is missing.
@@ -313,6 +315,7 @@ public:
 
     bool m_longDistanceClip = false;
     bool m_batchCompiled = false;
+    bool m_batchFog = false;
     bool m_activeCamera = false;
     lumora::core::vector3df m_cameraPosition;
     World* m_world = nullptr;

@@ -4,6 +4,7 @@
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/StringMgr.h"
+#include "World/Zones/SpawnPoint.h"
 #include "World/LevelData/LevelDataReader.h"
 
 #include <vntools/GameData.h>
@@ -192,6 +193,49 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_EQ(c->m_behaviourVariant, 2);
     EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
     EXPECT_EQ(c->m_sprintStamina, 100.0f);
+}
+
+// A soldier that leaves play gives its place back to the point that made it, whether it was out
+// or still waiting to come out; one unspawned with everything it owns keeps the point's counts.
+TEST_F(Spawn, AnUnspawnedSoldierLeavesItsSpawnPointsCounts)
+{
+    constexpr int kGuard = 50;
+    for (bool alsoOwned : {false, true}) {
+        SCOPED_TRACE(alsoOwned);
+        std::vector<GameObject*> guards;
+        for (char const* name : {"guard_a", "guard_b", "guard_c", "guard_d", "guard_e"}) {
+            Character* g = Soldier(name);
+            g->m_metatype = kGuard;
+            g->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+            guards.push_back(g);
+        }
+        auto* point = new SpawnPoint(GameObject::kTypeSpawnPoint, nullptr, &world);
+        auto r = std::make_unique<Structs::SpawnPoint>();
+        r->type = GameObject::kTypeSpawnPoint;
+        r->name = alsoOwned ? "owned_point" : "point";
+        r->metatypes = {kGuard};
+        r->maxObjects = 5;
+        point->Load(std::move(r));
+        manager.Add(point, false);
+        point->m_flags |= GameObject::ACTIVE;
+        for (GameObject* g : guards)
+            ASSERT_EQ(point->IncReadyObjects(), g);
+        context.Script({0, 0, 0, 0, 0, 0, 0, 0});
+        GameObject* out = point->DecReadyObjects();  // the last waiting one takes its place
+        ASSERT_EQ(out, guards[0]);
+        point->IncSpawnedObjects(out);
+        ASSERT_EQ(point->GetSpawnedCount(), 1);
+
+        static_cast<Character*>(out)->Unspawn(alsoOwned);
+        static_cast<Character*>(guards[1])->Unspawn(alsoOwned);
+        EXPECT_EQ(point->GetSpawnedCount(), alsoOwned ? 1 : 0);
+        EXPECT_EQ(point->GetReadyCount(), alsoOwned ? 4 : 3);
+        // The rest wait in their order: e c d, so d follows e.
+        EXPECT_EQ(point->DecReadyObjects(), guards[4]);
+        EXPECT_EQ(point->DecReadyObjects(), guards[3]);
+        for (GameObject* g : guards)
+            g->m_metatype = 0;  // out of the next round's pool
+    }
 }
 
 TEST_F(Spawn, NamedTargetIsTheFirstSpawnedCharacterWithThePrefix)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -103,6 +104,53 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
     first->m_health = 0.0f;
     s->SelectEnemy();
     EXPECT_STREQ(s->m_shootTarget->GetName(), "second");
+}
+
+// Outside a match a neutral character is a target only when it is an escorted one, alive, and
+// scores better than the enemies; a non-human one also needs humans of the other side near it.
+TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
+{
+    Character* s = Soldier();
+    s->m_attackRange = 1000;
+    s->m_interestDistance = 100;
+    constexpr std::uint32_t kEscorted = 1u << 20;
+    struct Case {
+        bool escorted, alive, human;
+        float neutralAt, enemyAt;  // 0: no enemy
+        bool neutralTaken, enemyTaken;
+    };
+    Case const cases[] = {
+        {false, true, true, 300, 0, false, false},
+        {true, true, true, 300, 0, true, false},
+        {true, false, true, 300, 0, false, false},
+        {true, true, true, 300, 500, true, false},
+        {true, true, true, 500, 300, false, true},
+        {true, true, false, 300, 0, false, false},  // a vehicle with no human near scores 0
+    };
+    int i = 0;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(i);
+        std::string const name = "neutral" + std::to_string(i++);
+        // Neutral by its record, as the level's queries sort characters.
+        auto record = CharacterRecord(name.c_str(), Character::CF_VULNERABLE | (c.escorted ? kEscorted : 0u), 100);
+        record->params[35] = GameObject::kNeutralFaction;
+        auto* n = new Character(c.human ? GameObject::kTypeCharacter : GameObject::kTypeVehicle, nullptr, &world, &context);
+        n->m_hasHeadBone = c.human;
+        n->Load(std::move(record));
+        manager.Add(n, false);
+        n->m_revealsOnAttack = 100;
+        n->m_position = {0, 0, c.neutralAt};
+        if (!c.alive)
+            n->m_health = 0.0f;
+        Character* e = c.enemyAt > 0 ? Candidate(("enemy" + name).c_str(), 1, {0, 0, c.enemyAt}) : nullptr;
+        s->ClearShootTarget();
+        s->SelectEnemy();
+        GameObject* const expected = c.neutralTaken ? n : c.enemyTaken ? e : nullptr;
+        EXPECT_EQ(s->m_shootTarget, expected);
+        for (Character* gone : {n, e})
+            if (gone)
+                gone->m_health = 0.0f;
+    }
 }
 
 TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)

@@ -12,6 +12,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"
 #include "InGame/Gameplay.h"
+#include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
 #include "AI/PathFindingGrid.h"
 #include "World/World.h"
@@ -505,6 +506,7 @@ TEST(LevelLoad, DrawingDriverBatchesTheSceneAndDropsTheMainDatabase)
         LoadLevel(gameplay);
         ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
         EXPECT_EQ(gameplay.GetScene().m_batchCompiled, !nullDriver);
+        EXPECT_EQ(gameplay.GetScene().m_batchFog, !nullDriver) << "the batch is fogged as its rooms were";
         // Main, light and dynamic databases, two shared instances, the physical map, sky, sun
         // and weather; the main one goes once batched.
         EXPECT_EQ(LevelSceneObject::LiveCount() - scenes, nullDriver ? 9 : 8);
@@ -624,6 +626,60 @@ TEST(LevelLoad, ALevelRegistersTheNativesOfItsKindOfPlay)
     }
     vecta::clearStandardMethodMap();
     vecta::standardMethodMapInit();
+}
+
+// A level asks the sound manager for its dialogue voices, wakes the ambient sounds' update and,
+// in a match, loads the match's own sounds; the step and impact sounds follow the device's
+// settings (without the effects setting only the first impact sound).
+struct LevelSounds : SoundManager {
+    void LoadDialogAISounds(int bank, bool multiplayer, bool unload) override
+    {
+        calls.push_back("dialog " + std::to_string(bank) + " " + std::to_string(multiplayer) + " " + std::to_string(unload));
+    }
+    void PauseAmbientSoundsUpdate(bool paused) override { calls.push_back("ambient " + std::to_string(paused)); }
+    void LoadMultiplayerSounds() override { calls.push_back("multiplayer"); }
+    void LoadSound(int id, bool force) override
+    {
+        if (force)
+            loaded.push_back(id);
+    }
+    std::vector<std::string> calls;
+    std::vector<int> loaded;
+};
+
+TEST(LevelLoad, TheLevelLoadsTheSoundsOfItsKindOfPlayAndOfTheDevicesSettings)
+{
+    struct Case {
+        bool multiplayer, steps, effects;
+        std::vector<std::string> calls;
+        std::vector<int> loaded;
+    } const cases[] = {
+        {false, false, false, {"dialog -1 0 0", "ambient 0"}, {6772}},
+        {false, true, true, {"dialog -1 0 0", "ambient 0"}, {6790, 6791, 6793, 6794, 6795, 6772, 6773, 6774, 6775, 6776}},
+        {true, false, false, {"dialog -1 1 0", "ambient 0", "multiplayer"}, {6772}},
+        {true, true, false, {"dialog -1 1 0", "ambient 0", "multiplayer"}, {6790, 6791, 6793, 6794, 6795, 6772}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.multiplayer << c.steps << c.effects);
+        gd::LevelOptions options;
+        options.multiplayer = c.multiplayer;
+        gametest::LevelFolder folder(options);
+        ASSERT_TRUE(folder.Written());
+        LevelSounds sounds;
+        SoundManager::s_instance = &sounds;
+        WorldSettings settings;
+        settings.stepSounds = c.steps;
+        settings.effects = c.effects;
+        {
+            Gameplay gameplay(gametest::Machine(), gametest::Record(), nullptr, settings);
+            gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+            LoadLevel(gameplay);
+            EXPECT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+            EXPECT_EQ(sounds.calls, c.calls);
+            EXPECT_EQ(sounds.loaded, c.loaded);
+        }
+        SoundManager::s_instance = nullptr;
+    }
 }
 
 // The loading screen, the load's first stage, comes up over emptied glyph textures.

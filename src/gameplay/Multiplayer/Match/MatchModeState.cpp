@@ -237,11 +237,6 @@ void MatchModeState::UpdateConquestZoneTime(int zone, float rate, std::int32_t n
     z.stampMs = nowMs;
 }
 
-MatchModeState::ConquestZone const* MatchModeState::GetConquestZone(int zone) const
-{
-    return ValidZone(zone) ? &m_zones[zone] : nullptr;
-}
-
 // Bomb and VIP ---------------------------------------------------------------------------------
 
 void MatchModeState::AddPlayerInDefuseZone(int player)

@@ -71,7 +71,6 @@ public:
     void SetConquestZoneTime(int zone, std::int32_t ms);
     void ResetConquestZoneTime(int zone, std::int32_t nowMs);
     void UpdateConquestZoneTime(int zone, float rate, std::int32_t nowMs);
-    ConquestZone const* GetConquestZone(int zone) const;
 
     void AddPlayerInDefuseZone(int player);
     void RemovePlayerInDefuseZone(int player);

@@ -206,15 +206,6 @@ void WorldSynchronizer::SendSettings(unsigned char destination)
     Send(true, destination);
 }
 
-void WorldSynchronizer::RequestSettings()
-{
-    if (!IsClient())
-        return;
-    m_out.clear();
-    vnf::ByteWriter(m_out).u8(MSG_REQUEST_SETTINGS).u8(1);
-    Send(true, 0);
-}
-
 void WorldSynchronizer::OnRequestSettings(unsigned char sender)
 {
     if (!IsServer())
@@ -977,15 +968,6 @@ void WorldSynchronizer::OnStartMatch(std::uint8_t const* data, unsigned len, uns
     // Only the match host may start play; on the local network that is this server.
     if (ReadMatchId(data, len, sender, matchId))
         Refuse("match start", sender, matchId);
-}
-
-void WorldSynchronizer::RequestMatchState()
-{
-    if (!IsClient())
-        return;
-    m_out.clear();
-    vnf::ByteWriter(m_out).u8(MSG_REQUEST_MATCH_STATE);
-    Send(true, 0);
 }
 
 // Teams and ranks ------------------------------------------------------------------------------

@@ -251,7 +251,6 @@ public:
     void StartNextMatch();
     void FinishMatch();
     void RequestStopMatch();
-    void RequestMatchState();
     void RequestChangeTeam(int team);
     void SendUpdatePlayerRank(int rank);
     void SendDisconnect(bool reliable);
@@ -399,7 +398,6 @@ public:
     // The host's tuning did not fit this device's animations: the match cannot go on.
     static constexpr int kErrorWeaponSettings = -993;
     bool HasWeaponSettingsMismatch() const { return m_weaponSettingsMismatch; }
-    void RequestSettings();
 
     // Map index on the wire, world id in memory.
     static int MapIndexToWorldId(int index) { return MultiplayerMatchSettings::MapIndexToWorldId(index); }
