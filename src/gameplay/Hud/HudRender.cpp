@@ -30,6 +30,8 @@
 
 namespace {
 
+// The weapon id the selector shows for a turret's gun.
+constexpr int kTurretWeaponId = 22;
 
 void Show(HUDControl* c, bool on)
 {
@@ -157,13 +159,18 @@ void Hud::RenderWeaponPanel()
             Call(strip, "setExtendedMag", {profile && profile->HasExtendedMag(weapon->GetWeaponClass())});
         }
     } else if (weapon) {
-        // A mounted weapon.
+        // A mounted weapon: at a turret the selector shows the turret's gun.
         if (fire && !fire->IsVisible()) {
             fire->Activate();
             fire->SetVisible(true);
         }
+        bool const atTurret = c->m_turret != nullptr;
+        if (atTurret && (m_lastWeapon != kTurretWeaponId || m_lastNextWeapon != kTurretWeaponId)) {
+            m_lastWeapon = m_lastNextWeapon = kTurretWeaponId;
+            Call(m_engine->FindControlByName("mc_weapons"), "setWeapons", {kTurretWeaponId, kTurretWeaponId});
+        }
         if (selector)
-            selector->SetVisible(weapon->IsTurret());
+            selector->SetVisible(atTurret);
     } else {
         if (fire && fire->IsVisible()) {
             fire->DeActivate();
@@ -184,6 +191,9 @@ void Hud::RenderWeaponPanel()
         size = weapon->GetMaxAmmo();
         int const type = weapon->GetAmmoType();
         reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
+    } else if (!weapon && c && c->m_turret) {
+        // At a turret with no gun: no count, and no size, so the panel is not told.
+        magazine = reserve = -1;
     }
     if ((magazine != m_lastMagazine || reserve != m_lastReserve) && size >= 1) {
         GameSettings const* settings = GameSettings::GetInstance();

@@ -562,6 +562,42 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     EXPECT_EQ(Count("heat: setFrame(50)"), 0);
 }
 
+TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    ASSERT_TRUE(player->m_weapons.empty());
+    gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
+    record.head.type = GameObject::kTypeTurret;
+    auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
+    gun->Load(ReadRecordAs<Structs::Turret>(record));
+    manager.Add(gun, false);
+    HUDControl* selector = hud.GetEngine()->FindControlByName("weapon_selector");
+    ASSERT_NE(selector, nullptr);
+    hud.AttachCharacter(player);
+    auto const setAmmos = [&] {
+        return std::count_if(rig.movie.log.calls.begin(), rig.movie.log.calls.end(),
+                             [](std::string const& call) { return call.rfind("selector: setAmmos", 0) == 0; });
+    };
+    // At a turret with its gun, with the gun but at no turret, at a turret with no gun.
+    struct Case {
+        bool atTurret, withGun;
+        int weaponsCalls;
+        bool selectorShown;
+    };
+    for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
+        player->m_turret = c.atTurret ? gun : nullptr;
+        player->m_turretWeapon = c.withGun ? gun : nullptr;
+        player->m_isUsingTurret = c.withGun;
+        selector->SetVisible(!c.selectorShown);
+        hud.Render();
+        hud.Render();
+        EXPECT_EQ(Count("strip: setWeapons(22,22)"), c.weaponsCalls) << c.atTurret << c.withGun << ": sent once, at the turret";
+        EXPECT_EQ(selector->IsVisible(), c.selectorShown) << c.atTurret << c.withGun;
+        EXPECT_EQ(setAmmos(), 0) << c.atTurret << c.withGun << ": no rounds to count";
+    }
+}
+
 TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
 {
     Hud& hud = rig.hud;

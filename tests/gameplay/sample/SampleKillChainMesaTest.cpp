@@ -18,11 +18,15 @@
 #include "Profiles/PlayerStats.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,15 +68,15 @@ int ButtonPixels()
     return count;
 }
 
-// Pixels in the colour of kind 0's icon inside the button's square.
-int IconPixels()
+// Pixels in the colour of a kind's icon inside the button's square.
+int IconPixels(int kind = 0)
 {
     int count = 0;
     int const h = sample::kHudKillChainHalfSize - 4;
     for (int y = sample::kHudKillChainButton[1] - h; y < sample::kHudKillChainButton[1] + h; ++y)
         for (int x = sample::kHudKillChainButton[0] - h; x < sample::kHudKillChainButton[0] + h; ++x) {
             sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
-            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudKillChainIconColour[0], 12);
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudKillChainIconColour[kind], 12);
         }
     return count;
 }
@@ -217,6 +221,122 @@ TEST(SampleKillChainMesa, WithoutMilitarySupportTheStreakEarnsAndShowsNothing)
     EXPECT_EQ(seen.iconPixelsAfter, 0);
     EXPECT_EQ(seen.linePixelsAfter, 0);
     EXPECT_EQ(seen.lineAfter, "");
+}
+
+// A swipe sideways on the kill-chain button picks the next kind held: after the streak that
+// earns the first three kinds (the turret shown), each swipe shows the kind it picked, leftwards
+// the next one up and rightwards the one before, wrapping round; a tap then uses the one shown.
+// With the turret shown it stands in front of the player (on a floor tile by the spot 100 units
+// ahead), his, at its full health.
+struct Swiped {
+    std::string why;
+    int selectedAfterStreak = -1, turretPixelsAfterStreak = 0;
+    struct Step {
+        int selected = -1, iconPixels = 0;
+    };
+    std::vector<Step> steps;
+    int turretCount = -1, selectedUsed = -1;
+    GameObject const* turretOwner = nullptr;
+    Character const* player = nullptr;
+    bool turretSpawned = false;
+    // How far the turret stands from the spot 100 units ahead of the player, along x and z.
+    float aheadDx = -1.0f, aheadDz = -1.0f, turretHealth = -1.0f;
+};
+
+constexpr int kTurretKind = 2;
+constexpr int kSwipes[] = {-1, -1, +1, +1};  // leftwards -1, rightwards +1
+constexpr int kPickedBySwipe[] = {0, 1, 0, kTurretKind};
+
+Swiped SwipeAndDeploy(bool& ready)
+{
+    Swiped seen;
+    ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::LoopbackLink const link(game);
+        if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, true))
+            return;
+        Gameplay* gameplay = game.Game();
+        auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+        MatchStatistics* statistics = gameplay->GetMatchStatistics();
+        Character* player = hud ? hud->GetAttachedCharacter() : nullptr;
+        PlayerStats* stats = statistics && player ? statistics->Stats().GetStatsForPlayer(player) : nullptr;
+        if (!stats || gameplay->KillChains().size() <= std::size_t(kTurretKind)) {
+            seen.why = "no HUD, player, match statistics or kill chains";
+            return;
+        }
+        seen.player = player;
+        // The streak of the turret's kill chain, which earns the two before it too.
+        stats->m_killsThisLife = gameplay->KillChains()[kTurretKind].kills;
+        stats->m_streakChanged = true;
+        for (int i = 0; i < 200 && player->GetLifeTime() < 2500; ++i)
+            game.Frame();
+        seen.selectedAfterStreak = hud->GetKillChains().GetSelected();
+        seen.turretPixelsAfterStreak = IconPixels(kTurretKind);
+        sampletest::Fingers fingers(game);
+        sampletest::ScreenPoint const centre =
+            sampletest::HudOnScreen(float(sample::kHudKillChainButton[0]), float(sample::kHudKillChainButton[1]));
+        for (int way : kSwipes) {
+            std::uint32_t const id = fingers.Down(centre);
+            fingers.Frames(2);
+            for (int step = 1; step <= 4; ++step) {
+                sampletest::ScreenPoint p = centre;
+                p.x += way * step * 15;
+                fingers.Move(id, p);
+                fingers.Frames(1);
+            }
+            fingers.Frames(2);
+            fingers.Up(id, {centre.x + way * 60, centre.y});
+            fingers.Frames(12);
+            seen.steps.push_back({hud->GetKillChains().GetSelected(), 0});
+            seen.steps.back().iconPixels = IconPixels(seen.steps.back().selected < 0 ? 0 : seen.steps.back().selected);
+        }
+        fingers.Tap(centre);
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        seen.turretCount = hud->GetKillChains().GetCount(kTurretKind);
+        seen.selectedUsed = hud->GetKillChains().GetSelected();
+        GameObjectManager* objects = gameplay->GetWorld()->GetGameObjectManager();
+        for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next) {
+            if ((o->m_metatype != sample::kDeployedTurretMetatype0 && o->m_metatype != sample::kDeployedTurretMetatype1) ||
+                o->IsUnspawned())
+                continue;
+            seen.turretSpawned = true;
+            seen.turretOwner = o->m_owner;
+            float const yaw = player->GetRotation().Y;
+            GameObject::vec3 const ahead = player->GetPosition() + GameObject::vec3(-100.0f * std::sin(yaw), 0.0f, 100.0f * std::cos(yaw));
+            seen.aheadDx = std::fabs(o->GetPosition().X - ahead.X);
+            seen.aheadDz = std::fabs(o->GetPosition().Z - ahead.Z);
+            if (Character const* c = Character::Cast(o))
+                seen.turretHealth = c->GetHealthPoints();
+        }
+    });
+    return seen;
+}
+
+TEST(SampleKillChainMesa, ASwipeOnTheButtonPicksTheKindHeldAndATapDeploysTheTurret)
+{
+    bool ready = false;
+    Swiped const seen = SwipeAndDeploy(ready);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    // The last kind earned is the one shown.
+    ASSERT_EQ(seen.selectedAfterStreak, kTurretKind);
+    EXPECT_GT(seen.turretPixelsAfterStreak, 300) << "the turret's icon is not drawn on the button";
+    ASSERT_EQ(seen.steps.size(), std::size(kSwipes));
+    for (std::size_t i = 0; i < seen.steps.size(); ++i) {
+        EXPECT_EQ(seen.steps[i].selected, kPickedBySwipe[i]) << "swipe " << i << (kSwipes[i] < 0 ? " leftwards" : " rightwards");
+        EXPECT_GT(seen.steps[i].iconPixels, 300) << "swipe " << i << ": the icon of the kind picked is not drawn";
+    }
+    // The tap used the turret, and the highest kind still held is shown.
+    EXPECT_EQ(seen.turretCount, 0) << "the tap did not use the turret";
+    EXPECT_EQ(seen.selectedUsed, 1);
+    ASSERT_TRUE(seen.turretSpawned) << "no deployed turret in play";
+    EXPECT_EQ(seen.turretOwner, seen.player);
+    // On the middle of the floor tile (100 units) of the spot ahead of him, or of a free one
+    // next to it.
+    EXPECT_LE(seen.aheadDx, 150.0f);
+    EXPECT_LE(seen.aheadDz, 150.0f);
+    EXPECT_EQ(seen.turretHealth, float(sample::kDeployedTurretHealth));
 }
 
 } // namespace

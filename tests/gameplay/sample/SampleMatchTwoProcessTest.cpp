@@ -6,7 +6,8 @@
 // the level and the rules from the host and loads the same level; their scripted players shoot each other and ask
 // to come back until the team deathmatch reaches its score limit. Each process prints what it
 // met, played and saw at the end; the test reads both. Every wait is bounded, and both processes
-// are stopped by the test.
+// are stopped by the test. In a second match the host deploys its turret instead and the client
+// watches its copy.
 #include "gameplay/data/GameDataFolder.h"
 #include "gameplay/sample/SampleGame.h"
 
@@ -16,6 +17,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "support/Process.h"
 #include "vnf/app/Globals.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -44,6 +47,12 @@ using MMS = MultiplayerMatchSettings;
 
 constexpr char kRoleVariable[] = "VN_SAMPLE_MATCH_PEER";
 constexpr char kPortVariable[] = "VN_SAMPLE_MATCH_PORT";
+// Set: the host deploys its turret and shoots it down in steps instead of fighting the client.
+constexpr char kTurretVariable[] = "VN_SAMPLE_MATCH_TURRET";
+// The turret's health after each of the host's hits, the last one destroying it.
+constexpr int kTurretSteps[] = {225, 90, 1, 0};
+constexpr int kTurretKillStreakEvent = 22;
+constexpr auto kTurretStepGap = std::chrono::milliseconds(1500);
 constexpr int kScoreLimit = 3;
 // Far beyond the match: the peers' clocks run 33 ms a frame, faster than real time.
 constexpr int kTimeLimit = 30;
@@ -66,7 +75,7 @@ void NoSleep(unsigned) {}
 // One device of the match: the game on the sample data and its scripted player.
 class Peer {
 public:
-    explicit Peer(bool host) : m_host(host) {}
+    Peer(bool host, bool turret) : m_host(host), m_turret(turret) {}
 
     int Run(std::uint16_t port)
     {
@@ -127,6 +136,11 @@ private:
             settings.SetTimeLimit(kTimeLimit);
             settings.SetMaxPlayers(2);
             settings.SetAutoBalance(true);
+            if (m_turret) {
+                // Kill chains on; untimed, so that neither the kill streak nor the hits wait.
+                settings.SetMilitarySupport(true);
+                settings.SetTimeLimit(0);
+            }
             if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", port))
                 return Fail("no socket");
         } else {
@@ -169,7 +183,7 @@ private:
         long gameMs = 0;
         long runningMs = 0;
         std::chrono::steady_clock::time_point runningStart;
-        while (!statsShown) {
+        while (!statsShown && !m_turretDone) {
             if (Expired(deadline)) {
                 Say("players " + std::to_string(sync->GetPlayerCount()) + " phase " +
                     std::to_string(int(sync->GetMatchStateBlock().phase)) + " health " + std::to_string(world->Health(0)) + "/" +
@@ -191,13 +205,17 @@ private:
                 WS::PlayerInfo const* other = sync->GetPlayerInfo(1 - sync->GetLocalPlayerId());
                 Say("met " + std::string(other->name, strnlen(other->name, sizeof other->name)));
             }
-            ScriptPlayer(*gameplay);
+            if (!m_turret)
+                ScriptPlayer(*gameplay);
+            else if (met)
+                m_host ? DeployAndShootTurret(*gameplay) : WatchTurret(*gameplay);
             GameplayHud* hud = gameplay->GetHud();
             statsShown = hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats;
             if (hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::ErrorBox)
                 return Fail("the error box came up");
         }
-        Report(*sync);
+        if (!m_turret)
+            Report(*sync);
         Say("time left " + std::to_string(sync->GetTimeRemaining()) + " after " + std::to_string(gameMs) +
             " ms of game time in " +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - playStart).count()) +
@@ -249,6 +267,88 @@ private:
         }
     }
 
+    // The host's deployed turret or the client's copy of it: the one spawned of the two kinds.
+    static Character* SpawnedTurret(Gameplay& gameplay)
+    {
+        GameObjectManager* objects = gameplay.GetWorld() ? gameplay.GetWorld()->GetGameObjectManager() : nullptr;
+        for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+            if ((o->m_metatype == sample::kDeployedTurretMetatype0 || o->m_metatype == sample::kDeployedTurretMetatype1) &&
+                !o->IsUnspawned())
+                return Character::Cast(o);
+        return nullptr;
+    }
+
+    static std::string Place(GameObject const& o)
+    {
+        return std::to_string(int(o.GetPosition().X)) + " " + std::to_string(int(o.GetPosition().Z));
+    }
+
+    // The host's player deploys his turret through the kill streak the HUD's button asks for,
+    // once the match lets him; then the client's player hits it down to each step's health,
+    // a step at a time, the last one destroying it.
+    void DeployAndShootTurret(Gameplay& gameplay)
+    {
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        int const me = sync.GetLocalPlayerId();
+        Character* player = world.GetCharacter(me);
+        Character* other = world.GetCharacter(1 - me);
+        if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !player || !other || player->GetLifeTime() < 2500)
+            return;
+        Character* turret = SpawnedTurret(gameplay);
+        if (!m_deployed) {
+            if (turret) {
+                m_deployed = true;
+                m_nextStep = std::chrono::steady_clock::now() + kTurretStepGap;
+                Say("deployed " + Place(*turret) + " health " + std::to_string(int(turret->GetHealthPoints())) + " owner " +
+                    std::to_string(int(turret->m_owner == player)));
+            } else if (!m_asked) {
+                m_asked = true;
+                sync.RequestGameplayMessage(me, kTurretKillStreakEvent, -1, true);
+            }
+            return;
+        }
+        if (std::chrono::steady_clock::now() < m_nextStep)
+            return;
+        if (m_step == int(std::size(kTurretSteps))) {
+            m_turretDone = true;
+            return;
+        }
+        if (!turret) {
+            Say("failed: the turret went before its last hit");
+            m_turretDone = true;
+            return;
+        }
+        float const target = float(kTurretSteps[m_step++]);
+        turret->DamageHealth(other, turret->GetHealthPoints() - target, Character::DAMAGE_BULLET);
+        Say("hit " + std::to_string(m_step) + " health " + std::to_string(int(turret->GetHealthPoints())) + " dead " +
+            std::to_string(int(turret->IsDead())));
+        m_nextStep = std::chrono::steady_clock::now() + kTurretStepGap;
+    }
+
+    // The client says where its copy of the turret appears and each health it takes, until it
+    // is destroyed (dead, or out of play).
+    void WatchTurret(Gameplay& gameplay)
+    {
+        Character* copy = SpawnedTurret(gameplay);
+        if (!m_seen) {
+            if (!copy)
+                return;
+            m_seen = true;
+            Say("turret appears " + Place(*copy));
+        }
+        int const health = copy ? int(copy->GetHealthPoints()) : 0;
+        if (health != m_lastHealth) {
+            m_lastHealth = health;
+            m_healths += (m_healths.empty() ? "" : " ") + std::to_string(health);
+        }
+        if (!copy || copy->IsDead()) {
+            Say("turret healths " + m_healths);
+            Say("turret destroyed " + std::to_string(int(copy != nullptr)));
+            m_turretDone = true;
+        }
+    }
+
     void Report(WS& sync)
     {
         WS::MatchStateBlock const& b = sync.GetMatchStateBlock();
@@ -265,6 +365,12 @@ private:
 
     static inline int s_out = STDOUT_FILENO;
     bool m_host;
+    bool m_turret;
+    bool m_turretDone = false;
+    bool m_asked = false, m_deployed = false, m_seen = false;
+    int m_step = 0, m_lastHealth = -1;
+    std::string m_healths;
+    std::chrono::steady_clock::time_point m_nextStep;
     gametest::GameDataFolder m_data;
     sampletest::NoMovies m_menus;
     bool m_respawnAsked = false;
@@ -303,6 +409,16 @@ std::map<std::string, int> ResultOf(std::string const& output)
     return fields;
 }
 
+std::unique_ptr<vntest::RunningProgram> StartPeer(std::string const& self, char const* role, std::string const& port, bool turret)
+{
+    vntest::ProcessOptions options;
+    options.set[kRoleVariable] = role;
+    options.set[kPortVariable] = port;
+    if (turret)
+        options.set[kTurretVariable] = "1";
+    return std::make_unique<vntest::RunningProgram>(std::vector<std::string>{self, "--gtest_filter=SampleMatchPeer.Run"}, options);
+}
+
 } // namespace
 
 // The peer itself: run only by the test below, in a process of its own.
@@ -312,7 +428,8 @@ TEST(SampleMatchPeer, Run)
     char const* port = std::getenv(kPortVariable);
     if (!role || !port)
         GTEST_SKIP() << "a peer of SampleMatch, started by it";
-    Peer peer(std::strcmp(role, "host") == 0);
+    char const* turret = std::getenv(kTurretVariable);
+    Peer peer(std::strcmp(role, "host") == 0, turret && std::strcmp(turret, "1") == 0);
     EXPECT_EQ(peer.Run(static_cast<std::uint16_t>(std::atoi(port))), 0);
 }
 
@@ -320,13 +437,7 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
 {
     std::string const self = SelfPath();
     ASSERT_FALSE(self.empty());
-    auto const peer = [&](char const* role, std::string const& port) {
-        vntest::ProcessOptions options;
-        options.set[kRoleVariable] = role;
-        options.set[kPortVariable] = port;
-        return std::make_unique<vntest::RunningProgram>(std::vector<std::string>{self, "--gtest_filter=SampleMatchPeer.Run"},
-                                                        options);
-    };
+    auto const peer = [&](char const* role, std::string const& port) { return StartPeer(self, role, port, false); };
     auto host = peer("host", "0");
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
@@ -374,4 +485,45 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     EXPECT_EQ(h.at(h.at("side" + std::to_string(winner)) == 0 ? "team0" : "team1"), kScoreLimit);
     EXPECT_EQ(h.at("kills" + std::to_string(winner)), kScoreLimit);
     EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
+}
+
+// The host's player deploys his turret (the kill streak its HUD button asks for): the client's
+// copy appears where the host put it at its full health, takes each health the host's turret is
+// hit down to, and is destroyed with it.
+TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealthAndFallsWithIt)
+{
+    std::string const self = SelfPath();
+    ASSERT_FALSE(self.empty());
+    auto host = StartPeer(self, "host", "0", true);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
+    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
+    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), true);
+    ASSERT_TRUE(client->Started());
+    int const hostStatus = host->Wait(std::chrono::seconds(240));
+    int const clientStatus = client->Wait(std::chrono::seconds(30));
+    EXPECT_EQ(hostStatus, 0) << host->Output();
+    EXPECT_EQ(clientStatus, 0) << client->Output();
+
+    // Deployed by the host's player at its full health; the client's copy where it stands.
+    std::string const deployed = Said(host->Output(), "deployed");
+    ASSERT_NE(deployed, "") << host->Output();
+    std::istringstream words(deployed);
+    int x = 0, z = 0, health = 0, owned = 0;
+    std::string word;
+    words >> x >> z >> word >> health >> word >> owned;
+    EXPECT_EQ(health, sample::kDeployedTurretHealth);
+    EXPECT_EQ(owned, 1);
+    EXPECT_EQ(Said(client->Output(), "turret appears"), std::to_string(x) + " " + std::to_string(z)) << client->Output();
+
+    // Each hit on the host lands there, and the copy takes each health in turn down to none.
+    std::string expected = std::to_string(sample::kDeployedTurretHealth);
+    for (std::size_t i = 0; i < std::size(kTurretSteps); ++i) {
+        std::string const hit = Said(host->Output(), "hit " + std::to_string(i + 1));
+        EXPECT_EQ(hit, "health " + std::to_string(kTurretSteps[i]) + " dead " + std::to_string(int(kTurretSteps[i] == 0)))
+            << host->Output();
+        expected += " " + std::to_string(kTurretSteps[i]);
+    }
+    EXPECT_EQ(Said(client->Output(), "turret healths"), expected) << client->Output();
+    EXPECT_NE(Said(client->Output(), "turret destroyed"), "") << client->Output();
 }

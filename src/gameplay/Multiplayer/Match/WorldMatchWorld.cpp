@@ -223,15 +223,21 @@ void WorldMatchWorld::RemoveCharacter(int slot)
     c->Unspawn(false);
 }
 
-float WorldMatchWorld::Health(int slot) const
+// A player's character, or a character the match replicates (a deployed turret, a device).
+Character* WorldMatchWorld::HitCharacter(int id) const
 {
-    Character const* c = GetCharacter(slot);
+    return id < kSlots ? GetCharacter(id) : Character::Cast(ObjectOfId(id));
+}
+
+float WorldMatchWorld::Health(int id) const
+{
+    Character const* c = HitCharacter(id);
     return c && !c->IsUnspawned() ? c->GetHealthPoints() : 0.0f;
 }
 
 void WorldMatchWorld::ApplyDamage(int victim, int attacker, float damage, int kind)
 {
-    Character* c = GetCharacter(victim);
+    Character* c = HitCharacter(victim);
     if (!c)
         return;
     auto const type = static_cast<Character::DamageType>(Character::kHitKindToDamageType[kind & 15]);

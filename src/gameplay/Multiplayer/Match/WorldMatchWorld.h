@@ -37,6 +37,8 @@ public:
     }
 
     Character* GetCharacter(int slot) const;
+    // The character a hit on the network id lands on: a player's, or a replicated object's.
+    Character* HitCharacter(int id) const;
     // The slot of a character, -1 for none.
     int SlotOf(GameObject const* object) const;
     // The object's name on the wire: its slot, 12 + its index among the network objects, or -1.
@@ -84,7 +86,8 @@ public:
     bool SpawnCharacter(int slot, int team) override;
     void RemoveCharacter(int slot) override;
     void SetCharacterTeam(int slot, int team) override;
-    float Health(int slot) const override;
+    // A player's (by slot) or a network object's (by id) health.
+    float Health(int id) const override;
     void ApplyDamage(int victim, int attacker, float damage, int kind) override;
     void PlaceCharacter(int slot, MatchPosition const& at, float yaw) override;
     int SpawnPointCount() const override { return static_cast<int>(m_spawnPoints.size()); }

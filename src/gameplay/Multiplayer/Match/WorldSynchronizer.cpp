@@ -667,7 +667,8 @@ bool WorldSynchronizer::ValidateHit(int victim, int source, float damage, int ki
         return false;
     if (m_settings.GetTimeLimit() > 0 && m_settings.GetTimeLimit() * 60000 - m_block.timeRemaining < 0)
         return false;
-    if (victim < 0 || victim >= kMaxPlayers || !m_slots[victim].occupied || m_world.Health(victim) <= 0)
+    // A player in the match or a network object (a deployed turret, a device) with health left.
+    if ((!IsSlotOccupied(victim) && !IsNetworkObjectId(victim)) || m_world.Health(victim) <= 0)
         return false;
     if (IsMatchFinished())
         return false;

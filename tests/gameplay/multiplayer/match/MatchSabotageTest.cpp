@@ -101,4 +101,36 @@ TEST_F(SabotageLoopback, TheClientsDeviceFollowsTheHostsHealth)
     }
 }
 
+// A client's hit on a network object (the device here, a deployed turret alike) goes to the
+// host, which takes it while the object has health left; the host alone decides, and the
+// client's copy follows from the world state.
+TEST_F(SabotageLoopback, AClientsHitOnTheDeviceIsTakenByTheHost)
+{
+    // Untimed: a timed match refuses every hit of its first ten seconds.
+    settings.SetTimeLimit(0);
+    StartMatch();
+    float const full = host.sync->SabotageHealth();
+    auto* device = Character::Cast(host.world.GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    ASSERT_NE(device, nullptr);
+    int const id = host.world.NetworkIdOf(device);
+    ASSERT_GE(id, WorldSynchronizer::kFirstObjectId);
+    ASSERT_TRUE(RunUntil([&] { return client.world.IsSabotageDeviceSpawned(0); }));
+    EXPECT_EQ(host.world.Health(id), full);
+    // Sent, not applied by the client itself.
+    EXPECT_EQ(client.sync->RequestHit(id, 1, full / 4.0f, 0), 0);
+    EXPECT_TRUE(RunUntil([&] { return host.world.SabotageDeviceHealth(0) == full * 0.75f; }))
+        << "the host's device has " << host.world.SabotageDeviceHealth(0);
+    EXPECT_EQ(host.sync->GetRefusedCount(), 0u);
+    EXPECT_TRUE(RunUntil([&] { return client.world.SabotageDeviceHealth(0) == full * 0.75f; }));
+    EXPECT_TRUE(host.sync->ValidateHit(id, 1, 10.0f, 0));
+
+    // Destroyed, it takes no more hits; an id past the network objects is none.
+    device->DamageHealth(host.world.GetCharacter(1), full, Character::DAMAGE_BULLET);
+    ASSERT_EQ(host.world.Health(id), 0.0f);
+    EXPECT_FALSE(host.sync->ValidateHit(id, 1, 10.0f, 0));
+    int const past = WorldSynchronizer::kFirstObjectId + host.world.NetworkObjectCount();
+    EXPECT_FALSE(host.sync->ValidateHit(past, 1, 10.0f, 0));
+    EXPECT_EQ(host.world.Health(past), 0.0f);
+}
+
 } // namespace

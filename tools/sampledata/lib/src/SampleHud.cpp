@@ -688,24 +688,41 @@ gd::HudLayoutControl Button(char const* name, std::array<int, 2> at, char const*
     return c;
 }
 
-// The kill-chain button (a tap uses the kill chain held) with its icon strip on it, hidden
-// until the HUD shows them; the strip is the button's child, so it shows, fades and hides with
-// it. The strip only shows: the button takes the touches.
+// The kill-chain button with its icon strip on it, hidden until the HUD shows them; the strip
+// is the button's child, so it shows, fades and hides with it. The strip covers the button and
+// takes its touches: a tap uses the kill chain held, a swipe sideways picks another one.
 void AddKillChainControls(gd::HudLayoutControl& root, int killChainMachine)
 {
     gd::HudLayoutControl chain = Control("killchain", kHudKillChainButton, "killchain", 2 * kHudKillChainHalfSize);
-    chain.stateMachine = killChainMachine;
-    // Inactive until the HUD brings it in: its machine does not run in the mission.
+    // Inactive until the HUD brings it in.
     chain.visibleAtStart = false;
     chain.activeAtStart = false;
-    gd::HudLayoutControl icon = Control("killchain_icon", {0, 0}, "killchain_icon", 2 * kHudKillChainIconRadius);
+    chain.autoTouchMapping = false;
+    gd::HudLayoutControl icon = Control("killchain_icon", {0, 0}, "killchain_icon", 2 * kHudKillChainHalfSize);
     icon.type = 11;
-    icon.typeInts = {0, 100, 0};  // threshold, range, no drag direction
-    icon.autoTouchMapping = false;
-    icon.autoMappingChangeable = false;
+    icon.typeInts = {kHudKillChainSwipe, kHudKillChainSwipeRange, 68};  // threshold, range, left and right
+    icon.stateMachine = killChainMachine;
     icon.visibleAtStart = false;
     chain.children.push_back(icon);
     root.children.push_back(chain);
+}
+
+// The kill-chain strip's machine: a finger that moves sideways beyond the threshold cycles the
+// kind held (36); one lifted before that uses it (35).
+std::string KillChainMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTouch = 356, kDragged = 366;
+    constexpr std::int32_t kEventUse = 35, kEventCycle = 36;
+    gd::HudStateFields idle, held, swiped, tapped;
+    swiped.enterInstruction = 1;
+    swiped.enterParam = kEventCycle;
+    tapped.enterInstruction = 1;
+    tapped.enterParam = kEventUse;
+    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+                                 gd::HudControlState("held", {{kDragged, 2}, {sm::Not, kHasTouch, 3}}, held),
+                                 gd::HudControlState("swiped", {{sm::Not, kHasTouch, 0}}, swiped),
+                                 gd::HudControlState("tapped", {{sm::Not, kHasTouch, 0}}, tapped)});
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine, bool leftHanded)
@@ -788,8 +805,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             // The turret's exit raises the leave-turret event (11).
             {kHudExitTurretMachineFile, gd::HudButtonMachine(11)},
 
-            // The kill-chain button raises the kill-streak event (35).
-            {kHudKillChainMachineFile, gd::HudButtonMachine(35)}};
+            // The kill-chain strip uses (35) or cycles (36) the kill chain held.
+            {kHudKillChainMachineFile, KillChainMachine()}};
 }
 
 } // namespace vntools::sample

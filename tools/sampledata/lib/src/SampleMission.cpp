@@ -588,6 +588,23 @@ std::string MatchSpawnPoints()
     return gd::ObjectFile(points);
 }
 
+// A deployable turret of the match: a character standing where its player put it, shot at and
+// destroyed like a player, that the match replicates (network object, flag bit 28): the host's
+// copy is the master, the others follow its health and place. Its model is the rifle's, which
+// has no head: a machine, not a man, it does not heal as players do.
+gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    gd::ObjectRecord r = Character(metatype == kDeployedTurretMetatype0 ? "turret_mp0" : "turret_mp1", false, 0, 0, model);
+    r.head.flags |= kNetworkObject;
+    // It stands still: no walk by animation.
+    r.head.animPrefix.clear();
+    r.head.collisionMeshName.clear();
+    r.ints[49] = kDeployedTurretHealth;
+    r.intArrays[50] = std::vector<std::int32_t>(4, kDeployedTurretHealth);
+    return r;
+}
+
 } // namespace
 
 int SampleData::Id(std::string const& shortName) const
@@ -847,6 +864,8 @@ SampleData MakeSampleData()
     rocket.ints[1] = 0;  // not carried on by the shooter's own motion
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
+    for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
+        metatype(DeployedTurret(turret, id("rifle.lsdb")), turret);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -882,6 +901,9 @@ SampleData MakeSampleData()
     match.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     for (int slot = 0; slot < kMatchSlots; ++slot)
         match.objectPools.push_back({1, kSlaveMetatypeMP + slot});
+    // A deployable turret for each side.
+    match.objectPools.push_back({1, kDeployedTurretMetatype0});
+    match.objectPools.push_back({1, kDeployedTurretMetatype1});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

@@ -29,7 +29,7 @@ inline constexpr char const* kHudFireMachineFile = "hud_fire.sm";
 inline constexpr char const* kHudReloadMachineFile = "hud_reload.sm";
 inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";
 inline constexpr char const* kHudExitTurretMachineFile = "hud_exitturret.sm";
-// The kill-chain button's machine: a tap uses the kill chain shown on it.
+// The kill-chain strip's machine: a tap uses the kill chain shown on it, a swipe picks another.
 inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
@@ -124,6 +124,10 @@ inline constexpr HudColour kHudKillChainColour = {60, 200, 230};
 // colour of the kill chain held (kinds 0 to 5: satellite scan, airstrike, turret, helicopter,
 // bomber, nuke), none while the player holds none.
 inline constexpr int kHudKillChainIconRadius = 18;
+// A finger on the button moved sideways this far (HUD units) swipes to the next kind held:
+// leftwards the next one up, rightwards the one before. The strip slides over kHudKillChainSwipeRange.
+inline constexpr int kHudKillChainSwipe = 24;
+inline constexpr int kHudKillChainSwipeRange = 60;
 inline constexpr HudColour kHudKillChainIconColour[6] = {{245, 245, 250}, {240, 150, 30}, {90, 200, 60},
                                                          {150, 90, 220}, {40, 60, 110}, {230, 40, 40}};
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};

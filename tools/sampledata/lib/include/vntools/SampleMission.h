@@ -251,6 +251,13 @@ inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
 inline constexpr std::int32_t kMatchSpawnX[2][kMatchSpawnPointsPerTeam] = {{1300, 1150}, {1700, 1850}};
 inline constexpr std::int32_t kMatchSpawnZ = 500;
 
+// The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
+// first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
+// level, a character of kDeployedTurretHealth that the match replicates as a network object.
+// The player deploys it in front of him once his streak has earned it.
+enum : std::int32_t { kDeployedTurretMetatype0 = 48, kDeployedTurretMetatype1 = 49 };
+inline constexpr std::int32_t kDeployedTurretHealth = 300;
+
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
 inline constexpr char const* kBriefingFile = "s1_briefing.tga";
