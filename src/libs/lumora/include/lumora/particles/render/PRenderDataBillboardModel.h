@@ -4,8 +4,9 @@
 // bakers into the render streams (whose memory the scene node attaches from the driver's
 // process buffer, or a caller hands in with setRenderBuffer).
 //
-// The particles are sorted farthest first by a radix pass over their distance keys, then moved
-// into that order along the permutation's cycles.
+// The particles are sorted farthest first by radix passes over their distance keys, then
+// gathered into that order in spare storage when most of them change places, or moved in place
+// along the permutation's cycles when few do.
 #include "lumora/core/aabbox3d.h"
 #include "lumora/particles/render/CParticleSystemBaker.h"
 #include "lumora/particles/render/PRenderData.h"
