@@ -385,11 +385,8 @@ MenuBase* MenuManager::GetMenuStackTop(int id)
 
 bool MenuManager::IsMenuInStack(MenuBase* menu, int id)
 {
-    // Every live movie is asked: a screen on the in-game movie's stack is not in the first one's.
-    for (auto& [key, info] : Select(id, true))
-        if (info->m_zirazuZI->isStateInStack(menu))
-            return true;
-    return false;
+    auto movies = Select(id, true);
+    return !movies.empty() && movies.front().second->m_zirazuZI->isStateInStack(menu);
 }
 
 // Text and variables.

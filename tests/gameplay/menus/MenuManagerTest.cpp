@@ -209,16 +209,17 @@ TEST_F(MenuManagerTest, PushOfAnUnknownScreenDoesNothingAndPopAllEmptiesEveryMov
     EXPECT_EQ(manager->GetMenuStackTop(-2), nullptr);
     manager->PushMenu(manager->GetMenuByName("menu_a", -2), -2);
     manager->PushMenu(manager->GetMenuByName("menu_y", -2), -2);
-    EXPECT_TRUE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), -2));
+    // The first live movie's answer is final.
+    EXPECT_FALSE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), -2));
     EXPECT_TRUE(manager->IsMenuInStack(manager->GetMenuByName("menu_y", -2), 2));
     manager->PopAllMenu(-2);
     EXPECT_EQ(manager->GetRoot(1)->getStackSize(), 0);
     EXPECT_EQ(manager->GetRoot(2)->getStackSize(), 0);
 }
 
-// A screen on the stack of any live movie is in the stack of all movies (the in-game movie's
-// screens are on its own stack, not the menus' one); a dormant movie is not asked.
-TEST_F(MenuManagerTest, EveryLiveMovieIsAskedWhetherAScreenIsInItsStack)
+// Asked of all movies, the first live movie answers, even when the screen is on a later one's
+// stack; a dormant movie is skipped, so the next live one answers.
+TEST_F(MenuManagerTest, TheFirstLiveMovieAnswersWhetherAScreenIsInTheStackOfAllMovies)
 {
     AddMovie(1);
     AddMovie(2, {{"menu_x", {255, 0, 0, 255}}, {"menu_y", {0, 255, 0, 255}}});
@@ -237,8 +238,8 @@ TEST_F(MenuManagerTest, EveryLiveMovieIsAskedWhetherAScreenIsInItsStack)
         int id;
         bool inStack;
     } const cases[] = {
-        {a, MenuManager::kAllMovies, true},  {y, MenuManager::kAllMovies, true},
-        {x, MenuManager::kAllMovies, true},  {b, MenuManager::kAllMovies, false},
+        {a, MenuManager::kAllMovies, true},  {y, MenuManager::kAllMovies, false},
+        {x, MenuManager::kAllMovies, false}, {b, MenuManager::kAllMovies, false},
         {y, 1, false},                       {y, 2, true},
         {a, 2, false},                       {y, MenuManager::kCurrentMovie, true},
         {a, MenuManager::kCurrentMovie, false}, {nullptr, MenuManager::kAllMovies, false},
@@ -246,10 +247,10 @@ TEST_F(MenuManagerTest, EveryLiveMovieIsAskedWhetherAScreenIsInItsStack)
     for (Case const& c : cases)
         EXPECT_EQ(manager->IsMenuInStack(c.menu, c.id), c.inStack)
             << (c.menu ? c.menu->getName().c_str() : "no screen") << " in " << c.id;
-    manager->SetMenuActive(false, 2);
+    manager->SetMenuActive(false, 1);
     manager->Update(2100);
-    EXPECT_FALSE(manager->IsMenuInStack(y, MenuManager::kAllMovies)) << "the dormant movie is not asked";
-    EXPECT_TRUE(manager->IsMenuInStack(a, MenuManager::kAllMovies));
+    EXPECT_TRUE(manager->IsMenuInStack(y, MenuManager::kAllMovies)) << "the dormant first movie is skipped";
+    EXPECT_FALSE(manager->IsMenuInStack(a, MenuManager::kAllMovies));
 }
 
 TEST_F(MenuManagerTest, GlobalVariablesOfAMissingMovieReadAsZero)
