@@ -319,7 +319,7 @@ struct HistorySeen {
     std::string screen, back;
     std::array<std::string, sample::kHistoryRows> titles, scores, results;
     std::array<int, sample::kHistoryRows> titlePixels{}, resultPixels{};
-    std::string modeName;
+    std::string modeName, deathmatchName;
 };
 
 // A finished team match for the history: the teams' scores; the player's team is unknown to
@@ -359,6 +359,8 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
         profile->ReadFromMatchResult(won, 1, MMS::GAME_MODE_DEATHMATCH, 1);
         char const* mode = MMS::GetMultiplayerGameModeName(MMS::GAME_MODE_TEAM_DEATHMATCH);
         seen.modeName = mode ? mode : "";
+        char const* deathmatch = MMS::GetMultiplayerGameModeName(MMS::GAME_MODE_DEATHMATCH);
+        seen.deathmatchName = deathmatch ? deathmatch : "";
         std::string local;
         ToTheStatistics(fingers, local, seen.screen);
         fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_history"));
@@ -384,10 +386,10 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
     ASSERT_EQ(seen.why, "");
     ASSERT_EQ(seen.screen, sample::kHistoryScreen);
     ASSERT_NE(seen.modeName, "");
-    EXPECT_EQ(seen.titles[0].rfind(seen.modeName + " on ", 0), 0u) << seen.titles[0];
+    EXPECT_EQ(seen.titles[0], seen.modeName);
     EXPECT_EQ(seen.scores[0], "5 - 3");
     EXPECT_EQ(seen.results[0], sample::kHistoryLostText);
-    EXPECT_NE(seen.titles[1], "");
+    EXPECT_EQ(seen.titles[1], seen.deathmatchName);
     EXPECT_EQ(seen.results[1], sample::kHistoryWonText);
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_GT(seen.titlePixels[k], 40) << "row " << k << "'s title is not drawn";

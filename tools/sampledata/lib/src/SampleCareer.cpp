@@ -510,7 +510,8 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {376, "Die %s times", "Mourir %s fois", "%s Mal sterben"},
         {377, "Score %s headshots", "Marquer %s tirs \xc3\xa0 la t\xc3\xaate", "%s Kopfsch\xc3\xbc" "sse"},
         {378, "Score %s assists", "Marquer %s assistances", "%s Vorlagen"},
-        {kHistoryTitleIndex, "%s on %s", "%s sur %s", "%s auf %s"},
+        // The mode alone: the maps' names share their ids with the mission's texts here.
+        {kHistoryTitleIndex, "%s", "%s", "%s"},
         {kHistoryTitleIndex + 1, "%s - %s", "%s - %s", "%s - %s"},
         {kHistoryTitleIndex + 2, "%s: %s", "%s : %s", "%s: %s"},
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
