@@ -4,6 +4,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
 #include "Weapons/Weapon.h"
+#include "World/GameplayHud.h"
 #include "World/LevelData/LevelObjectRecords.h"
 
 #include <algorithm>
@@ -232,6 +233,8 @@ void CharacterInventory::SwitchWeaponSlot()
 {
     if (++m_c.m_weaponSlot >= m_c.m_unlockedWeaponCount)
         m_c.m_weaponSlot = 0;
+    if (GameplayHud* hud = m_c.IsMain() ? GameplayHud::OfWorld(m_c.m_world) : nullptr)
+        hud->WeaponSwapSelection();
 }
 
 void CharacterInventory::UpdateWeaponSpawn()

@@ -631,7 +631,7 @@ public:
     bool HasMeleeTarget() const { return m_meleeTarget != nullptr; }
     void ClearMeleeTarget() { m_meleeTarget = nullptr; }
     // The weapon strip turns to the new weapon.
-    void WeaponSwapSelection();
+    void WeaponSwapSelection() override;
     // Once a frame before the movement: the enemy a strike would hit ("MeleeBack" shown for it),
     // and the action buttons and clickable object giving way to it.
     void UpdateMeleeButton();

@@ -43,6 +43,19 @@ constexpr int kHudElements = 13;
 
 Gameplay* Gameplay::s_instance = nullptr;
 
+namespace {
+
+// A resume of all sounds wakes the ambient music too; a one-shot piece plays alone.
+void KeepOneShotMusicAlone()
+{
+    World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+    WorldMusic* music = world ? world->GetMusic() : nullptr;
+    if (music && music->IsOneShotPlaying())
+        music->PauseAmbientMusic();
+}
+
+} // namespace
+
 Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std::unique_ptr<WorldScene> scene,
                    WorldSettings const& settings)
     : GameplayState(machine, record), m_settings(settings), m_scene(scene ? std::move(scene) : std::make_unique<WorldScene>()),
@@ -53,6 +66,7 @@ Gameplay::Gameplay(StateAutomat& machine, Structs::GameState const& record, std:
         m_screenEffects->m_options = {profile.motionBlur, profile.sprintEffect, profile.lowHealthEffect};
     }
     s_instance = this;
+    SoundManager::s_afterResumeAll = KeepOneShotMusicAlone;
     ReadCampaign();
     ReadKillChains();
 }
@@ -64,8 +78,10 @@ Gameplay::~Gameplay()
     m_world.reset();
     m_worldDescriptor.reset();
     m_hud.reset();
-    if (s_instance == this)
+    if (s_instance == this) {
         s_instance = nullptr;
+        SoundManager::s_afterResumeAll = nullptr;
+    }
 }
 
 GameplayState* Gameplay::CreateState(StateAutomat& machine, Structs::GameState const& record)

@@ -49,6 +49,7 @@ public:
     int GetScreenWidth() override;
     int GetScreenHeight() override;
     bool HideHudHint() override;
+    bool SetAmbientMusic(bool on) override;
 
     std::string GetMapName(int map) override;
     std::string GetGameModeName(int mode) override;

@@ -10,6 +10,7 @@
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "Level/MissionStats.h"
+#include "Level/WorldMusic.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Characters/CharacterInventory.h"
 #include "InGame/Gameplay.h"
@@ -40,6 +41,19 @@ Character* Player()
 }
 
 } // namespace
+
+bool GameNativeServices::SetAmbientMusic(bool on)
+{
+    World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+    WorldMusic* music = world ? world->GetMusic() : nullptr;
+    if (!music)
+        return false;
+    if (on)
+        music->StartAmbientMusic();
+    else
+        music->PauseAmbientMusic();
+    return true;
+}
 
 bool GameNativeServices::HasWorld()
 {

@@ -1,6 +1,7 @@
 #include "Sound/SoundManager.h"
 
 SoundManager* SoundManager::s_instance = nullptr;
+void (*SoundManager::s_afterResumeAll)() = nullptr;
 
 SoundManager::~SoundManager()
 {

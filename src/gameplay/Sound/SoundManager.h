@@ -19,6 +19,9 @@ public:
     static constexpr int kSFXVolumeSliderMask = 238;
 
     static SoundManager* s_instance;
+    // Run after every resume of all sounds: the running level keeps what must stay paused (its
+    // ambient music under a one-shot piece). Null without a level.
+    static void (*s_afterResumeAll)();
 
     SoundManager() = default;
     virtual ~SoundManager();

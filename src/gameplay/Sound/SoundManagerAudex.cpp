@@ -400,6 +400,8 @@ void SoundManagerAudex::PauseAllSounds(EPauseType)
 void SoundManagerAudex::ResumeAllSounds(EPauseType)
 {
     m_engine->ResumeAllEmitters(kAllGroups, 0.1f);
+    if (s_afterResumeAll)
+        s_afterResumeAll();
 }
 
 int SoundManagerAudex::ResetEvent(int id)

@@ -165,6 +165,8 @@ public:
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
     bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
+    // The player's weapon slot changed: the weapon strip turns to it.
+    virtual void WeaponSwapSelection() { Note("WeaponSwapSelection", 0); }
     virtual void UnPause(bool) {}
     // A cutscene (or kill camera) starts, its skip button shown or not, and ends; every touch
     // held on the controls is let go until its finger lifts; the mission's failure screen with

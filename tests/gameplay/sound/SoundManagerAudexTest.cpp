@@ -229,6 +229,30 @@ TEST_F(SoundManagerAudexTest, PauseSilencesAndResumeRestores)
     EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
 }
 
+// The running level is told after every resume of all sounds, so what it keeps paused (its
+// ambient music under a one-shot piece) is paused again and never heard.
+SoundManagerAudex* g_keptPaused = nullptr;
+
+TEST_F(SoundManagerAudexTest, TheLevelKeepsItsPausedSoundsPausedAfterAResumeOfAll)
+{
+    ASSERT_EQ(mSound->Play(mEvent0, true, 0), 1);
+    audex::test::WaitForSound(mSink, 4000);
+    ASSERT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
+    mSound->PauseAllSounds(SoundManager::PAUSE_DEFAULT);
+    mSound->Update(16);
+    mSound->Update(16);
+    ASSERT_TRUE(WaitForEmitters(audex::EmitterExternState_Paused));
+    g_keptPaused = mSound.get();
+    SoundManager::s_afterResumeAll = [] { g_keptPaused->PauseAllSoundsMask(1 << 1, 0.0f); };
+    mSound->ResumeAllSounds(SoundManager::PAUSE_DEFAULT);
+    SoundManager::s_afterResumeAll = nullptr;
+    ASSERT_TRUE(WaitForEmitters(audex::EmitterExternState_Paused));
+    EXPECT_LT(SettledLevel(), kFullLevel * 0.01) << "the tone stays silent";
+    mSound->ResumeAllSounds(SoundManager::PAUSE_DEFAULT);
+    ASSERT_TRUE(WaitForEmitters(audex::EmitterExternState_Playing)) << "without a level all comes back";
+    EXPECT_NEAR(SettledLevel(), kFullLevel, kFullLevel * 0.02);
+}
+
 TEST_F(SoundManagerAudexTest, ASoundPlaysByTheManagersClockWhichRunsAtTheMasterPitch)
 {
     ASSERT_EQ(mSound->Play(0, false, 0), 1);

@@ -5,6 +5,8 @@
 
 #include "App/Application.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Characters/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "vnf/app/Globals.h"
 
@@ -14,6 +16,8 @@
 #include "Level/WorldMusic.h"
 #include "Sound/SoundManager.h"
 #include "InGame/Gameplay.h"
+#include "Level/MusicEmitters.h"
+#include "Natives/GameNativeServices.h"
 #include "World/GameplayHud.h"
 #include "World/LevelData/LevelDataReader.h"
 #include "World/World.h"
@@ -21,8 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -379,6 +386,81 @@ TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
     EXPECT_FALSE(world().GetMusic()->m_paused);
     world().m_isMultiplayer = true;
     EXPECT_TRUE(gameplay.IsMultiplayerLevel());
+}
+
+// Voices that remember what they were told; a voice plays from its play to its stop.
+class LoggedMusic : public MusicEmitters {
+public:
+    void Play(Voice v, int id, bool) override { playing[v] = true, empty[v] = false, Log("play", v, id); }
+    bool IsPlaying(Voice v) override { return playing[v]; }
+    bool IsEmpty(Voice v) const override { return empty[v]; }
+    void Clear(Voice v) override { empty[v] = true; }
+    void Stop(Voice v, float) override { playing[v] = false, Log("stop", v); }
+    void Pause(Voice v, float) override { Log("pause", v); }
+    void Resume(Voice v, float) override { Log("resume", v); }
+    void SetInteractiveMusicState(Voice, char const*) override {}
+    void Log(char const* what, Voice v, int id = -1)
+    {
+        log.push_back(std::string(what) + " " + std::to_string(v) + (id >= 0 ? " " + std::to_string(id) : ""));
+    }
+    bool playing[2] = {};
+    bool empty[2] = {true, true};
+    std::vector<std::string> log;
+};
+
+// The options' music switch starts and pauses the level's ambient music; a resume of all sounds
+// (which wakes every voice) pauses it again while a one-shot piece plays, and only then.
+TEST_F(LoadedLevel, TheOptionsSwitchAndAResumeOfAllSoundsRuleTheAmbientMusic)
+{
+    auto owned = std::make_unique<LoggedMusic>();
+    LoggedMusic& voices = *owned;
+    world().SetMusicEmitters(std::move(owned));
+    world().m_musicId = 7;
+    GameNativeServices services;
+    EXPECT_TRUE(services.SetAmbientMusic(true));
+    EXPECT_TRUE(services.SetAmbientMusic(false));
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"play 0 7", "pause 0"}));
+    voices.log.clear();
+
+    ASSERT_NE(SoundManager::s_afterResumeAll, nullptr) << "the level listens while it runs";
+    SoundManager::s_afterResumeAll();
+    EXPECT_TRUE(voices.log.empty()) << "no one-shot piece: the ambient music comes back";
+    world().GetMusic()->PlayNoneLoopingMusic(9);
+    voices.log.clear();
+    SoundManager::s_afterResumeAll();
+    EXPECT_EQ(voices.log, (std::vector<std::string>{"pause 0"}));
+    world().GetMusic()->StopNoneLoopingMusic();
+    voices.log.clear();
+    SoundManager::s_afterResumeAll();
+    EXPECT_TRUE(voices.log.empty());
+}
+
+TEST(GameplayMusic, WithoutALevelNothingListensAndTheSwitchFindsNoMusic)
+{
+    {
+        TestGameplay gameplay;
+        EXPECT_NE(SoundManager::s_afterResumeAll, nullptr);
+        SoundManager::s_afterResumeAll();  // no world: nothing to keep
+        EXPECT_FALSE(GameNativeServices().SetAmbientMusic(true));
+    }
+    EXPECT_EQ(SoundManager::s_afterResumeAll, nullptr);
+}
+
+// The player's weapon strip turns with his weapon slot; another character's slot is not his.
+TEST_F(LoadedLevel, ThePlayersWeaponSlotTurnsTheHudsWeaponStrip)
+{
+    CharacterContext context;
+    Character player(GameObject::kTypeCharacter, nullptr, &world(), &context);
+    Character soldier(GameObject::kTypeCharacter, nullptr, &world(), &context);
+    player.m_characterFlags |= Character::CF_MAIN;
+    auto turns = [this] {
+        auto const& calls = hud().m_scriptCalls;
+        return std::count(calls.begin(), calls.end(), "WeaponSwapSelection 0");
+    };
+    CharacterInventory(player).SwitchWeaponSlot();
+    EXPECT_EQ(turns(), 1);
+    CharacterInventory(soldier).SwitchWeaponSlot();
+    EXPECT_EQ(turns(), 1);
 }
 
 TEST_F(LoadedLevel, TheWorldsFrameRunsTheLevelsObjectives)
