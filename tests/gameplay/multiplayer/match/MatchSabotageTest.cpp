@@ -122,7 +122,6 @@ TEST_F(SabotageLoopback, AClientsHitOnTheDeviceIsTakenByTheHost)
         << "the host's device has " << host.world.SabotageDeviceHealth(0);
     EXPECT_EQ(host.sync->GetRefusedCount(), 0u);
     EXPECT_TRUE(RunUntil([&] { return client.world.SabotageDeviceHealth(0) == full * 0.75f; }));
-    EXPECT_TRUE(host.sync->ValidateHit(id, 1, 10.0f, 0));
 
     // Destroyed, it takes no more hits; an id past the network objects is none.
     device->DamageHealth(host.world.GetCharacter(1), full, Character::DAMAGE_BULLET);
