@@ -69,6 +69,7 @@ TEST(SampleArmsDatabase, TheModelReadsBackWithItsSkeletonSkinAndCamera)
         {"FPSCamCutscene", ""},
         {"FPSCam", "FPSCamCutscene"},
         {"FPSCamWeapon", "FPSCamCutscene"},
+        {"UpVector", "FPSCamCutscene"},
     };
     for (auto const& [name, parent] : expected) {
         auto const found = parents.find(name);

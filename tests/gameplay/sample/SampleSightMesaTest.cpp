@@ -16,6 +16,8 @@
 #include "Scene/Manager/SceneSettings.h"
 #include "World/World.h"
 
+#include "lumora/scene/camera/ICameraSceneNode.h"
+
 #include "vntools/SampleArms.h"
 #include "vntools/SampleMission.h"
 
@@ -276,3 +278,72 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
 }
 
 } // namespace
+
+namespace sightcamera {
+
+using vec3 = lumora::core::vector3df;
+
+// The way a camera looks: at its target.
+vec3 Forward(lumora::scene::ICameraSceneNode const& camera)
+{
+    vec3 ahead = camera.getTarget() - camera.getAbsolutePosition();
+    return ahead.normalize();
+}
+
+struct Seen {
+    std::string why;
+    bool inSight = false, throughArms = false;
+    float beforeAlong = 1.0f, afterAlong = 0.0f, upAlong = 0.0f;
+};
+
+// In the sight the player looks through the arms' weapon camera; the world's camera-dependent
+// preparation (run each frame once the camera is final) points it where the eye looks, with the
+// arms' up node above it, whatever it pointed at before.
+TEST(SampleSightMesa, TheWorldsCameraPreparationPointsTheWeaponCameraWhereTheEyeLooks)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+        auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+        lumora::scene::ICameraSceneNode* eye = rig ? rig->GetCamera() : nullptr;
+        lumora::scene::ICameraSceneNode* sight = rig ? rig->GetWeaponCamera() : nullptr;
+        if (!hud || !rifle || !eye || !sight || !rig->GetCameraUpNode()) {
+            seen.why = !hud ? "no HUD" : !rifle ? "no rifle in hand" : !eye ? "no eye" : !sight ? "no weapon camera" : "no up node";
+            return;
+        }
+        hud->SetEvent(26);
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+        seen.inSight = player->IsInIronSight();
+        seen.throughArms = rifle->IsUsingFPArmWeaponCamera();
+        // Pointed backwards, as a camera nothing aims would be left.
+        vec3 const ahead = Forward(*eye);
+        sight->updateAbsolutePosition(false);
+        vec3 const from = sight->getAbsolutePosition();
+        sight->setTarget(from - ahead * 100.0f);
+        seen.beforeAlong = (sight->getTarget() - from).normalize().dotProduct(ahead);
+        world->PrepareRenderForCameraDependentObjects();
+        seen.afterAlong = (sight->getTarget() - from).normalize().dotProduct(ahead);
+        vec3 up = sight->getUpVector();
+        seen.upAlong = up.normalize().dotProduct(vec3(0.0f, 1.0f, 0.0f));
+        hud->SetEvent(26);
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    ASSERT_TRUE(seen.inSight);
+    ASSERT_TRUE(seen.throughArms);
+    EXPECT_LT(seen.beforeAlong, -0.99f);
+    EXPECT_GT(seen.afterAlong, 0.999f) << "the weapon camera looks where the eye looks";
+    // The up node stands above the eye, the rig tilted a little with the view.
+    EXPECT_GT(seen.upAlong, 0.9f);
+}
+
+} // namespace sightcamera

@@ -267,7 +267,12 @@ lsdb::Database ArmsDatabase()
     cutscene.Position[0] = kArmsEyeAcross;
     cutscene.Position[1] = 160.0f;
     cutscene.Position[2] = 30.0f;
-    cutscene.Children = {eye, sight};
+    // Straight above the eye: the weapon camera's up.
+    lsdb::Node up;
+    up.Id = "UpVector";
+    up.Name = std::string("UpVector");
+    up.Position[1] = 100.0f;
+    cutscene.Children = {eye, sight, up};
 
     lsdb::Node hands = MeshNode(kArmsMeshNode, "fp_arms_skin", 0);
     hands.Instances[0].Kind = 2;
