@@ -263,6 +263,10 @@ void AimAt(lumora::scene::ICameraSceneNode& camera, lumora::core::vector3df cons
             toParent.transformVect(local);
     }
     camera.setPosition(local);
+    if (direction.getLengthSQ() <= 0.0f) {
+        camera.updateAbsolutePosition(false);
+        return;
+    }
     camera.setTarget(eye + direction * 100.0f);
     camera.setUpVector(lumora::core::vector3df(0, 1, 0));
     camera.updateAbsolutePosition(false);
@@ -297,6 +301,11 @@ void GameWorldScene::PlaceCamera()
     lumora::core::vector3df eye = player->GetPosition();
     eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
     AimAt(*view, eye, player->GetDirection());
+    // A sight seen through the arms' weapon camera looks from the eye too; the weapon aims it.
+    Character const* owner = Character::Cast(m_world->m_player);
+    CharacterArms const* arms = owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
+    if (lumora::scene::ICameraSceneNode* sight = arms ? arms->GetWeaponCamera() : nullptr; sight && sight == active)
+        AimAt(*sight, eye, lumora::core::vector3df());
 }
 
 bool GameWorldScene::Draw()

@@ -17,6 +17,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Net/Comms.h"
 #include "Natives/NativeTable.h"
+#include "Weapons/Weapon.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "InGame/GameWorldScene.h"
 #include "World/LevelData/LevelFile.h"
@@ -414,6 +415,19 @@ void Gameplay::StartLoadWorld()
         m_quitResult = -1;
 }
 
+void Gameplay::MakeWorld()
+{
+    m_world = std::make_unique<World>(*m_scene, m_settings, this);
+    // The arms keep nothing that follows the camera; a weapon seen through the arms' weapon
+    // camera points it where the eye looks.
+    World* world = m_world.get();
+    m_world->m_updateAfterProcessedCamera = [world] {
+        Character* player = Character::Cast(world->m_player);
+        if (auto* weapon = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr)
+            weapon->UpdateAfterProcessedCamera();
+    };
+}
+
 bool Gameplay::RunWorldLoad()
 {
     int const result = m_world->Load(*m_worldDescriptor, m_loadFromCheckpoint);
@@ -515,7 +529,7 @@ bool Gameplay::LoadWorld()
         break;
     }
     case 961:
-        m_world = std::make_unique<World>(*m_scene, m_settings, this);
+        MakeWorld();
         break;
     case 965:
         if (!RunWorldLoad())
@@ -529,7 +543,7 @@ bool Gameplay::LoadWorld()
         break;
     case 980:
         if (m_needsToReloadWorld)
-            m_world = std::make_unique<World>(*m_scene, m_settings, this);
+            MakeWorld();
         break;
     case 985:
         if (m_needsToReloadWorld && !RunWorldLoad())

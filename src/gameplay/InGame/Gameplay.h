@@ -281,6 +281,8 @@ private:
     void ReadCampaign();
     void ReadKillChains();
     void FailLoad(std::string const& reason);
+    // A new world, its camera-dependent hook installed.
+    void MakeWorld();
     // The world's load, repeated: true when it completed (the stage is then done).
     bool RunWorldLoad();
     void UpdateScreenEffects(int step);

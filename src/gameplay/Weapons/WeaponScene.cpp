@@ -304,9 +304,14 @@ void Weapon::UpdateAfterProcessedCamera()
     m_upNode->updateAbsolutePosition(false);
     m_camera->updateAbsolutePosition(false);
     m_camera->setUpVector(m_upNode->getAbsolutePosition() - m_camera->getAbsolutePosition());
-    vec3 target(0.0f, -100.0f, 0.0f);
-    arms->GetCamera()->getAbsoluteTransformation().transformVect(target);
-    m_camera->setTarget(target);
+    // A point ahead of the eye where it looks: the eye looks at its target, which the view
+    // places along the player's direction whatever the rig's turn.
+    lumora::scene::ICameraSceneNode const& eye = *arms->GetCamera();
+    vec3 ahead = eye.getTarget() - eye.getAbsolutePosition();
+    if (ahead.getLengthSQ() <= 0.0f)
+        return;
+    ahead.normalize();
+    m_camera->setTarget(eye.getAbsolutePosition() + ahead * 100.0f);
 }
 
 GameObject::vec3 Weapon::ComputeBulletOrigin() const

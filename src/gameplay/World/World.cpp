@@ -1219,6 +1219,8 @@ void World::UpdateGrenadeDestPos(int x, int y)
 
 void World::PrepareRenderForCameraDependentObjects()
 {
+    if (m_updateAfterProcessedCamera)
+        m_updateAfterProcessedCamera();
     // The look follows the camera's room: without the game scene's rooms there is none to follow.
     if (!m_roomScene)
         return;

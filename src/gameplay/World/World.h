@@ -18,6 +18,7 @@
 #include "audex/core/Handle.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +89,9 @@ public:
     virtual void Update(int dt);
     virtual void PrepareRender();
     virtual void PrepareRenderForCameraDependentObjects();
+    // The player's arms and then his current weapon follow the frame's final camera: they live
+    // above the world, so the gameplay state installs it.
+    std::function<void()> m_updateAfterProcessedCamera;
     // The world's part of the scene's thermal vision: the sun glow's switch goes the other
     // way, and the sky box (unless batched) is lit or unlit with it.
     void OnThermalVision(bool on);

@@ -63,16 +63,21 @@ TEST(SampleArmsDatabase, TheModelReadsBackWithItsSkeletonSkinAndCamera)
         {"Bip01_R_Forearm", "Bip01_Spine"},
         {"Bip01_L_Forearm", "Bip01_Spine"},
         {"HandGunHold", "Bip01_R_Forearm"},
+        {"HandLeftGunHold", "Bip01_L_Forearm"},
+        {"HandLeftGunHold_Grip", "Bip01_L_Forearm"},
         {"fp_hands", ""},
         {"FPSCamCutscene", ""},
         {"FPSCam", "FPSCamCutscene"},
+        {"FPSCamWeapon", "FPSCamCutscene"},
+        {"UpVector", "FPSCamCutscene"},
     };
     for (auto const& [name, parent] : expected) {
         auto const found = parents.find(name);
         ASSERT_NE(found, parents.end()) << name;
         EXPECT_EQ(found->second, parent) << name;
     }
-    EXPECT_EQ(image.get(root->Cameras).size(), 1u);
+    // The eye's camera, and the weapon camera beside it for sights.
+    EXPECT_EQ(image.get(root->Cameras).size(), 2u);
 
     ASSERT_EQ(root->ControllersOnDemand, 0);
     SSkin const* skin = nullptr;

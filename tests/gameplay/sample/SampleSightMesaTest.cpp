@@ -1,14 +1,22 @@
 // On Mesa, the player aiming through the rifle's sight on a device whose profile allows the
 // overlay's depth of field: his arms and rifle are drawn blurred over the scene, whose own
 // pixels stay as they were; leaving the sight makes them sharp again. Without the device's
-// switch the sight changes nothing of the kind.
+// switch the sight changes nothing of the kind. The sight taken with the HUD's toggle settles
+// the arms' lag and holds the rifle at the left hand's grip under the eye; leaving it gives the
+// rifle back to the right hand.
 #include "gameplay/sample/SampleMesaRun.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Hud/Hud.h"
+#include "Weapons/Weapon.h"
 #include "Core/DeviceProfile.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Manager/SceneSettings.h"
 #include "World/World.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include "vntools/SampleArms.h"
 #include "vntools/SampleMission.h"
@@ -155,4 +163,187 @@ TEST(SampleSightMesa, AimingThroughTheSightBlursTheArmsAndRifleOverTheSharpScene
     EXPECT_TRUE(sampletest::NearColour(seen.topBlurred, sample::kCeilingColour)) << sampletest::PixelText(seen.topBlurred);
 }
 
+// Where the player's rifle is drawn (the view's lower part, below the guard; the sight's weapon
+// camera lights it a shade differently): its pixels' columns.
+constexpr int kRifleTop = 450;
+
+std::vector<int> RifleColumns()
+{
+    std::vector<int> columns;
+    for (int y = kRifleTop; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kRifleColour, 6))
+                columns.push_back(x);
+    return columns;
+}
+
+int LeftOf(std::vector<int> const& columns, int x)
+{
+    return static_cast<int>(std::count_if(columns.begin(), columns.end(), [x](int c) { return c < x; }));
+}
+
+std::string HoldOf(Weapon const* weapon)
+{
+    lumora::scene::ISceneNode const* model = weapon ? weapon->GetModelNode() : nullptr;
+    lumora::scene::ISceneNode const* parent = model ? model->getParent() : nullptr;
+    return parent ? parent->getName() : std::string("(none)");
+}
+
+struct GripSeen {
+    std::string why;
+    std::string holdAtHip, holdInSight, holdAfter, holdScripted;
+    bool rightAtHip = false, rightInSight = true, rightAfter = false, rightScripted = false;
+    bool inSight = false, outAfter = false;
+    float swayBefore = 0.0f, swayYawInSight = 1.0f, swayPitchInSight = 1.0f;
+    std::vector<int> hip, sight, back;
+};
+
+TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUntilTheSightIsLeft)
+{
+    GripSeen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+        auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+        if (!hud || !rifle || !rig || !sampletest::HasMesaFrame()) {
+            seen.why = !hud ? "no HUD" : !rifle ? "no rifle in hand" : !rig ? "no arms" : "no frame";
+            return;
+        }
+        auto frames = [&game](int n) {
+            for (int i = 0; i < n; ++i)
+                game.Frame();
+        };
+        seen.holdAtHip = HoldOf(rifle);
+        seen.rightAtHip = player->m_rightHand;
+        seen.hip = RifleColumns();
+        // The spine lags behind a turn; the sight taken by the HUD's toggle (event 26, what the
+        // sight button raises) starts it from rest.
+        CameraEffects::SpineInput turn;
+        turn.yawChange = 0.4f;
+        turn.pitchChange = -0.2f;
+        rig->Effects().UpdateSpine(33, turn);
+        seen.swayBefore = rig->Effects().SwayYaw();
+        hud->SetEvent(26);
+        game.Frame();
+        seen.swayYawInSight = rig->Effects().SwayYaw();
+        seen.swayPitchInSight = rig->Effects().SwayPitch();
+        seen.inSight = player->IsInIronSight();
+        seen.holdInSight = HoldOf(rifle);
+        seen.rightInSight = player->m_rightHand;
+        frames(30);
+        seen.sight = RifleColumns();
+        // The toggle again: out of the sight, and the body gives the rifle back to the right hand.
+        hud->SetEvent(26);
+        frames(30);
+        seen.outAfter = !player->IsInIronSight();
+        seen.holdAfter = HoldOf(rifle);
+        seen.rightAfter = player->m_rightHand;
+        seen.back = RifleColumns();
+        // A sight a script takes (no toggle of the player's) leaves the rifle where it is.
+        player->EnterIronSight(-1);
+        frames(2);
+        seen.holdScripted = HoldOf(rifle);
+        seen.rightScripted = player->m_rightHand;
+        player->ExitIronSight(-1);
+        frames(30);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    EXPECT_EQ(seen.holdAtHip, sample::kArmsGunHold);
+    EXPECT_TRUE(seen.rightAtHip);
+    EXPECT_NE(seen.swayBefore, 0.0f);
+    EXPECT_EQ(seen.swayYawInSight, 0.0f);
+    EXPECT_EQ(seen.swayPitchInSight, 0.0f);
+    ASSERT_TRUE(seen.inSight);
+    EXPECT_EQ(seen.holdInSight, sample::kArmsLeftGunGrip);
+    EXPECT_FALSE(seen.rightInSight);
+    // From the hip the rifle is drawn in the right hand, right of the middle; at the grip, under
+    // the eye, much of it is drawn left of where the right hand held it.
+    ASSERT_GT(seen.hip.size(), 500u);
+    int const hipLeft = *std::min_element(seen.hip.begin(), seen.hip.end());
+    EXPECT_GT(hipLeft, sampletest::kMesaWidth / 2);
+    EXPECT_GT(LeftOf(seen.sight, hipLeft), 1000) << "of " << seen.sight.size() << " rifle pixels in the sight";
+    EXPECT_TRUE(seen.outAfter);
+    EXPECT_EQ(seen.holdAfter, sample::kArmsGunHold);
+    EXPECT_TRUE(seen.rightAfter);
+    EXPECT_EQ(LeftOf(seen.back, hipLeft), 0) << "back in the right hand";
+    EXPECT_NEAR(static_cast<double>(seen.back.size()), static_cast<double>(seen.hip.size()), 0.05 * seen.hip.size());
+    EXPECT_EQ(seen.holdScripted, sample::kArmsGunHold);
+    EXPECT_TRUE(seen.rightScripted);
+}
+
 } // namespace
+
+namespace sightcamera {
+
+using vec3 = lumora::core::vector3df;
+
+// The way a camera looks: at its target.
+vec3 Forward(lumora::scene::ICameraSceneNode const& camera)
+{
+    vec3 ahead = camera.getTarget() - camera.getAbsolutePosition();
+    return ahead.normalize();
+}
+
+struct Seen {
+    std::string why;
+    bool inSight = false, throughArms = false;
+    float beforeAlong = 1.0f, afterAlong = 0.0f, upAlong = 0.0f;
+};
+
+// In the sight the player looks through the arms' weapon camera; the world's camera-dependent
+// preparation (run each frame once the camera is final) points it where the eye looks, with the
+// arms' up node above it, whatever it pointed at before.
+TEST(SampleSightMesa, TheWorldsCameraPreparationPointsTheWeaponCameraWhereTheEyeLooks)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+        auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+        lumora::scene::ICameraSceneNode* eye = rig ? rig->GetCamera() : nullptr;
+        lumora::scene::ICameraSceneNode* sight = rig ? rig->GetWeaponCamera() : nullptr;
+        if (!hud || !rifle || !eye || !sight || !rig->GetCameraUpNode()) {
+            seen.why = !hud ? "no HUD" : !rifle ? "no rifle in hand" : !eye ? "no eye" : !sight ? "no weapon camera" : "no up node";
+            return;
+        }
+        hud->SetEvent(26);
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+        seen.inSight = player->IsInIronSight();
+        seen.throughArms = rifle->IsUsingFPArmWeaponCamera();
+        // Pointed backwards, as a camera nothing aims would be left.
+        vec3 const ahead = Forward(*eye);
+        sight->updateAbsolutePosition(false);
+        vec3 const from = sight->getAbsolutePosition();
+        sight->setTarget(from - ahead * 100.0f);
+        seen.beforeAlong = (sight->getTarget() - from).normalize().dotProduct(ahead);
+        world->PrepareRenderForCameraDependentObjects();
+        seen.afterAlong = (sight->getTarget() - from).normalize().dotProduct(ahead);
+        vec3 up = sight->getUpVector();
+        seen.upAlong = up.normalize().dotProduct(vec3(0.0f, 1.0f, 0.0f));
+        hud->SetEvent(26);
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    ASSERT_TRUE(seen.inSight);
+    ASSERT_TRUE(seen.throughArms);
+    EXPECT_LT(seen.beforeAlong, -0.99f);
+    EXPECT_GT(seen.afterAlong, 0.999f) << "the weapon camera looks where the eye looks";
+    // The up node stands above the eye, the rig tilted a little with the view.
+    EXPECT_GT(seen.upAlong, 0.9f);
+}
+
+} // namespace sightcamera

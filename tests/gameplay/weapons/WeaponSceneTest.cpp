@@ -75,9 +75,11 @@ TEST_F(WeaponScene, TheArmsWeaponCameraLooksAlongTheArmsCameraWithTheUpNode)
     Weapon* w = Held(plain);
     model.root->setPosition({100, 50, -20});
     model.root->updateAbsolutePosition(true);
+    // The arms' camera looks at its target, wherever its node is turned: 100 ahead along that.
+    lumora::core::vector3df const eye = model.camera->getAbsolutePosition();
+    model.camera->setTarget(eye + lumora::core::vector3df(30, 0, -40));
     w->UpdateAfterProcessedCamera();
-    lumora::core::vector3df want(0, -100, 0);
-    model.camera->getAbsoluteTransformation().transformVect(want);
+    lumora::core::vector3df const want = eye + lumora::core::vector3df(60, 0, -80);
     EXPECT_TRUE(model.weaponCamera->getTarget().getDistanceFrom(want) < 1e-3f);
     lumora::core::vector3df const up = model.upVector->getAbsolutePosition() - model.weaponCamera->getAbsolutePosition();
     EXPECT_TRUE(model.weaponCamera->getUpVector().getDistanceFrom(up) < 1e-3f);

@@ -65,20 +65,30 @@ std::array<float, 3> OnSpine(std::array<float, 3> const& joint)
     return {joint[0], joint[1] - kArmsSpineHeight, joint[2]};
 }
 
-// "Bip01" (the root, on the floor), its spine, the forearms on the spine and the gun hold at the
-// right forearm's front end, turned to face +z (the rifle's model points down its -z).
-lsdb::Node ArmsJoints()
+// A hold on a forearm, this far across and at its front end, turned to face +z (the rifle's
+// model points down its -z).
+lsdb::Node GunHold(char const* name, float across)
 {
     lsdb::Node hold;
-    hold.Id = kArmsGunHold;
-    hold.Name = std::string(kArmsGunHold);
+    hold.Id = name;
+    hold.Name = std::string(name);
+    hold.Position[0] = across;
     hold.Position[2] = kArmsForearmLength;
     hold.Rotation[1] = 1.0f;
     hold.Rotation[3] = 0.0f;
+    return hold;
+}
+
+// "Bip01" (the root, on the floor), its spine, the forearms on the spine, the gun hold at the
+// right forearm's front end and the left hand's two holds on the left one: its front end, and
+// the grip straight under the eye.
+lsdb::Node ArmsJoints()
+{
     auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
     lsdb::Node right = Joint(kArmsJoints[1], r[0], r[1], r[2]);
-    right.Children = {hold};
+    right.Children = {GunHold(kArmsGunHold, 0.0f)};
     lsdb::Node left = Joint(kArmsJoints[2], l[0], l[1], l[2]);
+    left.Children = {GunHold(kArmsLeftGunHold, 0.0f), GunHold(kArmsLeftGunGrip, kArmsEyeAcross - kArmsLeftForearm[0])};
     lsdb::Node spine = Joint(kArmsJoints[0], 0.0f, kArmsSpineHeight, 0.0f);
     spine.Children = {right, left};
     lsdb::Node root = Joint("Bip01", 0.0f, 0.0f, 0.0f);
@@ -235,13 +245,34 @@ lsdb::Database ArmsDatabase()
     float const tilt = 0.5f * kRigRestPitch;
     eye.Rotation[0] = std::sin(tilt);
     eye.Rotation[3] = std::cos(tilt);
+    // The weapon camera a sight without a camera of its own looks through: it takes the eye's
+    // place and narrows to the weapon's sight field of view.
+    lsdb::Camera sightCamera{"fp_weapon_camera"};
+    sightCamera.FieldOfView = kArmsFieldOfView;
+    sightCamera.Direction[2] = 1.0f;
+    sightCamera.Far = 80000;
+    d.Cameras.push_back(sightCamera);
+    lsdb::Node sight;
+    sight.Id = kArmsWeaponCamera;
+    sight.Name = std::string(kArmsWeaponCamera);
+    lsdb::Instance sightView;
+    sightView.Kind = 1;
+    sightView.Url = std::string("#fp_weapon_camera");
+    sight.Instances = {sightView};
+    sight.Rotation[0] = eye.Rotation[0];
+    sight.Rotation[3] = eye.Rotation[3];
     lsdb::Node cutscene;
     cutscene.Id = "FPSCamCutscene";
     cutscene.Name = std::string("FPSCamCutscene");
-    cutscene.Position[0] = 5.0f;
+    cutscene.Position[0] = kArmsEyeAcross;
     cutscene.Position[1] = 160.0f;
     cutscene.Position[2] = 30.0f;
-    cutscene.Children = {eye};
+    // Straight above the eye: the weapon camera's up.
+    lsdb::Node up;
+    up.Id = "UpVector";
+    up.Name = std::string("UpVector");
+    up.Position[1] = 100.0f;
+    cutscene.Children = {eye, sight, up};
 
     lsdb::Node hands = MeshNode(kArmsMeshNode, "fp_arms_skin", 0);
     hands.Instances[0].Kind = 2;

@@ -172,6 +172,11 @@ gd::ObjectRecord SampleRifle()
     r.ints[38] = 1;     // every bullet strikes sparks where it hits
     // Aiming through its sight blurs the arms and the rifle, where the device allows it.
     r.ints[WeaponField::ironSightDof] = 1;
+    // Its sight holds it at the left hand's grip, under the eye, and narrows the view.
+    r.ints[WeaponField::sightAnimVariant] = 1;
+    r.ints[WeaponField::ironSightFovPercent] = kRifleSightFovPercent;
+    r.ints[WeaponField::animBlendIronSight] = kRifleSightBlendMs;
+    r.ints[WeaponField::animBlendHip] = kRifleSightBlendMs;
     // Dropped by a soldier, it lies as the gift rack, whichever side the soldier was on.
     r.ints[WeaponField::pickupType] = kGiftMetatype;
     r.ints[WeaponField::pickupTypeOther] = kGiftMetatype;
@@ -202,6 +207,10 @@ gd::ObjectRecord SampleLauncher()
     r.ints[WeaponField::reloadKind] = 0;
     r.ints[WeaponField::silencer] = 0;
     r.ints[WeaponField::ironSightDof] = 0;
+    r.ints[WeaponField::sightAnimVariant] = 0;  // aimed, it rests on the left forearm
+    r.ints[WeaponField::ironSightFovPercent] = kRifleSightFovPercent;
+    r.ints[WeaponField::animBlendIronSight] = kRifleSightBlendMs;
+    r.ints[WeaponField::animBlendHip] = kRifleSightBlendMs;
     return r;
 }
 

@@ -100,16 +100,33 @@ std::string SoldierMachine()
 }
 
 // The player's body: it stands while the stick rests and walks while it is pushed (its root
-// motion then carries the player by the stick at the player's speed).
+// motion then carries the player by the stick at the player's speed). A sight the player takes
+// leaves the weapon in his left hand; once he is out of it and neither shoots, reloads nor
+// switches weapons, the body gives the weapon back to the right hand (instruction 432, 1).
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kMoving = CharacterCond::MOVING;
+    constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
+    enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack };
+    std::vector<std::int32_t> const sightLeft = {sm::And, sm::Not, kInSight,
+                                                 sm::And, sm::Not, CharacterCond::PERFORMING_SHOOT,
+                                                 sm::And, sm::Not, CharacterCond::PERFORMING_RELOAD,
+                                                 sm::Not, CharacterCond::PERFORMING_SWITCH_WEAPON,
+                                                 kHandBack};
     gd::ObjectStateFields idle;
     idle.anim = "idle";
     gd::ObjectStateFields walk;
     walk.anim = "walk";
-    return gd::StateMachineFile({gd::ObjectState(14, {{kMoving, 1}}, idle), gd::ObjectState(13, {{sm::Not, kMoving, 0}}, walk)});
+    gd::ObjectStateFields handBack = idle;
+    handBack.instruction = CharacterOp::SWITCH_HAND;
+    handBack.instructionArg = 1;
+    return gd::StateMachineFile({
+        gd::ObjectState(14, {{kMoving, kWalk}, {kInSight, kStandSight}}, idle),
+        gd::ObjectState(13, {{sm::Not, kMoving, kStand}, {kInSight, kWalkSight}}, walk),
+        gd::ObjectState(14, {sightLeft, {kMoving, kWalkSight}}, idle),
+        gd::ObjectState(13, {sightLeft, {sm::Not, kMoving, kStandSight}}, walk),
+        gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, handBack),
+    });
 }
 
 } // namespace

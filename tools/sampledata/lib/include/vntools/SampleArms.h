@@ -30,12 +30,19 @@ inline constexpr char const* kArmsMeshNode = "fp_hands";
 // The camera's vertical field of view, radians: the view the level is built for.
 inline constexpr float kArmsFieldOfView = 1.2566371f;
 inline constexpr char const* kArmsGunHold = "HandGunHold";
+// The left hand's holds, where a weapon aimed through its sight goes: at the left forearm's
+// front end, or at the grip under the eye for a weapon whose sight holds it there.
+inline constexpr char const* kArmsLeftGunHold = "HandLeftGunHold";
+inline constexpr char const* kArmsLeftGunGrip = "HandLeftGunHold_Grip";
+// The weapon camera beside the eye, for the sights of weapons without a camera of their own.
+inline constexpr char const* kArmsWeaponCamera = "FPSCamWeapon";
 
 // Where the arms stand in the rig's space (+z forward, +y up, origin on the floor below the
 // rig, the eye 160 up, 30 ahead and 5 along +x, which is the view's left): the spine's height,
 // the forearms' joints (the back end of each forearm, either side of the eye below it) and
 // their size.
 inline constexpr float kArmsSpineHeight = 100.0f;
+inline constexpr float kArmsEyeAcross = 5.0f;
 inline constexpr std::array<float, 3> kArmsRightForearm = {-12.0f, 134.0f, 100.0f};
 inline constexpr std::array<float, 3> kArmsLeftForearm = {22.0f, 134.0f, 100.0f};
 inline constexpr float kArmsForearmLength = 40.0f;

@@ -55,6 +55,10 @@ inline constexpr Colour kCeilingColour = {40, 40, 48};
 inline constexpr Colour kLowerFloorColour = {70, 58, 40};
 inline constexpr Colour kSoldierColour = {110, 120, 70};
 inline constexpr Colour kRifleColour = {30, 30, 30};
+// The rifle's and the launcher's sight: the view narrows to 0.8 radians (from the arms' 1.26)
+// in this many milliseconds (60 more on the way in), and widens back as fast.
+inline constexpr int kRifleSightFovPercent = 80;
+inline constexpr int kRifleSightBlendMs = 200;
 // The rifle's muzzle flash: sprites of this size (units) and colour on the rifle's node of this
 // name, this far along its barrel (-z); and the sparks a bullet strikes off a wall.
 inline constexpr Colour kMuzzleFlashColour = {255, 240, 150};
