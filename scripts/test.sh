@@ -108,8 +108,9 @@ unity=(-DVN_UNITY_BUILD=ON)
 debug=(-DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DVN_LINE_TABLES=OFF)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang)"
-# Clang: it compiles this build in about half the CPU time GCC takes. GCC's warnings stay
-# checked by the ThreadSanitizer build below, which compiles every library and the game.
+# Clang: it compiles this build in about half the CPU time GCC takes, and its UBSan checks
+# loads of enumerations and booleans too. GCC's warnings stay checked by the ThreadSanitizer
+# build below, which compiles every library.
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
 # dynamic TLS entry and crash (GCC 12's runtime on this glibc).
 # A folder an earlier script configured with GCC starts afresh: CMake drops every other setting
