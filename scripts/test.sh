@@ -113,12 +113,6 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang)"
 # build below, which compiles every library.
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
 # dynamic TLS entry and crash (GCC 12's runtime on this glibc).
-# A folder an earlier script configured with GCC starts afresh: CMake drops every other setting
-# given here when it finds the compiler changed, and would build without the sanitizers.
-if [ -f build/asan/CMakeCache.txt ] && \
-   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' build/asan/CMakeCache.txt; then
-  rm -rf build/asan/CMakeCache.txt build/asan/CMakeFiles
-fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
       -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
