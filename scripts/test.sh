@@ -107,22 +107,18 @@ unity=(-DVN_UNITY_BUILD=ON)
 # (from the symbol table) and UBSan's its file and line, and every compile and link is lighter.
 debug=(-DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DVN_LINE_TABLES=OFF)
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang)"
-# Clang: it compiles this build in about half the CPU time GCC takes, and its UBSan checks
-# loads of enumerations and booleans too. GCC's warnings stay checked by the ThreadSanitizer
-# build below, which compiles every library.
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
 # dynamic TLS entry and crash (GCC 12's runtime on this glibc).
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
   status=1
 fi
 
-echo "== ThreadSanitizer build of the threaded tests (GCC)"
+echo "== ThreadSanitizer build of the threaded tests"
 # Shared libraries: the test programs share one copy of the instrumented libraries instead of
 # each linking hundreds of megabytes.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
