@@ -11,28 +11,6 @@ namespace career {
 
 using A = swfwriter::As2Assembler;
 
-MenuButton At(std::string name, int const (&r)[4], std::string label, std::string command = {}, std::string argument = {})
-{
-    MenuButton b;
-    b.name = std::move(name);
-    b.x0 = r[0];
-    b.y0 = r[1];
-    b.x1 = r[2];
-    b.y1 = r[3];
-    b.label = std::move(label);
-    b.command = std::move(command);
-    b.argument = std::move(argument);
-    return b;
-}
-
-MenuButton Back()
-{
-    int const r[4] = {kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1};
-    MenuButton b = At("btn_back", r, "Back", "PopMenu");
-    b.textId = "back";
-    return b;
-}
-
 std::string Bytes(A const& a)
 {
     swfwriter::Bytes const b = a.finish();
@@ -93,15 +71,15 @@ MenuScreen MusicScreen()
     int const prevList[4] = {330, 380, 475, 430}, nextList[4] = {485, 380, 630, 430};
     int const prevSong[4] = {330, 445, 475, 495}, nextSong[4] = {485, 445, 630, 495};
     // The marks are plain (no command): the game shows one of them as the music plays or pauses.
-    s.buttons = {career::At("btn_play", kMusicPlayMark, "Playing"),
-                 career::At("btn_pause", kMusicPauseMark, "Paused"),
-                 career::At("btn_playSong", playSong, "Play", "NativePlaySong"),
-                 career::At("btn_pauseSong", pauseSong, "Pause", "NativePauseSong"),
-                 career::At("btn_prevList", prevList, "Prev list", "NativeGoToPreviousPlayList"),
-                 career::At("btn_nextList", nextList, "Next list", "NativeGoToNextPlayList"),
-                 career::At("btn_prevSong", prevSong, "Prev song", "NativeGoToPreviousSong"),
-                 career::At("btn_nextSong", nextSong, "Next song", "NativeGoToNextSong"),
-                 career::Back()};
+    s.buttons = {ButtonAt("btn_play", kMusicPlayMark, "Playing"),
+                 ButtonAt("btn_pause", kMusicPauseMark, "Paused"),
+                 ButtonAt("btn_playSong", playSong, "Play", "NativePlaySong"),
+                 ButtonAt("btn_pauseSong", pauseSong, "Pause", "NativePauseSong"),
+                 ButtonAt("btn_prevList", prevList, "Prev list", "NativeGoToPreviousPlayList"),
+                 ButtonAt("btn_nextList", nextList, "Next list", "NativeGoToNextPlayList"),
+                 ButtonAt("btn_prevSong", prevSong, "Prev song", "NativeGoToPreviousSong"),
+                 ButtonAt("btn_nextSong", nextSong, "Next song", "NativeGoToNextSong"),
+                 BackAtCorner()};
     s.fields = {MenuField{kMusicTitleLine, 300, 180, 360},
                 MenuField{"playList", 300, kMusicListLineY, 170, "Tracks"},
                 MenuField{"audioPlayer", 490, kMusicListLineY, 170, "Player"}};
@@ -121,7 +99,7 @@ MenuScreen MusicScreen()
 void AddMusicEntry(MenuScreen& options)
 {
     int const r[4] = {400, 510, 560, 560};
-    options.buttons.insert(options.buttons.end() - 1, career::At("btn_music", r, "Music", "PushMenu", kMusicScreen));
+    options.buttons.insert(options.buttons.end() - 1, ButtonAt("btn_music", r, "Music", "PushMenu", kMusicScreen));
 }
 
 std::vector<StatisticsRow> const& StatisticsRows()
@@ -162,8 +140,8 @@ MenuScreen StatisticsScreen()
     }
     s.showScript = career::Bytes(a);
     int const history[4] = {220, 528, 470, 562}, challenges[4] = {490, 528, 740, 562};
-    s.buttons = {career::At("btn_history", history, "History", "PushMenu", kHistoryScreen),
-                 career::At("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), career::Back()};
+    s.buttons = {ButtonAt("btn_history", history, "History", "PushMenu", kHistoryScreen),
+                 ButtonAt("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), BackAtCorner()};
     return s;
 }
 
@@ -231,7 +209,7 @@ MenuScreen HistoryScreen()
     show.pushString("text").pushString("").op(A::kSetMember);
     show.pushString("").pushInt(1).pushString("NativeGetMatchHistoryHeaders").op(A::kCallFunction).op(A::kPop);
     s.showScript = career::Bytes(show);
-    s.buttons = {career::Back()};
+    s.buttons = {BackAtCorner()};
     return s;
 }
 
@@ -331,7 +309,7 @@ MenuScreen ChallengesScreen()
     }
     show.pushString("").pushInt(1).pushString("NativeGetChallenges").op(A::kCallFunction).op(A::kPop);
     s.showScript = career::Bytes(show);
-    s.buttons.push_back(career::Back());
+    s.buttons.push_back(BackAtCorner());
     return s;
 }
 
@@ -537,7 +515,7 @@ void AddStatisticsEntry(MenuScreen& local)
 {
     using career::A;
     int const r[4] = {330, 420, 630, 490};
-    local.buttons.insert(local.buttons.end() - 1, career::At("btn_statistics", r, "Statistics", "PushMenu", kStatisticsScreen));
+    local.buttons.insert(local.buttons.end() - 1, ButtonAt("btn_statistics", r, "Statistics", "PushMenu", kStatisticsScreen));
     local.fields.push_back({kPlayerCardLine, kPlayerCard[0], kPlayerCard[1], kPlayerCard[2] - kPlayerCard[0]});
     // The player's card: asked for as the screen shows; the game's answer fills it.
     A a;

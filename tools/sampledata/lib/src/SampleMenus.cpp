@@ -886,6 +886,29 @@ MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string
     return nullptr;
 }
 
+MenuButton ButtonAt(std::string name, int const (&r)[4], std::string label, std::string command, std::string argument)
+{
+    MenuButton b;
+    b.name = std::move(name);
+    b.x0 = r[0];
+    b.y0 = r[1];
+    b.x1 = r[2];
+    b.y1 = r[3];
+    b.label = std::move(label);
+    b.command = std::move(command);
+    b.argument = std::move(argument);
+    return b;
+}
+
+MenuButton BackAtCorner(std::string firstCommand)
+{
+    int const r[4] = {kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1};
+    MenuButton b = ButtonAt("btn_back", r, "Back", "PopMenu");
+    b.textId = "back";
+    b.firstCommand = std::move(firstCommand);
+    return b;
+}
+
 MenuButton const* FindButton(MenuScreen const& screen, std::string const& name)
 {
     for (MenuButton const& b : screen.buttons)

@@ -10,30 +10,6 @@ namespace {
 
 using A = swfwriter::As2Assembler;
 
-MenuButton Button(std::string name, int const (&r)[4], std::string label, std::string command = {},
-                  std::string argument = {})
-{
-    MenuButton b;
-    b.name = std::move(name);
-    b.x0 = r[0];
-    b.y0 = r[1];
-    b.x1 = r[2];
-    b.y1 = r[3];
-    b.label = std::move(label);
-    b.command = std::move(command);
-    b.argument = std::move(argument);
-    return b;
-}
-
-MenuButton Back(std::string first = {})
-{
-    int const at[4] = {kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1};
-    MenuButton b = Button("btn_back", at, "Back", "PopMenu");
-    b.textId = "back";
-    b.firstCommand = std::move(first);
-    return b;
-}
-
 // A line of text across the panel whose top is y.
 MenuField Line(std::string name, int y, std::string text = {})
 {
@@ -111,15 +87,15 @@ MenuScreen Login()
     MenuScreen s{"menu_multiplayeronlinelogin", kMenuPanelColour, 200, 90, 760, 580, "Online", {}, {}};
     int const nameLabel[4] = {220, kLoginNameField[1], 380, kLoginNameField[3]};
     int const passwordLabel[4] = {220, kLoginPasswordField[1], 380, kLoginPasswordField[3]};
-    MenuButton name = Button("btn_name", kLoginNameField, "");
+    MenuButton name = ButtonAt("btn_name", kLoginNameField, "");
     name.method = "editName";
-    MenuButton password = Button("btn_password", kLoginPasswordField, "");
+    MenuButton password = ButtonAt("btn_password", kLoginPasswordField, "");
     password.method = "editPassword";
     // The name and password go to the game before the login; the login is remembered.
-    MenuButton login = Button("btn_login", kLoginButton, "Log in", "MPVNLAutoLogin", "true");
+    MenuButton login = ButtonAt("btn_login", kLoginButton, "Log in", "MPVNLAutoLogin", "true");
     login.method = "logIn";
-    s.buttons = {Button("lbl_name", nameLabel, "Name"), Button("lbl_password", passwordLabel, "Password"), name,
-                 password, login, Back("MPVNLCancelLogin")};
+    s.buttons = {ButtonAt("lbl_name", nameLabel, "Name"), ButtonAt("lbl_password", passwordLabel, "Password"), name,
+                 password, login, BackAtCorner("MPVNLCancelLogin")};
     MenuField hidden = InButton("lbl_HiddenOnlinePassword", kLoginPasswordField);
     hidden.visible = false;
     s.fields = {InButton("lbl_VNLLoginName", kLoginNameField), hidden, InButton("lbl_passwordStars", kLoginPasswordField)};
@@ -228,7 +204,7 @@ MenuScreen Leaderboard()
 {
     MenuScreen s{"menu_multiplayerleaderboard", kMenuPanelColour, 200, 90, 760, 580, "Leaderboard", {}, {}};
     s.fields = Rows();
-    s.buttons = {Back()};
+    s.buttons = {BackAtCorner()};
     std::vector<std::string> const arrays = {"positions", "ranks", "icons", "names", "matches", "kills", "headshots",
                                              "deaths", "points", "ratios", "extras", "countries"};
     A a;
@@ -246,11 +222,11 @@ MenuScreen Friends()
 {
     MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
     s.fields = Rows();
-    MenuButton name = Button("btn_friendname", kFriendNameField, "");
+    MenuButton name = ButtonAt("btn_friendname", kFriendNameField, "");
     name.method = "editName";
-    MenuButton add = Button("btn_addfriend", kAddFriendButton, "Add");
+    MenuButton add = ButtonAt("btn_addfriend", kAddFriendButton, "Add");
     add.method = "addFriend";
-    s.buttons = {name, add, Back()};
+    s.buttons = {name, add, BackAtCorner()};
     s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
     std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     A a;
@@ -273,9 +249,9 @@ MenuScreen Profile()
     MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
     s.fields = {Line("lbl_player", kProfileLineY[0]), Line("lbl_rank", kProfileLineY[1]),
                 Line("lbl_counts", kProfileLineY[2]), Line("lbl_news", kProfileLineY[3])};
-    MenuButton board = Button("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
+    MenuButton board = ButtonAt("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
     board.method = "askLeaderboard";
-    s.buttons = {Button("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board, Back()};
+    s.buttons = {ButtonAt("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board, BackAtCorner()};
     A a;
     // The first page of the leaderboard, which its screen shows as it arrives.
     Method(a, "askLeaderboard", [&] {
@@ -322,7 +298,7 @@ MenuScreen MessageBox(std::string name, std::string title)
     MenuField code{"errorCode_lbl", kBoxPanel[0] + 20, kBoxCodeY, width};
     code.clips = {"bg", "general_Error_Code"};
     s.fields = {message, code};
-    MenuButton ok = Button("btn_ok", kBoxOkButton, "OK", "PopMenu");
+    MenuButton ok = ButtonAt("btn_ok", kBoxOkButton, "OK", "PopMenu");
     ok.firstCommand = "MPVNLHideError";
     s.buttons = {ok};
     return s;
@@ -340,7 +316,7 @@ MenuScreen MatchErrorBox()
     MenuField code{"errorCode_lbl", kBoxPanel[0] + 20, kBoxCodeY, width};
     code.clips = {"general_Error_Code"};
     s.fields = {message, code};
-    s.buttons = {Button("btn_ok", kBoxOkButton, "OK", "QuitToMenu")};
+    s.buttons = {ButtonAt("btn_ok", kBoxOkButton, "OK", "QuitToMenu")};
     return s;
 }
 
@@ -390,7 +366,7 @@ std::vector<gamedata::Table> OnlineTextTables(std::string const& language)
 
 void AddOnlineEntry(MenuScreen& start)
 {
-    MenuButton online = Button("btn_online", kOnlineButton, "Online", "MPVNLP2P");
+    MenuButton online = ButtonAt("btn_online", kOnlineButton, "Online", "MPVNLP2P");
     // The remembered login into the login's fields before it shows (not as it shows: the
     // keyboard's return shows it again).
     online.firstCommand = "MPVNLSetUsernameField";

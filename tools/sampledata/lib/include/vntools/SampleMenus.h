@@ -166,6 +166,10 @@ struct MenuScreen {
     bool showNoFadeIn = false;
 };
 
+// A button over the rectangle r (stage pixels: left, top, right, bottom) sending its command.
+MenuButton ButtonAt(std::string name, int const (&r)[4], std::string label, std::string command = {},
+                    std::string argument = {});
+
 // "Back" stands in the stage's bottom left corner on every screen that has one: the menus keep
 // a clip named "btn_back" at the screen's left edge on screens wider than the stage (moved out
 // by the width the screen gains on each side), so it lines up with no other button.
@@ -173,6 +177,9 @@ inline constexpr int kBackButtonX0 = 20;
 inline constexpr int kBackButtonY0 = 566;
 inline constexpr int kBackButtonX1 = 190;
 inline constexpr int kBackButtonY1 = 622;
+
+// "Back" in that corner: it leaves the screen, after its first command (none when empty).
+MenuButton BackAtCorner(std::string firstCommand = {});
 
 // The loading screen's panel (stage pixels).
 inline constexpr int kLoadingPanel[4] = {180, 90, 780, 560};
