@@ -250,6 +250,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_detailedStats", "btn_challenges", top, "menu_multiplayerChallenges"},
         {"menu_detailedStats", "btn_back", top, ""},
         {"menu_matchHistory", "btn_back", top, ""},
+        {"menu_scoreboard", "btn_back", top, ""},
         {"menu_multiplayerChallenges", "btn_back", top, ""},
     };
     for (Case const& c : cases) {

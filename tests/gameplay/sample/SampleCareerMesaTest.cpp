@@ -2,10 +2,10 @@
 // them in the program: Options → "Music" opens the panel, whose title line the game writes and
 // whose play and pause marks the game shows and hides as "Play" and "Pause" are tapped; the
 // multiplayer menus' local screen shows the player's card (rank and experience), and its
-// "Statistics" shows the figures of the player's profile,
-// each beside its caption, and leads on to the match history (a row per match the profile
-// holds) and the challenges (the lifetime challenges with the levels the profile has reached,
-// a row's levels on a tap); the store's "Armory" lists the primary weapons the player may
+// "Statistics" shows the figures of the player's profile, each beside its caption, and leads
+// on to the match history (a row per match the profile holds, a row's tap opening that match's
+// scoreboard) and the challenges (the lifetime challenges with the levels the profile has
+// reached, a row's levels on a tap); the store's "Armory" lists the primary weapons the player may
 // take, and a tap on an owned one puts it into the preset, saved with the profile; "Back" leads
 // out of each.
 #include "gameplay/sample/SampleMesaRun.h"
@@ -28,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -400,6 +402,182 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
         EXPECT_EQ(seen.titlePixels[k] + seen.resultPixels[k], 0) << "row " << k;
     }
     EXPECT_EQ(seen.back, sample::kStatisticsScreen);
+}
+
+// A player of a stored match, and the row the scoreboard shows for him.
+struct BoardPlayer {
+    char const* name;
+    int team, rank, kills, deaths, xp, points;
+    int row;
+};
+
+struct BoardMatch {
+    int mode;
+    int teamScores[2];
+    std::vector<BoardPlayer> players;
+    char const* teamsLine;
+};
+
+// The match as the history keeps it (players in their stored order, the local player first).
+void StoreMatch(PlayerProfileLocal& profile, BoardMatch const& m, int slot)
+{
+    using WS = WorldSynchronizer;
+    WS::MatchResult r;
+    std::array<WS::PlayerInfo, WS::kMaxPlayers> infos{};
+    std::array<WS::MatchState, WS::kMaxPlayers> states{};
+    for (std::size_t j = 0; j < m.players.size(); ++j) {
+        BoardPlayer const& p = m.players[j];
+        std::snprintf(infos[j].name, sizeof infos[j].name, "%s", p.name);
+        infos[j].bits = std::uint32_t(p.rank) << 21;
+        states[j].SetKills(p.kills);
+        states[j].SetDeaths(p.deaths);
+        states[j].SetMatchXp(p.xp);
+        states[j].SetObjectivePoints(p.points);
+        states[j].SetTeam(p.team);
+        r.players[j].info = &infos[j];
+        r.players[j].state = &states[j];
+    }
+    r.playerCount = static_cast<std::uint8_t>(m.players.size());
+    r.localPlace = 0;
+    if (m.teamScores[0] >= 0) {
+        r.teamCount = 2;
+        for (int t = 0; t < 2; ++t) {
+            r.teams[t].team = static_cast<std::int8_t>(t);
+            r.teams[t].score = static_cast<std::int16_t>(m.teamScores[t]);
+            r.teams[t].players = 0;
+            for (BoardPlayer const& p : m.players)
+                r.teams[t].players = static_cast<std::int8_t>(r.teams[t].players + (p.team == t ? 1 : 0));
+        }
+    }
+    profile.ReadFromMatchResult(r, 1, m.mode, slot);
+}
+
+struct BoardSeen {
+    std::string screen;
+    std::string teams;
+    std::array<std::array<std::string, sample::kScoreboardColumns>, sample::kScoreboardRows> cells;
+    std::array<int, sample::kScoreboardRows> namePixels{};
+    int teamsPixels = 0;
+    std::string back;
+};
+
+struct ScoreboardSeen {
+    std::string why;
+    std::string history, afterEmptyRow;
+    std::array<bool, sample::kHistoryRows> rowShown{};
+    std::array<int, sample::kHistoryRows> rowPixels{};
+    std::vector<BoardSeen> boards;
+};
+
+TEST(SampleScoreboardMesa, AHistoryRowsTapShowsThatMatchsScoreboardAndAnEmptyRowNone)
+{
+    using MMS = MultiplayerMatchSettings;
+    // A team match (the second team from row 6 on) and a deathmatch, each row's figures its own.
+    std::vector<BoardMatch> const matches = {
+        {MMS::GAME_MODE_TEAM_DEATHMATCH,
+         {9, 5},
+         {{"Ada", 0, 4, 6, 2, 350, 1, 0}, {"Bram", 0, 2, 3, 4, 120, 0, 1}, {"Cleo", 1, 7, 5, 3, 300, 2, 6}},
+         "9 - 5"},
+        {MMS::GAME_MODE_DEATHMATCH, {-1, -1}, {{"Dax", 0, 3, 8, 1, 410, 8, 0}, {"Eve", 0, 1, 2, 7, 90, 2, 1}}, ""},
+    };
+    ScoreboardSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        for (std::size_t m = 0; m < matches.size(); ++m)
+            StoreMatch(*profile, matches[m], static_cast<int>(m));
+        std::string local, screen;
+        ToTheStatistics(fingers, local, screen);
+        fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_history"));
+        fingers.Frames(4);
+        seen.history = Top();
+        for (int i = 0; i < sample::kHistoryRows; ++i) {
+            auto const k = static_cast<std::size_t>(i);
+            seen.rowShown[k] = OnTop(("btn_match" + std::to_string(i)).c_str()).isVisible();
+            std::array<int, 4> const r = sample::HistoryRowButton(i);
+            ScreenPoint const a = sampletest::StageOnScreen(static_cast<float>(r[0]), static_cast<float>(r[1]));
+            ScreenPoint const b = sampletest::StageOnScreen(static_cast<float>(r[2]), static_cast<float>(r[3]));
+            for (int y = a.y; y < b.y; ++y)
+                for (int x = a.x; x < b.x; ++x)
+                    seen.rowPixels[k] += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kMenuButtonColour, 12) ? 1 : 0;
+        }
+        // A row with no match leads nowhere.
+        fingers.Tap(MultiplayerButton(sample::kHistoryScreen, "btn_match2"));
+        fingers.Frames(4);
+        seen.afterEmptyRow = Top();
+        // The deathmatch first, then the team match: each board is that row's own.
+        for (int m : {1, 0}) {
+            BoardSeen board;
+            fingers.Tap(MultiplayerButton(sample::kHistoryScreen, ("btn_match" + std::to_string(m)).c_str()));
+            fingers.Frames(4);
+            board.screen = Top();
+            if (m == 0)
+                Shot("career_scoreboard");
+            board.teams = TextOnTop(sample::kScoreboardTeamsLine);
+            int const* const t = sample::kScoreboardTeamsLineBox;
+            board.teamsPixels = LabelPixels(t[0], t[1], t[2], t[3]);
+            for (int i = 0; i < sample::kScoreboardRows; ++i) {
+                auto const k = static_cast<std::size_t>(i);
+                for (int c = 0; c < sample::kScoreboardColumns; ++c)
+                    board.cells[k][static_cast<std::size_t>(c)] =
+                        TextOnTop((sample::kScoreboardColumnNames[c] + std::to_string(i)).c_str());
+                std::array<int, 4> const n = sample::ScoreboardCell(i, 1);
+                board.namePixels[k] = LabelPixels(n[0], n[1], n[2], n[3]);
+            }
+            fingers.Tap(MultiplayerButton(sample::kScoreboardScreen, "btn_back"));
+            fingers.Frames(4);
+            board.back = Top();
+            seen.boards.push_back(board);
+        }
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.history, sample::kHistoryScreen);
+    for (std::size_t k = 0; k < seen.rowShown.size(); ++k) {
+        bool const held = k < matches.size();
+        EXPECT_EQ(seen.rowShown[k], held) << "row " << k;
+        if (held)
+            EXPECT_GT(seen.rowPixels[k], 500) << "row " << k << "'s button is not drawn";
+        else
+            EXPECT_EQ(seen.rowPixels[k], 0) << "row " << k;
+    }
+    EXPECT_EQ(seen.afterEmptyRow, sample::kHistoryScreen);
+    ASSERT_EQ(seen.boards.size(), 2u);
+    for (std::size_t b = 0; b < seen.boards.size(); ++b) {
+        BoardSeen const& board = seen.boards[b];
+        BoardMatch const& m = matches[b == 0 ? 1 : 0];
+        ASSERT_EQ(board.screen, sample::kScoreboardScreen) << "board " << b;
+        EXPECT_EQ(board.teams, m.teamsLine);
+        if (*m.teamsLine)
+            EXPECT_GT(board.teamsPixels, 40) << "the teams' scores are not drawn";
+        else
+            EXPECT_EQ(board.teamsPixels, 0);
+        std::array<BoardPlayer const*, sample::kScoreboardRows> at{};
+        for (BoardPlayer const& p : m.players)
+            at[static_cast<std::size_t>(p.row)] = &p;
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            std::array<std::string, sample::kScoreboardColumns> expected{};
+            if (BoardPlayer const* p = at[k])
+                expected = {std::to_string(p->rank), p->name,           std::to_string(p->kills),
+                            std::to_string(p->deaths), std::to_string(p->xp), std::to_string(p->points)};
+            EXPECT_EQ(board.cells[k], expected) << "board " << b << " row " << k;
+            if (at[k])
+                EXPECT_GT(board.namePixels[k], 20) << "board " << b << " row " << k << "'s name is not drawn";
+            else
+                EXPECT_EQ(board.namePixels[k], 0) << "board " << b << " row " << k;
+        }
+        EXPECT_EQ(board.back, sample::kHistoryScreen);
+    }
 }
 
 struct ChallengesSeen {

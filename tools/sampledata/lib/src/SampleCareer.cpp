@@ -56,6 +56,12 @@ constexpr int kTierStep = 30;
 constexpr int kArmoryTop = 200;
 constexpr int kArmoryStep = 56;
 
+constexpr int kScoreboardTop = 220;
+constexpr int kScoreboardStep = 28;
+constexpr int kScoreboardCaptionY = 190;
+// Left and right of each column: each caption fits on one line.
+constexpr int kScoreboardX[kScoreboardColumns][2] = {{140, 220}, {225, 425}, {430, 530}, {535, 645}, {650, 735}, {740, 830}};
+
 constexpr int kStatisticsTop = 156;
 constexpr int kStatisticsStep = 26;
 constexpr int kStatisticsValueX = 500;
@@ -181,6 +187,27 @@ MenuScreen HistoryScreen()
             s.fields.push_back({career::Numbered(c.line, i), r[0], r[1], r[2] - r[0]});
         }
     s.fields.push_back({"lbl_message", 180, 500, 600});
+    // A row's button lies under its title; a tap asks for that match's details.
+    A rows;
+    for (int i = 0; i < kHistoryRows; ++i) {
+        std::array<int, 4> const r = HistoryRowButton(i);
+        MenuButton b;
+        b.name = career::Numbered("btn_match", i);
+        b.x0 = r[0];
+        b.y0 = r[1];
+        b.x1 = r[2];
+        b.y1 = r[3];
+        b.method = career::Numbered("details", i);
+        b.rootValues = {{kHistoryMatchVariable, i}};
+        s.buttons.push_back(b);
+        rows.pushString("this").op(A::kGetVariable).pushString(b.method);
+        rows.defineFunction("", {});
+        rows.pushInt(i).pushString("").pushInt(2).pushString("NativeGetMatchHistoryDetails").op(A::kCallFunction);
+        rows.op(A::kPop);
+        rows.endFunction();
+        rows.op(A::kSetMember);
+    }
+    s.script = career::Bytes(rows);
     A a;
     // The game's answer to the request: a row per match it holds.
     a.defineFunction("callbackFillMatchHistoryHeaders", {});
@@ -197,6 +224,12 @@ MenuScreen HistoryScreen()
             career::Element(a, c.array, i);
             a.op(A::kSetMember);
         }
+    for (int i = 0; i < kHistoryRows; ++i) {
+        career::Field(a, career::Numbered("btn_match", i));
+        a.pushString("_visible");
+        career::Element(a, "titles", i);
+        a.pushString("").op(A::kEquals2).op(A::kNot).op(A::kSetMember);
+    }
     a.endFunction();
     a.defineFunction("GetMatchHistoryFailed", {"message"});
     career::Field(a, "lbl_message");
@@ -207,8 +240,84 @@ MenuScreen HistoryScreen()
     A show;
     career::Field(show, "lbl_message");
     show.pushString("text").pushString("").op(A::kSetMember);
+    for (int i = 0; i < kHistoryRows; ++i) {
+        career::Field(show, career::Numbered("btn_match", i));
+        show.pushString("_visible").pushBool(false).op(A::kSetMember);
+    }
     show.pushString("").pushInt(1).pushString("NativeGetMatchHistoryHeaders").op(A::kCallFunction).op(A::kPop);
     s.showScript = career::Bytes(show);
+    s.buttons.push_back(BackAtCorner());
+    return s;
+}
+
+std::array<int, 4> HistoryRowButton(int row)
+{
+    std::array<int, 4> const t = HistoryTitle(row);
+    return {t[0] - 6, t[1] - 4, t[2], t[3] + 4};
+}
+
+std::array<int, 4> ScoreboardCell(int row, int column)
+{
+    int const y = career::kScoreboardTop + row * career::kScoreboardStep;
+    return {career::kScoreboardX[column][0], y, career::kScoreboardX[column][1], y + career::kScoreboardStep};
+}
+
+MenuScreen ScoreboardScreen()
+{
+    using career::A;
+    MenuScreen s{kScoreboardScreen, kMenuPanelColour, 120, 90, 840, 580, "Scoreboard", {}, {}};
+    int const* const t = kScoreboardTeamsLineBox;
+    s.fields.push_back({kScoreboardTeamsLine, t[0], t[1], t[2] - t[0]});
+    for (int c = 0; c < kScoreboardColumns; ++c)
+        s.fields.push_back({std::string("cap_") + (kScoreboardColumnNames[c] + 4), career::kScoreboardX[c][0],
+                            career::kScoreboardCaptionY, career::kScoreboardX[c][1] - career::kScoreboardX[c][0],
+                            kScoreboardCaptions[c]});
+    for (int i = 0; i < kScoreboardRows; ++i)
+        for (int c = 0; c < kScoreboardColumns; ++c) {
+            std::array<int, 4> const r = ScoreboardCell(i, c);
+            s.fields.push_back({career::Numbered(kScoreboardColumnNames[c], i), r[0], r[1], r[2] - r[0]});
+        }
+    // Each time it shows: the match the history's row chose, as the game fills its board.
+    char const* const arrays[kScoreboardColumns] = {"ranks", "names", "kills", "deaths", "xps", "points"};
+    A a;
+    for (char const* n : arrays)
+        career::NewArray(a, n);
+    career::NewArray(a, "icons");
+    career::NewArray(a, "friends");
+    for (char const* n : {"friends", "points", "xps", "deaths", "kills", "names", "icons", "ranks"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushString("");
+    a.pushString("_root").op(A::kGetVariable).pushString(kHistoryMatchVariable).op(A::kGetMember);
+    a.pushInt(10).pushString("NativeGetScoreBoard").op(A::kCallFunction).storeRegister(1).op(A::kPop);
+    // The teams' scores, none outside team modes (-1).
+    career::Field(a, kScoreboardTeamsLine);
+    a.pushString("text");
+    a.pushRegister(1).pushString("ScoreTeam1").op(A::kGetMember).pushInt(0).op(A::kLess2).branchIfTrue("noteams");
+    a.pushRegister(1).pushString("ScoreTeam1").op(A::kGetMember).pushString(" - ").op(A::kAdd2);
+    a.pushRegister(1).pushString("ScoreTeam2").op(A::kGetMember).op(A::kAdd2);
+    a.jump("teams");
+    a.label("noteams").pushString("");
+    a.label("teams").op(A::kSetMember);
+    // A row without a name (between the teams, or past the last player) stays empty.
+    for (int i = 0; i < kScoreboardRows; ++i) {
+        std::string const n = std::to_string(i);
+        career::Element(a, "names", i);
+        a.op(A::kNot).branchIfTrue("empty" + n);
+        for (int c = 0; c < kScoreboardColumns; ++c) {
+            career::Field(a, career::Numbered(kScoreboardColumnNames[c], i));
+            a.pushString("text");
+            career::Element(a, arrays[c], i);
+            a.op(A::kSetMember);
+        }
+        a.jump("next" + n);
+        a.label("empty" + n);
+        for (int c = 0; c < kScoreboardColumns; ++c) {
+            career::Field(a, career::Numbered(kScoreboardColumnNames[c], i));
+            a.pushString("text").pushString("").op(A::kSetMember);
+        }
+        a.label("next" + n);
+    }
+    s.showScript = career::Bytes(a);
     s.buttons = {BackAtCorner()};
     return s;
 }

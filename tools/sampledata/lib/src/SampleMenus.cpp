@@ -715,6 +715,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     AddStatisticsEntry(screens[2]);
     screens.push_back(StatisticsScreen());
     screens.push_back(HistoryScreen());
+    screens.push_back(ScoreboardScreen());
     screens.push_back(ChallengesScreen());
     return screens;
 }

@@ -80,6 +80,28 @@ std::array<int, 4> HistoryTitle(int row);
 std::array<int, 4> HistoryScore(int row);
 std::array<int, 4> HistoryResult(int row);
 MenuScreen HistoryScreen();
+// A row's button under its title: shown only for a match the profile holds; a tap asks the
+// game for that match ("NativeGetMatchHistoryDetails"), whose answer opens its scoreboard.
+std::array<int, 4> HistoryRowButton(int row);
+// The movie root's variable that holds the match the scoreboard shows.
+inline constexpr char const* kHistoryMatchVariable = "historyMatch";
+
+// The scoreboard "menu_scoreboard" of a match of the history: the teams' scores on a line
+// ("<team 0> - <team 1>", empty outside team modes) and a row per line of the game's
+// "NativeGetScoreBoard" (rank, name, kills, deaths, the match's experience, score); the game
+// leaves a row between the teams empty.
+inline constexpr char const* kScoreboardScreen = "menu_scoreboard";
+inline constexpr char const* kScoreboardTeamsLine = "lbl_teams";
+inline constexpr int kScoreboardTeamsLineBox[4] = {140, 160, 820, 186};
+inline constexpr int kScoreboardRows = 12;
+inline constexpr int kScoreboardColumns = 6;
+// The columns' line names ("<name><row>") and captions.
+inline constexpr char const* kScoreboardColumnNames[kScoreboardColumns] = {"lbl_rank",   "lbl_name",   "lbl_kills",
+                                                                         "lbl_deaths", "lbl_xp",     "lbl_points"};
+inline constexpr char const* kScoreboardCaptions[kScoreboardColumns] = {"Rank", "Name", "Kills", "Deaths", "XP", "Score"};
+// The cell of a row and column (stage pixels: left, top, right, bottom).
+std::array<int, 4> ScoreboardCell(int row, int column);
+MenuScreen ScoreboardScreen();
 
 inline constexpr char const* kChallengesScreen = "menu_multiplayerChallenges";
 // The category the screen lists, and how many challenges it holds.
