@@ -791,4 +791,106 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
     EXPECT_EQ(seen.topAfterBack, sample::kStoreScreen);
 }
 
+struct PresetsSeen {
+    std::string why;
+    std::array<bool, MultiplayerGameSettings::kPresets> boughtAtStart{};
+    int startPreset = -1, expectedNext = -1;
+    int weapon = -1;
+    std::string lineBefore, lineAfterNext, lineAfterPrev;
+    int linePixels = 0;
+    std::string currentBefore, currentAfterNext, currentAfterPrev;
+    int chosenAfterNext = -1, chosenAfterPrev = -1, reloaded = -1;
+};
+
+TEST(SamplePresetsMesa, TheArmorysPresetStepsSkipSlotsNotBoughtAndListTheChosenPresetsWeapon)
+{
+    PresetsSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        MultiplayerGameSettings& choices = profile->GetMultiplayerGameSettings();
+        for (int i = 0; i < MultiplayerGameSettings::kPresets; ++i)
+            seen.boughtAtStart[static_cast<std::size_t>(i)] = profile->IsItemBought(2, i, 0);
+        // Slots 1 and 4 bought, the chosen one 1: "Next" passes over 2 and 3.
+        profile->BuyItem(2, 1, 0);
+        profile->BuyItem(2, 4, 0);
+        choices.SetSelectedPreset(1);
+        seen.startPreset = 1;
+        seen.expectedNext = 4;
+        // Presets 1 and 4 each hold one of the first two primary weapons, which the player has
+        // the rank for and owns.
+        RanksMP::InitSortedWeapon();
+        std::vector<int> owned;
+        for (RanksMP::UnlockRank const& u : RanksMP::s_sortedPrimaryWeapons)
+            if (owned.size() < 2) {
+                owned.push_back(u.item);
+                if (owned.size() == 2)
+                    profile->AddXp(RanksMP::xpForRank[u.rank - 1]);
+            }
+        MultiplayerArmory* first = choices.GetArmoryPreset(1);
+        MultiplayerArmory* fourth = choices.GetArmoryPreset(4);
+        if (!first || !fourth || owned.size() < 2) {
+            seen.why = "fewer than two primary weapons";
+            return;
+        }
+        for (int w : owned)
+            profile->BuyItem(0, w, 0);
+        first->SetPrimaryWeapon(owned[0]);
+        fourth->SetPrimaryWeapon(owned[1]);
+        seen.weapon = owned[1];
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        std::string const panel = std::string(sample::kArmoryPanel) + ".";
+        auto line = [&] { return TextOnTop((panel + sample::kArmoryPresetLine).c_str()); };
+        auto current = [&] { return TextOnTop((panel + sample::kArmoryCurrentLine).c_str()); };
+        seen.lineBefore = line();
+        seen.currentBefore = current();
+        static sample::MenuScreen const box = sample::ArmoryPanel({});
+        fingers.Tap(*sample::FindButton(box, "btn_nextPreset"));
+        seen.lineAfterNext = line();
+        seen.currentAfterNext = current();
+        seen.linePixels = LabelPixels(sample::kArmoryPresetLineBox);
+        Shot("career_presets");
+        seen.chosenAfterNext = choices.GetSelectedPreset();
+        // What the save holds.
+        choices.SetSelectedPreset(0);
+        settings->LoadSettings();
+        seen.reloaded = profile->GetMultiplayerGameSettings().GetSelectedPreset();
+        fingers.Tap(*sample::FindButton(box, "btn_prevPreset"));
+        seen.lineAfterPrev = line();
+        seen.currentAfterPrev = current();
+        seen.chosenAfterPrev = profile->GetMultiplayerGameSettings().GetSelectedPreset();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    // A new profile has bought neither of the slots passed over.
+    EXPECT_FALSE(seen.boughtAtStart[2]);
+    EXPECT_FALSE(seen.boughtAtStart[3]);
+    EXPECT_EQ(seen.lineBefore, sample::kPresetNameText + std::to_string(seen.startPreset + 1));
+    EXPECT_NE(seen.currentBefore, sample::kWeaponNames[seen.weapon]);
+    EXPECT_EQ(seen.chosenAfterNext, seen.expectedNext);
+    EXPECT_EQ(seen.lineAfterNext, sample::kPresetNameText + std::to_string(seen.expectedNext + 1));
+    EXPECT_GT(seen.linePixels, 40) << "the preset's name is not drawn";
+    EXPECT_EQ(seen.currentAfterNext, sample::kWeaponNames[seen.weapon]);
+    EXPECT_EQ(seen.reloaded, seen.expectedNext) << "the choice was not saved";
+    EXPECT_EQ(seen.chosenAfterPrev, seen.startPreset);
+    EXPECT_EQ(seen.lineAfterPrev, seen.lineBefore);
+    EXPECT_EQ(seen.currentAfterPrev, seen.currentBefore);
+}
+
 } // namespace careertest

@@ -464,6 +464,39 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.endFunction();
         a.op(A::kSetMember);
     }
+    // The presets: a step to the previous or next one the player has bought.
+    box.fields.push_back({kArmoryPresetLine, kArmoryPresetLineBox[0], kArmoryPresetLineBox[1],
+                          kArmoryPresetLineBox[2] - kArmoryPresetLineBox[0]});
+    MenuButton prev = ButtonAt("btn_prevPreset", kArmoryPrevPreset, "Prev");
+    prev.method = "prevPreset";
+    MenuButton next = ButtonAt("btn_nextPreset", kArmoryNextPreset, "Next");
+    next.method = "nextPreset";
+    box.buttons.push_back(prev);
+    box.buttons.push_back(next);
+    for (auto const& [method, step] : {std::pair{"prevPreset", -1}, std::pair{"nextPreset", 1}}) {
+        std::string const m = method;
+        a.pushString("this").op(A::kGetVariable).pushString(m);
+        a.defineFunction("", {});
+        for (char const* n : {"names", "locked", "promos"})
+            career::NewArray(a, n);
+        a.pushString("promos").op(A::kGetVariable).pushString("locked").op(A::kGetVariable);
+        a.pushString("names").op(A::kGetVariable).pushInt(3).pushString("NativeGetPresetList").op(A::kCallFunction).op(A::kPop);
+        a.pushString("p").pushInt(0).pushString("NativeGetCurrentArmoryPreset").op(A::kCallFunction).op(A::kDefineLocal);
+        a.pushString("tries").pushInt(0).op(A::kDefineLocal);
+        // Around the six slots at most once, skipping those not bought.
+        a.label(m + "again");
+        a.pushString("p").pushString("p").op(A::kGetVariable).pushInt(6 + step).op(A::kAdd2).pushInt(6).op(A::kModulo);
+        a.op(A::kSetVariable);
+        a.pushString("tries").pushString("tries").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+        a.pushString("locked").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+        a.pushInt(0).op(A::kEquals2).branchIfTrue(m + "found");
+        a.pushString("tries").op(A::kGetVariable).pushInt(6).op(A::kLess2).branchIfTrue(m + "again");
+        a.label(m + "found");
+        a.pushString("p").op(A::kGetVariable).pushInt(1).pushString("NativeSetPreset").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
     MenuButton back;
     back.name = "btn_back";
     back.x0 = kBackButtonX0;
@@ -504,6 +537,14 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.label("sale" + n).pushString(kArmoryForSaleText);
         a.label("done" + n).op(A::kSetMember);
     }
+    // The chosen preset's name.
+    for (char const* n : {"names", "locked", "promos"})
+        career::NewArray(a, n);
+    a.pushString("promos").op(A::kGetVariable).pushString("locked").op(A::kGetVariable);
+    a.pushString("names").op(A::kGetVariable).pushInt(3).pushString("NativeGetPresetList").op(A::kCallFunction).op(A::kPop);
+    career::OwnField(a, kArmoryPresetLine);
+    a.pushString("text").pushString("names").op(A::kGetVariable);
+    a.pushInt(0).pushString("NativeGetCurrentArmoryPreset").op(A::kCallFunction).op(A::kGetMember).op(A::kSetMember);
     career::OwnField(a, kArmoryCurrentLine);
     a.pushString("text").pushString("current").op(A::kGetVariable);
     a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
@@ -591,6 +632,7 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kChallengeNameIndex + 2, kChallengeNames[2], "Assistances", "Vorlagen"},
         {kChallengeNameIndex + 3, kChallengeNames[3], "Tirs \xc3\xa0 la t\xc3\xaate", "Kopfsch\xc3\xbc" "sse"},
         // The rank that unlocks a locked item.
+        {kPresetNameIndex, "Preset %d", "Tenue %d", "Ausr\xc3\xbcstung %d"},
         {kUnlockRankIndex, "Unlocks at rank %d", "D\xc3\xa9" "bloqu\xc3\xa9 au rang %d", "Ab Rang %d"},
         // What the lifetime challenges' levels ask: kills, deaths, headshots, assists.
         {375, "Kill %s enemies", "Tuer %s ennemis", "%s Gegner t\xc3\xb6ten"},

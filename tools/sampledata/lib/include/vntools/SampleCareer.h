@@ -68,6 +68,14 @@ inline constexpr int kArmoryRows = 4;
 inline constexpr int kArmoryButton[4] = {220, 440, 520, 490};
 std::array<int, 4> ArmoryRow(int row);
 std::array<int, 4> ArmoryState(int row);
+// The panel's presets: the chosen preset's name ("NativeGetPresetList" at
+// "NativeGetCurrentArmoryPreset") on its line, and "Prev" and "Next", which choose the
+// previous or next preset the player has bought ("NativeSetPreset", which the game saves) and
+// list the weapons again for it.
+inline constexpr char const* kArmoryPresetLine = "lbl_preset";
+inline constexpr int kArmoryPresetLineBox[4] = {220, 504, 420, 536};
+inline constexpr int kArmoryPrevPreset[4] = {430, 496, 580, 540};
+inline constexpr int kArmoryNextPreset[4] = {590, 496, 740, 540};
 // The panel over the store, whose named lines and buttons it hides while it is open.
 MenuScreen ArmoryPanel(std::vector<std::string> const& store);
 // "Armory" on the store screen and the panel over it.
@@ -124,6 +132,9 @@ inline constexpr char const* kChallengeNames[kChallengeRows] = {"Lifetime kills"
 inline constexpr int kHistoryTitleIndex = 838;
 inline constexpr char const* kHistoryWonText = "Won";
 inline constexpr char const* kHistoryLostText = "Lost";
+// A preset's name (a format of its number, from 1).
+inline constexpr int kPresetNameIndex = 44;
+inline constexpr char const* kPresetNameText = "Preset ";
 // What a locked item's row says (a format of the rank that unlocks it).
 inline constexpr int kUnlockRankIndex = 374;
 inline constexpr char const* kUnlockRankText = "Unlocks at rank ";
