@@ -20,6 +20,7 @@
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
+#include "Profiles/SkillsMP.h"
 
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
@@ -891,6 +892,151 @@ TEST(SamplePresetsMesa, TheArmorysPresetStepsSkipSlotsNotBoughtAndListTheChosenP
     EXPECT_EQ(seen.chosenAfterPrev, seen.startPreset);
     EXPECT_EQ(seen.lineAfterPrev, seen.lineBefore);
     EXPECT_EQ(seen.currentAfterPrev, seen.currentBefore);
+}
+
+// The perk panel's rows as drawn: the names on the buttons, the states beside them.
+struct PerkRows {
+    std::string category, current;
+    std::array<bool, sample::kPerkRows> shown{};
+    std::array<std::string, sample::kPerkRows> names, states;
+    std::array<int, sample::kPerkRows> namePixels{};
+};
+
+PerkRows ReadPerkRows()
+{
+    PerkRows rows;
+    std::string const panel = std::string(sample::kPerkPanel) + ".";
+    rows.category = TextOnTop((panel + sample::kPerkCategoryLine).c_str());
+    rows.current = TextOnTop((panel + sample::kPerkCurrentLine).c_str());
+    for (int i = 0; i < sample::kPerkRows; ++i) {
+        auto const k = static_cast<std::size_t>(i);
+        std::string const button = panel + "btn_perk" + std::to_string(i);
+        rows.shown[k] = OnTop(button.c_str()).isVisible();
+        rows.names[k] = TextOnTop((button + ".label").c_str());
+        rows.states[k] = TextOnTop((panel + "lbl_perkState" + std::to_string(i)).c_str());
+        std::array<int, 4> const r = sample::PerkRow(i);
+        rows.namePixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+    }
+    return rows;
+}
+
+struct PerksSeen {
+    std::string why;
+    bool perksBefore = true, perksOpen = false, armoryHidden = false, perksAfterBack = true, armoryAfterBack = false;
+    std::array<std::vector<RanksMP::UnlockRank>, 2> listed;
+    int rank = 1;
+    PerkRows first, other, again, equipped;
+    int chosen = -1, reloaded = -1;
+};
+
+TEST(SamplePerksMesa, TheArmorysPerksListEachCategoryWithItsStatesAndATapOnAnOwnedOneEquipsAndSavesIt)
+{
+    PerksSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        static sample::MenuScreen const armory = sample::ArmoryPanel({});
+        static sample::MenuScreen const perks = sample::PerkPanel();
+        seen.perksBefore = OnTop(sample::kPerkPanel).isVisible();
+        fingers.Tap(*sample::FindButton(armory, "btn_perks"));
+        seen.perksOpen = OnTop(sample::kPerkPanel).isVisible();
+        seen.armoryHidden = !OnTop(sample::kArmoryPanel).isVisible();
+        // A new player: rank 1, nothing bought.
+        seen.first = ReadPerkRows();
+        // The game's list, by the rank that unlocks each perk, per category.
+        for (RanksMP::UnlockRank const& u : RanksMP::s_sortedSkills)
+            seen.listed[static_cast<std::size_t>(SkillsMP::GetCategory(u.item))].push_back(u);
+        std::vector<RanksMP::UnlockRank> const& zero = seen.listed[0];
+        if (zero.size() < 2) {
+            seen.why = "fewer than two perks in the first category";
+            return;
+        }
+        // The rank of the second perk; the first owned with its upgrade, the second without.
+        profile->AddXp(RanksMP::xpForRank[zero[1].rank - 1]);
+        seen.rank = RanksMP::GetRankForXp(profile->GetXp());
+        profile->BuyItem(4, zero[0].item, 0);
+        profile->BuyItem(5, zero[0].item, 0);
+        profile->BuyItem(4, zero[1].item, 0);
+        fingers.Tap(*sample::FindButton(perks, "btn_category"));
+        seen.other = ReadPerkRows();
+        fingers.Tap(*sample::FindButton(perks, "btn_category"));
+        seen.again = ReadPerkRows();
+        seen.chosen = zero[1].item;
+        fingers.Tap(*sample::FindButton(perks, "btn_perk1"));
+        seen.equipped = ReadPerkRows();
+        Shot("career_perks");
+        MultiplayerArmory* preset = profile->GetMultiplayerGameSettings().GetArmoryPreset(-1);
+        if (preset)
+            preset->SetSkill(zero[0].item);
+        settings->LoadSettings();
+        if (MultiplayerArmory* again = profile->GetMultiplayerGameSettings().GetArmoryPreset(-1))
+            seen.reloaded = again->GetSkill(0);
+        fingers.Tap(*sample::FindButton(perks, "btn_back"));
+        seen.perksAfterBack = OnTop(sample::kPerkPanel).isVisible();
+        seen.armoryAfterBack = OnTop(sample::kArmoryPanel).isVisible();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_FALSE(seen.perksBefore);
+    ASSERT_TRUE(seen.perksOpen);
+    EXPECT_TRUE(seen.armoryHidden);
+    // Each reading: its category's perks in the game's order, each state as the player's rank
+    // and purchases give it; rows past the list hidden and not drawn.
+    struct Reading {
+        char const* what;
+        PerkRows const* rows;
+        int category;
+        int rank;
+        bool bought;
+    };
+    Reading const readings[] = {{"new player", &seen.first, 0, 1, false},
+                                {"other category", &seen.other, 1, seen.rank, true},
+                                {"first again", &seen.again, 0, seen.rank, true}};
+    for (Reading const& r : readings) {
+        std::vector<RanksMP::UnlockRank> const& list = seen.listed[static_cast<std::size_t>(r.category)];
+        EXPECT_EQ(r.rows->category, sample::kPerkCategoryNames[r.category]) << r.what;
+        for (std::size_t k = 0; k < sample::kPerkRows; ++k) {
+            if (k >= list.size()) {
+                EXPECT_FALSE(r.rows->shown[k]) << r.what << " row " << k;
+                EXPECT_EQ(r.rows->namePixels[k], 0) << r.what << " row " << k;
+                continue;
+            }
+            RanksMP::UnlockRank const& u = list[k];
+            EXPECT_TRUE(r.rows->shown[k]) << r.what << " row " << k;
+            EXPECT_EQ(r.rows->names[k], sample::kPerkNames[u.item]) << r.what << " row " << k;
+            EXPECT_GT(r.rows->namePixels[k], 30) << r.what << " row " << k << " is not drawn";
+            std::string state = sample::kArmoryForSaleText;
+            if (u.rank > r.rank)
+                state = sample::kUnlockRankText + std::to_string(u.rank);
+            else if (r.bought && u.item == seen.listed[0][0].item)
+                state = sample::kArmoryOwnedText;
+            else if (r.bought && u.item == seen.listed[0][1].item)
+                state = sample::kPerkUpgradeText;
+            EXPECT_EQ(r.rows->states[k], state) << r.what << " row " << k;
+        }
+    }
+    EXPECT_NE(seen.again.current, sample::kPerkNames[seen.chosen]);
+    EXPECT_EQ(seen.equipped.current, sample::kPerkNames[seen.chosen]);
+    EXPECT_EQ(seen.reloaded, seen.chosen) << "the choice was not saved";
+    EXPECT_FALSE(seen.perksAfterBack);
+    EXPECT_TRUE(seen.armoryAfterBack);
 }
 
 } // namespace careertest

@@ -62,6 +62,9 @@ constexpr int kScoreboardCaptionY = 190;
 // Left and right of each column: each caption fits on one line.
 constexpr int kScoreboardX[kScoreboardColumns][2] = {{140, 220}, {225, 425}, {430, 530}, {535, 645}, {650, 735}, {740, 830}};
 
+constexpr int kPerkTop = 190;
+constexpr int kPerkStep = 40;
+
 constexpr int kStatisticsTop = 156;
 constexpr int kStatisticsStep = 26;
 constexpr int kStatisticsValueX = 500;
@@ -497,6 +500,19 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.endFunction();
         a.op(A::kSetMember);
     }
+    // "Perks": the perks panel in the armory's place.
+    MenuButton perks = ButtonAt("btn_perks", kPerksButton, "Perks");
+    perks.method = "openPerks";
+    box.buttons.push_back(perks);
+    a.pushString("this").op(A::kGetVariable).pushString("openPerks");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kPerkPanel).op(A::kGetMember);
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kPerkPanel);
+    a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
     MenuButton back;
     back.name = "btn_back";
     back.x0 = kBackButtonX0;
@@ -599,6 +615,141 @@ void AddArmoryPanel(MenuScreen& store)
     for (MenuField const& f : store.fields)
         names.push_back(f.name);
     store.popups.push_back(ArmoryPanel(names));
+    store.popups.push_back(PerkPanel());
+}
+
+std::array<int, 4> PerkRow(int row)
+{
+    int const y = career::kPerkTop + row * career::kPerkStep;
+    return {160, y, 440, y + 34};
+}
+
+std::array<int, 4> PerkState(int row)
+{
+    int const y = career::kPerkTop + row * career::kPerkStep;
+    return {450, y + 2, 800, y + 32};
+}
+
+MenuScreen PerkPanel()
+{
+    using career::A;
+    // Wider than the armory: a state such as "Unlocks at rank 25" stays on one line.
+    MenuScreen box{kPerkPanel, kMenuPanelColour, 140, 90, 820, 580, "Perks", {}, {}};
+    box.fields.push_back({kPerkCategoryLine, 160, 150, 280});
+    box.fields.push_back({kPerkCurrentLine, 450, 150, 350});
+    A a;
+    a.pushString("this").op(A::kGetVariable).pushString("category").pushInt(0).op(A::kSetMember);
+    for (int i = 0; i < kPerkRows; ++i) {
+        std::array<int, 4> const r = PerkRow(i);
+        MenuButton b = ButtonAt(career::Numbered("btn_perk", i), {r[0], r[1], r[2], r[3]}, "");
+        b.method = career::Numbered("equip", i);
+        box.buttons.push_back(b);
+        std::array<int, 4> const st = PerkState(i);
+        box.fields.push_back({career::Numbered("lbl_perkState", i), st[0], st[1], st[2] - st[0]});
+        // The row's perk into the chosen preset, which the game keeps in the profile.
+        a.pushString("this").op(A::kGetVariable).pushString(b.method);
+        a.defineFunction("", {});
+        a.pushInt(-1);
+        career::OwnField(a, "ids");
+        a.pushInt(i).op(A::kGetMember);
+        a.pushInt(2).pushString("NativeEquipPerk").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    MenuButton other = ButtonAt("btn_category", kPerkCategoryButton, "Next category");
+    other.method = "otherCategory";
+    box.buttons.push_back(other);
+    a.pushString("this").op(A::kGetVariable).pushString("otherCategory");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("category").pushInt(1);
+    career::OwnField(a, "category");
+    a.op(A::kSubtract).op(A::kSetMember);
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
+    MenuButton back;
+    back.name = "btn_back";
+    back.x0 = kBackButtonX0;
+    back.y0 = kBackButtonY0;
+    back.x1 = kBackButtonX1;
+    back.y1 = kBackButtonY1;
+    back.label = "Back";
+    back.textId = "back";
+    back.method = "close";
+    box.buttons.push_back(back);
+    // The category's perks as the game lists them for the chosen preset; rows past the list
+    // are hidden.
+    a.pushString("this").op(A::kGetVariable).pushString("refresh");
+    a.defineFunction("", {});
+    for (char const* n : {"ids", "states", "prices", "ranks", "promos"})
+        career::NewArray(a, n);
+    a.pushString("current").pushString("promos").op(A::kGetVariable).pushInt(-1);
+    career::OwnField(a, "category");
+    for (char const* n : {"ranks", "prices", "states", "ids"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushInt(7).pushString("NativeGetArmoryItemListPerk").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
+    for (int i = 0; i < kPerkRows; ++i) {
+        std::string const n = std::to_string(i);
+        auto shown = [&a, i](std::string const& name) {
+            career::OwnField(a, name);
+            a.pushString("_visible").pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+            a.op(A::kLess2).op(A::kSetMember);
+        };
+        shown(career::Numbered("btn_perk", i));
+        shown(career::Numbered("lbl_perkState", i));
+        a.pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kLess2);
+        a.op(A::kNot).branchIfTrue("skip" + n);
+        career::OwnField(a, career::Numbered("btn_perk", i));
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        career::Element(a, "ids", i);
+        a.pushInt(1).pushString("NativeGetArmoryPerkDetail").op(A::kCallFunction);
+        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+        career::OwnField(a, career::Numbered("lbl_perkState", i));
+        a.pushString("text");
+        career::Element(a, "states", i);
+        a.storeRegister(0).op(A::kPop);
+        a.pushRegister(0).pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
+        a.pushRegister(0).pushInt(1).op(A::kEquals2).branchIfTrue("sale" + n);
+        a.pushRegister(0).pushInt(3).op(A::kEquals2).branchIfTrue("upgrade" + n);
+        career::Element(a, "ranks", i);
+        a.jump("done" + n);
+        a.label("owned" + n).pushString(kArmoryOwnedText).jump("done" + n);
+        a.label("sale" + n).pushString(kArmoryForSaleText).jump("done" + n);
+        a.label("upgrade" + n).pushString(kPerkUpgradeText);
+        a.label("done" + n).op(A::kSetMember);
+        a.label("skip" + n);
+    }
+    // The category's name (from the first perk's detail) and the preset's perk of it.
+    career::OwnField(a, kPerkCategoryLine);
+    a.pushString("text");
+    career::Element(a, "ids", 0);
+    a.pushInt(1).pushString("NativeGetArmoryPerkDetail").op(A::kCallFunction);
+    a.pushString("category").op(A::kGetMember).op(A::kSetMember);
+    career::OwnField(a, kPerkCurrentLine);
+    a.pushString("text");
+    a.pushString("current").op(A::kGetVariable).pushInt(0).op(A::kLess2).branchIfTrue("none");
+    a.pushString("current").op(A::kGetVariable);
+    a.pushInt(1).pushString("NativeGetArmoryPerkDetail").op(A::kCallFunction);
+    a.pushString("name").op(A::kGetMember);
+    a.jump("named");
+    a.label("none").pushString(kPerkNoneText);
+    a.label("named").op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    // Back: the armory again.
+    a.pushString("this").op(A::kGetVariable).pushString("close");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel).op(A::kGetMember);
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel);
+    a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
+    box.script = career::Bytes(a);
+    return box;
 }
 
 std::string RankTitle(int rank, std::string const& language)
@@ -646,6 +797,16 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
         {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
     };
+    for (int p = 0; p < kPerkCount; ++p) {
+        while (table.texts.size() <= static_cast<std::size_t>(kPerkNameIndex[p]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kPerkNameIndex[p])].text = kPerkNames[p];
+    }
+    for (int c = 0; c < 2; ++c) {
+        while (table.texts.size() <= static_cast<std::size_t>(kPerkCategoryIndex + c))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kPerkCategoryIndex + c)].text = kPerkCategoryNames[c];
+    }
     for (int w = 0; w < kWeaponNameCount; ++w) {
         while (table.texts.size() <= static_cast<std::size_t>(kWeaponNameIndex[w]))
             table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});

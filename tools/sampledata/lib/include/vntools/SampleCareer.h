@@ -81,6 +81,24 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store);
 // "Armory" on the store screen and the panel over it.
 void AddArmoryPanel(MenuScreen& store);
 
+// The perks panel "perk_panel" (the armory's "Perks", in its place): the perks of one perk
+// category as the game lists them for the chosen preset ("NativeGetArmoryItemListPerk"), each
+// named by "NativeGetArmoryPerkDetail", with "Owned", "For sale", the rank that unlocks it or
+// "Upgrade for sale"; the category's name and the preset's perk of it on the top line; a row's
+// tap puts its perk into the preset ("NativeEquipPerk", which the game saves); "Next category"
+// lists the other category; its "Back" returns to the armory.
+inline constexpr char const* kPerkPanel = "perk_panel";
+inline constexpr char const* kPerkCategoryLine = "lbl_category";
+inline constexpr char const* kPerkCurrentLine = "lbl_perk";
+inline constexpr char const* kPerkUpgradeText = "Upgrade for sale";
+inline constexpr char const* kPerkNoneText = "None";
+inline constexpr int kPerkRows = 8;
+inline constexpr int kPerksButton[4] = {540, 436, 740, 484};
+inline constexpr int kPerkCategoryButton[4] = {160, 520, 440, 562};
+std::array<int, 4> PerkRow(int row);
+std::array<int, 4> PerkState(int row);
+MenuScreen PerkPanel();
+
 inline constexpr char const* kHistoryScreen = "menu_matchHistory";
 inline constexpr int kHistoryRows = 5;
 // Row i's lines (stage pixels: left, top, right, bottom).
@@ -147,6 +165,17 @@ inline constexpr char const* kWeaponNames[kWeaponNameCount] = {
     "Heavy machine gun", "Machine pistol", "Revolver",   "Auto pistol",  "Shotgun",         "Combat shotgun",
     "Sniper rifle",  "Heavy sniper",   "Submachine gun", "Compact SMG", "Scout rifle",     "Rocket launcher",
     "Grenade launcher", "Sidearm",     "Crossbow",      "Heavy pistol"};
+// The perks' names (perk p's at kPerkNameIndex[p], the same in every language) and the perk
+// categories' names.
+inline constexpr int kPerkCount = 16;
+inline constexpr int kPerkNameIndex[kPerkCount] = {675, 676, 677, 678, 679, 680, 681, 682,
+                                                   683, 684, 685, 686, 687, 688, 691, 690};
+inline constexpr char const* kPerkNames[kPerkCount] = {
+    "Quick hands", "Deep pockets", "Steady aim", "Light step",  "Scavenger",   "Hardened",
+    "Marathon",    "Sharp eye",    "Cold blood", "Fast mend",   "Demolition",  "Jammer",
+    "Second wind", "Iron lungs",   "Ghost",      "Sleight"};
+inline constexpr int kPerkCategoryIndex = 704;
+inline constexpr char const* kPerkCategoryNames[2] = {"Perk slot 1", "Perk slot 2"};
 // The ranks' titles (1 to 90), from kRankTitleIndex on: ten titles of nine grades each.
 inline constexpr int kRankTitleIndex = 530;
 inline constexpr int kRankCount = 90;
