@@ -17,6 +17,7 @@
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
+#include "Profiles/AttachmentsMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -1036,6 +1038,173 @@ TEST(SamplePerksMesa, TheArmorysPerksListEachCategoryWithItsStatesAndATapOnAnOwn
     EXPECT_EQ(seen.equipped.current, sample::kPerkNames[seen.chosen]);
     EXPECT_EQ(seen.reloaded, seen.chosen) << "the choice was not saved";
     EXPECT_FALSE(seen.perksAfterBack);
+    EXPECT_TRUE(seen.armoryAfterBack);
+}
+
+struct AttachRowsSeen {
+    std::string weapon, count;
+    std::array<std::string, sample::kAttachSlots> slots;
+    std::array<bool, sample::kAttachRows> shown{};
+    std::array<std::string, sample::kAttachRows> names, states;
+    std::array<int, sample::kAttachRows> namePixels{};
+    int slotPixels = 0;
+};
+
+AttachRowsSeen ReadAttachRows()
+{
+    AttachRowsSeen rows;
+    std::string const panel = std::string(sample::kAttachPanel) + ".";
+    rows.weapon = TextOnTop((panel + sample::kAttachWeaponLine).c_str());
+    rows.count = TextOnTop((panel + sample::kAttachCountLine).c_str());
+    for (int k = 0; k < sample::kAttachSlots; ++k)
+        rows.slots[static_cast<std::size_t>(k)] = TextOnTop((panel + "lbl_slot" + std::to_string(k)).c_str());
+    std::array<int, 4> const slot = sample::AttachSlot(0);
+    rows.slotPixels = LabelPixels(slot[0], slot[1], slot[2], slot[3]);
+    for (int i = 0; i < sample::kAttachRows; ++i) {
+        auto const k = static_cast<std::size_t>(i);
+        std::string const button = panel + "btn_attach" + std::to_string(i);
+        rows.shown[k] = OnTop(button.c_str()).isVisible();
+        rows.names[k] = TextOnTop((button + ".label").c_str());
+        rows.states[k] = TextOnTop((panel + "lbl_attachState" + std::to_string(i)).c_str());
+        std::array<int, 4> const r = sample::AttachRow(i);
+        rows.namePixels[k] = LabelPixels(r[0], r[1], r[2], r[3]);
+    }
+    return rows;
+}
+
+// Whether the rank's unlock record holds the attachment.
+bool AttachmentUnlocked(int attachment, int rank)
+{
+    RanksMP::Rank const* r = RanksMP::GetUnlockedItemsForRank(rank);
+    return r && (r->attachments >> attachment & 1u) != 0;
+}
+
+struct AttachSeen {
+    std::string why;
+    bool open = false, armoryAfterBack = false;
+    int weapon = -1, rank = 0;
+    std::vector<int> fitting;  // in the game's order: by the rank that unlocks each
+    std::vector<int> owned;
+    AttachRowsSeen before, fitted, removed;
+    int afterFit = -2, reloaded = -2, afterRemove = -2;
+};
+
+TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAndATapFitsOrRemovesOne)
+{
+    AttachSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        RanksMP::InitSortedWeapon();
+        seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
+        // A new player: rank 1 (which unlocks every attachment in the game's table).
+        seen.rank = RanksMP::GetRankForXp(profile->GetXp());
+        profile->BuyItem(0, seen.weapon, 0);
+        preset->SetPrimaryWeapon(seen.weapon);
+        preset->SetPrimaryAttachment(0, -1);
+        preset->SetPrimaryAttachment(1, -1);
+        // The first slot bought, the second not.
+        profile->BuyItem(1, 0, 0);
+        for (int rank = 0; rank <= 90; ++rank)
+            for (int a = 0; a < AttachmentsMP::kAttachmentCount; ++a)
+                if (AttachmentsMP::GetAttachmentRank(a) == rank && AttachmentsMP::IsAttachmentCompatibleWithWeapon(a, seen.weapon))
+                    seen.fitting.push_back(a);
+        // Every unlocked one bought for the weapon but the last.
+        for (int a : seen.fitting)
+            if (AttachmentUnlocked(a, seen.rank))
+                seen.owned.push_back(a);
+        if (seen.owned.size() < 2) {
+            seen.why = "fewer than two unlocked attachments fit the first weapon";
+            return;
+        }
+        seen.owned.pop_back();
+        for (int a : seen.owned)
+            profile->BuyItem(11, a, seen.weapon);
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        static sample::MenuScreen const armory = sample::ArmoryPanel({});
+        static sample::MenuScreen const panel = sample::AttachPanel();
+        fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
+        seen.open = OnTop(sample::kAttachPanel).isVisible() && !OnTop(sample::kArmoryPanel).isVisible();
+        seen.before = ReadAttachRows();
+        // The first owned one into the first slot.
+        std::size_t row = 0;
+        while (row < seen.fitting.size() && seen.fitting[row] != seen.owned[0])
+            ++row;
+        sample::MenuButton const& button = *sample::FindButton(panel, "btn_attach" + std::to_string(row));
+        fingers.Tap(button);
+        seen.fitted = ReadAttachRows();
+        Shot("career_attachments");
+        seen.afterFit = preset->GetPrimaryAttachment(0);
+        preset->SetPrimaryAttachment(0, -1);
+        settings->LoadSettings();
+        preset = ChosenPreset();
+        seen.reloaded = preset ? preset->GetPrimaryAttachment(0) : -2;
+        fingers.Tap(button);
+        seen.removed = ReadAttachRows();
+        seen.afterRemove = preset ? preset->GetPrimaryAttachment(0) : -2;
+        fingers.Tap(*sample::FindButton(panel, "btn_back"));
+        seen.armoryAfterBack = OnTop(sample::kArmoryPanel).isVisible() && !OnTop(sample::kAttachPanel).isVisible();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_TRUE(seen.open);
+    int const first = seen.owned[0];
+    auto has = [](std::vector<int> const& v, int a) { return std::find(v.begin(), v.end(), a) != v.end(); };
+    struct Reading {
+        char const* what;
+        AttachRowsSeen const* rows;
+        int fitted;
+    };
+    for (Reading const& r : {Reading{"before", &seen.before, -1}, Reading{"fitted", &seen.fitted, first},
+                             Reading{"removed", &seen.removed, -1}}) {
+        EXPECT_EQ(r.rows->weapon, sample::kWeaponNames[seen.weapon]) << r.what;
+        EXPECT_EQ(r.rows->count, std::to_string(seen.fitting.size()) + sample::kAttachCountText) << r.what;
+        EXPECT_EQ(r.rows->slots[0], std::string("Slot 1: ") + (r.fitted < 0 ? sample::kPerkNoneText : sample::kAttachmentNames[r.fitted]))
+            << r.what;
+        EXPECT_EQ(r.rows->slots[1], std::string("Slot 2: ") + sample::kAttachNotBoughtText) << r.what;
+        EXPECT_GT(r.rows->slotPixels, 40) << r.what;
+        for (std::size_t k = 0; k < sample::kAttachRows; ++k) {
+            if (k >= seen.fitting.size()) {
+                EXPECT_FALSE(r.rows->shown[k]) << r.what << " row " << k;
+                EXPECT_EQ(r.rows->namePixels[k], 0) << r.what << " row " << k;
+                continue;
+            }
+            int const a = seen.fitting[k];
+            EXPECT_TRUE(r.rows->shown[k]) << r.what << " row " << k;
+            EXPECT_EQ(r.rows->names[k], sample::kAttachmentNames[a]) << r.what << " row " << k;
+            EXPECT_GT(r.rows->namePixels[k], 30) << r.what << " row " << k;
+            std::string state = sample::kArmoryOwnedText;
+            if (a == r.fitted)
+                state = sample::kAttachFittedText;
+            else if (!AttachmentUnlocked(a, seen.rank))
+                state = sample::kAttachLockedText;
+            else if (!has(seen.owned, a))
+                state = sample::kArmoryForSaleText;
+            else if (r.fitted >= 0 && AttachmentsMP::GetAttachmentCategory(a) == AttachmentsMP::GetAttachmentCategory(r.fitted))
+                state = sample::kAttachTakenText;
+            EXPECT_EQ(r.rows->states[k], state) << r.what << " row " << k << " (attachment " << a << ")";
+        }
+    }
+    EXPECT_EQ(seen.afterFit, first);
+    EXPECT_EQ(seen.reloaded, first) << "the fitted attachment was not saved";
+    EXPECT_EQ(seen.afterRemove, -1);
     EXPECT_TRUE(seen.armoryAfterBack);
 }
 

@@ -62,6 +62,8 @@ constexpr int kScoreboardCaptionY = 190;
 // Left and right of each column: each caption fits on one line.
 constexpr int kScoreboardX[kScoreboardColumns][2] = {{140, 220}, {225, 425}, {430, 530}, {535, 645}, {650, 735}, {740, 830}};
 
+constexpr int kAttachTop = 244;
+constexpr int kAttachStep = 33;
 constexpr int kPerkTop = 190;
 constexpr int kPerkStep = 40;
 
@@ -500,19 +502,24 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.endFunction();
         a.op(A::kSetMember);
     }
-    // "Perks": the perks panel in the armory's place.
+    // "Perks" and "Attachments": their panels in the armory's place.
     MenuButton perks = ButtonAt("btn_perks", kPerksButton, "Perks");
     perks.method = "openPerks";
     box.buttons.push_back(perks);
-    a.pushString("this").op(A::kGetVariable).pushString("openPerks");
-    a.defineFunction("", {});
-    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
-    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kPerkPanel).op(A::kGetMember);
-    a.pushString("_visible").pushBool(true).op(A::kSetMember);
-    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kPerkPanel);
-    a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
-    a.endFunction();
-    a.op(A::kSetMember);
+    MenuButton attachments = ButtonAt("btn_attachments", kAttachButton, "Attachments");
+    attachments.method = "openAttachments";
+    box.buttons.push_back(attachments);
+    for (auto const& [method, panel] : {std::pair{"openPerks", kPerkPanel}, std::pair{"openAttachments", kAttachPanel}}) {
+        a.pushString("this").op(A::kGetVariable).pushString(method);
+        a.defineFunction("", {});
+        a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(panel).op(A::kGetMember);
+        a.pushString("_visible").pushBool(true).op(A::kSetMember);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(panel);
+        a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
     MenuButton back;
     back.name = "btn_back";
     back.x0 = kBackButtonX0;
@@ -616,6 +623,188 @@ void AddArmoryPanel(MenuScreen& store)
         names.push_back(f.name);
     store.popups.push_back(ArmoryPanel(names));
     store.popups.push_back(PerkPanel());
+    store.popups.push_back(AttachPanel());
+}
+
+namespace career {
+
+// Back on a box: it hides the box and shows the armory again, listed afresh.
+void BackToArmory(MenuScreen& box, A& a)
+{
+    MenuButton back;
+    back.name = "btn_back";
+    back.x0 = kBackButtonX0;
+    back.y0 = kBackButtonY0;
+    back.x1 = kBackButtonX1;
+    back.y1 = kBackButtonY1;
+    back.label = "Back";
+    back.textId = "back";
+    back.method = "close";
+    box.buttons.push_back(back);
+    a.pushString("this").op(A::kGetVariable).pushString("close");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel).op(A::kGetMember);
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel);
+    a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
+}
+
+} // namespace career
+
+std::array<int, 4> AttachRow(int row)
+{
+    int const y = career::kAttachTop + row * career::kAttachStep;
+    return {160, y, 440, y + 29};
+}
+
+std::array<int, 4> AttachState(int row)
+{
+    int const y = career::kAttachTop + row * career::kAttachStep;
+    return {450, y, 800, y + 30};
+}
+
+std::array<int, 4> AttachSlot(int slot)
+{
+    int const y = 180 + slot * 30;
+    return {160, y, 800, y + 30};
+}
+
+MenuScreen AttachPanel()
+{
+    using career::A;
+    MenuScreen box{kAttachPanel, kMenuPanelColour, 140, 90, 820, 580, "Attachments", {}, {}};
+    box.fields.push_back({kAttachWeaponLine, 160, 150, 280});
+    box.fields.push_back({kAttachCountLine, 450, 150, 350});
+    for (int k = 0; k < kAttachSlots; ++k) {
+        std::array<int, 4> const r = AttachSlot(k);
+        box.fields.push_back({career::Numbered("lbl_slot", k), r[0], r[1], r[2] - r[0]});
+    }
+    A a;
+    for (int i = 0; i < kAttachRows; ++i) {
+        std::array<int, 4> const r = AttachRow(i);
+        MenuButton b = ButtonAt(career::Numbered("btn_attach", i), {r[0], r[1], r[2], r[3]}, "");
+        b.method = career::Numbered("fit", i);
+        box.buttons.push_back(b);
+        std::array<int, 4> const st = AttachState(i);
+        box.fields.push_back({career::Numbered("lbl_attachState", i), st[0], st[1], st[2] - st[0]});
+        // The fitted one comes off; an owned one that may be fitted goes into the first slot.
+        std::string const n = std::to_string(i);
+        a.pushString("this").op(A::kGetVariable).pushString(b.method);
+        a.defineFunction("", {});
+        a.pushString("id");
+        career::OwnField(a, "ids");
+        a.pushInt(i).op(A::kGetMember).op(A::kDefineLocal);
+        a.pushString("first");
+        career::OwnField(a, "fitted");
+        a.pushString("attachment0").op(A::kGetMember).op(A::kDefineLocal);
+        a.pushString("second");
+        career::OwnField(a, "fitted");
+        a.pushString("attachment1").op(A::kGetMember).op(A::kDefineLocal);
+        a.pushString("id").op(A::kGetVariable).pushString("first").op(A::kGetVariable).op(A::kEquals2);
+        a.branchIfTrue("off0" + n);
+        a.pushString("id").op(A::kGetVariable).pushString("second").op(A::kGetVariable).op(A::kEquals2);
+        a.branchIfTrue("off1" + n);
+        career::OwnField(a, "choosable");
+        a.pushInt(i).op(A::kGetMember).op(A::kNot).branchIfTrue("done" + n);
+        a.pushString("first").pushString("id").op(A::kGetVariable).op(A::kSetVariable);
+        a.jump("equip" + n);
+        a.label("off0" + n).pushString("first").pushInt(-1).op(A::kSetVariable).jump("equip" + n);
+        a.label("off1" + n).pushString("second").pushInt(-1).op(A::kSetVariable);
+        a.label("equip" + n);
+        a.pushInt(0).pushInt(-1).pushString("second").op(A::kGetVariable).pushString("first").op(A::kGetVariable);
+        a.pushInt(4).pushString("NativeEquipAttachment").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        a.label("done" + n);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    career::BackToArmory(box, a);
+    // The attachments that fit the preset's primary weapon, with what the player may do with each.
+    a.pushString("this").op(A::kGetVariable).pushString("refresh");
+    a.defineFunction("", {});
+    for (char const* n : {"ids", "states", "prices", "promos", "choosable"})
+        career::NewArray(a, n);
+    a.pushString("fitted").pushString("promos").op(A::kGetVariable).pushInt(0).pushInt(-1);
+    for (char const* n : {"prices", "states", "ids"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushInt(6).pushString("NativeGetArmoryItemListAttachmentCurrent").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("fitted").op(A::kGetVariable).pushString("weapon").op(A::kGetMember);
+    a.pushString("fitted").op(A::kGetVariable).pushString("attachment1").op(A::kGetMember);
+    a.pushString("fitted").op(A::kGetVariable).pushString("attachment0").op(A::kGetMember);
+    a.pushString("choosable").op(A::kGetVariable);
+    a.pushInt(4).pushString("NativeGetArmoryItemListAttachment").op(A::kCallFunction).op(A::kPop);
+    for (char const* n : {"ids", "fitted", "choosable"})
+        a.pushString("this").op(A::kGetVariable).pushString(n).pushString(n).op(A::kGetVariable).op(A::kSetMember);
+    // The weapon and how many attachments fit it.
+    career::OwnField(a, kAttachWeaponLine);
+    a.pushString("text").pushString("fitted").op(A::kGetVariable).pushString("weapon").op(A::kGetMember);
+    a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction).pushString("name").op(A::kGetMember);
+    a.op(A::kSetMember);
+    career::OwnField(a, kAttachCountLine);
+    a.pushString("text").pushString("fitted").op(A::kGetVariable).pushString("weapon").op(A::kGetMember);
+    a.pushInt(1).pushString("NativeAvailableAttachmentsCountForWeapon").op(A::kCallFunction);
+    a.pushString(kAttachCountText).op(A::kAdd2).op(A::kSetMember);
+    // Each slot: "Slot n: " and its attachment, "None", or that the slot is not bought.
+    a.pushString("slots").pushInt(0).pushString("NativeGetAttachmentSlots").op(A::kCallFunction).op(A::kDefineLocal);
+    for (int k = 0; k < kAttachSlots; ++k) {
+        std::string const n = std::to_string(k);
+        career::OwnField(a, career::Numbered("lbl_slot", k));
+        a.pushString("text").pushString("Slot " + std::to_string(k + 1) + ": ");
+        a.pushString("slots").op(A::kGetVariable).pushString(career::Numbered("primaryAttachment", k)).op(A::kGetMember);
+        a.pushInt(0).op(A::kEquals2).op(A::kNot).branchIfTrue("slotlocked" + n);
+        a.pushString("fitted").op(A::kGetVariable).pushString(career::Numbered("attachment", k)).op(A::kGetMember);
+        a.pushInt(0).op(A::kLess2).branchIfTrue("slotempty" + n);
+        a.pushString("fitted").op(A::kGetVariable).pushString(career::Numbered("attachment", k)).op(A::kGetMember);
+        a.pushInt(1).pushString("NativeGetArmoryAttachmentDetail").op(A::kCallFunction).pushString("name").op(A::kGetMember);
+        a.jump("slotdone" + n);
+        a.label("slotlocked" + n).pushString(kAttachNotBoughtText).jump("slotdone" + n);
+        a.label("slotempty" + n).pushString(kPerkNoneText);
+        a.label("slotdone" + n).op(A::kAdd2).op(A::kSetMember);
+    }
+    for (int i = 0; i < kAttachRows; ++i) {
+        std::string const n = std::to_string(i);
+        auto shown = [&a, i](std::string const& name) {
+            career::OwnField(a, name);
+            a.pushString("_visible").pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+            a.op(A::kLess2).op(A::kSetMember);
+        };
+        shown(career::Numbered("btn_attach", i));
+        shown(career::Numbered("lbl_attachState", i));
+        a.pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kLess2);
+        a.op(A::kNot).branchIfTrue("skip" + n);
+        career::OwnField(a, career::Numbered("btn_attach", i));
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        career::Element(a, "ids", i);
+        a.pushInt(1).pushString("NativeGetArmoryAttachmentDetail").op(A::kCallFunction);
+        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+        career::OwnField(a, career::Numbered("lbl_attachState", i));
+        a.pushString("text");
+        for (int k = 0; k < kAttachSlots; ++k) {
+            career::Element(a, "ids", i);
+            a.pushString("fitted").op(A::kGetVariable).pushString(career::Numbered("attachment", k)).op(A::kGetMember);
+            a.op(A::kEquals2).branchIfTrue("fitted" + n);
+        }
+        career::Element(a, "states", i);
+        a.storeRegister(0).op(A::kPop);
+        a.pushRegister(0).pushInt(2).op(A::kEquals2).branchIfTrue("locked" + n);
+        a.pushRegister(0).pushInt(1).op(A::kEquals2).branchIfTrue("sale" + n);
+        career::Element(a, "choosable", i);
+        a.op(A::kNot).branchIfTrue("taken" + n);
+        a.pushString(kArmoryOwnedText).jump("done" + n);
+        a.label("fitted" + n).pushString(kAttachFittedText).jump("done" + n);
+        a.label("locked" + n).pushString(kAttachLockedText).jump("done" + n);
+        a.label("sale" + n).pushString(kArmoryForSaleText).jump("done" + n);
+        a.label("taken" + n).pushString(kAttachTakenText);
+        a.label("done" + n).op(A::kSetMember);
+        a.label("skip" + n);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    box.script = career::Bytes(a);
+    return box;
 }
 
 std::array<int, 4> PerkRow(int row)
@@ -668,16 +857,7 @@ MenuScreen PerkPanel()
     a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
     a.endFunction();
     a.op(A::kSetMember);
-    MenuButton back;
-    back.name = "btn_back";
-    back.x0 = kBackButtonX0;
-    back.y0 = kBackButtonY0;
-    back.x1 = kBackButtonX1;
-    back.y1 = kBackButtonY1;
-    back.label = "Back";
-    back.textId = "back";
-    back.method = "close";
-    box.buttons.push_back(back);
+    career::BackToArmory(box, a);
     // The category's perks as the game lists them for the chosen preset; rows past the list
     // are hidden.
     a.pushString("this").op(A::kGetVariable).pushString("refresh");
@@ -738,16 +918,6 @@ MenuScreen PerkPanel()
     a.label("named").op(A::kSetMember);
     a.endFunction();
     a.op(A::kSetMember);
-    // Back: the armory again.
-    a.pushString("this").op(A::kGetVariable).pushString("close");
-    a.defineFunction("", {});
-    a.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
-    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel).op(A::kGetMember);
-    a.pushString("_visible").pushBool(true).op(A::kSetMember);
-    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kArmoryPanel);
-    a.op(A::kGetMember).pushString("refresh").op(A::kCallMethod).op(A::kPop);
-    a.endFunction();
-    a.op(A::kSetMember);
     box.script = career::Bytes(a);
     return box;
 }
@@ -797,6 +967,11 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
         {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
     };
+    for (int k = 0; k < kAttachmentCount; ++k) {
+        while (table.texts.size() <= static_cast<std::size_t>(kAttachmentNameIndex[k]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kAttachmentNameIndex[k])].text = kAttachmentNames[k];
+    }
     for (int p = 0; p < kPerkCount; ++p) {
         while (table.texts.size() <= static_cast<std::size_t>(kPerkNameIndex[p]))
             table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});

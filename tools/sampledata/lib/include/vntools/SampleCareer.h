@@ -73,9 +73,9 @@ std::array<int, 4> ArmoryState(int row);
 // previous or next preset the player has bought ("NativeSetPreset", which the game saves) and
 // list the weapons again for it.
 inline constexpr char const* kArmoryPresetLine = "lbl_preset";
-inline constexpr int kArmoryPresetLineBox[4] = {220, 504, 420, 536};
-inline constexpr int kArmoryPrevPreset[4] = {430, 496, 580, 540};
-inline constexpr int kArmoryNextPreset[4] = {590, 496, 740, 540};
+inline constexpr int kArmoryPresetLineBox[4] = {220, 504, 360, 536};
+inline constexpr int kArmoryPrevPreset[4] = {370, 496, 460, 540};
+inline constexpr int kArmoryNextPreset[4] = {470, 496, 560, 540};
 // The panel over the store, whose named lines and buttons it hides while it is open.
 MenuScreen ArmoryPanel(std::vector<std::string> const& store);
 // "Armory" on the store screen and the panel over it.
@@ -98,6 +98,39 @@ inline constexpr int kPerkCategoryButton[4] = {160, 520, 440, 562};
 std::array<int, 4> PerkRow(int row);
 std::array<int, 4> PerkState(int row);
 MenuScreen PerkPanel();
+
+// The attachments panel "attach_panel" (the armory's "Attachments", in its place), for the
+// chosen preset's primary weapon: the weapon's name and how many attachments fit it
+// ("NativeAvailableAttachmentsCountForWeapon"); each slot's attachment, or "Not bought" for a
+// slot the player lacks ("NativeGetAttachmentSlots"); the attachments that fit, as the game
+// lists them ("NativeGetArmoryItemListAttachmentCurrent", named by
+// "NativeGetArmoryAttachmentDetail"), with "Fitted", "Owned", "For sale", "Locked", or "Slot
+// taken" where another of its kind is fitted ("NativeGetArmoryItemListAttachment"). A tap on an
+// owned row fits it in the first slot, one on the fitted one takes it off
+// ("NativeEquipAttachment", which the game saves); "Back" returns to the armory.
+inline constexpr char const* kAttachPanel = "attach_panel";
+inline constexpr char const* kAttachWeaponLine = "lbl_weapon";
+inline constexpr char const* kAttachCountLine = "lbl_count";
+inline constexpr char const* kAttachFittedText = "Fitted";
+inline constexpr char const* kAttachLockedText = "Locked";
+inline constexpr char const* kAttachTakenText = "Slot taken";
+inline constexpr char const* kAttachNotBoughtText = "Not bought";
+inline constexpr char const* kAttachCountText = " fit";
+// As many rows as there are attachments: every one that fits is listed.
+inline constexpr int kAttachRows = 10;
+inline constexpr int kAttachSlots = 2;
+inline constexpr int kAttachButton[4] = {570, 496, 750, 540};
+std::array<int, 4> AttachRow(int row);
+std::array<int, 4> AttachState(int row);
+// Slot s's line ("lbl_slot<s>").
+std::array<int, 4> AttachSlot(int slot);
+MenuScreen AttachPanel();
+// The attachments' names (attachment a's at kAttachmentNameIndex[a], the same in every language).
+inline constexpr int kAttachmentCount = 10;
+inline constexpr int kAttachmentNameIndex[kAttachmentCount] = {673, 669, 670, 666, 667, 672, 665, 664, 668, 671};
+inline constexpr char const* kAttachmentNames[kAttachmentCount] = {
+    "Long barrel", "Red dot", "Foregrip", "Suppressor", "Laser", "Drum magazine", "Flash hider",
+    "Compensator", "Holo sight", "Bipod"};
 
 inline constexpr char const* kHistoryScreen = "menu_matchHistory";
 inline constexpr int kHistoryRows = 5;
