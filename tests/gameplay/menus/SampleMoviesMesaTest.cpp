@@ -251,6 +251,8 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_detailedStats", "btn_back", top, ""},
         {"menu_matchHistory", "btn_back", top, ""},
         {"menu_scoreboard", "btn_back", top, ""},
+        {"menu_multiplayerstart", "btn_signature", top, "menu_multiplayerSign"},
+        {"menu_multiplayerSign", "btn_back", top, ""},
         {"menu_multiplayerChallenges", "btn_back", top, ""},
     };
     for (Case const& c : cases) {

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -1206,6 +1207,103 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
     EXPECT_EQ(seen.reloaded, first) << "the fitted attachment was not saved";
     EXPECT_EQ(seen.afterRemove, -1);
     EXPECT_TRUE(seen.armoryAfterBack);
+}
+
+struct SignatureSeen {
+    std::string why;
+    std::string screen, back;
+    std::string name;
+    std::array<bool, 8> titlesBoughtAtStart{};
+    std::string cardTitle, card, title, background;
+    int cardPixels = 0;
+    std::string titleAfterNext, cardTitleAfterNext, backgroundAfterNext, cardAfterNext, titleAfterPrev;
+    int chosenTitle = -1, chosenBackground = -1, reloadedTitle = -1, reloadedBackground = -1, titleAfterPrevChoice = -1;
+};
+
+TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOwnedTitleAndBackground)
+{
+    SignatureSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        seen.name.assign(settings->m_multiplayerName, strnlen(settings->m_multiplayerName, sizeof settings->m_multiplayerName));
+        for (int t = 0; t < 8; ++t)
+            seen.titlesBoughtAtStart[static_cast<std::size_t>(t)] = profile->IsItemBought(7, t, 0);
+        // Titles 2 and 6 and backgrounds 1 and 4 owned; title 2 and background 1 chosen.
+        for (int t : {2, 6})
+            profile->BuyItem(7, t, 0);
+        for (int b : {1, 4})
+            profile->BuyItem(9, b, 0);
+        MultiplayerGameSettings& choices = profile->GetMultiplayerGameSettings();
+        choices.SetKillSignatureString(2);
+        choices.SetKillSignatureBackground(1);
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_signature"));
+        fingers.Frames(4);
+        seen.screen = Top();
+        auto read = [](char const* line) { return TextOnTop(line); };
+        seen.cardTitle = read(sample::kSignatureTitleLine);
+        seen.card = read(sample::kSignatureCardLine);
+        seen.title = read(sample::kSignatureChoiceLines[0]);
+        seen.background = read(sample::kSignatureChoiceLines[1]);
+        seen.cardPixels = LabelPixels(sample::kSignatureTitleBox);
+        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_next0"));
+        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_next1"));
+        Shot("career_signature");
+        seen.titleAfterNext = read(sample::kSignatureChoiceLines[0]);
+        seen.cardTitleAfterNext = read(sample::kSignatureTitleLine);
+        seen.backgroundAfterNext = read(sample::kSignatureChoiceLines[1]);
+        seen.cardAfterNext = read(sample::kSignatureCardLine);
+        seen.chosenTitle = choices.GetKillSignatureString();
+        seen.chosenBackground = choices.GetKillSignatureBackground();
+        // What the save holds.
+        choices.SetKillSignatureString(0);
+        choices.SetKillSignatureBackground(0);
+        settings->LoadSettings();
+        seen.reloadedTitle = profile->GetMultiplayerGameSettings().GetKillSignatureString();
+        seen.reloadedBackground = profile->GetMultiplayerGameSettings().GetKillSignatureBackground();
+        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_prev0"));
+        seen.titleAfterPrev = read(sample::kSignatureChoiceLines[0]);
+        seen.titleAfterPrevChoice = profile->GetMultiplayerGameSettings().GetKillSignatureString();
+        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_back"));
+        fingers.Frames(4);
+        seen.back = Top();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.screen, sample::kSignatureScreen);
+    // A new profile owns none of the titles passed over.
+    for (int t : {3, 4, 5})
+        EXPECT_FALSE(seen.titlesBoughtAtStart[static_cast<std::size_t>(t)]) << "title " << t;
+    EXPECT_EQ(seen.cardTitle, seen.name + ", " + sample::SignatureTitle(2));
+    EXPECT_GT(seen.cardPixels, 40) << "the card's title is not drawn";
+    EXPECT_EQ(seen.card, "Background 1   Picture 0   Rank 1");
+    EXPECT_EQ(seen.title, sample::SignatureTitle(2) + ", " + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.background, std::string("Background 1, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.chosenTitle, 6);
+    EXPECT_EQ(seen.chosenBackground, 4);
+    EXPECT_EQ(seen.titleAfterNext, sample::SignatureTitle(6) + ", " + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.cardTitleAfterNext, seen.name + ", " + sample::SignatureTitle(6));
+    EXPECT_EQ(seen.backgroundAfterNext, std::string("Background 4, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.cardAfterNext, "Background 4   Picture 0   Rank 1");
+    EXPECT_EQ(seen.reloadedTitle, 6) << "the title was not saved";
+    EXPECT_EQ(seen.reloadedBackground, 4) << "the background was not saved";
+    EXPECT_EQ(seen.titleAfterPrevChoice, 2);
+    EXPECT_EQ(seen.titleAfterPrev, seen.title);
+    EXPECT_EQ(seen.back, "menu_multiplayerstart");
 }
 
 } // namespace careertest

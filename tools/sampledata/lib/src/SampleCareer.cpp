@@ -255,6 +255,133 @@ MenuScreen HistoryScreen()
     return s;
 }
 
+std::array<int, 4> SignatureStep(int row, bool next)
+{
+    int const y = 240 + row * 90;
+    return next ? std::array<int, 4>{340, y, 490, y + 50} : std::array<int, 4>{180, y, 330, y + 50};
+}
+
+std::array<int, 4> SignatureChoice(int row)
+{
+    int const y = 240 + row * 90;
+    return {500, y + 10, 790, y + 40};
+}
+
+int SignatureTitleIndex(int title)
+{
+    // The game's title ids, in its table's order (a few rows out of sequence).
+    static int const kOutOfOrder[] = {131439, 131431, 131435, 131433, 131432, 131434, 131436, 131441,
+                                      131438, 131430, 131440, 131437, 131442, 131444, 131443};
+    int const id = title < 49 ? 131381 + title : kOutOfOrder[title - 49];
+    return id - (kCareerTable << 16);
+}
+
+std::string SignatureTitle(int title)
+{
+    static char const* const kWords[16] = {"Hunter", "Ghost", "Viper",  "Raven", "Wolf",  "Falcon", "Shadow", "Cobra",
+                                           "Hammer", "Storm", "Jackal", "Lynx",  "Comet", "Anvil",  "Spectre", "Hawk"};
+    return std::string(kWords[title % 16]) + " " + std::to_string(title / 16 + 1);
+}
+
+MenuScreen SignatureScreen()
+{
+    using career::A;
+    MenuScreen s{kSignatureScreen, kMenuPanelColour, 160, 90, 800, 580, "Kill signature", {}, {}};
+    s.fields.push_back({kSignatureTitleLine, kSignatureTitleBox[0], kSignatureTitleBox[1], kSignatureTitleBox[2] - kSignatureTitleBox[0]});
+    s.fields.push_back({kSignatureCardLine, 180, 186, 600});
+    struct Kind {
+        char const* list;
+        char const* set;
+        char const* caption;
+        int rows;
+        bool texts;  // the list gives each row a text
+    };
+    Kind const kinds[2] = {{"NativeGetKillSignatureStrings", "NativeSetKillSignatureString", "Title", 64, true},
+                           {"NativeGetKillSignatureBackgrounds", "NativeSetKillSignatureBackground", "Background ", 10, false}};
+    A content;
+    for (int r = 0; r < 2; ++r) {
+        Kind const& k = kinds[r];
+        std::array<int, 4> const c = SignatureChoice(r);
+        s.fields.push_back({kSignatureChoiceLines[r], c[0], c[1], c[2] - c[0]});
+        for (bool next : {false, true}) {
+            std::array<int, 4> const b = SignatureStep(r, next);
+            std::string const method = std::string(next ? "next" : "prev") + std::to_string(r);
+            MenuButton step = ButtonAt(std::string("btn_") + method, {b[0], b[1], b[2], b[3]}, next ? "Next" : "Prev");
+            step.method = method;
+            s.buttons.push_back(step);
+            // The previous or next row the player owns (state 0), around the list at most once.
+            content.pushString("this").op(A::kGetVariable).pushString(method);
+            content.defineFunction("", {});
+            for (char const* n : {"texts", "states", "promos"})
+                career::NewArray(content, n);
+            content.pushString("p").pushString("promos").op(A::kGetVariable).pushString("states").op(A::kGetVariable);
+            content.pushString("texts").op(A::kGetVariable).pushInt(3).pushString(k.list).op(A::kCallFunction).op(A::kDefineLocal);
+            content.pushString("tries").pushInt(0).op(A::kDefineLocal);
+            content.label(method + "again");
+            content.pushString("p").pushString("p").op(A::kGetVariable).pushInt(k.rows + (next ? 1 : -1)).op(A::kAdd2);
+            content.pushInt(k.rows).op(A::kModulo).op(A::kSetVariable);
+            content.pushString("tries").pushString("tries").op(A::kGetVariable).op(A::kIncrement).op(A::kSetVariable);
+            content.pushString("states").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+            content.pushInt(0).op(A::kEquals2).branchIfTrue(method + "found");
+            content.pushString("tries").op(A::kGetVariable).pushInt(k.rows).op(A::kLess2).branchIfTrue(method + "again");
+            content.label(method + "found");
+            content.pushString("p").op(A::kGetVariable).pushInt(1).pushString(k.set).op(A::kCallFunction).op(A::kPop);
+            content.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+            content.endFunction();
+            content.op(A::kSetMember);
+        }
+    }
+    // The card and the choices as the game holds them.
+    A& a = content;
+    a.pushString("this").op(A::kGetVariable).pushString("refresh");
+    a.defineFunction("", {});
+    a.pushString("card").pushInt(0).pushString("NativeSetOverallKillSignature").op(A::kCallFunction).op(A::kDefineLocal);
+    career::OwnField(a, kSignatureTitleLine);
+    a.pushString("text").pushString("card").op(A::kGetVariable).pushString("KillTitle").op(A::kGetMember).op(A::kSetMember);
+    career::OwnField(a, kSignatureCardLine);
+    a.pushString("text").pushString("Background ").pushString("card").op(A::kGetVariable).pushString("BgIndex").op(A::kGetMember);
+    a.op(A::kAdd2).pushString("   Picture ").op(A::kAdd2);
+    a.pushString("card").op(A::kGetVariable).pushString("AvatarIndex").op(A::kGetMember).op(A::kAdd2);
+    a.pushString("   Rank ").op(A::kAdd2).pushString("card").op(A::kGetVariable).pushString("XPIndex").op(A::kGetMember);
+    a.op(A::kAdd2).op(A::kSetMember);
+    for (int r = 0; r < 2; ++r) {
+        Kind const& k = kinds[r];
+        std::string const n = std::to_string(r);
+        for (char const* v : {"texts", "states", "promos"})
+            career::NewArray(a, v);
+        a.pushString("p").pushString("promos").op(A::kGetVariable).pushString("states").op(A::kGetVariable);
+        a.pushString("texts").op(A::kGetVariable).pushInt(3).pushString(k.list).op(A::kCallFunction).op(A::kDefineLocal);
+        career::OwnField(a, kSignatureChoiceLines[r]);
+        a.pushString("text");
+        if (k.texts) {
+            a.pushString("texts").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+        } else {
+            a.pushString(k.caption).pushString("p").op(A::kGetVariable).op(A::kAdd2);
+        }
+        a.pushString(", ").op(A::kAdd2);
+        a.pushString("states").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+        a.pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
+        a.pushString(kArmoryForSaleText).jump("state" + n);
+        a.label("owned" + n).pushString(kArmoryOwnedText);
+        a.label("state" + n).op(A::kAdd2).op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    s.script = career::Bytes(content);
+    A show;
+    show.pushInt(0).pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    show.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    s.showScript = career::Bytes(show);
+    s.buttons.push_back(BackAtCorner());
+    return s;
+}
+
+void AddSignatureEntry(MenuScreen& start)
+{
+    start.buttons.insert(start.buttons.end() - 1,
+                         ButtonAt("btn_signature", kSignatureEntry, "Kill signature", "PushMenu", kSignatureScreen));
+}
+
 std::array<int, 4> HistoryRowButton(int row)
 {
     std::array<int, 4> const t = HistoryTitle(row);
@@ -967,6 +1094,14 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
         {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
     };
+    for (int t = 0; t < kSignatureTitles; ++t) {
+        while (table.texts.size() <= static_cast<std::size_t>(SignatureTitleIndex(t)))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(SignatureTitleIndex(t))].text = SignatureTitle(t);
+    }
+    while (table.texts.size() <= static_cast<std::size_t>(kSignatureFormatIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    table.texts[static_cast<std::size_t>(kSignatureFormatIndex)].text = "%s, %s";
     for (int k = 0; k < kAttachmentCount; ++k) {
         while (table.texts.size() <= static_cast<std::size_t>(kAttachmentNameIndex[k]))
             table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});

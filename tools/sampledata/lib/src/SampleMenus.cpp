@@ -716,6 +716,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     screens.push_back(StatisticsScreen());
     screens.push_back(HistoryScreen());
     screens.push_back(ScoreboardScreen());
+    AddSignatureEntry(screens[1]);
+    screens.push_back(SignatureScreen());
     screens.push_back(ChallengesScreen());
     return screens;
 }

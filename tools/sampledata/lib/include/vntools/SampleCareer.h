@@ -132,6 +132,29 @@ inline constexpr char const* kAttachmentNames[kAttachmentCount] = {
     "Long barrel", "Red dot", "Foregrip", "Suppressor", "Laser", "Drum magazine", "Flash hider",
     "Compensator", "Holo sight", "Bipod"};
 
+// The kill signature "menu_multiplayerSign" (the multiplayer screen's "Kill signature"): the
+// card a victim sees, as the game describes it ("NativeSetOverallKillSignature": the title line
+// with the player's name, the background, picture and rank); the chosen title and background
+// with their states ("NativeGetKillSignatureStrings", "NativeGetKillSignatureBackgrounds"); "Prev"
+// and "Next" beside each choose the previous or next one the player owns
+// ("NativeSetKillSignatureString", "NativeSetKillSignatureBackground", which the game saves).
+inline constexpr char const* kSignatureScreen = "menu_multiplayerSign";
+inline constexpr char const* kSignatureTitleLine = "lbl_killTitle";
+inline constexpr char const* kSignatureCardLine = "lbl_card";
+inline constexpr char const* kSignatureChoiceLines[2] = {"lbl_title", "lbl_background"};
+inline constexpr int kSignatureTitleBox[4] = {180, 150, 780, 180};
+inline constexpr int kSignatureEntry[4] = {330, 320, 630, 390};
+// Row r's steps (r 0: the title, 1: the background): previous, next.
+std::array<int, 4> SignatureStep(int row, bool next);
+std::array<int, 4> SignatureChoice(int row);
+MenuScreen SignatureScreen();
+void AddSignatureEntry(MenuScreen& start);
+// The titles' texts (title t's at kSignatureTitleIndex[t]) and the card's format.
+inline constexpr int kSignatureTitles = 64;
+int SignatureTitleIndex(int title);
+std::string SignatureTitle(int title);
+inline constexpr int kSignatureFormatIndex = 815;
+
 inline constexpr char const* kHistoryScreen = "menu_matchHistory";
 inline constexpr int kHistoryRows = 5;
 // Row i's lines (stage pixels: left, top, right, bottom).
