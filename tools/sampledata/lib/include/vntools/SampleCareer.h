@@ -143,7 +143,10 @@ inline constexpr char const* kSignatureTitleLine = "lbl_killTitle";
 inline constexpr char const* kSignatureCardLine = "lbl_card";
 inline constexpr char const* kSignatureChoiceLines[2] = {"lbl_title", "lbl_background"};
 inline constexpr int kSignatureTitleBox[4] = {180, 150, 780, 180};
-inline constexpr int kSignatureEntry[4] = {330, 320, 630, 390};
+// Narrower than the screen's other buttons, between "Local Wi-Fi" and "Online": the main menu's
+// "Options" lies at this height, and the multiplayer screen is told from the main menu by that
+// button's ends, which stay bare here.
+inline constexpr int kSignatureEntry[4] = {380, 320, 580, 390};
 // Row r's steps (r 0: the title, 1: the background): previous, next.
 std::array<int, 4> SignatureStep(int row, bool next);
 std::array<int, 4> SignatureChoice(int row);
