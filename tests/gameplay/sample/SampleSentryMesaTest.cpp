@@ -1,7 +1,8 @@
 // On Mesa, the sentry of the third room notices the guard it watches fall: the player, at the
 // end of his way into the second room, kills the objective's guard; the sentry, which saw
 // neither him nor the shot, finds the body in front of it through the real awareness manager,
-// turns to it, goes on the lookout, then sees the player and turns on him to fight.
+// turns to it and goes on the lookout; the player then steps into its view through the doorway,
+// farther than it sees when calm, and it turns on him to fight.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -26,6 +27,9 @@ using sampletest::StateIndex;
 // Where the player is put: in room b just through the opening, where the walk of a player
 // going to the guard ends, facing +x as he walked.
 constexpr float kRoadEndX = static_cast<float>(sample::kGuardPatrol[0][0]), kRoadEndZ = 500.0f;
+// Where he steps once the sentry is on the lookout: in the sentry's line through the doorway,
+// beyond its calm sight.
+constexpr float kInViewX = 1200.0f, kInViewZ = 300.0f;
 // Game time the sentry watches the player there before the kill, and the bounds of what follows.
 constexpr int kWatchMs = 3000;
 constexpr int kNoticeMs = 3000;
@@ -53,6 +57,7 @@ struct Sentry {
     bool turned = false;   // its turn to the body done
     float bodyOffTurned = 0, yawTurned = 0;
     int levelTurned = -1;
+    bool playerBeyondCalmSight = false;
     bool aimed = false;    // then aiming at the player, the player its shoot target
     float playerOffAimed = 0;
     bool targetsPlayer = false;
@@ -98,6 +103,10 @@ Sentry KillTheWatchedGuard(SampleGame& game)
     }
     if (!s.turned)
         return s;
+    s.playerBeyondCalmSight = std::hypot(sentry->GetPosition().X - kInViewX, sentry->GetPosition().Z - kInViewZ) >
+                              static_cast<float>(sample::kSentrySight);
+    player->SetPosition(vec3(kInViewX, player->GetPosition().Y, kInViewZ));
+    player->UpdateFloor(false);
     for (int ms = 0; ms < kSpotMs && !s.aimed; ms += SampleGame::kFrameMs) {
         game.Frame();
         int const state = StateIndex(*sentry);
@@ -133,16 +142,18 @@ TEST(SampleSentryMesa, TheSentryTurnsToTheGuardKilledInFrontOfItThenOnThePlayer)
     // The kill: the sentry notices the body within an awareness update or two, turns to it and
     // goes on the lookout.
     ASSERT_TRUE(s.noticed) << "the dead ally was not noticed";
-    EXPECT_LT(s.noticedMs, 1500);
+    EXPECT_LT(s.noticedMs, 1500) << "noticed " << s.noticedMs << " ms after the kill";
     ASSERT_TRUE(s.turned) << "the sentry did not turn to the body";
-    EXPECT_LT(s.bodyOffTurned, 0.02f);
-    EXPECT_GT(std::fabs(s.yawTurned - s.yawBefore), 0.1f);
+    EXPECT_LT(s.bodyOffTurned, 0.02f) << "off the body by " << s.bodyOffTurned << " from " << s.bodyOffBefore;
+    EXPECT_GT(std::fabs(s.yawTurned - s.yawBefore), 0.1f) << s.yawBefore << " -> " << s.yawTurned;
     EXPECT_EQ(s.levelTurned, 3);
 
-    // On the lookout its sight reaches the player: it aims at him, turned to him.
+    // On the lookout its sight reaches the player beyond its calm sight: it aims at him, turned
+    // to him.
+    EXPECT_TRUE(s.playerBeyondCalmSight);
     EXPECT_TRUE(s.aimed) << "last state " << s.stateLast;
     EXPECT_TRUE(s.targetsPlayer);
-    EXPECT_LT(s.playerOffAimed, 0.05f);
+    EXPECT_LT(s.playerOffAimed, 0.05f) << "off the player by " << s.playerOffAimed;
 }
 
 } // namespace
