@@ -12,6 +12,8 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 
+#include "Characters/CharacterConditionIds.h"
+#include "Characters/CharacterOpcodes.h"
 #include "World/LevelData/RecordFields.h"
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
@@ -310,6 +312,53 @@ gd::ObjectRecord TurretZone(std::int32_t machine)
     return r;
 }
 
+// The sentry's machine (see kSentryName): at its post it takes the guard-watching pace
+// (instruction 228) and then a perception record (249); it watches until it sees an enemy in
+// range or notices a dead ally (condition 134), turns to the guard it watches at its rate (77,
+// the guard named as the state's target) and, the turn done (241), goes on the lookout
+// (awareness 3, instruction 248). Aiming and firing alternate while an enemy stays in sight
+// and range, as the patrolling soldiers'.
+std::string SentryMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kSentryDying};
+    std::vector<std::int32_t> const fights = {kInRange, kSentryAim};
+    gd::ObjectStateFields post;
+    post.anim = "idle";
+    post.blendTime = 200;
+    post.instruction = CharacterOp::SET_MOVEMENT_TYPE;
+    post.instructionArg = kSentryWatchPace;
+    gd::ObjectStateFields watch = post;
+    watch.instruction = CharacterOp::TAKE_PERCEPTION;
+    watch.instructionArg = 0;
+    gd::ObjectStateFields turn = watch;
+    turn.stateTarget = kObjectiveTarget;
+    turn.instruction = CharacterOp::FACE_TARGET;
+    turn.instructionArg = kSentryTurnRate;
+    gd::ObjectStateFields lookout = watch;
+    lookout.instruction = CharacterOp::SET_AWARENESS;
+    lookout.instructionArg = 3;
+    gd::ObjectStateFields aim = watch;
+    aim.instruction = CharacterOp::SELECT_ENEMY;
+    gd::ObjectStateFields fire;
+    fire.anim = "fire";
+    gd::ObjectStateFields dying;
+    dying.anim = "die";
+    dying.blendTime = 100;
+    gd::ObjectStateFields dead;
+    return gd::StateMachineFile({
+        gd::ObjectState(14, {dies, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSentryWatch}}, post),
+        gd::ObjectState(14, {dies, fights, {CharacterCond::ALARMED, kSentryTurn}}, watch),
+        gd::ObjectState(14, {dies, fights, {CharacterCond::NO_TIMED_TURN, kSentryLookout}}, turn),
+        gd::ObjectState(14, {dies, fights}, lookout),
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, kSentryLookout}, {sm::Greater, sm::TimeMs, sm::Literal(400), kSentryFire}}, aim),
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, kSentryLookout}, {sm::Greater, sm::TimeMs, sm::Literal(300), kSentryAim}}, fire),
+        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kSentryDead}}, dying),
+        gd::ObjectState(9, {}, dead),
+    });
+}
+
 // The player's first-person arms: their model and machine, animated by their own clips; steps
 // fall silent (the sample has no step sounds).
 gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
@@ -325,6 +374,17 @@ gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
     r.ints[3] = 200;   // a sprinting one every 200,
     r.ints[4] = 0;     // at no volume
     r.ints[5] = 1000;  // or every second
+    return r;
+}
+
+// The sentry (see kSentryName): a soldier of short sight at its post.
+gd::ObjectRecord Sentry(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Character(kSentryName, false, kSentryPosition[0], kSentryPosition[1], model);
+    r.head.rotY = kSentryHeading;
+    r.head.stateMachineIds = {machine};
+    r.ints[CharacterField::visibilityDistance] = kSentrySight;
+    r.ints[CharacterField::alertVisibilityDistance] = kSentryAlertSight;
     return r;
 }
 
@@ -663,7 +723,7 @@ SampleData MakeSampleData()
     std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
-                                                 "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "impact.lsdb",
+                                                 "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -785,6 +845,8 @@ SampleData MakeSampleData()
     first.push_back(gd::ObjectRecordBytes(missionFail));
     // The mounted gun in room b, which the player takes by walking up to it.
     first.push_back(gd::ObjectRecordBytes(TurretZone(id("s1_turret.sm"))));
+    // The sentry in room c, watching soldier_b through the opening.
+    first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -956,6 +1018,7 @@ SampleData MakeSampleData()
         {"s1_rocket.sm", RocketMachine()},
         {"s1_gift.sm", GiftMachine()},
         {"s1_turret.sm", TurretMachine()},
+        {"s1_sentry.sm", SentryMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

@@ -5,7 +5,8 @@
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
 // starts in room a facing +x; soldier "soldier_b" patrols room b along its wall at z 0, hidden
 // from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle;
-// a cover zone in room b by the opening from room a is soldier_b's to fight from; an ammunition
+// a cover zone in room b by the opening from room a is soldier_b's to fight from; the sentry
+// "sentry_c" stands in room c by the opening from room b, watching soldier_b; an ammunition
 // pick-up lies in room a, the checkpoint zone stands in the portal between b and c, and the
 // objective is to kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
@@ -194,6 +195,24 @@ inline constexpr std::int32_t kCoverMaxDist = 800;
 inline constexpr std::int32_t kCoverMinEnemyDist = 200;
 inline constexpr std::int32_t kCoverAllySpacing = 100;
 inline constexpr std::int32_t kFrontCoverChance = 50;
+// The sentry: a soldier standing in room c beside the doorway from room b, out of the doorway's
+// straight line (the wall hides it from the player's way through room b, and him from it),
+// looking back through the opening at the objective's guard and its patrol (heading
+// kSentryHeading). Its sight is short (kSentrySight), so that it does not see the guard being
+// shot; it keeps the guard-watching pace (motion mode 3), in which a soldier notices a dead ally
+// in front of it. Noticing the guard dead, it turns to the body at kSentryTurnRate degrees a
+// second, then goes on the lookout (awareness level 3, its sight reaching kSentryAlertSight)
+// and fights whom it sees through the opening.
+inline constexpr char const* kSentryName = "sentry_c";
+inline constexpr std::array<std::int32_t, 2> kSentryPosition = {2150, 760};
+inline constexpr std::int32_t kSentryHeading = 105;
+inline constexpr std::int32_t kSentrySight = 800;
+inline constexpr std::int32_t kSentryAlertSight = 2000;
+inline constexpr std::int32_t kSentryTurnRate = 90;
+inline constexpr std::int32_t kSentryWatchPace = 3;
+// The sentry's machine's states, by index.
+enum SentryState : std::int32_t { kSentryPost, kSentryWatch, kSentryTurn, kSentryLookout, kSentryAim, kSentryFire,
+                                  kSentryDying, kSentryDead };
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its
