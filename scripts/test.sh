@@ -109,23 +109,25 @@ debug=(-DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DVN_LINE_TABLE
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
-# dynamic TLS entry and crash (GCC 12's runtime on this glibc).
+# dynamic TLS entry and crash (GCC 12's runtime on this glibc). The benchmarks are built and started
+# by the ThreadSanitizer build, whose shared libraries make their links cheap.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" > /dev/null
+      -DVN_BUILD_BENCH=OFF -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
   status=1
 fi
 
-echo "== ThreadSanitizer build of the threaded tests"
+echo "== ThreadSanitizer build of the threaded tests and the benchmarks"
 # Shared libraries: the test programs share one copy of the instrumented libraries instead of
-# each linking hundreds of megabytes.
+# each linking hundreds of megabytes. Each benchmark program starts and lists its benchmarks
+# (ctest label "bench").
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread \
-      -DVN_WERROR=ON -DVN_SHARED_LIBS=ON "${debug[@]}" "${unity[@]}" > /dev/null
-if build build/tsan --target threaded_tests; then
-  if ctest --test-dir build/tsan -N -L threaded | grep -q "Total Tests: [1-9]"; then
-    run_ctest build/tsan -L threaded || status=1
+      -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=ON "${debug[@]}" "${unity[@]}" > /dev/null
+if build build/tsan --target threaded_tests benchmarks; then
+  if ctest --test-dir build/tsan -N -L 'threaded|bench' | grep -q "Total Tests: [1-9]"; then
+    run_ctest build/tsan -L 'threaded|bench' || status=1
   fi
 else
   status=1
