@@ -218,6 +218,30 @@ void BM_DrawOrderSort(benchmark::State& state)
 }
 BENCHMARK(BM_DrawOrderSort)->Unit(benchmark::kMillisecond);
 
+// The same sort for the small systems a level holds many of: 1,000 systems of a few tens of
+// particles each, their keys out of order.
+void BM_DrawOrderSortFew(benchmark::State& state)
+{
+    constexpr int kSystems = 1000;
+    std::vector<std::vector<float>> keys(kSystems);
+    std::uint32_t seed = 1;
+    for (int s = 0; s < kSystems; ++s) {
+        keys[s].resize(static_cast<std::size_t>(8 + s % 57));
+        for (float& k : keys[s]) {
+            seed = seed * 1664525u + 1013904223u;
+            k = static_cast<float>(seed >> 8) * 1e-4f;
+        }
+    }
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint64_t> a, b;
+    for (auto _ : state) {
+        for (const std::vector<float>& k : keys)
+            benchmark::DoNotOptimize(ps::detail::sortByDecreasingKey(k, order, a, b));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawOrderSortFew)->Unit(benchmark::kMicrosecond);
+
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
 // both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
 // of the two fastest frames (what each costs when nothing else got in its way). The system's
