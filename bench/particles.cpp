@@ -2,7 +2,8 @@
 // age, colour, size, motion, box and back-to-front order, then the bake into interleaved
 // vertices) against a plain loop doing the same integration and billboard expansion over
 // arrays. BM_Ratio times the two in turns and reports their ratio (the goal is 1.5 or less),
-// and beside it the ratio to a plain loop that also sorts back to front.
+// and beside it the ratio to a plain loop that also sorts back to front; BM_DrawOrderSort
+// times the system's back-to-front sort alone.
 #include "lumora/core/Init.h"
 #include "lumora/particles/node/IParticleSystemSceneNode.h"
 #include "lumora/particles/cloud/PCloudModels.h"
@@ -11,8 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -79,6 +80,17 @@ public:
     void update() { system->update(Step, colour); }
     void bake() { benchmark::DoNotOptimize(system->getRenderData(0)); }
     int count() const { return system->getParticleCount(); }
+    // The distance keys the next update sorts: the particles in drawing order, each moved on
+    // by a step (the eye is at the origin).
+    std::vector<float> nextKeys() const
+    {
+        std::vector<float> keys(static_cast<std::size_t>(count()));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const ps::SParticle p = system->getDrawnParticle(i);
+            keys[i] = (p.Position + p.Velocity * Step).getLengthSQ();
+        }
+        return keys;
+    }
 
 private:
     boost::intrusive_ptr<video::CNullDriver> driver;
@@ -186,15 +198,70 @@ void BM_PlainSortedLoop(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSortedLoop)->Unit(benchmark::kMillisecond);
 
+// The back-to-front sort of a frame on its own, from the keys of a system that has flown for
+// a second: the share of the system's frame no layout of the records can take away.
+void BM_DrawOrderSort(benchmark::State& state)
+{
+    std::vector<float> keys;
+    {
+        CloudSystem cloud;
+        for (int frame = 0; frame < 60; ++frame)
+            cloud.frame();
+        keys = cloud.nextKeys();
+    }
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint64_t> a, b;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ps::detail::sortByDecreasingKey(keys, order, a, b));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawOrderSort)->Unit(benchmark::kMillisecond);
+
+// The same sort for the small systems a level holds many of: 1,000 systems of a few tens of
+// particles each, their keys out of order.
+void BM_DrawOrderSortFew(benchmark::State& state)
+{
+    constexpr int kSystems = 1000;
+    std::vector<std::vector<float>> keys(kSystems);
+    std::uint32_t seed = 1;
+    for (int s = 0; s < kSystems; ++s) {
+        keys[s].resize(static_cast<std::size_t>(8 + s % 57));
+        for (float& k : keys[s]) {
+            seed = seed * 1664525u + 1013904223u;
+            k = static_cast<float>(seed >> 8) * 1e-4f;
+        }
+    }
+    std::vector<std::uint32_t> order;
+    std::vector<std::uint64_t> a, b;
+    for (auto _ : state) {
+        for (const std::vector<float>& k : keys)
+            benchmark::DoNotOptimize(ps::detail::sortByDecreasingKey(k, order, a, b));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawOrderSortFew)->Unit(benchmark::kMicrosecond);
+
 // Both in turns within each iteration (which goes first alternates), so a busy machine slows
 // both alike: the median of the per-iteration ratios of system over plain loop, and the ratio
 // of the two fastest frames (what each costs when nothing else got in its way). The system's
 // update and bake are also given apart, each as the median of its ratio to the plain loop.
 // Beside them, the system against the plain loop that also draws back to front (what the
-// plain loop leaves out of the system's work).
+// plain loop leaves out of the system's work). Each is timed on the thread's own CPU clock,
+// so time the thread spends waiting for a core on a busy machine counts for neither.
+struct ThreadClock {
+    using time_point = double;
+    static double now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    }
+};
+
 void ratio(benchmark::State& state, float speed)
 {
-    using Clock = std::chrono::steady_clock;
+    using Clock = ThreadClock;
     CloudSystem cloud(speed);
     PlainLoop plain;
     PlainLoop sortedPlain;
@@ -202,9 +269,7 @@ void ratio(benchmark::State& state, float speed)
     double fastestSystem = 0.0;
     double fastestLoop = 0.0;
     bool systemFirst = true;
-    auto seconds = [](Clock::time_point from, Clock::time_point to) {
-        return std::chrono::duration<double>(to - from).count();
-    };
+    auto seconds = [](Clock::time_point from, Clock::time_point to) { return to - from; };
     auto timedLoop = [&] {
         const auto t0 = Clock::now();
         plain.frame();

@@ -552,6 +552,21 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
     fewFarForward[0] = 0.5f;
     fewFarForward[1] = 0.25f;
     tables.push_back(fewFarForward);
+    // A few hundred keys or less, sorted by comparison: ties, -0 and a negative key among them,
+    // on both sides of the size where the passes take over, and one neighbour out of order.
+    for (const std::size_t n : {40u, 200u, 256u, 257u}) {
+        std::vector<float> few(n);
+        for (float& k : few)
+            k = static_cast<float>(std::uniform_int_distribution<int>(0, 30)(random)) * 0.5f;
+        few[n / 3] = -0.0f;
+        few[n / 2] = -2.0f;
+        tables.push_back(few);
+    }
+    std::vector<float> fewNearly(64);
+    for (std::size_t i = 0; i < fewNearly.size(); ++i)
+        fewNearly[i] = static_cast<float>(fewNearly.size() - i / 2);
+    std::swap(fewNearly[20], fewNearly[22]);
+    tables.push_back(fewNearly);
     // Many keys: spread by their top bits first, each group then finished apart: groups of
     // every size, groups whose keys differ only in their low or only in their middle bits, ties,
     // negative keys and -0.

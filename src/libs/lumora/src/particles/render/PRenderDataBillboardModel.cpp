@@ -113,6 +113,31 @@ void finishBucket(std::uint64_t* entries, std::uint64_t* scratch, std::size_t m,
         order[i] = static_cast<std::uint32_t>(entries[i]);
 }
 
+// sortByDecreasingKey for a few keys, with the same answers: entries of rank above index
+// are unique, so any comparison sort of them gives the stable order.
+bool sortFew(const float* keys, std::size_t n, std::uint32_t* order, std::vector<std::uint64_t>& scratch)
+{
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        descents += rankOf(keys[i]) < rankOf(keys[i - 1]) ? 1u : 0u;
+    if (descents == 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        return false;
+    }
+    scratch.resize(n);
+    std::uint64_t* entries = scratch.data();
+    constexpr std::size_t kFewDescents = 32;
+    if (descents <= n / kFewDescents && sortNearlyOrdered(keys, n, order, entries, 2 * n))
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        entries[i] = std::uint64_t{rankOf(keys[i])} << 32 | i;
+    std::sort(entries, entries + n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(entries[i]);
+    return true;
+}
+
 } // namespace
 
 bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
@@ -120,6 +145,11 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
 {
     const std::size_t n = keys.size();
     order.resize(n);
+    // A few keys (most systems hold tens of particles) are ordered by comparison: the passes'
+    // counts alone would cost more than sorting them.
+    constexpr std::size_t kByComparison = 256;
+    if (n <= kByComparison)
+        return sortFew(keys.data(), n, order.data(), scratchA);
     // Three stable passes of 11 bits (counts that stay in the first-level cache) over entries
     // that carry the rank above the index. The counting pass also finds how many neighbours are
     // out of order: none, and the order is the identity; a few, and insertion is cheaper.

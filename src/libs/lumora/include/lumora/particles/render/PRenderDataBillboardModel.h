@@ -24,7 +24,8 @@ namespace detail {
 
 // The indices of keys by decreasing key (keys are squared distances: never negative); the
 // scratch arrays keep their memory between calls.
-// True when the radix passes ran: keys far from their order, most records change places.
+// True when the keys were far from their order (the radix passes, or for a few keys the
+// comparison sort, ran): most records change places.
 bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32_t>& order,
                          std::vector<std::uint64_t>& scratchA, std::vector<std::uint64_t>& scratchB);
 
