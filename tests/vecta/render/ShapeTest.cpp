@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <random>
 #include <vector>
@@ -727,3 +729,145 @@ TEST_F(ShapeTest, EdgeFringeRingsTheSquare)
 }
 
 } // namespace
+
+namespace {
+
+// FNV-1a over every value a mesh set holds, in layer order: any change to a vertex, an index or
+// their order changes it.
+struct MeshHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(void const* p, std::size_t n)
+    {
+        auto const* b = static_cast<unsigned char const*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void values(array<T> const& a)
+    {
+        int const n = a.size();
+        bytes(&n, sizeof n);
+        if (n)
+            bytes(a.data(), sizeof(T) * static_cast<std::size_t>(n));
+    }
+    void set(MeshSet const& s)
+    {
+        for (auto const& l : s.layers) {
+            for (Mesh const* m : l.meshes) {
+                int const present = m ? 1 : 0;
+                bytes(&present, sizeof present);
+                if (!m)
+                    continue;
+                values(m->triangleStrip);
+                values(m->triangleList);
+                values(m->triangleIndices);
+                values(m->aaTriangles);
+                values(m->aaIndices);
+                values(m->aaEdges);
+                bytes(&m->aaAxisAligned, 1);
+            }
+            for (LineStrip const* ls : l.lineStrips) {
+                bytes(&ls->style, sizeof ls->style);
+                values(ls->coords);
+            }
+        }
+    }
+};
+
+// A closed wavy outline around the origin, every other edge a curve bulging outwards.
+Path wavyOutline(int edges, double radius, double wave, int fill0, int fill1, int line, bool curves)
+{
+    double const pi = 3.14159265358979;
+    auto at = [&](double k, double r) {
+        double const a = 2 * pi * k / edges;
+        double const rr = r * (1.0 + wave * std::sin(37.0 * a));
+        return Point(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
+    };
+    Path p;
+    Point const start = at(0, radius);
+    p.reset(start.x, start.y, fill0, fill1, line);
+    for (int k = 1; k <= edges; ++k) {
+        Point const a = at(k, radius);
+        if (curves && k % 2) {
+            Point const c = at(k - 0.5, radius * 1.002);
+            p.edges.push_back(Edge(c.x, c.y, a.x, a.y));
+        } else {
+            p.edges.push_back(Edge(a.x, a.y, a.x, a.y));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+// The tessellator's output is pinned for a table of shapes (large wavy outlines cut into bands,
+// a ring with a hole, styles on both sides, strokes, a second layer, random outlines, the edge
+// fringe), so that work on its speed cannot change a single triangle.
+TEST_F(ShapeTest, TessellationGivesTheSameMeshesAsBefore)
+{
+    struct Case {
+        char const* name;
+        std::function<void(ShapeCharacterDef&)> build;
+        float tolerance;
+        bool edgeAA;
+        std::uint64_t expected;
+    };
+    auto random = [](ShapeCharacterDef& s) {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> coord(-3000, 3000);
+        s.fillStyles.resize(3);
+        s.lineStyles.resize(2);
+        for (int p = 0; p < 12; ++p) {
+            Path path;
+            path.reset(coord(rng), coord(rng), static_cast<int>(rng() % 4), static_cast<int>(rng() % 4),
+                       static_cast<int>(rng() % 3));
+            path.newShape = p == 6;
+            for (int e = 0; e < 20; ++e) {
+                float x = coord(rng), y = coord(rng);
+                if (rng() % 3 == 0)
+                    path.edges.push_back(Edge(coord(rng), coord(rng), x, y));
+                else
+                    path.edges.push_back(Edge(x, y, x, y));
+            }
+            s.paths.push_back(path);
+        }
+    };
+    std::vector<Case> const cases = {
+        {"ring of 10,000 edges", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.lineStyles.resize(1);
+             s.lineStyles[0].width = 40;
+             s.paths.push_back(wavyOutline(10000, 100000, 0.05, 1, 0, 1, true));
+         }, 20.0f, false, 0xe9a67b5d64c884c7ull},
+        {"straight ring with a hole, fills both sides", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(2);
+             s.paths.push_back(wavyOutline(3000, 50000, 0.1, 1, 2, 0, false));
+             s.paths.push_back(wavyOutline(1200, 20000, 0.2, 0, 1, 0, false));
+         }, 15.0f, false, 0xb4207aa4570d568full},
+        {"curved ring at a coarse tolerance", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.paths.push_back(wavyOutline(800, 30000, 0.3, 0, 1, 0, true));
+         }, 200.0f, false, 0x0b15b4dca1df7094ull},
+        {"random outlines over two layers", random, 10.0f, false, 0x30b65d0eb8aaeb4bull},
+        {"ring with the edge fringe", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.paths.push_back(wavyOutline(600, 30000, 0.1, 1, 0, 0, true));
+         }, 20.0f, true, 0x15169348f262beb5ull},
+    };
+    bool const aaBefore = getEdgeAntiAliasingEnabled();
+    for (Case const& c : cases) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        c.build(*s);
+        setEdgeAntiAliasingEnabled(c.edgeAA);
+        MeshSet set(s.get_ptr(), c.tolerance);
+        setEdgeAntiAliasingEnabled(aaBefore);
+        MeshHash h;
+        h.set(set);
+        std::size_t triangles = 0;
+        for (auto const& l : set.layers)
+            for (Mesh const* m : l.meshes)
+                triangles += m ? static_cast<std::size_t>(m->triangleIndices.size() / 3) : 0;
+        EXPECT_GT(triangles, 0u) << c.name;
+        EXPECT_EQ(h.h, c.expected) << c.name << std::hex << " 0x" << h.h;
+    }
+}
