@@ -15,6 +15,8 @@
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/render/Tesselator.h"
+#include "vecta/swf/File.h"
+#include "vecta/swf/Stream.h"
 
 using namespace vecta;
 namespace sw = swfwriter;
@@ -374,8 +376,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (LineStyle& l : lines) {
         l.width = 99;
         l.color = Color(1, 2, 3, 4);
-        l.fillStyle.type = FillStyle::kRadialGradient;
-        l.fillStyle.gradients.resize(3);
+        l.fillStyle->type = FillStyle::kRadialGradient;
+        l.fillStyle->gradients.resize(3);
         l.startCapStyle = l.joinStyle = l.endCapStyle = 7;
         l.hasFill = l.noHScale = l.noVScale = l.pixelHinting = l.noClose = true;
         l.miterLimitFactor = 500;
@@ -395,8 +397,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (LineStyle const& l : lines) {
         EXPECT_EQ(l.width, 0.0f);
         EXPECT_TRUE(white(l.color));
-        EXPECT_EQ(l.fillStyle.type, FillStyle::kSolid);
-        EXPECT_EQ(l.fillStyle.gradients.size(), 0);
+        EXPECT_EQ(l.fillStyle->type, FillStyle::kSolid);
+        EXPECT_EQ(l.fillStyle->gradients.size(), 0);
         EXPECT_EQ(l.startCapStyle + l.joinStyle + l.endCapStyle + l.miterLimitFactor, 0);
         EXPECT_FALSE(l.hasFill || l.noHScale || l.noVScale || l.pixelHinting || l.noClose);
     }
@@ -870,4 +872,54 @@ TEST_F(ShapeTest, TessellationGivesTheSameMeshesAsBefore)
         EXPECT_GT(triangles, 0u) << c.name;
         EXPECT_EQ(h.h, c.expected) << c.name << std::hex << " 0x" << h.h;
     }
+}
+
+// A stroke's LINESTYLE2 fill: read from a DefineShape4 record into the stroke's own fill, a
+// stroke without one reads as the default fill, and copies and moves carry it by value.
+TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
+{
+    // Width 40; join 0, HasFill, NoClose; a radial gradient of two stops; then a plain stroke.
+    sw::Bytes bytes = {40, 0, 0x08, 0x04, 0x12, 0x00, 0x02, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255,
+                       20, 0, 0x00, 0x00, 1, 2, 3, 4};
+    File file(File::memory_buffer, static_cast<int>(bytes.size()), bytes.data());
+    Stream in(&file, false);
+    LineStyle filled;
+    LineStyle plain;
+    ASSERT_TRUE(filled.read(&in, 83, nullptr));
+    ASSERT_TRUE(plain.read(&in, 83, nullptr));
+    EXPECT_TRUE(filled.hasFill);
+    EXPECT_TRUE(filled.noClose);
+    EXPECT_EQ(filled.width, 40.0f);
+    EXPECT_EQ(filled.fillStyle->type, FillStyle::kRadialGradient);
+    ASSERT_EQ(filled.fillStyle->gradients.size(), 2);
+    EXPECT_EQ(filled.fillStyle->gradients[1].ratio, 255);
+    EXPECT_EQ(filled.fillStyle->gradients[1].color.g, 0);
+    EXPECT_EQ(filled.color.r, 255) << "a stroke with a fill keeps the default colour";
+    LineStyle const& plainView = plain;
+    EXPECT_FALSE(plainView.hasFill);
+    EXPECT_EQ(plainView.fillStyle->type, FillStyle::kSolid);
+    EXPECT_EQ(plainView.fillStyle->gradients.size(), 0);
+    EXPECT_EQ(plain.color.r, 1);
+    EXPECT_EQ(plain.color.a, 4);
+
+    LineStyle copy(filled);
+    LineStyle assigned;
+    assigned = filled;
+    filled.fillStyle->gradients[1].ratio = 7;
+    filled.fillStyle->type = FillStyle::kSolid;
+    for (LineStyle const* l : {&copy, &assigned}) {
+        EXPECT_EQ(l->fillStyle->type, FillStyle::kRadialGradient);
+        ASSERT_EQ(l->fillStyle->gradients.size(), 2);
+        EXPECT_EQ(l->fillStyle->gradients[1].ratio, 255);
+    }
+    assigned = plain;
+    EXPECT_EQ(static_cast<LineStyle const&>(assigned).fillStyle->gradients.size(), 0);
+    LineStyle moved(std::move(copy));
+    EXPECT_EQ(moved.fillStyle->gradients.size(), 2);
+    array<LineStyle> many;
+    many.push_back(moved);
+    for (int i = 0; i < 100; ++i)
+        many.push_back(plain);
+    EXPECT_EQ(many[0].fillStyle->type, FillStyle::kRadialGradient) << "growth moves the fill along";
+    EXPECT_EQ(many[0].fillStyle->gradients[0].color.r, 255);
 }
