@@ -267,20 +267,20 @@ TEST_F(ShapeTest, GradientSamplesAndBitmaps)
     Color mid = lin.sampleGradient(128);
     EXPECT_EQ(mid.r, 127); // 255 - 128/255 * 255 + 0.5, truncated
     EXPECT_EQ(mid.b, 128);
-    EXPECT_FALSE(lin.gradientBitmap) << "nothing is drawn while loading";
+    EXPECT_FALSE(lin.gradientBitmap()) << "nothing is drawn while loading";
     ASSERT_TRUE(lin.getGradientBitmap());
-    EXPECT_EQ(lin.gradientBitmap->getWidth(), 256);
+    EXPECT_EQ(lin.gradientBitmap()->getWidth(), 256);
     // The gradient matrix takes shape twips 0..1000 onto columns 0..256.
-    Point p0 = lin.gradientMatrix.transform(Point(0, 0));
-    Point p1 = lin.gradientMatrix.transform(Point(1000, 0));
+    Point p0 = lin.gradientMatrix().transform(Point(0, 0));
+    Point p1 = lin.gradientMatrix().transform(Point(1000, 0));
     EXPECT_NEAR(p0.x, 0.0f, 0.5f);
     EXPECT_NEAR(p1.x, 256.0f, 0.5f);
     FillStyle const& rad = s->fillStyles[1];
     ASSERT_TRUE(rad.getGradientBitmap());
-    Image const& img = rad.gradientBitmap->getImage();
+    Image const& img = rad.gradientBitmap()->getImage();
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.pixels[0], 0) << "a corner takes the last stop";
-    Point c = rad.gradientMatrix.transform(Point(500, 500));
+    Point c = rad.gradientMatrix().transform(Point(500, 500));
     EXPECT_NEAR(c.x, 32.0f, 0.1f);
     EXPECT_NEAR(c.y, 32.0f, 0.1f);
 }
@@ -339,13 +339,13 @@ TEST_F(ShapeTest, EqualRatiosTakeTheEarlierColour)
 {
     FillStyle f;
     f.type = FillStyle::kLinearGradient;
-    f.gradients.resize(3);
-    f.gradients[0].ratio = 10;
-    f.gradients[0].color = Color(1, 1, 1);
-    f.gradients[1].ratio = 100;
-    f.gradients[1].color = Color(2, 2, 2);
-    f.gradients[2].ratio = 100;
-    f.gradients[2].color = Color(3, 3, 3);
+    f.gradients().resize(3);
+    f.gradients()[0].ratio = 10;
+    f.gradients()[0].color = Color(1, 1, 1);
+    f.gradients()[1].ratio = 100;
+    f.gradients()[1].color = Color(2, 2, 2);
+    f.gradients()[2].ratio = 100;
+    f.gradients()[2].color = Color(3, 3, 3);
     EXPECT_EQ(f.sampleGradient(0).r, 1);
     EXPECT_EQ(f.sampleGradient(100).r, 2);
     EXPECT_EQ(f.sampleGradient(200).r, 3);
@@ -362,7 +362,7 @@ TEST_F(ShapeTest, FocalGradientIsReadPastAndTheNextStyleStillReads)
     ASSERT_TRUE(s);
     ASSERT_EQ(s->fillStyles.size(), 2);
     EXPECT_EQ(s->fillStyles[1].color.r, 9);
-    EXPECT_FALSE(s->fillStyles[0].gradientBitmap);
+    EXPECT_FALSE(s->fillStyles[0].gradientBitmap());
 }
 
 // Style arrays build their records without zeroing them first: every member must come from
@@ -377,7 +377,7 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
         l.width = 99;
         l.color = Color(1, 2, 3, 4);
         l.fillStyle->type = FillStyle::kRadialGradient;
-        l.fillStyle->gradients.resize(3);
+        l.fillStyle->gradients().resize(3);
         l.startCapStyle = l.joinStyle = l.endCapStyle = 7;
         l.hasFill = l.noHScale = l.noVScale = l.pixelHinting = l.noClose = true;
         l.miterLimitFactor = 500;
@@ -385,8 +385,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (FillStyle& f : fills) {
         f.type = FillStyle::kBitmapClip;
         f.color = Color(5, 6, 7, 8);
-        f.gradientMatrix.m02 = 3;
-        f.bitmapMatrix.m12 = 4;
+        f.gradientMatrix().m02 = 3;
+        f.bitmapMatrix().m12 = 4;
     }
     lines.truncate(0);
     fills.truncate(0);
@@ -398,17 +398,17 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
         EXPECT_EQ(l.width, 0.0f);
         EXPECT_TRUE(white(l.color));
         EXPECT_EQ(l.fillStyle->type, FillStyle::kSolid);
-        EXPECT_EQ(l.fillStyle->gradients.size(), 0);
+        EXPECT_EQ(l.fillStyle->gradients().size(), 0);
         EXPECT_EQ(l.startCapStyle + l.joinStyle + l.endCapStyle + l.miterLimitFactor, 0);
         EXPECT_FALSE(l.hasFill || l.noHScale || l.noVScale || l.pixelHinting || l.noClose);
     }
     for (FillStyle const& f : fills) {
         EXPECT_EQ(f.type, FillStyle::kSolid);
         EXPECT_TRUE(white(f.color));
-        EXPECT_EQ(f.gradientMatrix.m02, identity.m02);
-        EXPECT_EQ(f.bitmapMatrix.m12, identity.m12);
-        EXPECT_EQ(f.bitmapMatrix.m00, 1.0f);
-        EXPECT_FALSE(f.gradientBitmap || f.bitmapCharacter);
+        EXPECT_EQ(f.gradientMatrix().m02, identity.m02);
+        EXPECT_EQ(f.bitmapMatrix().m12, identity.m12);
+        EXPECT_EQ(f.bitmapMatrix().m00, 1.0f);
+        EXPECT_FALSE(f.gradientBitmap() || f.bitmapCharacter());
     }
 }
 
@@ -891,35 +891,78 @@ TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
     EXPECT_TRUE(filled.noClose);
     EXPECT_EQ(filled.width, 40.0f);
     EXPECT_EQ(filled.fillStyle->type, FillStyle::kRadialGradient);
-    ASSERT_EQ(filled.fillStyle->gradients.size(), 2);
-    EXPECT_EQ(filled.fillStyle->gradients[1].ratio, 255);
-    EXPECT_EQ(filled.fillStyle->gradients[1].color.g, 0);
+    ASSERT_EQ(filled.fillStyle->gradients().size(), 2);
+    EXPECT_EQ(filled.fillStyle->gradients()[1].ratio, 255);
+    EXPECT_EQ(filled.fillStyle->gradients()[1].color.g, 0);
     EXPECT_EQ(filled.color.r, 255) << "a stroke with a fill keeps the default colour";
     LineStyle const& plainView = plain;
     EXPECT_FALSE(plainView.hasFill);
     EXPECT_EQ(plainView.fillStyle->type, FillStyle::kSolid);
-    EXPECT_EQ(plainView.fillStyle->gradients.size(), 0);
+    EXPECT_EQ(plainView.fillStyle->gradients().size(), 0);
     EXPECT_EQ(plain.color.r, 1);
     EXPECT_EQ(plain.color.a, 4);
 
     LineStyle copy(filled);
     LineStyle assigned;
     assigned = filled;
-    filled.fillStyle->gradients[1].ratio = 7;
+    filled.fillStyle->gradients()[1].ratio = 7;
     filled.fillStyle->type = FillStyle::kSolid;
     for (LineStyle const* l : {&copy, &assigned}) {
         EXPECT_EQ(l->fillStyle->type, FillStyle::kRadialGradient);
-        ASSERT_EQ(l->fillStyle->gradients.size(), 2);
-        EXPECT_EQ(l->fillStyle->gradients[1].ratio, 255);
+        ASSERT_EQ(l->fillStyle->gradients().size(), 2);
+        EXPECT_EQ(l->fillStyle->gradients()[1].ratio, 255);
     }
     assigned = plain;
-    EXPECT_EQ(static_cast<LineStyle const&>(assigned).fillStyle->gradients.size(), 0);
+    EXPECT_EQ(static_cast<LineStyle const&>(assigned).fillStyle->gradients().size(), 0);
     LineStyle moved(std::move(copy));
-    EXPECT_EQ(moved.fillStyle->gradients.size(), 2);
+    EXPECT_EQ(moved.fillStyle->gradients().size(), 2);
     array<LineStyle> many;
     many.push_back(moved);
     for (int i = 0; i < 100; ++i)
         many.push_back(plain);
     EXPECT_EQ(many[0].fillStyle->type, FillStyle::kRadialGradient) << "growth moves the fill along";
-    EXPECT_EQ(many[0].fillStyle->gradients[0].color.r, 255);
+    EXPECT_EQ(many[0].fillStyle->gradients()[0].color.r, 255);
+}
+
+// A fill's gradient and bitmap parts travel with it by value: copies and assignments are
+// independent, moves and array growth carry them, and a solid fill reads the defaults.
+TEST_F(ShapeTest, FillStylesCopyTheirGradientAndBitmapParts)
+{
+    FillStyle gradient;
+    gradient.type = FillStyle::kLinearGradient;
+    gradient.gradients().resize(2);
+    gradient.gradients()[1].ratio = 200;
+    gradient.gradientMatrix().m02 = 5;
+    gradient.bitmapMatrix().m12 = 6;
+    FillStyle const solid;
+    EXPECT_EQ(solid.gradients().size(), 0);
+    EXPECT_EQ(solid.gradientMatrix().m02, Matrix().m02);
+    EXPECT_FALSE(solid.gradientBitmap() || solid.bitmapCharacter());
+
+    FillStyle copy(gradient);
+    FillStyle assigned;
+    assigned = gradient;
+    gradient.gradients()[1].ratio = 9;
+    gradient.gradientMatrix().m02 = 7;
+    for (FillStyle const* f : {&copy, &assigned}) {
+        ASSERT_EQ(f->gradients().size(), 2);
+        EXPECT_EQ(f->gradients()[1].ratio, 200);
+        EXPECT_EQ(f->gradientMatrix().m02, 5.0f);
+        EXPECT_EQ(f->bitmapMatrix().m12, 6.0f);
+    }
+    assigned = solid;
+    EXPECT_EQ(static_cast<FillStyle const&>(assigned).gradients().size(), 0);
+    EXPECT_EQ(static_cast<FillStyle const&>(assigned).bitmapMatrix().m12, Matrix().m12);
+    array<FillStyle> many;
+    many.push_back(FillStyle(std::move(copy)));
+    for (int i = 0; i < 100; ++i)
+        many.push_back(solid);
+    EXPECT_EQ(many[0].gradients()[1].ratio, 200) << "growth moves the parts along";
+    EXPECT_EQ(many[0].gradientMatrix().m02, 5.0f);
+    // The gradient's bitmap is made on a const style and kept by it.
+    FillStyle const& drawn = many[0];
+    BitmapInfo* bitmap = drawn.getGradientBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(drawn.getGradientBitmap(), bitmap);
+    EXPECT_EQ(drawn.gradientBitmap().get_ptr(), bitmap);
 }
