@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <random>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "vecta/render/RenderHandler.h"
 #include "vecta/render/ShapeCharacterDef.h"
 #include "vecta/render/Tesselator.h"
+#include "vecta/swf/File.h"
+#include "vecta/swf/Stream.h"
 
 using namespace vecta;
 namespace sw = swfwriter;
@@ -263,20 +267,20 @@ TEST_F(ShapeTest, GradientSamplesAndBitmaps)
     Color mid = lin.sampleGradient(128);
     EXPECT_EQ(mid.r, 127); // 255 - 128/255 * 255 + 0.5, truncated
     EXPECT_EQ(mid.b, 128);
-    EXPECT_FALSE(lin.gradientBitmap) << "nothing is drawn while loading";
+    EXPECT_FALSE(lin.gradientBitmap()) << "nothing is drawn while loading";
     ASSERT_TRUE(lin.getGradientBitmap());
-    EXPECT_EQ(lin.gradientBitmap->getWidth(), 256);
+    EXPECT_EQ(lin.gradientBitmap()->getWidth(), 256);
     // The gradient matrix takes shape twips 0..1000 onto columns 0..256.
-    Point p0 = lin.gradientMatrix.transform(Point(0, 0));
-    Point p1 = lin.gradientMatrix.transform(Point(1000, 0));
+    Point p0 = lin.gradientMatrix().transform(Point(0, 0));
+    Point p1 = lin.gradientMatrix().transform(Point(1000, 0));
     EXPECT_NEAR(p0.x, 0.0f, 0.5f);
     EXPECT_NEAR(p1.x, 256.0f, 0.5f);
     FillStyle const& rad = s->fillStyles[1];
     ASSERT_TRUE(rad.getGradientBitmap());
-    Image const& img = rad.gradientBitmap->getImage();
+    Image const& img = rad.gradientBitmap()->getImage();
     EXPECT_EQ(img.width, 64);
     EXPECT_EQ(img.pixels[0], 0) << "a corner takes the last stop";
-    Point c = rad.gradientMatrix.transform(Point(500, 500));
+    Point c = rad.gradientMatrix().transform(Point(500, 500));
     EXPECT_NEAR(c.x, 32.0f, 0.1f);
     EXPECT_NEAR(c.y, 32.0f, 0.1f);
 }
@@ -335,13 +339,13 @@ TEST_F(ShapeTest, EqualRatiosTakeTheEarlierColour)
 {
     FillStyle f;
     f.type = FillStyle::kLinearGradient;
-    f.gradients.resize(3);
-    f.gradients[0].ratio = 10;
-    f.gradients[0].color = Color(1, 1, 1);
-    f.gradients[1].ratio = 100;
-    f.gradients[1].color = Color(2, 2, 2);
-    f.gradients[2].ratio = 100;
-    f.gradients[2].color = Color(3, 3, 3);
+    f.gradients().resize(3);
+    f.gradients()[0].ratio = 10;
+    f.gradients()[0].color = Color(1, 1, 1);
+    f.gradients()[1].ratio = 100;
+    f.gradients()[1].color = Color(2, 2, 2);
+    f.gradients()[2].ratio = 100;
+    f.gradients()[2].color = Color(3, 3, 3);
     EXPECT_EQ(f.sampleGradient(0).r, 1);
     EXPECT_EQ(f.sampleGradient(100).r, 2);
     EXPECT_EQ(f.sampleGradient(200).r, 3);
@@ -358,7 +362,7 @@ TEST_F(ShapeTest, FocalGradientIsReadPastAndTheNextStyleStillReads)
     ASSERT_TRUE(s);
     ASSERT_EQ(s->fillStyles.size(), 2);
     EXPECT_EQ(s->fillStyles[1].color.r, 9);
-    EXPECT_FALSE(s->fillStyles[0].gradientBitmap);
+    EXPECT_FALSE(s->fillStyles[0].gradientBitmap());
 }
 
 // Style arrays build their records without zeroing them first: every member must come from
@@ -372,8 +376,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (LineStyle& l : lines) {
         l.width = 99;
         l.color = Color(1, 2, 3, 4);
-        l.fillStyle.type = FillStyle::kRadialGradient;
-        l.fillStyle.gradients.resize(3);
+        l.fillStyle->type = FillStyle::kRadialGradient;
+        l.fillStyle->gradients().resize(3);
         l.startCapStyle = l.joinStyle = l.endCapStyle = 7;
         l.hasFill = l.noHScale = l.noVScale = l.pixelHinting = l.noClose = true;
         l.miterLimitFactor = 500;
@@ -381,8 +385,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (FillStyle& f : fills) {
         f.type = FillStyle::kBitmapClip;
         f.color = Color(5, 6, 7, 8);
-        f.gradientMatrix.m02 = 3;
-        f.bitmapMatrix.m12 = 4;
+        f.gradientMatrix().m02 = 3;
+        f.bitmapMatrix().m12 = 4;
     }
     lines.truncate(0);
     fills.truncate(0);
@@ -393,18 +397,18 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
     for (LineStyle const& l : lines) {
         EXPECT_EQ(l.width, 0.0f);
         EXPECT_TRUE(white(l.color));
-        EXPECT_EQ(l.fillStyle.type, FillStyle::kSolid);
-        EXPECT_EQ(l.fillStyle.gradients.size(), 0);
+        EXPECT_EQ(l.fillStyle->type, FillStyle::kSolid);
+        EXPECT_EQ(l.fillStyle->gradients().size(), 0);
         EXPECT_EQ(l.startCapStyle + l.joinStyle + l.endCapStyle + l.miterLimitFactor, 0);
         EXPECT_FALSE(l.hasFill || l.noHScale || l.noVScale || l.pixelHinting || l.noClose);
     }
     for (FillStyle const& f : fills) {
         EXPECT_EQ(f.type, FillStyle::kSolid);
         EXPECT_TRUE(white(f.color));
-        EXPECT_EQ(f.gradientMatrix.m02, identity.m02);
-        EXPECT_EQ(f.bitmapMatrix.m12, identity.m12);
-        EXPECT_EQ(f.bitmapMatrix.m00, 1.0f);
-        EXPECT_FALSE(f.gradientBitmap || f.bitmapCharacter);
+        EXPECT_EQ(f.gradientMatrix().m02, identity.m02);
+        EXPECT_EQ(f.bitmapMatrix().m12, identity.m12);
+        EXPECT_EQ(f.bitmapMatrix().m00, 1.0f);
+        EXPECT_FALSE(f.gradientBitmap() || f.bitmapCharacter());
     }
 }
 
@@ -727,3 +731,238 @@ TEST_F(ShapeTest, EdgeFringeRingsTheSquare)
 }
 
 } // namespace
+
+namespace {
+
+// FNV-1a over every value a mesh set holds, in layer order: any change to a vertex, an index or
+// their order changes it.
+struct MeshHash {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(void const* p, std::size_t n)
+    {
+        auto const* b = static_cast<unsigned char const*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void values(array<T> const& a)
+    {
+        int const n = a.size();
+        bytes(&n, sizeof n);
+        if (n)
+            bytes(a.data(), sizeof(T) * static_cast<std::size_t>(n));
+    }
+    void set(MeshSet const& s)
+    {
+        for (auto const& l : s.layers) {
+            for (Mesh const* m : l.meshes) {
+                int const present = m ? 1 : 0;
+                bytes(&present, sizeof present);
+                if (!m)
+                    continue;
+                values(m->triangleStrip);
+                values(m->triangleList);
+                values(m->triangleIndices);
+                values(m->aaTriangles);
+                values(m->aaIndices);
+                values(m->aaEdges);
+                bytes(&m->aaAxisAligned, 1);
+            }
+            for (LineStrip const* ls : l.lineStrips) {
+                bytes(&ls->style, sizeof ls->style);
+                values(ls->coords);
+            }
+        }
+    }
+};
+
+// A closed wavy outline around the origin, every other edge a curve bulging outwards.
+Path wavyOutline(int edges, double radius, double wave, int fill0, int fill1, int line, bool curves)
+{
+    double const pi = 3.14159265358979;
+    auto at = [&](double k, double r) {
+        double const a = 2 * pi * k / edges;
+        double const rr = r * (1.0 + wave * std::sin(37.0 * a));
+        return Point(static_cast<float>(rr * std::cos(a)), static_cast<float>(rr * std::sin(a)));
+    };
+    Path p;
+    Point const start = at(0, radius);
+    p.reset(start.x, start.y, fill0, fill1, line);
+    for (int k = 1; k <= edges; ++k) {
+        Point const a = at(k, radius);
+        if (curves && k % 2) {
+            Point const c = at(k - 0.5, radius * 1.002);
+            p.edges.push_back(Edge(c.x, c.y, a.x, a.y));
+        } else {
+            p.edges.push_back(Edge(a.x, a.y, a.x, a.y));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+// The tessellator's output is pinned for a table of shapes (large wavy outlines cut into bands,
+// a ring with a hole, styles on both sides, strokes, a second layer, random outlines, the edge
+// fringe), so that work on its speed cannot change a single triangle.
+TEST_F(ShapeTest, TessellationGivesTheSameMeshesAsBefore)
+{
+    struct Case {
+        char const* name;
+        std::function<void(ShapeCharacterDef&)> build;
+        float tolerance;
+        bool edgeAA;
+        std::uint64_t expected;
+    };
+    auto random = [](ShapeCharacterDef& s) {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> coord(-3000, 3000);
+        s.fillStyles.resize(3);
+        s.lineStyles.resize(2);
+        for (int p = 0; p < 12; ++p) {
+            Path path;
+            path.reset(coord(rng), coord(rng), static_cast<int>(rng() % 4), static_cast<int>(rng() % 4),
+                       static_cast<int>(rng() % 3));
+            path.newShape = p == 6;
+            for (int e = 0; e < 20; ++e) {
+                float x = coord(rng), y = coord(rng);
+                if (rng() % 3 == 0)
+                    path.edges.push_back(Edge(coord(rng), coord(rng), x, y));
+                else
+                    path.edges.push_back(Edge(x, y, x, y));
+            }
+            s.paths.push_back(path);
+        }
+    };
+    std::vector<Case> const cases = {
+        {"ring of 10,000 edges", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.lineStyles.resize(1);
+             s.lineStyles[0].width = 40;
+             s.paths.push_back(wavyOutline(10000, 100000, 0.05, 1, 0, 1, true));
+         }, 20.0f, false, 0xe9a67b5d64c884c7ull},
+        {"straight ring with a hole, fills both sides", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(2);
+             s.paths.push_back(wavyOutline(3000, 50000, 0.1, 1, 2, 0, false));
+             s.paths.push_back(wavyOutline(1200, 20000, 0.2, 0, 1, 0, false));
+         }, 15.0f, false, 0xb4207aa4570d568full},
+        {"curved ring at a coarse tolerance", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.paths.push_back(wavyOutline(800, 30000, 0.3, 0, 1, 0, true));
+         }, 200.0f, false, 0x0b15b4dca1df7094ull},
+        {"random outlines over two layers", random, 10.0f, false, 0x30b65d0eb8aaeb4bull},
+        {"ring with the edge fringe", [](ShapeCharacterDef& s) {
+             s.fillStyles.resize(1);
+             s.paths.push_back(wavyOutline(600, 30000, 0.1, 1, 0, 0, true));
+         }, 20.0f, true, 0x15169348f262beb5ull},
+    };
+    bool const aaBefore = getEdgeAntiAliasingEnabled();
+    for (Case const& c : cases) {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        c.build(*s);
+        setEdgeAntiAliasingEnabled(c.edgeAA);
+        MeshSet set(s.get_ptr(), c.tolerance);
+        setEdgeAntiAliasingEnabled(aaBefore);
+        MeshHash h;
+        h.set(set);
+        std::size_t triangles = 0;
+        for (auto const& l : set.layers)
+            for (Mesh const* m : l.meshes)
+                triangles += m ? static_cast<std::size_t>(m->triangleIndices.size() / 3) : 0;
+        EXPECT_GT(triangles, 0u) << c.name;
+        EXPECT_EQ(h.h, c.expected) << c.name << std::hex << " 0x" << h.h;
+    }
+}
+
+// A stroke's LINESTYLE2 fill: read from a DefineShape4 record into the stroke's own fill, a
+// stroke without one reads as the default fill, and copies and moves carry it by value.
+TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
+{
+    // Width 40; join 0, HasFill, NoClose; a radial gradient of two stops; then a plain stroke.
+    sw::Bytes bytes = {40, 0, 0x08, 0x04, 0x12, 0x00, 0x02, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255,
+                       20, 0, 0x00, 0x00, 1, 2, 3, 4};
+    File file(File::memory_buffer, static_cast<int>(bytes.size()), bytes.data());
+    Stream in(&file, false);
+    LineStyle filled;
+    LineStyle plain;
+    ASSERT_TRUE(filled.read(&in, 83, nullptr));
+    ASSERT_TRUE(plain.read(&in, 83, nullptr));
+    EXPECT_TRUE(filled.hasFill);
+    EXPECT_TRUE(filled.noClose);
+    EXPECT_EQ(filled.width, 40.0f);
+    EXPECT_EQ(filled.fillStyle->type, FillStyle::kRadialGradient);
+    ASSERT_EQ(filled.fillStyle->gradients().size(), 2);
+    EXPECT_EQ(filled.fillStyle->gradients()[1].ratio, 255);
+    EXPECT_EQ(filled.fillStyle->gradients()[1].color.g, 0);
+    EXPECT_EQ(filled.color.r, 255) << "a stroke with a fill keeps the default colour";
+    LineStyle const& plainView = plain;
+    EXPECT_FALSE(plainView.hasFill);
+    EXPECT_EQ(plainView.fillStyle->type, FillStyle::kSolid);
+    EXPECT_EQ(plainView.fillStyle->gradients().size(), 0);
+    EXPECT_EQ(plain.color.r, 1);
+    EXPECT_EQ(plain.color.a, 4);
+
+    LineStyle copy(filled);
+    LineStyle assigned;
+    assigned = filled;
+    filled.fillStyle->gradients()[1].ratio = 7;
+    filled.fillStyle->type = FillStyle::kSolid;
+    for (LineStyle const* l : {&copy, &assigned}) {
+        EXPECT_EQ(l->fillStyle->type, FillStyle::kRadialGradient);
+        ASSERT_EQ(l->fillStyle->gradients().size(), 2);
+        EXPECT_EQ(l->fillStyle->gradients()[1].ratio, 255);
+    }
+    assigned = plain;
+    EXPECT_EQ(static_cast<LineStyle const&>(assigned).fillStyle->gradients().size(), 0);
+    LineStyle moved(std::move(copy));
+    EXPECT_EQ(moved.fillStyle->gradients().size(), 2);
+    array<LineStyle> many;
+    many.push_back(moved);
+    for (int i = 0; i < 100; ++i)
+        many.push_back(plain);
+    EXPECT_EQ(many[0].fillStyle->type, FillStyle::kRadialGradient) << "growth moves the fill along";
+    EXPECT_EQ(many[0].fillStyle->gradients()[0].color.r, 255);
+}
+
+// A fill's gradient and bitmap parts travel with it by value: copies and assignments are
+// independent, moves and array growth carry them, and a solid fill reads the defaults.
+TEST_F(ShapeTest, FillStylesCopyTheirGradientAndBitmapParts)
+{
+    FillStyle gradient;
+    gradient.type = FillStyle::kLinearGradient;
+    gradient.gradients().resize(2);
+    gradient.gradients()[1].ratio = 200;
+    gradient.gradientMatrix().m02 = 5;
+    gradient.bitmapMatrix().m12 = 6;
+    FillStyle const solid;
+    EXPECT_EQ(solid.gradients().size(), 0);
+    EXPECT_EQ(solid.gradientMatrix().m02, Matrix().m02);
+    EXPECT_FALSE(solid.gradientBitmap() || solid.bitmapCharacter());
+
+    FillStyle copy(gradient);
+    FillStyle assigned;
+    assigned = gradient;
+    gradient.gradients()[1].ratio = 9;
+    gradient.gradientMatrix().m02 = 7;
+    for (FillStyle const* f : {&copy, &assigned}) {
+        ASSERT_EQ(f->gradients().size(), 2);
+        EXPECT_EQ(f->gradients()[1].ratio, 200);
+        EXPECT_EQ(f->gradientMatrix().m02, 5.0f);
+        EXPECT_EQ(f->bitmapMatrix().m12, 6.0f);
+    }
+    assigned = solid;
+    EXPECT_EQ(static_cast<FillStyle const&>(assigned).gradients().size(), 0);
+    EXPECT_EQ(static_cast<FillStyle const&>(assigned).bitmapMatrix().m12, Matrix().m12);
+    array<FillStyle> many;
+    many.push_back(FillStyle(std::move(copy)));
+    for (int i = 0; i < 100; ++i)
+        many.push_back(solid);
+    EXPECT_EQ(many[0].gradients()[1].ratio, 200) << "growth moves the parts along";
+    EXPECT_EQ(many[0].gradientMatrix().m02, 5.0f);
+    // The gradient's bitmap is made on a const style and kept by it.
+    FillStyle const& drawn = many[0];
+    BitmapInfo* bitmap = drawn.getGradientBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(drawn.getGradientBitmap(), bitmap);
+    EXPECT_EQ(drawn.gradientBitmap().get_ptr(), bitmap);
+}

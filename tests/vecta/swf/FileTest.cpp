@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "support/VectaHost.h"
@@ -423,3 +424,82 @@ TEST_F(FileTest, DefaultHostOpensDataFilesForReadingWhateverTheMode)
 }
 
 } // namespace
+
+// Positions after a random mix of small reads, long reads, direct reads from the input, seeks
+// back and forth and a closed tag, over plain and inflating input: every value read and every
+// position reported matches the data.
+TEST_F(FileTest, StreamPositionsFollowEveryWayOfReading)
+{
+    int const size = 60000;
+    std::vector<unsigned char> data = pattern(size);
+    swfwriter::Bytes z = compressPattern(size);
+    for (bool compressed : {false, true}) {
+        File plain(File::memory_buffer, size, data.data());
+        File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        File* f = compressed ? zlib_adapter::make_inflater(&inner) : &plain;
+        {
+            Stream in(f, compressed);
+            std::mt19937 rng(compressed ? 11 : 12);
+            int pos = 0;
+            std::vector<unsigned char> block(3000);
+            for (int step = 0; step < 4000 && pos < size - 3200; ++step) {
+                SCOPED_TRACE(testing::Message() << (compressed ? "inflating" : "plain") << " step " << step);
+                switch (rng() % 7) {
+                case 0:
+                    ASSERT_EQ(in.readU8(), data[static_cast<std::size_t>(pos)]);
+                    pos += 1;
+                    break;
+                case 1:
+                    ASSERT_EQ(in.readU16(), data[static_cast<std::size_t>(pos)] | data[static_cast<std::size_t>(pos) + 1] << 8);
+                    pos += 2;
+                    break;
+                case 2:
+                    ASSERT_EQ(in.readU32() & 0xFF, data[static_cast<std::size_t>(pos)]);
+                    pos += 4;
+                    break;
+                case 3: {
+                    // Straight from the input, as the bitmap readers take their bytes.
+                    int const n = 1 + static_cast<int>(rng() % 3000);
+                    ASSERT_EQ(in.getInput()->read(block.data(), n), n);
+                    ASSERT_EQ(block[static_cast<std::size_t>(n - 1)], data[static_cast<std::size_t>(pos + n - 1)]);
+                    pos += n;
+                    break;
+                }
+                case 4: {
+                    int const back = static_cast<int>(rng() % 1500);
+                    pos = pos > back ? pos - back : 0;
+                    in.setPosition(pos);
+                    break;
+                }
+                case 5:
+                    pos += static_cast<int>(rng() % 2000);
+                    in.setPosition(pos);
+                    break;
+                default: {
+                    // A long tag header over the pattern's bytes: its end is where the tag says.
+                    int const length = data[static_cast<std::size_t>(pos) + 2] | data[static_cast<std::size_t>(pos) + 3] << 8;
+                    int const code = (data[static_cast<std::size_t>(pos)] | data[static_cast<std::size_t>(pos) + 1] << 8) >> 6;
+                    int const header = (data[static_cast<std::size_t>(pos)] & 0x3F) == 0x3F ? 6 : 2;
+                    int const body = header == 6 ? length | data[static_cast<std::size_t>(pos) + 4] << 16 |
+                                                       data[static_cast<std::size_t>(pos) + 5] << 24
+                                                 : data[static_cast<std::size_t>(pos)] & 0x3F;
+                    if (header == 6 || pos + 2 + body > size - 3200)
+                        continue;
+                    ASSERT_EQ(in.openTag(), code);
+                    ASSERT_EQ(in.getTagEndPosition(), pos + 2 + body);
+                    if (body > 0)
+                        in.readU8();
+                    in.closeTag();
+                    pos += 2 + body;
+                    break;
+                }
+                }
+                ASSERT_EQ(in.getPosition(), pos);
+            }
+            EXPECT_FALSE(in.hasEnded());
+        }
+        if (compressed)
+            destroy(f);
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}

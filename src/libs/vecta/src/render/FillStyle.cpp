@@ -55,15 +55,48 @@ void gradientRecord::read(Stream* in, int tagType)
 
 
 FillStyle::FillStyle() = default;
-FillStyle::FillStyle(FillStyle const&) = default;
-FillStyle& FillStyle::operator=(FillStyle const&) = default;
-FillStyle::FillStyle(FillStyle&& other) noexcept
-    : type(other.type), color(other.color), gradientMatrix(other.gradientMatrix), gradientBitmap(other.gradientBitmap),
-      bitmapCharacter(other.bitmapCharacter), bitmapMatrix(other.bitmapMatrix)
+FillStyle::FillStyle(FillStyle const& other)
+    : BaseFillStyle(other), type(other.type), color(other.color),
+      mPaint(other.mPaint ? create<Paint>(*other.mPaint) : nullptr)
 {
-    gradients.swap(other.gradients);
 }
-FillStyle::~FillStyle() = default;
+FillStyle& FillStyle::operator=(FillStyle const& other)
+{
+    if (this == &other)
+        return *this;
+    type = other.type;
+    color = other.color;
+    if (!other.mPaint) {
+        destroy(mPaint);
+        mPaint = nullptr;
+    } else if (mPaint) {
+        *mPaint = *other.mPaint;
+    } else {
+        mPaint = create<Paint>(*other.mPaint);
+    }
+    return *this;
+}
+FillStyle::FillStyle(FillStyle&& other) noexcept : type(other.type), color(other.color), mPaint(other.mPaint)
+{
+    other.mPaint = nullptr;
+}
+FillStyle::~FillStyle()
+{
+    destroy(mPaint);
+}
+
+FillStyle::Paint const& FillStyle::defaultPaint()
+{
+    static Paint const paint;
+    return paint;
+}
+
+FillStyle::Paint& FillStyle::ownPaint() const
+{
+    if (!mPaint)
+        mPaint = create<Paint>();
+    return *mPaint;
+}
 
 bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
@@ -73,33 +106,35 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
     } else if (type == kLinearGradient || type == kRadialGradient || type == kFocalGradient) {
         Matrix g;
         g.read(in);
-        gradientMatrix = gradientMatrixOf(type, g);
+        gradientMatrix() = gradientMatrixOf(type, g);
         int const count = in->readU8() & 0x0F;
-        gradients.resize(count);
+        array<gradientRecord>& records = gradients();
+        records.resize(count);
         for (int i = 0; i < count; ++i)
-            gradients[i].read(in, type == kFocalGradient ? 32 : tagType);
+            records[i].read(in, type == kFocalGradient ? 32 : tagType);
         if (type == kFocalGradient) {
             in->readU16(); // focal point; such a fill draws nothing
             return !pastTagEnd(in);
         }
         if (count > 0)
-            color = gradients[0].color;
+            color = records[0].color;
         if (pastTagEnd(in))
             return false;
         // The bitmap itself is made when the style is first drawn.
         if (movie && movie->getCreateBitmaps() != 0) {
-            gradientBitmap = createBitmapInfoEmpty(1, 1);
-            movie->addBitmapInfo(gradientBitmap.get_ptr());
+            gradientBitmap() = createBitmapInfoEmpty(1, 1);
+            movie->addBitmapInfo(gradientBitmap().get_ptr());
         }
     } else if (isBitmapFill()) {
         int const id = in->readU16();
         if (movie)
-            bitmapCharacter = movie->getBitmapCharacter(id);
+            bitmapCharacter() = movie->getBitmapCharacter(id);
         Matrix m;
         m.read(in);
         makeFinite(m);
-        bitmapMatrix.setInverse(m);
-        makeFinite(bitmapMatrix);
+        Matrix& inverse = bitmapMatrix();
+        inverse.setInverse(m);
+        makeFinite(inverse);
     }
     return !pastTagEnd(in);
 }
@@ -126,23 +161,24 @@ Matrix FillStyle::gradientMatrixOf(int type, Matrix const& gradient)
 
 Color FillStyle::sampleGradient(int ratio) const
 {
-    int const n = gradients.size();
+    array<gradientRecord> const& records = gradients();
+    int const n = records.size();
     // Without records there is nothing to blend: the style's own colour.
     if (n == 0)
         return color;
-    if (ratio < gradients[0].ratio || n < 2)
-        return ratio < gradients[0].ratio ? gradients[0].color : gradients[n - 1].color;
+    if (ratio < records[0].ratio || n < 2)
+        return ratio < records[0].ratio ? records[0].color : records[n - 1].color;
     for (int i = 1; i < n; ++i) {
-        if (gradients[i].ratio >= ratio) {
-            int const r0 = gradients[i - 1].ratio;
-            int const r1 = gradients[i].ratio;
+        if (records[i].ratio >= ratio) {
+            int const r0 = records[i - 1].ratio;
+            int const r1 = records[i].ratio;
             float const t = r1 == r0 ? 0.0f : static_cast<float>(ratio - r0) / static_cast<float>(r1 - r0);
             Color c;
-            c.setLerp(gradients[i - 1].color, gradients[i].color, t);
+            c.setLerp(records[i - 1].color, records[i].color, t);
             return c;
         }
     }
-    return gradients[n - 1].color;
+    return records[n - 1].color;
 }
 
 BitmapInfo* FillStyle::createGradientBitmap() const
@@ -190,33 +226,35 @@ BitmapInfo* FillStyle::createGradientBitmap() const
 
 BitmapInfo* FillStyle::getGradientBitmap() const
 {
-    if (gradientBitmap || (type != kLinearGradient && type != kRadialGradient))
-        return gradientBitmap.get_ptr();
+    if (gradientBitmap() || (type != kLinearGradient && type != kRadialGradient))
+        return gradientBitmap().get_ptr();
+    // The bitmap is a cache of what the style holds: made on a const style.
+    smart_ptr<BitmapInfo>& bitmap = ownPaint().gradientBitmap;
     RenderHandler* handler = getRenderHandler();
     if (!handler) {
-        gradientBitmap = createGradientBitmap();
-        return gradientBitmap.get_ptr();
+        bitmap = createGradientBitmap();
+        return bitmap.get_ptr();
     }
     std::string key(1, static_cast<char>(type));
-    for (int i = 0; i < gradients.size(); ++i) {
-        Color const& c = gradients[i].color;
-        char const record[] = {static_cast<char>(gradients[i].ratio), static_cast<char>(c.r), static_cast<char>(c.g),
+    for (int i = 0; i < gradients().size(); ++i) {
+        Color const& c = gradients()[i].color;
+        char const record[] = {static_cast<char>(gradients()[i].ratio), static_cast<char>(c.r), static_cast<char>(c.g),
                                static_cast<char>(c.b), static_cast<char>(c.a)};
         key.append(record, sizeof record);
     }
     // Without records the style's own colour fills the bitmap.
-    if (gradients.size() == 0) {
+    if (gradients().size() == 0) {
         char const own[] = {static_cast<char>(color.r), static_cast<char>(color.g), static_cast<char>(color.b),
                             static_cast<char>(color.a)};
         key.append(own, sizeof own);
     }
-    gradientBitmap = handler->findSharedBitmap(key);
-    if (!gradientBitmap) {
-        gradientBitmap = createGradientBitmap();
-        if (gradientBitmap)
-            handler->addSharedBitmap(key, gradientBitmap.get_ptr());
+    bitmap = handler->findSharedBitmap(key);
+    if (!bitmap) {
+        bitmap = createGradientBitmap();
+        if (bitmap)
+            handler->addSharedBitmap(key, bitmap.get_ptr());
     }
-    return gradientBitmap.get_ptr();
+    return bitmap.get_ptr();
 }
 
 void FillStyle::apply(int fillSide, float) const
@@ -228,9 +266,9 @@ void FillStyle::apply(int fillSide, float) const
         handler->fillStyleColor(fillSide, color);
     } else if (type == kLinearGradient || type == kRadialGradient) {
         if (BitmapInfo* bitmap = getGradientBitmap())
-            handler->fillStyleBitmap(fillSide, bitmap, gradientMatrix, RenderHandler::kWrapClamp);
-    } else if (isBitmapFill() && bitmapCharacter && bitmapCharacter->getBitmapInfo()) {
-        handler->fillStyleBitmap(fillSide, bitmapCharacter->getBitmapInfo(), bitmapMatrix,
+            handler->fillStyleBitmap(fillSide, bitmap, gradientMatrix(), RenderHandler::kWrapClamp);
+    } else if (isBitmapFill() && bitmapCharacter() && bitmapCharacter()->getBitmapInfo()) {
+        handler->fillStyleBitmap(fillSide, bitmapCharacter()->getBitmapInfo(), bitmapMatrix(),
                                  type == kBitmapRepeatHard ? RenderHandler::kWrapRepeat : RenderHandler::kWrapClamp);
     }
 }
@@ -239,18 +277,24 @@ void FillStyle::setLerp(FillStyle const& a, FillStyle const& b, float t)
 {
     type = a.type;
     color.setLerp(a.color, b.color, t);
-    gradientMatrix.setLerp(a.gradientMatrix, b.gradientMatrix, t);
-    for (int i = 0; i < gradients.size(); ++i) {
-        if (i >= a.gradients.size() || i >= b.gradients.size())
+    // Between two styles without gradient or bitmap parts, this one needs none either.
+    if (!mPaint && !a.mPaint && !b.mPaint)
+        return;
+    Paint& p = ownPaint();
+    p.gradientMatrix.setLerp(a.gradientMatrix(), b.gradientMatrix(), t);
+    array<gradientRecord> const& ga = a.gradients();
+    array<gradientRecord> const& gb = b.gradients();
+    for (int i = 0; i < p.gradients.size(); ++i) {
+        if (i >= ga.size() || i >= gb.size())
             break;
-        float const ra = a.gradients[i].ratio;
-        float const rb = b.gradients[i].ratio;
-        gradients[i].ratio = static_cast<std::uint8_t>(ra + t * (rb - ra) + 0.5f);
-        gradients[i].color.setLerp(a.gradients[i].color, b.gradients[i].color, t);
+        float const ra = ga[i].ratio;
+        float const rb = gb[i].ratio;
+        p.gradients[i].ratio = static_cast<std::uint8_t>(ra + t * (rb - ra) + 0.5f);
+        p.gradients[i].color.setLerp(ga[i].color, gb[i].color, t);
     }
-    gradientBitmap = nullptr;
-    bitmapCharacter = a.bitmapCharacter;
-    bitmapMatrix.setLerp(a.bitmapMatrix, b.bitmapMatrix, t);
+    p.gradientBitmap = nullptr;
+    p.bitmapCharacter = a.bitmapCharacter();
+    p.bitmapMatrix.setLerp(a.bitmapMatrix(), b.bitmapMatrix(), t);
 }
 
 bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie)

@@ -7,6 +7,12 @@
 
 namespace vecta {
 
+FillStyle const& LineFill::defaultFill()
+{
+    static FillStyle const fill;
+    return fill;
+}
+
 bool LineStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
     width = in->readU16();
@@ -23,7 +29,7 @@ bool LineStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
         if (joinStyle == 2)
             miterLimitFactor = in->readU16();
         if (hasFill)
-            return fillStyle.read(in, tagType, movie);
+            return fillStyle->read(in, tagType, movie);
     }
     color.read(in, tagType);
     return !pastTagEnd(in);

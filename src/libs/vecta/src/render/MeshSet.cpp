@@ -12,6 +12,10 @@ template <class T>
 void appendValues(array<T>& to, T const* values, int count)
 {
     int const base = to.size();
+    // A first fill takes exactly its size: large meshes are filled once, and growing by half
+    // again would touch pages that are never used.
+    if (base == 0 && to.capacity() < count)
+        to.reserve(count);
     to.resize(base + count);
     for (int i = 0; i < count; ++i)
         to[base + i] = values[i];

@@ -26,21 +26,21 @@ bool readMorphFill(Stream* in, FillStyle& s, FillStyle& e, MovieDefinitionSub* m
                type == FillStyle::kFocalGradient) {
         Matrix m;
         m.read(in);
-        s.gradientMatrix = FillStyle::gradientMatrixOf(type, m);
+        s.gradientMatrix() = FillStyle::gradientMatrixOf(type, m);
         m.read(in);
-        e.gradientMatrix = FillStyle::gradientMatrixOf(type, m);
+        e.gradientMatrix() = FillStyle::gradientMatrixOf(type, m);
         int const count = in->readU8();
         if (count * 10 > bytesLeftInTag(in) + 10)
             return false;
-        s.gradients.resize(count);
-        e.gradients.resize(count);
+        s.gradients().resize(count);
+        e.gradients().resize(count);
         for (int i = 0; i < count; ++i) {
-            s.gradients[i].read(in, 46);
-            e.gradients[i].read(in, 46);
+            s.gradients()[i].read(in, 46);
+            e.gradients()[i].read(in, 46);
         }
         if (count > 0) {
-            s.color = s.gradients[0].color;
-            e.color = e.gradients[0].color;
+            s.color = s.gradients()[0].color;
+            e.color = e.gradients()[0].color;
         }
         if (type == FillStyle::kFocalGradient) {
             in->readU16(); // start and end focal points; such a fill draws nothing
@@ -49,12 +49,12 @@ bool readMorphFill(Stream* in, FillStyle& s, FillStyle& e, MovieDefinitionSub* m
     } else if (type >= FillStyle::kBitmapRepeat && type <= FillStyle::kBitmapClipHard) {
         int const id = in->readU16();
         if (movie)
-            s.bitmapCharacter = e.bitmapCharacter = movie->getBitmapCharacter(id);
+            s.bitmapCharacter() = e.bitmapCharacter() = movie->getBitmapCharacter(id);
         Matrix m;
         m.read(in);
-        s.bitmapMatrix.setInverse(m);
+        s.bitmapMatrix().setInverse(m);
         m.read(in);
-        e.bitmapMatrix.setInverse(m);
+        e.bitmapMatrix().setInverse(m);
     }
     return !pastTagEnd(in);
 }

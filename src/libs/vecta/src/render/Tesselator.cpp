@@ -7,7 +7,7 @@
 #include <array>
 #include <limits>
 #include <cmath>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "vecta/core/Log.h"
@@ -32,17 +32,36 @@ constexpr std::size_t kMaxJoinedSegments = 2048;
 constexpr std::size_t kMaxPolygonVertices = 512;
 
 // The GLU tessellator keeps pointers to the vertices it was given and to those it made until
-// the polygon ends, so they live in a pool whose slots never move; it grows as needed.
-std::deque<std::array<double, 3>>& vertexPool()
+// the polygon ends, so they live in a pool whose slots never move. Its blocks are kept between
+// polygons and shapes: a shape of many parts would otherwise allocate and free them per part.
+class VertexPool {
+public:
+    double* slot(double x, double y, double z)
+    {
+        if (mUsed == kBlockSlots * mBlocks.size())
+            mBlocks.emplace_back(new std::array<double, 3>[kBlockSlots]);
+        std::array<double, 3>& v = mBlocks[mUsed / kBlockSlots][mUsed % kBlockSlots];
+        ++mUsed;
+        v = {x, y, z};
+        return v.data();
+    }
+    void clear() { mUsed = 0; }
+
+private:
+    static constexpr std::size_t kBlockSlots = 1024;
+    std::vector<std::unique_ptr<std::array<double, 3>[]>> mBlocks;
+    std::size_t mUsed = 0;
+};
+
+VertexPool& vertexPool()
 {
-    static std::deque<std::array<double, 3>> pool;
+    static thread_local VertexPool pool;
     return pool;
 }
 
 double* poolSlot(double x, double y, double z)
 {
-    vertexPool().push_back({x, y, z});
-    return vertexPool().back().data();
+    return vertexPool().slot(x, y, z);
 }
 
 struct Collector {
@@ -295,6 +314,7 @@ public:
     Accepter& operator=(Accepter const&) = delete;
 
     bool boundaryOnly() const { return mBoundaryOnly; }
+    void setEdgeWidth(float width) { mEdgeWidth = width; }
 
     void flush(MeshSet* out, Collector& c)
     {
@@ -686,9 +706,20 @@ bool getEdgeAntiAliasingEnabled()
 
 void executeTesselate(MeshSet* out, ShapeCharacterDef const* shape, float tolerance)
 {
-    Accepter fillAccepter(false, false, tolerance);
-    Accepter lineAccepter(true, false, tolerance);
-    Accepter fringeAccepter(true, true, tolerance);
+    // Kept per thread with their buffers, whose capacity the next shape reuses instead of
+    // faulting in fresh pages for every part's vertices.
+    struct Accepters {
+        Accepter fill{false, false, 1.0f};
+        Accepter line{true, false, 1.0f};
+        Accepter fringe{true, true, 1.0f};
+    };
+    static thread_local Accepters accepters;
+    Accepter& fillAccepter = accepters.fill;
+    Accepter& lineAccepter = accepters.line;
+    Accepter& fringeAccepter = accepters.fringe;
+    fillAccepter.setEdgeWidth(tolerance);
+    lineAccepter.setEdgeWidth(tolerance);
+    fringeAccepter.setEdgeWidth(tolerance);
     float flatten = s_edgeAA ? tolerance * 0.8f : tolerance;
     if (!(flatten > 0.0f) || !std::isfinite(flatten))
         flatten = 1.0f;

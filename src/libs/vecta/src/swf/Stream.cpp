@@ -28,17 +28,20 @@ void Stream::readBytes(void* dst, int count)
     count -= buffered;
     int n = 0;
     if (!mEnded && count >= kReadAhead / 2) {
+        mInputPos = -1;
         n = mInput->read(out, count);
     } else if (!mEnded) {
         // Read ahead no further than the end of the innermost tag: past it lies what the
         // tag's reader may take straight from the input.
         int limit = kReadAhead;
         if (!mTagStack.empty()) {
-            int const left = mTagStack.back() - mInput->tell();
+            int const left = mTagStack.back() - inputPosition();
             if (left >= count && left < limit)
                 limit = left;
         }
+        mInputPos = -1;
         int const got = mInput->read(mBuffer, limit);
+        mInputPos = mInput->tell();
         mBufferEnd = got > 0 ? got : 0;
         n = mBufferEnd < count ? mBufferEnd : count;
         std::memcpy(out, mBuffer, static_cast<std::size_t>(n));
@@ -104,8 +107,10 @@ std::uint8_t Stream::readU8Slow()
 void Stream::dropBuffer()
 {
     if (mBufferNext < mBufferEnd)
-        mInput->seek(mInput->tell() - (mBufferEnd - mBufferNext));
+        mInput->seek(inputPosition() - (mBufferEnd - mBufferNext));
     mBufferNext = mBufferEnd = 0;
+    // Whoever takes the input next may move it.
+    mInputPos = -1;
 }
 
 File* Stream::getInput()
@@ -114,9 +119,13 @@ File* Stream::getInput()
     return mInput;
 }
 
-std::uint16_t Stream::readU16()
+int Stream::inputPosition() const
 {
-    align();
+    return mInputPos >= 0 ? mInputPos : mInput->tell();
+}
+
+std::uint16_t Stream::readU16Slow()
+{
     unsigned char b[2];
     readBytes(b, 2);
     return static_cast<std::uint16_t>(b[0] | b[1] << 8);
@@ -229,7 +238,7 @@ void Stream::readStringWithLength(int count, String* out)
 
 int Stream::getPosition() const
 {
-    return mInput->tell() - (mBufferEnd - mBufferNext);
+    return inputPosition() - (mBufferEnd - mBufferNext);
 }
 
 void Stream::setPosition(int pos)
@@ -243,13 +252,14 @@ void Stream::setPosition(int pos)
 void Stream::seekTo(int pos)
 {
     // Within what is buffered: no seek on the input (a compressed one steps back badly).
-    int const filePos = mInput->tell();
+    int const filePos = inputPosition();
     int const bufferStart = filePos - mBufferEnd;
     if (mBufferEnd > 0 && pos >= bufferStart && pos <= filePos) {
         mBufferNext = pos - bufferStart;
         return;
     }
     mBufferNext = mBufferEnd = 0;
+    mInputPos = -1;
     mInput->seek(pos);
 }
 

@@ -66,15 +66,39 @@ public:
     // Shape twips to gradient bitmap pixels, from the gradient's MATRIX.
     static Matrix gradientMatrixOf(int type, Matrix const& gradient);
 
+    // The gradient and bitmap parts live out of line: most styles are solid, and arrays of
+    // styles are built, moved and freed by the thousand while movies load. Reads of a style
+    // without them see the defaults; the first non-const access makes the style's own.
+    Matrix const& gradientMatrix() const { return paint().gradientMatrix; }
+    Matrix& gradientMatrix() { return ownPaint().gradientMatrix; }
+    array<gradientRecord> const& gradients() const { return paint().gradients; }
+    array<gradientRecord>& gradients() { return ownPaint().gradients; }
+    smart_ptr<BitmapInfo> const& gradientBitmap() const { return paint().gradientBitmap; }
+    smart_ptr<BitmapInfo>& gradientBitmap() { return ownPaint().gradientBitmap; }
+    smart_ptr<BitmapCharacterDef> const& bitmapCharacter() const { return paint().bitmapCharacter; }
+    smart_ptr<BitmapCharacterDef>& bitmapCharacter() { return ownPaint().bitmapCharacter; }
+    Matrix const& bitmapMatrix() const { return paint().bitmapMatrix; }
+    Matrix& bitmapMatrix() { return ownPaint().bitmapMatrix; }
+
     int type = kSolid;
     Color color{255, 255, 255, 255};
-    // Shape twips to gradient bitmap pixels.
-    Matrix gradientMatrix;
-    array<gradientRecord> gradients;
-    mutable smart_ptr<BitmapInfo> gradientBitmap;
-    smart_ptr<BitmapCharacterDef> bitmapCharacter;
-    // Shape twips to bitmap pixels.
-    Matrix bitmapMatrix;
+
+private:
+    struct Paint {
+        // Shape twips to gradient bitmap pixels.
+        Matrix gradientMatrix;
+        array<gradientRecord> gradients;
+        smart_ptr<BitmapInfo> gradientBitmap;
+        smart_ptr<BitmapCharacterDef> bitmapCharacter;
+        // Shape twips to bitmap pixels.
+        Matrix bitmapMatrix;
+    };
+    static Paint const& defaultPaint();
+    Paint const& paint() const { return mPaint ? *mPaint : defaultPaint(); }
+    // Const because drawing makes the gradient's bitmap on a const style.
+    Paint& ownPaint() const;
+
+    mutable Paint* mPaint = nullptr;
 };
 
 // Reads a FILLSTYLEARRAY, appending to styles. False when it does not fit the tag.

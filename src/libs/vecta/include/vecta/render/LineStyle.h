@@ -3,6 +3,7 @@
 // of DefineShape4 are kept with the style but only width and colour reach the renderer.
 #include <cstdint>
 
+#include "vecta/core/Allocator.h"
 #include "vecta/core/Array.h"
 #include "vecta/core/Color.h"
 #include "vecta/render/FillStyle.h"
@@ -13,6 +14,55 @@ class BaseLineStyle {
 public:
     virtual ~BaseLineStyle() = default;
     virtual void apply(float ratio) const = 0;
+};
+
+// The LINESTYLE2 fill of a stroke, held out of line: only DefineShape4 strokes with a fill
+// have one, and the many other stroke records stay small. Reads without one see a default
+// fill; the first write through a non-const access makes the record's own.
+class LineFill {
+public:
+    LineFill() = default;
+    LineFill(LineFill const& other) : mFill(other.mFill ? create<FillStyle>(*other.mFill) : nullptr) {}
+    LineFill(LineFill&& other) noexcept : mFill(other.mFill) { other.mFill = nullptr; }
+    LineFill& operator=(LineFill const& other)
+    {
+        if (this != &other) {
+            if (!other.mFill) {
+                destroy(mFill);
+                mFill = nullptr;
+            } else if (mFill) {
+                *mFill = *other.mFill;
+            } else {
+                mFill = create<FillStyle>(*other.mFill);
+            }
+        }
+        return *this;
+    }
+    LineFill& operator=(LineFill&& other) noexcept
+    {
+        if (this != &other) {
+            destroy(mFill);
+            mFill = other.mFill;
+            other.mFill = nullptr;
+        }
+        return *this;
+    }
+    ~LineFill() { destroy(mFill); }
+
+    FillStyle const& operator*() const { return mFill ? *mFill : defaultFill(); }
+    FillStyle const* operator->() const { return &**this; }
+    FillStyle& operator*()
+    {
+        if (!mFill)
+            mFill = create<FillStyle>();
+        return *mFill;
+    }
+    FillStyle* operator->() { return &**this; }
+
+private:
+    static FillStyle const& defaultFill();
+
+    FillStyle* mFill = nullptr;
 };
 
 class LineStyle final : public BaseLineStyle {
@@ -27,7 +77,7 @@ public:
 
     float width = 0;
     Color color{255, 255, 255, 255};
-    FillStyle fillStyle;
+    LineFill fillStyle;
     std::uint8_t startCapStyle = 0;
     std::uint8_t joinStyle = 0;
     bool hasFill = false;

@@ -31,7 +31,16 @@ public:
         return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow();
     }
     std::int8_t readS8() { return static_cast<std::int8_t>(readU8()); }
-    std::uint16_t readU16();
+    std::uint16_t readU16()
+    {
+        align();
+        if (mBufferEnd - mBufferNext >= 2) {
+            std::uint16_t const v = static_cast<std::uint16_t>(mBuffer[mBufferNext] | mBuffer[mBufferNext + 1] << 8);
+            mBufferNext += 2;
+            return v;
+        }
+        return readU16Slow();
+    }
     std::int16_t readS16() { return static_cast<std::int16_t>(readU16()); }
     std::uint32_t readU32();
     std::int32_t readS32() { return static_cast<std::int32_t>(readU32()); }
@@ -70,6 +79,10 @@ private:
 
     void readBytes(void* dst, int count);
     std::uint8_t readU8Slow();
+    std::uint16_t readU16Slow();
+    // Where the input stands: known after each read into the buffer, asked of the input
+    // otherwise (a tell through a compressed input costs calls for every record checked).
+    int inputPosition() const;
     // Empties the buffer, leaving the input at the stream's position.
     void dropBuffer();
     // Moves to the position, within the buffer when it holds it.
@@ -85,6 +98,8 @@ private:
     bool mEnded = false;
     int mBufferNext = 0;
     int mBufferEnd = 0;
+    // The input's position after the last read into the buffer; -1 when not known.
+    int mInputPos = -1;
     std::uint8_t mBuffer[kReadAhead];
 };
 
