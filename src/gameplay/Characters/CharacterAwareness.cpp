@@ -29,6 +29,9 @@ bool Character::IsEnemyWith(Character const& other) const
     if (m_context->inMatch) {
         Character const* mine = TeamSide(this);
         Character const* theirs = TeamSide(&other);
+        // A turret answers for its owner, who is never his own enemy.
+        if (mine == theirs)
+            return false;
         if (mine->GetTeam() == kTeamNone || theirs->GetTeam() == kTeamNone)
             return true;
         return mine->GetTeam() != theirs->GetTeam();

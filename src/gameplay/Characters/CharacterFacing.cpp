@@ -126,6 +126,9 @@ void Character::Synchronize3dObject()
     float const logical = m_rotation.Y;
     if (!m_displayFaceObject) {
         m_rotation.Y += m_displayYawOffset;
+        // A deployed gun shows itself turned to what it shoots at.
+        if ((m_metatype == 48 || m_metatype == 49) && IsPerformingAction_Shoot() && m_shootTarget)
+            m_rotation.Y = YawTo(m_position, m_shootTarget->m_position);
         if (HasFlag(CF_SMOOTH_YAW)) {
             float fraction = 0.2f;
             if (HasFlag(CF_AIMS_DIRECTLY))

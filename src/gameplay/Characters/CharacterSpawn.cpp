@@ -474,6 +474,13 @@ void Character::Respawn()
     // A match's player respawns with his armory preset's loadout.
     if (IsMatchPlayer())
         CharacterInventory(*this).SetMultiPlayerWeaponsAvailable(true);
+    // The weapons come back with the character: the current one spawned and owned by it (its
+    // unspawn let go of them), the others put away; in a match each is spawned afresh.
+    if (m_context->inMatch)
+        for (GameObject* weapon : m_weapons)
+            if (weapon && !weapon->IsUnspawned())
+                weapon->Unspawn(false);
+    CharacterInventory(*this).UpdateWeaponSpawn();
     m_attackers.clear();
     m_shootTarget = nullptr;
     m_lostEnemy = nullptr;

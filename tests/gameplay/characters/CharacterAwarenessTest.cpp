@@ -46,6 +46,24 @@ TEST_F(AwarenessRules, AVehicleInAMatchTakesItsDriversSide)
     EXPECT_FALSE(friendOfDriver->IsEnemyWith(*vehicle));
 }
 
+// A deployed turret answers for its owner: in a match without teams it is the enemy of every
+// other player and never of its own (whose turret would otherwise shoot him).
+TEST_F(AwarenessRules, ATurretInAMatchWithoutTeamsSparesItsOwnerAndFightsTheOthers)
+{
+    context.inMatch = true;
+    Character* owner = Soldier("owner");
+    Character* other = Soldier("other");
+    auto* turret = new Character(GameObject::kTypeVehicle, owner, &world, &context);
+    turret->Load(CharacterRecord("turret", 0, 500));
+    manager.Add(turret, false);
+    for (Character* c : {owner, other, turret})
+        c->m_teamMP = -1;
+    EXPECT_FALSE(turret->IsEnemyWith(*owner));
+    EXPECT_FALSE(owner->IsEnemyWith(*turret));
+    EXPECT_TRUE(turret->IsEnemyWith(*other));
+    EXPECT_TRUE(other->IsEnemyWith(*turret));
+}
+
 TEST_F(AwarenessRules, SoundsAreHeardWithinTheirKindsShareOfTheHearingRange)
 {
     Character* s = Soldier();

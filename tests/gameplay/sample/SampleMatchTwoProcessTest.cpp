@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,12 +48,19 @@ using MMS = MultiplayerMatchSettings;
 
 constexpr char kRoleVariable[] = "VN_SAMPLE_MATCH_PEER";
 constexpr char kPortVariable[] = "VN_SAMPLE_MATCH_PORT";
-// Set: the host deploys its turret and shoots it down in steps instead of fighting the client.
+// "1": the host deploys its turret, turned away from the client, and shoots it down in steps
+// instead of fighting the client; "fire": the host deploys it turned a little off the client,
+// and the turret fights the client.
 constexpr char kTurretVariable[] = "VN_SAMPLE_MATCH_TURRET";
+enum class TurretPlay { None, Steps, Fire };
 // The turret's health after each of the host's hits, the last one destroying it.
 constexpr int kTurretSteps[] = {225, 90, 1, 0};
 constexpr int kTurretKillStreakEvent = 22;
 constexpr auto kTurretStepGap = std::chrono::milliseconds(1500);
+// How far off the client the firing turret is deployed: within its sight's half angle (60
+// degrees), so that it sees the client and has to turn to it.
+constexpr float kTurretOffAim = 0.5f;
+constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kScoreLimit = 3;
 // Far beyond the match: the peers' clocks run 33 ms a frame, faster than real time.
 constexpr int kTimeLimit = 30;
@@ -75,7 +83,7 @@ void NoSleep(unsigned) {}
 // One device of the match: the game on the sample data and its scripted player.
 class Peer {
 public:
-    Peer(bool host, bool turret) : m_host(host), m_turret(turret) {}
+    Peer(bool host, TurretPlay turret) : m_host(host), m_turret(turret != TurretPlay::None), m_fire(turret == TurretPlay::Fire) {}
 
     int Run(std::uint16_t port)
     {
@@ -207,6 +215,8 @@ private:
             }
             if (!m_turret)
                 ScriptPlayer(*gameplay);
+            else if (met && m_fire)
+                m_host ? DeployAndWatchTheTurretFire(*gameplay) : WatchTheTurretFireAtMe(*gameplay);
             else if (met)
                 m_host ? DeployAndShootTurret(*gameplay) : WatchTurret(*gameplay);
             GameplayHud* hud = gameplay->GetHud();
@@ -278,6 +288,114 @@ private:
         return nullptr;
     }
 
+    // The yaw from one object to another (radians).
+    static float Towards(GameObject const& from, GameObject const& to)
+    {
+        GameObject::vec3 const a = from.GetPosition(), b = to.GetPosition();
+        return std::atan2(b.Z - a.Z, b.X - a.X) - 1.5707964f;
+    }
+
+    // How far a yaw is from another, in whole degrees (0..180).
+    static int DegreesOff(float yaw, float wanted)
+    {
+        float d = std::fmod(std::fabs(yaw - wanted), 6.2831853f);
+        if (d > 3.1415927f)
+            d = 6.2831853f - d;
+        return int(std::lround(d * kRadiansToDegrees));
+    }
+
+    // The host's player turns (his yaw `off` from the direction to the other player) and asks
+    // for the turret through the kill streak, as the HUD's button does; true once it stands.
+    bool Deploy(Gameplay& gameplay, Character*& turret, float off)
+    {
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        int const me = sync.GetLocalPlayerId();
+        Character* player = world.GetCharacter(me);
+        Character* other = world.GetCharacter(1 - me);
+        turret = nullptr;
+        if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !player || !other || player->GetLifeTime() < 2500)
+            return false;
+        turret = SpawnedTurret(gameplay);
+        if (m_deployed)
+            return true;
+        if (turret) {
+            m_deployed = true;
+            Say("deployed " + Place(*turret) + " health " + std::to_string(int(turret->GetHealthPoints())) + " owner " +
+                std::to_string(int(turret->m_owner == player)) + " off " +
+                std::to_string(DegreesOff(turret->GetRotation().Y, Towards(*turret, *other))));
+            return true;
+        }
+        if (!m_asked) {
+            m_asked = true;
+            GameObject::vec3 r = player->GetRotation();
+            r.Y = Towards(*player, *other) + off;
+            player->SetRotation(r);
+            sync.RequestGameplayMessage(me, kTurretKillStreakEvent, -1, true);
+        }
+        return false;
+    }
+
+    // The host deploys the turret a little off the client; the turret turns to the client's
+    // player and fires at him. The host says what the turret shoots at, how far it is turned
+    // from him once he is hurt and the health the client's player is left with on the host.
+    void DeployAndWatchTheTurretFire(Gameplay& gameplay)
+    {
+        Character* turret = nullptr;
+        if (!Deploy(gameplay, turret, kTurretOffAim) || m_turretDone)
+            return;
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        Character* other = world.GetCharacter(1 - sync.GetLocalPlayerId());
+        if (!turret || !other) {
+            Say("failed: the turret or the client went");
+            m_turretDone = true;
+            return;
+        }
+        if (!m_aimed && turret->GetShootingTarget() == other && turret->IsPerformingAction_Shoot()) {
+            m_aimed = true;
+            Say("turret shoots at the client");
+        }
+        if (m_aimed && !m_hurt && other->GetHealthPoints() < float(other->GetMaxHealthPoints())) {
+            m_hurt = true;
+            // Turned to the client once it has fired.
+            Say("turret turned off " + std::to_string(DegreesOff(turret->GetRotation().Y, Towards(*turret, *other))));
+            m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        }
+        // The client hears of its wounds and sees the gun turn before the host leaves.
+        if (m_hurt && std::chrono::steady_clock::now() > m_nextStep) {
+            Say("client health " + std::to_string(int(other->GetHealthPoints())));
+            m_turretDone = true;
+        }
+    }
+
+    // The client's player stands where he spawned and is hurt by the shots of the host's
+    // turret. The client says how far its copy of the turret is turned from him when it
+    // appears, and the health he is left with.
+    void WatchTheTurretFireAtMe(Gameplay& gameplay)
+    {
+        WS& sync = *gameplay.GetWorldSynchronizer();
+        WorldMatchWorld& world = *gameplay.GetMatchWorld();
+        Character* me = world.GetCharacter(sync.GetLocalPlayerId());
+        Character* copy = SpawnedTurret(gameplay);
+        if (!me || m_turretDone)
+            return;
+        if (!m_seen) {
+            if (!copy)
+                return;
+            m_seen = true;
+            Say("turret appears off " + std::to_string(DegreesOff(copy->GetRotation().Y, Towards(*copy, *me))));
+        }
+        if (!m_hurt && me->GetHealthPoints() < float(me->GetMaxHealthPoints())) {
+            m_hurt = true;
+            m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        }
+        if (m_hurt && std::chrono::steady_clock::now() > m_nextStep) {
+            Say("hurt to " + std::to_string(int(me->GetHealthPoints())));
+            m_turretDone = true;
+        }
+    }
+
     static std::string Place(GameObject const& o)
     {
         return std::to_string(int(o.GetPosition().X)) + " " + std::to_string(int(o.GetPosition().Z));
@@ -288,26 +406,15 @@ private:
     // a step at a time, the last one destroying it.
     void DeployAndShootTurret(Gameplay& gameplay)
     {
+        Character* turret = nullptr;
+        // Turned away from the client, the turret sees nobody to fire at.
+        bool const justDeployed = !m_deployed;
+        if (!Deploy(gameplay, turret, 3.1415927f))
+            return;
         WS& sync = *gameplay.GetWorldSynchronizer();
-        WorldMatchWorld& world = *gameplay.GetMatchWorld();
-        int const me = sync.GetLocalPlayerId();
-        Character* player = world.GetCharacter(me);
-        Character* other = world.GetCharacter(1 - me);
-        if (sync.GetMatchStateBlock().phase != WS::PHASE_RUNNING || !player || !other || player->GetLifeTime() < 2500)
-            return;
-        Character* turret = SpawnedTurret(gameplay);
-        if (!m_deployed) {
-            if (turret) {
-                m_deployed = true;
-                m_nextStep = std::chrono::steady_clock::now() + kTurretStepGap;
-                Say("deployed " + Place(*turret) + " health " + std::to_string(int(turret->GetHealthPoints())) + " owner " +
-                    std::to_string(int(turret->m_owner == player)));
-            } else if (!m_asked) {
-                m_asked = true;
-                sync.RequestGameplayMessage(me, kTurretKillStreakEvent, -1, true);
-            }
-            return;
-        }
+        Character* other = gameplay.GetMatchWorld()->GetCharacter(1 - sync.GetLocalPlayerId());
+        if (justDeployed)
+            m_nextStep = std::chrono::steady_clock::now() + kTurretStepGap;
         if (std::chrono::steady_clock::now() < m_nextStep)
             return;
         if (m_step == int(std::size(kTurretSteps))) {
@@ -366,7 +473,9 @@ private:
     static inline int s_out = STDOUT_FILENO;
     bool m_host;
     bool m_turret;
+    bool m_fire;
     bool m_turretDone = false;
+    bool m_aimed = false, m_hurt = false;
     bool m_asked = false, m_deployed = false, m_seen = false;
     int m_step = 0, m_lastHealth = -1;
     std::string m_healths;
@@ -409,13 +518,14 @@ std::map<std::string, int> ResultOf(std::string const& output)
     return fields;
 }
 
-std::unique_ptr<vntest::RunningProgram> StartPeer(std::string const& self, char const* role, std::string const& port, bool turret)
+std::unique_ptr<vntest::RunningProgram> StartPeer(std::string const& self, char const* role, std::string const& port,
+                                                  TurretPlay turret)
 {
     vntest::ProcessOptions options;
     options.set[kRoleVariable] = role;
     options.set[kPortVariable] = port;
-    if (turret)
-        options.set[kTurretVariable] = "1";
+    if (turret != TurretPlay::None)
+        options.set[kTurretVariable] = turret == TurretPlay::Fire ? "fire" : "1";
     return std::make_unique<vntest::RunningProgram>(std::vector<std::string>{self, "--gtest_filter=SampleMatchPeer.Run"}, options);
 }
 
@@ -429,7 +539,11 @@ TEST(SampleMatchPeer, Run)
     if (!role || !port)
         GTEST_SKIP() << "a peer of SampleMatch, started by it";
     char const* turret = std::getenv(kTurretVariable);
-    Peer peer(std::strcmp(role, "host") == 0, turret && std::strcmp(turret, "1") == 0);
+    TurretPlay const play = !turret ? TurretPlay::None
+                            : std::strcmp(turret, "fire") == 0 ? TurretPlay::Fire
+                            : std::strcmp(turret, "1") == 0    ? TurretPlay::Steps
+                                                               : TurretPlay::None;
+    Peer peer(std::strcmp(role, "host") == 0, play);
     EXPECT_EQ(peer.Run(static_cast<std::uint16_t>(std::atoi(port))), 0);
 }
 
@@ -437,7 +551,7 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
 {
     std::string const self = SelfPath();
     ASSERT_FALSE(self.empty());
-    auto const peer = [&](char const* role, std::string const& port) { return StartPeer(self, role, port, false); };
+    auto const peer = [&](char const* role, std::string const& port) { return StartPeer(self, role, port, TurretPlay::None); };
     auto host = peer("host", "0");
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
@@ -494,11 +608,11 @@ TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealth
 {
     std::string const self = SelfPath();
     ASSERT_FALSE(self.empty());
-    auto host = StartPeer(self, "host", "0", true);
+    auto host = StartPeer(self, "host", "0", TurretPlay::Steps);
     ASSERT_TRUE(host->Started());
     ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
     ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
-    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), true);
+    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), TurretPlay::Steps);
     ASSERT_TRUE(client->Started());
     int const hostStatus = host->Wait(std::chrono::seconds(240));
     int const clientStatus = client->Wait(std::chrono::seconds(30));
@@ -526,4 +640,50 @@ TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealth
     }
     EXPECT_EQ(Said(client->Output(), "turret healths"), expected) << client->Output();
     EXPECT_NE(Said(client->Output(), "turret destroyed"), "") << client->Output();
+}
+
+// The host's player deploys his turret a little off the client's player: on the host the
+// turret takes the client as its target, turns to him and fires; the client's player is hurt,
+// on the host and on his own device.
+TEST(SampleMatchTwoProcess, ADeployedTurretTurnsToTheClientAndFiresAtHim)
+{
+    std::string const self = SelfPath();
+    ASSERT_FALSE(self.empty());
+    auto host = StartPeer(self, "host", "0", TurretPlay::Fire);
+    ASSERT_TRUE(host->Started());
+    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
+    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
+    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), TurretPlay::Fire);
+    ASSERT_TRUE(client->Started());
+    int const hostStatus = host->Wait(std::chrono::seconds(240));
+    int const clientStatus = client->Wait(std::chrono::seconds(30));
+    EXPECT_EQ(hostStatus, 0) << host->Output();
+    EXPECT_EQ(clientStatus, 0) << client->Output();
+
+    // Deployed where its player faced: off the client by about the turn he took (it stands a
+    // little aside of him), the client's copy the same.
+    std::string const deployed = Said(host->Output(), "deployed");
+    ASSERT_NE(deployed, "") << host->Output();
+    int deployedOff = -1;
+    std::istringstream(deployed.substr(deployed.rfind(' ') + 1)) >> deployedOff;
+    int const offAim = int(std::lround(kTurretOffAim * kRadiansToDegrees));
+    EXPECT_GE(deployedOff, offAim - 5) << deployed;
+    EXPECT_LE(deployedOff, offAim + 10) << deployed;
+    std::string const appears = Said(client->Output(), "turret appears off");
+    ASSERT_NE(appears, "") << client->Output();
+    EXPECT_NEAR(std::atoi(appears.c_str()), deployedOff, 2) << client->Output();
+
+    // On the host it shoots at the client, turned to him, and hurts him.
+    EXPECT_EQ(Said(host->Output(), "turret shoots at"), "the client") << host->Output();
+    std::string const turned = Said(host->Output(), "turret turned off");
+    ASSERT_NE(turned, "") << host->Output();
+    EXPECT_LE(std::atoi(turned.c_str()), 2) << host->Output();
+    std::string const hostSays = Said(host->Output(), "client health");
+    ASSERT_NE(hostSays, "") << host->Output();
+    EXPECT_LT(std::atoi(hostSays.c_str()), sample::kCharacterHealth);
+
+    // The client's player is hurt on his own device too.
+    std::string const hurt = Said(client->Output(), "hurt to");
+    ASSERT_NE(hurt, "") << client->Output();
+    EXPECT_LT(std::atoi(hurt.c_str()), sample::kCharacterHealth);
 }

@@ -657,11 +657,46 @@ std::string MatchSpawnPoints()
     return gd::ObjectFile(points);
 }
 
+// The deployed turret's machine: it takes a perception record and watches; an enemy seen in
+// range is taken as its shoot target and turned to at once, and while one stays in range the
+// turret shoots (the shoot action held, so the gun is drawn facing the target) a round every
+// kDeployedTurretShotMs, choosing and facing its target again before each. Out of range or gone,
+// it lets go of the trigger and watches again; once destroyed it does nothing.
+std::string DeployedTurretMachine()
+{
+    namespace sm = gd::sm;
+    enum : std::int32_t { kGunWatch, kGunAim, kGunFace, kGunTrigger, kGunFire, kGunCease, kGunDestroyed };
+    constexpr std::int32_t kEnemyInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
+    auto const state = [](std::int32_t instruction) {
+        gd::ObjectStateFields f;
+        f.instruction = instruction;
+        return f;
+    };
+    auto const living = [](std::vector<std::vector<std::int32_t>> more) {
+        std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kGunDestroyed}};
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    auto const then = [](std::int32_t next) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), next}; };
+    return gd::StateMachineFile({
+        gd::ObjectState(9, living({{kEnemyInRange, kGunAim}}), state(CharacterOp::TAKE_PERCEPTION)),
+        gd::ObjectState(9, living({{sm::Not, kEnemyInRange, kGunCease}, then(kGunFace)}), state(CharacterOp::SELECT_ENEMY)),
+        gd::ObjectState(9, living({then(kGunTrigger)}), state(CharacterOp::FACE_SHOOT_TARGET)),
+        gd::ObjectState(9, living({then(kGunFire)}), state(CharacterOp::START_SHOOT)),
+        gd::ObjectState(9, living({{sm::Not, kEnemyInRange, kGunCease}, {sm::Greater, sm::TimeMs, sm::Literal(kDeployedTurretShotMs), kGunAim}}),
+                        state(CharacterOp::PERFORM_SHOOT)),
+        gd::ObjectState(9, living({then(kGunWatch)}), state(CharacterOp::END_SHOOT)),
+        gd::ObjectState(9, {}, state(CharacterOp::END_SHOOT)),
+    });
+}
+
 // A deployable turret of the match: a character standing where its player put it, shot at and
 // destroyed like a player, that the match replicates (network object, flag bit 28): the host's
 // copy is the master, the others follow its health and place. Its model is the rifle's, which
 // has no head: a machine, not a man, it does not heal as players do.
-gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model)
+// Its machine (DeployedTurretMachine) aims and fires; only the host's copy, which has a
+// perception record, sees anyone to fire at.
+gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kNetworkObject = 0x10000000;
     gd::ObjectRecord r = Character(metatype == kDeployedTurretMetatype0 ? "turret_mp0" : "turret_mp1", false, 0, 0, model);
@@ -671,6 +706,7 @@ gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model)
     r.head.collisionMeshName.clear();
     r.ints[49] = kDeployedTurretHealth;
     r.intArrays[50] = std::vector<std::int32_t>(4, kDeployedTurretHealth);
+    r.head.stateMachineIds = {machine};
     return r;
 }
 
@@ -724,6 +760,7 @@ SampleData MakeSampleData()
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
+                                                 kDeployedTurretMachineFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -936,7 +973,7 @@ SampleData MakeSampleData()
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
-        metatype(DeployedTurret(turret, id("rifle.lsdb")), turret);
+        metatype(DeployedTurret(turret, id("rifle.lsdb"), id(kDeployedTurretMachineFile)), turret);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1019,6 +1056,7 @@ SampleData MakeSampleData()
         {"s1_gift.sm", GiftMachine()},
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
+        {kDeployedTurretMachineFile, DeployedTurretMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

@@ -280,6 +280,10 @@ inline constexpr std::int32_t kMatchSpawnZ = 500;
 // The player deploys it in front of him once his streak has earned it.
 enum : std::int32_t { kDeployedTurretMetatype0 = 48, kDeployedTurretMetatype1 = 49 };
 inline constexpr std::int32_t kDeployedTurretHealth = 300;
+// It watches for enemies in front of it, turns to one it sees in range and shoots at it, a
+// round every kDeployedTurretShotMs (its machine, kDeployedTurretMachineFile).
+inline constexpr char const* kDeployedTurretMachineFile = "turret_mp.sm";
+inline constexpr std::int32_t kDeployedTurretShotMs = 300;
 
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
