@@ -1,7 +1,8 @@
 // On Mesa, the program plays the sample mission seen through the player's first-person arms: the
 // right forearm is drawn in its colour where its joint and hand fall on the screen, in the lower
 // part of the view, and is gone from there once the player holds no weapon (the arms hide their
-// hands). The same in a match the program hosts, seen by its own player once spawned.
+// hands). The same in a match the program hosts, seen by its own player once spawned. A reload
+// plays the arms' clip of the weapon class in hand.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
