@@ -924,6 +924,12 @@ public:
     int GetAwarenessState() const override { return m_awarenessLevel; }
     int GetSprintTime() const override { return m_sprintMode ? m_sprintTime : 0; }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
+    void GetStateWeapons(std::vector<GameObject*>& out) const override
+    {
+        for (GameObject* weapon : m_weapons)
+            if (weapon)
+                out.push_back(weapon);
+    }
     int GetLoadedRoundsAt(int weapon) const override;
     void SetLoadedRoundsAt(int weapon, int rounds) override;
     bool IsLauncherAt(int weapon) const override;

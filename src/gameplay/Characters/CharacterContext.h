@@ -166,6 +166,12 @@ public:
     virtual void UnspawnPerksOf(Character& character) { (void)character; }
     virtual bool IsVIP(Character const& character) const { return (void)character, false; }
     virtual void OnPlayerRespawn(Character& character) { (void)character; }
+    // The player's first spawn in a match that has its HUD: after he went to a spawn point, his
+    // team's voices and the match's menus.
+    virtual bool IsMatchWithHud() const { return matchWithHud; }
+    virtual void OnMainFirstSpawnMP() { ++mainFirstSpawnsMP; }
+    bool matchWithHud = false;
+    int mainFirstSpawnsMP = 0;
     virtual GameObject* StartPointMP(Character const& character, int slot, int team) const;
     virtual GameObject* NetworkGameObject(int id) const { (void)id; return nullptr; }
     virtual int NetworkIdOf(GameObject const* object) const { (void)object; return -1; }

@@ -252,6 +252,10 @@ void Character::FirstSpawnMP()
     m_maxHealth = max;
     SetVisible(false);
     m_firstSpawnMP = true;
+    if (IsMain() && m_context->IsMatchWithHud()) {
+        GoToSpawnPoint(false);
+        m_context->OnMainFirstSpawnMP();
+    }
 }
 
 bool Character::GoToSpawnPoint(bool startPoint, int modelSlot)

@@ -389,6 +389,18 @@ void GameCharacterContext::OnPlayerRespawn(Character& character)
         sync->OnPlayerRespawn(slot);
 }
 
+bool GameCharacterContext::IsMatchWithHud() const
+{
+    Gameplay* game = Gameplay::s_instance;
+    return game && game->GetWorldSynchronizer() && game->GetHud();
+}
+
+void GameCharacterContext::OnMainFirstSpawnMP()
+{
+    if (Gameplay* game = Gameplay::s_instance)
+        game->OnMainCharacterFirstSpawnMP();
+}
+
 namespace {
 
 MatchPosition ToMatch(lumora::core::vector3df const& v)

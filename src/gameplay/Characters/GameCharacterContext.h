@@ -53,6 +53,8 @@ public:
     void UnspawnPerksOf(Character& character) override;
     bool IsVIP(Character const& character) const override;
     void OnPlayerRespawn(Character& character) override;
+    bool IsMatchWithHud() const override;
+    void OnMainFirstSpawnMP() override;
     // A match's throws and launches go to the other devices; another device's player throws
     // on his own device only.
     bool RequestThrowGrenade(int metatype, GameObject* thrower, lumora::core::vector3df const& position,

@@ -229,6 +229,9 @@ public:
     bool IsOnlineMatch() const;
     void ShowMatchLobbyMP();
     void PushMultiplayerMatchLobby();
+    // The player's first spawn in a match (he stands at a spawn point already): his team's
+    // voices, then the in-game menu with the lobby, or the armory over the level's music.
+    void OnMainCharacterFirstSpawnMP();
     // Frames of 1/30 s before the player may spawn again.
     int TimeLeftBeforeSpawn() const;
     void StartTestingMultiplayerMatchFinish() { m_endOfMatchTimer = 0; }

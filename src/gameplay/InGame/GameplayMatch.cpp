@@ -53,6 +53,8 @@ constexpr int kEndMessage = 131139;
 constexpr int kWinnerMessage = 131141;
 constexpr int kMatchSounds[] = {81, 335, 334};
 constexpr int kLobbyMusic = 6872;
+// Played over the armory when the player first enters a running match.
+constexpr int kMatchJoinMusic = 6873;
 // The last minute of a timed match: its alarm and the music's high action.
 constexpr int kLastMinuteEvent = 5987;
 constexpr int kHighActionMusic = 2;
@@ -352,6 +354,31 @@ void Gameplay::ShowMatchLobbyMP()
     }
     if (m_world)
         m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+}
+
+void Gameplay::OnMainCharacterFirstSpawnMP()
+{
+    if (!m_hud || !m_worldSynchronizer)
+        return;
+    WorldSynchronizer& sync = *m_worldSynchronizer;
+    sync.MCTeamChanged();
+    m_hud->SetInInGameMenu(true);
+    bool const lobby = sync.IsInMatchLobby();
+    if (lobby) {
+        ShowMatchLobbyMP();
+    } else {
+        if (WorldMusic* music = m_world ? m_world->GetMusic() : nullptr) {
+            music->StopNoneLoopingMusic();
+            music->RestoreDefaultMusic();
+            music->PlayNoneLoopingMusic(kMatchJoinMusic);
+        }
+        ShowArmoryMP();
+    }
+    if (!sync.IsHostAlone() && !lobby) {
+        GameSettings* settings = GameSettings::GetInstance();
+        if (PlayerProfileBase* profile = settings ? settings->GetPlayerProfile() : nullptr)
+            profile->AddMatchPlayed(1);
+    }
 }
 
 void Gameplay::PushMultiplayerMatchLobby()

@@ -86,6 +86,8 @@ public:
 
     int GetSoundCount() const { return m_soundCount; }
     int GetEventCount() const { return m_eventCount; }
+    // The voice sets loaded for the barks (bit v for set v).
+    int GetVoiceMask() const { return m_voiceMask; }
     bool IsLoaded(int sound) const;
     bool m_dialogCustomEventsBlocked = false;
 

@@ -77,7 +77,7 @@ public:
     int GetWeaponClass() const override { return m_weaponClass; }
     int GetWeaponId() const override { return m_weaponId; }
     std::string const& GetWeaponName() const { return m_name; }
-    std::string GetWeaponClassName() const;
+    std::string GetWeaponClassName() const override;
     // The HUD may lock targets with a weapon whose lock-on count is 1 or more (the record's
     // homing value, which its rockets also take).
     int GetLockOnCount() const { return m_rocketHoming; }

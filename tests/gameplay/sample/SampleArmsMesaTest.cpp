@@ -1,12 +1,15 @@
 // On Mesa, the program plays the sample mission seen through the player's first-person arms: the
 // right forearm is drawn in its colour where its joint and hand fall on the screen, in the lower
 // part of the view, and is gone from there once the player holds no weapon (the arms hide their
-// hands). The same in a match the program hosts, seen by its own player once spawned.
+// hands). The same in a match the program hosts, seen by its own player once spawned. A reload
+// plays the arms' clip of the weapon class in hand.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/CharacterWeaponInfo.h"
+#include "Data/FileManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "InGame/Gameplay.h"
@@ -145,6 +148,104 @@ TEST(SampleArmsMesa, InAMatchTheHostsPlayerSeesItsRightForearmLowInTheView)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ExpectTheForearmLowInTheView(f);
+}
+
+// What a reload shows of the arms with the weapon in hand: the clip the arms play, and their
+// pixels before it and at its deepest.
+struct ReloadSeen {
+    int clip = -1;
+    int rest = 0, deepest = -1;
+};
+
+struct Reloads {
+    std::string missing;
+    int rifleClip = -1, launcherClip = -1;
+    std::vector<ReloadSeen> rifle, launcher;
+};
+
+Reloads WatchReloads(sampletest::SampleGame& game)
+{
+    Reloads r;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+    LevelSceneObject* model = arms ? arms->Get3DObject() : nullptr;
+    FileManager* files = FileManager::s_mgr;
+    if (!model || !files || !sampletest::HasMesaFrame()) {
+        r.missing = !player ? "no player" : !model ? "no arms model" : !files ? "no files" : "no frame";
+        return r;
+    }
+    auto clipOf = [&](sample::ArmsClip c) {
+        return model->FindAnim(files->_GetId((std::string(sample::kArmsAnimPrefix) + sample::ArmsClipName(c) + "_lsdb").c_str()));
+    };
+    r.rifleClip = clipOf(sample::ArmsClip::Reload);
+    r.launcherClip = clipOf(sample::ArmsClip::LauncherReload);
+    Area const view = {0, 0, sampletest::kMesaWidth, sampletest::kMesaHeight};
+    // An emptied magazine reloaded while the frames are watched, until the reload ends.
+    auto reload = [&](std::vector<ReloadSeen>& seen) {
+        auto* weapon = dynamic_cast<CharacterWeaponInfo*>(player->GetCurrentWeapon());
+        if (!weapon)
+            return;
+        weapon->SetMagazineAmmo(0);
+        game.Frame();
+        ReloadSeen s;
+        s.rest = ArmsPixels(view);
+        s.deepest = s.rest;
+        player->StartAction_Reload();
+        for (int i = 0; i < 120 && player->IsPerformingAction_Reload(); ++i) {
+            game.Frame();
+            if (i == 2)
+                s.clip = model->GetCurrentAnim();
+            s.deepest = std::min(s.deepest, ArmsPixels(view));
+        }
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        seen.push_back(s);
+    };
+    reload(r.rifle);
+    reload(r.rifle);
+    if (!player->StartAction_SwitchToWeapon(1)) {
+        r.missing = "the switch to the launcher was refused";
+        return r;
+    }
+    for (int i = 0; i < 60 && player->IsPerformingAction_SwitchWeapon(); ++i)
+        game.Frame();
+    reload(r.launcher);
+    reload(r.launcher);
+    return r;
+}
+
+// The arms' reload state plays the clip of the weapon class in hand: the rifle's lowers the
+// forearms a little, the launcher's takes them much further down, each reload alike.
+TEST(SampleArmsMesa, EachWeaponsReloadPlaysItsClassesClipInTheArms)
+{
+    Reloads r;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { r = WatchReloads(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    ASSERT_GE(r.rifleClip, 0);
+    ASSERT_GE(r.launcherClip, 0);
+    ASSERT_NE(r.rifleClip, r.launcherClip);
+    ASSERT_EQ(r.rifle.size(), 2u);
+    ASSERT_EQ(r.launcher.size(), 2u);
+    // The share of the arms' pixels left in view at the reload's deepest.
+    auto kept = [](ReloadSeen const& s) { return static_cast<double>(s.deepest) / static_cast<double>(s.rest); };
+    for (ReloadSeen const& s : r.rifle) {
+        EXPECT_EQ(s.clip, r.rifleClip);
+        ASSERT_GT(s.rest, 1000);
+        EXPECT_GT(kept(s), 0.1) << "the rifle's reload keeps part of the forearms in view";
+    }
+    for (std::size_t i = 0; i < r.launcher.size(); ++i) {
+        ReloadSeen const& s = r.launcher[i];
+        EXPECT_EQ(s.clip, r.launcherClip);
+        ASSERT_GT(s.rest, 1000);
+        EXPECT_LT(kept(s), kept(r.rifle[i]) / 2) << s.deepest << " of " << s.rest << " against the rifle's "
+                                                  << r.rifle[i].deepest << " of " << r.rifle[i].rest;
+    }
 }
 
 } // namespace

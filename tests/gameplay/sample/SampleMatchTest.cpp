@@ -5,17 +5,24 @@
 // match over the link it was hosted with, its lobby waiting for players.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Profiles/PlayerProfileBase.h"
+#include "Data/GameSettings.h"
+#include "Sound/SoundManagerAudex.h"
 #include "World/World.h"
 #include "vecta/front/RuzoDA.h"
 #include "vntools/SampleMenus.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -110,6 +117,75 @@ TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
     ASSERT_TRUE(sync->onLobbyPlayersChanged);
     sync->onLobbyPlayersChanged();
     EXPECT_NE(std::string(line.getText().c_str()).find(name), std::string::npos) << "line: " << line.getText().c_str();
+}
+
+// Whether the character stands on one of the match's spawn points (their x by team, one z).
+bool AtASpawnPoint(Character const& c)
+{
+    vec3 const at = c.GetPosition();
+    for (auto const& team : sample::kMatchSpawnX)
+        for (std::int32_t x : team)
+            if (std::abs(at.X - static_cast<float>(x)) < 1.0f && std::abs(at.Z - static_cast<float>(sample::kMatchSpawnZ)) < 1.0f)
+                return true;
+    return false;
+}
+
+// The player's first spawn in a match: at a spawn point, in the in-game menu over the lobby
+// while the match waits there; once it runs, in the armory over the level's own music restarted
+// under the joining piece, with his team's voices loaded. The host alone plays no match yet.
+TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArmory)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    for (int i = 0; i < 10; ++i)
+        mGame->Frame();
+    World* world = gameplay->GetWorld();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    ASSERT_TRUE(sync && hud && player);
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    EXPECT_TRUE(AtASpawnPoint(*player)) << "at " << player->GetPosition().X << ", " << player->GetPosition().Z;
+    EXPECT_TRUE(hud->IsInInGameMenu());
+    EXPECT_EQ(hud->CurrentMatchScreen(), GameplayHud::MatchScreen::Lobby);
+
+    // A first spawn into the running match (as a player joining it has).
+    sync->StartMatchFromLobby();
+    for (int i = 0; i < 12; ++i)
+        mGame->Frame();
+    ASSERT_FALSE(sync->IsInMatchLobby());
+    ASSERT_NE(hud->CurrentMatchScreen(), GameplayHud::MatchScreen::Armory);
+    WorldMusic* music = world->GetMusic();
+    ASSERT_NE(music, nullptr);
+    music->ChangeMusic(world->m_defaultMusicId + 1);
+    ASSERT_FALSE(music->IsOneShotPlaying());
+    world->m_teamBarks0 = 1 << 2;
+    world->m_teamBarks1 = 1 << 5;
+    player->SetPosition(vec3(0.0f, player->GetPosition().Y, 0.0f));
+    GameSettings* game = GameSettings::GetInstance();
+    PlayerProfileBase* profile = game ? game->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    int const played = profile->GetTotalMatchsPlayed();
+    player->FirstSpawnMP();
+    EXPECT_TRUE(AtASpawnPoint(*player)) << "at " << player->GetPosition().X << ", " << player->GetPosition().Z;
+    EXPECT_TRUE(hud->IsInInGameMenu());
+    EXPECT_EQ(hud->CurrentMatchScreen(), GameplayHud::MatchScreen::Armory);
+    EXPECT_EQ(world->m_musicId, world->m_defaultMusicId);
+    EXPECT_TRUE(music->IsOneShotPlaying());
+    auto* sound = dynamic_cast<SoundManagerAudex*>(SoundManager::s_instance);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetVoiceMask(), sync->GetLocalTeam() == 1 ? world->m_teamBarks1 : world->m_teamBarks0);
+    ASSERT_TRUE(sync->IsHostAlone());
+    EXPECT_EQ(profile->GetTotalMatchsPlayed(), played);
 }
 
 } // namespace

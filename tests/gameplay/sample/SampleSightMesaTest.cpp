@@ -5,6 +5,7 @@
 // the arms' lag and holds the rifle at the left hand's grip under the eye; leaving it gives the
 // rifle back to the right hand.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
@@ -19,6 +20,7 @@
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include "vntools/SampleArms.h"
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -347,3 +349,73 @@ TEST(SampleSightMesa, TheWorldsCameraPreparationPointsTheWeaponCameraWhereTheEye
 }
 
 } // namespace sightcamera
+
+namespace sightbutton {
+
+// Pixels in the sight button's colour inside its square.
+int ButtonPixels()
+{
+    int count = 0;
+    int const h = sample::kHudSightHalfSize - 2;
+    for (int y = sample::kHudSightButton[1] - h; y < sample::kHudSightButton[1] + h; ++y)
+        for (int x = sample::kHudSightButton[0] - h; x < sample::kHudSightButton[0] + h; ++x) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudSightColour, 12);
+        }
+    return count;
+}
+
+struct Seen {
+    std::string why;
+    int buttonPixels = 0;
+    bool before = true, afterTap = false, afterSecondTap = true, afterTapBeside = false;
+    std::string holdInSight;
+};
+
+// A finger's tap on the HUD's sight button takes the sight (the rifle at the left grip), a
+// second tap leaves it; a tap just outside the button's box changes nothing.
+TEST(SampleSightMesa, ATapOnTheSightButtonTakesTheSightAndASecondTapLeavesIt)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+        if (!rifle || !sampletest::HasMesaFrame()) {
+            seen.why = !rifle ? "no rifle in hand" : "no frame";
+            return;
+        }
+        sampletest::Fingers fingers(game);
+        fingers.Frames(2);
+        seen.buttonPixels = ButtonPixels();
+        seen.before = player->IsInIronSight();
+        sampletest::ScreenPoint const button =
+            sampletest::HudOnScreen(float(sample::kHudSightButton[0]), float(sample::kHudSightButton[1]));
+        fingers.Tap(button);
+        fingers.Frames(20);
+        seen.afterTap = player->IsInIronSight();
+        seen.holdInSight = HoldOf(rifle);
+        fingers.Tap(button);
+        fingers.Frames(20);
+        seen.afterSecondTap = player->IsInIronSight();
+        // Left of the button's box (half size and 6 units of margin), clear of every other control.
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudSightButton[0] - sample::kHudSightHalfSize - 16),
+                                            float(sample::kHudSightButton[1])));
+        fingers.Frames(20);
+        seen.afterTapBeside = player->IsInIronSight();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    int const side = 2 * (sample::kHudSightHalfSize - 2);
+    EXPECT_GT(seen.buttonPixels, side * side / 3) << "the button is drawn";
+    EXPECT_FALSE(seen.before);
+    EXPECT_TRUE(seen.afterTap);
+    EXPECT_EQ(seen.holdInSight, sample::kArmsLeftGunGrip);
+    EXPECT_FALSE(seen.afterSecondTap);
+    EXPECT_FALSE(seen.afterTapBeside);
+}
+
+} // namespace sightbutton

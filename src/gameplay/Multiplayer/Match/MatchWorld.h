@@ -65,6 +65,8 @@ public:
     virtual void RemoveCharacter(int slot) = 0;
     // The host moved the slot's player to another team (-1 none).
     virtual void SetCharacterTeam(int, int) {}
+    // The voices this device's player hears are those of his team (-1 none).
+    virtual void LoadTeamVoices(int) {}
     // Hits land on players (by slot) and on the network objects (by network id).
     virtual float Health(int id) const = 0;
     virtual void ApplyDamage(int victim, int attacker, float damage, int kind) = 0;

@@ -7,6 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Sound/SoundManager.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
@@ -207,6 +208,12 @@ void WorldMatchWorld::SetCharacterTeam(int slot, int team)
 {
     if (Character* c = GetCharacter(slot))
         c->m_teamMP = team;
+}
+
+void WorldMatchWorld::LoadTeamVoices(int team)
+{
+    if (SoundManager* sound = SoundManager::s_instance)
+        sound->LoadMultiplayerBarks(team == 1 ? m_world.m_teamBarks1 : m_world.m_teamBarks0);
 }
 
 void WorldMatchWorld::RemoveCharacter(int slot)

@@ -133,11 +133,15 @@ bool WorldSynchronizer::SpawnPlayer(int id, int team)
     if (!m_slots[id].occupied) {
         if (team < 0)
             team = DistributeNextTeam();
-        if (!m_world.SpawnCharacter(id, team))
-            return false;
-        m_slots[id].occupied = true;
+        // Stored before the spawn: the local player's first spawn loads his team's voices.
         m_block.players[id].SetState(1);
         m_block.players[id].SetTeam(team);
+        if (!m_world.SpawnCharacter(id, team)) {
+            m_block.players[id].SetTeam(-1);
+            m_block.players[id].SetState(0);
+            return false;
+        }
+        m_slots[id].occupied = true;
         m_hostIdleTimer = -1;
         // The result lists the newcomer (the lobby asks for it at once).
         ScoresChanged();

@@ -236,6 +236,8 @@ public:
     {
         return m_localPlayer >= 0 && m_localPlayer < kMaxPlayers ? m_block.players[m_localPlayer].GetTeamSigned() : -1;
     }
+    // This device's player's team changed: his voices follow it.
+    void MCTeamChanged() { m_world.LoadTeamVoices(GetLocalTeam()); }
     bool IsHostLeft() const { return m_hostLeft; }
     int GetJoinedState() const { return m_joinedState; }
     // A host without a local player that nobody joined for two minutes should quit.

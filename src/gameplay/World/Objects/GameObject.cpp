@@ -9,6 +9,7 @@
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/States/AnimScript.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/States/CharacterWeaponState.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/IdleState.h"
 #include "World/States/MoveState.h"
@@ -741,11 +742,37 @@ void GameObject::PreloadBaseAnimations()
     m_baseAnimId = id >= 0 ? m_3dObject->FindAnim(id) : -1;
 }
 
-int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float& weight2)
+namespace {
+
+constexpr int kTurretClass = 8;
+
+} // namespace
+
+GameObject* GameObject::GetStateWeapon() const
+{
+    GameObject const* character = m_type == kTypeFPArms ? m_owner : this;
+    LevelCharacter const* c = AsLevelCharacter(character);
+    return c ? c->GetCurrentWeapon() : nullptr;
+}
+
+int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float& weight2, GameObject* weapon)
 {
     weight = weight2 = 1.0f;
     // Stance and weapon flags come from characters; other objects stand, unarmed.
     switch (state.Data().type) {
+    case GameObjectState::kWeapon: {
+        int const weaponClass = CharacterWeaponState::ClassOf(weapon);
+        if (weaponClass < 0)
+            return -1;
+        auto const& weaponState = static_cast<CharacterWeaponState const&>(state);
+        LevelCharacter const* c = m_type == kTypeFPArms ? nullptr : AsLevelCharacter(this);
+        if (c && c->IsCrouched()) {
+            int const crouched = weaponState.GetSecAnimIdFromWeapon(weaponClass);
+            if (crouched >= 0)
+                return crouched;
+        }
+        return weaponState.GetAnimIdFromWeapon(weaponClass, false);
+    }
     case GameObjectState::kIdle:
         return static_cast<IdleState const&>(state).GetAnimId(false, false, false, false, false);
     case GameObjectState::kMoveEvade: {
@@ -786,27 +813,55 @@ void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
 {
     auto& state = static_cast<GameObjectState&>(base);
     float const speed = static_cast<float>(state.Data().speed) * 0.01f;
-    if (!m_3dObject || !state.HasAnim())
+    bool const weaponState = state.Data().type == GameObjectState::kWeapon;
+    bool const armed = IsCharacter() || m_type == kTypeFPArms;
+    GameObject* weapon = armed ? GetStateWeapon() : nullptr;
+    bool switched = false;
+    if (m_3dObject && state.HasAnim()) {
+        m_currentAnim = -1;
+        float weight = 1.0f, weight2 = 1.0f;
+        int id = weaponState && weapon ? GetStateAnim(state, weight, weight2, weapon) : -1;
+        if (id == -1)
+            id = GetStateAnim(state, weight, weight2);
+        if (id == 1)
+            id = GetBaseAnimId();
+        int current = m_3dObject->GetCurrentAnim();
+        if (m_3dObject->IsAnimFinished())
+            current = -1;
+        if (id == 2 && current == 2 && (!m_attachObject || m_target != m_attachObject))
+            current = -1;
+        if (id != -1)
+            m_currentAnim = id;
+        if (id != -1 && id != current) {
+            SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
+            m_animSpeed = speed;
+            m_motionScale = 1.0f;
+            switched = true;
+            if (!SA_OnEnterAnimCanLoop(state))
+                SA_CheckCondition(state, 20);
+        }
+    }
+    if (!armed || !weapon)
         return;
-    m_currentAnim = -1;
-    float weight = 1.0f, weight2 = 1.0f;
-    int id = GetStateAnim(state, weight, weight2);
-    if (id == 1)
-        id = GetBaseAnimId();
-    int current = m_3dObject->GetCurrentAnim();
-    if (m_3dObject->IsAnimFinished())
-        current = -1;
-    if (id == 2 && current == 2 && (!m_attachObject || m_target != m_attachObject))
-        current = -1;
-    if (id == -1)
-        return;
-    m_currentAnim = id;
-    if (id != current) {
-        SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
-        m_animSpeed = speed;
-        m_motionScale = 1.0f;
-        if (!SA_OnEnterAnimCanLoop(state))
-            SA_CheckCondition(state, 20);
+    // The weapon in hand plays its own part of the state.
+    bool const weaponAnim = weaponState && static_cast<CharacterWeaponState&>(state).HasWeaponAnim();
+    LevelSceneObject* weaponModel = weapon->Get3DObject();
+    if (weaponAnim) {
+        if (!weaponModel)
+            return;
+        int const id = static_cast<CharacterWeaponState&>(state).GetWeaponAnimIdFromWeapon(CharacterWeaponState::ClassOf(weapon));
+        weapon->m_currentAnim = id;
+        bool const playing = weaponModel->GetCurrentAnim() == id && !weaponModel->IsAnimFinished();
+        if (id != -1 && (m_type == kTypeFPArms || !playing)) {
+            weapon->SwitchAnim(id, static_cast<int>(static_cast<float>(state.Data().blendTime) * speed));
+            weapon->m_animSpeed = speed;
+        }
+    } else if (!switched) {
+        if (CharacterWeaponState::ClassOf(weapon) == kTurretClass && weaponModel && weaponModel->GetCurrentAnim() > 0 &&
+            state.m_main.Count() == 0)
+            weapon->SwitchAnim(-1, 0);
+    } else if (m_type == kTypeFPArms || !IsMainCharacter()) {
+        weapon->SwitchToDefaultAnim();
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class SceneRoom;
 class ScenePortal;
@@ -131,7 +132,11 @@ public:
     // looping unless a transition waits for its end.
     void SA_AnimOnFocusGain(StateAutomat::State& state);
     bool SA_OnEnterAnimCanLoop(StateAutomat::State& state);
-    int GetStateAnim(GameObjectState const& state, float& weight, float& weight2);
+    // A weapon state's pick follows the weapon's class (without a weapon it has none).
+    int GetStateAnim(GameObjectState const& state, float& weight, float& weight2, GameObject* weapon = nullptr);
+    // The current weapon whose class picks a weapon state's animations: a character's own, the
+    // first-person arms' owner's; null for other objects.
+    GameObject* GetStateWeapon() const;
     // Every state's animations resolved for this object's 3D object.
     virtual void ResolveStateAnims();
     // The base animation's resources loaded into the 3D object, and its index found.
@@ -488,6 +493,13 @@ public:
     virtual bool IsRocket() const { return false; }
     virtual bool IsGrenade() const { return false; }
     virtual bool IsWeaponTurret() const { return false; }
+    // The weapons a weapon state sorts its animations by: a character's, in the order it
+    // carries them (none for other objects).
+    virtual void GetStateWeapons(std::vector<GameObject*>& out) const { (void)out; }
+    // As a weapon: the text the names of its class's animations hold, and its return to its
+    // idle animation.
+    virtual std::string GetWeaponClassName() const { return {}; }
+    virtual void SwitchToDefaultAnim() {}
     GameObject* GetOwner() const { return m_owner; }
     GameObject* GetTarget() const { return m_target; }
     StateAutomat* GetStateMachine() const { return m_stateMachine.get(); }

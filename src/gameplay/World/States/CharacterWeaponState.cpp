@@ -1,6 +1,8 @@
 #include "World/States/CharacterWeaponState.h"
 
 #include "Data/FileManager.h"
+#include "World/LevelData/LevelObjectRecords.h"
+#include "World/Objects/GameObject.h"
 
 #include <cstring>
 
@@ -12,6 +14,41 @@ bool ValidClass(int weaponClass)
 }
 
 } // namespace
+
+int CharacterWeaponState::ClassOf(GameObject const* weapon)
+{
+    auto const* record = weapon ? dynamic_cast<Structs::Weapon const*>(weapon->Record()) : nullptr;
+    int const c = record ? record->WeaponClass() : -1;
+    return ValidClass(c) ? c : -1;
+}
+
+void CharacterWeaponState::ResolveAnims(GameObject& object)
+{
+    GameObject const* character =
+        object.IsCharacter() ? &object : object.m_type == GameObject::kTypeFPArms ? object.GetOwner() : nullptr;
+    std::vector<GameObject*> weapons;
+    if (character)
+        character->GetStateWeapons(weapons);
+    std::vector<WeaponKey> keys;
+    for (GameObject const* weapon : weapons)
+        if (int const c = ClassOf(weapon); c >= 0)
+            keys.push_back({c, weapon->GetWeaponClassName()});
+    // Entries stay at their classes' places, found or not.
+    auto resolve = [&](GameObjectStateAnimId& table, std::string const& name) {
+        GameObjectStateAnimId::AnimNames names, sorted;
+        if (!table.ResolveAnimNames(name.c_str(), object, names, true))
+            return;
+        SortByWeaponIds(keys, names, sorted);
+        table.ResolveAnimIds(object, sorted, true);
+    };
+    resolve(m_main, Data().anim);
+    resolve(m_secondary, Data().secondaryAnim);
+    if (!HasWeaponAnim())
+        return;
+    for (GameObject* weapon : weapons)
+        if (int const c = ClassOf(weapon); c >= 0)
+            m_weaponAnims[c].ResolveAnims(Data().extraAnims[0].c_str(), *weapon);
+}
 
 int CharacterWeaponState::GetAnimIdFromWeapon(int weaponClass, bool grip) const
 {

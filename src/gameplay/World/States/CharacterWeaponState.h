@@ -20,6 +20,13 @@ public:
 
     using GameObjectState::GameObjectState;
 
+    // A weapon's class (0-31) as its record gives it; -1 for anything else.
+    static int ClassOf(GameObject const* weapon);
+    // The main and crouched names sorted into the weapon classes of the character's weapons (the
+    // object's own, or the first-person arms' owner's); the weapon animation resolved on each
+    // weapon into its class's table.
+    void ResolveAnims(GameObject& object) override;
+
     bool HasWeaponAnim() const { return !Data().extraAnims.empty() && !Data().extraAnims[0].empty(); }
     // With grip, the class's grip entry when there is one; else the class's entry.
     int GetAnimIdFromWeapon(int weaponClass, bool grip) const;

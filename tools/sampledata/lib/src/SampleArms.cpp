@@ -38,6 +38,8 @@ constexpr std::int32_t kTurretSightMs = 200;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
+// A state whose animations follow the class of the weapon in hand.
+constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
 enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted };
@@ -99,7 +101,8 @@ lsdb::Node ArmsJoints()
 // One clip's translation tracks of the spine and both forearms, keyed at every exported frame.
 void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
 {
-    int const lengthMs = clip == ArmsClip::Fire ? kArmsFireClipMs : clip == ArmsClip::Reload ? kArmsReloadClipMs : 1000;
+    bool const reload = clip == ArmsClip::Reload || clip == ArmsClip::LauncherReload;
+    int const lengthMs = clip == ArmsClip::Fire ? kArmsFireClipMs : reload ? kArmsReloadClipMs : 1000;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
     auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
@@ -112,7 +115,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         // forearms drop out of the view's lower edge and come back.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
         float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
-        float const drop = clip == ArmsClip::Reload ? -kArmsReloadDrop * wave : 0.0f;
+        float const drop = !reload ? 0.0f : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
         spine.insert(spine.end(), {0.0f, kArmsSpineHeight + breathe, 0.0f});
         right.insert(right.end(), {r[0], r[1] + drop, r[2] + kick});
         left.insert(left.end(), {l[0], l[1] + drop, l[2]});
@@ -144,8 +147,9 @@ std::string ArmsMachine()
     idle.blendTime = 100;
     gd::ObjectStateFields fire;
     fire.anim = ArmsClipName(ArmsClip::Fire);
+    // Every reload clip, each placed at its weapon's class.
     gd::ObjectStateFields reload;
-    reload.anim = ArmsClipName(ArmsClip::Reload);
+    reload.anim = "reload*";
     reload.blendTime = 100;
     gd::ObjectStateFields dead;
     dead.anim = idle.anim;
@@ -169,7 +173,7 @@ std::string ArmsMachine()
                             {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
-        gd::ObjectState(9, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
+        gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
         gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
         gd::ObjectState(9, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kSwitchMs), kSwitchEnd}}, switching),
         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}, switched),
@@ -186,7 +190,8 @@ char const* ArmsClipName(ArmsClip clip)
 {
     switch (clip) {
     case ArmsClip::Fire: return "fire";
-    case ArmsClip::Reload: return "reload";
+    case ArmsClip::Reload: return "reload_assaultrifles";
+    case ArmsClip::LauncherReload: return "reload_launchers";
     default: return "idle";
     }
 }
@@ -304,16 +309,18 @@ std::vector<gd::File> ArmsFiles()
         files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
-    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload})
+    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     // Without these the reload the player starts never ends and the magazine stays empty: the
     // reload event fills it, the script ends the action (the machine then goes back to idle).
-    std::string const reload = std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Reload);
+    auto reloadEvents = [](ArmsClip c) {
+        return gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(c),
+                                  {gd::PlainEvent(kArmsReloadFillMs, kReloadEvent),
+                                   gd::ScriptEvent(kArmsReloadEndMs, "", kOwnerEndReload, 0)}};
+    };
     files.push_back({{std::string("data/") + kArmsEventSheet, kArmsEventSheet},
-                     gd::AnimEventsFile({{reload,
-                                          {gd::PlainEvent(kArmsReloadFillMs, kReloadEvent),
-                                           gd::ScriptEvent(kArmsReloadEndMs, "", kOwnerEndReload, 0)}}}),
+                     gd::AnimEventsFile({reloadEvents(ArmsClip::Reload), reloadEvents(ArmsClip::LauncherReload)}),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});

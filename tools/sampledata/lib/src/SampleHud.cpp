@@ -45,6 +45,9 @@ enum : std::uint16_t {
     kExitRimShape, kExitShape, kExitText, kExitSprite, kHeatBackShape, kHeatShape, kHeatBarSprite, kHeatSprite,
 };
 constexpr int kArrows = 4;
+// The iron-sight button's characters and depth.
+enum : std::uint16_t { kSightRimShape = 470, kSightShape, kSightMarkShape, kSightSprite };
+constexpr int kSightDepth = 47;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 
@@ -364,6 +367,16 @@ sw::Bytes SquareFrame(std::uint16_t id, int half, int thickness, HudColour c)
     return Rectangles(id, {{-half, -half, half, -in}, {-half, in, half, half}, {-half, -in, -in, in}, {in, -in, half, in}}, c);
 }
 
+// The iron-sight button's clip: a rimmed teal square with a dark frame, a sight's mark, in it.
+std::vector<sw::Bytes> SightButtonTags()
+{
+    int const half = kHudSightHalfSize, rim = kHudRim;
+    return {Rectangle(kSightRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kSightShape, -half, -half, half, half, kHudSightColour),
+            SquareFrame(kSightMarkShape, kHudSightMarkHalfSize, 3, kHudRimColour),
+            Sprite(kSightSprite, {Place(kSightRimShape, 1), Place(kSightShape, 2), Place(kSightMarkShape, 3)})};
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -554,6 +567,7 @@ std::string HudMovie()
                                Place(kFlashSprite, 27, "flash_overlay")})
         screen.push_back(p);
     screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
+    screen.push_back(Place(kSightSprite, kSightDepth, "iron_sight", kHudSightButton[0], kHudSightButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -617,6 +631,7 @@ std::string HudMovie()
         HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
         Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
         sw::concat(turretTags),
+        sw::concat(SightButtonTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -725,7 +740,15 @@ std::string KillChainMachine()
                                  gd::HudControlState("tapped", {{sm::Not, kHasTouch, 0}}, tapped)});
 }
 
-std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine, bool leftHanded)
+// The iron-sight button: a tap raises the sight's toggle.
+void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
+{
+    int const box = 2 * kHudSightHalfSize + 12;
+    root.children.push_back(Button("iron_sight", kHudSightButton, "iron_sight", box, box, sightMachine));
+}
+
+std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
+                   int sightMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -766,6 +789,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     root.children.push_back(lockOn);
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
     AddKillChainControls(root, killChainMachine);
+    AddSightControl(root, sightMachine);
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);
@@ -794,9 +818,9 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                    id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), false)},
+                                    id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile), false)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                        id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), true)},
+                                        id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -804,6 +828,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudPauseMachineFile, gd::HudButtonMachine(30)},
             // The turret's exit raises the leave-turret event (11).
             {kHudExitTurretMachineFile, gd::HudButtonMachine(11)},
+            // The iron-sight button raises the sight's toggle (26).
+            {kHudSightMachineFile, gd::HudButtonMachine(26)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

@@ -48,8 +48,10 @@ inline constexpr std::array<float, 3> kArmsLeftForearm = {22.0f, 134.0f, 100.0f}
 inline constexpr float kArmsForearmLength = 40.0f;
 inline constexpr float kArmsForearmHalfWidth = 5.0f;
 
-// The arms' clips: standing, one shot (played while the player shoots), a reload.
-enum class ArmsClip { Idle, Fire, Reload };
+// The arms' clips: standing, one shot (played while the player shoots), a reload of the rifle
+// and one of the launcher. The reload state picks the clip of the weapon in hand by its class's
+// name in the clip's ("assaultrifles", "launchers").
+enum class ArmsClip { Idle, Fire, Reload, LauncherReload };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
@@ -59,12 +61,15 @@ inline constexpr int kArmsReloadEndMs = 900;
 // The fire clip pulls the right forearm back this far; the reload drops both this far.
 inline constexpr float kArmsFireKick = 4.0f;
 inline constexpr float kArmsReloadDrop = 20.0f;
+// The launcher's reload drops them further.
+inline constexpr float kArmsLauncherReloadDrop = 60.0f;
 
 // The arms' model "fp_arms.lsdb".
 lsdb::Database ArmsDatabase();
 // The skeleton's joints with one clip's tracks.
 lsdb::Database ArmsAnimation(ArmsClip clip);
-// The clips "fparms_idle", "fparms_fire" and "fparms_reload" (in the arms' animation folder),
+// The clips "fparms_idle", "fparms_fire", "fparms_reload_assaultrifles" and
+// "fparms_reload_launchers" (in the arms' animation folder),
 // the rifle's shoot clip in the arms' hands (in the rifle's), the clips' event sheet and the
 // arms' machine, with their bytes.
 std::vector<gamedata::File> ArmsFiles();

@@ -1,8 +1,8 @@
 #pragma once
 // The sample's in-game HUD: the layout list (resource 11205) naming one layout for both hands,
 // the layout (a root "HUD" with the objective target's health bar, the crosshair, the fire
-// button, the ammunition panel, the pause button, the radar, the two thumbsticks and the
-// launcher's lock-on marker) and the
+// button, the ammunition panel, the pause button, the radar, the two thumbsticks, the
+// launcher's lock-on marker and the iron-sight button) and the
 // HUD movie (resource 11219): its screen
 // "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
 // 960 x 640 reference screen; the movie's stage is the same size).
@@ -31,6 +31,8 @@ inline constexpr char const* kHudPauseMachineFile = "hud_pause.sm";
 inline constexpr char const* kHudExitTurretMachineFile = "hud_exitturret.sm";
 // The kill-chain strip's machine: a tap uses the kill chain shown on it, a swipe picks another.
 inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
+// The iron-sight button's machine: a tap toggles the sight.
+inline constexpr char const* kHudSightMachineFile = "hud_sight.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -156,6 +158,12 @@ inline constexpr int kHudHeatGaugeLength = 160;
 inline constexpr int kHudHeatGaugeHalfHeight = 9;
 inline constexpr HudColour kHudHeatBackColour = {40, 20, 10};
 inline constexpr HudColour kHudHeatColour = {250, 110, 20};
+// The iron-sight button ("iron_sight"), under the pause button: a teal square with a dark
+// frame in it; a tap raises the iron-sight toggle (event 26).
+inline constexpr std::array<int, 2> kHudSightButton = {900, 130};
+inline constexpr int kHudSightHalfSize = 28;
+inline constexpr int kHudSightMarkHalfSize = 14;
+inline constexpr HudColour kHudSightColour = {50, 160, 150};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
