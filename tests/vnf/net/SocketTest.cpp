@@ -142,6 +142,30 @@ TEST(NetSocket, TcpConnectsInStepsAndCarriesBytesBothWays)
     EXPECT_EQ(std::string(got, 5), "pong!");
 }
 
+TEST(NetSocket, APeekLeavesTheBytesAndAShutSendingSideReadsAsEndWhileItStillReceives)
+{
+    TcpPair pair;
+    ASSERT_TRUE(pair.Connect());
+    ASSERT_EQ(net::Send(pair.client.fd, "abc", 3), 3);
+    ASSERT_GT(net::Poll(pair.server.fd, net::kReadable, 2000), 0);
+    char got[8] = {};
+    EXPECT_EQ(net::RecvFrom(pair.server.fd, got, sizeof got, nullptr, net::kPeek), 3);
+    EXPECT_EQ(net::RecvFrom(pair.server.fd, got, 2, nullptr, net::kPeek | net::kDontWait), 2);
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got), 3);
+    EXPECT_EQ(std::string(got, 3), "abc");
+
+    ASSERT_TRUE(net::ShutdownSend(pair.server.fd));
+    ASSERT_GT(net::Poll(pair.client.fd, net::kReadable, 2000), 0);
+    EXPECT_EQ(net::Recv(pair.client.fd, got, sizeof got), 0);
+    net::Error error = net::Error::None;
+    EXPECT_EQ(net::Send(pair.server.fd, "x", 1, &error), -1);
+    EXPECT_EQ(error, net::Error::Reset);
+    // The other way still carries bytes.
+    ASSERT_EQ(net::Send(pair.client.fd, "late", 4), 4);
+    ASSERT_GT(net::Poll(pair.server.fd, net::kReadable, 2000), 0);
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got), 4);
+}
+
 TEST(NetSocket, APeerThatClosedReadsAsEndAndRefusesSendsWithoutASignal)
 {
     TcpPair pair;
@@ -218,6 +242,7 @@ TEST(NetSocket, CallsOnNoSocketFailAsBadSocket)
              return net::Connect(s, a, e) == net::ConnectState::Failed;
          }},
         {"timeouts", [](net::SocketHandle s, char*, net::Address const&, net::Error* e) { return !net::SetTimeouts(s, 100, 100, e); }},
+        {"shutdown", [](net::SocketHandle s, char*, net::Address const&, net::Error* e) { return !net::ShutdownSend(s, e); }},
         {"peer address",
          [](net::SocketHandle s, char*, net::Address const&, net::Error* e) {
              net::Address peer{5, 5};

@@ -408,7 +408,7 @@ long SendTo(SocketHandle socket, void const* bytes, std::size_t n, Address const
 
 long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from, int flags, Error* error)
 {
-    int const f = (flags & kDontWait) ? MSG_DONTWAIT : 0;
+    int const f = ((flags & kDontWait) ? MSG_DONTWAIT : 0) | ((flags & kPeek) ? MSG_PEEK : 0);
     for (;;) {
         sockaddr_in s{};
         socklen_t len = sizeof s;
@@ -422,6 +422,14 @@ long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from, in
         if (errno != EINTR)
             return NetFail(error, -1L);
     }
+}
+
+bool ShutdownSend(SocketHandle socket, Error* error)
+{
+    if (shutdown(socket, SHUT_WR) != 0)
+        return NetFail(error, false);
+    NetClear(error);
+    return true;
 }
 
 int Poll(SocketHandle socket, unsigned wanted, int timeoutMs, Error* error)

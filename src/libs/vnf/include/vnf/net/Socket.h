@@ -76,8 +76,9 @@ enum class ConnectState { Failed = -1, Pending = 0, Connected = 1 };
 ConnectState Connect(SocketHandle socket, Address const& to, Error* error = nullptr);
 ConnectState FinishConnect(SocketHandle socket, Error* error = nullptr);
 
-// Per call: whether a blocking socket may wait for the call.
-enum SendFlags : int { kWait = 0, kDontWait = 1 };
+// Per call: whether a blocking socket may wait for the call; a receive may also only look,
+// leaving the bytes to be read again.
+enum SendFlags : int { kWait = 0, kDontWait = 1, kPeek = 2 };
 
 // Byte counts, or -1 on error. A TCP receive of 0 bytes is a peer that closed.
 long Send(SocketHandle socket, void const* bytes, std::size_t n, Error* error = nullptr);
@@ -86,6 +87,9 @@ long SendTo(SocketHandle socket, void const* bytes, std::size_t n, Address const
             Error* error = nullptr);
 long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from = nullptr, int flags = kWait,
               Error* error = nullptr);
+// Ends this side's sending on a connection: the peer reads the end of the stream, and this side
+// can still receive.
+bool ShutdownSend(SocketHandle socket, Error* error = nullptr);
 
 // What Poll reports; a caller asks for kReadable, kWritable or both.
 enum Ready : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4, kFailed = 8 };
