@@ -2,16 +2,13 @@
 // A one-thread HTTP server on 127.0.0.1 for the client's tests: it answers each connection with
 // the next canned reply (sent in the pieces given, then closed) and records what it received.
 // It serves a bounded number of connections and stops by itself after a bounded time.
-#include <arpa/inet.h>
+#include "vnf/net/Socket.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace onlinetest {
@@ -26,22 +23,19 @@ public:
     // Each reply is a list of pieces written with a short pause between them.
     explicit LoopbackServer(Replies replies) : m_replies(std::move(replies))
     {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        listen(m_listener, 4);
-        socklen_t size = sizeof at;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &size);
-        m_port = ntohs(at.sin_port);
+        m_listener = vnf::net::Open(vnf::net::Protocol::Tcp);
+        vnf::net::Address at{vnf::net::kLoopbackIp, 0};
+        vnf::net::Bind(m_listener, at);
+        vnf::net::Listen(m_listener, 4);
+        vnf::net::LocalAddress(m_listener, at);
+        m_port = at.port;
         m_thread = std::thread([this] { Serve(); });
     }
     ~LoopbackServer()
     {
         m_stop = true;
         m_thread.join();
-        close(m_listener);
+        vnf::net::Close(m_listener);
     }
     int Port() const { return m_port; }
     std::vector<std::string> Requests()
@@ -57,11 +51,10 @@ private:
         for (std::size_t served = 0; served < m_replies.size() && !m_stop;) {
             if (std::chrono::steady_clock::now() > deadline)
                 return;
-            pollfd p{m_listener, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
+            if (vnf::net::Poll(m_listener, vnf::net::kReadable, 20) <= 0)
                 continue;
-            int const c = accept(m_listener, nullptr, nullptr);
-            if (c < 0)
+            vnf::net::SocketHandle c = vnf::net::Accept(m_listener);
+            if (c == vnf::net::kNoSocket)
                 continue;
             std::string request = ReadRequest(c, deadline);
             {
@@ -69,14 +62,14 @@ private:
                 m_requests.push_back(request);
             }
             for (std::string const& piece : m_replies[served]) {
-                send(c, piece.data(), piece.size(), MSG_NOSIGNAL);
+                vnf::net::Send(c, piece.data(), piece.size());
                 std::this_thread::sleep_for(std::chrono::milliseconds(15));
             }
-            close(c);
+            vnf::net::Close(c);
             ++served;
         }
     }
-    std::string ReadRequest(int c, std::chrono::steady_clock::time_point deadline)
+    std::string ReadRequest(vnf::net::SocketHandle c, std::chrono::steady_clock::time_point deadline)
     {
         std::string in;
         char buffer[4096];
@@ -90,10 +83,9 @@ private:
                 if (in.size() >= end + 4 + body)
                     return in;
             }
-            pollfd p{c, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
+            if (vnf::net::Poll(c, vnf::net::kReadable, 20) <= 0)
                 continue;
-            ssize_t const got = recv(c, buffer, sizeof buffer, 0);
+            long const got = vnf::net::Recv(c, buffer, sizeof buffer);
             if (got <= 0)
                 return in;
             in.append(buffer, static_cast<std::size_t>(got));
@@ -105,7 +97,7 @@ private:
     std::vector<std::string> m_requests;
     std::mutex m_lock;
     std::atomic<bool> m_stop{false};
-    int m_listener = -1;
+    vnf::net::SocketHandle m_listener = vnf::net::kNoSocket;
     int m_port = 0;
     std::thread m_thread;
 };

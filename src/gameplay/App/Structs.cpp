@@ -35,16 +35,16 @@ SA_State* ReadRecord(DataStream& stream)
 SA_State* ReadApplicationState(int type, DataStream& stream)
 {
     switch (type) {
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 8:
+    case kPlain:
+    case kGameplay:
+    case kLoading:
+    case kPreloading:
+    case kWaitConnection:
+    case kDebriefing:
         return ReadRecord<GameState>(stream);
-    case 3:
+    case kFlashMenu:
         return ReadRecord<FlashMenu>(stream);
-    case 7:
+    case kBriefing:
         return ReadRecord<BriefingState>(stream);
     default:
         return nullptr;

@@ -9,6 +9,18 @@ class DataStream;
 
 namespace Structs {
 
+// The kinds of application state, as the state machine's file numbers them.
+enum StateType : int {
+    kPlain = 1,
+    kGameplay = 2,
+    kFlashMenu = 3,
+    kLoading = 4,
+    kPreloading = 5,
+    kWaitConnection = 6,
+    kBriefing = 7,
+    kDebriefing = 8,
+};
+
 struct GameState : SA_State {
     // False when the stream is damaged (the record is then to be discarded).
     bool Read(DataStream& stream);

@@ -35,16 +35,7 @@
 
 namespace {
 
-enum StateType {
-    kPlain = 1,
-    kGameplay = 2,
-    kFlashMenu = 3,
-    kLoading = 4,
-    kPreloading = 5,
-    kWaitConnection = 6,
-    kBriefing = 7,
-    kDebriefing = 8,
-};
+using enum Structs::StateType;
 
 bool QuitResultIs(std::initializer_list<int> results)
 {

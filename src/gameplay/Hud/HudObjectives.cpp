@@ -3,6 +3,7 @@
 // objective on the hint overlay with its sound, and the match's opening announcement.
 #include "Hud/Hud.h"
 
+#include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Overlays/MenuDisplayName.h"
@@ -197,15 +198,15 @@ int Hud::StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip)
         return 0x20090;
     bool const secondTeam = team != 0;
     switch (mode) {
-    case 0: return 0x2004F;
-    case 1: return 0x20051;
-    case 2: return 0x20053;
-    case 3: return 0x2008C;
-    case 4: return 0x20072;
-    case 5: return secondTeam ? 0x2006C : 0x2006B;
-    case 6: return secondTeam ? 0x20060 : 0x20061;
-    case 7: return vip ? 0x20081 : 0x20080;
-    case 8: return secondTeam ? 0x2005E : 0x2005D;
+    case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH: return 0x2004F;
+    case MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH: return 0x20051;
+    case MultiplayerMatchSettings::GAME_MODE_CTF: return 0x20053;
+    case MultiplayerMatchSettings::GAME_MODE_KOTH: return 0x2008C;
+    case MultiplayerMatchSettings::GAME_MODE_CONQUEST: return 0x20072;
+    case MultiplayerMatchSettings::GAME_MODE_SABOTAGE: return secondTeam ? 0x2006C : 0x2006B;
+    case MultiplayerMatchSettings::GAME_MODE_BOMB: return secondTeam ? 0x20060 : 0x20061;
+    case MultiplayerMatchSettings::GAME_MODE_VIP: return vip ? 0x20081 : 0x20080;
+    case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE: return secondTeam ? 0x2005E : 0x2005D;
     default: return -1;
     }
 }

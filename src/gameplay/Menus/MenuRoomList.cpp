@@ -1,6 +1,7 @@
 #include "Menus/MenuRoomList.h"
 
 #include "Data/Language.h"
+#include "Data/MultiplayerMatchSettings.h"
 
 #include <cstdio>
 
@@ -55,10 +56,10 @@ int MapLogoFrame(int mapIndex)
 char const* GameModeLabel(int mode)
 {
     switch (mode) {
-    case 0: return "solo";
-    case 1: return "team";
-    case 2: return "captureflag";
-    case 8: return "defusebomb";
+    case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH: return "solo";
+    case MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH: return "team";
+    case MultiplayerMatchSettings::GAME_MODE_CTF: return "captureflag";
+    case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE: return "defusebomb";
     default: return nullptr;
     }
 }

@@ -22,6 +22,7 @@
 #include "support/GameplayStateHost.h"
 
 #include "vnf/app/Globals.h"
+#include "vnf/net/Socket.h"
 #include "vnf/console/Console.h"
 #include "vnf/events/CoreEvent.h"
 #include "vecta/Library.h"
@@ -34,10 +35,6 @@
 #include <algorithm>
 #include <array>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdint>
@@ -706,20 +703,11 @@ class DiscoveryProbe {
 public:
     DiscoveryProbe()
     {
-        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in self{};
-        self.sin_family = AF_INET;
-        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
+        m_fd = vnf::net::Open(vnf::net::Protocol::Udp);
+        if (m_fd != vnf::net::kNoSocket && !vnf::net::Bind(m_fd, vnf::net::Address{vnf::net::kLoopbackIp, 0}))
+            vnf::net::Close(m_fd);
     }
-    ~DiscoveryProbe()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
+    ~DiscoveryProbe() { vnf::net::Close(m_fd); }
     DiscoveryProbe(DiscoveryProbe const&) = delete;
     DiscoveryProbe& operator=(DiscoveryProbe const&) = delete;
 
@@ -728,26 +716,22 @@ public:
         std::uint8_t request[4];
         for (int i = 0; i < 4; ++i)
             request[i] = static_cast<std::uint8_t>(host.m_discoveryToken >> (8 * i));
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(host.m_port);
-        return m_fd >= 0 &&
-               sendto(m_fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) == sizeof request;
+        vnf::net::Address const to{vnf::net::kLoopbackIp, static_cast<std::uint16_t>(host.m_port)};
+        return m_fd != vnf::net::kNoSocket &&
+               vnf::net::SendTo(m_fd, request, sizeof request, to) == static_cast<long>(sizeof request);
     }
     // Whether an answer is waiting now (timeoutMs 0) or arrives within the time.
     bool Answer(CWlanIPhone const& host, CWlanIPhone::DiscoveryReply& reply, int timeoutMs)
     {
-        pollfd p{m_fd, POLLIN, 0};
-        if (m_fd < 0 || poll(&p, 1, timeoutMs) != 1)
+        if (m_fd == vnf::net::kNoSocket || vnf::net::Poll(m_fd, vnf::net::kReadable, timeoutMs) <= 0)
             return false;
         std::uint8_t bytes[1024];
-        ssize_t const n = recv(m_fd, bytes, sizeof bytes, 0);
+        long const n = vnf::net::Recv(m_fd, bytes, sizeof bytes);
         return n > 0 && CWlanIPhone::ParseDiscoveryReply(bytes, std::size_t(n), host.m_discoveryToken, reply);
     }
 
 private:
-    int m_fd = -1;
+    vnf::net::SocketHandle m_fd = vnf::net::kNoSocket;
 };
 
 } // namespace
@@ -767,21 +751,18 @@ TEST_F(ApplicationHeadless, AHostOnAPortTakenByAnotherCopySaysSo)
 {
     LoopbackLinks loopback;
     StartUp();
-    int const other = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(other, 0);
-    sockaddr_in self{};
-    self.sin_family = AF_INET;
-    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof self;
-    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
-    ASSERT_EQ(getsockname(other, reinterpret_cast<sockaddr*>(&self), &len), 0);
+    vnf::net::SocketHandle other = vnf::net::Open(vnf::net::Protocol::Udp);
+    ASSERT_NE(other, vnf::net::kNoSocket);
+    vnf::net::Address self{vnf::net::kLoopbackIp, 0};
+    ASSERT_TRUE(vnf::net::Bind(other, self));
+    ASSERT_TRUE(vnf::net::LocalAddress(other, self));
     AnyLocalPort any;
-    CWlanIPhone::s_localPort = ntohs(self.sin_port);
+    CWlanIPhone::s_localPort = self.port;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(game->StartNetCommunication(Application::kConnectionLocal, true, nullptr, 0));
     std::string const err = testing::internal::GetCapturedStderr();
-    close(other);
-    std::string const line = "vexmoor: the match port " + std::to_string(ntohs(self.sin_port)) + " is taken";
+    vnf::net::Close(other);
+    std::string const line = "vexmoor: the match port " + std::to_string(self.port) + " is taken";
     EXPECT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     game->EndNetCommunication();

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -93,10 +91,12 @@ TEST(CommsLoopback, ReliableMessagesArriveExactlyOnceThroughALossyRelay)
         }
         host.update();
         client.update();
-        pollfd fds[3] = {{relay.fd, POLLIN, 0}, {host.fd, POLLIN, 0}, {client.fd, POLLIN, 0}};
-        poll(fds, 3, 2);
+        vnf::net::PollEntry fds[3] = {{relay.fd, vnf::net::kReadable, 0},
+                                      {host.fd, vnf::net::kReadable, 0},
+                                      {client.fd, vnf::net::kReadable, 0}};
+        vnf::net::PollAll(fds, 3, 2);
         relay.Pump();
-        poll(fds + 1, 2, 2);
+        vnf::net::PollAll(fds + 1, 2, 2);
         host.Poll();
         client.Poll();
         drain(host, seenByHost, receivedByHost, 0xC1, true);

@@ -21,12 +21,10 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "support/Process.h"
+#include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,16 +39,11 @@ namespace {
 // A loopback UDP port free at the time of asking.
 std::uint16_t FreeLoopbackPort()
 {
-    int const fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bool const ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-    if (fd >= 0)
-        close(fd);
-    return ok ? ntohs(a.sin_port) : 0;
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
+    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
+    bool const ok = fd != vnf::net::kNoSocket && vnf::net::Bind(fd, a) && vnf::net::LocalAddress(fd, a);
+    vnf::net::Close(fd);
+    return ok ? a.port : 0;
 }
 
 namespace sample = vntools::sample;

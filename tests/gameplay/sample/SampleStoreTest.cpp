@@ -9,6 +9,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/PlayerProfileOnline.h"
 #include "support/TempDir.h"
+#include "vnf/net/Socket.h"
 #include "vntools/SampleStore.h"
 #include "vntools/StoreService.h"
 #include "vnwebtools/store/LocalStoreMP.h"
@@ -16,9 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,22 +33,18 @@ class ClosedPort {
 public:
     ClosedPort()
     {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-            m_port = ntohs(at.sin_port);
+        m_fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+        vnf::net::Address at{vnf::net::kLoopbackIp, 0};
+        if (vnf::net::Bind(m_fd, at) && vnf::net::LocalAddress(m_fd, at))
+            m_port = at.port;
     }
-    ~ClosedPort() { close(m_fd); }
+    ~ClosedPort() { vnf::net::Close(m_fd); }
     ClosedPort(ClosedPort const&) = delete;
     ClosedPort& operator=(ClosedPort const&) = delete;
     int Port() const { return m_port; }
 
 private:
-    int m_fd = -1;
+    vnf::net::SocketHandle m_fd = vnf::net::kNoSocket;
     int m_port = 0;
 };
 

@@ -7,13 +7,8 @@
 #include "online/service/VNQuorixGravlinLeaderboard.h"
 #include "online/service/VNQuorixSereverConfig.h"
 #include "online/service/VNQuorixWebComponent.h"
+#include "vnf/net/Socket.h"
 #include "vntools/PlayerService.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -110,28 +105,23 @@ inline std::string AskRaw(uint16_t port, std::string const& requestText)
     std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText.c_str()));
     std::string const request = "GET /q.php?b=" + std::string(blob ? blob.get() : "") +
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    int const fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
     std::string reply;
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    if (fd != vnf::net::kNoSocket &&
+        vnf::net::Connect(fd, vnf::net::Address{vnf::net::kLoopbackIp, port}) == vnf::net::ConnectState::Connected &&
+        vnf::net::Send(fd, request.data(), request.size()) == static_cast<long>(request.size())) {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
+            if (vnf::net::Poll(fd, vnf::net::kReadable, 100) <= 0)
                 continue;
             char buffer[4096];
-            ssize_t const got = recv(fd, buffer, sizeof buffer, 0);
+            long const got = vnf::net::Recv(fd, buffer, sizeof buffer);
             if (got <= 0)
                 break;
             reply.append(buffer, static_cast<std::size_t>(got));
         }
     }
-    if (fd >= 0)
-        close(fd);
+    vnf::net::Close(fd);
     std::size_t const body = reply.find("\r\n\r\n");
     return body == std::string::npos ? std::string() : reply.substr(body + 4);
 }

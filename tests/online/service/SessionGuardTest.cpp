@@ -7,10 +7,12 @@
 #include "ServiceTestKit.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "vnf/net/Socket.h"
 #include "vntools/PlayerService.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -240,17 +242,14 @@ TEST_F(SessionGuard, AWriteSentAgainAfterATimeOutIsStoredOnce)
 
 // A connection to the service that sends only what it is given, then waits.
 struct Lingering {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
     Lingering(uint16_t port, std::string const& bytes)
     {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && !bytes.empty())
-            send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (vnf::net::Connect(fd, vnf::net::Address{vnf::net::kLoopbackIp, port}) == vnf::net::ConnectState::Connected &&
+            !bytes.empty())
+            vnf::net::Send(fd, bytes.data(), bytes.size());
     }
-    ~Lingering() { close(fd); }
+    ~Lingering() { vnf::net::Close(fd); }
 };
 
 TEST_F(SessionGuard, SlowAndIdleClientsDoNotHoldUpOthers)

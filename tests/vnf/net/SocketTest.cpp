@@ -142,6 +142,30 @@ TEST(NetSocket, TcpConnectsInStepsAndCarriesBytesBothWays)
     EXPECT_EQ(std::string(got, 5), "pong!");
 }
 
+TEST(NetSocket, APeekLeavesTheBytesAndAShutSendingSideReadsAsEndWhileItStillReceives)
+{
+    TcpPair pair;
+    ASSERT_TRUE(pair.Connect());
+    ASSERT_EQ(net::Send(pair.client.fd, "abc", 3), 3);
+    ASSERT_GT(net::Poll(pair.server.fd, net::kReadable, 2000), 0);
+    char got[8] = {};
+    EXPECT_EQ(net::RecvFrom(pair.server.fd, got, sizeof got, nullptr, net::kPeek), 3);
+    EXPECT_EQ(net::RecvFrom(pair.server.fd, got, 2, nullptr, net::kPeek | net::kDontWait), 2);
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got), 3);
+    EXPECT_EQ(std::string(got, 3), "abc");
+
+    ASSERT_TRUE(net::ShutdownSend(pair.server.fd));
+    ASSERT_GT(net::Poll(pair.client.fd, net::kReadable, 2000), 0);
+    EXPECT_EQ(net::Recv(pair.client.fd, got, sizeof got), 0);
+    net::Error error = net::Error::None;
+    EXPECT_EQ(net::Send(pair.server.fd, "x", 1, &error), -1);
+    EXPECT_EQ(error, net::Error::Reset);
+    // The other way still carries bytes.
+    ASSERT_EQ(net::Send(pair.client.fd, "late", 4), 4);
+    ASSERT_GT(net::Poll(pair.server.fd, net::kReadable, 2000), 0);
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got), 4);
+}
+
 TEST(NetSocket, APeerThatClosedReadsAsEndAndRefusesSendsWithoutASignal)
 {
     TcpPair pair;
@@ -217,6 +241,13 @@ TEST(NetSocket, CallsOnNoSocketFailAsBadSocket)
          [](net::SocketHandle s, char*, net::Address const& a, net::Error* e) {
              return net::Connect(s, a, e) == net::ConnectState::Failed;
          }},
+        {"timeouts", [](net::SocketHandle s, char*, net::Address const&, net::Error* e) { return !net::SetTimeouts(s, 100, 100, e); }},
+        {"shutdown", [](net::SocketHandle s, char*, net::Address const&, net::Error* e) { return !net::ShutdownSend(s, e); }},
+        {"peer address",
+         [](net::SocketHandle s, char*, net::Address const&, net::Error* e) {
+             net::Address peer{5, 5};
+             return !net::PeerAddress(s, peer, e) && peer == net::Address{5, 5};
+         }},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +257,123 @@ TEST(NetSocket, CallsOnNoSocketFailAsBadSocket)
     }
     net::Close(none); // nothing to close: no effect
     EXPECT_EQ(none, net::kNoSocket);
+}
+
+TEST(NetSocket, EachEndOfAConnectionKnowsThePeersAddress)
+{
+    TcpPair pair;
+    ASSERT_TRUE(pair.Connect());
+    net::Address listening, client, peerOfServer, peerOfClient;
+    ASSERT_TRUE(net::LocalAddress(pair.listener.fd, listening));
+    ASSERT_TRUE(net::LocalAddress(pair.client.fd, client));
+    ASSERT_TRUE(net::PeerAddress(pair.server.fd, peerOfServer));
+    ASSERT_TRUE(net::PeerAddress(pair.client.fd, peerOfClient));
+    EXPECT_EQ(peerOfServer, client);
+    EXPECT_EQ(peerOfClient, listening);
+
+    // A socket connected to nobody has no peer.
+    Owned alone(net::Open(net::Protocol::Tcp));
+    net::Error error = net::Error::None;
+    net::Address none;
+    EXPECT_FALSE(net::PeerAddress(alone.fd, none, &error));
+    EXPECT_EQ(error, net::Error::NotConnected);
+}
+
+TEST(NetSocket, TimeoutsEndABlockedReceiveOrSendAsWouldBlock)
+{
+    TcpPair pair;
+    ASSERT_TRUE(pair.Connect());
+    ASSERT_TRUE(net::SetNonBlocking(pair.client.fd, false));
+    ASSERT_TRUE(net::SetTimeouts(pair.server.fd, 150, 150));
+    ASSERT_TRUE(net::SetTimeouts(pair.client.fd, 150, 150));
+
+    // Nothing sent: the receive waits its bound, then says it would block.
+    char got[8];
+    net::Error error = net::Error::None;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got, &error), -1);
+    EXPECT_EQ(error, net::Error::WouldBlock);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(120));
+    EXPECT_LT(waited, std::chrono::seconds(2));
+
+    // A peer that never reads: once the buffers are full, a send waits its bound and fails.
+    std::string const chunk(64 * 1024, 'x');
+    long sent = 0;
+    int sends = 0;
+    start = std::chrono::steady_clock::now();
+    while (sent >= 0 && sends++ < 4096)
+        sent = net::Send(pair.client.fd, chunk.data(), chunk.size(), &error);
+    EXPECT_EQ(sent, -1);
+    EXPECT_EQ(error, net::Error::WouldBlock);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // Bytes already there come at once; 0 takes the bound away again.
+    ASSERT_TRUE(net::SetTimeouts(pair.server.fd, 0, 0));
+    EXPECT_EQ(net::Recv(pair.server.fd, got, sizeof got, &error), static_cast<long>(sizeof got));
+}
+
+TEST(NetSocket, OnePollWaitsForAnyOfSeveralSocketsAndTellsWhichAreReady)
+{
+    Owned quiet(net::Open(net::Protocol::Udp));
+    Owned first(net::Open(net::Protocol::Udp));
+    Owned second(net::Open(net::Protocol::Udp));
+    Owned sender(net::Open(net::Protocol::Udp));
+    BindLoopback(quiet.fd);
+    net::Address const toFirst = BindLoopback(first.fd);
+    net::Address const toSecond = BindLoopback(second.fd);
+    net::SocketHandle const closed = net::Open(net::Protocol::Udp);
+    net::SocketHandle closing = closed; // Close forgets the handle it is given
+    net::Close(closing);
+
+    struct Case {
+        char const* name;
+        bool toFirst, toSecond;
+        int expected;
+    };
+    for (Case const c : {Case{"none", false, false, 0}, Case{"the first", true, false, 1}, Case{"both", true, true, 2}}) {
+        SCOPED_TRACE(c.name);
+        if (c.toFirst)
+            net::SendTo(sender.fd, "a", 1, toFirst);
+        if (c.toSecond)
+            net::SendTo(sender.fd, "b", 1, toSecond);
+        net::PollEntry entries[] = {{quiet.fd, net::kReadable, 9},
+                                    {first.fd, net::kReadable, 9},
+                                    {net::kNoSocket, net::kReadable, 9},
+                                    {second.fd, net::kReadable, 9}};
+        auto const start = std::chrono::steady_clock::now();
+        // The wait ends on the first datagram; with none it lasts the whole timeout.
+        int const ready = net::PollAll(entries, 4, c.expected ? 2000 : 150);
+        auto const waited = std::chrono::steady_clock::now() - start;
+        if (c.expected == 0) {
+            EXPECT_GE(waited, std::chrono::milliseconds(120));
+        }
+        ASSERT_GE(ready, 0);
+        // A datagram sent to the second may arrive a moment after the first's.
+        if (ready < c.expected) {
+            ASSERT_EQ(net::PollAll(entries, 4, 2000), c.expected);
+        } else {
+            EXPECT_EQ(ready, c.expected);
+        }
+        EXPECT_EQ(entries[0].ready, 0u);
+        EXPECT_EQ(entries[1].ready, c.toFirst ? net::kReadable : 0u);
+        EXPECT_EQ(entries[2].ready, 0u);
+        EXPECT_EQ(entries[3].ready, c.toSecond ? net::kReadable : 0u);
+        char got[4];
+        if (c.toFirst)
+            net::RecvFrom(first.fd, got, sizeof got);
+        if (c.toSecond)
+            net::RecvFrom(second.fd, got, sizeof got);
+    }
+
+    // A handle that is no longer open fails in its own entry; the others are still told.
+    net::SendTo(sender.fd, "a", 1, toFirst);
+    net::PollEntry entries[] = {{closed, net::kReadable, 0}, {first.fd, net::kReadable, 0}};
+    net::Error error = net::Error::Other;
+    ASSERT_EQ(net::PollAll(entries, 2, 2000, &error), 2);
+    EXPECT_EQ(error, net::Error::None);
+    EXPECT_EQ(entries[0].ready, net::kFailed);
+    EXPECT_EQ(entries[1].ready, net::kReadable);
 }
 
 TEST(NetSocket, DottedAddressesParseAndPrintBack)
@@ -314,28 +462,34 @@ TEST(NetSocket, ASignalDuringAWaitDoesNotEndTheCall)
     net::Address const to = BindLoopback(receiver.fd);
     pthread_t const waiting = pthread_self();
 
+    enum class Wait { Receive, Poll, PollAll };
     struct Case {
         char const* name;
-        bool sendsData;
+        Wait wait;
     };
-    for (Case const c : {Case{"blocking receive", true}, Case{"poll with a timeout", false}}) {
+    for (Case const c : {Case{"blocking receive", Wait::Receive}, Case{"poll with a timeout", Wait::Poll},
+                         Case{"poll over several", Wait::PollAll}}) {
+        bool const sendsData = c.wait == Wait::Receive;
         SCOPED_TRACE(c.name);
         gSignals = 0;
         std::thread helper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             pthread_kill(waiting, SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (c.sendsData)
+            if (sendsData)
                 net::SendTo(sender.fd, "late", 4, to);
         });
         auto const start = std::chrono::steady_clock::now();
         char got[8] = {};
         net::Error error = net::Error::None;
-        if (c.sendsData) {
+        if (sendsData) {
             EXPECT_EQ(net::RecvFrom(receiver.fd, got, sizeof got, nullptr, net::kWait, &error), 4);
             EXPECT_EQ(std::string(got, 4), "late");
         } else {
-            EXPECT_EQ(net::Poll(receiver.fd, net::kReadable, 400, &error), 0);
+            net::PollEntry both[] = {{receiver.fd, net::kReadable, 0}, {sender.fd, net::kReadable, 0}};
+            int const ready = c.wait == Wait::Poll ? net::Poll(receiver.fd, net::kReadable, 400, &error)
+                                                   : net::PollAll(both, 2, 400, &error);
+            EXPECT_EQ(ready, 0);
             // The full wait, not cut at the signal.
             EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(380));
         }

@@ -1,10 +1,6 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "vnf/net/Socket.h"
 
 #include <cerrno>
 #include <csignal>
@@ -59,20 +55,15 @@ std::string MakeChunkedReply(std::string const& body, std::size_t chunkSize)
 
 RefusingPort::RefusingPort()
 {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        m_port = ntohs(address.sin_port);
+    m_fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    vnf::net::Address address{vnf::net::kLoopbackIp, 0};
+    if (m_fd != vnf::net::kNoSocket && vnf::net::Bind(m_fd, address) && vnf::net::LocalAddress(m_fd, address))
+        m_port = address.port;
 }
 
 RefusingPort::~RefusingPort()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    vnf::net::Close(m_fd);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler))
@@ -108,21 +99,16 @@ void LoopbackHttpServer::Open()
     // OpenSSL writes with plain write(): a client that hung up must not kill the test program.
     std::signal(SIGPIPE, SIG_IGN);
     m_deadline = std::chrono::steady_clock::now() + kLifeTime;
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    if (fd == vnf::net::kNoSocket)
         return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
+    vnf::net::Address address{vnf::net::kLoopbackIp, 0};
+    if (!vnf::net::Bind(fd, address) || !vnf::net::Listen(fd, 8) || !vnf::net::LocalAddress(fd, address)) {
+        vnf::net::Close(fd);
         return;
     }
     m_fd = fd;
-    m_port = ntohs(address.sin_port);
+    m_port = address.port;
     m_thread = std::thread([this] { Loop(); });
 }
 
@@ -131,8 +117,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
     m_stop.store(true);
     if (m_thread.joinable())
         m_thread.join();
-    if (m_fd >= 0)
-        ::close(m_fd);
+    vnf::net::Close(m_fd);
     SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
 }
 
@@ -153,10 +138,11 @@ long LoopbackHttpServer::ReadSome(int client, void* ssl, char* buffer, std::size
         ERR_clear_error();
         return retry ? 0 : -1;
     }
-    ssize_t got = ::recv(client, buffer, size, 0);
+    vnf::net::Error error = vnf::net::Error::None;
+    long got = vnf::net::Recv(client, buffer, size, &error);
     if (got > 0)
         return got;
-    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    return got < 0 && error == vnf::net::Error::WouldBlock ? 0 : -1;
 }
 
 std::string LoopbackHttpServer::Url(std::string const& path) const
@@ -178,15 +164,13 @@ bool LoopbackHttpServer::Stopping() const
 void LoopbackHttpServer::Loop()
 {
     while (!Stopping()) {
-        pollfd entry{m_fd, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) <= 0)
+        if (vnf::net::Poll(m_fd, vnf::net::kReadable, kPollMs) <= 0)
             continue;
-        int client = ::accept(m_fd, nullptr, nullptr);
-        if (client < 0)
+        vnf::net::SocketHandle client = vnf::net::Accept(m_fd);
+        if (client == vnf::net::kNoSocket)
             continue;
         // Every read waits a short while only, so the server notices when it is told to stop.
-        timeval wait{0, kPollMs * 1000};
-        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        vnf::net::SetTimeouts(client, kPollMs, 0);
         SSL* ssl = nullptr;
         if (m_tls) {
             ssl = SSL_new(static_cast<SSL_CTX*>(m_tls));
@@ -204,7 +188,7 @@ void LoopbackHttpServer::Loop()
             }
             if (accepted != 1) {
                 SSL_free(ssl);
-                ::close(client);
+                vnf::net::Close(client);
                 continue;
             }
         }
@@ -213,7 +197,7 @@ void LoopbackHttpServer::Loop()
             SSL_shutdown(ssl);
             SSL_free(ssl);
         }
-        ::close(client);
+        vnf::net::Close(client);
     }
 }
 
@@ -272,21 +256,21 @@ void LoopbackHttpServer::Serve(int client, void* ssl)
     auto stallEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.stallMs);
     while (!Stopping() && std::chrono::steady_clock::now() < stallEnd) {
         // The peer giving up ends the stall early.
-        pollfd entry{client, POLLIN, 0};
-        if (::poll(&entry, 1, kPollMs) > 0 && ::recv(client, buffer, sizeof buffer, MSG_PEEK) <= 0)
+        if (vnf::net::Poll(client, vnf::net::kReadable, kPollMs) > 0 &&
+            vnf::net::RecvFrom(client, buffer, sizeof buffer, nullptr, vnf::net::kPeek) <= 0)
             return;
     }
     std::size_t sent = 0;
     while (sent < reply.raw.size()) {
         long n = ssl ? SSL_write(static_cast<SSL*>(ssl), reply.raw.data() + sent,
                                  static_cast<int>(reply.raw.size() - sent))
-                     : ::send(client, reply.raw.data() + sent, reply.raw.size() - sent, MSG_NOSIGNAL);
+                     : vnf::net::Send(client, reply.raw.data() + sent, reply.raw.size() - sent);
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
     }
     if (!ssl)
-        ::shutdown(client, SHUT_WR);
+        vnf::net::ShutdownSend(client);
 }
 
 } // namespace vnwt::test

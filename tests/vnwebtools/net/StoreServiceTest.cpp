@@ -4,12 +4,6 @@
 // the service up. The service runs on loopback ports the system chooses, bounded in time.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,6 +11,7 @@
 
 #include "WebToolsTest.h"
 #include "support/TempDir.h"
+#include "vnf/net/Socket.h"
 #include "vntools/SampleStore.h"
 #include "vntools/StoreService.h"
 #include "vnwebtools/Codec.h"
@@ -43,40 +38,34 @@ std::string Sha256(std::string const& text)
     return hex;
 }
 
-int Connect(int port)
+vnf::net::SocketHandle Connect(int port)
 {
-    int const fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<uint16_t>(port));
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-        close(fd);
-        return -1;
-    }
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    if (vnf::net::Connect(fd, vnf::net::Address{vnf::net::kLoopbackIp, static_cast<uint16_t>(port)}) !=
+        vnf::net::ConnectState::Connected)
+        vnf::net::Close(fd);
     return fd;
 }
 
 // Sends the bytes and reads until the service closes (at most `limit`).
 std::string Exchange(int port, std::string const& bytes, std::chrono::milliseconds limit = 5s)
 {
-    int const fd = Connect(port);
-    if (fd < 0)
+    vnf::net::SocketHandle fd = Connect(port);
+    if (fd == vnf::net::kNoSocket)
         return "no connection";
-    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    vnf::net::Send(fd, bytes.data(), bytes.size());
     std::string reply;
     auto const end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
+        if (vnf::net::Poll(fd, vnf::net::kReadable, 50) <= 0)
             continue;
         char buffer[4096];
-        long const got = recv(fd, buffer, sizeof buffer, 0);
+        long const got = vnf::net::Recv(fd, buffer, sizeof buffer);
         if (got <= 0)
             break;
         reply.append(buffer, static_cast<std::size_t>(got));
     }
-    close(fd);
+    vnf::net::Close(fd);
     return reply;
 }
 
@@ -217,15 +206,15 @@ TEST_F(StoreServiceTest, SilentClientsDoNotHoldUpTheOthers)
     m_settings.workers = 2;
     StartService();
     // Every worker busy with a client that says nothing, and more waiting behind them.
-    std::vector<int> silent;
+    std::vector<vnf::net::SocketHandle> silent;
     for (int i = 0; i < 6; ++i)
         silent.push_back(Connect(m_service->Port()));
     auto const start = std::chrono::steady_clock::now();
     std::string const reply = Exchange(m_service->Port(), "GET /locate/asset HTTP/1.1\r\n\r\n", 10s);
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK", 0), 0u) << reply;
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    for (int fd : silent)
-        close(fd);
+    for (vnf::net::SocketHandle fd : silent)
+        vnf::net::Close(fd);
 }
 
 TEST_F(StoreServiceTest, ItsCertificateIsMadeOnceAndItListensOnLoopbackOnly)

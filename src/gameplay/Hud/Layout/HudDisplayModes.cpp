@@ -1,5 +1,6 @@
 #include "Hud/Layout/HudDisplayModes.h"
 
+#include "Data/MultiplayerMatchSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Layout/HudElementTable.h"
@@ -198,23 +199,23 @@ int HudDisplayModes::StartObjectiveString(bool hostAlone, int gameMode, int team
         return 0x20090;
     bool const team0 = team == 0;
     switch (gameMode) {
-    case 0:
+    case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH:
         return 0x2004F;
-    case 1:
+    case MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH:
         return 0x20051;
-    case 2:
+    case MultiplayerMatchSettings::GAME_MODE_CTF:
         return 0x20053;
-    case 3:
+    case MultiplayerMatchSettings::GAME_MODE_KOTH:
         return 0x2008C;
-    case 4:
+    case MultiplayerMatchSettings::GAME_MODE_CONQUEST:
         return 0x20072;
-    case 5:
+    case MultiplayerMatchSettings::GAME_MODE_SABOTAGE:
         return team0 ? 0x2006B : 0x2006C;
-    case 6:
+    case MultiplayerMatchSettings::GAME_MODE_BOMB:
         return team0 ? 0x20061 : 0x20060;
-    case 7:
+    case MultiplayerMatchSettings::GAME_MODE_VIP:
         return vip ? 0x20081 : 0x20080;
-    case 8:
+    case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE:
         return team0 ? 0x2005D : 0x2005E;
     default:
         return -1;

@@ -1,5 +1,7 @@
 #include "Multiplayer/Match/MatchAnnouncer.h"
 
+#include "Data/MultiplayerMatchSettings.h"
+
 namespace {
 
 struct EventEntry {
@@ -48,23 +50,23 @@ int MatchAnnouncer::StartSound(int gameMode, int team, bool vip, bool hostAlone)
     if (hostAlone)
         return -1;
     switch (gameMode) {
-    case 0:
+    case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH:
         return 6383;
-    case 1:
+    case MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH:
         return 6394;
-    case 2:
+    case MultiplayerMatchSettings::GAME_MODE_CTF:
         return 5525;
-    case 3:
+    case MultiplayerMatchSettings::GAME_MODE_KOTH:
         return 5492;
-    case 4:
+    case MultiplayerMatchSettings::GAME_MODE_CONQUEST:
         return 5602;
-    case 5:
+    case MultiplayerMatchSettings::GAME_MODE_SABOTAGE:
         return team != 0 ? 5943 : 5888;
-    case 6:
+    case MultiplayerMatchSettings::GAME_MODE_BOMB:
         return team != 0 ? 5822 : 5833;
-    case 7:
+    case MultiplayerMatchSettings::GAME_MODE_VIP:
         return vip ? 6372 : 6328;
-    case 8:
+    case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE:
         return team != 0 ? 5866 : 5833;
     default:
         return -1;

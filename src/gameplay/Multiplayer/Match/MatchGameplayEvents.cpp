@@ -4,6 +4,7 @@
 #include "Core/Sys.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Multiplayer/Match/MatchKillStreaks.h"
+#include "Multiplayer/Match/MatchModeState.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Profiles/MultiplayerStatsManager.h"
@@ -467,11 +468,11 @@ bool MatchGameplayEvents::OnMatchMessage(int message, int networkId, int arg)
     } else {
         event = MatchModeState::ReceiverEvent(message);
         switch (message) {
-        case 31:
-        case 33: object = m_world.GetModeObject(MatchObjectKind::ConquestZone, arg); break;
-        case 32: object = m_world.GetModeObject(MatchObjectKind::SabotageDevice, arg); break;
-        case 37:
-        case 38: object = m_world.GetModeObject(MatchObjectKind::PlantZone, arg); break;
+        case MatchModeState::MSG_ENTER_ZONE:
+        case MatchModeState::MSG_LEAVE_ZONE: object = m_world.GetModeObject(MatchObjectKind::ConquestZone, arg); break;
+        case MatchModeState::MSG_DEVICE_DESTROYED: object = m_world.GetModeObject(MatchObjectKind::SabotageDevice, arg); break;
+        case MatchModeState::MSG_START_PLANT:
+        case MatchModeState::MSG_BOMB_PLANTED: object = m_world.GetModeObject(MatchObjectKind::PlantZone, arg); break;
         default: break;
         }
         // The hill's crown travels as a capture: in that mode it is the crown's.

@@ -3,6 +3,7 @@
 #include "Characters/Character.h"
 #include "Core/Sys.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 
@@ -21,12 +22,12 @@ MatchKillStreaks::MatchKillStreaks(WorldSynchronizer& sync, WorldMatchWorld& wor
 int MatchKillStreaks::PerformAction(Character& character, int event)
 {
     switch (event) {
-    case 20: return 0; // the satellite scan needs nothing of the world
-    case 21: return character.PerformAction_CallAirstrike();
-    case 22: return character.PerformAction_ThrowTurret();
-    case 23: return character.PerformAction_CallHelico();
-    case 24: return character.PerformAction_CallBomber();
-    case 25: return character.PerformAction_CallNuke();
+    case MatchGameplayEvents::EVENT_KILLSTREAK_SATELLITE: return 0; // the satellite scan needs nothing of the world
+    case MatchGameplayEvents::EVENT_KILLSTREAK_AIRSTRIKE: return character.PerformAction_CallAirstrike();
+    case MatchGameplayEvents::EVENT_KILLSTREAK_TURRET: return character.PerformAction_ThrowTurret();
+    case MatchGameplayEvents::EVENT_KILLSTREAK_HELICOPTER: return character.PerformAction_CallHelico();
+    case MatchGameplayEvents::EVENT_KILLSTREAK_BOMBER: return character.PerformAction_CallBomber();
+    case MatchGameplayEvents::EVENT_KILLSTREAK_NUKE: return character.PerformAction_CallNuke();
     default: return kNotAKillStreak;
     }
 }

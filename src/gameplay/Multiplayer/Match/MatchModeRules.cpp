@@ -1,5 +1,6 @@
 #include "Multiplayer/Match/MatchModeRules.h"
 
+#include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 
 void MatchModeRules::Update(int dt)
@@ -184,30 +185,30 @@ bool MatchModeRules::DropFlag(int player)
 bool MatchModeRules::ApplyEvent(int message, int player, int arg)
 {
     switch (MatchModeState::ReceiverEvent(message)) {
-    case 0:
+    case MatchGameplayEvents::EVENT_CAPTURE_FLAG:
         return CaptureFlag(player);
-    case 1:
+    case MatchGameplayEvents::EVENT_RESCUE_FLAG:
         return RescueFlag(player);
-    case 2:
-    case 4:
+    case MatchGameplayEvents::EVENT_RETURN_FLAG:
+    case MatchGameplayEvents::EVENT_RETURN_FLAG_COMPLETED:
         return ReturnFlagCompleted(player);
-    case 10:
+    case MatchGameplayEvents::EVENT_ENTER_ZONE:
         return EnterConquestZone(player, arg);
-    case 11:
+    case MatchGameplayEvents::EVENT_LEAVE_ZONE:
         return LeaveConquestZone(player, arg, true);
-    case 5:
+    case MatchGameplayEvents::EVENT_START_DEFUSE:
         return m_bomb.StartDefuseBomb(player);
-    case 6:
+    case MatchGameplayEvents::EVENT_CANCEL_DEFUSE:
         return m_bomb.CancelDefuseBomb(player);
-    case 14:
+    case MatchGameplayEvents::EVENT_DEVICE_DESTROYED:
         return SabotageCompleted(player, arg);
-    case 15:
+    case MatchGameplayEvents::EVENT_PICK_BOMB:
         return m_bomb.PickBomb(player);
-    case 17:
+    case MatchGameplayEvents::EVENT_START_PLANT:
         return m_bomb.StartPlantBomb(player, arg);
-    case 18:
+    case MatchGameplayEvents::EVENT_BOMB_PLANTED:
         return m_bomb.BombPlanted(player, arg);
-    case 19:
+    case MatchGameplayEvents::EVENT_CANCEL_PLANT:
         return m_bomb.CancelPlantBomb(player);
     default:
         // The other modes' events are the world's to judge.

@@ -329,13 +329,13 @@ void MatchModeState::WriteRecords(vnf::ByteWriter& w, int gameMode, MatchWorld c
         }
         [[fallthrough]];
     }
-    case 8:
+    case GameModes::GAME_MODE_TIMED_DEFUSE:
         w.u8(m_bomb < 0 ? 255 : std::uint8_t(m_bomb))
             .u8(defuseBarRunning)
             .i32(defuseBarValue)
             .i16(static_cast<std::int16_t>(m_defuse));
         break;
-    case 7:
+    case GameModes::GAME_MODE_VIP:
         w.u8(kVipMessage).i32(m_vip[0]).i32(m_vip[1]);
         break;
     default:
@@ -369,7 +369,7 @@ bool MatchModeState::ReadRecords(vnf::ByteReader& r, int gameMode, Received& out
         }
         return r.ok() && ok;
     }
-    case 6: {
+    case GameModes::GAME_MODE_BOMB: {
         MatchPickableBomb& b = out.pickable;
         b.ownerZone = r.u8();
         b.state.kind = r.u8();
@@ -389,7 +389,7 @@ bool MatchModeState::ReadRecords(vnf::ByteReader& r, int gameMode, Received& out
         }
         [[fallthrough]];
     }
-    case 8: {
+    case GameModes::GAME_MODE_TIMED_DEFUSE: {
         int const bomb = r.u8();
         out.bomb = bomb == 255 ? -1 : bomb;
         out.barRunning = r.u8() != 0;
@@ -397,7 +397,7 @@ bool MatchModeState::ReadRecords(vnf::ByteReader& r, int gameMode, Received& out
         out.defuse = r.u16();
         return r.ok() && (out.defuse & ~kPlayerBits) == 0;
     }
-    case 7: {
+    case GameModes::GAME_MODE_VIP: {
         bool const tagged = r.u8() == kVipMessage;
         out.vip[0] = r.i32();
         out.vip[1] = r.i32();

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -73,8 +71,8 @@ protected:
             }
             s->comms.update();
         }
-        pollfd fds[2] = {{host.comms.fd, POLLIN, 0}, {client.comms.fd, POLLIN, 0}};
-        poll(fds, 2, 2);
+        vnf::net::PollEntry fds[2] = {{host.comms.fd, vnf::net::kReadable, 0}, {client.comms.fd, vnf::net::kReadable, 0}};
+        vnf::net::PollAll(fds, 2, 2);
         host.comms.Poll();
         client.comms.Poll();
     }

@@ -4,8 +4,6 @@
 #include "vnf/base/ByteWriter.h"
 #include "vnf/net/Socket.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -130,21 +128,21 @@ void LobbyServer::Step(int timeoutMs)
 {
     if (m_listenFd < 0)
         return;
-    // One wait for the listener and every client (the socket layer waits on one socket).
-    std::vector<pollfd> fds;
-    fds.push_back({m_listenFd, POLLIN, 0});
+    // One wait for the listener and every client.
+    std::vector<vnf::net::PollEntry> fds;
+    fds.push_back({m_listenFd, vnf::net::kReadable, 0});
     for (auto& c : m_clients)
-        fds.push_back({c->fd, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), timeoutMs) < 0)
+        fds.push_back({c->fd, vnf::net::kReadable, 0});
+    if (vnf::net::PollAll(fds.data(), fds.size(), timeoutMs) < 0)
         return;
     // The clients known before this poll, in the order polled.
     std::vector<Client*> polled;
     for (auto& c : m_clients)
         polled.push_back(c.get());
     for (size_t i = 0; i < polled.size(); ++i)
-        if (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))
+        if (fds[i + 1].ready & (vnf::net::kReadable | vnf::net::kHangUp | vnf::net::kFailed))
             Read(*polled[i]);
-    if (fds[0].revents & POLLIN)
+    if (fds[0].ready & vnf::net::kReadable)
         Accept();
     auto const now = std::chrono::steady_clock::now();
     for (auto& c : m_clients)

@@ -2,18 +2,13 @@
 
 #include "online/port/SSEncDec.h"
 #include "online/service/VNQuorixWebComponent.h"
+#include "vnf/net/Socket.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -248,24 +243,19 @@ PlayerService::PlayerService(Settings settings) : m_settings(std::move(settings)
         }
         SSL_CTX_set_min_proto_version(m_tls, TLS1_2_VERSION);
     }
-    m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
+    m_listenFd = vnf::net::Open(vnf::net::Protocol::Tcp);
     // A restart after a kill binds the same port at once.
-    int const yes = 1;
-    if (m_listenFd >= 0)
-        setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(m_settings.port);
-    if (m_listenFd < 0 || inet_pton(AF_INET, m_settings.bindAddress.c_str(), &at.sin_addr) != 1 ||
-        bind(m_listenFd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(m_listenFd, 1024) != 0) {
-        if (m_listenFd >= 0)
-            close(m_listenFd);
-        m_listenFd = -1;
+    if (m_listenFd != vnf::net::kNoSocket)
+        vnf::net::SetReuseAddress(m_listenFd, true);
+    vnf::net::Address at;
+    if (m_listenFd == vnf::net::kNoSocket ||
+        !vnf::net::ParseAddress(m_settings.bindAddress.c_str(), m_settings.port, at) ||
+        !vnf::net::Bind(m_listenFd, at) || !vnf::net::Listen(m_listenFd, 1024)) {
+        vnf::net::Close(m_listenFd);
         return;
     }
-    socklen_t size = sizeof at;
-    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&at), &size);
-    m_port = ntohs(at.sin_port);
+    vnf::net::LocalAddress(m_listenFd, at);
+    m_port = at.port;
 }
 
 PlayerService::~PlayerService()
@@ -273,8 +263,7 @@ PlayerService::~PlayerService()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    if (m_listenFd >= 0)
-        close(m_listenFd);
+    vnf::net::Close(m_listenFd);
     m_prepared.reset();
     sqlite3_close(m_db);
     SSL_CTX_free(m_tls);
@@ -341,7 +330,7 @@ void PlayerService::Run()
                 waiting.pop_front();
             }
             Serve(next.first);
-            close(next.first);
+            vnf::net::Close(next.first);
             ++m_served;
             std::lock_guard<std::mutex> hold(lock);
             if (--perAddress[next.second] <= 0)
@@ -353,24 +342,22 @@ void PlayerService::Run()
         workers.emplace_back(work);
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
     while (!m_stop && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{m_listenFd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
+        if (vnf::net::Poll(m_listenFd, vnf::net::kReadable, 50) <= 0)
             continue;
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        int const fd = accept4(m_listenFd, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC);
-        if (fd < 0)
+        vnf::net::Address from;
+        vnf::net::SocketHandle fd = vnf::net::Accept(m_listenFd, &from);
+        if (fd == vnf::net::kNoSocket)
             continue;
         std::lock_guard<std::mutex> hold(lock);
-        int& fromThere = perAddress[from.sin_addr.s_addr];
+        int& fromThere = perAddress[from.ip];
         if (fromThere >= m_settings.maxPerAddress || waiting.size() >= kMaxWaiting) {
             if (fromThere == 0)
-                perAddress.erase(from.sin_addr.s_addr);
-            close(fd);
+                perAddress.erase(from.ip);
+            vnf::net::Close(fd);
             continue;
         }
         ++fromThere;
-        waiting.emplace_back(fd, from.sin_addr.s_addr);
+        waiting.emplace_back(fd, from.ip);
         ready.notify_one();
     }
     {
@@ -385,17 +372,15 @@ void PlayerService::Run()
 void PlayerService::Serve(int fd)
 {
     // Every read and write is bounded in time; with TLS they go through the connection.
-    timeval limit{kReadMs / 1000, (kReadMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    vnf::net::SetTimeouts(fd, kReadMs, kReadMs);
     std::unique_ptr<SSL, void (*)(SSL*)> tls(m_tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
     if (m_tls && (!tls || SSL_set_fd(tls.get(), fd) != 1 || SSL_accept(tls.get()) != 1))
         return;
     auto receive = [&tls, fd](char* buffer, int size) -> long {
-        return tls ? SSL_read(tls.get(), buffer, size) : recv(fd, buffer, static_cast<std::size_t>(size), 0);
+        return tls ? SSL_read(tls.get(), buffer, size) : vnf::net::Recv(fd, buffer, static_cast<std::size_t>(size));
     };
     auto transmit = [&tls, fd](char const* data, std::size_t size) -> long {
-        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : send(fd, data, size, MSG_NOSIGNAL);
+        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : vnf::net::Send(fd, data, size);
     };
     // Read the header, then a form body of the length it names; bounded in size and time.
     std::string request;
@@ -412,8 +397,7 @@ void PlayerService::Serve(int fd)
         }
         if (need != std::string::npos && request.size() >= need)
             break;
-        pollfd p{fd, POLLIN, 0};
-        if ((!tls || SSL_pending(tls.get()) == 0) && poll(&p, 1, 50) <= 0)
+        if ((!tls || SSL_pending(tls.get()) == 0) && vnf::net::Poll(fd, vnf::net::kReadable, 50) <= 0)
             continue;
         char buffer[4096];
         long const got = receive(buffer, sizeof buffer);
@@ -432,11 +416,10 @@ void PlayerService::Serve(int fd)
         blob = request.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     std::unique_ptr<char[]> text(SSEncDec_Blob2String(blob.c_str()));
-    sockaddr_in peer{};
-    socklen_t peerSize = sizeof peer;
-    char address[INET_ADDRSTRLEN] = "";
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0)
-        inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+    vnf::net::Address peer;
+    std::string address;
+    if (vnf::net::PeerAddress(fd, peer))
+        address = vnf::net::AddressText(peer);
     std::string body = Answer(text ? text.get() : "", address);
 
     switch (m_settings.mode) {
@@ -444,9 +427,8 @@ void PlayerService::Serve(int fd)
         // Holds the connection until the client gives up or the service stops.
         auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(m_settings.seconds);
         while (!m_stop && std::chrono::steady_clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
             char byte;
-            if (poll(&p, 1, 50) > 0 && receive(&byte, 1) <= 0)
+            if (vnf::net::Poll(fd, vnf::net::kReadable, 50) > 0 && receive(&byte, 1) <= 0)
                 return;
         }
         return;

@@ -1,8 +1,8 @@
 #include "vntools/StoreService.h"
 
-#include <arpa/inet.h>
+#include "vnf/net/Socket.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -10,8 +10,6 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,28 +29,23 @@ constexpr std::size_t kMaxRequest = 8192;
 
 bool IsLoopback(std::string const& address)
 {
-    in_addr a{};
-    return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+    vnf::net::Address a;
+    return vnf::net::ParseAddress(address.c_str(), 0, a) && (a.ip >> 24) == 127;
 }
 
-int Listen(std::string const& address, uint16_t wanted, uint16_t& port)
+vnf::net::SocketHandle Listen(std::string const& address, uint16_t wanted, uint16_t& port)
 {
-    int const fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return -1;
-    int const yes = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(wanted);
-    if (inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        listen(fd, 64) != 0) {
-        close(fd);
-        return -1;
+    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);
+    if (fd == vnf::net::kNoSocket)
+        return vnf::net::kNoSocket;
+    vnf::net::SetReuseAddress(fd, true);
+    vnf::net::Address at;
+    if (!vnf::net::ParseAddress(address.c_str(), wanted, at) || !vnf::net::Bind(fd, at) || !vnf::net::Listen(fd, 64)) {
+        vnf::net::Close(fd);
+        return vnf::net::kNoSocket;
     }
-    socklen_t size = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-    port = ntohs(at.sin_port);
+    vnf::net::LocalAddress(fd, at);
+    port = at.port;
     return fd;
 }
 
@@ -160,9 +153,8 @@ StoreService::~StoreService()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    for (int fd : {m_discoveryFd, m_assetFd})
-        if (fd >= 0)
-            close(fd);
+    vnf::net::Close(m_discoveryFd);
+    vnf::net::Close(m_assetFd);
     SSL_CTX_free(m_tls);
 }
 
@@ -286,8 +278,8 @@ void StoreService::Run()
     for (std::thread& t : workers)
         t.join();
     std::lock_guard<std::mutex> hold(m_lock);
-    for (Job const& job : m_jobs)
-        close(job.fd);
+    for (Job& job : m_jobs)
+        vnf::net::Close(job.fd);
     m_jobs.clear();
 }
 
@@ -295,20 +287,20 @@ void StoreService::Loop()
 {
     auto const end = Clock::now() + std::chrono::seconds(m_settings.seconds);
     while (!m_stop && Clock::now() < end) {
-        pollfd listeners[2] = {{m_discoveryFd, POLLIN, 0}, {m_assetFd, POLLIN, 0}};
-        if (poll(listeners, 2, 100) <= 0)
+        vnf::net::PollEntry listeners[2] = {{m_discoveryFd, vnf::net::kReadable, 0}, {m_assetFd, vnf::net::kReadable, 0}};
+        if (vnf::net::PollAll(listeners, 2, 100) <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {
-            if (!(listeners[i].revents & POLLIN))
+            if (!(listeners[i].ready & vnf::net::kReadable))
                 continue;
-            int const fd = accept(listeners[i].fd, nullptr, nullptr);
-            if (fd < 0)
+            vnf::net::SocketHandle fd = vnf::net::Accept(listeners[i].socket);
+            if (fd == vnf::net::kNoSocket)
                 continue;
             std::unique_lock<std::mutex> hold(m_lock);
             if (static_cast<int>(m_jobs.size()) >= m_settings.queue) {
                 // Full: turned away at once rather than kept waiting.
                 hold.unlock();
-                close(fd);
+                vnf::net::Close(fd);
                 continue;
             }
             m_jobs.push_back({fd, i == 1});
@@ -325,20 +317,18 @@ void StoreService::Work()
         m_ready.wait(hold, [this] { return m_stop || !m_jobs.empty(); });
         if (m_stop)
             return;
-        Job const job = m_jobs.front();
+        Job job = m_jobs.front();
         m_jobs.pop_front();
         hold.unlock();
         Serve(job);
-        close(job.fd);
+        vnf::net::Close(job.fd);
     }
 }
 
 void StoreService::Serve(Job job)
 {
     int const fd = job.fd;
-    timeval limit{m_settings.readMs / 1000, (m_settings.readMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    vnf::net::SetTimeouts(fd, m_settings.readMs, m_settings.readMs);
     std::unique_ptr<SSL, void (*)(SSL*)> tls(job.tls ? SSL_new(m_tls) : nullptr, [](SSL* s) { SSL_free(s); });
     if (job.tls && (!tls || SSL_set_fd(tls.get(), fd) != 1 || SSL_accept(tls.get()) != 1)) {
         // A client that does not trust the certificate, or speaks no TLS, ends here.
@@ -346,10 +336,10 @@ void StoreService::Serve(Job job)
         return;
     }
     auto receive = [&tls, fd](char* buffer, int size) -> long {
-        return tls ? SSL_read(tls.get(), buffer, size) : recv(fd, buffer, static_cast<std::size_t>(size), 0);
+        return tls ? SSL_read(tls.get(), buffer, size) : vnf::net::Recv(fd, buffer, static_cast<std::size_t>(size));
     };
     auto transmit = [&tls, fd](char const* data, std::size_t size) -> long {
-        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : send(fd, data, size, MSG_NOSIGNAL);
+        return tls ? SSL_write(tls.get(), data, static_cast<int>(size)) : vnf::net::Send(fd, data, size);
     };
     std::string request;
     auto const until = Clock::now() + std::chrono::milliseconds(m_settings.readMs);
@@ -361,8 +351,7 @@ void StoreService::Serve(Job job)
         }
         if (request.size() >= kMaxRequest)
             break;
-        pollfd p{fd, POLLIN, 0};
-        if ((!tls || SSL_pending(tls.get()) == 0) && poll(&p, 1, 50) <= 0)
+        if ((!tls || SSL_pending(tls.get()) == 0) && vnf::net::Poll(fd, vnf::net::kReadable, 50) <= 0)
             continue;
         char buffer[2048];
         long const got = receive(buffer, static_cast<int>(std::min(sizeof buffer, kMaxRequest - request.size())));

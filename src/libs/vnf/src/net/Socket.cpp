@@ -8,11 +8,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace vnf::net {
 
@@ -126,6 +128,57 @@ bool IsHostNameShaped(char const* host)
     return total > 0;
 }
 
+bool SetWaitLimit(SocketHandle socket, int name, int ms)
+{
+    timeval limit{};
+    if (ms > 0) {
+        limit.tv_sec = ms / 1000;
+        limit.tv_usec = (ms % 1000) * 1000;
+    }
+    return setsockopt(socket, SOL_SOCKET, name, &limit, sizeof limit) == 0;
+}
+
+unsigned ReadyOf(short revents)
+{
+    unsigned ready = 0;
+    if (revents & POLLIN)
+        ready |= kReadable;
+    if (revents & POLLOUT)
+        ready |= kWritable;
+    if (revents & POLLHUP)
+        ready |= kHangUp;
+    if (revents & POLLERR)
+        ready |= kFailed;
+    return ready;
+}
+
+short EventsOf(unsigned wanted)
+{
+    short events = 0;
+    if (wanted & kReadable)
+        events |= POLLIN;
+    if (wanted & kWritable)
+        events |= POLLOUT;
+    return events;
+}
+
+// poll, repeated when a signal interrupts it until the whole timeout has passed.
+int PollWaiting(pollfd* fds, std::size_t count, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    int wait = timeoutMs;
+    for (;;) {
+        int const r = poll(fds, static_cast<nfds_t>(count), wait);
+        if (r >= 0 || errno != EINTR)
+            return r;
+        if (timeoutMs > 0) {
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        }
+    }
+}
+
 } // namespace
 
 char const* ErrorText(Error error)
@@ -210,6 +263,14 @@ bool SetBroadcast(SocketHandle socket, bool on, Error* error)
     return SetFlag(socket, SOL_SOCKET, SO_BROADCAST, on, error);
 }
 
+bool SetTimeouts(SocketHandle socket, int receiveMs, int sendMs, Error* error)
+{
+    if (!SetWaitLimit(socket, SO_RCVTIMEO, receiveMs) || !SetWaitLimit(socket, SO_SNDTIMEO, sendMs))
+        return NetFail(error, false);
+    NetClear(error);
+    return true;
+}
+
 bool Bind(SocketHandle socket, Address const& at, Error* error)
 {
     sockaddr_in const s = ToSockaddr(at);
@@ -253,6 +314,17 @@ SocketHandle Accept(SocketHandle socket, Address* from, Error* error)
         if (errno != EINTR)
             return NetFail(error, kNoSocket);
     }
+}
+
+bool PeerAddress(SocketHandle socket, Address& out, Error* error)
+{
+    sockaddr_in s{};
+    socklen_t len = sizeof s;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&s), &len) != 0)
+        return NetFail(error, false);
+    out = FromSockaddr(s);
+    NetClear(error);
+    return true;
 }
 
 ConnectState Connect(SocketHandle socket, Address const& to, Error* error)
@@ -336,7 +408,7 @@ long SendTo(SocketHandle socket, void const* bytes, std::size_t n, Address const
 
 long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from, int flags, Error* error)
 {
-    int const f = (flags & kDontWait) ? MSG_DONTWAIT : 0;
+    int const f = ((flags & kDontWait) ? MSG_DONTWAIT : 0) | ((flags & kPeek) ? MSG_PEEK : 0);
     for (;;) {
         sockaddr_in s{};
         socklen_t len = sizeof s;
@@ -352,47 +424,50 @@ long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from, in
     }
 }
 
+bool ShutdownSend(SocketHandle socket, Error* error)
+{
+    if (shutdown(socket, SHUT_WR) != 0)
+        return NetFail(error, false);
+    NetClear(error);
+    return true;
+}
+
 int Poll(SocketHandle socket, unsigned wanted, int timeoutMs, Error* error)
 {
     if (socket < 0)
         return NetFail(error, -1, Error::BadSocket);
-    short events = 0;
-    if (wanted & kReadable)
-        events |= POLLIN;
-    if (wanted & kWritable)
-        events |= POLLOUT;
-    using Clock = std::chrono::steady_clock;
-    auto const deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    int wait = timeoutMs;
-    for (;;) {
-        // poll has no limit on descriptor numbers.
-        pollfd p{socket, events, 0};
-        int const r = poll(&p, 1, wait);
-        if (r < 0 && errno == EINTR) {
-            if (timeoutMs > 0) {
-                auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-            }
-            continue;
-        }
-        if (r < 0)
-            return NetFail(error, -1);
-        NetClear(error);
-        if (r == 0)
-            return 0;
-        if (p.revents & POLLNVAL)
-            return NetFail(error, -1, Error::BadSocket);
-        unsigned ready = 0;
-        if (p.revents & POLLIN)
-            ready |= kReadable;
-        if (p.revents & POLLOUT)
-            ready |= kWritable;
-        if (p.revents & POLLHUP)
-            ready |= kHangUp;
-        if (p.revents & POLLERR)
-            ready |= kFailed;
-        return static_cast<int>(ready);
+    // poll has no limit on descriptor numbers.
+    pollfd p{socket, EventsOf(wanted), 0};
+    int const r = PollWaiting(&p, 1, timeoutMs);
+    if (r < 0)
+        return NetFail(error, -1);
+    NetClear(error);
+    if (r == 0)
+        return 0;
+    if (p.revents & POLLNVAL)
+        return NetFail(error, -1, Error::BadSocket);
+    return static_cast<int>(ReadyOf(p.revents));
+}
+
+int PollAll(PollEntry* entries, std::size_t count, int timeoutMs, Error* error)
+{
+    std::vector<pollfd> fds(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // A negative descriptor is passed over by poll itself.
+        fds[i] = pollfd{entries[i].socket, EventsOf(entries[i].wanted), 0};
+        entries[i].ready = 0;
     }
+    int const r = PollWaiting(fds.data(), count, timeoutMs);
+    if (r < 0)
+        return NetFail(error, -1);
+    NetClear(error);
+    int readyCount = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        entries[i].ready = ReadyOf(fds[i].revents) | ((fds[i].revents & POLLNVAL) ? kFailed : 0u);
+        if (entries[i].ready != 0)
+            ++readyCount;
+    }
+    return readyCount;
 }
 
 bool ParseAddress(char const* text, std::uint16_t port, Address& out)

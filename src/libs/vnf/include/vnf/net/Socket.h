@@ -56,6 +56,9 @@ void Close(SocketHandle& socket);
 bool SetNonBlocking(SocketHandle socket, bool on, Error* error = nullptr);
 bool SetReuseAddress(SocketHandle socket, bool on, Error* error = nullptr);
 bool SetBroadcast(SocketHandle socket, bool on, Error* error = nullptr);
+// Bounds how long a blocking socket's receives and sends wait: one that waits longer fails as
+// WouldBlock. 0 waits without a bound.
+bool SetTimeouts(SocketHandle socket, int receiveMs, int sendMs, Error* error = nullptr);
 
 // Port 0 lets the system choose one; LocalAddress tells which.
 bool Bind(SocketHandle socket, Address const& at, Error* error = nullptr);
@@ -64,6 +67,8 @@ bool Listen(SocketHandle socket, int backlog, Error* error = nullptr);
 // A waiting connection, with the peer's address in from when given; kNoSocket when there is
 // none (WouldBlock on a non-blocking socket) or on error.
 SocketHandle Accept(SocketHandle socket, Address* from = nullptr, Error* error = nullptr);
+// The address of the other end of a connected socket.
+bool PeerAddress(SocketHandle socket, Address& out, Error* error = nullptr);
 
 enum class ConnectState { Failed = -1, Pending = 0, Connected = 1 };
 // Starts a connect. On a non-blocking socket it is usually Pending: FinishConnect, called
@@ -71,8 +76,9 @@ enum class ConnectState { Failed = -1, Pending = 0, Connected = 1 };
 ConnectState Connect(SocketHandle socket, Address const& to, Error* error = nullptr);
 ConnectState FinishConnect(SocketHandle socket, Error* error = nullptr);
 
-// Per call: whether a blocking socket may wait for the call.
-enum SendFlags : int { kWait = 0, kDontWait = 1 };
+// Per call: whether a blocking socket may wait for the call; a receive may also only look,
+// leaving the bytes to be read again.
+enum SendFlags : int { kWait = 0, kDontWait = 1, kPeek = 2 };
 
 // Byte counts, or -1 on error. A TCP receive of 0 bytes is a peer that closed.
 long Send(SocketHandle socket, void const* bytes, std::size_t n, Error* error = nullptr);
@@ -81,6 +87,9 @@ long SendTo(SocketHandle socket, void const* bytes, std::size_t n, Address const
             Error* error = nullptr);
 long RecvFrom(SocketHandle socket, void* bytes, std::size_t n, Address* from = nullptr, int flags = kWait,
               Error* error = nullptr);
+// Ends this side's sending on a connection: the peer reads the end of the stream, and this side
+// can still receive.
+bool ShutdownSend(SocketHandle socket, Error* error = nullptr);
 
 // What Poll reports; a caller asks for kReadable, kWritable or both.
 enum Ready : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4, kFailed = 8 };
@@ -88,6 +97,18 @@ enum Ready : unsigned { kReadable = 1, kWritable = 2, kHangUp = 4, kFailed = 8 }
 // Ready bits the system reported (a closed or failed peer reports kHangUp or kFailed, asked
 // or not, so that the next call tells what happened), 0 when nothing came, -1 on error.
 int Poll(SocketHandle socket, unsigned wanted, int timeoutMs, Error* error = nullptr);
+
+// One socket of a wait over several.
+struct PollEntry {
+    SocketHandle socket = kNoSocket;
+    unsigned wanted = 0;
+    unsigned ready = 0; // set by PollAll: the Ready bits, as Poll reports them
+};
+// Waits up to timeoutMs for any of the sockets, as Poll does for one, and sets every entry's
+// ready: the number of entries with any bit, 0 when nothing came, -1 on error. An entry on
+// kNoSocket is passed over; one whose handle is not open reports kFailed, so the others'
+// results are not lost.
+int PollAll(PollEntry* entries, std::size_t count, int timeoutMs, Error* error = nullptr);
 
 // A dotted IPv4 address only (no look-up); false for anything else.
 bool ParseAddress(char const* text, std::uint16_t port, Address& out);
