@@ -15,7 +15,13 @@ export CCACHE_BASEDIR="$PWD"
 # Objects compiled in another clone of the tree are reused: paths are rebased on the clone, and
 # the working directory (which only the debugger's source look-up uses) stays out of the key.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# The leak checker's exit scan takes a thread's dynamic TLS block (a thread_local of a module
+# loaded by dlopen, e.g. Mesa's LLVM) to be as long as the word before it says; when the block
+# lands 16 bytes into a page it reads the sanitizer's own chunk header there as glibc's, scans
+# gigabytes past the block and crashes ("Tracer caught signal 11"). Without the __tls_get_addr
+# hook the blocks are found through the thread's TLS vector like any other heap block, so leaks
+# are still reported and nothing a thread_local holds is taken for one.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}"
 # Tests never talk to a real X server, whatever the caller's session has.
