@@ -47,6 +47,31 @@ std::string Numbered(char const* name, int i)
     return name + std::to_string(i);
 }
 
+// Row i of a list of the "ids" array: its button and state label shown only while the list
+// has that many entries (else a jump to "skip<i>", which the caller places), the button
+// labelled with the entry's name from the detail native; leaves the state label and "text"
+// on the stack for the caller's state text.
+void ListRow(A& a, int i, char const* button, char const* state, char const* detailNative)
+{
+    std::string const n = std::to_string(i);
+    auto shown = [&a, i](std::string const& name) {
+        OwnField(a, name);
+        a.pushString("_visible").pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+        a.op(A::kLess2).op(A::kSetMember);
+    };
+    shown(Numbered(button, i));
+    shown(Numbered(state, i));
+    a.pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kLess2);
+    a.op(A::kNot).branchIfTrue("skip" + n);
+    OwnField(a, Numbered(button, i));
+    a.pushString("label").op(A::kGetMember).pushString("text");
+    Element(a, "ids", i);
+    a.pushInt(1).pushString(detailNative).op(A::kCallFunction);
+    a.pushString("name").op(A::kGetMember).op(A::kSetMember);
+    OwnField(a, Numbered(state, i));
+    a.pushString("text");
+}
+
 constexpr int kHistoryTop = 170;
 constexpr int kHistoryStep = 64;
 constexpr int kChallengeTop = 190;
@@ -893,22 +918,7 @@ MenuScreen AttachPanel()
     }
     for (int i = 0; i < kAttachRows; ++i) {
         std::string const n = std::to_string(i);
-        auto shown = [&a, i](std::string const& name) {
-            career::OwnField(a, name);
-            a.pushString("_visible").pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember);
-            a.op(A::kLess2).op(A::kSetMember);
-        };
-        shown(career::Numbered("btn_attach", i));
-        shown(career::Numbered("lbl_attachState", i));
-        a.pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kLess2);
-        a.op(A::kNot).branchIfTrue("skip" + n);
-        career::OwnField(a, career::Numbered("btn_attach", i));
-        a.pushString("label").op(A::kGetMember).pushString("text");
-        career::Element(a, "ids", i);
-        a.pushInt(1).pushString("NativeGetArmoryAttachmentDetail").op(A::kCallFunction);
-        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
-        career::OwnField(a, career::Numbered("lbl_attachState", i));
-        a.pushString("text");
+        career::ListRow(a, i, "btn_attach", "lbl_attachState", "NativeGetArmoryAttachmentDetail");
         for (int k = 0; k < kAttachSlots; ++k) {
             career::Element(a, "ids", i);
             a.pushString("fitted").op(A::kGetVariable).pushString(career::Numbered("attachment", k)).op(A::kGetMember);
@@ -999,22 +1009,7 @@ MenuScreen PerkPanel()
     a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
     for (int i = 0; i < kPerkRows; ++i) {
         std::string const n = std::to_string(i);
-        auto shown = [&a, i](std::string const& name) {
-            career::OwnField(a, name);
-            a.pushString("_visible").pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember);
-            a.op(A::kLess2).op(A::kSetMember);
-        };
-        shown(career::Numbered("btn_perk", i));
-        shown(career::Numbered("lbl_perkState", i));
-        a.pushInt(i).pushString("ids").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kLess2);
-        a.op(A::kNot).branchIfTrue("skip" + n);
-        career::OwnField(a, career::Numbered("btn_perk", i));
-        a.pushString("label").op(A::kGetMember).pushString("text");
-        career::Element(a, "ids", i);
-        a.pushInt(1).pushString("NativeGetArmoryPerkDetail").op(A::kCallFunction);
-        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
-        career::OwnField(a, career::Numbered("lbl_perkState", i));
-        a.pushString("text");
+        career::ListRow(a, i, "btn_perk", "lbl_perkState", "NativeGetArmoryPerkDetail");
         career::Element(a, "states", i);
         a.storeRegister(0).op(A::kPop);
         a.pushRegister(0).pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
