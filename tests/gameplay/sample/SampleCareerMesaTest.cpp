@@ -795,6 +795,155 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
     EXPECT_EQ(seen.topAfterBack, sample::kStoreScreen);
 }
 
+// The armory's other kinds: secondary weapons and grenades, each listed in the order of the
+// rank that unlocks it, and a tap on an owned one puts it into the preset.
+struct KindSeen {
+    std::string label;
+    std::array<std::string, sample::kArmoryRows> names, states;
+    std::array<bool, sample::kArmoryRows> shown{};
+    int namePixels = 0;
+    int before = -1, after = -1, reloaded = -1;
+    std::string currentAfter;
+};
+
+struct KindsSeen {
+    std::string why;
+    int rank = 0;
+    std::array<KindSeen, 2> kinds;  // secondary weapons, grenades
+    std::string labelAround;
+};
+
+// Item and the lowest rank that unlocks it, by that rank (items of one rank in their order).
+std::vector<std::pair<int, int>> ByUnlockRank(int count, std::uint32_t RanksMP::Rank::*mask)
+{
+    std::vector<std::pair<int, int>> list;
+    for (int item = 0; item < count; ++item)
+        for (int rank = 1; rank <= RanksMP::kRankCount; ++rank) {
+            RanksMP::Rank const r = *RanksMP::GetUnlockedItemsForRank(rank);
+            if (r.*mask >> item & 1u) {
+                list.push_back({item, rank});
+                break;
+            }
+        }
+    std::stable_sort(list.begin(), list.end(), [](auto const& a, auto const& b) { return a.second < b.second; });
+    return list;
+}
+
+TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEquipsAndSavesOne)
+{
+    KindsSeen seen;
+    // The secondary weapons and grenades in list order; the player reaches rank 12 and owns
+    // the crossbow (20, of rank 12) and the flashbang (1, of rank 8).
+    RanksMP::InitSortedWeapon();
+    std::vector<std::pair<int, int>> secondary;
+    for (RanksMP::UnlockRank const& u : RanksMP::s_sortedSecondaryWeapons)
+        secondary.push_back({u.item, u.rank});
+    std::vector<std::pair<int, int>> const grenades = ByUnlockRank(sample::kGrenadeTypes, &RanksMP::Rank::grenades);
+    struct Kind {
+        std::vector<std::pair<int, int>> const& list;
+        int category, chosen;
+        char const* const* names;
+    };
+    Kind const kinds[2] = {{secondary, 0, 20, sample::kWeaponNames}, {grenades, 3, 1, sample::kGrenadeNames}};
+    constexpr int kRank = 12;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        profile->AddXp(RanksMP::xpForRank[kRank - 1]);
+        seen.rank = RanksMP::GetRankForXp(profile->GetXp());
+        for (Kind const& k : kinds)
+            profile->BuyItem(k.category, k.chosen, 0);
+        auto held = [](int kind) {
+            MultiplayerArmory* p = ChosenPreset();
+            return !p ? -2 : kind == 0 ? p->GetSecondaryWeapon() : p->GetGrenade();
+        };
+        seen.kinds[0].before = held(0);
+        seen.kinds[1].before = held(1);
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        static sample::MenuScreen const box = sample::ArmoryPanel({});
+        std::string const panel = std::string(sample::kArmoryPanel) + ".";
+        for (int k = 0; k < 2; ++k) {
+            KindSeen& kind = seen.kinds[static_cast<std::size_t>(k)];
+            fingers.Tap(*sample::FindButton(box, sample::kArmoryKindButtonName));
+            kind.label = TextOnTop((panel + sample::kArmoryKindButtonName + ".label").c_str());
+            for (int i = 0; i < sample::kArmoryRows; ++i) {
+                auto const r = static_cast<std::size_t>(i);
+                std::string const n = std::to_string(i);
+                kind.names[r] = TextOnTop((panel + "btn_weapon" + n + ".label").c_str());
+                kind.states[r] = TextOnTop((panel + "lbl_state" + n).c_str());
+                kind.shown[r] = OnTop((panel + "btn_weapon" + n).c_str()).isVisible();
+            }
+            int row = 0;
+            auto const& list = kinds[k].list;
+            while (row < sample::kArmoryRows && list[static_cast<std::size_t>(row)].first != kinds[k].chosen)
+                ++row;
+            std::array<int, 4> const r = sample::ArmoryRow(row);
+            kind.namePixels = LabelPixels(r[0], r[1], r[2], r[3]);
+            fingers.Tap(*sample::FindButton(box, "btn_weapon" + std::to_string(row)));
+            kind.after = held(k);
+            kind.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
+            Shot(k == 0 ? "career_armory_secondary" : "career_armory_grenades");
+        }
+        fingers.Tap(*sample::FindButton(box, sample::kArmoryKindButtonName));
+        seen.labelAround = TextOnTop((panel + sample::kArmoryKindButtonName + ".label").c_str());
+        // What the save holds.
+        preset->SetSecondaryWeapon(seen.kinds[0].before);
+        preset->SetGrenade(seen.kinds[1].before);
+        settings->LoadSettings();
+        seen.kinds[0].reloaded = held(0);
+        seen.kinds[1].reloaded = held(1);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.rank, kRank);
+    char const* const labels[2] = {"Secondary", "Grenade"};
+    for (int k = 0; k < 2; ++k) {
+        KindSeen const& kind = seen.kinds[static_cast<std::size_t>(k)];
+        Kind const& want = kinds[k];
+        SCOPED_TRACE(labels[k]);
+        EXPECT_EQ(kind.label, labels[k]);
+        ASSERT_GE(want.list.size(), std::size_t(sample::kArmoryRows));
+        for (std::size_t i = 0; i < kind.names.size(); ++i) {
+            auto const [item, unlock] = want.list[i];
+            EXPECT_TRUE(kind.shown[i]) << "row " << i;
+            EXPECT_EQ(kind.names[i], want.names[item]) << "row " << i;
+            if (item == want.chosen) {
+                EXPECT_EQ(kind.states[i], sample::kArmoryOwnedText);
+            } else if (unlock > seen.rank) {
+                EXPECT_EQ(kind.states[i], sample::kUnlockRankText + std::to_string(unlock)) << "row " << i;
+            } else {
+                EXPECT_TRUE(kind.states[i] == sample::kArmoryOwnedText || kind.states[i] == sample::kArmoryForSaleText)
+                    << "row " << i << ": " << kind.states[i];
+            }
+        }
+        EXPECT_GT(kind.namePixels, 40) << "the chosen row is not drawn";
+        EXPECT_NE(kind.before, want.chosen);
+        EXPECT_EQ(kind.after, want.chosen);
+        EXPECT_EQ(kind.currentAfter, want.names[want.chosen]);
+        EXPECT_EQ(kind.reloaded, want.chosen) << "the choice was not saved";
+    }
+    // A locked row among the first: the grenade of rank 14.
+    EXPECT_EQ(seen.kinds[1].states[2], std::string(sample::kUnlockRankText) + "14");
+    EXPECT_EQ(seen.labelAround, "Primary");
+}
+
 struct PresetsSeen {
     std::string why;
     std::array<bool, MultiplayerGameSettings::kPresets> boughtAtStart{};
@@ -1209,6 +1358,133 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
     EXPECT_TRUE(seen.armoryAfterBack);
 }
 
+// With both slots bought: a first tap fits into the empty first slot, a second (of another
+// kind) into the empty second one, a third with both full in place of the first; a tap on the
+// second's row takes it off again.
+struct TwoSlotsSeen {
+    std::string why;
+    int weapon = -1;
+    std::array<int, 3> chosen{-1, -1, -1};
+    struct Step {
+        int first = -2, second = -2;
+        AttachRowsSeen rows;
+    };
+    std::array<Step, 4> steps;  // after each tap: a, b, c, b again
+    int reloadedFirst = -2, reloadedSecond = -2;
+};
+
+TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBothFullReplacesTheFirst)
+{
+    TwoSlotsSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        RanksMP::InitSortedWeapon();
+        seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
+        profile->BuyItem(0, seen.weapon, 0);
+        preset->SetPrimaryWeapon(seen.weapon);
+        preset->SetPrimaryAttachment(0, -1);
+        preset->SetPrimaryAttachment(1, -1);
+        for (int slot : {0, 1})
+            profile->BuyItem(1, slot, 0);
+        // Three attachments of three kinds that fit the weapon, each bought for it; the rows in
+        // the game's order.
+        std::vector<int> fitting;
+        for (int rank = 0; rank <= 90; ++rank)
+            for (int a = 0; a < AttachmentsMP::kAttachmentCount; ++a)
+                if (AttachmentsMP::GetAttachmentRank(a) == rank && AttachmentsMP::IsAttachmentCompatibleWithWeapon(a, seen.weapon))
+                    fitting.push_back(a);
+        std::vector<int> kinds;
+        std::size_t n = 0;
+        for (int a : fitting) {
+            int const kind = AttachmentsMP::GetAttachmentCategory(a);
+            if (n < seen.chosen.size() && std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+                kinds.push_back(kind);
+                seen.chosen[n++] = a;
+                profile->BuyItem(11, a, seen.weapon);
+            }
+        }
+        if (n < seen.chosen.size()) {
+            seen.why = "fewer than three kinds of attachment fit the first weapon";
+            return;
+        }
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        static sample::MenuScreen const armory = sample::ArmoryPanel({});
+        static sample::MenuScreen const panel = sample::AttachPanel();
+        fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
+        auto rowOf = [&](int a) {
+            auto const at = std::find(fitting.begin(), fitting.end(), a);
+            return "btn_attach" + std::to_string(at - fitting.begin());
+        };
+        int const taps[4] = {seen.chosen[0], seen.chosen[1], seen.chosen[2], seen.chosen[1]};
+        for (std::size_t k = 0; k < seen.steps.size(); ++k) {
+            fingers.Tap(*sample::FindButton(panel, rowOf(taps[k])));
+            MultiplayerArmory* now = ChosenPreset();
+            seen.steps[k].first = now ? now->GetPrimaryAttachment(0) : -2;
+            seen.steps[k].second = now ? now->GetPrimaryAttachment(1) : -2;
+            seen.steps[k].rows = ReadAttachRows();
+            if (k != 1)
+                continue;
+            Shot("career_attachments_two");
+            // What the save holds with both slots fitted.
+            if (MultiplayerArmory* held = ChosenPreset()) {
+                held->SetPrimaryAttachment(0, -1);
+                held->SetPrimaryAttachment(1, -1);
+            }
+            settings->LoadSettings();
+            MultiplayerArmory* again = ChosenPreset();
+            seen.reloadedFirst = again ? again->GetPrimaryAttachment(0) : -2;
+            seen.reloadedSecond = again ? again->GetPrimaryAttachment(1) : -2;
+        }
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    int const a = seen.chosen[0], b = seen.chosen[1], c = seen.chosen[2];
+    struct Want {
+        int first, second;
+    };
+    Want const wants[4] = {{a, -1}, {a, b}, {c, b}, {c, -1}};
+    auto slotText = [](int slot, int attachment) {
+        return "Slot " + std::to_string(slot + 1) + ": " + (attachment < 0 ? sample::kPerkNoneText : sample::kAttachmentNames[attachment]);
+    };
+    for (std::size_t k = 0; k < seen.steps.size(); ++k) {
+        TwoSlotsSeen::Step const& step = seen.steps[k];
+        SCOPED_TRACE("after tap " + std::to_string(k + 1));
+        EXPECT_EQ(step.first, wants[k].first);
+        EXPECT_EQ(step.second, wants[k].second);
+        EXPECT_EQ(step.rows.slots[0], slotText(0, wants[k].first));
+        EXPECT_EQ(step.rows.slots[1], slotText(1, wants[k].second));
+        for (int fitted : {wants[k].first, wants[k].second}) {
+            if (fitted < 0)
+                continue;
+            for (std::size_t r = 0; r < step.rows.names.size(); ++r) {
+                if (step.rows.names[r] == sample::kAttachmentNames[fitted]) {
+                    EXPECT_EQ(step.rows.states[r], sample::kAttachFittedText) << step.rows.names[r];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seen.reloadedFirst, a) << "the first slot was not saved";
+    EXPECT_EQ(seen.reloadedSecond, b) << "the second slot was not saved";
+}
+
 struct SignatureSeen {
     std::string why;
     std::string screen, back;
@@ -1218,6 +1494,9 @@ struct SignatureSeen {
     int cardPixels = 0;
     std::string titleAfterNext, cardTitleAfterNext, backgroundAfterNext, cardAfterNext, titleAfterPrev;
     int chosenTitle = -1, chosenBackground = -1, reloadedTitle = -1, reloadedBackground = -1, titleAfterPrevChoice = -1;
+    // The picture and the sound: as shown, after their "Next", what the game holds and saved.
+    std::string picture, sound, pictureAfterNext, soundAfterNext, soundAfterPrev;
+    int chosenPicture = -1, chosenSound = -1, reloadedPicture = -1, reloadedSound = -1, soundAfterPrevChoice = -1;
 };
 
 TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOwnedTitleAndBackground)
@@ -1243,9 +1522,17 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
             profile->BuyItem(7, t, 0);
         for (int b : {1, 4})
             profile->BuyItem(9, b, 0);
+        // Pictures 3 and 9 and sounds 2 (the list's third, named by text 131272) and 5 owned;
+        // picture 3 and sound 2 chosen.
+        for (int p : {3, 9})
+            profile->BuyItem(8, p, 0);
+        for (int k : {2, 5})
+            profile->BuyItem(10, k, 0);
         MultiplayerGameSettings& choices = profile->GetMultiplayerGameSettings();
         choices.SetKillSignatureString(2);
         choices.SetKillSignatureBackground(1);
+        choices.SetKillSignaturePicture(3);
+        choices.SetKillSignatureSound(2);
         fingers.Frames(6);
         fingers.Tap(MainButton("menu_Logo", "btn_start"));
         fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
@@ -1258,25 +1545,38 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
         seen.card = read(sample::kSignatureCardLine);
         seen.title = read(sample::kSignatureChoiceLines[0]);
         seen.background = read(sample::kSignatureChoiceLines[1]);
+        seen.picture = read(sample::kSignatureChoiceLines[2]);
+        seen.sound = read(sample::kSignatureChoiceLines[3]);
         seen.cardPixels = LabelPixels(sample::kSignatureTitleBox);
-        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_next0"));
-        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_next1"));
+        for (char const* next : {"btn_next0", "btn_next1", "btn_next2", "btn_next3"})
+            fingers.Tap(MultiplayerButton(sample::kSignatureScreen, next));
         Shot("career_signature");
         seen.titleAfterNext = read(sample::kSignatureChoiceLines[0]);
         seen.cardTitleAfterNext = read(sample::kSignatureTitleLine);
         seen.backgroundAfterNext = read(sample::kSignatureChoiceLines[1]);
         seen.cardAfterNext = read(sample::kSignatureCardLine);
+        seen.pictureAfterNext = read(sample::kSignatureChoiceLines[2]);
+        seen.soundAfterNext = read(sample::kSignatureChoiceLines[3]);
         seen.chosenTitle = choices.GetKillSignatureString();
         seen.chosenBackground = choices.GetKillSignatureBackground();
+        seen.chosenPicture = choices.GetKillSignaturePicture();
+        seen.chosenSound = choices.GetKillSignatureSound();
         // What the save holds.
         choices.SetKillSignatureString(0);
         choices.SetKillSignatureBackground(0);
+        choices.SetKillSignaturePicture(0);
+        choices.SetKillSignatureSound(0);
         settings->LoadSettings();
         seen.reloadedTitle = profile->GetMultiplayerGameSettings().GetKillSignatureString();
         seen.reloadedBackground = profile->GetMultiplayerGameSettings().GetKillSignatureBackground();
+        seen.reloadedPicture = profile->GetMultiplayerGameSettings().GetKillSignaturePicture();
+        seen.reloadedSound = profile->GetMultiplayerGameSettings().GetKillSignatureSound();
         fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_prev0"));
         seen.titleAfterPrev = read(sample::kSignatureChoiceLines[0]);
         seen.titleAfterPrevChoice = profile->GetMultiplayerGameSettings().GetKillSignatureString();
+        fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_prev3"));
+        seen.soundAfterPrev = read(sample::kSignatureChoiceLines[3]);
+        seen.soundAfterPrevChoice = profile->GetMultiplayerGameSettings().GetKillSignatureSound();
         fingers.Tap(MultiplayerButton(sample::kSignatureScreen, "btn_back"));
         fingers.Frames(4);
         seen.back = Top();
@@ -1290,7 +1590,7 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
         EXPECT_FALSE(seen.titlesBoughtAtStart[static_cast<std::size_t>(t)]) << "title " << t;
     EXPECT_EQ(seen.cardTitle, seen.name + ", " + sample::SignatureTitle(2));
     EXPECT_GT(seen.cardPixels, 40) << "the card's title is not drawn";
-    EXPECT_EQ(seen.card, "Background 1   Picture 0   Rank 1");
+    EXPECT_EQ(seen.card, "Background 1   Picture 3   Rank 1");
     EXPECT_EQ(seen.title, sample::SignatureTitle(2) + ", " + sample::kArmoryOwnedText);
     EXPECT_EQ(seen.background, std::string("Background 1, ") + sample::kArmoryOwnedText);
     EXPECT_EQ(seen.chosenTitle, 6);
@@ -1298,11 +1598,22 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
     EXPECT_EQ(seen.titleAfterNext, sample::SignatureTitle(6) + ", " + sample::kArmoryOwnedText);
     EXPECT_EQ(seen.cardTitleAfterNext, seen.name + ", " + sample::SignatureTitle(6));
     EXPECT_EQ(seen.backgroundAfterNext, std::string("Background 4, ") + sample::kArmoryOwnedText);
-    EXPECT_EQ(seen.cardAfterNext, "Background 4   Picture 0   Rank 1");
+    EXPECT_EQ(seen.cardAfterNext, "Background 4   Picture 9   Rank 1");
     EXPECT_EQ(seen.reloadedTitle, 6) << "the title was not saved";
     EXPECT_EQ(seen.reloadedBackground, 4) << "the background was not saved";
     EXPECT_EQ(seen.titleAfterPrevChoice, 2);
     EXPECT_EQ(seen.titleAfterPrev, seen.title);
+    // The picture and the sound (the sound by the name its table's text id gives it).
+    EXPECT_EQ(seen.picture, std::string("Picture 3, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.sound, std::string("Gong, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.pictureAfterNext, std::string("Picture 9, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.soundAfterNext, std::string("Laugh, ") + sample::kArmoryOwnedText);
+    EXPECT_EQ(seen.chosenPicture, 9);
+    EXPECT_EQ(seen.chosenSound, 5);
+    EXPECT_EQ(seen.reloadedPicture, 9) << "the picture was not saved";
+    EXPECT_EQ(seen.reloadedSound, 5) << "the sound was not saved";
+    EXPECT_EQ(seen.soundAfterPrevChoice, 2);
+    EXPECT_EQ(seen.soundAfterPrev, seen.sound);
     EXPECT_EQ(seen.back, "menu_multiplayerstart");
 }
 

@@ -51,7 +51,7 @@ std::string Numbered(char const* name, int i)
 // has that many entries (else a jump to "skip<i>", which the caller places), the button
 // labelled with the entry's name from the detail native; leaves the state label and "text"
 // on the stack for the caller's state text.
-void ListRow(A& a, int i, char const* button, char const* state, char const* detailNative)
+void ListRow(A& a, int i, char const* button, char const* state, char const* detailNative, bool nativeInVariable = false)
 {
     std::string const n = std::to_string(i);
     auto shown = [&a, i](std::string const& name) {
@@ -66,7 +66,10 @@ void ListRow(A& a, int i, char const* button, char const* state, char const* det
     OwnField(a, Numbered(button, i));
     a.pushString("label").op(A::kGetMember).pushString("text");
     Element(a, "ids", i);
-    a.pushInt(1).pushString(detailNative).op(A::kCallFunction);
+    a.pushInt(1).pushString(detailNative);
+    if (nativeInVariable)
+        a.op(A::kGetVariable);
+    a.op(A::kCallFunction);
     a.pushString("name").op(A::kGetMember).op(A::kSetMember);
     OwnField(a, Numbered(state, i));
     a.pushString("text");
@@ -91,6 +94,10 @@ constexpr int kAttachTop = 244;
 constexpr int kAttachStep = 33;
 constexpr int kPerkTop = 190;
 constexpr int kPerkStep = 40;
+
+// Four rows of choices under the card, clear of the corner's "Back".
+constexpr int kSignatureTop = 230;
+constexpr int kSignatureStep = 75;
 
 constexpr int kStatisticsTop = 156;
 constexpr int kStatisticsStep = 26;
@@ -282,13 +289,13 @@ MenuScreen HistoryScreen()
 
 std::array<int, 4> SignatureStep(int row, bool next)
 {
-    int const y = 240 + row * 90;
+    int const y = career::kSignatureTop + row * career::kSignatureStep;
     return next ? std::array<int, 4>{340, y, 490, y + 50} : std::array<int, 4>{180, y, 330, y + 50};
 }
 
 std::array<int, 4> SignatureChoice(int row)
 {
-    int const y = 240 + row * 90;
+    int const y = career::kSignatureTop + row * career::kSignatureStep;
     return {500, y + 10, 790, y + 40};
 }
 
@@ -319,12 +326,28 @@ MenuScreen SignatureScreen()
         char const* set;
         char const* caption;
         int rows;
-        bool texts;  // the list gives each row a text
+        // The arrays the list fills, in its arguments' order; the row's text is taken from
+        // textArray, or is the caption and the row's number when there is none.
+        std::vector<char const*> arrays;
+        char const* textArray;
     };
-    Kind const kinds[2] = {{"NativeGetKillSignatureStrings", "NativeSetKillSignatureString", "Title", 64, true},
-                           {"NativeGetKillSignatureBackgrounds", "NativeSetKillSignatureBackground", "Background ", 10, false}};
+    Kind const kinds[kSignatureKinds] = {
+        {"NativeGetKillSignatureStrings", "NativeSetKillSignatureString", "Title", 64, {"texts", "states", "promos"}, "texts"},
+        {"NativeGetKillSignatureBackgrounds", "NativeSetKillSignatureBackground", "Background ", 10, {"texts", "states", "promos"}, nullptr},
+        {"NativeGetKillSignaturePicture", "NativeSetKillSignaturePicture", "Picture ", 64, {"states", "promos"}, nullptr},
+        {"NativeGetKillSignatureSounds", "NativeSetKillSignatureSound", "Sound ", 11, {"names", "states", "ids", "promos"}, "names"},
+    };
+    // p = the kind's list into new arrays (the local "p" holds the current choice).
+    auto list = [](A& a, Kind const& k) {
+        for (char const* n : k.arrays)
+            career::NewArray(a, n);
+        a.pushString("p");
+        for (auto it = k.arrays.rbegin(); it != k.arrays.rend(); ++it)
+            a.pushString(*it).op(A::kGetVariable);
+        a.pushInt(static_cast<int>(k.arrays.size())).pushString(k.list).op(A::kCallFunction).op(A::kDefineLocal);
+    };
     A content;
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kSignatureKinds; ++r) {
         Kind const& k = kinds[r];
         std::array<int, 4> const c = SignatureChoice(r);
         s.fields.push_back({kSignatureChoiceLines[r], c[0], c[1], c[2] - c[0]});
@@ -337,10 +360,7 @@ MenuScreen SignatureScreen()
             // The previous or next row the player owns (state 0), around the list at most once.
             content.pushString("this").op(A::kGetVariable).pushString(method);
             content.defineFunction("", {});
-            for (char const* n : {"texts", "states", "promos"})
-                career::NewArray(content, n);
-            content.pushString("p").pushString("promos").op(A::kGetVariable).pushString("states").op(A::kGetVariable);
-            content.pushString("texts").op(A::kGetVariable).pushInt(3).pushString(k.list).op(A::kCallFunction).op(A::kDefineLocal);
+            list(content, k);
             content.pushString("tries").pushInt(0).op(A::kDefineLocal);
             content.label(method + "again");
             content.pushString("p").pushString("p").op(A::kGetVariable).pushInt(k.rows + (next ? 1 : -1)).op(A::kAdd2);
@@ -369,17 +389,14 @@ MenuScreen SignatureScreen()
     a.pushString("card").op(A::kGetVariable).pushString("AvatarIndex").op(A::kGetMember).op(A::kAdd2);
     a.pushString("   Rank ").op(A::kAdd2).pushString("card").op(A::kGetVariable).pushString("XPIndex").op(A::kGetMember);
     a.op(A::kAdd2).op(A::kSetMember);
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < kSignatureKinds; ++r) {
         Kind const& k = kinds[r];
         std::string const n = std::to_string(r);
-        for (char const* v : {"texts", "states", "promos"})
-            career::NewArray(a, v);
-        a.pushString("p").pushString("promos").op(A::kGetVariable).pushString("states").op(A::kGetVariable);
-        a.pushString("texts").op(A::kGetVariable).pushInt(3).pushString(k.list).op(A::kCallFunction).op(A::kDefineLocal);
+        list(a, k);
         career::OwnField(a, kSignatureChoiceLines[r]);
         a.pushString("text");
-        if (k.texts) {
-            a.pushString("texts").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+        if (k.textArray) {
+            a.pushString(k.textArray).op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
         } else {
             a.pushString(k.caption).pushString("p").op(A::kGetVariable).op(A::kAdd2);
         }
@@ -595,9 +612,9 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
 {
     using career::A;
     MenuScreen box{kArmoryPanel, kMenuPanelColour, 200, 90, 760, 580, "Armory", {}, {}};
-    box.fields.push_back({"cap_current", 220, 150, 200, "Primary"});
     box.fields.push_back({kArmoryCurrentLine, 440, 150, 300});
     A a;
+    a.pushString("this").op(A::kGetVariable).pushString("kind").pushInt(0).op(A::kSetMember);
     for (int i = 0; i < kArmoryRows; ++i) {
         std::array<int, 4> const r = ArmoryRow(i);
         MenuButton b;
@@ -610,13 +627,16 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         box.buttons.push_back(b);
         std::array<int, 4> const s = ArmoryState(i);
         box.fields.push_back({career::Numbered("lbl_state", i), s[0], s[1], s[2] - s[0]});
-        // The row's weapon into the chosen preset, which the game keeps in the profile.
+        // The row's weapon or grenade into the chosen preset, which the game keeps in the
+        // profile.
         a.pushString("this").op(A::kGetVariable).pushString(b.method);
         a.defineFunction("", {});
         a.pushInt(-1);
         career::OwnField(a, "ids");
         a.pushInt(i).op(A::kGetMember);
-        a.pushInt(2).pushString("NativeEquipPrimaryWeapon").op(A::kCallFunction).op(A::kPop);
+        a.pushInt(2);
+        career::OwnField(a, "equip");
+        a.op(A::kCallFunction).op(A::kPop);
         a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
         a.endFunction();
         a.op(A::kSetMember);
@@ -654,6 +674,19 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.endFunction();
         a.op(A::kSetMember);
     }
+    // The kind's button, named by the kind, leads to the next: primary weapons, secondary
+    // weapons, grenades, and round again.
+    MenuButton kind = ButtonAt(kArmoryKindButtonName, kArmoryKindButton, kArmoryKindNames[0]);
+    kind.method = "nextKind";
+    box.buttons.push_back(kind);
+    a.pushString("this").op(A::kGetVariable).pushString("nextKind");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("kind");
+    career::OwnField(a, "kind");
+    a.pushInt(1).op(A::kAdd2).pushInt(kArmoryKinds).op(A::kModulo).op(A::kSetMember);
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("refresh").op(A::kCallMethod).op(A::kPop);
+    a.endFunction();
+    a.op(A::kSetMember);
     // "Perks" and "Attachments": their panels in the armory's place.
     MenuButton perks = ButtonAt("btn_perks", kPerksButton, "Perks");
     perks.method = "openPerks";
@@ -682,26 +715,49 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
     back.textId = "back";
     back.method = "close";
     box.buttons.push_back(back);
-    // The primary weapons as the game lists them for the chosen preset, each named by the
-    // game's detail, with what the player may do with it; the preset's weapon on its line.
+    // The kind's weapons or grenades as the game lists them for the chosen preset, each named
+    // by the game's detail, with what the player may do with it; rows past the list are
+    // hidden; the preset's weapon or grenade of the kind on its line.
     a.pushString("this").op(A::kGetVariable).pushString("refresh");
     a.defineFunction("", {});
     for (char const* n : {"ids", "states", "prices", "ranks"})
         career::NewArray(a, n);
-    a.pushString("current").pushInt(-1).pushInt(0);
+    career::OwnField(a, kArmoryKindButtonName);
+    a.pushString("label").op(A::kGetMember).pushString("text");
+    for (int k = 0; k < kArmoryKinds; ++k) {
+        career::OwnField(a, "kind");
+        a.pushInt(k).op(A::kEquals2).branchIfTrue("caption" + std::to_string(k));
+    }
+    for (int k = 0; k < kArmoryKinds; ++k)
+        a.label("caption" + std::to_string(k)).pushString(kArmoryKindNames[k]).jump("captioned");
+    a.label("captioned").op(A::kSetMember);
+    career::OwnField(a, "kind");
+    a.pushInt(2).op(A::kEquals2).branchIfTrue("grenades");
+    a.pushString("detail").pushString("NativeGetArmoryWeaponDetail").op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("equip");
+    career::OwnField(a, "kind");
+    a.pushInt(0).op(A::kEquals2).branchIfTrue("primary");
+    a.pushString("NativeEquipSecondaryWeapon").jump("equipped");
+    a.label("primary").pushString("NativeEquipPrimaryWeapon");
+    a.label("equipped").op(A::kSetMember);
+    a.pushString("current").pushInt(-1);
+    career::OwnField(a, "kind");
     for (char const* n : {"ranks", "prices", "states", "ids"})
         a.pushString(n).op(A::kGetVariable);
     a.pushInt(6).pushString("NativeGetArmoryItemListWeapon").op(A::kCallFunction).op(A::kDefineLocal);
+    a.jump("listed");
+    a.label("grenades");
+    a.pushString("detail").pushString("NativeGetArmoryGrenadeDetail").op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("equip").pushString("NativeEquipGrenade").op(A::kSetMember);
+    a.pushString("current").pushInt(-1);
+    for (char const* n : {"ranks", "prices", "states", "ids"})
+        a.pushString(n).op(A::kGetVariable);
+    a.pushInt(5).pushString("NativeGetArmoryItemListGrenade").op(A::kCallFunction).op(A::kDefineLocal);
+    a.label("listed");
     a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
     for (int i = 0; i < kArmoryRows; ++i) {
         std::string const n = std::to_string(i);
-        career::OwnField(a, career::Numbered("btn_weapon", i));
-        a.pushString("label").op(A::kGetMember).pushString("text");
-        career::Element(a, "ids", i);
-        a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
-        a.pushString("name").op(A::kGetMember).op(A::kSetMember);
-        career::OwnField(a, career::Numbered("lbl_state", i));
-        a.pushString("text");
+        career::ListRow(a, i, "btn_weapon", "lbl_state", "detail", true);
         career::Element(a, "states", i);
         a.storeRegister(0).op(A::kPop);
         a.pushRegister(0).pushInt(0).op(A::kEquals2).branchIfTrue("owned" + n);
@@ -711,6 +767,7 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
         a.label("owned" + n).pushString(kArmoryOwnedText).jump("done" + n);
         a.label("sale" + n).pushString(kArmoryForSaleText);
         a.label("done" + n).op(A::kSetMember);
+        a.label("skip" + n);
     }
     // The chosen preset's name.
     for (char const* n : {"names", "locked", "promos"})
@@ -722,7 +779,7 @@ MenuScreen ArmoryPanel(std::vector<std::string> const& store)
     a.pushInt(0).pushString("NativeGetCurrentArmoryPreset").op(A::kCallFunction).op(A::kGetMember).op(A::kSetMember);
     career::OwnField(a, kArmoryCurrentLine);
     a.pushString("text").pushString("current").op(A::kGetVariable);
-    a.pushInt(1).pushString("NativeGetArmoryWeaponDetail").op(A::kCallFunction);
+    a.pushInt(1).pushString("detail").op(A::kGetVariable).op(A::kCallFunction);
     a.pushString("name").op(A::kGetMember).op(A::kSetMember);
     a.endFunction();
     a.op(A::kSetMember);
@@ -842,7 +899,9 @@ MenuScreen AttachPanel()
         box.buttons.push_back(b);
         std::array<int, 4> const st = AttachState(i);
         box.fields.push_back({career::Numbered("lbl_attachState", i), st[0], st[1], st[2] - st[0]});
-        // The fitted one comes off; an owned one that may be fitted goes into the first slot.
+        // The fitted one comes off; an owned one that may be fitted goes into the first slot
+        // when it is empty, else into the second when that is bought and empty, else in place
+        // of the first.
         std::string const n = std::to_string(i);
         a.pushString("this").op(A::kGetVariable).pushString(b.method);
         a.defineFunction("", {});
@@ -861,7 +920,14 @@ MenuScreen AttachPanel()
         a.branchIfTrue("off1" + n);
         career::OwnField(a, "choosable");
         a.pushInt(i).op(A::kGetMember).op(A::kNot).branchIfTrue("done" + n);
-        a.pushString("first").pushString("id").op(A::kGetVariable).op(A::kSetVariable);
+        a.pushString("first").op(A::kGetVariable).pushInt(0).op(A::kLess2).branchIfTrue("intoFirst" + n);
+        career::OwnField(a, "slots");
+        a.pushString("primaryAttachment1").op(A::kGetMember).pushInt(0).op(A::kEquals2).op(A::kNot);
+        a.branchIfTrue("intoFirst" + n);
+        a.pushString("second").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot).branchIfTrue("intoFirst" + n);
+        a.pushString("second").pushString("id").op(A::kGetVariable).op(A::kSetVariable);
+        a.jump("equip" + n);
+        a.label("intoFirst" + n).pushString("first").pushString("id").op(A::kGetVariable).op(A::kSetVariable);
         a.jump("equip" + n);
         a.label("off0" + n).pushString("first").pushInt(-1).op(A::kSetVariable).jump("equip" + n);
         a.label("off1" + n).pushString("second").pushInt(-1).op(A::kSetVariable);
@@ -901,6 +967,7 @@ MenuScreen AttachPanel()
     a.pushString(kAttachCountText).op(A::kAdd2).op(A::kSetMember);
     // Each slot: "Slot n: " and its attachment, "None", or that the slot is not bought.
     a.pushString("slots").pushInt(0).pushString("NativeGetAttachmentSlots").op(A::kCallFunction).op(A::kDefineLocal);
+    a.pushString("this").op(A::kGetVariable).pushString("slots").pushString("slots").op(A::kGetVariable).op(A::kSetMember);
     for (int k = 0; k < kAttachSlots; ++k) {
         std::string const n = std::to_string(k);
         career::OwnField(a, career::Numbered("lbl_slot", k));
@@ -1097,6 +1164,18 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
     while (table.texts.size() <= static_cast<std::size_t>(kSignatureFormatIndex))
         table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
     table.texts[static_cast<std::size_t>(kSignatureFormatIndex)].text = "%s, %s";
+    for (int g = 0; g < kGrenadeTypes; ++g) {
+        if (kGrenadeNameIndex[g] < 0)
+            continue;
+        while (table.texts.size() <= static_cast<std::size_t>(kGrenadeNameIndex[g]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kGrenadeNameIndex[g])].text = kGrenadeNames[g];
+    }
+    for (int k = 0; k < kSignatureSounds; ++k) {
+        while (table.texts.size() <= static_cast<std::size_t>(kSignatureSoundNameIndex[k]))
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts[static_cast<std::size_t>(kSignatureSoundNameIndex[k])].text = kSignatureSoundNames[k];
+    }
     for (int k = 0; k < kAttachmentCount; ++k) {
         while (table.texts.size() <= static_cast<std::size_t>(kAttachmentNameIndex[k]))
             table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});

@@ -55,16 +55,25 @@ inline constexpr char const* kPlayerCardLine = "lbl_card";
 inline constexpr int kPlayerCard[4] = {300, 500, 660, 532};
 void AddStatisticsEntry(MenuScreen& local);
 
-// The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary
-// weapons the game lists for the chosen preset ("NativeGetArmoryItemListWeapon"), each named by
-// "NativeGetArmoryWeaponDetail", with "Owned", "For sale" or the rank that unlocks it; a row's
-// tap puts its weapon into the preset ("NativeEquipPrimaryWeapon", which the game saves); the
-// preset's weapon on the line at the top; its "Back" closes it.
+// The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary or
+// secondary weapons the game lists for the chosen preset ("NativeGetArmoryItemListWeapon"), each
+// named by "NativeGetArmoryWeaponDetail", or its grenades ("NativeGetArmoryItemListGrenade",
+// "NativeGetArmoryGrenadeDetail"), with "Owned", "For sale" or the rank that unlocks it; the
+// kind's button (labelled "Primary", "Secondary" or "Grenade") leads to the next kind, and round
+// again; a row's tap puts its weapon or grenade into the preset ("NativeEquipPrimaryWeapon",
+// "NativeEquipSecondaryWeapon", "NativeEquipGrenade", which the game saves); the preset's item
+// of the kind on the line at the top; its "Back" closes it.
 inline constexpr char const* kArmoryPanel = "armory_panel";
 inline constexpr char const* kArmoryCurrentLine = "lbl_current";
 inline constexpr char const* kArmoryOwnedText = "Owned";
 inline constexpr char const* kArmoryForSaleText = "For sale";
 inline constexpr int kArmoryRows = 4;
+// The kind's button at the top, labelled with the kind listed.
+inline constexpr char const* kArmoryKindButtonName = "btn_kind";
+inline constexpr int kArmoryKinds = 3;
+inline constexpr char const* kArmoryKindNames[kArmoryKinds] = {"Primary", "Secondary", "Grenade"};
+// Left of the panel's title.
+inline constexpr int kArmoryKindButton[4] = {220, 144, 400, 188};
 inline constexpr int kArmoryButton[4] = {220, 440, 520, 490};
 std::array<int, 4> ArmoryRow(int row);
 std::array<int, 4> ArmoryState(int row);
@@ -106,7 +115,8 @@ MenuScreen PerkPanel();
 // lists them ("NativeGetArmoryItemListAttachmentCurrent", named by
 // "NativeGetArmoryAttachmentDetail"), with "Fitted", "Owned", "For sale", "Locked", or "Slot
 // taken" where another of its kind is fitted ("NativeGetArmoryItemListAttachment"). A tap on an
-// owned row fits it in the first slot, one on the fitted one takes it off
+// owned row fits it in the first slot when that is empty, else in the second when the player
+// has bought it and it is empty, else in place of the first; one on a fitted one takes it off
 // ("NativeEquipAttachment", which the game saves); "Back" returns to the armory.
 inline constexpr char const* kAttachPanel = "attach_panel";
 inline constexpr char const* kAttachWeaponLine = "lbl_weapon";
@@ -134,20 +144,25 @@ inline constexpr char const* kAttachmentNames[kAttachmentCount] = {
 
 // The kill signature "menu_multiplayerSign" (the multiplayer screen's "Kill signature"): the
 // card a victim sees, as the game describes it ("NativeSetOverallKillSignature": the title line
-// with the player's name, the background, picture and rank); the chosen title and background
-// with their states ("NativeGetKillSignatureStrings", "NativeGetKillSignatureBackgrounds"); "Prev"
-// and "Next" beside each choose the previous or next one the player owns
-// ("NativeSetKillSignatureString", "NativeSetKillSignatureBackground", which the game saves).
+// with the player's name, the background, picture and rank); the chosen title, background,
+// picture and sound with their states ("NativeGetKillSignatureStrings",
+// "NativeGetKillSignatureBackgrounds", "NativeGetKillSignaturePicture",
+// "NativeGetKillSignatureSounds": a sound by its name); "Prev" and "Next" beside each choose the
+// previous or next one the player owns ("NativeSetKillSignatureString",
+// "NativeSetKillSignatureBackground", "NativeSetKillSignaturePicture",
+// "NativeSetKillSignatureSound", which the game saves).
 inline constexpr char const* kSignatureScreen = "menu_multiplayerSign";
 inline constexpr char const* kSignatureTitleLine = "lbl_killTitle";
 inline constexpr char const* kSignatureCardLine = "lbl_card";
-inline constexpr char const* kSignatureChoiceLines[2] = {"lbl_title", "lbl_background"};
+inline constexpr int kSignatureKinds = 4;
+inline constexpr char const* kSignatureChoiceLines[kSignatureKinds] = {"lbl_title", "lbl_background", "lbl_picture",
+                                                                       "lbl_sound"};
 inline constexpr int kSignatureTitleBox[4] = {180, 150, 780, 180};
 // Narrower than the screen's other buttons, between "Local Wi-Fi" and "Online": the main menu's
 // "Options" lies at this height, and the multiplayer screen is told from the main menu by that
 // button's ends, which stay bare here.
 inline constexpr int kSignatureEntry[4] = {380, 320, 580, 390};
-// Row r's steps (r 0: the title, 1: the background): previous, next.
+// Row r's steps (r 0: the title, 1: the background, 2: the picture, 3: the sound): previous, next.
 std::array<int, 4> SignatureStep(int row, bool next);
 std::array<int, 4> SignatureChoice(int row);
 MenuScreen SignatureScreen();
@@ -157,6 +172,11 @@ inline constexpr int kSignatureTitles = 64;
 int SignatureTitleIndex(int title);
 std::string SignatureTitle(int title);
 inline constexpr int kSignatureFormatIndex = 815;
+// The sounds' names (sound s's at kSignatureSoundNameIndex[s], the same in every language).
+inline constexpr int kSignatureSounds = 11;
+inline constexpr int kSignatureSoundNameIndex[kSignatureSounds] = {198, 199, 200, 207, 208, 203, 204, 205, 206, 201, 202};
+inline constexpr char const* kSignatureSoundNames[kSignatureSounds] = {
+    "Silence", "Bugle", "Gong", "Whistle", "Thunder", "Laugh", "Howl", "Bell", "Drum roll", "Siren", "Horn"};
 
 inline constexpr char const* kHistoryScreen = "menu_matchHistory";
 inline constexpr int kHistoryRows = 5;
@@ -224,6 +244,12 @@ inline constexpr char const* kWeaponNames[kWeaponNameCount] = {
     "Heavy machine gun", "Machine pistol", "Revolver",   "Auto pistol",  "Shotgun",         "Combat shotgun",
     "Sniper rifle",  "Heavy sniper",   "Submachine gun", "Compact SMG", "Scout rifle",     "Rocket launcher",
     "Grenade launcher", "Sidearm",     "Crossbow",      "Heavy pistol"};
+// The grenades' names (type g's at kGrenadeNameIndex[g], the same in every language; type 2
+// has none).
+inline constexpr int kGrenadeTypes = 7;
+inline constexpr int kGrenadeNameIndex[kGrenadeTypes] = {657, 658, -1, 661, 662, 659, 660};
+inline constexpr char const* kGrenadeNames[kGrenadeTypes] = {"Frag grenade", "Flashbang", "", "Sticky grenade",
+                                                             "Cluster grenade", "Smoke grenade", "Gas grenade"};
 // The perks' names (perk p's at kPerkNameIndex[p], the same in every language) and the perk
 // categories' names.
 inline constexpr int kPerkCount = 16;
