@@ -230,6 +230,26 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
         return !s.HasButton(sample::kLeaderboardButton) && rowText(s, 0) && !rowText(s, 1);
     })) << "the leaderboard shows no entry of hers";
     Show("online-leaderboard");
+    // Her row carries her rank, kills, deaths and experience beside her place and name (as wide
+    // as some thirty letters), and her own place shows on its line.
+    auto const detailed = [&](Picture const& s) {
+        auto const r = row(0);
+        auto const [first, last] = s.TextSpan(sample::kOnlineLineX0, r[0], sample::kOnlineLineX1, r[1]);
+        return first >= 0 && last - first > 300;
+    };
+    auto const ownPlace = [&](Picture const& s) {
+        return s.TextSpan(sample::kOnlineLineX0, sample::kLeaderboardOwnY + 4, sample::kOnlineLineX1,
+                          sample::kLeaderboardOwnY + sample::kOnlineLineHeight).first >= 0;
+    };
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return detailed(s) && ownPlace(s) && s.HasButton(sample::kLeaderboardAroundButton); }))
+        << "the leaderboard's row shows no detail, or her place is not shown";
+    // "Around me" asks the service for the entries around her: her row and place again.
+    int const served = mService->Served();
+    TapIn(sample::kLeaderboardAroundButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return mService->Served() > served && detailed(s) && !rowText(s, 1) && ownPlace(s);
+    })) << "\"Around me\" did not show her entry again; the service answered " << mService->Served() - served;
+    Show("online-leaderboard-around");
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kLeaderboardButton); }))

@@ -3,6 +3,7 @@
 #include "swfwriter/As2Assembler.h"
 
 #include <fstream>
+#include <utility>
 
 namespace vntools::sample {
 
@@ -168,9 +169,10 @@ void CallWithArrays(A& a, char const* native, std::vector<std::string> const& na
     a.pushInt(static_cast<int>(names.size())).pushString(native).op(A::kCallFunction).op(A::kPop);
 }
 
-// this.lbl_row<i>.text = the rows' texts of row i joined by blanks, or "" when the first array
-// has no row i.
-void FillRows(A& a, std::vector<std::string> const& arrays, std::string const& id)
+// this.lbl_row<i>.text = the rows' texts of row i joined by blanks (each after the first led by
+// its prefix, when given), or "" when the first array has no row i.
+void FillRows(A& a, std::vector<std::string> const& arrays, std::string const& id,
+              std::vector<std::string> const& prefixes = {})
 {
     for (int i = 0; i < kListRows; ++i) {
         std::string const field = "lbl_row" + std::to_string(i);
@@ -181,6 +183,8 @@ void FillRows(A& a, std::vector<std::string> const& arrays, std::string const& i
         a.branchIfTrue(empty);
         a.pushString("");
         for (std::size_t k = 0; k < arrays.size(); ++k) {
+            if (k > 0 && k - 1 < prefixes.size() && !prefixes[k - 1].empty())
+                a.pushString(prefixes[k - 1]).op(A::kAdd2);
             a.pushString(arrays[k]).op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
             if (k + 1 < arrays.size())
                 a.pushString(k == 0 ? "  " : "   ").op(A::kAdd2);
@@ -199,19 +203,41 @@ std::vector<MenuField> Rows()
     return rows;
 }
 
-// The leaderboard's first page: position, name and points of each entry.
+// The leaderboard: each entry's position, name, rank, kills, deaths and experience; the player's
+// own place on its line; "Top" and "Around me" ask the game for the first page or the entries
+// around the player.
 MenuScreen Leaderboard()
 {
     MenuScreen s{"menu_multiplayerleaderboard", kMenuPanelColour, 200, 90, 760, 580, "Leaderboard", {}, {}};
     s.fields = Rows();
-    s.buttons = {BackAtCorner()};
+    s.fields.push_back(Line(kLeaderboardOwnLine, kLeaderboardOwnY));
+    MenuButton top = ButtonAt("btn_top", kLeaderboardTopButton, "Top");
+    top.method = "askTop";
+    MenuButton around = ButtonAt("btn_around", kLeaderboardAroundButton, "Around me");
+    around.method = "askAround";
+    s.buttons = {top, around, BackAtCorner()};
     std::vector<std::string> const arrays = {"positions", "ranks", "icons", "names", "matches", "kills", "headshots",
                                              "deaths", "points", "ratios", "extras", "countries"};
     A a;
+    for (auto const& [method, aroundPlayer] : {std::pair{"askTop", false}, std::pair{"askAround", true}})
+        Method(a, method, [&, aroundPlayer = aroundPlayer] {
+            a.pushBool(aroundPlayer).pushInt(1).pushString("NativeRequestLeaderboard").op(A::kCallFunction).op(A::kPop);
+        });
+    // Every frame: the entries as the last reply gave them.
     Method(a, "onEnterFrame", [&] {
         NewArrays(a, arrays);
-        CallWithArrays(a, "NativeFillLeaderboard", arrays);
-        FillRows(a, {"positions", "names", "points"}, "board");
+        for (auto it = arrays.rbegin(); it != arrays.rend(); ++it)
+            a.pushString(*it).op(A::kGetVariable);
+        a.pushInt(static_cast<int>(arrays.size())).pushString("NativeFillLeaderboard").op(A::kCallFunction);
+        a.storeRegister(0).op(A::kPop);
+        FillRows(a, {"positions", "names", "ranks", "kills", "deaths", "points"}, "board", {"", "Rank ", "K ", "D ", "XP "});
+        This(a, {kLeaderboardOwnLine});
+        a.pushString("text");
+        a.pushRegister(0).pushInt(0).op(A::kLess2).branchIfTrue("notListed");
+        a.pushString(kLeaderboardOwnText).pushString("positions").op(A::kGetVariable).pushRegister(0).op(A::kGetMember);
+        a.op(A::kAdd2).jump("own");
+        a.label("notListed").pushString("");
+        a.label("own").op(A::kSetMember);
     });
     s.script = Script(a);
     return s;

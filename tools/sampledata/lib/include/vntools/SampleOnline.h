@@ -5,7 +5,9 @@
 // ("connectionStatus" 1) the profile ("menu_multiplayerUserProfile": the player's name, rank,
 // credits, players online, messages and the news, from the game's hub infos), which leads to
 // the friends ("menu_multiplayerfriends": the list, and a name typed to ask as a friend) and
-// the leaderboard ("menu_multiplayerleaderboard": its first page). Errors and notices show in
+// the leaderboard ("menu_multiplayerleaderboard": a row per entry with its position, name,
+// rank, kills, deaths and experience, the player's own place, and "Top" and "Around me" for the
+// first page or the entries around the player). Errors and notices show in
 // the message boxes "menu_multiplayererrormessagebox" and "menu_multiplayermessagebox" (the
 // message in "lbl_message.tf", the code in "bg.general_Error_Code.errorCode_lbl", "OK" to leave);
 // their texts are the string table of index kOnlineTable. The online service's configuration
@@ -36,6 +38,14 @@ inline constexpr int kLeaderboardButton[4] = {490, 480, 740, 540};
 inline constexpr int kListRows = 5;
 inline constexpr int kListRowY0 = 170;
 inline constexpr int kListRowStep = 40;
+// The leaderboard's line of the player's own place (empty when the page does not list the
+// player), and its "Top" and "Around me".
+inline constexpr char const* kLeaderboardOwnLine = "lbl_own";
+inline constexpr char const* kLeaderboardOwnText = "Your place: ";
+inline constexpr int kLeaderboardOwnY = 380;
+// Above where the profile's buttons lie: the program tests tell the screens apart by those.
+inline constexpr int kLeaderboardTopButton[4] = {220, 420, 470, 470};
+inline constexpr int kLeaderboardAroundButton[4] = {490, 420, 740, 470};
 // The friends screen's name field and "Add".
 inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
