@@ -6,6 +6,9 @@
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
+#include "online/LocalConfigFile.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
+#include "online/lobby/VNQuorixMPLobby.h"
 #include "vntools/LobbyServer.h"
 #include "vntools/PlayerService.h"
 #include "vntools/SampleMenus.h"
@@ -20,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +76,66 @@ public:
 private:
     vntools::LobbyServer mServer;
     std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// A player of the test's own in the lobby server: logs in and opens a room named kHostRoom with
+// a match's settings, pumped on a thread of its own until the test ends.
+constexpr char kHostRoom[] = "HostPlayer";
+
+class RoomHost : private VNQuorixMPBaseObserver {
+public:
+    explicit RoomHost(int lobbyPort)
+        : mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)), mClient(this, mAddress.data())
+    {
+        mThread = std::thread([this] {
+            auto const end = Clock::now() + 300s;
+            mClient.mpSendEstablishConnection();
+            while (!mStop && Clock::now() < end) {
+                mClient.Update();
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+    }
+    ~RoomHost()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    bool Open() const { return mOpen; }
+
+private:
+    void OnMPNetworkError(int) override {}
+    void OnMPFunctionError(char*, int) override {}
+    void OnMPEstablishConnectionSuccess() override
+    {
+        char name[sizeof kHostRoom];
+        std::memcpy(name, kHostRoom, sizeof name);
+        mClient.mpSendLobbyLogin(1, name, static_cast<int>(std::strlen(name)), 0, "1.1.0");
+    }
+    void OnMPDisconnectSuccess() override {}
+    void OnMPLoginSuccess(DataPacket*) override
+    {
+        // Map 0, team deathmatch, 2 of 8 players.
+        char settings[64] = "0|1|5|5|0|0|1|0|2|8|0|1";
+        CLobbyParameterAndQuery parameters;
+        parameters.SetParameterValue(0, settings);
+        char name[sizeof kHostRoom];
+        std::memcpy(name, kHostRoom, sizeof name);
+        char data2[16] = "0";
+        mClient.mpSendCreateLobby(name, 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
+    }
+    void OnMPCreateSessionSuccess(DataPacket*) override { mOpen = true; }
+    void OnMPListSessionSuccess(DataPacket*, LobbyVersion) override {}
+    void OnMPJoinSessionSuccess(DataPacket*) override {}
+    void OnMPLeaveSessionSuccess() override {}
+    void OnMPKickOutPlayerSuccess() override {}
+    void OnMPStartGameSuccess(DataPacket*) override {}
+
+    std::string mAddress;
+    VNQuorixMPLobby mClient;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mOpen{false};
     std::thread mThread;
 };
 
@@ -281,6 +345,68 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
     })) << "the remembered login is not in the fields";
     TapIn(sample::kLoginButton);
     EXPECT_TRUE(WaitFor(60s, profileShown)) << "the remembered login did not show the profile";
+}
+
+} // namespace
+} // namespace vntest::onlineprogram
+
+namespace vntest::onlineprogram {
+namespace {
+
+// The rooms: the room another player opened in the lobby is listed with its players, and a tap
+// on its row shows its detail; Back leads to the profile.
+TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost host(mLobby->Port());
+    auto const until = Clock::now() + 20s;
+    while (!host.Open() && Clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(host.Open()) << "the other player's room did not open";
+
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kLoginNameField);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
+    Type("ann");
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }));
+    TapIn(sample::kLoginPasswordField);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
+    Type("annpw7");
+    int const nameLine[4] = {sample::kLoginNameField[0], sample::kLoginNameField[1] + 8, sample::kLoginNameField[2],
+                             sample::kLoginNameField[3] - 8};
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
+        return s.HasButton(sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
+    })) << "the name is not in its field";
+    TapIn(sample::kLoginButton);
+    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
+        << "the login did not show the profile\n" << ConsoleTail();
+
+    auto rowText = [](Picture const& s, int i) {
+        int const y = sample::kListRowY0 + i * sample::kListRowStep;
+        return s.TextSpan(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + sample::kOnlineLineHeight).first >= 0;
+    };
+    auto detail = [](Picture const& s) {
+        return s.TextSpan(sample::kOnlineLineX0, sample::kRoomDetailY + 4, sample::kOnlineLineX1,
+                          sample::kRoomDetailY + sample::kOnlineLineHeight).first >= 0;
+    };
+    TapIn(sample::kRoomsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return !s.HasButton(sample::kRoomsButton) && rowText(s, 0) && !rowText(s, 1) && !detail(s);
+    })) << "the rooms do not list the other player's room\n" << ConsoleTail();
+    Show("online-rooms");
+    int const y0 = sample::kListRowY0;
+    Tap((sample::kOnlineLineX0 + sample::kOnlineLineX1) / 2, y0 + sample::kOnlineLineHeight / 2);
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return rowText(s, 0) && detail(s); }))
+        << "a tap on the room's row shows no detail";
+    Show("online-room-detail");
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton); }))
+        << "Back did not lead to the profile";
 }
 
 } // namespace

@@ -270,6 +270,95 @@ MenuScreen Friends()
     return s;
 }
 
+// The online rooms: a row per room the lobby lists (its map, mode and players), refreshed
+// every second; a row's button shows that room's detail; "Back" stops the refresh.
+MenuScreen Rooms()
+{
+    MenuScreen s{kRoomsScreen, kMenuPanelColour, 200, 90, 760, 580, "Rooms", {}, {}};
+    s.fields = Rows();
+    s.fields.push_back(Line(kRoomDetailLine, kRoomDetailY));
+    A a;
+    This(a);
+    a.pushString("frames").pushInt(0).op(A::kSetMember);
+    for (int i = 0; i < kListRows; ++i) {
+        int const y = kListRowY0 + i * kListRowStep;
+        int const r[4] = {kOnlineLineX0, y - 4, kOnlineLineX1, y + kOnlineLineHeight};
+        MenuButton row = ButtonAt("btn_room" + std::to_string(i), r, "");
+        row.method = "detail" + std::to_string(i);
+        s.buttons.push_back(row);
+        std::string const method = row.method;
+        Method(a, method.c_str(), [&] {
+            This(a, {kRoomDetailLine});
+            a.pushString("text");
+            a.pushString("vnlive");
+            This(a, {"keys"});
+            a.pushInt(i).op(A::kGetMember);
+            a.pushInt(2).pushString("NativeGetRoomDetail").op(A::kCallFunction).storeRegister(0).op(A::kPop);
+            a.pushRegister(0).pushString("hostName").op(A::kGetMember);
+            a.pushString("   ").op(A::kAdd2).pushRegister(0).pushString("mode").op(A::kGetMember).op(A::kAdd2);
+            a.pushString("   ").op(A::kAdd2).pushRegister(0).pushString("numPlayers").op(A::kGetMember).op(A::kAdd2);
+            a.pushString("/").op(A::kAdd2).pushRegister(0).pushString("maxPlayers").op(A::kGetMember).op(A::kAdd2);
+            a.op(A::kSetMember);
+        });
+    }
+    MenuButton back = BackAtCorner();
+    back.firstCommand.clear();
+    back.method = "stopRooms";
+    s.buttons.push_back(back);
+    Method(a, "stopRooms", [&] {
+        This(a);
+        a.pushString("listing").pushBool(false).op(A::kSetMember);
+        a.pushInt(0).pushString("NativeStopRefreshingRoomOnline").op(A::kCallFunction).op(A::kPop);
+    });
+    // While the screen is up, each second (and at once): the lobby's list (which the game
+    // asks the lobby for anew); rows without a room are empty and hidden.
+    Method(a, "onEnterFrame", [&] {
+        This(a, {"listing"});
+        a.op(A::kNot).branchIfTrue("wait");
+        This(a);
+        a.pushString("frames");
+        This(a, {"frames"});
+        a.op(A::kIncrement).op(A::kSetMember);
+        This(a, {"frames"});
+        a.pushInt(30).op(A::kModulo).pushInt(1).op(A::kEquals2).op(A::kNot).branchIfTrue("wait");
+        NewArrays(a, {"modes", "players", "capacities", "maps", "keys"});
+        a.pushBool(false).pushString("vnlive").pushString("").pushInt(0);
+        for (char const* n : {"keys", "maps", "capacities", "players", "modes"})
+            a.pushString(n).op(A::kGetVariable);
+        a.pushInt(9).pushString("NativeGetRoomList").op(A::kCallFunction).op(A::kPop);
+        This(a);
+        a.pushString("keys").pushString("keys").op(A::kGetVariable).op(A::kSetMember);
+        a.pushString("modeTexts").pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+        for (int i = 0; i < kListRows; ++i) {
+            a.pushString("modeTexts").op(A::kGetVariable).pushInt(i).pushString("Mode ");
+            a.pushString("modes").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2).op(A::kSetMember);
+            a.pushString("players").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+            a.branchIfTrue("noroom" + std::to_string(i));
+            a.pushString("players").op(A::kGetVariable).pushInt(i);
+            a.pushString("players").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushString("/").op(A::kAdd2);
+            a.pushString("capacities").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2).op(A::kSetMember);
+            a.label("noroom" + std::to_string(i));
+            This(a, {("btn_room" + std::to_string(i)).c_str()});
+            a.pushString("_visible");
+            a.pushString("keys").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2).op(A::kNot);
+            a.op(A::kSetMember);
+        }
+        FillRows(a, {"keys", "modeTexts", "players"}, "rooms");
+        a.label("wait");
+    });
+    s.script = Script(a);
+    // Each time it shows: no detail of an earlier visit, and the list asked for at once.
+    A show;
+    This(show, {"content", kRoomDetailLine});
+    show.pushString("text").pushString("").op(A::kSetMember);
+    This(show, {"content"});
+    show.pushString("frames").pushInt(0).op(A::kSetMember);
+    This(show, {"content"});
+    show.pushString("listing").pushBool(true).op(A::kSetMember);
+    s.showScript = Script(show);
+    return s;
+}
+
 MenuScreen Profile()
 {
     MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
@@ -277,7 +366,8 @@ MenuScreen Profile()
                 Line("lbl_counts", kProfileLineY[2]), Line("lbl_news", kProfileLineY[3])};
     MenuButton board = ButtonAt("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
     board.method = "askLeaderboard";
-    s.buttons = {ButtonAt("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board, BackAtCorner()};
+    s.buttons = {ButtonAt("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board,
+                 ButtonAt("btn_rooms", kRoomsButton, "Rooms", "PushMenu", kRoomsScreen), BackAtCorner()};
     A a;
     // The first page of the leaderboard, which its screen shows as it arrives.
     Method(a, "askLeaderboard", [&] {
@@ -409,6 +499,7 @@ std::vector<MenuScreen> OnlineMenuScreens()
             Profile(),
             Friends(),
             Leaderboard(),
+            Rooms(),
             Keyboard(),
             MessageBox("menu_multiplayererrormessagebox", "Online"),
             MessageBox("menu_multiplayermessagebox", "Notice")};

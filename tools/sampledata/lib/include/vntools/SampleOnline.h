@@ -46,6 +46,16 @@ inline constexpr int kLeaderboardOwnY = 380;
 // Above where the profile's buttons lie: the program tests tell the screens apart by those.
 inline constexpr int kLeaderboardTopButton[4] = {220, 420, 470, 470};
 inline constexpr int kLeaderboardAroundButton[4] = {490, 420, 740, 470};
+// The online rooms "menu_multiplayersearch" (the profile's "Rooms"): a row per room the lobby
+// lists ("NativeGetRoomList" for "vnlive": its name, mode and players), asked for each second;
+// a row's tap writes the room's detail ("NativeGetRoomDetail": host, mode and players) on its
+// line; "Back" stops the refresh ("NativeStopRefreshingRoomOnline").
+inline constexpr char const* kRoomsScreen = "menu_multiplayersearch";
+// Between the lines and where the login's "Log in" lies: the program tests tell the screens
+// apart by that button.
+inline constexpr int kRoomsButton[4] = {330, 358, 630, 398};
+inline constexpr char const* kRoomDetailLine = "lbl_detail";
+inline constexpr int kRoomDetailY = 380;
 // The friends screen's name field and "Add".
 inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
