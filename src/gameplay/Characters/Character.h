@@ -639,6 +639,7 @@ public:
     bool CanSprint() const;
     bool ShouldDoTransitionStop() const { return IsHuman() && m_transitionStop; }
     bool InMoveState() const;
+    bool TargetPlayerOnTheRun() const;
     bool IsMoving() const { return m_moveDir.X != 0.0f || m_moveDir.Y != 0.0f || m_moveDir.Z != 0.0f; }
     void SetMovementType(int type) override;
     void SwitchSprintMode(bool on);

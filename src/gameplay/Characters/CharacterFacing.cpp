@@ -120,6 +120,13 @@ void Character::RestoreUpperBodyBeforeSwitchAnim()
         Get3DObject()->SetNodeRotation(bones.spine1, m_spineRotation);
 }
 
+// A player running or sprinting past is followed faster than a standing one.
+bool Character::TargetPlayerOnTheRun() const
+{
+    Character const* target = Cast(m_shootTarget);
+    return target && target->IsMain() && (target->IsRunning() || target->IsSprinting());
+}
+
 void Character::Synchronize3dObject()
 {
     UpdateDismemberment();
@@ -137,6 +144,8 @@ void Character::Synchronize3dObject()
                 fraction = 0.1f;
             else if (m_faceObjective)
                 fraction = 0.5f;
+            else if (TargetPlayerOnTheRun())
+                fraction = 0.35f;
             else if (m_action == ACTION_SHOOT)
                 fraction = 0.15f;
             m_displayYaw += fraction * GetAngleDeltaRad(m_displayYaw, m_rotation.Y);

@@ -303,6 +303,7 @@ private:
     void MakeMatchStatistics();
     int m_statisticsMatchId = -1;
     void UpdateArmoryScreen(int dt);
+    void UpdateArmoryTimer(int dt);
     void UpdateMatchLobbyTimer();
     // False when an error ended the match for this device (the error box then shows).
     bool CheckForErrorsMP(int dt);

@@ -9,6 +9,7 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"
+#include "Menus/MenuManager.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchKillStreaks.h"
@@ -259,6 +260,7 @@ void Gameplay::UpdateMultiplayer(int dt)
     if (!m_worldSynchronizer)
         return;
     UpdateArmoryScreen(dt);
+    UpdateArmoryTimer(dt);
     if (m_worldSynchronizer->GetMatchId() != m_statisticsMatchId) {
         m_statisticsMatchId = m_worldSynchronizer->GetMatchId();
         MakeMatchStatistics();
@@ -301,6 +303,19 @@ void Gameplay::ShowArmoryMP()
     }
     if (m_world)
         m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+}
+
+// The armory's closing runs while its screens are up and is over once none is: the next close
+// (the next death's respawn) is taken again.
+void Gameplay::UpdateArmoryTimer(int dt)
+{
+    if (m_armoryTimer < 0)
+        return;
+    MenuManager* menus = MenuManager::s_instance;
+    if (!menus || !menus->GetMenuStackTop(MenuManager::kCurrentMovie))
+        m_armoryTimer = -1;
+    else
+        m_armoryTimer += dt;
 }
 
 void Gameplay::UpdateArmoryScreen(int dt)

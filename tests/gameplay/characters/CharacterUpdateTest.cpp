@@ -113,6 +113,46 @@ TEST_F(Update, DisplayYawApproachesTheYawByAFifth)
     EXPECT_FLOAT_EQ(s->m_modelYaw, 1.0f);
 }
 
+// How fast the shown yaw follows: a shooter whose target is the player on the run turns faster
+// than one shooting at a player who stands or walks; facing an objective faster still.
+TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
+{
+    enum class Stick { Still, Walk, Run, Sprint };
+    struct Case {
+        char const* name;
+        bool targetsPlayer, shooting, faceObjective;
+        Stick stick;
+        float fraction;
+    } const cases[] = {
+        {"no target, not shooting", false, false, false, Stick::Run, 0.2f},
+        {"shooting at a standing player", true, true, false, Stick::Still, 0.15f},
+        {"shooting at a walking player", true, true, false, Stick::Walk, 0.15f},
+        {"shooting at a running player", true, true, false, Stick::Run, 0.35f},
+        {"shooting at a sprinting player", true, true, false, Stick::Sprint, 0.35f},
+        {"aiming at a running player", true, false, false, Stick::Run, 0.35f},
+        {"facing an objective, the player runs", true, true, true, Stick::Run, 0.5f},
+        {"shooting at a soldier, the player runs", false, true, false, Stick::Run, 0.15f},
+    };
+    Character* p = Player();
+    Character* other = Soldier("other");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Character* s = Soldier();
+        s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+        s->m_rotation.Y = 1.0f;
+        s->m_shootTarget = c.targetsPlayer ? p : other;
+        if (c.shooting)
+            s->m_action = Character::ACTION_SHOOT;
+        s->m_faceObjective = c.faceObjective;
+        context.moveStick = c.stick == Stick::Walk ? 0.4f : c.stick == Stick::Still ? 0.0f : 0.9f;
+        p->m_sprintMode = c.stick == Stick::Sprint;
+        p->m_sprintStamina = 1.0f;
+        s->Synchronize3dObject();
+        EXPECT_FLOAT_EQ(s->m_modelYaw, c.fraction);
+        EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);
+    }
+}
+
 TEST_F(Update, SetRotationKeepsPitchAndRoll)
 {
     Character* s = Soldier();

@@ -225,18 +225,28 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
             calls += (calls.empty() ? "" : ",") + c;
         return t.Top() + " " + calls;
     };
+    auto hosted = [](SampleMoviesMesa& t) {
+        MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
+        return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " " + std::to_string(m.GetScoreLimit()) + " " +
+               std::to_string(m.GetTimeLimit());
+    };
+    auto limits = [](SampleMoviesMesa& t) {
+        auto value = [&t](char const* name) { return std::to_string(static_cast<int>(t.manager->GetGlobalVariable(name, -1).toNumber())); };
+        return t.Top() + " " + value("_scoreLimit") + " " + value("_timeLimit");
+    };
     Case const cases[] = {
         {"menu_multiplayerstart", "btn_local",
          [](SampleMoviesMesa& t) {
              return t.Top() + " " + std::to_string(static_cast<int>(t.manager->GetGlobalVariable("_scoreLimit", -1).toNumber()));
          },
          "menu_multiplayerlocal " + std::to_string(sample::kMatchScoreLimit)},
-        {"menu_multiplayerlocal", "btn_host",
-         [](SampleMoviesMesa& t) {
-             MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
-             return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " " + std::to_string(m.GetScoreLimit());
-         },
-         "host - 4388 " + std::to_string(sample::kMatchScoreLimit)},
+        {"menu_multiplayerlocal", "btn_host", hosted,
+         "host - 4388 " + std::to_string(sample::kMatchScoreLimit) + " " + std::to_string(sample::kMatchTimeLimit)},
+        // "Long match" before Host: the match Host saves and hosts goes to the long limits.
+        {"menu_multiplayerlocal", "btn_long", limits,
+         "menu_multiplayerlocal " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
+        {"menu_multiplayerlocal", "btn_host", hosted,
+         "host - 4388 " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
         // The host list searches as it shows (a left match leads back to it with no link).
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting client -,move 0,connect 0"},

@@ -297,6 +297,11 @@ protected:
     // window shows the results screen or the time is up.
     bool ShootUntilResults(ProgramWindow& shooter, std::chrono::seconds limit)
     {
+        return ShootUntil(shooter, limit, [] { return false; });
+    }
+    // The same until `done` holds (asked between shots) or the results show.
+    bool ShootUntil(ProgramWindow& shooter, std::chrono::seconds limit, std::function<bool()> const& done)
+    {
         // The stick turns the view the faster the farther it is pushed: pixels of turn per
         // pixel of push in one hold, learnt on the way.
         double gain = 4.0;
@@ -304,7 +309,7 @@ protected:
         WindowPicture s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             s = shooter.Read();
-            if (ResultsShown(s))
+            if (ResultsShown(s) || done())
                 return true;
             if (s.Valid() && MagazineLow(s)) {
                 // The match's first seconds refuse hits, and a loaded machine stretches them
@@ -829,6 +834,95 @@ TEST_F(MatchJoining, AHostThatStartsAfterTheListOpenedAppearsAndIsJoined)
     Tap(mGuest, 480, 255);
     EXPECT_TRUE(mGuest.WaitFor(60s, LobbyShown)) << "the host that started later was not joined from the open list";
     EXPECT_FALSE(JoinFailedShown(mGuest.Read()));
+    StopBoth();
+}
+
+// The long match: the host's player kills the guest's seven times, each time the armory's Play,
+// which the guest's death brings up, bringing him back; the streak earns the host the deployed turret, which a tap on the
+// kill-chain button puts down in front of him: both windows show it. A suite of its own, for
+// its own time.
+class MatchTurret : public MatchToItsEnd {
+protected:
+    static constexpr int kKillsForTheTurret = 7;
+
+    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
+    // panel that leaves the stage's corners free.
+    static bool ArmoryShown(WindowPicture const& s)
+    {
+        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
+    }
+
+    // How many pixels of a view show the deployed turret (every other pixel, every other row).
+    static int TurretPixels(WindowPicture const& s)
+    {
+        int n = 0;
+        if (!s.Valid())
+            return 0;
+        for (int y = 0; y < kHeight; y += 2)
+            for (int x = 0; x < kWidth; x += 2)
+                n += Near(s.At(x, y), sample::kDeployedTurretColour, 12) ? 1 : 0;
+        return n;
+    }
+    static constexpr int kTurretSeen = 40;
+};
+
+TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    // "Long match" on the host, then Host and Join as always.
+    Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
+        (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    EXPECT_EQ(TurretPixels(mHost.Read()), 0) << "a turret before any was earned";
+
+    // Seven kills, the guest back by his own tap after each; one kill does not end this match.
+    for (int kill = 1; kill <= kKillsForTheTurret; ++kill) {
+        ASSERT_TRUE(ShootUntil(mHost, 150s, [this] { return ArmoryShown(mGuest.Read()); }))
+            << "kill " << kill << " never came";
+        ASSERT_FALSE(ResultsShown(mHost.Read())) << "kill " << kill << " ended the long match";
+        ASSERT_TRUE(mGuest.WaitFor(5s, ArmoryShown));
+        Tap(mGuest, 480, 335);
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest did not come back after kill " << kill;
+    }
+
+    // The kill-chain button: a tap uses the chain it shows (the satellite scan and the airstrike
+    // were earned on the way); the turret stands in front of the host.
+    int seenByHost = 0;
+    for (int tap = 0; tap < 4 && seenByHost < kTurretSeen; ++tap) {
+        Hold(mHost, sample::kHudKillChainButton, 0, 0, 100ms);
+        mHost.WaitFor(5s, [&seenByHost](WindowPicture const& s) { return (seenByHost = TurretPixels(s)) >= kTurretSeen; });
+    }
+    if (seenByHost < kTurretSeen)
+        mHost.Keep(mHost.Read());
+    EXPECT_GE(seenByHost, kTurretSeen) << "the host's view shows no turret";
+
+    // The guest turns until he sees it too (back by Play should its fire have killed him).
+    int seenByGuest = 0;
+    bool killedByTheTurret = false;
+    for (int turn = 0; turn < 80 && seenByGuest < kTurretSeen; ++turn) {
+        WindowPicture const s = mGuest.Read();
+        if (ArmoryShown(s)) {
+            killedByTheTurret = true;
+            Tap(mGuest, 480, 335);
+            mGuest.WaitFor(30s, Playing);
+            continue;
+        }
+        seenByGuest = TurretPixels(s);
+        if (seenByGuest < kTurretSeen)
+            Hold(mGuest, sample::kHudCameraStick, 30, 0, 60ms);
+    }
+    if (seenByGuest < kTurretSeen)
+        mGuest.Keep(mGuest.Read());
+    EXPECT_GE(seenByGuest, kTurretSeen) << "the guest's view shows no turret";
+
+    // The host holds his fire; the turret fires at the guest until he is dead.
+    killedByTheTurret = killedByTheTurret || mGuest.WaitFor(60s, ArmoryShown);
+    EXPECT_TRUE(killedByTheTurret) << "the turret never killed the guest";
     StopBoth();
 }
 

@@ -224,7 +224,7 @@ private:
             if (hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::ErrorBox)
                 return Fail("the error box came up");
         }
-        if (!m_turret)
+        if (!m_turret || m_fire)
             Report(*sync);
         Say("time left " + std::to_string(sync->GetTimeRemaining()) + " after " + std::to_string(gameMs) +
             " ms of game time in " +
@@ -361,8 +361,12 @@ private:
             // Turned to the client once it has fired.
             Say("turret turned off " + std::to_string(DegreesOff(turret->GetRotation().Y, Towards(*turret, *other))));
             m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            m_killWait = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         }
-        // The client hears of its wounds and sees the gun turn before the host leaves.
+        // The turret goes on until the client is dead; he hears of it and sees the gun turn
+        // before the host leaves.
+        if (m_hurt && other->IsAlive() && std::chrono::steady_clock::now() < m_killWait)
+            m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         if (m_hurt && std::chrono::steady_clock::now() > m_nextStep) {
             Say("client health " + std::to_string(int(other->GetHealthPoints())));
             m_turretDone = true;
@@ -389,7 +393,11 @@ private:
         if (!m_hurt && me->GetHealthPoints() < float(me->GetMaxHealthPoints())) {
             m_hurt = true;
             m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            m_killWait = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         }
+        // Hurt until dead (the host's turret fires on), then the score catches up.
+        if (m_hurt && me->IsAlive() && std::chrono::steady_clock::now() < m_killWait)
+            m_nextStep = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         if (m_hurt && std::chrono::steady_clock::now() > m_nextStep) {
             Say("hurt to " + std::to_string(int(me->GetHealthPoints())));
             m_turretDone = true;
@@ -476,6 +484,7 @@ private:
     bool m_fire;
     bool m_turretDone = false;
     bool m_aimed = false, m_hurt = false;
+    std::chrono::steady_clock::time_point m_killWait;
     bool m_asked = false, m_deployed = false, m_seen = false;
     int m_step = 0, m_lastHealth = -1;
     std::string m_healths;
@@ -686,4 +695,16 @@ TEST(SampleMatchTwoProcess, ADeployedTurretTurnsToTheClientAndFiresAtHim)
     std::string const hurt = Said(client->Output(), "hurt to");
     ASSERT_NE(hurt, "") << client->Output();
     EXPECT_LT(std::atoi(hurt.c_str()), sample::kCharacterHealth);
+
+    // The turret fired on until the client was dead: the kill is its owner's, the host's
+    // player, on both devices.
+    EXPECT_EQ(std::atoi(hostSays.c_str()), 0) << host->Output();
+    EXPECT_EQ(std::atoi(hurt.c_str()), 0) << client->Output();
+    std::map<std::string, int> const h = ResultOf(host->Output());
+    std::map<std::string, int> const c = ResultOf(client->Output());
+    ASSERT_FALSE(h.empty()) << host->Output();
+    EXPECT_EQ(h.at("kills0"), 1) << host->Output();
+    EXPECT_EQ(h.at("deaths1"), 1) << host->Output();
+    EXPECT_EQ(h.at("kills1") + h.at("deaths0"), 0) << host->Output();
+    EXPECT_EQ(h, c) << client->Output();
 }

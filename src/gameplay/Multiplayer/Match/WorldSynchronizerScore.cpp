@@ -78,8 +78,11 @@ void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
     }
     dead.SetDeaths(dead.GetDeaths() + 1);
     ScoresChanged();
-    CheckEndOfMatch();
-    SendMatchState();
+    // Every device counts the deaths it sees: the host's block goes out only when the kill ends
+    // the match. Sent for each kill, it reached a client before the death it counts, which
+    // then counted that kill twice.
+    if (CheckEndOfMatch())
+        SendMatchState();
 }
 
 void WorldSynchronizer::BeginBatchKills()

@@ -364,7 +364,8 @@ TEST(WorldSynchronizerScores, KillsCountOnlyForTheHostsDecisionsAndEndTheMatchAt
     EXPECT_EQ(block.players[1].GetHeadshots(), 1);
     EXPECT_EQ(block.players[2].GetDeaths(), 1);
     EXPECT_EQ(block.teamScore[t1], 1);
-    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+    // A kill in a running match sends no match state: every device counts the deaths it sees.
+    EXPECT_NE(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
     // A dead player's shots count for nothing.
     f.Feed({WS::MSG_HIT, 1, 2, 0, 0x58, 0x02}, 1);
     EXPECT_EQ(block.players[2].GetKills(), 0);
@@ -382,6 +383,8 @@ TEST(WorldSynchronizerScores, KillsCountOnlyForTheHostsDecisionsAndEndTheMatchAt
     EXPECT_FALSE(sync.IsMatchFinished());
     sync.CountKill(0, 1, false);
     EXPECT_EQ(sync.GetMatchStateBlock().phase, WS::PHASE_COMPLETED);
+    // The kill that ends the match publishes the final block.
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
     sync.CountKill(0, 1, false);
     EXPECT_EQ(sync.GetMatchStateBlock().teamScore[a], 2);
 }

@@ -641,6 +641,18 @@ MenuScreen ControlsScreen()
 
 void AddOnlineScreens(std::vector<MenuScreen>& screens);
 
+namespace {
+
+// The settings screen's limits for a long match, which Host then saves.
+MenuButton LongMatchButton()
+{
+    MenuButton b = ButtonAt("btn_long", kLongMatchButton, "Long match");
+    b.rootValues = {{"_scoreLimit", kLongMatchScoreLimit}, {"_timeLimit", kLongMatchTimeLimit}};
+    return b;
+}
+
+} // namespace
+
 std::vector<MenuScreen> MultiplayerMenuScreens()
 {
     MenuScreen background{"menu_multiBg", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
@@ -657,6 +669,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
                      BackButton("PopMenu")};
     local.buttons[0].firstCommand = "MPSaveSettings";
+    local.buttons.insert(local.buttons.end() - 1, LongMatchButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),
@@ -815,6 +828,20 @@ std::vector<MenuScreen> InGameMatchScreens()
     }
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
+    // A dead player's Play respawns him and leaves the armory as it goes.
+    armory.buttons[0].method = "closeArmory";
+    {
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("closeArmory");
+        a.defineFunction("", {});
+        a.callFunction("NativeArmoryIsHiding", {}).op(A::kPop);
+        a.getUrl("FSCommand:PopMenu", "");
+        a.endFunction();
+        a.op(A::kSetMember);
+        sw::Bytes const b = a.finish();
+        armory.script.assign(b.begin(), b.end());
+    }
     AddMilitarySupportEntry(armory);
     MenuScreen stats{"menu_stats", kMenuPanelColour, 200, 90, 760, 580, "Results", {}, {}};
     stats.lineName = "lbl_top";

@@ -692,8 +692,8 @@ std::string DeployedTurretMachine()
 
 // A deployable turret of the match: a character standing where its player put it, shot at and
 // destroyed like a player, that the match replicates (network object, flag bit 28): the host's
-// copy is the master, the others follow its health and place. Its model is the rifle's, which
-// has no head: a machine, not a man, it does not heal as players do.
+// copy is the master, the others follow its health and place. Its model has no head: a
+// machine, not a man, it does not heal as players do.
 // Its machine (DeployedTurretMachine) aims and fires; only the host's copy, which has a
 // perception record, sees anyone to fire at.
 gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model, std::int32_t machine)
@@ -760,7 +760,7 @@ SampleData MakeSampleData()
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
-                                                 kDeployedTurretMachineFile,
+                                                 kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -973,7 +973,7 @@ SampleData MakeSampleData()
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
-        metatype(DeployedTurret(turret, id("rifle.lsdb"), id(kDeployedTurretMachineFile)), turret);
+        metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1065,6 +1065,7 @@ SampleData MakeSampleData()
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
+        {kDeployedTurretModelFile, database(DeployedTurretDatabase())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},

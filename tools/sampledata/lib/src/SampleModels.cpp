@@ -405,6 +405,18 @@ lsdb::Database RifleDatabase()
     return d;
 }
 
+lsdb::Database DeployedTurretDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "turret_mp");
+    d.Geometries.push_back({"turret_mp_mesh", 0, BoxesMesh({{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}})});
+    lsdb::VisualScene scene;
+    scene.Id = "turret_mp";
+    scene.Nodes = {MeshNode("turret_mp", "turret_mp_mesh", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -472,6 +484,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
+    add("turret_mp", kDeployedTurretColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("arms", kArmsColour);

@@ -53,6 +53,8 @@ lsdb::Node SoldierJoints();
 lsdb::Database RifleDatabase();
 // A bullet's impact: sparks in their colour flying off along the impact's +z.
 lsdb::Database ImpactDatabase();
+// The match's deployed turret: no head, so not a man.
+lsdb::Database DeployedTurretDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

@@ -110,6 +110,11 @@ int VersionTextId();
 // The sample's local match: one kill ends it, within a time limit in minutes.
 inline constexpr int kMatchScoreLimit = 1;
 inline constexpr int kMatchTimeLimit = 2;
+// "Long match" on the local match screen, before Host: a match to kLongMatchScoreLimit kills,
+// long enough for a kill streak to earn the deployed turret, within kLongMatchTimeLimit minutes.
+inline constexpr int kLongMatchButton[4] = {380, 500, 580, 550};
+inline constexpr int kLongMatchScoreLimit = 10;
+inline constexpr int kLongMatchTimeLimit = 10;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

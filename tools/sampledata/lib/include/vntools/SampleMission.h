@@ -284,6 +284,11 @@ inline constexpr std::int32_t kDeployedTurretHealth = 300;
 // round every kDeployedTurretShotMs (its machine, kDeployedTurretMachineFile).
 inline constexpr char const* kDeployedTurretMachineFile = "turret_mp.sm";
 inline constexpr std::int32_t kDeployedTurretShotMs = 300;
+// Its model (kDeployedTurretModelFile): a post near a man's height with a barrel, in a colour
+// of its own so that it is told from everything else in a view (its player sees its top just
+// ahead of him).
+inline constexpr char const* kDeployedTurretModelFile = "turret_mp.lsdb";
+inline constexpr Colour kDeployedTurretColour = {200, 60, 170};
 
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
