@@ -32,8 +32,7 @@ namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
 
 constexpr std::array<char const*, 2> kCalves = {"Bip01_L_Calf", "Bip01_R_Calf"};
-constexpr std::array<char const*, 2> kFeet = {"Bip01_L_Foot", "Bip01_R_Foot"};
-// The band over the floor where the feet stand, as high as a third of a calf.
+// The band over the floor below the feet, as high as a third of a calf.
 constexpr float kFeetBand = 15.0f;
 
 struct Area {
@@ -96,12 +95,11 @@ LimbLoss ShootTheGuardsLegs(sampletest::SampleGame& game)
         r.missing = !player ? "no player" : !model ? "no guard model" : "no scene";
         return r;
     }
-    std::vector<lumora::scene::ISceneNode*> calves, feet;
-    for (std::size_t i = 0; i < kCalves.size(); ++i) {
-        calves.push_back(model->Object().FindNodeByNameInThisLSDBOnly(kCalves[i]));
-        feet.push_back(model->Object().FindNodeByNameInThisLSDBOnly(kFeet[i]));
-        if (!calves.back() || !feet.back()) {
-            r.missing = std::string("no ") + kCalves[i] + " or its foot";
+    std::vector<lumora::scene::ISceneNode*> calves;
+    for (char const* name : kCalves) {
+        calves.push_back(model->Object().FindNodeByNameInThisLSDBOnly(name));
+        if (!calves.back()) {
+            r.missing = std::string("no ") + name;
             return r;
         }
     }
@@ -120,9 +118,10 @@ LimbLoss ShootTheGuardsLegs(sampletest::SampleGame& game)
     // either side.
     Area feetArea{sampletest::kMesaWidth, sampletest::kMesaHeight, 0, 0};
     std::vector<vec3> calvesAt;
-    for (std::size_t i = 0; i < feet.size(); ++i) {
-        vec3 const foot = Absolute(feet[i]);
-        calvesAt.push_back(Absolute(calves[i]));
+    for (lumora::scene::ISceneNode* calf : calves) {
+        calvesAt.push_back(Absolute(calf));
+        vec3 foot = calvesAt.back();
+        foot.Y = guard->GetPosition().Y;
         for (vec3 const& p : {foot, foot + vec3(0, kFeetBand, 0)}) {
             lumora::core::vector2df const s = scene->GetScreenPosition(p, false);
             feetArea.x0 = std::min(feetArea.x0, static_cast<int>(s.X));
@@ -198,7 +197,7 @@ TEST(SampleLimbLossMesa, AGuardShotDeadInTheLegsLosesItsCalvesOnThrownCarriers)
     EXPECT_EQ(r.calvesOnCarriers, 2) << "the calves hang under " << r.calfParents[0] << " and " << r.calfParents[1];
     EXPECT_GT(r.carriersFlew, 20.0f);
     EXPECT_GT(r.calvesMoved, 20.0f);
-    // Each sits in its carrier, a little up along its own bone (the foot's way reversed).
+    // Each sits in its carrier.
     EXPECT_LT(r.offCarrier, 30.0f);
     // Nothing is drawn where the feet stood.
     EXPECT_LT(r.feetAfter, r.feetBefore / 10) << r.feetAfter << " of " << r.feetBefore;

@@ -308,7 +308,7 @@ lsdb::Node SoldierBone(std::string const& name, float x, float y, float z, std::
 
 // The joints the clips move (the hip and chest) with the limbs hung on them: the neck and head
 // over the chest, an arm at each side of it (upper arm, forearm, hand), a leg at each side of
-// the hip (thigh, calf, foot). The soldier faces +z; its left is +x.
+// the hip (thigh and calf). The soldier faces +z; its left is +x.
 lsdb::Node SoldierSkeleton()
 {
     lsdb::Node hip = SoldierJoints();
@@ -322,8 +322,7 @@ lsdb::Node SoldierSkeleton()
     auto leg = [](char side, float x) {
         std::string const s = std::string("Bip01_") + side + "_";
         return SoldierBone(s + "Thigh", x, kSoldierChestHeight, 0,
-                           {SoldierBone(s + "Calf", 0, kSoldierKneeY - kSoldierChestHeight, 0,
-                                        {SoldierBone(s + "Foot", 0, -kSoldierKneeY, 0)})});
+                           {SoldierBone(s + "Calf", 0, kSoldierKneeY - kSoldierChestHeight, 0)});
     };
     // The head stays where it was, 80 over the chest, now on the neck.
     lsdb::Node head = chest.Children[0];

@@ -35,8 +35,8 @@ lsdb::Database RoomsDatabase();
 lsdb::Database FloorDatabase();
 // A soldier of two boxes (legs and body) built of seven modules skinned to the joints "hip" and
 // "chest" (a child of the hip) and the limbs hung on them ("Bip01_Neck" and "Bip01_Head" over
-// the chest, "Bip01_<L|R>_Upperarm", "_Forearm", "_Hand" beside it, "Bip01_<L|R>_Thigh", "_Calf",
-// "_Foot" under the hip), with the clips "idle" (0-1000 ms: the chest breathes) and "walk"
+// the chest, "Bip01_<L|R>_Upperarm", "_Forearm", "_Hand" beside it, "Bip01_<L|R>_Thigh", "_Calf"
+// under the hip), with the clips "idle" (0-1000 ms: the chest breathes) and "walk"
 // (1000-2000 ms: the hip bobs).
 inline constexpr float kSoldierChestHeight = 90.0f;
 inline constexpr float kSoldierNeckY = 160.0f, kSoldierHeadY = 170.0f;
