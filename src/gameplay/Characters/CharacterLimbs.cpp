@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/CharacterContext.h"
+#include "Characters/CharacterGrenadeInfo.h"
 #include "Characters/CharacterLimbModel.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -100,20 +101,27 @@ int CharacterLimbs::Execute(Character& victim, CharacterLimbModel& model, int ma
             body[static_cast<std::size_t>(c.bodyCategory)].to.push_back(c.bodyBonesB[k]);
         }
         vec3 const bonePosition = model.BoneAbsolutePosition(limb.bone);
-        carrier->SetPosition(bonePosition);
-        carrier->m_rotation = vec3();
-        carrier->Respawn();
-        model.AttachBoneToObject(limb.bone, *carrier);
+        // The bone's own direction as it stands on the body, before it leaves it.
         vec3 along;
         vec3 child;
         if (model.FirstChildAbsolutePosition(limb.bone, child))
             along = child - bonePosition;
+        carrier->SetPosition(bonePosition);
+        carrier->m_rotation = vec3();
+        carrier->Respawn();
+        model.AttachBoneToObject(limb.bone, *carrier);
         model.SetBonePosition(limb.bone, c.pieceOffset + along * c.pieceAlong);
         model.SetBoneRotation(limb.bone, limb.restRotation);
         // The piece flies away from the blow and from the body's foot.
         float const len = std::sqrt(direction.X * direction.X + direction.Y * direction.Y + direction.Z * direction.Z);
         vec3 const unit = len > 0.0f ? direction / len : vec3();
-        carrier->m_positionDelta = unit * 300.0f + (bonePosition - victim.m_position) * 3.0f;
+        vec3 const velocity = unit * 300.0f + (bonePosition - victim.m_position) * 3.0f;
+        // A carrier of the grenade class flies; any other only takes the push.
+        carrier->UpdateRoom(false);
+        if (auto* thrown = dynamic_cast<CharacterGrenadeInfo*>(carrier))
+            thrown->Throw(&victim, velocity, 0);
+        else
+            carrier->m_positionDelta = velocity;
         carrier->m_owner = &victim;
         victim.m_status |= GameObject::HAS_OWNED_OBJECTS;
         if (GameObject* stump = world->GetAvailableObject(kStumpMetatype)) {

@@ -2,13 +2,14 @@
 // right forearm is drawn in its colour where its joint and hand fall on the screen, in the lower
 // part of the view, and is gone from there once the player holds no weapon (the arms hide their
 // hands). The same in a match the program hosts, seen by its own player once spawned. A reload
-// plays the arms' clip of the weapon class in hand.
+// plays the arms' clip of the weapon class in hand, and the rifle its own reload clip.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "Weapons/Weapon.h"
 #include "Data/FileManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
@@ -16,6 +17,7 @@
 #include "World/World.h"
 #include "World/WorldScene.h"
 #include "vntools/SampleArms.h"
+#include "vntools/SampleMission.h"
 
 #include "lumora/scene/node/ISceneNode.h"
 
@@ -246,6 +248,90 @@ TEST(SampleArmsMesa, EachWeaponsReloadPlaysItsClassesClipInTheArms)
         EXPECT_LT(kept(s), kept(r.rifle[i]) / 2) << s.deepest << " of " << s.rest << " against the rifle's "
                                                   << r.rifle[i].deepest << " of " << r.rifle[i].rest;
     }
+}
+
+// The rifle's pixels in the view: their count and mean column.
+struct RifleSeen {
+    int pixels = 0;
+    double column = 0.0;
+};
+
+RifleSeen SeeRifle()
+{
+    RifleSeen r;
+    double sum = 0.0;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kRifleColour, 6)) {
+                ++r.pixels;
+                sum += x;
+            }
+    r.column = r.pixels ? sum / r.pixels : 0.0;
+    return r;
+}
+
+struct WeaponReload {
+    std::string missing;
+    int reloadClip = -1, clipDuring = -2, clipAfter = -2;
+    RifleSeen rest, after;
+    double widest = 0.0;  // the rifle's furthest mean column from where it rested
+    bool filled = false;
+};
+
+// The player's rifle reloaded with the frames watched: the rifle model's clip and where its
+// pixels go.
+WeaponReload WatchRifleReload(sampletest::SampleGame& game)
+{
+    WeaponReload r;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+    LevelSceneObject* model = rifle ? rifle->Get3DObject() : nullptr;
+    FileManager* files = FileManager::s_mgr;
+    if (!model || !files || !sampletest::HasMesaFrame()) {
+        r.missing = !player ? "no player" : !model ? "no rifle model" : !files ? "no files" : "no frame";
+        return r;
+    }
+    r.reloadClip = model->FindAnim(files->_GetId((std::string(sample::kArmsRifleReloadClip) + "_lsdb").c_str()));
+    rifle->SetMagazineAmmo(0);
+    game.Frame();
+    r.rest = SeeRifle();
+    player->StartAction_Reload();
+    for (int i = 0; i < 120 && player->IsPerformingAction_Reload(); ++i) {
+        game.Frame();
+        if (i == 2)
+            r.clipDuring = model->GetCurrentAnim();
+        RifleSeen const now = SeeRifle();
+        if (now.pixels > r.rest.pixels / 4)
+            r.widest = std::max(r.widest, std::abs(now.column - r.rest.column));
+    }
+    r.filled = rifle->MagazineAmmo() > 0;
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    r.clipAfter = model->GetCurrentAnim();
+    r.after = SeeRifle();
+    return r;
+}
+
+// The arms' reload state has the weapon in hand play its own reload: the rifle's clip slides it
+// aside in the hands (the arms' own clip only lowers them) and it is back where it was after.
+TEST(SampleArmsMesa, TheRiflePlaysItsOwnReloadClipWhileTheArmsReloadIt)
+{
+    WeaponReload r;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { r = WatchRifleReload(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    ASSERT_GE(r.reloadClip, 0) << "the rifle's model has its reload clip";
+    EXPECT_EQ(r.clipDuring, r.reloadClip);
+    EXPECT_NE(r.clipAfter, r.reloadClip);
+    EXPECT_TRUE(r.filled);
+    ASSERT_GT(r.rest.pixels, 500);
+    EXPECT_GT(r.widest, 15.0) << "the rifle slid aside by " << r.widest << " columns";
+    EXPECT_NEAR(r.after.column, r.rest.column, 2.0);
 }
 
 } // namespace

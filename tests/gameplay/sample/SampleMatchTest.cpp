@@ -18,11 +18,19 @@
 #include "Sound/SoundManagerAudex.h"
 #include "World/World.h"
 #include "vecta/front/RuzoDA.h"
+#include "vnf/base/ByteWriter.h"
 #include "vntools/SampleMenus.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -186,6 +194,84 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     EXPECT_EQ(sound->GetVoiceMask(), sync->GetLocalTeam() == 1 ? world->m_teamBarks1 : world->m_teamBarks0);
     ASSERT_TRUE(sync->IsHostAlone());
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), played);
+}
+
+// With a second device's player in over the link, the host plays no longer alone: a first spawn
+// into the running match counts one match played in the profile.
+TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchPlayed)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    for (int i = 0; i < 10; ++i)
+        mGame->Frame();
+    World* world = gameplay->GetWorld();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    GameSettings* game = GameSettings::GetInstance();
+    PlayerProfileBase* profile = game ? game->GetPlayerProfile() : nullptr;
+    ASSERT_TRUE(sync && player && profile);
+    ASSERT_TRUE(sync->IsHostAlone());
+
+    // A second device on 127.0.0.1 finds the host, connects and sends its player's info; its
+    // link is updated with every frame of the game, the wait bounded in time.
+    struct Discovery {
+        std::string old = CWlanIPhone::s_discoveryAddress;
+        Discovery() { CWlanIPhone::s_discoveryAddress = "127.0.0.1"; }
+        ~Discovery() { CWlanIPhone::s_discoveryAddress = old; }
+    } const discovery;
+    CWlanIPhone* const link = mGame->GetComms();
+    ASSERT_NE(link, nullptr);
+    auto second = std::make_unique<CWlanIPhone>(false);
+    second->m_port = link->m_port;
+    auto pump = [&](std::function<bool()> const& done) {
+        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            second->update();
+            if (second->m_connected)
+                second->GetConnectionId();
+            mGame->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    ASSERT_TRUE(second->StartClient());
+    ASSERT_TRUE(second->DiscoverServers());
+    ASSERT_TRUE(pump([&] { return second->GetDevicesNo() > 0; })) << "the host was not found";
+    ASSERT_TRUE(second->Connect(0));
+    ASSERT_TRUE(pump([&] { return second->m_connectionId != -1; })) << "no connection";
+    std::vector<std::uint8_t> joined;
+    char name[16] = "second";
+    vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(second->m_connectionId))
+        .bytes(name, 16).u32(0);
+    ASSERT_TRUE(second->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true));
+    ASSERT_TRUE(pump([&] { return sync->GetPlayerCount() == 2; })) << "the second player did not come in";
+    ASSERT_FALSE(sync->IsHostAlone());
+
+    // Play runs with both in (started from the lobby when it still waits there): the first
+    // spawn into it counts the match, once.
+    if (sync->IsInMatchLobby())
+        sync->StartMatchFromLobby();
+    int frames = 0;
+    pump([&] { return ++frames > 12; });
+    ASSERT_FALSE(sync->IsInMatchLobby());
+    ASSERT_FALSE(sync->IsHostAlone());
+    ASSERT_EQ(sync->GetPlayerCount(), 2);
+    int const before = profile->GetTotalMatchsPlayed();
+    player->FirstSpawnMP();
+    EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
+    frames = 0;
+    pump([&] { return ++frames > 3; });
+    EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
+    second.reset();
 }
 
 } // namespace

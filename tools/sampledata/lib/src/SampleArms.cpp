@@ -151,6 +151,8 @@ std::string ArmsMachine()
     gd::ObjectStateFields reload;
     reload.anim = "reload*";
     reload.blendTime = 100;
+    // The weapon in hand plays its own reload (the rifle has one, the launcher none).
+    reload.extraAnims = {"reload"};
     gd::ObjectStateFields dead;
     dead.anim = idle.anim;
     gd::ObjectStateFields switching = idle;
@@ -312,6 +314,7 @@ std::vector<gd::File> ArmsFiles()
     for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
+    clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());
     // Without these the reload the player starts never ends and the magazine stays empty: the
     // reload event fills it, the script ends the action (the machine then goes back to idle).
     auto reloadEvents = [](ArmsClip c) {

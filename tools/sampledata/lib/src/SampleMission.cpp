@@ -690,6 +690,34 @@ std::string DeployedTurretMachine()
     });
 }
 
+// The carrier of a cut limb: a thrown body without fuse or machine, resting once it lands.
+gd::ObjectRecord LimbCarrier(std::int32_t model)
+{
+    gd::ObjectRecord r = Object(13, "limb", 0, 0);
+    r.head.meshId = model;
+    r.head.flags = kActive | kVisible;
+    r.ints[0] = 10;  // size
+    r.ints[1] = 0;   // not sticky
+    r.ints[2] = 0;   // no fuse
+    r.ints[3] = kLimbCarrierGravity;
+    r.ints[4] = 20;  // the speed it rests below
+    return r;
+}
+
+// The carrier's model: one empty node, its root for the limb.
+lsdb::Database LimbCarrierDatabase()
+{
+    lsdb::Node node;
+    node.Id = "limb_carrier";
+    node.Name = node.Id;
+    lsdb::VisualScene scene;
+    scene.Id = "limb_carrier";
+    scene.Nodes = {node};
+    lsdb::Database d;
+    d.VisualScenes = {scene};
+    return d;
+}
+
 // A deployable turret of the match: a character standing where its player put it, shot at and
 // destroyed like a player, that the match replicates (network object, flag bit 28): the host's
 // copy is the master, the others follow its health and place. Its model has no head: a
@@ -760,6 +788,7 @@ SampleData MakeSampleData()
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
+                                                 kLimbCarrierFile,
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
@@ -972,6 +1001,7 @@ SampleData MakeSampleData()
     rocket.ints[1] = 0;  // not carried on by the shooter's own motion
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
+    metatype(LimbCarrier(id(kLimbCarrierFile)), kLimbCarrierMetatype);
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
 
@@ -980,7 +1010,8 @@ SampleData MakeSampleData()
     d.floors = {id("s1floor.lsdb")};
     d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
     d.checkPointObjectFiles = d.objectFiles;
-    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype}};
+    d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype},
+                     {kLimbCarrierPool, kLimbCarrierMetatype}};
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
@@ -1058,6 +1089,7 @@ SampleData MakeSampleData()
         {"s1_sentry.sm", SentryMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
+        {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},

@@ -289,42 +289,155 @@ lsdb::Node SoldierJoints()
     return hip;
 }
 
-lsdb::Database SoldierDatabase()
+namespace {
+
+// A bone of the soldier's full skeleton: named as the game's limbs know it, its id the
+// exporter's ("<name>-node") and its scope id (what skins bind) the name.
+lsdb::Node SoldierBone(std::string const& name, float x, float y, float z, std::vector<lsdb::Node> children = {})
 {
-    lsdb::Database d;
-    AddFlatMaterial(d, "soldier");
-    // Legs (joint 0, the hip) and body (joint 1, the chest), 180 units tall, facing +z.
-    lsdb::Mesh mesh = BoxesMesh({{-20, 0, -12, 20, 90, 12}, {-25, 90, -15, 25, 180, 15}});
-    d.Geometries.push_back({"soldier_mesh", 0, mesh});
+    lsdb::Node n;
+    n.Id = name + "-node";
+    n.Name = name;
+    n.ScopeId = name;
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    n.Children = std::move(children);
+    return n;
+}
+
+// The joints the clips move (the hip and chest) with the limbs hung on them: the neck and head
+// over the chest, an arm at each side of it (upper arm, forearm, hand), a leg at each side of
+// the hip (thigh and calf). The soldier faces +z; its left is +x.
+lsdb::Node SoldierSkeleton()
+{
+    lsdb::Node hip = SoldierJoints();
+    lsdb::Node& chest = hip.Children[0];
+    auto arm = [](char side, float x) {
+        std::string const s = std::string("Bip01_") + side + "_";
+        return SoldierBone(s + "Upperarm", x, kSoldierArmTop - kSoldierChestHeight, 0,
+                           {SoldierBone(s + "Forearm", 0, kSoldierElbowY - kSoldierArmTop, 0,
+                                        {SoldierBone(s + "Hand", 0, kSoldierChestHeight - kSoldierElbowY, 0)})});
+    };
+    auto leg = [](char side, float x) {
+        std::string const s = std::string("Bip01_") + side + "_";
+        return SoldierBone(s + "Thigh", x, kSoldierChestHeight, 0,
+                           {SoldierBone(s + "Calf", 0, kSoldierKneeY - kSoldierChestHeight, 0)});
+    };
+    // The head stays where it was, 80 over the chest, now on the neck.
+    lsdb::Node head = chest.Children[0];
+    head.ScopeId = head.Name;
+    head.Position[1] = 10.0f;
+    head.Children = {SoldierBone("Bip01_HeadNub", 0, 10, 0)};
+    chest.Children = {SoldierBone("Bip01_Neck", 0, 70, 0, {head}), arm('L', kSoldierArmX), arm('R', -kSoldierArmX)};
+    hip.Children.push_back(leg('L', kSoldierLegX));
+    hip.Children.push_back(leg('R', -kSoldierLegX));
+    return hip;
+}
+
+// One module of the soldier: boxes, each skinned wholly to one joint of the skeleton.
+struct SoldierPart {
+    Box box;
+    std::string joint;
+    std::array<float, 3> at;  // the joint's place in the model
+};
+
+void AddSoldierModule(lsdb::Database& d, std::string const& id, std::vector<SoldierPart> const& parts)
+{
+    std::vector<Box> boxes;
+    std::vector<std::string> joints;
+    std::vector<std::array<float, 3>> places;
+    std::vector<char> jointOfBox;
+    for (SoldierPart const& p : parts) {
+        boxes.push_back(p.box);
+        auto const found = std::find(joints.begin(), joints.end(), p.joint);
+        jointOfBox.push_back(static_cast<char>(found - joints.begin()));
+        if (found == joints.end()) {
+            joints.push_back(p.joint);
+            places.push_back(p.at);
+        }
+    }
+    lsdb::Mesh mesh = BoxesMesh(boxes);
+    d.Geometries.push_back({id + "_mesh", 0, mesh});
     lsdb::Skin skin;
-    float const identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    for (int j = 0; j < 2; ++j)
-        skin.InverseBindMatrices.insert(skin.InverseBindMatrices.end(), identity, identity + 16);
-    // The chest's inverse bind moves the body down to the chest's origin (90 up).
-    skin.InverseBindMatrices[16 + 13] = -90.0f;
-    skin.Source = std::string("#soldier_mesh");
-    skin.Joints = {"hip", "chest"};
+    for (std::array<float, 3> const& at : places) {
+        // The inverse bind moves the model to the joint's origin.
+        float const inverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at[0], -at[1], -at[2], 1};
+        skin.InverseBindMatrices.insert(skin.InverseBindMatrices.end(), inverse, inverse + 16);
+    }
+    skin.Source = "#" + id + "_mesh";
+    skin.Joints = joints;
     skin.WeightVertexCount = mesh.VertexCount;
     for (std::uint32_t v = 0; v < mesh.VertexCount; ++v) {
-        char const joints[4] = {static_cast<char>(v < 24 ? 0 : 1), 0, 0, 0};
-        skin.Weights.append(joints, 4);
+        char const bound[4] = {jointOfBox[v / 24], 0, 0, 0};
+        skin.Weights.append(bound, 4);
         lsdb::PutFloats(skin.Weights, {1.0f});
     }
     skin.MaxInfluences = 1;
     // Each joint's part in its own space, so the skinned model's box holds its body.
-    skin.JointBoxes = {-20, 0, -12, 20, 90, 12, -25, 0, -15, 25, 90, 15};
+    for (std::size_t j = 0; j < joints.size(); ++j) {
+        Box b = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            if (static_cast<std::size_t>(jointOfBox[k]) == j) {
+                Box const& p = parts[k].box;
+                b = {std::min(b.x0, p.x0), std::min(b.y0, p.y0), std::min(b.z0, p.z0),
+                     std::max(b.x1, p.x1), std::max(b.y1, p.y1), std::max(b.z1, p.z1)};
+            }
+        std::array<float, 3> const& at = places[j];
+        skin.JointBoxes.insert(skin.JointBoxes.end(),
+                               {b.x0 - at[0], b.y0 - at[1], b.z0 - at[2], b.x1 - at[0], b.y1 - at[1], b.z1 - at[2]});
+    }
     lsdb::Controller controller;
     controller.Kind = 0;
-    controller.Id = "soldier_skin";
+    controller.Id = id;
     controller.SkinData = skin;
-    d.Controllers = {controller};
+    d.Controllers.push_back(controller);
+}
 
-    lsdb::Node hip = SoldierJoints();
-    lsdb::Node body = MeshNode("soldier", "soldier_skin", 0);
-    body.Instances[0].Kind = 2;
+} // namespace
+
+lsdb::Database SoldierDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "soldier");
+    // Legs (0 to 90 up) and body (90 to 180), facing +z, as seven modules whose boxes together
+    // fill the same two boxes: the head, the body with the upper arms, the thighs, and one for
+    // each forearm and calf, which a cut can take away.
+    float const h = kSoldierChestHeight, knee = kSoldierKneeY, elbow = kSoldierElbowY, neck = kSoldierNeckY;
+    float const arm = kSoldierArmX - 5.0f;  // the inner side of the arms
+    std::array<float, 3> const chest = {0, h, 0}, head = {0, kSoldierHeadY, 0};
+    std::array<float, 3> const upperL = {kSoldierArmX, kSoldierArmTop, 0}, upperR = {-kSoldierArmX, kSoldierArmTop, 0};
+    std::array<float, 3> const foreL = {kSoldierArmX, elbow, 0}, foreR = {-kSoldierArmX, elbow, 0};
+    std::array<float, 3> const thighL = {kSoldierLegX, h, 0}, thighR = {-kSoldierLegX, h, 0};
+    std::array<float, 3> const calfL = {kSoldierLegX, knee, 0}, calfR = {-kSoldierLegX, knee, 0};
+    AddSoldierModule(d, "soldier_head", {{{-arm, neck, -15, arm, 180, 15}, "Bip01_Head", head}});
+    AddSoldierModule(d, "soldier_skin", {{{-arm, h, -15, arm, neck, 15}, "chest", chest},
+                                         {{arm, elbow, -15, 25, 180, 15}, "Bip01_L_Upperarm", upperL},
+                                         {{-25, elbow, -15, -arm, 180, 15}, "Bip01_R_Upperarm", upperR}});
+    AddSoldierModule(d, "soldier_thighs", {{{0, knee, -12, 20, h, 12}, "Bip01_L_Thigh", thighL},
+                                           {{-20, knee, -12, 0, h, 12}, "Bip01_R_Thigh", thighR}});
+    AddSoldierModule(d, "soldier_forearm_l", {{{arm, h, -15, 25, elbow, 15}, "Bip01_L_Forearm", foreL}});
+    AddSoldierModule(d, "soldier_forearm_r", {{{-25, h, -15, -arm, elbow, 15}, "Bip01_R_Forearm", foreR}});
+    AddSoldierModule(d, "soldier_calf_l", {{{0, 0, -12, 20, knee, 12}, "Bip01_L_Calf", calfL}});
+    AddSoldierModule(d, "soldier_calf_r", {{{-20, 0, -12, 0, knee, 12}, "Bip01_R_Calf", calfR}});
+
+    // The categories in the order the game's cuts name them: head, body, legs, left and right
+    // forearm, left and right calf; each offers its one module.
+    lsdb::Instance modular;
+    modular.Kind = 13;
+    for (char const* module : {"soldier_head", "soldier_skin", "soldier_thighs", "soldier_forearm_l", "soldier_forearm_r",
+                               "soldier_calf_l", "soldier_calf_r"}) {
+        lsdb::Instance entry = lsdb::GeometryInstance(std::string("#") + module, {0});
+        entry.Kind = 2;
+        modular.Categories.push_back(lsdb::ModularCategory{module, std::string("#") + module, {entry}});
+    }
+    lsdb::Node body;
+    body.Id = "soldier";
+    body.Name = body.Id;
+    body.Instances = {modular};
     lsdb::VisualScene scene;
     scene.Id = "soldier";
-    scene.Nodes = {hip, body};
+    scene.Nodes = {SoldierSkeleton(), body};
     d.VisualScenes = {scene};
 
     // Two tracks keyed every 250 ms: the chest rises 2 units and back while idle (0-1000 ms),
@@ -441,6 +554,25 @@ lsdb::Database RifleShootAnimation()
     scene.Nodes = {rifle};
     d.VisualScenes = {scene};
     RifleKick(d, "rifle_shoot_kick");
+    return d;
+}
+
+lsdb::Database RifleReloadAnimation()
+{
+    lsdb::Database d;
+    lsdb::Node rifle;
+    rifle.Id = "rifle";
+    rifle.Name = "rifle";
+    lsdb::VisualScene scene;
+    scene.Id = "rifle_reload";
+    scene.Nodes = {rifle};
+    d.VisualScenes = {scene};
+    // The rifle slides aside in the hands while the magazine is changed and comes back by the
+    // time the magazine is full.
+    float const aside = kArmsRifleReloadAside;
+    SharedKeyTracks(d, kArmsReloadClipMs, {0, 250, 650, kArmsReloadFillMs, kArmsReloadClipMs},
+                    {{"rifle_reload_aside", "rifle", {0, 0, 0, aside, 0, 0, aside, 0, 0, 0, 0, 0, 0, 0, 0}}});
+    d.DefaultClip = {"all", 0, kArmsReloadClipMs};
     return d;
 }
 

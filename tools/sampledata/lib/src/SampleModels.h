@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <array>
 #include <vector>
 
 namespace vntools::sample {
@@ -32,8 +33,15 @@ lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int
 lsdb::Database RoomsDatabase();
 // The floors the characters stand on, the rooms' and room a's lower floor: the collision scene.
 lsdb::Database FloorDatabase();
-// A soldier of two boxes skinned to the joints "hip" and "chest" (a child of the hip), with
-// the clips "idle" (0-1000 ms: the chest breathes) and "walk" (1000-2000 ms: the hip bobs).
+// A soldier of two boxes (legs and body) built of seven modules skinned to the joints "hip" and
+// "chest" (a child of the hip) and the limbs hung on them ("Bip01_Neck" and "Bip01_Head" over
+// the chest, "Bip01_<L|R>_Upperarm", "_Forearm", "_Hand" beside it, "Bip01_<L|R>_Thigh", "_Calf"
+// under the hip), with the clips "idle" (0-1000 ms: the chest breathes) and "walk"
+// (1000-2000 ms: the hip bobs).
+inline constexpr float kSoldierChestHeight = 90.0f;
+inline constexpr float kSoldierNeckY = 160.0f, kSoldierHeadY = 170.0f;
+inline constexpr float kSoldierArmX = 20.0f, kSoldierArmTop = 170.0f, kSoldierElbowY = 130.0f;
+inline constexpr float kSoldierLegX = 10.0f, kSoldierKneeY = 45.0f;
 lsdb::Database SoldierDatabase();
 // A node's translation track: its id, the node's id and its place (x y z) at each key.
 struct PlaceTrack {
@@ -58,6 +66,9 @@ lsdb::Database DeployedTurretDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();
+// The rifle's reload in the arms' hands (the weapon's own clip of the arms' reload state): the
+// rifle slides kArmsRifleReloadAside along its x and back.
+lsdb::Database RifleReloadAnimation();
 // The front end's 3-D background "menu_act1": ground, a pillar on the left and a far wall in flat colours,
 // seen from its camera 200 units up and 800 back, looking along -z.
 lsdb::Database MenuSceneDatabase();

@@ -21,6 +21,10 @@ inline constexpr char const* kArmsEventSheet = "data_fparms_animations_dope";
 // The rifle's shoot clip in the arms' hands: the weapon's animation prefix is the holder's (the
 // arms') prefix and the rifle's name.
 inline constexpr char const* kArmsRifleShootClip = "fparms_rifleshoot";
+// The rifle's own clip while the arms reload it (the reload state's weapon animation "reload"
+// under the same prefix): the rifle slides this far along its x and back.
+inline constexpr char const* kArmsRifleReloadClip = "fparms_riflereload";
+inline constexpr float kArmsRifleReloadAside = 14.0f;
 inline constexpr std::array<std::uint8_t, 3> kArmsColour = {210, 160, 120};
 
 // The skeleton: the spine under the root, the forearms under the spine, the gun hold at the

@@ -115,6 +115,14 @@ inline constexpr std::int32_t kGiftRounds = 30;
 inline constexpr std::int32_t kImpactPool = 4;
 inline constexpr std::int32_t kImpactMs = 300;
 
+// A soldier's cut limb rides away on one of the level's pooled carriers (the game's metatype
+// for them), this many at a time: a small body of its own that falls under kLimbCarrierGravity
+// and comes to rest on the floor; its model is an empty node the limb is hung under.
+inline constexpr std::int32_t kLimbCarrierMetatype = 119;
+inline constexpr std::int32_t kLimbCarrierPool = 4;
+inline constexpr std::int32_t kLimbCarrierGravity = -980;
+inline constexpr char const* kLimbCarrierFile = "limb_carrier.lsdb";
+
 // The mission's texts (English, French and German): a string table after the start-up data's
 // tables; a text's id is its table's index times 65536 plus its own. The loading screen shows
 // the title, the objective, the situation and the engagement; the mission-start intro the
