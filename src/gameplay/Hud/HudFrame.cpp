@@ -158,6 +158,7 @@ void Hud::LoadBeforeWorld(bool multiplayer)
                 m_clipSource = m_movieClips.get();
         }
         ShowHudScreen(false);
+        m_hudScreenBeforeMenu = false;
     }
     RegisterOverlays();
     m_menus->Update(0);
@@ -288,8 +289,22 @@ void Hud::PreloadGameplayGlyphs()
 
 void Hud::SetInInGameMenu(bool on)
 {
+    bool const changed = on != IsInInGameMenu();
     GameplayHud::SetInInGameMenu(on);
-    ShowHudScreen(!on);
+    // The screen is hidden under the menu and comes back as it was: at a level's start it stays
+    // hidden for the display mode to show once the intro has gone.
+    if (changed && on)
+        m_hudScreenBeforeMenu = IsHudScreenShown();
+    ShowHudScreen(!on && (!changed || m_hudScreenBeforeMenu));
+}
+
+bool Hud::IsHudScreenShown() const
+{
+    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
+    if (!movie)
+        return false;
+    vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
+    return screen.isValid() && screen.isVisible();
 }
 
 void Hud::LoadAfterWorld(World& world)
@@ -736,6 +751,8 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
         Pause(true, true);
         return;
     }
+    if (DetectEvent(19, true) && Application::s_instance)
+        Application::s_instance->SetShowDebugInfo(!Application::s_instance->IsShowDebugInfo());
     if (IsGamePaused()) {
         RefreshDamageDirection(ms);
         m_lastCameraInput = m_cameraInput;
