@@ -978,13 +978,10 @@ private:
     int CurrentResource() const { return m_layouts.GetResource(m_currentLayout); }
 
     void ShowHudScreen(bool show);
-    bool IsHudScreenShown() const;
     void BindMessageClip();
     // Registers the overlay screens the loaded movies have and the HUD lacks.
     void RegisterOverlays();
 
-    // Whether the HUD screen showed when the in-game menu came up: leaving the menu gives it back.
-    bool m_hudScreenBeforeMenu = false;
     std::unique_ptr<HUDEngine> m_engine;
     std::unique_ptr<HudDisplayModes> m_displayModes;
     std::unique_ptr<HudClipSource> m_movieClips;

@@ -158,7 +158,6 @@ void Hud::LoadBeforeWorld(bool multiplayer)
                 m_clipSource = m_movieClips.get();
         }
         ShowHudScreen(false);
-        m_hudScreenBeforeMenu = false;
     }
     RegisterOverlays();
     m_menus->Update(0);
@@ -289,22 +288,8 @@ void Hud::PreloadGameplayGlyphs()
 
 void Hud::SetInInGameMenu(bool on)
 {
-    bool const changed = on != IsInInGameMenu();
     GameplayHud::SetInInGameMenu(on);
-    // The screen is hidden under the menu and comes back as it was: at a level's start it stays
-    // hidden for the display mode to show once the intro has gone.
-    if (changed && on)
-        m_hudScreenBeforeMenu = IsHudScreenShown();
-    ShowHudScreen(!on && (!changed || m_hudScreenBeforeMenu));
-}
-
-bool Hud::IsHudScreenShown() const
-{
-    vecta::RuzoDA* movie = LoadedMovie(m_menus, m_hudMovieId);
-    if (!movie)
-        return false;
-    vecta::CharacterHandle screen = movie->find(kHudScreen, movie->getRootHandle());
-    return screen.isValid() && screen.isVisible();
+    ShowHudScreen(!on);
 }
 
 void Hud::LoadAfterWorld(World& world)

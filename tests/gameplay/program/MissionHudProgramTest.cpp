@@ -1,5 +1,5 @@
-// The HUD over the mission as the player sees it in the program's window: hidden while the intro
-// shows and under the pause menu, shown in play; its debug button draws the frame's figures in
+// The HUD over the mission as the player sees it in the program's window: hidden under the pause
+// menu, shown in play; its debug button draws the frame's figures in
 // a line across the top of the window and takes them away again.
 #include "support/ProgramWindow.h"
 
@@ -11,7 +11,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace vntest::missionhud {
@@ -144,32 +143,13 @@ protected:
     ProgramWindow mWindow;
 };
 
-// The HUD's screen shows only in play: not while the intro stands over the level, nor under the
-// pause menu that the menu key brings; the same key takes the menu away and the HUD is back.
-TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderTheIntroOrThePauseMenu)
+// The HUD's screen shows in play but not under the pause menu that the menu key brings; the same
+// key takes the menu away and the HUD is back.
+TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
-    // Every picture until the HUD shows: the intro, when one catches it (it stands a second of
-    // game time), never has the HUD with it.
-    int introPictures = 0, introWithHud = 0;
-    bool inPlay = false;
-    for (auto const deadline = std::chrono::steady_clock::now() + 60s;
-         !inPlay && std::chrono::steady_clock::now() < deadline;) {
-        mWindow.Run(50ms);
-        WindowPicture const s = mWindow.Read();
-        if (!s.Valid())
-            continue;
-        bool const intro = IntroShown(s), hud = FireButtonShown(s);
-        introPictures += intro ? 1 : 0;
-        introWithHud += intro && hud ? 1 : 0;
-        if (intro && hud)
-            mWindow.Keep(s, "hud-over-intro");
-        inPlay = !intro && hud;
-    }
-    ASSERT_TRUE(inPlay) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
-    EXPECT_EQ(introWithHud, 0) << "the HUD showed over the intro in " << introWithHud << " of " << introPictures
-                               << " pictures";
-    std::printf("the intro was seen in %d pictures\n", introPictures);
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     mWindow.Show("hud-play");
     // The intro holds the keys for its time, which a loaded machine may stretch: asked again.
     bool paused = false;
