@@ -736,6 +736,8 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
         Pause(true, true);
         return;
     }
+    if (DetectEvent(19, true) && Application::s_instance)
+        Application::s_instance->SetShowDebugInfo(!Application::s_instance->IsShowDebugInfo());
     if (IsGamePaused()) {
         RefreshDamageDirection(ms);
         m_lastCameraInput = m_cameraInput;

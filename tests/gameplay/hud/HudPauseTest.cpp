@@ -291,6 +291,41 @@ TEST(HudPauseRequest, TheApplicationsRequestIsTakenByTheNextFrame)
     vnf::DestroyGlobals();
 }
 
+// The debug button's event switches the application's debug line, each press once, whether the
+// game runs or stands paused; the press is used up.
+TEST(HudDebugToggle, EachPressSwitchesTheApplicationsDebugLineRunningOrPaused)
+{
+    struct Case {
+        char const* name;
+        bool paused;
+        int presses;
+        bool on;
+    } const cases[] = {
+        {"one press", false, 1, true}, {"two presses", false, 2, false}, {"three presses", false, 3, true},
+        {"paused, one press", true, 1, true}, {"no press", false, 0, false},
+    };
+    vnf::init();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        PausingApplication app;
+        Hud hud{ReferenceScreen()};
+        if (c.paused) {
+            hud.SetEvent(30);
+            hud.UpdateControls(33, false);
+            ASSERT_TRUE(hud.IsGamePaused());
+        }
+        for (int i = 0; i < c.presses; ++i) {
+            hud.SetEvent(19);
+            hud.UpdateControls(33, false);
+            EXPECT_FALSE(hud.DetectEvent(19, false)) << "the press is used up";
+        }
+        hud.UpdateControls(33, false);
+        EXPECT_EQ(app.IsShowDebugInfo(), c.on);
+        Application::s_instance = nullptr;
+    }
+    vnf::DestroyGlobals();
+}
+
 TEST_F(HudPauseTest, ACutsceneTakesTheButtonsItHasNoUseForAndItsEndGivesThemBack)
 {
     Load();

@@ -48,6 +48,9 @@ constexpr int kArrows = 4;
 // The iron-sight button's characters and depth.
 enum : std::uint16_t { kSightRimShape = 470, kSightShape, kSightMarkShape, kSightSprite };
 constexpr int kSightDepth = 47;
+// The debug button's characters and depth.
+enum : std::uint16_t { kDebugRimShape = 480, kDebugShape, kDebugBarShape, kDebugSprite };
+constexpr int kDebugDepth = 48;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 
@@ -377,6 +380,16 @@ std::vector<sw::Bytes> SightButtonTags()
             Sprite(kSightSprite, {Place(kSightRimShape, 1), Place(kSightShape, 2), Place(kSightMarkShape, 3)})};
 }
 
+// The debug button's clip: a rimmed mauve square with a dark bar across it, a line of text.
+std::vector<sw::Bytes> DebugButtonTags()
+{
+    int const half = kHudDebugHalfSize, rim = kHudRim;
+    return {Rectangle(kDebugRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kDebugShape, -half, -half, half, half, kHudDebugColour),
+            Rectangle(kDebugBarShape, -half + 5, -3, half - 5, 3, kHudRimColour),
+            Sprite(kDebugSprite, {Place(kDebugRimShape, 1), Place(kDebugShape, 2), Place(kDebugBarShape, 3)})};
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -568,6 +581,7 @@ std::string HudMovie()
         screen.push_back(p);
     screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     screen.push_back(Place(kSightSprite, kSightDepth, "iron_sight", kHudSightButton[0], kHudSightButton[1]));
+    screen.push_back(Place(kDebugSprite, kDebugDepth, "debug_info", kHudDebugButton[0], kHudDebugButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -632,6 +646,7 @@ std::string HudMovie()
         Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
         sw::concat(turretTags),
         sw::concat(SightButtonTags()),
+        sw::concat(DebugButtonTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -740,6 +755,13 @@ std::string KillChainMachine()
                                  gd::HudControlState("tapped", {{sm::Not, kHasTouch, 0}}, tapped)});
 }
 
+// The debug button: a tap raises the debug line's toggle.
+void AddDebugControl(gd::HudLayoutControl& root, int debugMachine)
+{
+    int const box = 2 * kHudDebugHalfSize + 12;
+    root.children.push_back(Button("debug_info", kHudDebugButton, "debug_info", box, box, debugMachine));
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -748,7 +770,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
-                   int sightMachine, bool leftHanded)
+                   int sightMachine, int debugMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -790,6 +812,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     root.children.push_back(Control("flash_overlay", {0, 0}, "flash_overlay"));
     AddKillChainControls(root, killChainMachine);
     AddSightControl(root, sightMachine);
+    AddDebugControl(root, debugMachine);
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);
@@ -818,9 +841,11 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                    id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile), false)},
+                                    id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
+                                    id(kHudDebugMachineFile), false)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
-                                        id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile), true)},
+                                        id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
+                                        id(kHudDebugMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -830,6 +855,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudExitTurretMachineFile, gd::HudButtonMachine(11)},
             // The iron-sight button raises the sight's toggle (26).
             {kHudSightMachineFile, gd::HudButtonMachine(26)},
+            // The debug button raises the debug line's toggle (19).
+            {kHudDebugMachineFile, gd::HudButtonMachine(19)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

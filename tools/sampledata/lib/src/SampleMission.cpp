@@ -755,7 +755,8 @@ SampleData MakeSampleData()
                                        InData("c.metatypes"), InData(kHudLayoutFile), InData(kHudLeftLayoutFile),
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
-                                       InData(kHudKillChainMachineFile), InData(kHudSightMachineFile)};
+                                       InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
+                                       InData(kHudDebugMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

@@ -33,6 +33,8 @@ inline constexpr char const* kHudExitTurretMachineFile = "hud_exitturret.sm";
 inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
 // The iron-sight button's machine: a tap toggles the sight.
 inline constexpr char const* kHudSightMachineFile = "hud_sight.sm";
+// The debug button's machine: a tap switches the debug line on or off.
+inline constexpr char const* kHudDebugMachineFile = "hud_debug.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -164,6 +166,12 @@ inline constexpr std::array<int, 2> kHudSightButton = {900, 130};
 inline constexpr int kHudSightHalfSize = 28;
 inline constexpr int kHudSightMarkHalfSize = 14;
 inline constexpr HudColour kHudSightColour = {50, 160, 150};
+// The debug button ("debug_info"), left of the pause button: a mauve square with a dark bar
+// across it; a tap raises the debug-information toggle (event 19), which draws the frame's
+// figures in a line across the top of the screen.
+inline constexpr std::array<int, 2> kHudDebugButton = {830, 44};
+inline constexpr int kHudDebugHalfSize = 20;
+inline constexpr HudColour kHudDebugColour = {150, 110, 140};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

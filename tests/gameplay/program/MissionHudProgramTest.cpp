@@ -1,0 +1,208 @@
+// The HUD over the mission as the player sees it in the program's window: hidden under the pause
+// menu, shown in play; its debug button draws the frame's figures in
+// a line across the top of the window and takes them away again.
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace vntest::missionhud {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+
+int const kTitle[4] = {330, 420, 630, 500};
+int const kPlay[4] = {330, 220, 630, 290};
+int const kOptions[4] = {330, 320, 630, 390};
+int const kStart[4] = {330, 440, 630, 520};
+// The pause menu's Resume and Quit.
+int const kResume[4] = {330, 200, 630, 270};
+int const kQuit[4] = {330, 400, 630, 470};
+
+// HUD units to the window's pixels.
+int Hud(int units)
+{
+    return units * kHeight / sample::kMenuStageHeight;
+}
+
+// The HUD's fire button near its centre and its four corners.
+bool FireButtonShown(WindowPicture const& s)
+{
+    int const c[2] = {sample::kHudFireButton[0], sample::kHudFireButton[1]};
+    int const h = sample::kHudFireHalfSize - 8;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
+            return false;
+    return true;
+}
+
+bool PauseMenuShown(WindowPicture const& s)
+{
+    return s.HasButton(kResume) && s.HasButton(kQuit);
+}
+
+// The intro's panel near its corners.
+bool IntroShown(WindowPicture const& s)
+{
+    int const(&p)[4] = sample::kIntroPanel;
+    int n = 0;
+    for (int x : {p[0] + 6, p[2] - 6})
+        for (int y : {p[1] + 6, p[3] - 6})
+            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
+    return n >= 3;
+}
+
+// The debug line's rows: how many pixels show one of its backgrounds (grey, or the cyan, azure
+// and blue of a frame near, at or over its budget), and how many its black text, over the whole
+// width and in the top left corner where "FPS:" begins.
+struct DebugStrip {
+    int background = 0, text = 0, cornerText = 0;
+};
+
+DebugStrip ReadDebugStrip(WindowPicture const& s)
+{
+    using Rgb = std::array<std::uint8_t, 3>;
+    Rgb const backgrounds[] = {{127, 127, 127}, {0, 255, 255}, {0, 127, 255}, {0, 0, 255}};
+    DebugStrip d;
+    for (int y = 1; y < 9; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            Rgb const p = s.At(x, y);
+            for (Rgb const& b : backgrounds)
+                d.background += CloseColour(p, b, 10) ? 1 : 0;
+            if (CloseColour(p, {0, 0, 0}, 10)) {
+                ++d.text;
+                d.cornerText += x < 40 ? 1 : 0;
+            }
+        }
+    return d;
+}
+
+bool DebugLineShown(WindowPicture const& s)
+{
+    DebugStrip const d = ReadDebugStrip(s);
+    return d.background > kWidth * 8 / 2 && d.text > 50 && d.cornerText > 5;
+}
+
+bool DebugLineGone(WindowPicture const& s)
+{
+    return ReadDebugStrip(s).background < 100;
+}
+
+std::string StripText(WindowPicture const& s)
+{
+    DebugStrip const d = ReadDebugStrip(s);
+    return "background " + std::to_string(d.background) + ", text " + std::to_string(d.text) + ", corner " +
+           std::to_string(d.cornerText);
+}
+
+class MissionHudProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    // From the title screen through Play and "Three Rooms" to the mission's Start; the intro
+    // then shows over the level and goes after its time.
+    void StartTheMission()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
+            << "the title screen did not show";
+        mWindow.Tap(480, 460);
+        ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
+            << "the main menu did not show";
+        mWindow.TapIn(kPlay);
+        mWindow.Run(1500ms);
+        mWindow.TapIn(kPlay);
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
+            << "the mission did not load\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+    }
+
+    // A finger on a point of the HUD (its units), held a moment as a tap.
+    void TapHud(std::array<int, 2> const& at)
+    {
+        ASSERT_TRUE(mWindow.Press(Hud(at[0]), Hud(at[1])));
+        mWindow.Run(150ms);
+        ASSERT_TRUE(mWindow.Release());
+    }
+
+    ProgramWindow mWindow;
+};
+
+// The HUD's screen shows in play but not under the pause menu that the menu key brings; the same
+// key takes the menu away and the HUD is back.
+TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Show("hud-play");
+    // The intro holds the keys for its time, which a loaded machine may stretch: asked again.
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Pause");
+        paused = mWindow.WaitFor(10s, PauseMenuShown);
+    }
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
+    mWindow.Show("hud-paused");
+    for (int i = 0; i < 4; ++i) {
+        mWindow.Run(250ms);
+        WindowPicture const s = mWindow.Read();
+        EXPECT_TRUE(PauseMenuShown(s));
+        EXPECT_FALSE(FireButtonShown(s)) << "the HUD showed under the pause menu";
+    }
+    mWindow.Key("Pause");
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s); }))
+        << "the menu key on the pause menu did not go back to the game\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The debug button switches the debug line: off at the start, drawn by the engine's GUI over
+// the top of the window (its background as the frame's cost asks, its black text from the left
+// corner) after a tap, gone after the next.
+TEST_F(MissionHudProgram, TheDebugButtonDrawsTheDebugLineAcrossTheTopAndTakesItAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    // The HUD's controls answer some frames after the intro.
+    mWindow.Run(1000ms);
+    WindowPicture const before = mWindow.Read();
+    ASSERT_TRUE(DebugLineGone(before)) << StripText(before);
+    EXPECT_TRUE(CloseColour(before.At(Hud(sample::kHudDebugButton[0] - sample::kHudDebugHalfSize + 4),
+                                      Hud(sample::kHudDebugButton[1] - sample::kHudDebugHalfSize + 4)),
+                            sample::kHudDebugColour, 14))
+        << "no debug button on the HUD";
+    // A tap may fall before the controls answer on a loaded machine: the player taps again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudDebugButton));
+        shown = mWindow.WaitFor(10s, DebugLineShown);
+    }
+    WindowPicture const on = mWindow.Read();
+    ASSERT_TRUE(shown) << "the debug line did not show: " << StripText(on) << "\n" << mWindow.ConsoleTail();
+    mWindow.Show("debug-line");
+    // It stays while nothing is pressed.
+    mWindow.Run(1000ms);
+    EXPECT_TRUE(DebugLineShown(mWindow.Read())) << StripText(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudDebugButton));
+    EXPECT_TRUE(mWindow.WaitFor(10s, DebugLineGone)) << "the second tap left the line: " << StripText(mWindow.Read());
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::missionhud
