@@ -73,6 +73,8 @@ public:
 
     // False when the style's bytes do not fit what is left of the tag.
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);
+    // The same without the final check against the tag's end (see FillStyle::readRecord).
+    bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
     void apply(float ratio) const override;
 
     float width = 0;
@@ -88,6 +90,9 @@ public:
     std::uint8_t endCapStyle = 0;
     std::uint16_t miterLimitFactor = 0;
 };
+
+template <>
+struct relocates_bitwise<LineStyle> : std::true_type {};
 
 // Reads a LINESTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);

@@ -54,7 +54,10 @@ public:
     void readStringWithLength(String* out);
     void readStringWithLength(int count, String* out);
 
-    int getPosition() const;
+    int getPosition() const
+    {
+        return mInputPos >= 0 ? mInputPos - (mBufferEnd - mBufferNext) : getPositionSlow();
+    }
     void setPosition(int pos);
 
     // Reads a tag header and returns the tag code; its end, never past the end of the tag it
@@ -63,7 +66,7 @@ public:
     // Leaves the innermost tag at its end, whatever its reader consumed.
     void closeTag();
     // The end of the innermost open tag; the current position when none is open.
-    int getTagEndPosition() const;
+    int getTagEndPosition() const { return mTagStack.empty() ? getPosition() : mTagStack[mTagStack.size() - 1]; }
     int getOpenTagCount() const { return mTagStack.size(); }
 
     bool isCompressedBody() const { return mCompressedBody; }
@@ -83,6 +86,7 @@ private:
     // Where the input stands: known after each read into the buffer, asked of the input
     // otherwise (a tell through a compressed input costs calls for every record checked).
     int inputPosition() const;
+    int getPositionSlow() const;
     // Empties the buffer, leaving the input at the stream's position.
     void dropBuffer();
     // Moves to the position, within the buffer when it holds it.
