@@ -69,7 +69,7 @@ std::uint32_t Stream::readUInt(int bits)
     int wanted = bits;
     while (wanted > 0) {
         if (mPendingBits == 0) {
-            readBytes(&mCurrentByte, 1);
+            mCurrentByte = nextByte();
             mPendingBits = 8;
         } else if (mPendingBits <= wanted) {
             wanted -= mPendingBits;
