@@ -966,3 +966,105 @@ TEST_F(ShapeTest, FillStylesCopyTheirGradientAndBitmapParts)
     EXPECT_EQ(drawn.getGradientBitmap(), bitmap);
     EXPECT_EQ(drawn.gradientBitmap().get_ptr(), bitmap);
 }
+
+// Shape tags as movies hold them, well formed (layers of new styles growing the arrays:
+// solid, gradient and bitmap fills) and random bytes under every shape tag: which are
+// refused, every style and path of the others and the log are the same as before the style
+// readers changed.
+TEST_F(ShapeTest, ShapeTagsReadTheSameStylesPathsAndLogAsBefore)
+{
+    std::mt19937 rng(11);
+    std::vector<sw::Bytes> tags;
+    std::uint16_t id = 1;
+    for (int code : {22, 32, 83}) {
+        sw::ShapeBuilder b(code);
+        for (int layer = 0; layer < 6; ++layer) {
+            std::vector<sw::FillStyle> fills;
+            std::vector<sw::LineStyle> lines;
+            for (int i = 0; i < 20 + 15 * layer; ++i) {
+                sw::RGBA const c{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                                 static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+                switch (i % 4) {
+                case 0: fills.push_back(sw::solidFill(c)); break;
+                case 1: fills.push_back(sw::linearGradient({{0, c}, {255, {1, 2, 3, 255}}}, -i * 10, i * 30)); break;
+                case 2: fills.push_back(sw::radialGradient({{10, c}, {200, {4, 5, 6, 128}}}, i, -i, 100 + i)); break;
+                default: fills.push_back(sw::bitmapFill(0x40 + i % 4, 999, i, i, 20)); break;
+                }
+                lines.push_back({static_cast<std::uint16_t>(i * 7), c});
+            }
+            b.newStyles(fills, lines);
+            b.setStyles(1 + layer, 2, 1 + layer);
+            b.rectangle(layer * 100, 0, layer * 100 + 500, 700);
+            b.curveTo(40, 50, 900, 1000);
+        }
+        tags.push_back(b.tag(id++, {0, 2000, 0, 2000}));
+    }
+    for (int i = 0; i < 240; ++i) {
+        sw::Bytes body(16 + rng() % 3000);
+        for (auto& byte : body)
+            byte = static_cast<std::uint8_t>(rng());
+        body[0] = static_cast<std::uint8_t>(id & 0xFF);
+        body[1] = static_cast<std::uint8_t>(id >> 8);
+        ++id;
+        int const codes[] = {2, 22, 32, 83};
+        tags.push_back(sw::tag(static_cast<std::uint16_t>(codes[i % 4]), body, true));
+    }
+    tags.push_back(sw::showFrame());
+    tags.push_back(sw::endTag());
+    host.lines.clear();
+    mBytes = swf(sw::concat(tags), true);
+    mMovie = load(mBytes);
+    MeshHash h;
+    auto matrix = [&h](Matrix const& m) {
+        float const v[] = {m.m00, m.m01, m.m02, m.m10, m.m11, m.m12};
+        h.bytes(v, sizeof v);
+    };
+    auto fill = [&](FillStyle const& f) {
+        h.bytes(&f.type, sizeof f.type);
+        h.bytes(&f.color, sizeof f.color);
+        matrix(f.gradientMatrix());
+        matrix(f.bitmapMatrix());
+        int const n = f.gradients().size();
+        h.bytes(&n, sizeof n);
+        for (gradientRecord const& g : f.gradients()) {
+            h.bytes(&g.ratio, sizeof g.ratio);
+            h.bytes(&g.color, sizeof g.color);
+        }
+        bool const parts[] = {static_cast<bool>(f.gradientBitmap()), static_cast<bool>(f.bitmapCharacter())};
+        h.bytes(parts, sizeof parts);
+    };
+    int accepted = 0;
+    for (std::uint16_t i = 1; i < id; ++i) {
+        auto* s = static_cast<ShapeCharacterDef*>(mMovie->getCharacterDef(i));
+        int const present = s ? 1 : 0;
+        h.bytes(&present, sizeof present);
+        if (!s)
+            continue;
+        ++accepted;
+        int const counts[] = {s->fillStyles.size(), s->lineStyles.size(), s->paths.size()};
+        h.bytes(counts, sizeof counts);
+        for (FillStyle const& f : s->fillStyles)
+            fill(f);
+        for (LineStyle const& l : s->lineStyles) {
+            h.bytes(&l.width, sizeof l.width);
+            h.bytes(&l.color, sizeof l.color);
+            std::uint8_t const flags[] = {l.startCapStyle, l.joinStyle, l.endCapStyle, l.hasFill, l.noHScale,
+                                          l.noVScale, l.pixelHinting, l.noClose};
+            h.bytes(flags, sizeof flags);
+            h.bytes(&l.miterLimitFactor, sizeof l.miterLimitFactor);
+            fill(*l.fillStyle);
+        }
+        for (Path const& p : s->paths) {
+            int const styles[] = {p.fill0, p.fill1, p.line, p.newShape ? 1 : 0};
+            h.bytes(styles, sizeof styles);
+            float const start[] = {p.ax, p.ay};
+            h.bytes(start, sizeof start);
+            h.values(p.edges);
+        }
+    }
+    for (auto const& l : host.lines)
+        h.bytes(l.text.data(), l.text.size());
+    EXPECT_GE(accepted, 3);
+    EXPECT_GE(host.errorCount(), 100);
+    EXPECT_EQ(h.h, 0x859e4863ee925b7bull) << std::hex << " 0x" << h.h;
+}

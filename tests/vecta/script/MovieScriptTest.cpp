@@ -1,5 +1,6 @@
 // Scripts in generated movies, run by the script engine on real clips.
 #include <fstream>
+#include <functional>
 
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
@@ -445,3 +446,103 @@ TEST_F(MovieScriptTest, CyclesBuiltEachFrameAreCollected)
 }
 
 } // namespace
+
+void fillList(FunctionCall const& call)
+{
+    if (ASObject* list = call.arg(0).toObject()) {
+        list->setMember("0", ASValue("one"));
+        list->setMember("1", ASValue("two"));
+    }
+    if (call.result)
+        call.result->setDouble(1);
+}
+
+// A screen clip holds a method for its content clip, which calls it as this._parent.refresh()
+// from a method of its own, itself called by a button's handler: the method runs with the
+// screen as this, on the screen's timeline, with its own locals, and leaves the caller's
+// locals as they were.
+TEST_F(MovieScriptTest, AMethodOfTheParentCalledFromAChildsMethodSeesTheParent)
+{
+    using A = As2Assembler;
+    player->getGlobal()->setMember("fillList", ASValue(static_cast<ASObject*>(create<ASCppFunction>(nullptr, fillList))));
+    // var list = new Array(); var p = fillList(list);
+    // this.content.line = list[p] + "/" + this._name; here = "screen"
+    auto body = [](A& a) {
+        a.pushString("list").pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
+        a.pushString("p").pushString("list").op(A::kGetVariable).pushInt(1).pushString("fillList");
+        a.op(A::kCallFunction).op(A::kDefineLocal);
+        a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString("line");
+        a.pushString("list").op(A::kGetVariable).pushString("p").op(A::kGetVariable).op(A::kGetMember);
+        a.pushString("/").op(A::kAdd2);
+        a.pushString("this").op(A::kGetVariable).pushString("_name").op(A::kGetMember).op(A::kAdd2);
+        a.op(A::kSetMember);
+        a.pushString("here").pushString("screen").op(A::kSetVariable);
+        a.endFunction();
+    };
+    struct Case {
+        char const* how;
+        std::function<void(A&)> define;
+    };
+    std::vector<Case> const cases = {
+        {"function refresh()", [&](A& a) { body(a.defineFunction("refresh", {})); }},
+        {"this.refresh = function()",
+         [&](A& a) {
+             a.pushString("this").op(A::kGetVariable).pushString("refresh");
+             body(a.defineFunction("", {}));
+             a.op(A::kSetMember);
+         }},
+        {"function2 refresh()", [&](A& a) { body(a.defineFunction2("refresh", 2, 0, {})); }},
+        {"function2 refresh() with this and the parent preloaded",
+         [&](A& a) { body(a.defineFunction2("refresh", 3, kPreloadThis | kPreloadParent, {})); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.how);
+        host.lines.clear();
+        // button: function on_clicked() { this._parent.go(); }
+        A button;
+        button.defineFunction("on_clicked", {});
+        button.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+        button.pushString("go").op(A::kCallMethod).op(A::kPop);
+        button.endFunction();
+        // content: this.go = function() { var list = "mine"; var p = 5; this._parent.refresh(); kept = list + p; }
+        A content;
+        content.pushString("this").op(A::kGetVariable).pushString("go").defineFunction("", {});
+        content.pushString("list").pushString("mine").op(A::kDefineLocal);
+        content.pushString("p").pushInt(5).op(A::kDefineLocal);
+        content.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+        content.pushString("refresh").op(A::kCallMethod).op(A::kPop);
+        content.pushString("kept").pushString("list").op(A::kGetVariable).pushString("p").op(A::kGetVariable);
+        content.op(A::kAdd2).op(A::kSetVariable);
+        content.endFunction().op(A::kSetMember);
+        A screen;
+        c.define(screen);
+        auto place = [](std::uint16_t id, char const* name) {
+            swfwriter::PlaceObject2 p;
+            p.characterId = id;
+            p.depth = 1;
+            p.name = name;
+            return placeObject2(p);
+        };
+        Bytes tags = concat({defineSprite(4, 1, concat({doAction(button.finish()), showFrame(), endTag()})),
+                             defineSprite(2, 1, concat({place(4, "btn"), doAction(content.finish()), showFrame(), endTag()})),
+                             defineSprite(3, 1, concat({place(2, "content"), doAction(screen.finish()), showFrame(), endTag()})),
+                             place(3, "screen"), showFrame(), endTag()});
+        play(tags, 1);
+        root->advance(0.0f, false);
+        auto* screenClip = castTo<SpriteInstance>(clip()->getDisplayList().get_character_by_name("screen"));
+        ASSERT_NE(screenClip, nullptr);
+        auto* contentClip = castTo<SpriteInstance>(screenClip->getDisplayList().get_character_by_name("content"));
+        ASSERT_NE(contentClip, nullptr);
+        Character* buttonClip = contentClip->getDisplayList().get_character_by_name("btn");
+        ASSERT_NE(buttonClip, nullptr);
+        EXPECT_TRUE(buttonClip->invokeMethod("on_clicked"));
+        ASValue v;
+        contentClip->getMember("line", &v);
+        EXPECT_STREQ(vectatest::ScriptFixture::text(v).c_str(), "two/screen");
+        EXPECT_TRUE(screenClip->getMember("here", &v));
+        EXPECT_STREQ(vectatest::ScriptFixture::text(v).c_str(), "screen");
+        contentClip->getMember("kept", &v);
+        EXPECT_STREQ(vectatest::ScriptFixture::text(v).c_str(), "mine5");
+        EXPECT_EQ(host.errorCount(), 0);
+    }
+}

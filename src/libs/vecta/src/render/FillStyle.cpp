@@ -80,9 +80,10 @@ FillStyle::FillStyle(FillStyle&& other) noexcept : type(other.type), color(other
 {
     other.mPaint = nullptr;
 }
-FillStyle::~FillStyle()
+void FillStyle::destroyPaint()
 {
     destroy(mPaint);
+    mPaint = nullptr;
 }
 
 FillStyle::Paint const& FillStyle::defaultPaint()
@@ -100,9 +101,14 @@ FillStyle::Paint& FillStyle::ownPaint() const
 
 bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
+    return readRecord(in, tagType, movie) && !pastTagEnd(in);
+}
+
+bool FillStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
+{
     type = in->readU8();
     if (type == kSolid) {
-        color.read(in, tagType);
+        readStyleColor(in, tagType, color);
     } else if (type == kLinearGradient || type == kRadialGradient || type == kFocalGradient) {
         Matrix g;
         g.read(in);
@@ -114,7 +120,7 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
             records[i].read(in, type == kFocalGradient ? 32 : tagType);
         if (type == kFocalGradient) {
             in->readU16(); // focal point; such a fill draws nothing
-            return !pastTagEnd(in);
+            return true;
         }
         if (count > 0)
             color = records[0].color;
@@ -136,7 +142,7 @@ bool FillStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
         inverse.setInverse(m);
         makeFinite(inverse);
     }
-    return !pastTagEnd(in);
+    return true;
 }
 
 Matrix FillStyle::gradientMatrixOf(int type, Matrix const& gradient)

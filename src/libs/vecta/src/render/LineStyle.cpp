@@ -15,6 +15,11 @@ FillStyle const& LineFill::defaultFill()
 
 bool LineStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
+    return readRecord(in, tagType, movie) && !pastTagEnd(in);
+}
+
+bool LineStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
+{
     width = in->readU16();
     if (tagType == 83) {
         startCapStyle = static_cast<std::uint8_t>(in->readUInt(2));
@@ -29,10 +34,10 @@ bool LineStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
         if (joinStyle == 2)
             miterLimitFactor = in->readU16();
         if (hasFill)
-            return fillStyle->read(in, tagType, movie);
+            return fillStyle->readRecord(in, tagType, movie);
     }
-    color.read(in, tagType);
-    return !pastTagEnd(in);
+    readStyleColor(in, tagType, color);
+    return true;
 }
 
 void LineStyle::apply(float) const

@@ -1,10 +1,22 @@
 #pragma once
 // The reading loop of the fill and line style arrays.
+#include <climits>
+
 #include "TagLimits.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/FillStyle.h"
 
 namespace vecta {
+
+// A style's colour as Color::read takes it (RGB before DefineShape3, RGBA from it), read here
+// without a call: most style records are little more than their colour.
+inline void readStyleColor(Stream* in, int tagType, Color& c)
+{
+    c.r = in->readU8();
+    c.g = in->readU8();
+    c.b = in->readU8();
+    c.a = tagType > 22 ? in->readU8() : 255;
+}
 
 // Appends count styles read one by one; false (logged) when they cannot fit the bytes left in
 // the tag (at least minBytes each) or one runs past it.
@@ -17,10 +29,17 @@ bool readStyleArray(array<Style>* styles, int count, int minBytes, char const* k
         return false;
     }
     int const base = styles->size();
-    styles->resize(base + count);
+    int const size = base + count;
+    if (styles->capacity() < size)
+        styles->reserve(size + size / 2);
+    // The tag's end is fixed while its styles are read.
+    int const end = in->getOpenTagCount() != 0 ? in->getTagEndPosition() : INT_MAX;
     for (int i = 0; i < count; ++i) {
-        if (!(*styles)[base + i].read(in, tagType, movie)) {
+        // Each record is made where it is read, in one pass over the fresh storage.
+        if (!styles->push_default().readRecord(in, tagType, movie) || in->hasEnded() || in->getPosition() > end) {
             logError("shape: %s style %d runs past the tag\n", kind, i);
+            // The styles not reached stay as defaults, as the array had them before reading.
+            styles->resize(size);
             return false;
         }
     }

@@ -69,7 +69,7 @@ std::uint32_t Stream::readUInt(int bits)
     int wanted = bits;
     while (wanted > 0) {
         if (mPendingBits == 0) {
-            readBytes(&mCurrentByte, 1);
+            mCurrentByte = nextByte();
             mPendingBits = 8;
         } else if (mPendingBits <= wanted) {
             wanted -= mPendingBits;
@@ -236,7 +236,7 @@ void Stream::readStringWithLength(int count, String* out)
     storeString(out);
 }
 
-int Stream::getPosition() const
+int Stream::getPositionSlow() const
 {
     return inputPosition() - (mBufferEnd - mBufferNext);
 }
@@ -291,13 +291,6 @@ void Stream::closeTag()
     mTagStack.remove(mTagStack.size() - 1);
     seekTo(end);
     align();
-}
-
-int Stream::getTagEndPosition() const
-{
-    if (mTagStack.empty())
-        return getPosition();
-    return mTagStack[mTagStack.size() - 1];
 }
 
 } // namespace vecta

@@ -1,7 +1,8 @@
 #pragma once
 // The player's growable array in library storage. It grows to half again the size asked
 // for. Elements that are not trivially copyable are moved one by one when the storage moves,
-// so any element type is safe; plain data moves by reallocation.
+// so any element type is safe; plain data, and types declared to relocate bitwise, move by
+// reallocation.
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -10,6 +11,12 @@
 #include "vecta/core/Log.h"
 
 namespace vecta {
+
+// A type whose objects may change address by a byte copy, the old bytes then dropped without
+// destruction (no pointers into themselves, none registered elsewhere). Records read by the
+// thousand declare it next to their class, so growing their arrays does not move them one by one.
+template <class T>
+struct relocates_bitwise : std::is_trivially_copyable<T> {};
 
 template <class T>
 class array {
@@ -57,7 +64,7 @@ public:
             destroyRange(n, mSize);
             mSize = n;
         }
-        if constexpr (std::is_trivially_copyable_v<T>) {
+        if constexpr (relocates_bitwise<T>::value) {
             mData = static_cast<T*>(mData ? realloc_internal(mData, bytes(n), bytes(mCapacity))
                                           : malloc_internal(bytes(n)));
         } else {

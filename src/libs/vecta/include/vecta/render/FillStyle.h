@@ -50,10 +50,18 @@ public:
     FillStyle& operator=(FillStyle const& other);
     // Takes the records without copying them (arrays of styles move their elements on growth).
     FillStyle(FillStyle&& other) noexcept;
-    ~FillStyle() override;
+    // Inline: arrays of styles are freed by the thousand, nearly all without a paint block.
+    ~FillStyle() override
+    {
+        if (mPaint)
+            destroyPaint();
+    }
 
     // False when the style's bytes do not fit what is left of the tag.
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);
+    // The same without the final check against the tag's end, for readers of whole style
+    // arrays, which make it themselves.
+    bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
     void apply(int fillSide, float ratio) const override;
     bool isBitmapFill() const { return type >= kBitmapRepeat && type <= kBitmapClipHard; }
     Color sampleGradient(int ratio) const;
@@ -97,9 +105,13 @@ private:
     Paint const& paint() const { return mPaint ? *mPaint : defaultPaint(); }
     // Const because drawing makes the gradient's bitmap on a const style.
     Paint& ownPaint() const;
+    void destroyPaint();
 
     mutable Paint* mPaint = nullptr;
 };
+
+template <>
+struct relocates_bitwise<FillStyle> : std::true_type {};
 
 // Reads a FILLSTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);

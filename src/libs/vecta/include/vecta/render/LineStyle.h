@@ -73,21 +73,29 @@ public:
 
     // False when the style's bytes do not fit what is left of the tag.
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);
+    // The same without the final check against the tag's end (see FillStyle::readRecord).
+    bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
     void apply(float ratio) const override;
 
     float width = 0;
     Color color{255, 255, 255, 255};
     LineFill fillStyle;
-    std::uint8_t startCapStyle = 0;
-    std::uint8_t joinStyle = 0;
-    bool hasFill = false;
-    bool noHScale = false;
-    bool noVScale = false;
-    bool pixelHinting = false;
-    bool noClose = false;
-    std::uint8_t endCapStyle = 0;
+    // The LINESTYLE2 settings in bits: a stroke record is 32 bytes, and random or large
+    // movies hold them by the million.
+    std::uint8_t startCapStyle : 3 = 0;
+    std::uint8_t joinStyle : 3 = 0;
+    bool hasFill : 1 = false;
+    bool noHScale : 1 = false;
+    bool noVScale : 1 = false;
+    bool pixelHinting : 1 = false;
+    bool noClose : 1 = false;
+    std::uint8_t endCapStyle : 3 = 0;
     std::uint16_t miterLimitFactor = 0;
 };
+
+template <>
+struct relocates_bitwise<LineStyle> : std::true_type {};
+static_assert(sizeof(LineStyle) <= 32);
 
 // Reads a LINESTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);

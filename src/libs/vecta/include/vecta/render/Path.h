@@ -31,4 +31,8 @@ struct Path {
     bool pointTest(float x, float y) const;
 };
 
+// A path's edges live behind a pointer: paths move bytewise when their array grows.
+template <>
+struct relocates_bitwise<Path> : std::true_type {};
+
 } // namespace vecta

@@ -20,7 +20,18 @@ public:
 
     std::uint32_t readUInt(int bits);
     std::int32_t readSInt(int bits);
-    bool readBool() { return readUInt(1) != 0; }
+    // One bit, as readUInt(1) gives it: shape records are read mostly bit by bit.
+    bool readBool()
+    {
+        if (mPendingBits == 0) {
+            mCurrentByte = nextByte();
+            mPendingBits = 8;
+        }
+        --mPendingBits;
+        bool const bit = (mCurrentByte >> mPendingBits) & 1;
+        mCurrentByte = static_cast<std::uint8_t>(mCurrentByte & ((1u << mPendingBits) - 1));
+        return bit;
+    }
     void align() { mPendingBits = 0; }
     // Bits of the current byte not read yet by the bit-field readers.
     int getPendingBits() const { return mPendingBits; }
@@ -28,7 +39,7 @@ public:
     std::uint8_t readU8()
     {
         align();
-        return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow();
+        return nextByte();
     }
     std::int8_t readS8() { return static_cast<std::int8_t>(readU8()); }
     std::uint16_t readU16()
@@ -54,7 +65,10 @@ public:
     void readStringWithLength(String* out);
     void readStringWithLength(int count, String* out);
 
-    int getPosition() const;
+    int getPosition() const
+    {
+        return mInputPos >= 0 ? mInputPos - (mBufferEnd - mBufferNext) : getPositionSlow();
+    }
     void setPosition(int pos);
 
     // Reads a tag header and returns the tag code; its end, never past the end of the tag it
@@ -63,7 +77,7 @@ public:
     // Leaves the innermost tag at its end, whatever its reader consumed.
     void closeTag();
     // The end of the innermost open tag; the current position when none is open.
-    int getTagEndPosition() const;
+    int getTagEndPosition() const { return mTagStack.empty() ? getPosition() : mTagStack[mTagStack.size() - 1]; }
     int getOpenTagCount() const { return mTagStack.size(); }
 
     bool isCompressedBody() const { return mCompressedBody; }
@@ -78,11 +92,13 @@ private:
     static constexpr int kReadAhead = 1024;
 
     void readBytes(void* dst, int count);
+    std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow(); }
     std::uint8_t readU8Slow();
     std::uint16_t readU16Slow();
     // Where the input stands: known after each read into the buffer, asked of the input
     // otherwise (a tell through a compressed input costs calls for every record checked).
     int inputPosition() const;
+    int getPositionSlow() const;
     // Empties the buffer, leaving the input at the stream's position.
     void dropBuffer();
     // Moves to the position, within the buffer when it holds it.
