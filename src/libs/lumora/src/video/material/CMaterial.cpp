@@ -348,11 +348,6 @@ std::uint32_t CMaterial::getHashCodeInternal(unsigned char technique) const
     return readHashCode(technique);
 }
 
-std::uint64_t CMaterial::getHashCode() const
-{
-    return getCachedSortKey(getSortTechnique());
-}
-
 unsigned char CMaterial::getSortTechnique() const
 {
     const IVideoDriver* driver = Renderer->getDriver();
@@ -361,7 +356,7 @@ unsigned char CMaterial::getSortTechnique() const
     return getTechnique();
 }
 
-std::uint64_t CMaterial::getCachedSortKey(unsigned char technique) const
+inline std::uint64_t CMaterial::getCachedSortKey(unsigned char technique) const
 {
     const unsigned bit = 1u << (technique & 7u);
     if (technique == SortKeyTechnique && (State.HashCodesDirty & bit) == 0) {
@@ -373,11 +368,23 @@ std::uint64_t CMaterial::getCachedSortKey(unsigned char technique) const
                 return SortKey;
         }
     }
+    return refreshSortKey(technique);
+}
+
+// Out of line, so the check above folds into the comparison of a sort.
+[[gnu::noinline]] std::uint64_t CMaterial::refreshSortKey(unsigned char technique) const
+{
+    const unsigned bit = 1u << (technique & 7u);
     SortKey = getSortKey(technique);
     const bool cached = technique < CMaterialRenderer::DirtyBitCount && technique < Renderer->getTechniqueCount() &&
                         (State.HashCodesDirty & bit) == 0;
     SortKeyTechnique = cached ? technique : 0xFF;
     return SortKey;
+}
+
+std::uint64_t CMaterial::getHashCode() const
+{
+    return getCachedSortKey(getSortTechnique());
 }
 
 std::uint64_t CMaterial::getSortKey(unsigned char technique) const

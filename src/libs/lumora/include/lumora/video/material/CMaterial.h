@@ -172,6 +172,8 @@ private:
     // getSortKey from the copy below while neither this material's word nor its renderer's
     // changed: sorting then reads this object's first bytes only.
     std::uint64_t getCachedSortKey(unsigned char technique) const;
+    // getSortKey, and the copy kept when it may be kept.
+    std::uint64_t refreshSortKey(unsigned char technique) const;
     // getTechnique without a call when the driver has no technique map.
     unsigned char getSortTechnique() const;
     // Mask of the batch baker of the shader of technique t's first pass.
@@ -179,14 +181,16 @@ private:
     std::uint32_t readHashCode(unsigned char technique) const;
     void writeHashCode(unsigned char technique, std::uint32_t code) const;
 
+    // A sort reads the renderer, the state and the key copy of each material: they sit within
+    // 24 bytes of one another, so mostly in one cache line.
     boost::intrusive_ptr<CMaterialRenderer> Renderer;
     // Reading a hash code refreshes the cache and its dirty bits.
     mutable SStateWithoutRenderState State;
-    // Behind the parameter block and the empty render-state block; not aligned.
-    unsigned char* HashCodes = nullptr;
-    mutable std::uint64_t SortKey = 0;
     // The technique SortKey is for; 0xFF when there is no copy.
     mutable unsigned char SortKeyTechnique = 0xFF;
+    mutable std::uint64_t SortKey = 0;
+    // Behind the parameter block and the empty render-state block; not aligned.
+    unsigned char* HashCodes = nullptr;
     core::SSharedString Name;
     boost::intrusive_ptr<IUserData> UserData;
     IMaterialOwner* RootSceneNode = nullptr;
