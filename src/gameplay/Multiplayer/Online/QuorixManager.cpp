@@ -155,15 +155,8 @@ bool MakeFolders(std::string const& folder)
 
 } // namespace
 
-// The resolver's address is the four bytes of the address in network order.
-QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
-    vnf::net::Address found;
-    if (!vnf::net::Resolve(host, 0, found))
-        return false;
-    uint8_t const bytes[4] = {uint8_t(found.ip >> 24), uint8_t(found.ip >> 16), uint8_t(found.ip >> 8),
-                              uint8_t(found.ip)};
-    std::memcpy(&address, bytes, sizeof bytes);
-    return true;
+QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, vnf::net::Address& address) {
+    return vnf::net::Resolve(host, 0, address);
 };
 
 bool HasChar(char const* text)
@@ -363,16 +356,13 @@ int32_t QuorixManager::GetCountryIndex(char const* code)
 
 void QuorixManager::TransToIp(char*& host)
 {
-    uint32_t address = 0;
+    vnf::net::Address address;
     bool const found = host != nullptr && s_resolve && s_resolve(host, address);
     delete[] host;
     host = nullptr;
     if (!found)
         return;
-    uint8_t bytes[4];
-    std::memcpy(bytes, &address, sizeof bytes);
-    vnf::net::Address const a{uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3], 0};
-    std::string const dotted = vnf::net::AddressText(a);
+    std::string const dotted = vnf::net::AddressText(address);
     host = new char[128]();
     std::memcpy(host, dotted.c_str(), dotted.size() + 1);
 }
