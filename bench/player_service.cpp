@@ -6,14 +6,11 @@
 // same clients: "of_anchor" is the service's requests per second over the anchor's.
 // Goals: at least 1,000 requests/s with 500 clients, under 1% failed.
 #include "online/service/ServiceTestKit.h"
+#include "vnf/net/Socket.h"
 #include "vntools/PlayerService.h"
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,34 +84,30 @@ Service& Shared()
 
 // A responder that answers at once, one thread per connection.
 struct Anchor {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    vnf::net::SocketHandle listener = vnf::net::Open(vnf::net::Protocol::Tcp);
     uint16_t port = 0;
     std::atomic<bool> stop{false};
     std::thread acceptor;
     Anchor()
     {
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        listen(fd, 1024);
-        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-        port = ntohs(at.sin_port);
+        vnf::net::Address at{vnf::net::kLoopbackIp, 0};
+        vnf::net::Bind(listener, at);
+        vnf::net::Listen(listener, 1024);
+        vnf::net::LocalAddress(listener, at);
+        port = at.port;
         acceptor = std::thread([this] {
             while (!stop) {
-                pollfd p{fd, POLLIN, 0};
-                if (poll(&p, 1, 50) <= 0)
+                if (vnf::net::Poll(listener, vnf::net::kReadable, 50) <= 0)
                     continue;
-                int const c = accept(fd, nullptr, nullptr);
-                if (c < 0)
+                vnf::net::SocketHandle c = vnf::net::Accept(listener);
+                if (c == vnf::net::kNoSocket)
                     continue;
-                std::thread([c] {
+                std::thread([c]() mutable {
                     char buffer[4096];
-                    recv(c, buffer, sizeof buffer, 0);
+                    vnf::net::Recv(c, buffer, sizeof buffer);
                     static char const reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nf|66|r|s|";
-                    send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
-                    close(c);
+                    vnf::net::Send(c, reply, sizeof reply - 1);
+                    vnf::net::Close(c);
                 }).detach();
             }
         });
@@ -123,7 +116,7 @@ struct Anchor {
     {
         stop = true;
         acceptor.join();
-        close(fd);
+        vnf::net::Close(listener);
     }
 };
 

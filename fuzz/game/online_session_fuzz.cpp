@@ -6,8 +6,6 @@
 
 #include "online/lobby/DataPacketLobby.h"
 
-#include <arpa/inet.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static bool const once = [] {
         QuorixManager::s_profileFolder = "/nonexistent";
-        QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
-            return inet_pton(AF_INET, host, &address) == 1;
+        QuorixManager::s_resolve = [](char const* host, vnf::net::Address& address) {
+            return vnf::net::ParseAddress(host, 0, address);
         };
         return true;
     }();

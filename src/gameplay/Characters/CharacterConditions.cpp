@@ -9,6 +9,7 @@
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
 #include "AI/AwarenessInfo.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/States/GameObjectState.h"
 #include "World/World.h"
 
@@ -427,9 +428,9 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
         return RushEnemyInRange(true);
     case CharacterCond::SHOULD_RESUME_RUSHING: return m_rushTime < m_rushDuration;
     case CharacterCond::GRENADE_COUNT: return m_grenades[0];
-    case CharacterCond::MAY_THROW_GRENADE: return MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0;
+    case CharacterCond::MAY_THROW_GRENADE: return MayThrowGrenade(0) && m_world->CountAvailableObjects(GrenadeMetatype::kType0) > 0;
     case CharacterCond::AI_GRENADE_TYPE_0: {
-        if (m_grenadeCooldown >= 1 || !(MayThrowGrenade(0) && m_world->CountAvailableObjects(216) > 0))
+        if (m_grenadeCooldown >= 1 || !(MayThrowGrenade(0) && m_world->CountAvailableObjects(GrenadeMetatype::kType0) > 0))
             return 0;
         GameObject const* enemy = m_shootTarget ? m_shootTarget : IsInVisibles(m_detectedEnemy) ? m_detectedEnemy : nullptr;
         if (!enemy)

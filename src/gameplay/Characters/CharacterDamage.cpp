@@ -6,6 +6,7 @@
 
 #include "Characters/CharacterContext.h"
 #include "Characters/CharacterWeaponInfo.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -39,10 +40,10 @@ bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKin
     if (!holder) {
         if (grenade) {
             switch (attacker->m_metatype) {
-            case 215: hitKind = 2; break;
-            case 211: hitKind = 4; break;
-            case 221: hitKind = 3; break;
-            case 217: hitKind = 5; break;
+            case GrenadeMetatype::kType0Player: hitKind = 2; break;
+            case GrenadeMetatype::kType3: hitKind = 4; break;
+            case GrenadeMetatype::kSticky: hitKind = 3; break;
+            case GrenadeMetatype::kImpact: hitKind = 5; break;
             default: break;
             }
             blamed = ProjectileThrower(*attacker);
@@ -120,7 +121,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
         m_wasHit = true;
         m_lastAttacker = blamed;
         m_lastAttackerWeapon = blamedCharacter ? blamedCharacter->GetCurrentWeapon() : blamed;
-        if (IsMain() && !m_context->inMatch && attacker && attacker->m_type == kTypeGrenade && attacker->m_metatype == 215) {
+        if (IsMain() && !m_context->inMatch && attacker && attacker->m_type == kTypeGrenade && attacker->m_metatype == GrenadeMetatype::kType0Player) {
             m_slowMotionTimer = 2500;
             SetWorldSpeed(0.5f);
         }

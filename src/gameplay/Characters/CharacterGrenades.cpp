@@ -8,14 +8,13 @@
 #include "Core/MathConstants.h"
 #include "World/World.h"
 #include "AI/AwarenessInfo.h"
+#include "World/Objects/GrenadeMetatypes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kMetaImpactGrenade = 217;   // type 4: thrown at once, hard and flat
-constexpr int kMetaMarkerGrenade = 206;   // type 2: always thrown at the marker
 constexpr float kDirectThrowSpeed = 1900.0f;
 constexpr float kImpactThrowSpeed = 6000.0f;
 constexpr float kThrowLift = 0.09f;
@@ -38,27 +37,27 @@ bool ValidType(int type)
 int Character::GrenadeMetatype(int type, bool player)
 {
     switch (type) {
-    case 0: return player ? 215 : 216;
-    case 1: return 213;
-    case 3: return 211;
-    case 4: return kMetaImpactGrenade;
-    case 5: return 221;
-    case 6: return 222;
-    default: return kMetaMarkerGrenade;
+    case 0: return player ? GrenadeMetatype::kType0Player : GrenadeMetatype::kType0;
+    case 1: return GrenadeMetatype::kFlash;
+    case 3: return GrenadeMetatype::kType3;
+    case 4: return GrenadeMetatype::kImpact;
+    case 5: return GrenadeMetatype::kSticky;
+    case 6: return GrenadeMetatype::kType6;
+    default: return GrenadeMetatype::kMarker;
     }
 }
 
 int Character::GrenadeTypeOfMetatype(int metatype, bool throwBack)
 {
     switch (metatype) {
-    case 206: return 2;
-    case 211: return 3;
-    case 213: return 1;
-    case 217: return 4;
-    case 221: return 5;
-    case 222: return 6;
-    case 215:
-    case 216: return throwBack ? -1 : 0;
+    case GrenadeMetatype::kMarker: return 2;
+    case GrenadeMetatype::kType3: return 3;
+    case GrenadeMetatype::kFlash: return 1;
+    case GrenadeMetatype::kImpact: return 4;
+    case GrenadeMetatype::kSticky: return 5;
+    case GrenadeMetatype::kType6: return 6;
+    case GrenadeMetatype::kType0Player:
+    case GrenadeMetatype::kType0: return throwBack ? -1 : 0;
     default: return -1;
     }
 }
@@ -197,9 +196,9 @@ bool Character::StartAction_ThrowGrenade(GameObject* grenade, int type)
     m_action = ACTION_THROW_GRENADE;
     if (IsAlly() && m_heldGrenade) {
         int const metatype = m_heldGrenade->m_metatype;
-        if (metatype == 215 || metatype == 216)
+        if (metatype == GrenadeMetatype::kType0Player || metatype == GrenadeMetatype::kType0)
             m_context->PlayCustomEvent(6746);
-        else if (metatype == 213)
+        else if (metatype == GrenadeMetatype::kFlash)
             m_context->PlayCustomEvent(6735);
     }
     return true;
@@ -263,17 +262,17 @@ void Character::PerformAction_ThrowGrenade(int strength)
             m_world->m_levelStats.ClearKillsWithOneMagazine();
     }
     int const metatype = grenade->m_metatype;
-    float const force = strength == -1 ? (metatype == kMetaImpactGrenade ? kImpactThrowSpeed : kDirectThrowSpeed)
+    float const force = strength == -1 ? (metatype == GrenadeMetatype::kImpact ? kImpactThrowSpeed : kDirectThrowSpeed)
                                        : static_cast<float>(strength);
 
     bool aimed = false;
     vec3 aimPoint;
     Character* targetCharacter = nullptr;
     if (player) {
-        if ((!m_context->IsGrenadeAutoAim() && !m_isThrowingBack) || metatype == kMetaMarkerGrenade) {
+        if ((!m_context->IsGrenadeAutoAim() && !m_isThrowingBack) || metatype == GrenadeMetatype::kMarker) {
             aimed = m_context->GrenadeMarker(aimPoint);
             m_context->HideGrenadeMarker();
-            if (metatype == kMetaMarkerGrenade)
+            if (metatype == GrenadeMetatype::kMarker)
                 m_context->DeactivateHudButton(0);
         }
     } else if (m_shootTarget) {
@@ -300,7 +299,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
         bool const cameraFocus = ArmsViewDirection(direction);
         if (!cameraFocus)
             direction = GetDirection();
-        if (metatype != kMetaImpactGrenade)
+        if (metatype != GrenadeMetatype::kImpact)
             direction.Y += kThrowLift;
         direction.normalize();
         velocity = direction * force;
@@ -391,7 +390,8 @@ Character::vec3 Character::PrepareLaunch(GameObject& projectile, vec3 const& ori
 GameObject* Character::ShootGrenade()
 {
     bool const match = m_context->inMatch;
-    int const metatype = IsMain() ? (match ? 247 : 244) : (match ? 246 : 245);
+    int const metatype = IsMain() ? (match ? GrenadeMetatype::kLauncherPlayerInMatch : GrenadeMetatype::kLauncherPlayer)
+                                  : (match ? GrenadeMetatype::kLauncherOtherInMatch : GrenadeMetatype::kLauncherOther);
     GameObject* grenade = m_world ? m_world->GetAvailableObject(metatype) : nullptr;
     CharacterGrenadeInfo* info = GrenadeInfo(grenade);
     if (!grenade || !info)
@@ -401,7 +401,7 @@ GameObject* Character::ShootGrenade()
     vec3 direction = PrepareLaunch(*grenade, m_position, true);
     direction.normalize();
     vec3 const velocity = direction * kLauncherSpeed;
-    if (match && !m_context->RequestThrowGrenade(247, this, grenade->GetPosition(), velocity, -1)) {
+    if (match && !m_context->RequestThrowGrenade(GrenadeMetatype::kLauncherPlayerInMatch, this, grenade->GetPosition(), velocity, -1)) {
         grenade->Unspawn(false);
         m_heldGrenade = nullptr;
         return nullptr;

@@ -115,7 +115,6 @@ public:
     void RemoveGrenadeInProximity(GameObject const* grenade) { m_grenades.Remove(grenade); }
     // Each frame: grenades gone, exploded or out of range are forgotten.
     void UpdateGrenadesInProximity(int ms);
-    static constexpr int kFlashGrenadeMetatype = 213;
 
     // A world point on the logical screen (the scene's camera projection); false when the HUD
     // has no view yet.

@@ -40,6 +40,7 @@
 #include "Characters/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "InGame/Gameplay.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 #include "vecta/Library.h"
 #include "vecta/display/Root.h"
@@ -447,7 +448,7 @@ void Hud::RefreshFlashLogicalBondingBox()
 bool Hud::HasFragGrenadeInProximity() const
 {
     for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
-        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype != kFlashGrenadeMetatype)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype != GrenadeMetatype::kFlash)
             return true;
     return false;
 }
@@ -455,7 +456,7 @@ bool Hud::HasFragGrenadeInProximity() const
 bool Hud::HasFlashGrenadeInProximity() const
 {
     for (int i = 0; i < HudGrenadeSlots::kSlots; ++i)
-        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype == kFlashGrenadeMetatype)
+        if (GameObject const* g = m_grenades.GetSlot(i); g && g->m_metatype == GrenadeMetatype::kFlash)
             return true;
     return false;
 }

@@ -5,13 +5,14 @@
 #include "Characters/Character.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Weapons/Grenade.h"
+#include "World/Objects/GrenadeMetatypes.h"
 
 namespace {
 
 // A limb's and a tossed weapon's carriers, and the marker grenade, are not thrown back.
 bool NeverThrownBack(int metatype)
 {
-    return metatype == Grenade::kLimbMetatype || metatype == 206 || metatype == Grenade::kCarrierMetatype;
+    return metatype == Grenade::kLimbMetatype || metatype == GrenadeMetatype::kMarker || metatype == Grenade::kCarrierMetatype;
 }
 
 } // namespace

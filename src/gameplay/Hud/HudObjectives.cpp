@@ -6,6 +6,7 @@
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Hud/Overlays/MenuHUD.h"
 #include "Hud/Overlays/MenuMultiMessage.h"
@@ -194,21 +195,7 @@ void Hud::ShowMPStartGameObjective(int textId)
 
 int Hud::StartObjectiveTextId(int mode, bool hostAlone, int team, bool vip)
 {
-    if (hostAlone)
-        return 0x20090;
-    bool const secondTeam = team != 0;
-    switch (mode) {
-    case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH: return 0x2004F;
-    case MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH: return 0x20051;
-    case MultiplayerMatchSettings::GAME_MODE_CTF: return 0x20053;
-    case MultiplayerMatchSettings::GAME_MODE_KOTH: return 0x2008C;
-    case MultiplayerMatchSettings::GAME_MODE_CONQUEST: return 0x20072;
-    case MultiplayerMatchSettings::GAME_MODE_SABOTAGE: return secondTeam ? 0x2006C : 0x2006B;
-    case MultiplayerMatchSettings::GAME_MODE_BOMB: return secondTeam ? 0x20060 : 0x20061;
-    case MultiplayerMatchSettings::GAME_MODE_VIP: return vip ? 0x20081 : 0x20080;
-    case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE: return secondTeam ? 0x2005E : 0x2005D;
-    default: return -1;
-    }
+    return HudDisplayModes::StartObjectiveString(hostAlone, mode, team, vip);
 }
 
 void Hud::SetDamageOverlaysVisible(bool visible)

@@ -21,6 +21,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/Weapon.h"
+#include "World/Objects/GrenadeMetatypes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -512,7 +513,7 @@ void Hud::RenderGrenadeWarnings()
         GameObject const* g = m_grenades.GetSlot(i);
         if (!g)
             continue;
-        bool const isFlash = g->m_metatype == kFlashGrenadeMetatype;
+        bool const isFlash = g->m_metatype == GrenadeMetatype::kFlash;
         bool& shown = isFlash ? flashShown : fragShown;
         if (shown)
             continue;

@@ -5,6 +5,7 @@
 #include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"
 #include "Characters/CharacterShot.h"
+#include "Vehicles/VehicleOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"
@@ -489,16 +490,16 @@ void Vehicle::Synchronize3dObject()
 int Vehicle::ProcessScriptInstruction(int opcode, int arg)
 {
     switch (opcode) {
-    case 114: m_soundEnabled = true; return 0;
-    case 115: StopSound(); return 0;
-    case 116: StopShootSound(); return 0;
-    case 117:
+    case VehicleOp::ENABLE_SOUND: m_soundEnabled = true; return 0;
+    case VehicleOp::STOP_SOUND: StopSound(); return 0;
+    case VehicleOp::STOP_SHOOT_SOUND: StopShootSound(); return 0;
+    case VehicleOp::START_AUTO_FIRE:
         m_autoFireInterval = 100;
         m_autoFireTimer = 0;
         return 0;
-    case 118: m_enginePitchLocked = arg != 0; return 0;
-    case 119: m_speed = Percent(arg) * TopSpeed(); return 0;
-    case 120: m_brakeThrottle = -Percent(arg); return 0;
+    case VehicleOp::LOCK_ENGINE_PITCH: m_enginePitchLocked = arg != 0; return 0;
+    case VehicleOp::SET_SPEED_PERCENT: m_speed = Percent(arg) * TopSpeed(); return 0;
+    case VehicleOp::SET_BRAKE_PERCENT: m_brakeThrottle = -Percent(arg); return 0;
     default: return Character::ProcessScriptInstruction(opcode, arg);
     }
 }

@@ -5,10 +5,12 @@
 #include "Characters/CharacterContext.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
+#include "Weapons/GrenadeScriptIds.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "Weapons/ProjectileRay.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 #include "World/Zones/TriggerZone.h"
 
@@ -86,7 +88,7 @@ void Grenade::OnObjectDeleted(GameObject* object)
 
 void Grenade::Respawn()
 {
-    if (m_metatype == kStickyMetatype)
+    if (m_metatype == GrenadeMetatype::kSticky)
         SetGlow(false);
     m_atRest = true;
     m_landed = m_explodeNow = false;
@@ -112,7 +114,7 @@ void Grenade::Throw(GameObject* thrower, vec3 const& velocity, int fuseMs)
     m_wasRethrown = m_thrower != nullptr;
     m_thrower = thrower;
     m_travelled = 0.0f;
-    if (m_metatype == kImpactMetatype) {
+    if (m_metatype == GrenadeMetatype::kImpact) {
         m_rotation.X = m_rotation.Z = 0.0f;
         m_spin = vec3(-0.25f * std::cos(m_rotation.Y), 0.0f, -0.25f * std::sin(m_rotation.Y));
     } else {
@@ -143,7 +145,7 @@ GameObject::CollisionResult Grenade::CastRay(vec3 const& start, vec3 const& ray,
 void Grenade::Update(int dt)
 {
     GameObject::Update(dt);
-    if (m_metatype != kStickyMetatype || (m_flags & ACTIVE))
+    if (m_metatype != GrenadeMetatype::kSticky || (m_flags & ACTIVE))
         m_explodeTimer += dt;
 
     GameObject* player = m_world ? m_world->m_player : nullptr;
@@ -155,7 +157,7 @@ void Grenade::Update(int dt)
 
     float const s = static_cast<float>(dt) * 0.001f;
     m_velocity.Y += s * m_gravity;
-    if (m_metatype != kImpactMetatype)
+    if (m_metatype != GrenadeMetatype::kImpact)
         m_spin *= 0.95f;
     vec3 const step = m_velocity * s;
     vec3 const from = m_position;
@@ -189,7 +191,7 @@ void Grenade::Update(int dt)
     if (length <= 0.0f)
         return;
     vec3 const ray = step + step * (m_radius / length);
-    bool const hitsCharacters = m_metatype == kStickyMetatype || m_metatype == kImpactMetatype || m_isSticky;
+    bool const hitsCharacters = m_metatype == GrenadeMetatype::kSticky || m_metatype == GrenadeMetatype::kImpact || m_isSticky;
     IterationConditionFlag condition(hitsCharacters ? RAY_TARGET | kGrenadeTarget : kGrenadeTarget);
     CollisionResult hit;
     {
@@ -215,7 +217,7 @@ void Grenade::Bounce(CollisionResult const& hit, GameObject* object)
             return;
         }
     } else if (object) {
-        if (m_metatype == kImpactMetatype)
+        if (m_metatype == GrenadeMetatype::kImpact)
             m_target = object;
     }
     if (!object) {
@@ -231,13 +233,13 @@ void Grenade::Bounce(CollisionResult const& hit, GameObject* object)
     n.normalize();
     if (n.Y > kLandingSlope || object) {
         m_landed = true;
-        if (m_metatype == 211 || m_metatype == 206)
+        if (m_metatype == GrenadeMetatype::kType3 || m_metatype == GrenadeMetatype::kMarker)
             SnapOnFloor(true);
     }
     if (!object)
         m_position = hit.m_position + n * m_radius;
 
-    if (m_metatype == kStickyMetatype) {
+    if (m_metatype == GrenadeMetatype::kSticky) {
         AttachGrenade(object, false);
         return;
     }
@@ -380,9 +382,9 @@ GameObject* Grenade::SpawnMark(int metatype, CollisionResult const& hit)
 int Grenade::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     switch (id) {
-    case 342: return m_explodeTime != 0;
-    case 343: return ShouldExplode();
-    case 344: return m_thrower != nullptr;
+    case GrenadeCond::FUSE_RUNNING: return m_explodeTime != 0;
+    case GrenadeCond::SHOULD_EXPLODE: return ShouldExplode();
+    case GrenadeCond::HAS_THROWER: return m_thrower != nullptr;
     default: return GameObject::SA_CheckCondition(state, id);
     }
 }
@@ -390,13 +392,13 @@ int Grenade::SA_CheckCondition(StateAutomat::State const& state, int id)
 int Grenade::ProcessScriptInstruction(int opcode, int arg)
 {
     switch (opcode) {
-    case 245:
+    case GrenadeOp::MAKE_DETECTABLE_SOUND:
         MakeDetectableSound();
         return 0;
-    case 381:
+    case GrenadeOp::SPAWN_MARK:
         TrySpawnMark(arg);
         return 0;
-    case 382: {
+    case GrenadeOp::REQUEST_DETONATION: {
         CharacterContext& context = Context();
         if (context.inMatch && !context.isServer && m_owner && m_owner->IsCharacter())
             context.RequestThrowGrenade(m_metatype, m_owner, m_position, vec3(), 1);
@@ -416,7 +418,10 @@ void Grenade::IncKills(GameObject* victim, bool killFlag, bool, int damageType)
         m_world->m_levelStats.ClearKillsWithOneMagazine();
     int type = damageType;
     switch (m_metatype) {
-    case 211: case 215: case 221: case 217: type = GetDamageType(); break;
+    case GrenadeMetatype::kType3:
+    case GrenadeMetatype::kType0Player:
+    case GrenadeMetatype::kSticky:
+    case GrenadeMetatype::kImpact: type = GetDamageType(); break;
     default: break;
     }
     m_thrower->IncKills(victim, killFlag, false, type);

@@ -25,8 +25,6 @@ public:
     static constexpr float kLandingSlope = 0.7f;   // normal y above it is a floor
     static constexpr int kBounceSound = 97;
     static constexpr int kProximityEvent = 6592;
-    static constexpr int kStickyMetatype = 221;
-    static constexpr int kImpactMetatype = 217;
     static constexpr int kCarrierMetatype = 219;   // a tossed weapon's carrier: three bounce sounds
     static constexpr int kLimbMetatype = 119;      // a cut limb's carrier: silent
     static constexpr int kCharacterDamage = 10;

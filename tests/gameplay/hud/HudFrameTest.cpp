@@ -9,6 +9,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Vehicles/Turret.h"
 #include "World/LevelData/LevelObjectRecords.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -654,7 +655,7 @@ TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenade
         return g;
     };
     GameObject* frag = grenade(7, ahead * 300.0f);
-    GameObject* flash = grenade(Hud::kFlashGrenadeMetatype, ahead * -300.0f);
+    GameObject* flash = grenade(GrenadeMetatype::kFlash, ahead * -300.0f);
     hud.AddGrenadeInProximity(frag);
     hud.AddGrenadeInProximity(flash);
     EXPECT_TRUE(hud.HasFragGrenadeInProximity());

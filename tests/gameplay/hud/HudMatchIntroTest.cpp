@@ -131,7 +131,9 @@ TEST_F(HudMatchIntroTest, TheStartObjectiveByModeSideAndWarmUp)
                        {2, false, 1, false, 0x20053}, {3, false, 0, false, 0x2008C}, {4, false, 0, false, 0x20072},
                        {5, false, 0, false, 0x2006B}, {5, false, 1, false, 0x2006C}, {6, false, 0, false, 0x20061},
                        {6, false, 1, false, 0x20060}, {7, false, 0, true, 0x20081},  {7, false, 0, false, 0x20080},
-                       {8, false, 0, false, 0x2005D}, {8, false, 1, false, 0x2005E}, {9, false, 0, false, -1}};
+                       {8, false, 0, false, 0x2005D}, {8, false, 1, false, 0x2005E}, {9, false, 0, false, -1},
+                       // Any side but team 0 is the second one, a player without a team too.
+                       {5, false, -1, false, 0x2006C}, {6, false, 2, false, 0x20060}, {8, false, -1, false, 0x2005E}};
     for (Case const& c : cases)
         EXPECT_EQ(Hud::StartObjectiveTextId(c.mode, c.alone, c.team, c.vip), c.id) << c.mode << " " << c.team;
 }

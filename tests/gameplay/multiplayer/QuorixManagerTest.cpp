@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -225,11 +224,8 @@ TEST(OnlineUtilities, CountryCodesGiveTheirTableIndexWithoutCase)
 TEST(OnlineUtilities, HostTextBecomesItsDottedAddressOrNull)
 {
     auto const old = QuorixManager::s_resolve;
-    QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
-        if (std::strcmp(host, "lobby.test") != 0)
-            return false;
-        inet_pton(AF_INET, "127.0.0.1", &address);
-        return true;
+    QuorixManager::s_resolve = [](char const* host, vnf::net::Address& address) {
+        return std::strcmp(host, "lobby.test") == 0 && vnf::net::ParseAddress("127.0.0.1", 0, address);
     };
     char* host = new char[16];
     std::strcpy(host, "lobby.test");

@@ -6,6 +6,7 @@
 #include "LoopbackLinks.h"
 #include "Core/SystemTime.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "support/FreePort.h"
 #include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ using commstest::FakeClock;
 using commstest::LoopbackLinks;
 
 namespace {
-
-uint16_t FreeLoopbackPort()
-{
-    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
-    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
-    vnf::net::Bind(fd, a);
-    vnf::net::LocalAddress(fd, a);
-    vnf::net::Close(fd);
-    return a.port;
-}
 
 // Updates the links round by round until done() holds; false after 2000 rounds or 20 s.
 bool Pump(FakeClock& clock, std::vector<CWlanIPhone*> const& links, std::function<bool()> const& done,
@@ -88,7 +79,7 @@ TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
     EXPECT_EQ(host.link.GetLinkState(), CWlanIPhone::kActive);
@@ -146,7 +137,7 @@ TEST(WlanLink, HostOfTwoPlayersAdmitsOneClientAndRefusesTheNext)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port, 2);
     ASSERT_TRUE(host.link.StartServer(true));
     CWlanIPhone first(false);
@@ -177,7 +168,7 @@ TEST(WlanLink, SilentPeerSurvivesTheGraceAfterALevelLoadAndIsDroppedLater)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
     CWlanIPhone client(false);
@@ -303,7 +294,7 @@ TEST(WlanLink, QueuedSendingCarriesDatagramsThroughTheSendThread)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
     CWlanIPhone client(false);
@@ -356,7 +347,7 @@ TEST(WlanLink, ConnectRequestsWithoutTheReturnedTokenTakeNoSlot)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
     vnf::net::Address const to = LoopbackAt(port);
@@ -404,7 +395,7 @@ TEST(WlanLink, AnAdmittedSenderThatFallsSilentIsFreedWithinSeconds)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port, 2);
     ASSERT_TRUE(host.link.StartServer(true));
     vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
@@ -427,7 +418,7 @@ TEST(WlanLink, APeerKilledMidMatchIsNoticedWithinTenSeconds)
         SCOPED_TRACE(killHost ? "host killed" : "client killed");
         LoopbackLinks loopback;
         FakeClock clock;
-        uint16_t const port = FreeLoopbackPort();
+        uint16_t const port = vntest::FreeLoopbackUdpPort();
         auto host = std::make_unique<Host>(port);
         ASSERT_TRUE(host->link.StartServer(true));
         auto client = std::make_unique<CWlanIPhone>(false);
@@ -456,7 +447,7 @@ TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 {
     LoopbackLinks loopback;
     FakeClock clock;
-    uint16_t const port = FreeLoopbackPort();
+    uint16_t const port = vntest::FreeLoopbackUdpPort();
     Host host(port);
     ASSERT_TRUE(host.link.StartServer(true));
     vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);

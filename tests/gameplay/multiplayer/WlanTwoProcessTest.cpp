@@ -8,6 +8,7 @@
 #include "Core/SystemTime.h"
 #include "LossyRelay.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -42,16 +43,6 @@ Shared* gShared = nullptr;
 int32_t SharedNow()
 {
     return gShared->now.load();
-}
-
-uint16_t FreePort()
-{
-    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
-    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
-    vnf::net::Bind(fd, a);
-    vnf::net::LocalAddress(fd, a);
-    vnf::net::Close(fd);
-    return a.port;
 }
 
 // The child: a host that checks what arrives, answers every hundredth message, and stops by
@@ -101,7 +92,7 @@ TEST(WlanTwoProcesses, TenThousandReliableMessagesThroughALossyRelayArriveExactl
     std::string const oldBind = CWlanIPhone::s_bindAddress;
     CWlanIPhone::s_bindAddress = "127.0.0.1";
 
-    uint16_t const hostPort = FreePort();
+    uint16_t const hostPort = vntest::FreeLoopbackUdpPort();
     pid_t const child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)

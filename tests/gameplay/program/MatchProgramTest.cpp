@@ -3,9 +3,8 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "support/FreePort.h"
 #include "support/ProgramWindow.h"
-
-#include "vnf/net/Socket.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -40,20 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
-
-// A UDP port on the loopback address that nothing holds at the moment.
-int FreeUdpPort()
-{
-    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
-    if (fd == vnf::net::kNoSocket)
-        return -1;
-    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
-    int port = -1;
-    if (vnf::net::Bind(fd, a) && vnf::net::LocalAddress(fd, a))
-        port = a.port;
-    vnf::net::Close(fd);
-    return port;
-}
 
 bool Near(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance = 12)
 {
@@ -209,7 +194,7 @@ protected:
     // Both players' programs, side by side.
     void OpenBoth()
     {
-        int const port = mPort = FreeUdpPort();
+        int const port = mPort = vntest::FreeLoopbackUdpPort();
         ASSERT_GT(port, 0);
         ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
         ASSERT_TRUE(Open(mGuest, port, 1060)) << mGuest.WhyNot();
@@ -396,7 +381,7 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 // multiplayer menu shows.
 void MatchProgram::PlayTheMissionThenMultiplayer()
 {
-    mPort = FreeUdpPort();
+    mPort = vntest::FreeLoopbackUdpPort();
     ASSERT_TRUE(Open(mHost, mPort, 0)) << mHost.WhyNot();
     ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }));
     Tap(mHost, 480, 460);

@@ -21,7 +21,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "support/Process.h"
-#include "vnf/net/Socket.h"
+#include "support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +35,6 @@
 #include <vector>
 
 namespace {
-
-// A loopback UDP port free at the time of asking.
-std::uint16_t FreeLoopbackPort()
-{
-    vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Udp);
-    vnf::net::Address a{vnf::net::kLoopbackIp, 0};
-    bool const ok = fd != vnf::net::kNoSocket && vnf::net::Bind(fd, a) && vnf::net::LocalAddress(fd, a);
-    vnf::net::Close(fd);
-    return ok ? a.port : 0;
-}
 
 namespace sample = vntools::sample;
 using sampletest::NearColour;
@@ -272,7 +262,7 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     options.set["VN_SAMPLE_MATCH_PEER"] = "host";
     // A port the system gives, not the match port: another copy of the program on this machine
     // may hold that one. The menus' search asks the port the links start on.
-    std::uint16_t const port = FreeLoopbackPort();
+    std::uint16_t const port = vntest::FreeLoopbackUdpPort();
     ASSERT_NE(port, 0);
     options.set["VN_SAMPLE_MATCH_PORT"] = std::to_string(port);
     vntest::RunningProgram host({self, "--gtest_filter=SampleMatchPeer.Run"}, options);

@@ -1,5 +1,7 @@
 #include "vnf/net/Socket.h"
 
+#include "support/FreePort.h"
+
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -124,6 +126,19 @@ TEST(NetSocket, ASecondBindToATakenPortIsRefusedAsInUse)
     net::Error error = net::Error::None;
     EXPECT_FALSE(net::Bind(second.fd, taken, &error));
     EXPECT_EQ(error, net::Error::AddressInUse);
+}
+
+// The tests' free port is one a socket can then bind on loopback, and a datagram reaches it.
+TEST(NetSocket, TheTestsFreePortIsOneASocketBindsAndReceivesOn)
+{
+    std::uint16_t const port = vntest::FreeLoopbackUdpPort();
+    ASSERT_NE(port, 0);
+    Owned receiver(net::Open(net::Protocol::Udp));
+    net::Address const at{net::kLoopbackIp, port};
+    ASSERT_TRUE(net::Bind(receiver.fd, at));
+    Owned sender(net::Open(net::Protocol::Udp));
+    EXPECT_EQ(net::SendTo(sender.fd, "x", 1, at), 1);
+    EXPECT_GT(net::Poll(receiver.fd, net::kReadable, 2000), 0);
 }
 
 TEST(NetSocket, TcpConnectsInStepsAndCarriesBytesBothWays)

@@ -197,7 +197,8 @@ int HudDisplayModes::StartObjectiveString(bool hostAlone, int gameMode, int team
 {
     if (hostAlone)
         return 0x20090;
-    bool const team0 = team == 0;
+    // Any side but team 0 (also none, -1) gets the second text.
+    bool const secondTeam = team != 0;
     switch (gameMode) {
     case MultiplayerMatchSettings::GAME_MODE_DEATHMATCH:
         return 0x2004F;
@@ -210,13 +211,13 @@ int HudDisplayModes::StartObjectiveString(bool hostAlone, int gameMode, int team
     case MultiplayerMatchSettings::GAME_MODE_CONQUEST:
         return 0x20072;
     case MultiplayerMatchSettings::GAME_MODE_SABOTAGE:
-        return team0 ? 0x2006B : 0x2006C;
+        return secondTeam ? 0x2006C : 0x2006B;
     case MultiplayerMatchSettings::GAME_MODE_BOMB:
-        return team0 ? 0x20061 : 0x20060;
+        return secondTeam ? 0x20060 : 0x20061;
     case MultiplayerMatchSettings::GAME_MODE_VIP:
         return vip ? 0x20081 : 0x20080;
     case MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE:
-        return team0 ? 0x2005D : 0x2005E;
+        return secondTeam ? 0x2005E : 0x2005D;
     default:
         return -1;
     }

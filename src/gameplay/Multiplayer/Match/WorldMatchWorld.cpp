@@ -17,6 +17,7 @@
 #include "World/World.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/Zones/SpawnPointMP.h"
 
 #include <algorithm>
@@ -263,7 +264,7 @@ GameObject* WorldMatchWorld::HitProjectile(int kind, GameObject& attacker)
 {
     MatchPosition const at = ToMatch(attacker.GetPosition());
     if (kind == kGrenadeHit) {
-        auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(kHitGrenadeMetatype));
+        auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(GrenadeMetatype::kType0Player));
         if (!grenade)
             return nullptr;
         PlaceProjectile(*grenade, at, false);
@@ -589,7 +590,7 @@ bool WorldMatchWorld::FireRocket(int metatype, int shooter, MatchPosition const&
 
 bool WorldMatchWorld::AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica)
 {
-    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(Grenade::kStickyMetatype));
+    auto* grenade = dynamic_cast<Grenade*>(m_world.GetAvailableObject(GrenadeMetatype::kSticky));
     if (!grenade)
         return false;
     GameObject* by = ObjectOfId(owner);

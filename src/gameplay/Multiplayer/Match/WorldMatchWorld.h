@@ -143,7 +143,6 @@ private:
     static constexpr int kAirstrikeMetatype = 12;
     static constexpr int kGrenadeHit = 2;
     static constexpr int kRocketHit = 6;
-    static constexpr int kHitGrenadeMetatype = 215;
     static constexpr int kHitRocketMetatype = 1545;
     GameObject* HitProjectile(int kind, GameObject& attacker);
 

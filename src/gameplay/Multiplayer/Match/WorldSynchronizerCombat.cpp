@@ -4,6 +4,7 @@
 
 #include "Core/Sys.h"
 #include "Multiplayer/Net/Comms.h"
+#include "World/Objects/GrenadeMetatypes.h"
 
 #include <vnf/base/ByteReader.h>
 #include <vnf/base/ByteWriter.h>
@@ -12,7 +13,9 @@
 
 namespace {
 
-constexpr int kProjectileMetatypes[] = {215, 213, 206, 211, 217, 222, 221, 1545, 247};
+namespace GM = GrenadeMetatype;
+constexpr int kProjectileMetatypes[] = {GM::kType0Player, GM::kFlash,  GM::kMarker, GM::kType3, GM::kImpact,
+                                        GM::kType6,       GM::kSticky, 1545,        GM::kLauncherPlayerInMatch};
 constexpr int kProjectileTypes = int(sizeof kProjectileMetatypes / sizeof kProjectileMetatypes[0]);
 // A fuse beyond this is no grenade's: the message is refused rather than a pooled grenade held.
 constexpr int kMaxFuseMs = 60000;

@@ -7,6 +7,7 @@
 #include <online/lobby/CLobbyParameterAndQuery.h>
 #include <online/lobby/PacketFields.h>
 #include <online/net/CIPhoneSocket.h>
+#include <online/service/QuorixFunctionIds.h>
 #include <online/service/VNQuorixGravlinLeaderboard.h>
 #include <online/service/VNQuorixLogin.h>
 #include <online/service/VNQuorixMessage.h>
@@ -155,15 +156,8 @@ bool MakeFolders(std::string const& folder)
 
 } // namespace
 
-// The resolver's address is the four bytes of the address in network order.
-QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, uint32_t& address) {
-    vnf::net::Address found;
-    if (!vnf::net::Resolve(host, 0, found))
-        return false;
-    uint8_t const bytes[4] = {uint8_t(found.ip >> 24), uint8_t(found.ip >> 16), uint8_t(found.ip >> 8),
-                              uint8_t(found.ip)};
-    std::memcpy(&address, bytes, sizeof bytes);
-    return true;
+QuorixManager::Resolver QuorixManager::s_resolve = [](char const* host, vnf::net::Address& address) {
+    return vnf::net::Resolve(host, 0, address);
 };
 
 bool HasChar(char const* text)
@@ -363,16 +357,13 @@ int32_t QuorixManager::GetCountryIndex(char const* code)
 
 void QuorixManager::TransToIp(char*& host)
 {
-    uint32_t address = 0;
+    vnf::net::Address address;
     bool const found = host != nullptr && s_resolve && s_resolve(host, address);
     delete[] host;
     host = nullptr;
     if (!found)
         return;
-    uint8_t bytes[4];
-    std::memcpy(bytes, &address, sizeof bytes);
-    vnf::net::Address const a{uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3], 0};
-    std::string const dotted = vnf::net::AddressText(a);
+    std::string const dotted = vnf::net::AddressText(address);
     host = new char[128]();
     std::memcpy(host, dotted.c_str(), dotted.size() + 1);
 }
@@ -598,7 +589,7 @@ void QuorixManager::OnRequestTimeout(int)
 
 void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
 {
-    if (functionId == 1) {
+    if (functionId == QuorixFunction::SERVER_CONFIG) {
         char const* minimum = VNQuorixSereverConfig::GetGameMinVersion();
         m_minGameVersion = minimum ? minimum : "";
         if (m_hooks.minimumVersion)
@@ -608,11 +599,11 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
     if (m_inactive)
         return;
     switch (functionId) {
-    case 11:
+    case QuorixFunction::REGISTER:
         SetOnlineSubState(0);
         Login();
         return;
-    case 15: {
+    case QuorixFunction::LOGIN: {
         char const* uid = m_login->GetUID();
         m_userId = uid ? uid : "";
         m_gameId = static_cast<int32_t>(m_login->GetVGI());
@@ -627,12 +618,12 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         SetOnlineSubState(8);
         return;
     }
-    case 204:
+    case QuorixFunction::GET_PROMO_RSS:
         m_newsChannels = m_user->getPromotionFeed().m_channels;
         m_login->SendGetLobbyServer();
         return;
-    case 107:
-    case 108: {
+    case QuorixFunction::GET_LOBBY_SERVER:
+    case QuorixFunction::GET_INVITATION_LOBBY_SERVER: {
         std::string const address(data ? data : "", data ? strnlen(data, static_cast<size_t>(std::max(length, 0))) : 0);
         // The address ends at the reply's first separator; a reply without one starts nothing.
         std::string const lobby = address.substr(0, address.find('|'));
@@ -646,31 +637,31 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
             m_hooks.onlineIdentity(GetCountryIndex(m_user->getCountry()), m_userName);
         return;
     }
-    case 52:
+    case QuorixFunction::RETRIEVE_PASSWORD:
         if (m_hooks.showBox)
             m_hooks.showBox("menu_multiplayererrormessagebox", 52);
         m_inactive = true;
         return;
-    case 70:
-    case 101:
+    case QuorixFunction::GET_USER_AVATAR:
+    case QuorixFunction::DOWNLOAD_USER_AVATAR:
         if (m_hooks.avatarReply)
             m_hooks.avatarReply(functionId, true);
         return;
-    case 74:
+    case QuorixFunction::GET_MESSAGE_COUNT:
         m_user->sendGetPromoRss("1", 2, -1, "en");
         return;
-    case 81:
+    case QuorixFunction::GET_USER_INFO:
         SaveProfile();
         m_user->sendGetOnlineUserCount();
         return;
-    case 110:
-    case 111:
+    case QuorixFunction::HIGH_SCORE:
+    case QuorixFunction::RANK_GET:
         SetOnlineSubState(4);
         return;
-    case 112:
+    case QuorixFunction::RANK_AROUND_PLAYER:
         SetOnlineSubState(5);
         return;
-    case 116:
+    case QuorixFunction::GET_ONLINE_USER_COUNT:
         m_message->SendGetMessageCount(-1, 1);
         return;
     default:
@@ -680,15 +671,15 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
 
 void QuorixManager::OnRequestFailure(int functionId, int errorCode)
 {
-    if (functionId == 1) {
+    if (functionId == QuorixFunction::SERVER_CONFIG) {
         if (errorCode == 101)
-            OnRequestSuccess(1, nullptr, 0);
+            OnRequestSuccess(QuorixFunction::SERVER_CONFIG, nullptr, 0);
         return;
     }
     if (m_inactive)
         return;
     switch (functionId) {
-    case 52:
+    case QuorixFunction::RETRIEVE_PASSWORD:
         if (errorCode == 67) {
             m_pendingError = 67;
             DisplayError(-9999);
@@ -696,12 +687,12 @@ void QuorixManager::OnRequestFailure(int functionId, int errorCode)
             m_inactive = true;
         }
         return;
-    case 21:
+    case QuorixFunction::SCORE_UPLOAD:
         if (m_hooks.scoreUploadFailed)
             m_hooks.scoreUploadFailed();
         break;
-    case 70:
-    case 101:
+    case QuorixFunction::GET_USER_AVATAR:
+    case QuorixFunction::DOWNLOAD_USER_AVATAR:
         if (m_hooks.avatarReply)
             m_hooks.avatarReply(functionId, false);
         break;

@@ -25,6 +25,7 @@
 #include <online/service/VNQuorixSereverConfig.h>
 #include <online/service/VNQuorixUser.h>
 #include <online/service/VNQuorixUserFriend.h>
+#include <vnf/net/Socket.h>
 #include <vnf/thread/Mutex.h>
 
 #include <cstdint>
@@ -111,8 +112,8 @@ public:
     // lives ("": the user's configuration folder).
     static std::string s_profileFolder;
     static std::string s_keyFolder;
-    // Resolves a host name to an IPv4 address (network byte order); tests replace it.
-    using Resolver = std::function<bool(char const* host, uint32_t& address)>;
+    // Resolves a host name to an IPv4 address (its port unused); tests replace it.
+    using Resolver = std::function<bool(char const* host, vnf::net::Address& address)>;
     static Resolver s_resolve;
 
     // gameId: the game's identifier on the player service (0: the shipped configuration's).

@@ -1,8 +1,10 @@
 #include "World/LevelData/LevelObjectRecords.h"
 
 #include "Data/DataStream.h"
+#include "Level/AmbientSound.h"
 #include "World/LevelData/LevelDataReader.h"
 #include "World/LevelData/RecordFields.h"
+#include "World/Objects/GameObject.h"
 
 #include <array>
 #include <cstdint>
@@ -254,28 +256,29 @@ Ints const& Weapon::StanceTable(int s) const
 
 std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
 {
+    using Type = ::GameObject;
     switch (type) {
-    case 0: return std::make_unique<GameObjectBasic>();
-    case 1: return std::make_unique<TriggerZone>();
-    case 2:
-    case 4: return std::make_unique<WeaponRackZone>();
-    case 3: return std::make_unique<GrenadeRackZone>();
-    case 5: return std::make_unique<CoverZone>();
-    case 6: return std::make_unique<SpawnPoint>();
-    case 7: return std::make_unique<SpawnGroup>();
-    case 8: return std::make_unique<Character>();
-    case 9: return std::make_unique<Vehicle>();
-    case 10: return std::make_unique<FPArms>();
-    case 11: return std::make_unique<Weapon>();
-    case 12: return std::make_unique<Turret>();
-    case 13: return std::make_unique<Grenade>();
-    case 14: return std::make_unique<Rocket>();
-    case 15: return std::make_unique<SpawnPointMP>();
-    case 16: return std::make_unique<PickableObject>();
-    case 17:
-    case 18: return std::make_unique<InteractionZone>();
-    case 20: return std::make_unique<AmbientSound>();
-    case 21: return std::make_unique<WeaponAttachment>();
+    case Type::kTypeObject: return std::make_unique<GameObjectBasic>();
+    case Type::kTypeTriggerZone: return std::make_unique<TriggerZone>();
+    case Type::kTypeWeaponRack:
+    case Type::kTypeDroppedWeapon: return std::make_unique<WeaponRackZone>();
+    case Type::kTypeGrenadeRack: return std::make_unique<GrenadeRackZone>();
+    case Type::kTypeCoverZone: return std::make_unique<CoverZone>();
+    case Type::kTypeSpawnPoint: return std::make_unique<SpawnPoint>();
+    case Type::kTypeSpawnGroup: return std::make_unique<SpawnGroup>();
+    case Type::kTypeCharacter: return std::make_unique<Character>();
+    case Type::kTypeVehicle: return std::make_unique<Vehicle>();
+    case Type::kTypeFPArms: return std::make_unique<FPArms>();
+    case Type::kTypeWeapon: return std::make_unique<Weapon>();
+    case Type::kTypeTurret: return std::make_unique<Turret>();
+    case Type::kTypeGrenade: return std::make_unique<Grenade>();
+    case Type::kTypeRocket: return std::make_unique<Rocket>();
+    case Type::kTypeSpawnPointMP: return std::make_unique<SpawnPointMP>();
+    case Type::kTypePickable: return std::make_unique<PickableObject>();
+    case Type::kTypeInteractionZone:
+    case Type::kTypeJumpDownZone: return std::make_unique<InteractionZone>();
+    case ::AmbientSound::kType: return std::make_unique<AmbientSound>();
+    case Type::kTypeWeaponAttachment: return std::make_unique<WeaponAttachment>();
     default: return nullptr;
     }
 }

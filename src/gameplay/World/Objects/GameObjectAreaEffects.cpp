@@ -7,6 +7,7 @@
 #include "World/Zones/AreaEffectTarget.h"
 #include "AI/AwarenessInfo.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 #include "World/WorldMatchRole.h"
 
@@ -59,11 +60,11 @@ AreaEffectTarget* Reachable(GameObject& c, int characterFlag)
 int GameObject::GetDamageType() const
 {
     switch (m_metatype) {
-    case 215: return 4;
-    case 221: return 5;
-    case 222: return 6;
-    case 211: return 7;
-    case 217: return 8;
+    case GrenadeMetatype::kType0Player: return 4;
+    case GrenadeMetatype::kSticky: return 5;
+    case GrenadeMetatype::kType6: return 6;
+    case GrenadeMetatype::kType3: return 7;
+    case GrenadeMetatype::kImpact: return 8;
     default: return 0;
     }
 }

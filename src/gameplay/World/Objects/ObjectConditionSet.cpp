@@ -392,12 +392,12 @@ ObjectConditionSet::Row const* ObjectConditionSet::Find(int condition)
 int ObjectConditionSet::Absent(int condition)
 {
     switch (condition) {
-    case 20:
-    case 21:
-    case 27:
+    case ANIM_FINISHED:
+    case ANIM_BLEND_DONE:
+    case ALWAYS:
         return 1;
-    case 314:
-    case 316:
+    case TARGET_WEAPON_KIND:
+    case TARGET_WEAPON_VALUE:
         return -1;
     default:
         return 0;

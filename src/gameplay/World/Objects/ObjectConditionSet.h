@@ -16,6 +16,15 @@ public:
         Handler value;  // null: the value for an absent object (see Absent)
     };
 
+    // The conditions whose value for an absent object is not 0.
+    enum : int {
+        ANIM_FINISHED = 20,
+        ANIM_BLEND_DONE = 21,
+        ALWAYS = 27,
+        TARGET_WEAPON_KIND = 314,
+        TARGET_WEAPON_VALUE = 316,
+    };
+
     static int Evaluate(GameObject& self, GameObjectState const& state, int condition);
     static Row const* Find(int condition);
     static Row const* Rows(int& count);

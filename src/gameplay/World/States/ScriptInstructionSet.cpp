@@ -23,6 +23,7 @@
 #include "World/World.h"
 #include "World/WorldScene.h"
 #include "AI/AwarenessInfo.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/Zones/TriggerZone.h"
 
@@ -205,7 +206,6 @@ constexpr int kScriptDamageType = 3;
 constexpr int kFlashTargetMs = 6500;
 constexpr int kDefaultFlashRadius = 3000;
 constexpr int kDefaultStunRadius = 1000;
-constexpr int kClientDamageMetatype = 217;
 
 AreaEffectTarget* CharacterTarget(G* o)
 {
@@ -272,7 +272,7 @@ void DamageTarget(G& self, int, int arg)
     if (WorldMatchRole* match = Match(self)) {
         if (match->IsMatchHost())
             type = self.GetDamageType();
-        else if (self.m_metatype == kClientDamageMetatype)
+        else if (self.m_metatype == GrenadeMetatype::kImpact)
             type = self.GetDamageType();
         else
             return;

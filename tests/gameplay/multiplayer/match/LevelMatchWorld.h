@@ -11,6 +11,7 @@
 #include "World/LevelData/LevelDataReader.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 #include "gameplay/world/LevelFolder.h"
 
@@ -106,7 +107,7 @@ public:
             }
         // A grenade of 1.5 s (size, sticky, fuse, gravity, stop speed) and a rocket (speed).
         grenade = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, kGrenadeMetatype, {{1, 20}, {2, 0}, {3, 1500}, {4, -1000}, {5, 50}});
-        sticky = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, Grenade::kStickyMetatype, {{1, 20}, {2, 1}, {3, 3000}, {4, -1000}, {5, 50}});
+        sticky = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, GrenadeMetatype::kSticky, {{1, 20}, {2, 1}, {3, 3000}, {4, -1000}, {5, 50}});
         rocket = PoolProjectile<Rocket>(w, GameObject::kTypeRocket, kRocketMetatype, {{1, 0}, {2, 1000}});
         manager.InitializeGameObjects(true);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
