@@ -113,19 +113,27 @@ unity=(-DVN_UNITY_BUILD=ON)
 # (from the symbol table) and UBSan's its file and line, and every compile and link is lighter.
 debug=(-DCMAKE_CXX_FLAGS_DEBUG="-O0" -DCMAKE_C_FLAGS_DEBUG="-O0" -DVN_LINE_TABLES=OFF)
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-# Static libraries here: with shared ones the leak checker's scan at exit can read a garbage
-# dynamic TLS entry and crash (GCC 12's runtime on this glibc). The benchmarks are built and started
-# by the ThreadSanitizer build, whose shared libraries make their links cheap.
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang)"
+# Clang: it compiles this build in about half the CPU time GCC takes. GCC's warnings stay
+# checked by the ThreadSanitizer build below, which compiles every library and the game.
+# The benchmarks are built and started by the ThreadSanitizer build, whose shared libraries
+# make their links cheap.
+# A folder an earlier script configured with GCC starts afresh: CMake drops every other setting
+# given here when it finds the compiler changed, and would build without the sanitizers.
+if [ -f build/asan/CMakeCache.txt ] && \
+   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)\?clang++$' build/asan/CMakeCache.txt; then
+  rm -rf build/asan/CMakeCache.txt build/asan/CMakeFiles
+fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address,undefined \
-      -DVN_BUILD_BENCH=OFF -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" > /dev/null
+      -DVN_BUILD_BENCH=OFF -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 if build build/asan; then
   run_ctest build/asan || status=1
 else
   status=1
 fi
 
-echo "== ThreadSanitizer build of the threaded tests and the benchmarks"
+echo "== ThreadSanitizer build of the threaded tests and the benchmarks (GCC)"
 # Shared libraries: the test programs share one copy of the instrumented libraries instead of
 # each linking hundreds of megabytes. Each benchmark program starts and lists its benchmarks
 # (ctest label "bench").

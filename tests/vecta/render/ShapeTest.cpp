@@ -819,17 +819,26 @@ TEST_F(ShapeTest, TessellationGivesTheSameMeshesAsBefore)
         std::uniform_real_distribution<float> coord(-3000, 3000);
         s.fillStyles.resize(3);
         s.lineStyles.resize(2);
+        // One draw a statement: the order a call's arguments are evaluated in is the compiler's
+        // choice, and the shapes (and their pinned meshes) must not depend on it.
         for (int p = 0; p < 12; ++p) {
             Path path;
-            path.reset(coord(rng), coord(rng), static_cast<int>(rng() % 4), static_cast<int>(rng() % 4),
-                       static_cast<int>(rng() % 3));
+            int const line = static_cast<int>(rng() % 3);
+            int const fill1 = static_cast<int>(rng() % 4);
+            int const fill0 = static_cast<int>(rng() % 4);
+            float const y0 = coord(rng);
+            float const x0 = coord(rng);
+            path.reset(x0, y0, fill0, fill1, line);
             path.newShape = p == 6;
             for (int e = 0; e < 20; ++e) {
                 float x = coord(rng), y = coord(rng);
-                if (rng() % 3 == 0)
-                    path.edges.push_back(Edge(coord(rng), coord(rng), x, y));
-                else
+                if (rng() % 3 == 0) {
+                    float const cy = coord(rng);
+                    float const cx = coord(rng);
+                    path.edges.push_back(Edge(cx, cy, x, y));
+                } else {
                     path.edges.push_back(Edge(x, y, x, y));
+                }
             }
             s.paths.push_back(path);
         }
