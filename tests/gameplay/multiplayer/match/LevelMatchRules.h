@@ -50,6 +50,9 @@ private:
 class RulesContext final : public CharacterContext {
 public:
     MatchGameplayEvents* events = nullptr;
+    LevelMatchWorld* world = nullptr;
+    // The state names its attacker by network id, as the game's context reads it.
+    GameObject* NetworkGameObject(int id) const override { return world ? world->GetCharacter(id) : nullptr; }
     void LeaveObjectivesMP(Character& c, bool died) override
     {
         if (events)
@@ -105,6 +108,7 @@ struct RulesSide {
             };
         }
         context.events = events.get();
+        context.world = &w;
         for (int slot = 0; slot < 2; ++slot)
             if (Character* c = w.GetCharacter(slot))
                 c->m_context = &context;

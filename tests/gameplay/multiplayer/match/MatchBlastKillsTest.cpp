@@ -75,8 +75,12 @@ TEST_P(HostBlast, TheHostsGrenadeScoresItsKillsAndSparesTheThrowersFriends)
     EXPECT_EQ(Record(*host.sync, c.victim).GetDeaths(), c.hurt ? 1 : 0);
     EXPECT_EQ(host.sync->GetMatchStateBlock().teamScore[0], c.teamScore);
     EXPECT_FALSE(host.sync->IsBatchingKills());
-    // The client has the host's scores.
-    ASSERT_TRUE(RunUntil([&] { return client.sync->GetRevision() == host.sync->GetRevision(); }));
+    // The client counts the deaths it sees and comes to the host's scores.
+    ASSERT_TRUE(RunUntil([&] {
+        return Record(*client.sync, 0).GetKills() == c.throwerKills &&
+               Record(*client.sync, c.victim).GetDeaths() == (c.hurt ? 1 : 0);
+    })) << "the client's scores: kills " << Record(*client.sync, 0).GetKills() << ", deaths "
+        << Record(*client.sync, c.victim).GetDeaths();
     EXPECT_EQ(Record(*client.sync, 0).GetKills(), c.throwerKills);
     EXPECT_EQ(Record(*client.sync, c.victim).GetDeaths(), c.hurt ? 1 : 0);
 }
