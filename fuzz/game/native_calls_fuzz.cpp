@@ -87,7 +87,7 @@ public:
         leaderboard[1].country = "ZZZ";
         leaderboard[1].deaths = -2147483647 - 1;
     }
-    std::vector<VNQuorixGravlinLeaderboard::Entry> leaderboard;
+    std::vector<online::VNQuorixGravlinLeaderboard::Entry> leaderboard;
     WorldSynchronizer::MatchResult const* GetMatchResult() override { return &result; }
     bool HasMatch() override { return true; }
     bool IsMatchFinished() override { return true; }
@@ -136,7 +136,7 @@ public:
     }
     bool SendFriendRequest(std::string const&) override { return true; }
     std::vector<std::string> GetNewsItems() override { return {std::string(900, 'n'), "[KILLS]|[", std::string(200, '[')}; }
-    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
+    std::vector<online::VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
     int GetCurrentLanguage() override { return 6; }
 };
 

@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> body(data + 1, data + size);
     // The same bytes twice: the second pass meets the state the first one left.
     for (int pass = 0; pass < 2; ++pass) {
-        DataPacketLobby p;
+        online::DataPacketLobby p;
         p.setMessageBody(body.data(), static_cast<int>(body.size()));
         static int const pushes[] = {17, 18, 21, 32, 35, 38, 41, 44, 47, 50, 76, 80};
         switch (data[0] & 0x3F) {
         case 0:
-            q.OnMPListSessionSuccess(&p, LOBBY_VERSION_2);
+            q.OnMPListSessionSuccess(&p, online::LOBBY_VERSION_2);
             break;
         case 1:
             q.OnMPJoinSessionSuccess(&p);

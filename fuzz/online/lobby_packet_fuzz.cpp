@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace online;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 struct Parts : VNQuorixProfileParts {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+using namespace online;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1 << 16))

@@ -408,7 +408,7 @@ void AppMenuEnvironment::CancelLogin()
         return;
     online->m_loginRequested = false;
     online->m_loginCancelled = true;
-    if (VNQuorixOnlineProfile* storage = online->OnlineProfileComponent())
+    if (online::VNQuorixOnlineProfile* storage = online->OnlineProfileComponent())
         storage->Cancel();
 }
 
@@ -437,7 +437,7 @@ void AppMenuEnvironment::PlayMenuMusic()
 
 void AppMenuEnvironment::CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player)
 {
-    VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
+    online::VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
     if (!lobby || !user || !settings || !player)
         return;
     // The lobby client takes writable fixed-size blocks: the settings in 64 bytes, the
@@ -448,18 +448,18 @@ void AppMenuEnvironment::CreateLobby(char const* user, int maxPlayers, char cons
     std::strncpy(settingsBlock, settings, sizeof settingsBlock - 1);
     char playerBlock[16] = {};
     std::strncpy(playerBlock, player, sizeof playerBlock - 1);
-    CLobbyParameterAndQuery query;
+    online::CLobbyParameterAndQuery query;
     query.SetParameterValue(0, settingsBlock);
     m_waitingForLobby = true;
     m_lobbyRequestTime = NowMs();
     lobby->mpSendCreateLobby(name, 1, 0, maxPlayers, settingsBlock, sizeof settingsBlock, playerBlock,
-                             sizeof playerBlock, &query, VNQuorixSereverConfig::GetGameVersion());
+                             sizeof playerBlock, &query, online::VNQuorixSereverConfig::GetGameVersion());
     Online()->SetOnlineSubState(8);
 }
 
 bool AppMenuEnvironment::IsWaitingForLobby(unsigned& sentAt)
 {
-    VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
+    online::VNQuorixMPLobby* lobby = Online() ? Online()->LobbyClient() : nullptr;
     // In the room (or without an online service) there is nothing to wait for any more.
     if (m_waitingForLobby && (!lobby || lobby->mpIsInSession()))
         m_waitingForLobby = false;

@@ -194,7 +194,7 @@ bool AppMenuEnvironment::IsMatchHost()
     if (!link)
         return true;
     if (IsApplicationOnline()) {
-        VNQuorixMPLobby* lobby = QuorixManager::Singleton ? QuorixManager::Singleton->LobbyClient() : nullptr;
+        online::VNQuorixMPLobby* lobby = QuorixManager::Singleton ? QuorixManager::Singleton->LobbyClient() : nullptr;
         return lobby && lobby->mpIsMaster();
     }
     return link->GetConnectionId() == 0;

@@ -39,8 +39,8 @@ void AppMenuEnvironment::ClearOnlineErrorCode()
 
 bool AppMenuEnvironment::IsLobbyConnected()
 {
-    VNQuorixMPLobby* lobby = Manager() ? Manager()->LobbyClient() : nullptr;
-    return lobby && lobby->m_state != VNQuorixMPLobby::kNoConnection;
+    online::VNQuorixMPLobby* lobby = Manager() ? Manager()->LobbyClient() : nullptr;
+    return lobby && lobby->m_state != online::VNQuorixMPLobby::kNoConnection;
 }
 
 void AppMenuEnvironment::GetPendingOnlineAccount(std::string& user, std::string& password)
@@ -70,7 +70,7 @@ void AppMenuEnvironment::SendOnlineLogin(char const* user, char const* password)
 void AppMenuEnvironment::RetrievePassword(char const* user)
 {
     QuorixManager* manager = Manager();
-    VNQuorixUser* component = manager ? manager->UserComponent() : nullptr;
+    online::VNQuorixUser* component = manager ? manager->UserComponent() : nullptr;
     if (!component || !user)
         return;
     manager->m_loginCancelled = false;
@@ -79,7 +79,7 @@ void AppMenuEnvironment::RetrievePassword(char const* user)
 
 void AppMenuEnvironment::SendOnlineMessage(char const* to, int type, char const* title, char const* body)
 {
-    VNQuorixMessage* messages = Manager() ? Manager()->MessageComponent() : nullptr;
+    online::VNQuorixMessage* messages = Manager() ? Manager()->MessageComponent() : nullptr;
     if (messages && to && *to)
         messages->SendOnlineMessage(to, type, title ? title : "", body ? body : "", -1, false);
 }

@@ -118,7 +118,7 @@ int AppOnlineServices::LoginMenuStep(OnlineServices& online)
     if (Application::s_autoStartGame) {
         status = Application::s_autoStartGameHost ? 3 : 2;
         QuorixManager& manager = online.Manager();
-        VNQuorixMessage* message = manager.MessageComponent();
+        online::VNQuorixMessage* message = manager.MessageComponent();
         if (Application::s_autoStartGameHost && message && Application::s_roomName) {
             std::string const title = Text(328000);
             std::string const body = WithUserName(Text(327784), manager.m_userName);
@@ -162,7 +162,7 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
     };
     manager.friendNames = [&online] {
         std::vector<std::string> names;
-        if (VNQuorixUserFriendXp* friends = online.Manager().FriendComponent())
+        if (online::VNQuorixUserFriendXp* friends = online.Manager().FriendComponent())
             for (int i = 0; i < friends->GetFriendsCount(); ++i)
                 if (char const* name = friends->GetName(i))
                     names.emplace_back(name);

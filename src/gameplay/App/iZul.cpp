@@ -162,8 +162,8 @@ void iZul::UsePlayerService(char const* address)
             port = named;
         }
     }
-    VNQuorixSereverConfig::SetConfigHost(host.c_str());
-    VNQuorixHttp::SetServicePort(static_cast<int>(port));
+    online::VNQuorixSereverConfig::SetConfigHost(host.c_str());
+    online::VNQuorixHttp::SetServicePort(static_cast<int>(port));
 }
 
 std::string iZul::StoreServiceAddress(char const* address)

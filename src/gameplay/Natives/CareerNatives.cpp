@@ -196,7 +196,7 @@ void NativeFillLeaderboard(vecta::FunctionCall const& call)
     auto positive = [](int v) { return v < 0 ? 0 : v; };
     int own = -1;
     int row = 0;
-    for (VNQuorixGravlinLeaderboard::Entry const& e : services.GetLeaderboard()) {
+    for (online::VNQuorixGravlinLeaderboard::Entry const& e : services.GetLeaderboard()) {
         int rank = RanksMP::GetRankForXp(e.lifetimeExperience);
         std::string name = shortNames ? ShortText(e.name, kShortNameLimit) : e.name;
         int kills = positive(e.kills);

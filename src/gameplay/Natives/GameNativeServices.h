@@ -150,7 +150,7 @@ public:
     int GetMessageCount() override;
     std::vector<std::string> GetNewsItems() override;
     void RequestLeaderboard(bool aroundPlayer) override;
-    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override;
+    std::vector<online::VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override;
     // The store's prices (negative while unknown).
     int GetStorePrice(int category, int item) override;
     bool IsStorePromo(int category, int item) override;

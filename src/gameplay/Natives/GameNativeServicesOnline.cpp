@@ -36,7 +36,7 @@ AvatarsManager* AvatarLists()
     return Services() ? &Services()->Avatars() : nullptr;
 }
 
-VNQuorixUserFriendXp* Friends()
+online::VNQuorixUserFriendXp* Friends()
 {
     return Manager() ? Manager()->FriendComponent() : nullptr;
 }
@@ -47,7 +47,7 @@ LocalStoreMP* Store()
     return game ? game->GetLocalStore() : nullptr;
 }
 
-VNQuorixOnlineProfile* Storage()
+online::VNQuorixOnlineProfile* Storage()
 {
     return Manager() ? Manager()->OnlineProfileComponent() : nullptr;
 }
@@ -71,10 +71,10 @@ int GameNativeServices::GetRequiredVersion()
 
 void GameNativeServices::SendArmoryParts(bool withStore)
 {
-    VNQuorixOnlineProfile* storage = Storage();
+    online::VNQuorixOnlineProfile* storage = Storage();
     if (!storage)
         return;
-    int const keys[] = {VNQuorixOnlineProfile::Key("armo"), VNQuorixOnlineProfile::Key("stor")};
+    int const keys[] = {online::VNQuorixOnlineProfile::Key("armo"), online::VNQuorixOnlineProfile::Key("stor")};
     if (withStore)
         storage->SendProfileData(keys, 2);
     else
@@ -83,14 +83,14 @@ void GameNativeServices::SendArmoryParts(bool withStore)
 
 void GameNativeServices::SendProfilePart(char const* part)
 {
-    VNQuorixOnlineProfile* storage = Storage();
+    online::VNQuorixOnlineProfile* storage = Storage();
     if (storage && part && std::strlen(part) == 4)
-        storage->SendProfileData(VNQuorixOnlineProfile::Key(part));
+        storage->SendProfileData(online::VNQuorixOnlineProfile::Key(part));
 }
 
 int GameNativeServices::GetOnlineCountryIndex()
 {
-    VNQuorixUser* user = Manager() ? Manager()->UserComponent() : nullptr;
+    online::VNQuorixUser* user = Manager() ? Manager()->UserComponent() : nullptr;
     return user ? QuorixManager::GetCountryIndex(user->getCountry()) : -1;
 }
 
@@ -106,7 +106,7 @@ int GameNativeServices::GetFriendCount()
 
 bool GameNativeServices::GetFriend(int index, NativeFriend& out)
 {
-    VNQuorixUserFriendXp* friends = Friends();
+    online::VNQuorixUserFriendXp* friends = Friends();
     char const* name = friends ? friends->GetName(index) : nullptr;
     if (!name)
         return false;
@@ -127,13 +127,13 @@ void GameNativeServices::RequestFriends()
 
 bool GameNativeServices::SendFriendRequest(std::string const& name)
 {
-    VNQuorixUserFriendXp* friends = IsOnline() ? Friends() : nullptr;
+    online::VNQuorixUserFriendXp* friends = IsOnline() ? Friends() : nullptr;
     return friends && !name.empty() && friends->sendAddUserFriend(name.c_str(), "", true) >= 0;
 }
 
 void GameNativeServices::SendOnlineMessage(std::string const& name, int type)
 {
-    VNQuorixMessage* messages = Manager() && IsOnline() ? Manager()->MessageComponent() : nullptr;
+    online::VNQuorixMessage* messages = Manager() && IsOnline() ? Manager()->MessageComponent() : nullptr;
     if (messages && !name.empty())
         messages->SendOnlineMessage(name.c_str(), type, "", "", -1, false);
 }
@@ -210,13 +210,13 @@ void GameNativeServices::CancelPlayerProfileRequest()
 
 int GameNativeServices::GetPlayersOnline()
 {
-    VNQuorixUser* user = Manager() && IsOnline() ? Manager()->UserComponent() : nullptr;
+    online::VNQuorixUser* user = Manager() && IsOnline() ? Manager()->UserComponent() : nullptr;
     return user ? user->getOnlineUserCount() : -1;
 }
 
 int GameNativeServices::GetMessageCount()
 {
-    VNQuorixMessage* messages = Manager() && IsOnline() ? Manager()->MessageComponent() : nullptr;
+    online::VNQuorixMessage* messages = Manager() && IsOnline() ? Manager()->MessageComponent() : nullptr;
     return messages ? messages->getMsgCount(-1, 1) : -1;
 }
 
@@ -233,7 +233,7 @@ std::vector<std::string> GameNativeServices::GetNewsItems()
 
 void GameNativeServices::RequestLeaderboard(bool aroundPlayer)
 {
-    VNQuorixGravlinLeaderboard* board = Manager() && IsOnline() ? Manager()->LeaderboardComponent() : nullptr;
+    online::VNQuorixGravlinLeaderboard* board = Manager() && IsOnline() ? Manager()->LeaderboardComponent() : nullptr;
     if (!board)
         return;
     if (aroundPlayer)
@@ -242,10 +242,10 @@ void GameNativeServices::RequestLeaderboard(bool aroundPlayer)
         board->customSendRankGet(10);
 }
 
-std::vector<VNQuorixGravlinLeaderboard::Entry> GameNativeServices::GetLeaderboard()
+std::vector<online::VNQuorixGravlinLeaderboard::Entry> GameNativeServices::GetLeaderboard()
 {
-    VNQuorixGravlinLeaderboard* board = Manager() ? Manager()->LeaderboardComponent() : nullptr;
-    return board ? board->GetEntries() : std::vector<VNQuorixGravlinLeaderboard::Entry>();
+    online::VNQuorixGravlinLeaderboard* board = Manager() ? Manager()->LeaderboardComponent() : nullptr;
+    return board ? board->GetEntries() : std::vector<online::VNQuorixGravlinLeaderboard::Entry>();
 }
 
 int GameNativeServices::GetStorePrice(int category, int item)

@@ -243,7 +243,7 @@ public:
 
     // The leaderboard component: its requests and the entries of its last reply.
     virtual void RequestLeaderboard(bool) {}
-    virtual std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() { return {}; }
+    virtual std::vector<online::VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() { return {}; }
 };
 
 // The services the natives use; the game's own objects while none is installed.

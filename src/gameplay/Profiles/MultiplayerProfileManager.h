@@ -9,7 +9,7 @@
 
 class ProfileRequestHost;
 
-class MultiplayerProfileManager : public VNQuorixObserver {
+class MultiplayerProfileManager : public online::VNQuorixObserver {
 public:
     enum Bits {
         kPfil = 1, kStor = 2, kMsts = 4, kPsts = 8, kPst2 = 16, kArmo = 32, kHhds = 64, kHdt1 = 128,

@@ -5,7 +5,9 @@
 #include <string>
 
 class PlayerProfileBase;
+namespace online {
 class VNQuorixObserver;
+}
 
 class ProfileRequestHost {
 public:
@@ -17,7 +19,7 @@ public:
 
     // The manager's own user component, observed by observer; ownUserId may be null.
     virtual bool HasUser() const = 0;
-    virtual void CreateUser(VNQuorixObserver* observer, char const* ownUserId) = 0;
+    virtual void CreateUser(online::VNQuorixObserver* observer, char const* ownUserId) = 0;
     virtual void DestroyUser() = 0;
     virtual void UpdateUser(int ms) = 0;
     // The user id looked up for a name; empty when none yet.

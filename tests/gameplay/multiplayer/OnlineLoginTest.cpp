@@ -50,19 +50,19 @@ struct OnlineLogin : ::testing::Test {
         service = std::make_unique<vntools::PlayerService>(settings);
         ASSERT_TRUE(service->Listening());
         service->Start();
-        VNQuorixHttp::SetServicePort(service->Port());
+        online::VNQuorixHttp::SetServicePort(service->Port());
         // The configuration as the configuration reply leaves it.
-        VNQuorixSereverConfig::Reset();
-        VNQuorixSereverConfig::s_urlMap = {
+        online::VNQuorixSereverConfig::Reset();
+        online::VNQuorixSereverConfig::s_urlMap = {
             {"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}, {"type", "1"}, {"min", "1.0.2b"}};
-        VNQuorixSereverConfig::s_isLoadConfig = true;
+        online::VNQuorixSereverConfig::s_isLoadConfig = true;
     }
     void TearDown() override
     {
         service.reset();
         lobby.reset();
-        VNQuorixHttp::SetServicePort(80);
-        VNQuorixSereverConfig::Reset();
+        online::VNQuorixHttp::SetServicePort(80);
+        online::VNQuorixSereverConfig::Reset();
         QuorixManager::s_profileFolder.clear();
         QuorixManager::s_keyFolder.clear();
         online::LocalConfigPath().clear();
@@ -237,7 +237,7 @@ struct Account {
 
 TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfileIsFetched)
 {
-    int const pfil = VNQuorixOnlineProfile::Key("pfil");
+    int const pfil = online::VNQuorixOnlineProfile::Key("pfil");
     {
         Account bob(*this, dir / "bob", "bob");
         EXPECT_EQ(bob.settings.GetPlayerProfile(), bob.settings.GetPlayerProfileLocal());
@@ -248,7 +248,7 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
         EXPECT_EQ(bob.settings.GetPlayerProfile(), online);
         EXPECT_EQ(online->GetTotalCredits(), PlayerProfileOnline::kStartCredits);
         online->AddXp(1500);
-        VNQuorixOnlineProfile& storage = *bob.q->OnlineProfileComponent();
+        online::VNQuorixOnlineProfile& storage = *bob.q->OnlineProfileComponent();
         ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
         storage.SendProfileData(pfil);
         ASSERT_TRUE(Pump(*bob.q, [&] { return !storage.IsBusy(); }));
@@ -301,13 +301,13 @@ TEST_F(OnlineLogin, TheAccountsProfileLoadsAtTheLobbyLoginAndAnotherPlayersProfi
     EXPECT_EQ(menus.back(), "menu_multiplayerChallenges.callbackFillChallenges");
 
     // The leaderboard answers through the game's hosts: the menu refreshed, the avatars queued.
-    VNQuorixGravlinLeaderboard* board = ann.q->LeaderboardComponent();
+    online::VNQuorixGravlinLeaderboard* board = ann.q->LeaderboardComponent();
     ASSERT_NE(board, nullptr);
     // The login's own entry is in first.
     ASSERT_TRUE(Pump(*ann.q, [&] { return !board->IsPending(); }));
     int uploads = 0;
     ann.hosts.GetHooks().scoreUploadSuccess = [&] { ++uploads; };
-    VNQuorixGravlinLeaderboard::Entry entry;
+    online::VNQuorixGravlinLeaderboard::Entry entry;
     entry.lifetimeExperience = 700;
     board->customSendScore(entry);
     ASSERT_TRUE(Pump(*ann.q, [&] { return uploads == 1; }));
@@ -336,9 +336,9 @@ TEST_F(OnlineLogin, TheLoginScreensLoginCompletesWithTheMenusThePictureAndTheLea
         Account first(*this, dir / "dan", "dan");
         ASSERT_TRUE(Pump(*first.q, [&] { return first.completed == 1; }));
         first.settings.GetPlayerProfileOnline()->AddXp(2500);
-        VNQuorixOnlineProfile& storage = *first.q->OnlineProfileComponent();
+        online::VNQuorixOnlineProfile& storage = *first.q->OnlineProfileComponent();
         ASSERT_TRUE(Pump(*first.q, [&] { return !storage.IsBusy(); }));
-        storage.SendProfileData(VNQuorixOnlineProfile::Key("pfil"));
+        storage.SendProfileData(online::VNQuorixOnlineProfile::Key("pfil"));
         ASSERT_TRUE(Pump(*first.q, [&] { return !storage.IsBusy(); }));
     }
     GameSettings settings(dir / "dan");
@@ -363,7 +363,7 @@ TEST_F(OnlineLogin, TheLoginScreensLoginCompletesWithTheMenusThePictureAndTheLea
     EXPECT_EQ(q.m_pendingUser, "dan");
     // The player's picture is asked for, and the entry reached the leaderboard.
     EXPECT_EQ(online.Avatars().GetQueueSize(), 1);
-    VNQuorixGravlinLeaderboard& board = *q.LeaderboardComponent();
+    online::VNQuorixGravlinLeaderboard& board = *q.LeaderboardComponent();
     ASSERT_TRUE(Pump(q, [&] { return !board.IsPending(); }));
     board.customSendRankGet(10);
     ASSERT_TRUE(Pump(q, [&] { return board.IsRankingReady() && !board.IsPending(); }));
@@ -382,8 +382,8 @@ TEST_F(OnlineLogin, AMatchsScoreSendsTheEntryAndThePartsTheNextSessionReads)
         Account fay(*this, dir / "fay", "fay");
         EXPECT_FALSE(fay.online->SendMatchScore(true, true)) << "not logged in yet";
         ASSERT_TRUE(Pump(*fay.q, [&] { return fay.completed == 1; }));
-        VNQuorixOnlineProfile& storage = *fay.q->OnlineProfileComponent();
-        VNQuorixGravlinLeaderboard& board = *fay.q->LeaderboardComponent();
+        online::VNQuorixOnlineProfile& storage = *fay.q->OnlineProfileComponent();
+        online::VNQuorixGravlinLeaderboard& board = *fay.q->LeaderboardComponent();
         ASSERT_TRUE(Pump(*fay.q, [&] { return !storage.IsBusy() && !board.IsPending(); }));
         PlayerProfileOnline& profile = *fay.settings.GetPlayerProfileOnline();
         profile.AddXp(4000);
@@ -417,7 +417,7 @@ TEST_F(OnlineLogin, WithoutAConfigurationTheLoginScreenGetsErrorMinus985AfterABo
 {
     // No configuration cached and the service gone: the fetch fails.
     service.reset();
-    VNQuorixSereverConfig::Reset();
+    online::VNQuorixSereverConfig::Reset();
     QuorixManager q(42);
     q.m_inactive = false;
     auto const start = std::chrono::steady_clock::now();

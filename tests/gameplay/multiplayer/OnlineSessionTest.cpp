@@ -56,16 +56,16 @@ public:
             Int(0);
         return *this;
     }
-    std::unique_ptr<DataPacketLobby> Received()
+    std::unique_ptr<online::DataPacketLobby> Received()
     {
         p.packMessage();
-        auto r = std::make_unique<DataPacketLobby>();
+        auto r = std::make_unique<online::DataPacketLobby>();
         r->setMessageBody(p.getMessageBody() + 2, p.getMessageLen() - 2);
         return r;
     }
 
 private:
-    DataPacketLobby p;
+    online::DataPacketLobby p;
 };
 
 // Settings text: map|mode|score|time|rank|lock|1|private|players|max|balance|support.
@@ -416,7 +416,7 @@ TEST(OnlineSession, TwoPlayersMeetOnTheProjectsLobbyServerAndStartTheMatch)
     EXPECT_STREQ(host.q->m_rankText, "R1");
 
     char settingsText[64] = "1|1|100|10|5|0|1|0|1|12|0|1";
-    CLobbyParameterAndQuery parameters;
+    online::CLobbyParameterAndQuery parameters;
     parameters.SetParameterValue(0, settingsText);
     char name[] = "HostPlayer";
     host.q->LobbyClient()->mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, nullptr, 0, &parameters, "1.1.0");

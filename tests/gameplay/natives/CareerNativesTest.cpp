@@ -120,7 +120,7 @@ TEST_F(CareerNativesTest, ACategoryListsItsChallengesInTableOrder)
 
 TEST_F(CareerNativesTest, LeaderboardRowsShowRanksRatiosAndTheOwnRow)
 {
-    VNQuorixGravlinLeaderboard::Entry a;
+    online::VNQuorixGravlinLeaderboard::Entry a;
     a.rank = 1;
     a.name = "Abcdefghijklmn";
     a.kills = 12;
@@ -129,7 +129,7 @@ TEST_F(CareerNativesTest, LeaderboardRowsShowRanksRatiosAndTheOwnRow)
     a.veteranRank = 2;
     a.country = "FR";
     a.extra2 = 9;
-    VNQuorixGravlinLeaderboard::Entry b;
+    online::VNQuorixGravlinLeaderboard::Entry b;
     b.rank = 2;
     b.name = "me";
     b.kills = -4;

@@ -12,9 +12,9 @@ using namespace nativetest;
 namespace {
 
 // A list reply of the lobby server naming the given rooms.
-std::unique_ptr<DataPacketLobby> ListReply(std::vector<std::pair<std::string, std::string>> const& rooms)
+std::unique_ptr<online::DataPacketLobby> ListReply(std::vector<std::pair<std::string, std::string>> const& rooms)
 {
-    DataPacketLobby p;
+    online::DataPacketLobby p;
     p.addInt(static_cast<int>(rooms.size()));
     int id = 100;
     for (auto const& [name, settings] : rooms) {
@@ -29,7 +29,7 @@ std::unique_ptr<DataPacketLobby> ListReply(std::vector<std::pair<std::string, st
         p.addInt(0);
     }
     p.packMessage();
-    auto r = std::make_unique<DataPacketLobby>();
+    auto r = std::make_unique<online::DataPacketLobby>();
     r->setMessageBody(p.getMessageBody() + 2, p.getMessageLen() - 2);
     return r;
 }

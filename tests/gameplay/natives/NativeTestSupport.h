@@ -382,7 +382,7 @@ public:
     int playersOnline = -1;
     int messages = -1;
     std::vector<std::string> news;
-    std::vector<VNQuorixGravlinLeaderboard::Entry> leaderboard;
+    std::vector<online::VNQuorixGravlinLeaderboard::Entry> leaderboard;
     std::string GetOnlineUserName() override { return onlineUser; }
     int GetOnlineCountryIndex() override { return country; }
     // Other players' downloaded profiles, by name.
@@ -404,7 +404,7 @@ public:
     int GetMessageCount() override { return messages; }
     std::vector<std::string> GetNewsItems() override { return news; }
     void RequestLeaderboard(bool around) override { log.push_back(around ? "ranks around" : "ranks page"); }
-    std::vector<VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
+    std::vector<online::VNQuorixGravlinLeaderboard::Entry> GetLeaderboard() override { return leaderboard; }
 
     std::string Joined() const
     {

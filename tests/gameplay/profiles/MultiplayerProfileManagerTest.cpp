@@ -30,7 +30,7 @@ struct ScriptedService : ProfileRequestHost {
     char const* OwnName() const override { return "Me"; }
     PlayerProfileBase* OwnProfile() const override { return const_cast<PlayerProfileBase*>(&own); }
     bool HasUser() const override { return user; }
-    void CreateUser(VNQuorixObserver*, char const*) override { user = true; }
+    void CreateUser(online::VNQuorixObserver*, char const*) override { user = true; }
     void DestroyUser() override
     {
         user = false;

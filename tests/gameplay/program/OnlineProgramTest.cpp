@@ -83,7 +83,7 @@ private:
 // a match's settings, pumped on a thread of its own until the test ends.
 constexpr char kHostRoom[] = "HostPlayer";
 
-class RoomHost : private VNQuorixMPBaseObserver {
+class RoomHost : private online::VNQuorixMPBaseObserver {
 public:
     explicit RoomHost(int lobbyPort)
         : mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)), mClient(this, mAddress.data())
@@ -114,26 +114,26 @@ private:
         mClient.mpSendLobbyLogin(1, name, static_cast<int>(std::strlen(name)), 0, "1.1.0");
     }
     void OnMPDisconnectSuccess() override {}
-    void OnMPLoginSuccess(DataPacket*) override
+    void OnMPLoginSuccess(online::DataPacket*) override
     {
         // Map 0, team deathmatch, 2 of 8 players.
         char settings[64] = "0|1|5|5|0|0|1|0|2|8|0|1";
-        CLobbyParameterAndQuery parameters;
+        online::CLobbyParameterAndQuery parameters;
         parameters.SetParameterValue(0, settings);
         char name[sizeof kHostRoom];
         std::memcpy(name, kHostRoom, sizeof name);
         char data2[16] = "0";
         mClient.mpSendCreateLobby(name, 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
     }
-    void OnMPCreateSessionSuccess(DataPacket*) override { mOpen = true; }
-    void OnMPListSessionSuccess(DataPacket*, LobbyVersion) override {}
-    void OnMPJoinSessionSuccess(DataPacket*) override {}
+    void OnMPCreateSessionSuccess(online::DataPacket*) override { mOpen = true; }
+    void OnMPListSessionSuccess(online::DataPacket*, online::LobbyVersion) override {}
+    void OnMPJoinSessionSuccess(online::DataPacket*) override {}
     void OnMPLeaveSessionSuccess() override {}
     void OnMPKickOutPlayerSuccess() override {}
-    void OnMPStartGameSuccess(DataPacket*) override {}
+    void OnMPStartGameSuccess(online::DataPacket*) override {}
 
     std::string mAddress;
-    VNQuorixMPLobby mClient;
+    online::VNQuorixMPLobby mClient;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mOpen{false};
     std::thread mThread;

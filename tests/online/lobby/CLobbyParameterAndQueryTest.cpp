@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 std::vector<uint8_t> Pack(CLobbyParameterAndQuery& q)

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -24,7 +26,7 @@ TEST(ConnectionDefaultFormat, RequestsAndRepliesWithOneLengthByte)
     char name[] = "AB";
     c.setName(name);
     auto const start = std::chrono::steady_clock::now();
-    while (c.connect() != 1 && c.GetConnectState() != Connection::kFailed &&
+    while (c.connect() != 1 && c.getConnectState() != Connection::kFailed &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
         std::this_thread::yield();
     ASSERT_TRUE(c.isConnected());
@@ -53,7 +55,7 @@ TEST(ConnectionDefaultFormat, RequestsAndRepliesWithOneLengthByte)
 
     peer.Write({3, 'x', 'y', 'z'});
     auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (c.IncomingCount() == 0 && c.isConnected() && std::chrono::steady_clock::now() < until)
+    while (c.incomingCount() == 0 && c.isConnected() && std::chrono::steady_clock::now() < until)
         c.receiveDataLen();
     std::unique_ptr<DataPacket> p(c.getNextIncomingPacket());
     ASSERT_NE(p, nullptr);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 using lobbytest::LoopbackTcp;
 using Bytes = std::vector<uint8_t>;
 
@@ -35,7 +37,7 @@ bool Connect(ConnectionLobby& c, LoopbackTcp& peer)
 {
     auto const start = std::chrono::steady_clock::now();
     while (c.connect() != 1) {
-        if (c.GetConnectState() == Connection::kFailed ||
+        if (c.getConnectState() == Connection::kFailed ||
             std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
             return false;
         std::this_thread::yield();
@@ -123,7 +125,7 @@ TEST(ConnectionLobby, RequestsLeaveAsTheirGoldenBytes)
     };
     for (auto const& k : cases) {
         k.send();
-        EXPECT_EQ(c.OutgoingCount(), 0) << k.name;
+        EXPECT_EQ(c.outgoingCount(), 0) << k.name;
         EXPECT_EQ(link.peer.Read(k.bytes.size()), k.bytes) << k.name;
     }
     // Nothing beyond the last request was sent.
@@ -159,13 +161,13 @@ TEST(ConnectionLobby, MessagesAreAssembledFromPiecesAndQueuedWhenWhole)
     link.peer.Write({0, 10, 1, 2});
     EXPECT_EQ(next(), 2);
     EXPECT_EQ(next(), 2);
-    EXPECT_EQ(c.IncomingCount(), 0);
+    EXPECT_EQ(c.incomingCount(), 0);
     link.peer.Write({0, 0, 0, 6});
     EXPECT_EQ(next(), 4);
-    EXPECT_EQ(c.IncomingCount(), 0);
+    EXPECT_EQ(c.incomingCount(), 0);
     link.peer.Write({0, 0, 0, 7});
     EXPECT_EQ(next(), 4);
-    ASSERT_EQ(c.IncomingCount(), 1);
+    ASSERT_EQ(c.incomingCount(), 1);
     std::unique_ptr<DataPacket> p(c.getNextIncomingPacket());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getMessageLen(), 10);
@@ -199,7 +201,7 @@ TEST(ConnectionLobby, LengthAbove4096EndsTheConnection)
     EXPECT_FALSE(link.c->isConnected());
     // Requests after the end are dropped unsent.
     link.c->sendLeaveLobbyPackage();
-    EXPECT_EQ(link.c->OutgoingCount(), 0);
+    EXPECT_EQ(link.c->outgoingCount(), 0);
 }
 
 TEST(ConnectionLobby, PeerClosingIsSeenWhileWaitingForALengthOrABody)
@@ -219,7 +221,7 @@ TEST(ConnectionLobby, PeerClosingIsSeenWhileWaitingForALengthOrABody)
     ASSERT_TRUE(ReceiveUntil(*link.c, [&](int got) { return got == 1; }));
     link.peer.CloseClient();
     ASSERT_TRUE(ReceiveUntil(*link.c, [&](int) { return !link.c->isConnected(); }));
-    EXPECT_EQ(link.c->IncomingCount(), 0);
+    EXPECT_EQ(link.c->incomingCount(), 0);
 }
 
 TEST(ConnectionLobby, KeepAliveGoesOutOnlyAfterMoreThanTenSecondsWithoutASend)
@@ -241,13 +243,13 @@ TEST(ConnectionLobby, ConnectWithoutPortOrHostFailsAtOnce)
     char host[] = "127.0.0.1";
     ConnectionLobby noPort(host, 0);
     EXPECT_EQ(noPort.connect(), 0);
-    EXPECT_EQ(noPort.GetConnectState(), Connection::kFailed);
+    EXPECT_EQ(noPort.getConnectState(), Connection::kFailed);
     ConnectionLobby noHost(nullptr, 7000);
     EXPECT_EQ(noHost.connect(), 0);
-    EXPECT_EQ(noHost.GetConnectState(), Connection::kFailed);
+    EXPECT_EQ(noHost.getConnectState(), Connection::kFailed);
     // Not connected: a request is deleted unsent.
     noPort.sendLeaveLobbyPackage();
-    EXPECT_EQ(noPort.OutgoingCount(), 0);
+    EXPECT_EQ(noPort.outgoingCount(), 0);
 }
 
 TEST(ConnectionLobby, VersionTextsBecomeNumbers)

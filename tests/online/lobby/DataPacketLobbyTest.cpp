@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 std::vector<uint8_t> Bytes(DataPacketLobby& p)
@@ -75,13 +77,13 @@ TEST(DataPacketLobby, FieldsGoInUpToTheLastByteTheFrameCanCarry)
     std::vector<char> chunk(32000, 'k');
     ASSERT_EQ(p.addBlob(chunk.data(), 32000), 1);
     ASSERT_EQ(p.addBlob(chunk.data(), 32000), 1);
-    std::vector<char> rest(static_cast<size_t>(DataPacketLobby::kMaxCapacity - p.Position() - 2), 'r');
+    std::vector<char> rest(static_cast<size_t>(DataPacketLobby::kMaxCapacity - p.position() - 2), 'r');
     ASSERT_EQ(p.addBlob(rest.data(), static_cast<short>(rest.size())), 1);
-    EXPECT_EQ(p.Position(), DataPacketLobby::kMaxCapacity);
-    EXPECT_EQ(p.Capacity(), DataPacketLobby::kMaxCapacity);
+    EXPECT_EQ(p.position(), DataPacketLobby::kMaxCapacity);
+    EXPECT_EQ(p.capacity(), DataPacketLobby::kMaxCapacity);
     EXPECT_EQ(p.addByte(1), 0);
     EXPECT_EQ(p.addFloat(1.0f), 0);
-    EXPECT_EQ(p.Position(), DataPacketLobby::kMaxCapacity);
+    EXPECT_EQ(p.position(), DataPacketLobby::kMaxCapacity);
 }
 
 TEST(DataPacketLobby, GrowsTo8192WithoutLosingEarlierFields)
@@ -91,7 +93,7 @@ TEST(DataPacketLobby, GrowsTo8192WithoutLosingEarlierFields)
     std::vector<char> chunk(998, 'z');
     for (int i = 0; i < 5; ++i)
         ASSERT_EQ(p.addBlob(chunk.data(), static_cast<short>(chunk.size())), 1);
-    EXPECT_EQ(p.Capacity(), 8192);
+    EXPECT_EQ(p.capacity(), 8192);
     p.packMessage();
     EXPECT_EQ(p.getMessageLen(), 2 + 4 + 5000);
     auto in = Received(std::vector<uint8_t>(p.getMessageBody() + 2, p.getMessageBody() + p.getMessageLen()));
@@ -111,7 +113,7 @@ TEST(DataPacketLobby, ShortReadsFailAndLeaveThePosition)
     int v = 9;
     EXPECT_EQ(in->getInt(v), 0);
     EXPECT_EQ(v, 0);
-    EXPECT_EQ(in->Position(), 0);
+    EXPECT_EQ(in->position(), 0);
     float f = 1;
     EXPECT_EQ(in->getFloat(f), 0);
     EXPECT_EQ(f, 0);
@@ -128,7 +130,7 @@ TEST(DataPacketLobby, StringsAndBlobsOfLengthZero)
     short n = 5;
     EXPECT_EQ(in->getShortLenString(text, n), 0);
     EXPECT_EQ(text, nullptr);
-    EXPECT_EQ(in->Position(), 2);
+    EXPECT_EQ(in->position(), 2);
     // A zero-length blob: answer 1 with an empty text.
     char* blob = nullptr;
     EXPECT_EQ(in->getBlob(blob, n), 1);
@@ -142,7 +144,7 @@ TEST(DataPacketLobby, StringsAndBlobsOfLengthZero)
     DataPacketLobby out;
     EXPECT_EQ(out.addShortLenString("abc", 0), 0);
     EXPECT_EQ(out.addShortLenString(nullptr, 3), 0);
-    EXPECT_EQ(out.Position(), 2);
+    EXPECT_EQ(out.position(), 2);
     EXPECT_EQ(out.addBlob(nullptr, 4), 1);
     EXPECT_EQ(out.addBlob(const_cast<char*>("x"), -1), 1);
     out.packMessage();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 TEST(DefaultDataPacket, WritersRefuseWhatDoesNotFit)
@@ -76,7 +78,7 @@ TEST(DefaultDataPacket, FieldsReadBackAndStopAtTheLengthWritten)
     char* none = nullptr;
     EXPECT_EQ(l.getByteLenString(none, n), 0);
     EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(l.Position(), 0);
+    EXPECT_EQ(l.position(), 0);
     EXPECT_EQ(l.setMessageBody(lying, 4097), 0);
 }
 

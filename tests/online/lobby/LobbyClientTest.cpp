@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 struct Event {
@@ -215,8 +217,8 @@ TEST(LobbyClient, TwoPlayersMeetInARoomAndGetTheMatchHost)
     ASSERT_TRUE(server.Listening());
     std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
     Player host(address), guest(address);
-    EXPECT_EQ(host.client.LobbyHost(), "127.0.0.1");
-    EXPECT_EQ(host.client.LobbyPort(), server.Port());
+    EXPECT_EQ(host.client.lobbyHost(), "127.0.0.1");
+    EXPECT_EQ(host.client.lobbyPort(), server.Port());
     EXPECT_EQ(host.client.m_gameId, 321);
 
     ASSERT_TRUE(LogIn(server, host, "HostPlayer"));
@@ -424,7 +426,7 @@ TEST(LobbyClient, ServiceAddressGivesHostAndPort)
     for (auto const& c : cases) {
         std::string host;
         int port = 0;
-        EXPECT_EQ(VNQuorixMPLobby::SplitServiceAddress(c.address, host, port), c.found) << c.address;
+        EXPECT_EQ(VNQuorixMPLobby::splitServiceAddress(c.address, host, port), c.found) << c.address;
         EXPECT_EQ(host, c.host) << c.address;
         EXPECT_EQ(port, c.port) << c.address;
     }
@@ -645,7 +647,7 @@ TEST(LobbyClient, TheLobbyClientLeavesTheBasesQuietOperationsQuiet)
     p.seen.events.clear();
     VNQuorixMPBase& base = p.client;
     CallTheQuietOnes(base);
-    EXPECT_EQ(p.client.GetConnection()->OutgoingCount(), 0);
+    EXPECT_EQ(p.client.getConnection()->outgoingCount(), 0);
     Pump(server, {&p}, [] { return false; });
     EXPECT_TRUE(p.seen.events.empty());
     EXPECT_EQ(p.client.m_state, VNQuorixMPLobby::kLoggedIn);

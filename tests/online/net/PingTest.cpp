@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 unsigned short Checksum(std::vector<unsigned char> const& bytes)

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+using namespace online;
+
 namespace {
 
 using onlinetest::LoopbackServer;

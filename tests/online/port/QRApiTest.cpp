@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+using namespace online;
+
 namespace {
 
 TEST(QRApi, FilesOpenInTheirFolders)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 std::vector<int> Values(char const* blob)

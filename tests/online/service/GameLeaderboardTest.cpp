@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using Host = servicetest::LeaderboardHost;

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+using namespace online;
+
 namespace {
 
 using onlinetest::LoopbackServer;
@@ -97,7 +99,7 @@ TEST_F(Leaderboard, PagesAndNoneValues)
 {
     VNQuorixLeaderboard board;
     EXPECT_EQ(board.getLeaderboardSize(), -1);
-    board.ReadRankPage("n|1|a|10|2|b|20|");
+    board.readRankPage("n|1|a|10|2|b|20|");
     EXPECT_EQ(board.getLeaderboardSize(), 2);
     EXPECT_EQ(board.getCurrentPlayerLeaderboardPosition(), VNQuorixLeaderboard::kNone);
     EXPECT_EQ(board.getLeaderboardEntryPlayerScore(2), VNQuorixLeaderboard::kNone);
@@ -105,17 +107,17 @@ TEST_F(Leaderboard, PagesAndNoneValues)
     EXPECT_EQ(board.getLeaderboardEntryPlayerName(-1), nullptr);
 
     board.clearLeaderboard();
-    board.ReadRankPage("y|-1|z|x|3|c|30|");
+    board.readRankPage("y|-1|z|x|3|c|30|");
     EXPECT_EQ(board.getCurrentPlayerLeaderboardPosition(), VNQuorixLeaderboard::kNone);
     EXPECT_EQ(board.getCurrentPlayerLeaderboardScore(), VNQuorixLeaderboard::kNone);
     ASSERT_EQ(board.getLeaderboardSize(), 1);
     EXPECT_STREQ(board.getLeaderboardEntryPlayerName(0), "c");
 
     board.clearLeaderboard();
-    board.ReadRankPage("q|1|a|10|");
+    board.readRankPage("q|1|a|10|");
     EXPECT_EQ(board.getLeaderboardSize(), -1);
     // Bars claiming more entries than fields hold never read past them.
-    board.ReadAroundPlayer("||||||||||||");
+    board.readAroundPlayer("||||||||||||");
     EXPECT_LE(board.getLeaderboardSize(), 4);
 
     std::string text;

@@ -29,6 +29,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using vntools::PlayerService;

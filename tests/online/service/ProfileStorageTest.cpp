@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using vntools::PlayerService;

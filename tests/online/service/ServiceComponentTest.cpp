@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using onlinetest::LoopbackServer;

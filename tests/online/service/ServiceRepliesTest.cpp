@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using onlinetest::LoopbackServer;

@@ -19,7 +19,7 @@
 
 namespace servicetest {
 
-struct Recorder : VNQuorixObserver {
+struct Recorder : online::VNQuorixObserver {
     std::vector<std::string> calls;
     void OnNetworkError() override { calls.push_back("network"); }
     void OnRequestTimeout(int id) override { calls.push_back("timeout " + std::to_string(id)); }
@@ -36,7 +36,7 @@ struct Recorder : VNQuorixObserver {
 };
 
 // The menus and avatar queue around the game's leaderboard, counting what is asked of them.
-struct LeaderboardHost : VNQuorixGameLeaderboardHost {
+struct LeaderboardHost : online::VNQuorixGameLeaderboardHost {
     int menuRefreshes = 0;
     int statsRefreshes = 0;
     int scoreUploads = 0;
@@ -61,15 +61,15 @@ struct LeaderboardHost : VNQuorixGameLeaderboardHost {
 // A service at http://127.0.0.1/q.php, game id 42, game version 1.2.3.
 inline void UseLoopbackService()
 {
-    VNQuorixSereverConfig::Reset();
-    VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
-    VNQuorixSereverConfig::m_webConfig_vgi = 42;
-    std::strcpy(VNQuorixSereverConfig::s_GameVersion, "1.2.3");
-    CIPhoneSocket::Startup();
+    online::VNQuorixSereverConfig::Reset();
+    online::VNQuorixSereverConfig::s_urlMap = {{"QuorixURL", "http://127.0.0.1/q.php"}, {"QuorixPHPVerNo", "3"}};
+    online::VNQuorixSereverConfig::m_webConfig_vgi = 42;
+    std::strcpy(online::VNQuorixSereverConfig::s_GameVersion, "1.2.3");
+    online::CIPhoneSocket::Startup();
 }
 
 // Polls the component's transfer until it is over (bounded by real time).
-inline void FinishRequest(VNQuorixWebComponent& c)
+inline void FinishRequest(online::VNQuorixWebComponent& c)
 {
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (c.IsPending() && std::chrono::steady_clock::now() < deadline) {
@@ -94,7 +94,7 @@ inline std::unique_ptr<vntools::PlayerService> StartPlayerService(std::string co
     if (!service->Listening())
         return nullptr;
     service->Start();
-    VNQuorixHttp::SetServicePort(service->Port());
+    online::VNQuorixHttp::SetServicePort(service->Port());
     return service;
 }
 
@@ -102,7 +102,7 @@ inline std::unique_ptr<vntools::PlayerService> StartPlayerService(std::string co
 // 127.0.0.1:port as a GET and answers the reply's body ("" when there is none within 10 s).
 inline std::string AskRaw(uint16_t port, std::string const& requestText)
 {
-    std::unique_ptr<char[]> blob(SSEncDec_String2Blob(requestText.c_str()));
+    std::unique_ptr<char[]> blob(online::SSEncDec_String2Blob(requestText.c_str()));
     std::string const request = "GET /q.php?b=" + std::string(blob ? blob.get() : "") +
                                 " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     vnf::net::SocketHandle fd = vnf::net::Open(vnf::net::Protocol::Tcp);

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+using namespace online;
+
 namespace {
 
 using servicetest::AskRaw;

@@ -76,8 +76,8 @@ void LobbyManager::CancelAutoMatch()
 void LobbyManager::SendRequest(int offset)
 {
     Lock lock(m_mutex);
-    if (VNQuorixMPLobby* client = m_owner.LobbyClient())
-        client->mpSendGetLobbyList(m_owner.m_userNumber, offset, kPageSize, nullptr, 0, LOBBY_VERSION_2);
+    if (online::VNQuorixMPLobby* client = m_owner.LobbyClient())
+        client->mpSendGetLobbyList(m_owner.m_userNumber, offset, kPageSize, nullptr, 0, online::LOBBY_VERSION_2);
     m_requestPending = true;
     m_sinceRequest = 0;
 }
@@ -144,7 +144,7 @@ void LobbyManager::Clear()
     m_found.clear();
 }
 
-bool LobbyManager::ReadRoom(DataPacket* p, _LOBBY& room, bool withLastInteger)
+bool LobbyManager::ReadRoom(online::DataPacket* p, _LOBBY& room, bool withLastInteger)
 {
     bool ok = p->getInt(room.id) != 0;
     ok = online::ReadText(p, room.name) && ok;
@@ -177,7 +177,7 @@ bool LobbyManager::Shown(_LOBBY const& room) const
     return false;
 }
 
-int LobbyManager::ListLobby(DataPacket* p)
+int LobbyManager::ListLobby(online::DataPacket* p)
 {
     Lock lock(m_mutex);
     m_requestPending = false;
@@ -211,7 +211,7 @@ int LobbyManager::ListLobby(DataPacket* p)
     return read;
 }
 
-void LobbyManager::ListLobbyForName(DataPacket* p)
+void LobbyManager::ListLobbyForName(online::DataPacket* p)
 {
     Lock lock(m_mutex);
     m_requestPending = false;
@@ -226,7 +226,7 @@ void LobbyManager::ListLobbyForName(DataPacket* p)
     }
 }
 
-void LobbyManager::OnMPListSessionSuccess(DataPacket* packet)
+void LobbyManager::OnMPListSessionSuccess(online::DataPacket* packet)
 {
     Lock lock(m_mutex);
     m_requestPending = false;
@@ -246,8 +246,8 @@ void LobbyManager::OnMPListSessionSuccess(DataPacket* packet)
 void LobbyManager::Update(int dt)
 {
     Lock lock(m_mutex);
-    VNQuorixMPLobby* client = m_owner.LobbyClient();
-    if (!m_active || client == nullptr || client->m_state < VNQuorixMPLobby::kLoggedIn)
+    online::VNQuorixMPLobby* client = m_owner.LobbyClient();
+    if (!m_active || client == nullptr || client->m_state < online::VNQuorixMPLobby::kLoggedIn)
         return;
     if (m_searchTimeout > 0) {
         m_searchTimeout -= dt;
@@ -285,14 +285,14 @@ void LobbyManager::Update(int dt)
     char* roomName = Application::s_roomName;
     bool const haveName = roomName != nullptr && roomName[0] != 0;
     if (m_requestType == 1 && haveName) {
-        client->mpSendGetLobbyForName(roomName, LOBBY_VERSION_2);
+        client->mpSendGetLobbyForName(roomName, online::LOBBY_VERSION_2);
         m_requestPending = true;
     } else if (m_requestType == 2 && haveName) {
         size_t const n = std::min<size_t>(std::strlen(roomName), 127);
         std::string record;
         vnf::ByteWriter(record).u16be(static_cast<uint16_t>(n)).bytes(roomName, n);
         client->mpSendGetLobbyForFriend(m_owner.m_userNumber, 1, 1, record.data(), static_cast<int>(record.size()),
-                                        nullptr, 0, LOBBY_VERSION_2);
+                                        nullptr, 0, online::LOBBY_VERSION_2);
         m_requestPending = true;
     } else if (m_requestType == 0) {
         SendRequest(m_currentOffset);
@@ -311,7 +311,7 @@ void LobbyManager::JoinLobby(_LOBBY* room)
     if (m_requestType != 0)
         m_requestType = -1;
     m_listReady = false;
-    VNQuorixMPLobby* client = m_owner.LobbyClient();
+    online::VNQuorixMPLobby* client = m_owner.LobbyClient();
     if (client != nullptr)
         client->m_connectProgress = 0;
     // The session manager owns the joined room from now on.

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+namespace online {
 class DataPacket;
+}
 class QuorixManager;
 
 class LobbyManager {
@@ -45,7 +47,7 @@ public:
     void JoinLobby(char const* name);
     void JoinLobbyForName(char const* name);
     void Update(int dt);
-    void OnMPListSessionSuccess(DataPacket* packet);
+    void OnMPListSessionSuccess(online::DataPacket* packet);
 
     // Set by the menus.
     bool m_includeFull = false;
@@ -69,10 +71,10 @@ private:
     using Rooms = std::vector<std::unique_ptr<_LOBBY>>;
 
     void SendRequest(int offset);
-    int ListLobby(DataPacket* packet);
-    void ListLobbyForName(DataPacket* packet);
+    int ListLobby(online::DataPacket* packet);
+    void ListLobbyForName(online::DataPacket* packet);
     // One room record; false when the packet ends inside it.
-    static bool ReadRoom(DataPacket* packet, _LOBBY& room, bool withLastInteger);
+    static bool ReadRoom(online::DataPacket* packet, _LOBBY& room, bool withLastInteger);
     bool Shown(_LOBBY const& room) const;
 
     QuorixManager& m_owner;

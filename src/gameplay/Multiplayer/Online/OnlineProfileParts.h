@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class OnlineProfileParts : public VNQuorixProfileParts {
+class OnlineProfileParts : public online::VNQuorixProfileParts {
 public:
     explicit OnlineProfileParts(PlayerProfileOnline& profile) : m_profile(&profile) {}
     // A profile of its own, linked to no device profile.

@@ -21,12 +21,12 @@ QuorixManager* OnlineServiceHosts::Manager()
     return QuorixManager::Singleton;
 }
 
-VNQuorixUser* OnlineServiceHosts::ManagerUser()
+online::VNQuorixUser* OnlineServiceHosts::ManagerUser()
 {
     return Manager() ? Manager()->UserComponent() : nullptr;
 }
 
-VNQuorixOnlineProfile* OnlineServiceHosts::Storage()
+online::VNQuorixOnlineProfile* OnlineServiceHosts::Storage()
 {
     return Manager() ? Manager()->OnlineProfileComponent() : nullptr;
 }
@@ -52,7 +52,7 @@ void OnlineServiceHosts::InitAvatarsList(int list, int count)
         m_avatars->InitAvatarsList(list, count);
 }
 
-std::unique_ptr<VNQuorixProfileParts> OnlineServiceHosts::CreateProfile()
+std::unique_ptr<online::VNQuorixProfileParts> OnlineServiceHosts::CreateProfile()
 {
     return std::make_unique<OnlineProfileParts>();
 }
@@ -107,9 +107,9 @@ PlayerProfileBase* OnlineServiceHosts::OwnProfile() const
     return m_settings.GetPlayerProfile();
 }
 
-void OnlineServiceHosts::CreateUser(VNQuorixObserver* observer, char const* ownUserId)
+void OnlineServiceHosts::CreateUser(online::VNQuorixObserver* observer, char const* ownUserId)
 {
-    m_lookup = std::make_unique<VNQuorixUser>();
+    m_lookup = std::make_unique<online::VNQuorixUser>();
     m_lookup->RegisterObserver(observer);
     if (ownUserId && *ownUserId)
         m_lookup->SetUID(ownUserId);
@@ -157,7 +157,7 @@ char const* OnlineServiceHosts::OtherUserName() const
     // The lookups of this host's own user component answer first; the manager's otherwise.
     if (m_lookup && *m_lookup->getOtherUserName())
         return m_lookup->getOtherUserName();
-    VNQuorixUser const* user = ManagerUser();
+    online::VNQuorixUser const* user = ManagerUser();
     return user ? user->getOtherUserName() : "";
 }
 
@@ -168,19 +168,19 @@ int OnlineServiceHosts::UserCountryIndex() const
 
 bool OnlineServiceHosts::IsStorageBusy() const
 {
-    VNQuorixOnlineProfile const* storage = Storage();
+    online::VNQuorixOnlineProfile const* storage = Storage();
     return storage == nullptr || storage->IsBusy();
 }
 
 void OnlineServiceHosts::GetProfileData(int const* keys, int count, char const* userId)
 {
-    if (VNQuorixOnlineProfile* storage = Storage())
+    if (online::VNQuorixOnlineProfile* storage = Storage())
         storage->GetProfileData(keys, count, userId);
 }
 
 PlayerProfileBase const& OnlineServiceHosts::DownloadedProfile() const
 {
-    VNQuorixOnlineProfile* storage = Storage();
+    online::VNQuorixOnlineProfile* storage = Storage();
     // Every downloaded profile is one this host created.
     auto const* parts = storage ? static_cast<OnlineProfileParts const*>(storage->GetDownloadedProfile()) : nullptr;
     return parts ? parts->Profile() : m_empty.Profile();
@@ -188,7 +188,7 @@ PlayerProfileBase const& OnlineServiceHosts::DownloadedProfile() const
 
 std::string OnlineServiceHosts::StorageTargetUserId() const
 {
-    VNQuorixOnlineProfile const* storage = Storage();
+    online::VNQuorixOnlineProfile const* storage = Storage();
     return storage ? storage->GetTargetUserId() : std::string();
 }
 
@@ -238,19 +238,19 @@ bool OnlineServiceHosts::IsServiceReady() const
 
 void OnlineServiceHosts::SendGetUserAvatar(char const* name)
 {
-    if (VNQuorixUser* user = ManagerUser())
+    if (online::VNQuorixUser* user = ManagerUser())
         user->sendGetUserAvatar(name, false);
 }
 
 void OnlineServiceHosts::SendDownloadUserAvatar(char const* reference)
 {
-    if (VNQuorixUser* user = ManagerUser())
+    if (online::VNQuorixUser* user = ManagerUser())
         user->sendDownloadUserAvatar(reference);
 }
 
 char const* OnlineServiceHosts::AvatarReference() const
 {
-    VNQuorixUser const* user = ManagerUser();
+    online::VNQuorixUser const* user = ManagerUser();
     if (!user)
         return "";
     // A reply about another player names him; one about the player himself does not.
@@ -259,7 +259,7 @@ char const* OnlineServiceHosts::AvatarReference() const
 
 char const* OnlineServiceHosts::UserAvatarData() const
 {
-    VNQuorixUser const* user = ManagerUser();
+    online::VNQuorixUser const* user = ManagerUser();
     if (!user)
         return nullptr;
     return *user->getOtherUserName() ? user->getOtherUserAvatarData() : user->getUserAvatarData();

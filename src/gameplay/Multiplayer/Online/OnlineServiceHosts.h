@@ -20,10 +20,10 @@ class AvatarsManager;
 class GameSettings;
 class QuorixManager;
 
-class OnlineServiceHosts : public VNQuorixOnlineProfileHost,
+class OnlineServiceHosts : public online::VNQuorixOnlineProfileHost,
                            public ProfileRequestHost,
                            public AvatarsHost,
-                           public VNQuorixGameLeaderboardHost {
+                           public online::VNQuorixGameLeaderboardHost {
 public:
     struct Hooks {
         std::function<bool()> hasWorldSynchronizer;
@@ -56,8 +56,8 @@ public:
     int GetAvatarRequestCount() override { return AvatarQueueSize(); }
 
     // The online profile storage.
-    VNQuorixProfileParts* GetOwnProfile() override { return &m_ownParts; }
-    std::unique_ptr<VNQuorixProfileParts> CreateProfile() override;
+    online::VNQuorixProfileParts* GetOwnProfile() override { return &m_ownParts; }
+    std::unique_ptr<online::VNQuorixProfileParts> CreateProfile() override;
     char const* GetOwnUserId() override;
     bool HasWorldSynchronizer() override;
     void ScoreUploadSuccess() override;
@@ -71,7 +71,7 @@ public:
     char const* OwnName() const override;
     PlayerProfileBase* OwnProfile() const override;
     bool HasUser() const override { return m_lookup != nullptr; }
-    void CreateUser(VNQuorixObserver* observer, char const* ownUserId) override;
+    void CreateUser(online::VNQuorixObserver* observer, char const* ownUserId) override;
     void DestroyUser() override;
     void UpdateUser(int ms) override;
     std::string LookedUpUserId() const override;
@@ -106,14 +106,14 @@ public:
 
 private:
     static QuorixManager* Manager();
-    static VNQuorixUser* ManagerUser();
-    static VNQuorixOnlineProfile* Storage();
+    static online::VNQuorixUser* ManagerUser();
+    static online::VNQuorixOnlineProfile* Storage();
 
     GameSettings& m_settings;
     OnlineProfileParts m_ownParts;
     // Shown while no download has been read.
     OnlineProfileParts m_empty;
-    std::unique_ptr<VNQuorixUser> m_lookup;
+    std::unique_ptr<online::VNQuorixUser> m_lookup;
     std::string m_lookedUp;
     AvatarsManager* m_avatars = nullptr;
     Hooks m_hooks;

@@ -83,7 +83,7 @@ void OnlineServices::OnLoginCompleted()
 
 bool OnlineServices::SendLeaderboardEntry()
 {
-    VNQuorixGravlinLeaderboard* leaderboard = m_manager->LeaderboardComponent();
+    online::VNQuorixGravlinLeaderboard* leaderboard = m_manager->LeaderboardComponent();
     PlayerProfileOnline const* profile = m_settings.GetPlayerProfileOnline();
     if (!leaderboard || !profile || !m_manager->IsLoggedIn())
         return false;
@@ -93,7 +93,7 @@ bool OnlineServices::SendLeaderboardEntry()
     for (auto const& t : kWinTrophies)
         if (wins >= t[0])
             m_settings.UnlockTrophy(t[1]);
-    VNQuorixGravlinLeaderboard::Entry entry;
+    online::VNQuorixGravlinLeaderboard::Entry entry;
     entry.matchesPlayed = profile->GetTotalMatchsCompleted();
     entry.kills = profile->GetTotalKills();
     entry.deaths = profile->GetDeaths();
@@ -114,15 +114,15 @@ bool OnlineServices::SendMatchScore(bool withMatchStatistics, bool onlineLink)
         return false;
     if (onlineLink)
         SendLeaderboardEntry();
-    VNQuorixOnlineProfile* storage = m_manager->OnlineProfileComponent();
+    online::VNQuorixOnlineProfile* storage = m_manager->OnlineProfileComponent();
     if (!storage)
         return false;
-    int const withStatistics[] = {VNQuorixOnlineProfile::Key("msts"), VNQuorixOnlineProfile::Key("psts"),
-                                  VNQuorixOnlineProfile::Key("pst2"), VNQuorixOnlineProfile::Key("pfil"),
-                                  VNQuorixOnlineProfile::Key("stor")};
+    int const withStatistics[] = {online::VNQuorixOnlineProfile::Key("msts"), online::VNQuorixOnlineProfile::Key("psts"),
+                                  online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("pfil"),
+                                  online::VNQuorixOnlineProfile::Key("stor")};
     // Without the match statistics the same parts follow, the file first.
-    int const withoutStatistics[] = {VNQuorixOnlineProfile::Key("pfil"), VNQuorixOnlineProfile::Key("psts"),
-                                     VNQuorixOnlineProfile::Key("pst2"), VNQuorixOnlineProfile::Key("stor")};
+    int const withoutStatistics[] = {online::VNQuorixOnlineProfile::Key("pfil"), online::VNQuorixOnlineProfile::Key("psts"),
+                                     online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("stor")};
     if (withMatchStatistics)
         storage->SendProfileData(withStatistics, 5);
     else
@@ -132,7 +132,7 @@ bool OnlineServices::SendMatchScore(bool withMatchStatistics, bool onlineLink)
 
 bool OnlineServices::SendProfilePart(int partKey)
 {
-    VNQuorixOnlineProfile* storage = m_manager->IsLoggedIn() ? m_manager->OnlineProfileComponent() : nullptr;
+    online::VNQuorixOnlineProfile* storage = m_manager->IsLoggedIn() ? m_manager->OnlineProfileComponent() : nullptr;
     if (!storage)
         return false;
     storage->SendProfileData(partKey);

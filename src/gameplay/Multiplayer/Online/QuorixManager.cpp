@@ -173,8 +173,8 @@ bool HasChar(char const* text)
 QuorixManager::QuorixManager(unsigned gameId, ServiceHosts hosts) : m_hosts(hosts)
 {
     Singleton = this;
-    CIPhoneSocket::Startup();
-    m_config = std::make_unique<VNQuorixSereverConfig>(Application::GetVersion(), gameId);
+    online::CIPhoneSocket::Startup();
+    m_config = std::make_unique<online::VNQuorixSereverConfig>(Application::GetVersion(), gameId);
     m_config->RegisterObserver(this);
     int result = 0;
     m_config->SendGetServerConfig(result);
@@ -207,7 +207,7 @@ QuorixManager::~QuorixManager()
     }
     m_roomList.reset();
     OPENSSL_cleanse(m_password, sizeof m_password);
-    CIPhoneSocket::Clearup();
+    online::CIPhoneSocket::Clearup();
     if (Singleton == this)
         Singleton = nullptr;
 }
@@ -404,11 +404,11 @@ void QuorixManager::Update(int dt)
 {
     if (m_config)
         m_config->Update();
-    if (VNQuorixSereverConfig::s_isLoadConfig && !m_login)
+    if (online::VNQuorixSereverConfig::s_isLoadConfig && !m_login)
         OnConfigLoaded();
     if (m_renewLogin && m_login) {
         m_renewLogin = false;
-        m_login = std::make_unique<VNQuorixLogin>();
+        m_login = std::make_unique<online::VNQuorixLogin>();
         m_login->RegisterObserver(this);
     }
     if (m_login) {
@@ -440,15 +440,15 @@ void QuorixManager::Update(int dt)
 
 void QuorixManager::OnConfigLoaded()
 {
-    m_user = std::make_unique<VNQuorixUser>();
-    m_login = std::make_unique<VNQuorixLogin>();
-    m_friends = std::make_unique<VNQuorixUserFriendXp>();
-    m_message = std::make_unique<VNQuorixMessage>();
+    m_user = std::make_unique<online::VNQuorixUser>();
+    m_login = std::make_unique<online::VNQuorixLogin>();
+    m_friends = std::make_unique<online::VNQuorixUserFriendXp>();
+    m_message = std::make_unique<online::VNQuorixMessage>();
     if (m_hosts.leaderboard)
-        m_leaderboard = std::make_unique<VNQuorixGravlinLeaderboard>(*m_hosts.leaderboard);
+        m_leaderboard = std::make_unique<online::VNQuorixGravlinLeaderboard>(*m_hosts.leaderboard);
     if (m_hosts.profile)
-        m_onlineProfile = std::make_unique<VNQuorixOnlineProfile>(*m_hosts.profile);
-    for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+        m_onlineProfile = std::make_unique<online::VNQuorixOnlineProfile>(*m_hosts.profile);
+    for (online::VNQuorixComponent* c : std::initializer_list<online::VNQuorixComponent*>{
              m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(), m_onlineProfile.get()})
         if (c)
             c->RegisterObserver(this);
@@ -459,7 +459,7 @@ void QuorixManager::MakeSureConfigIsLoaded()
 {
     if (m_login)
         return;
-    if (VNQuorixSereverConfig::s_isLoadConfig || (m_config && m_config->loadConfigFromLocal())) {
+    if (online::VNQuorixSereverConfig::s_isLoadConfig || (m_config && m_config->loadConfigFromLocal())) {
         OnConfigLoaded();
         return;
     }
@@ -471,7 +471,7 @@ void QuorixManager::MakeSureConfigIsLoaded()
 void QuorixManager::CancelAll()
 {
     m_lobbyClient.reset();
-    for (VNQuorixWebComponent* c : std::initializer_list<VNQuorixWebComponent*>{
+    for (online::VNQuorixWebComponent* c : std::initializer_list<online::VNQuorixWebComponent*>{
              m_config.get(), m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(),
              m_onlineProfile.get()})
         if (c)
@@ -589,8 +589,8 @@ void QuorixManager::OnRequestTimeout(int)
 
 void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
 {
-    if (functionId == QuorixFunction::SERVER_CONFIG) {
-        char const* minimum = VNQuorixSereverConfig::GetGameMinVersion();
+    if (functionId == online::QuorixFunction::SERVER_CONFIG) {
+        char const* minimum = online::VNQuorixSereverConfig::GetGameMinVersion();
         m_minGameVersion = minimum ? minimum : "";
         if (m_hooks.minimumVersion)
             m_hooks.minimumVersion(VersionStrToNumber(m_minGameVersion.c_str()));
@@ -599,15 +599,15 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
     if (m_inactive)
         return;
     switch (functionId) {
-    case QuorixFunction::REGISTER:
+    case online::QuorixFunction::REGISTER:
         SetOnlineSubState(0);
         Login();
         return;
-    case QuorixFunction::LOGIN: {
+    case online::QuorixFunction::LOGIN: {
         char const* uid = m_login->GetUID();
         m_userId = uid ? uid : "";
         m_gameId = static_cast<int32_t>(m_login->GetVGI());
-        for (VNQuorixComponent* c : std::initializer_list<VNQuorixComponent*>{
+        for (online::VNQuorixComponent* c : std::initializer_list<online::VNQuorixComponent*>{
                  m_user.get(), m_leaderboard.get(), m_onlineProfile.get(), m_message.get(), m_friends.get()})
             if (c)
                 c->SetUID(m_userId.c_str());
@@ -618,12 +618,12 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         SetOnlineSubState(8);
         return;
     }
-    case QuorixFunction::GET_PROMO_RSS:
+    case online::QuorixFunction::GET_PROMO_RSS:
         m_newsChannels = m_user->getPromotionFeed().m_channels;
         m_login->SendGetLobbyServer();
         return;
-    case QuorixFunction::GET_LOBBY_SERVER:
-    case QuorixFunction::GET_INVITATION_LOBBY_SERVER: {
+    case online::QuorixFunction::GET_LOBBY_SERVER:
+    case online::QuorixFunction::GET_INVITATION_LOBBY_SERVER: {
         std::string const address(data ? data : "", data ? strnlen(data, static_cast<size_t>(std::max(length, 0))) : 0);
         // The address ends at the reply's first separator; a reply without one starts nothing.
         std::string const lobby = address.substr(0, address.find('|'));
@@ -637,31 +637,31 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
             m_hooks.onlineIdentity(GetCountryIndex(m_user->getCountry()), m_userName);
         return;
     }
-    case QuorixFunction::RETRIEVE_PASSWORD:
+    case online::QuorixFunction::RETRIEVE_PASSWORD:
         if (m_hooks.showBox)
             m_hooks.showBox("menu_multiplayererrormessagebox", 52);
         m_inactive = true;
         return;
-    case QuorixFunction::GET_USER_AVATAR:
-    case QuorixFunction::DOWNLOAD_USER_AVATAR:
+    case online::QuorixFunction::GET_USER_AVATAR:
+    case online::QuorixFunction::DOWNLOAD_USER_AVATAR:
         if (m_hooks.avatarReply)
             m_hooks.avatarReply(functionId, true);
         return;
-    case QuorixFunction::GET_MESSAGE_COUNT:
+    case online::QuorixFunction::GET_MESSAGE_COUNT:
         m_user->sendGetPromoRss("1", 2, -1, "en");
         return;
-    case QuorixFunction::GET_USER_INFO:
+    case online::QuorixFunction::GET_USER_INFO:
         SaveProfile();
         m_user->sendGetOnlineUserCount();
         return;
-    case QuorixFunction::HIGH_SCORE:
-    case QuorixFunction::RANK_GET:
+    case online::QuorixFunction::HIGH_SCORE:
+    case online::QuorixFunction::RANK_GET:
         SetOnlineSubState(4);
         return;
-    case QuorixFunction::RANK_AROUND_PLAYER:
+    case online::QuorixFunction::RANK_AROUND_PLAYER:
         SetOnlineSubState(5);
         return;
-    case QuorixFunction::GET_ONLINE_USER_COUNT:
+    case online::QuorixFunction::GET_ONLINE_USER_COUNT:
         m_message->SendGetMessageCount(-1, 1);
         return;
     default:
@@ -671,15 +671,15 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
 
 void QuorixManager::OnRequestFailure(int functionId, int errorCode)
 {
-    if (functionId == QuorixFunction::SERVER_CONFIG) {
+    if (functionId == online::QuorixFunction::SERVER_CONFIG) {
         if (errorCode == 101)
-            OnRequestSuccess(QuorixFunction::SERVER_CONFIG, nullptr, 0);
+            OnRequestSuccess(online::QuorixFunction::SERVER_CONFIG, nullptr, 0);
         return;
     }
     if (m_inactive)
         return;
     switch (functionId) {
-    case QuorixFunction::RETRIEVE_PASSWORD:
+    case online::QuorixFunction::RETRIEVE_PASSWORD:
         if (errorCode == 67) {
             m_pendingError = 67;
             DisplayError(-9999);
@@ -687,12 +687,12 @@ void QuorixManager::OnRequestFailure(int functionId, int errorCode)
             m_inactive = true;
         }
         return;
-    case QuorixFunction::SCORE_UPLOAD:
+    case online::QuorixFunction::SCORE_UPLOAD:
         if (m_hooks.scoreUploadFailed)
             m_hooks.scoreUploadFailed();
         break;
-    case QuorixFunction::GET_USER_AVATAR:
-    case QuorixFunction::DOWNLOAD_USER_AVATAR:
+    case online::QuorixFunction::GET_USER_AVATAR:
+    case online::QuorixFunction::DOWNLOAD_USER_AVATAR:
         if (m_hooks.avatarReply)
             m_hooks.avatarReply(functionId, false);
         break;
@@ -708,7 +708,7 @@ void QuorixManager::OnRequestFailure(int functionId, int errorCode)
 void QuorixManager::ConnectToLobby(std::string const& address)
 {
     std::string url = "socket://" + address;
-    m_lobbyClient = std::make_unique<VNQuorixMPLobby>(this, url.data());
+    m_lobbyClient = std::make_unique<online::VNQuorixMPLobby>(this, url.data());
     std::memcpy(m_lobbyClient->m_name, m_userName, strnlen(m_userName, kNameSize - 1));
     std::memcpy(m_lobbyClient->m_country, m_country, strnlen(m_country, sizeof m_lobbyClient->m_country - 1));
     SetOnlineSubState(8);
@@ -759,7 +759,7 @@ void QuorixManager::SendLobbyParameters(char const* settings)
         return;
     char text[128] = {};
     std::memcpy(text, settings, strnlen(settings, sizeof text - 1));
-    CLobbyParameterAndQuery parameters;
+    online::CLobbyParameterAndQuery parameters;
     parameters.SetParameterValue(0, text);
     m_lobbyClient->mpSendSetGameParameter(text, static_cast<int>(std::strlen(text)), &parameters);
 }
@@ -781,7 +781,7 @@ std::string QuorixManager::ReadyParameter() const
 using online::ReadBlob;
 using online::ReadText;
 
-bool QuorixManager::ReadPlayer(DataPacket* p, _PLAYER& player)
+bool QuorixManager::ReadPlayer(online::DataPacket* p, _PLAYER& player)
 {
     bool ok = ReadText(p, player.name);
     ok = ReadText(p, player.rank) && ok;
@@ -799,7 +799,7 @@ _PLAYER* QuorixManager::FindPlayer(std::string const& name)
     return nullptr;
 }
 
-void QuorixManager::ReadPlayers(DataPacket* packet, bool ignoreCase)
+void QuorixManager::ReadPlayers(online::DataPacket* packet, bool ignoreCase)
 {
     int count = 0;
     packet->getInt(count);
@@ -885,7 +885,7 @@ void QuorixManager::OnMPDisconnectSuccess()
     Update(0);
 }
 
-void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
+void QuorixManager::OnMPLoginSuccess(online::DataPacket* packet)
 {
     if (m_inactive || packet == nullptr)
         return;
@@ -908,7 +908,7 @@ void QuorixManager::OnMPLoginSuccess(DataPacket* packet)
     }
 }
 
-void QuorixManager::OnMPCreateSessionSuccess(DataPacket* packet)
+void QuorixManager::OnMPCreateSessionSuccess(online::DataPacket* packet)
 {
     if (m_inactive || packet == nullptr)
         return;
@@ -926,7 +926,7 @@ void QuorixManager::OnMPCreateSessionSuccess(DataPacket* packet)
     SetOnlineSubState(9);
 }
 
-void QuorixManager::OnMPListSessionSuccess(DataPacket* packet, LobbyVersion)
+void QuorixManager::OnMPListSessionSuccess(online::DataPacket* packet, online::LobbyVersion)
 {
     if (m_inactive)
         return;
@@ -934,7 +934,7 @@ void QuorixManager::OnMPListSessionSuccess(DataPacket* packet, LobbyVersion)
     SetOnlineSubState(10);
 }
 
-void QuorixManager::OnMPJoinSessionSuccess(DataPacket* packet)
+void QuorixManager::OnMPJoinSessionSuccess(online::DataPacket* packet)
 {
     if (m_inactive || packet == nullptr)
         return;
@@ -974,7 +974,7 @@ void QuorixManager::OnMPKickOutPlayerSuccess()
     SetOnlineSubState(9);
 }
 
-void QuorixManager::OnMPStartGameSuccess(DataPacket*)
+void QuorixManager::OnMPStartGameSuccess(online::DataPacket*)
 {
     if (m_inactive)
         return;
@@ -1000,7 +1000,7 @@ void QuorixManager::OnMPSetParamSuccess(int param)
     }
 }
 
-void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
+void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
 {
     if (packet == nullptr)
         return;
@@ -1041,7 +1041,7 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
             m_ownPlayer = nullptr;
             SetOnlineSubState(17);
             if (m_lobbyClient)
-                m_lobbyClient->m_state = VNQuorixMPLobby::kLoggedIn;
+                m_lobbyClient->m_state = online::VNQuorixMPLobby::kLoggedIn;
             return;
         }
         m_players.erase(std::remove_if(m_players.begin(), m_players.end(),
@@ -1125,7 +1125,7 @@ void QuorixManager::OnMPProcessPushMessages(DataPacket* packet, int id)
     }
 }
 
-void QuorixManager::OnMPRejoinLobbySuccess(DataPacket* packet, bool enter)
+void QuorixManager::OnMPRejoinLobbySuccess(online::DataPacket* packet, bool enter)
 {
     if (m_inactive || packet == nullptr)
         return;

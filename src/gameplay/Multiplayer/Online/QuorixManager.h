@@ -49,11 +49,11 @@ struct _PLAYER {
 // The game's sides of the leaderboard and of the profile storage; those two components exist
 // only when the game gives them.
 struct QuorixServiceHosts {
-    VNQuorixGameLeaderboardHost* leaderboard = nullptr;
-    VNQuorixOnlineProfileHost* profile = nullptr;
+    online::VNQuorixGameLeaderboardHost* leaderboard = nullptr;
+    online::VNQuorixOnlineProfileHost* profile = nullptr;
 };
 
-class QuorixManager : public VNQuorixMPBaseObserver, public VNQuorixObserver {
+class QuorixManager : public online::VNQuorixMPBaseObserver, public online::VNQuorixObserver {
 public:
     // What the manager asks of the application and the menus; an empty hook does nothing.
     struct Hooks {
@@ -147,13 +147,13 @@ public:
     bool IsLoggedIn() const;
     channel const* GetRSSChannel(int i) const;
 
-    VNQuorixSereverConfig* ConfigComponent() { return m_config.get(); }
-    VNQuorixLogin* LoginComponent() { return m_login.get(); }
-    VNQuorixUser* UserComponent() { return m_user.get(); }
-    VNQuorixMessage* MessageComponent() { return m_message.get(); }
-    VNQuorixUserFriendXp* FriendComponent() { return m_friends.get(); }
-    VNQuorixGravlinLeaderboard* LeaderboardComponent() { return m_leaderboard.get(); }
-    VNQuorixOnlineProfile* OnlineProfileComponent() { return m_onlineProfile.get(); }
+    online::VNQuorixSereverConfig* ConfigComponent() { return m_config.get(); }
+    online::VNQuorixLogin* LoginComponent() { return m_login.get(); }
+    online::VNQuorixUser* UserComponent() { return m_user.get(); }
+    online::VNQuorixMessage* MessageComponent() { return m_message.get(); }
+    online::VNQuorixUserFriendXp* FriendComponent() { return m_friends.get(); }
+    online::VNQuorixGravlinLeaderboard* LeaderboardComponent() { return m_leaderboard.get(); }
+    online::VNQuorixOnlineProfile* OnlineProfileComponent() { return m_onlineProfile.get(); }
 
     // Web-request callbacks.
     void OnNetworkError() override;
@@ -168,7 +168,7 @@ public:
     void SendLobbyParameters();
     void SendLobbyParameters(char const* settings);
     void SendKeepAlive() {}
-    VNQuorixMPLobby* LobbyClient() { return m_lobbyClient.get(); }
+    online::VNQuorixMPLobby* LobbyClient() { return m_lobbyClient.get(); }
     LobbyManager* RoomList() { return m_roomList.get(); }
     std::vector<std::string> FriendNames() const;
     void ShowMessageMP(int id);
@@ -180,19 +180,19 @@ public:
     void OnMPFunctionError(char* text, int code) override;
     void OnMPEstablishConnectionSuccess() override;
     void OnMPDisconnectSuccess() override;
-    void OnMPLoginSuccess(DataPacket* packet) override;
-    void OnMPCreateSessionSuccess(DataPacket* packet) override;
-    void OnMPListSessionSuccess(DataPacket* packet, LobbyVersion version) override;
-    void OnMPJoinSessionSuccess(DataPacket* packet) override;
+    void OnMPLoginSuccess(online::DataPacket* packet) override;
+    void OnMPCreateSessionSuccess(online::DataPacket* packet) override;
+    void OnMPListSessionSuccess(online::DataPacket* packet, online::LobbyVersion version) override;
+    void OnMPJoinSessionSuccess(online::DataPacket* packet) override;
     void OnMPLeaveSessionSuccess() override;
     void OnMPKickOutPlayerSuccess() override;
-    void OnMPStartGameSuccess(DataPacket* packet) override;
+    void OnMPStartGameSuccess(online::DataPacket* packet) override;
     void OnMPSetParamSuccess(int param) override;
-    void OnMPProcessPushMessages(DataPacket* packet, int id) override;
-    void OnMPRejoinLobbySuccess(DataPacket* packet, bool enter) override;
+    void OnMPProcessPushMessages(online::DataPacket* packet, int id) override;
+    void OnMPRejoinLobbySuccess(online::DataPacket* packet, bool enter) override;
     void OnMPStartGameFailed(int code) override;
-    void OnMPGetLobbyForName(DataPacket* packet) override { OnMPListSessionSuccess(packet, LOBBY_VERSION_2); }
-    void OnMPGetLobbyForFriend(DataPacket* packet) override { OnMPListSessionSuccess(packet, LOBBY_VERSION_2); }
+    void OnMPGetLobbyForName(online::DataPacket* packet) override { OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2); }
+    void OnMPGetLobbyForFriend(online::DataPacket* packet) override { OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2); }
     void OnMPAutoMatchRequeset(int code) override;
     void OnMPAutoMatchRequesetCancel() override;
 
@@ -253,23 +253,23 @@ public:
 
 private:
     // Reads one player record; false when the packet ends inside it.
-    static bool ReadPlayer(DataPacket* packet, _PLAYER& player);
+    static bool ReadPlayer(online::DataPacket* packet, _PLAYER& player);
     // Fills the player list from a room reply; own player found by name (with or without case).
-    void ReadPlayers(DataPacket* packet, bool ignoreCase);
+    void ReadPlayers(online::DataPacket* packet, bool ignoreCase);
     _PLAYER* FindPlayer(std::string const& name);
     void AddOwnPlayer();
     std::string ReadyParameter() const;
 
     ServiceHosts m_hosts;
-    std::unique_ptr<VNQuorixSereverConfig> m_config;
-    std::unique_ptr<VNQuorixUser> m_user;
-    std::unique_ptr<VNQuorixMessage> m_message;
-    std::unique_ptr<VNQuorixUserFriendXp> m_friends;
-    std::unique_ptr<VNQuorixLogin> m_login;
-    std::unique_ptr<VNQuorixGravlinLeaderboard> m_leaderboard;
-    std::unique_ptr<VNQuorixOnlineProfile> m_onlineProfile;
+    std::unique_ptr<online::VNQuorixSereverConfig> m_config;
+    std::unique_ptr<online::VNQuorixUser> m_user;
+    std::unique_ptr<online::VNQuorixMessage> m_message;
+    std::unique_ptr<online::VNQuorixUserFriendXp> m_friends;
+    std::unique_ptr<online::VNQuorixLogin> m_login;
+    std::unique_ptr<online::VNQuorixGravlinLeaderboard> m_leaderboard;
+    std::unique_ptr<online::VNQuorixOnlineProfile> m_onlineProfile;
     std::unique_ptr<LobbyManager> m_roomList;
-    std::unique_ptr<VNQuorixMPLobby> m_lobbyClient;
+    std::unique_ptr<online::VNQuorixMPLobby> m_lobbyClient;
     std::vector<std::unique_ptr<_PLAYER>> m_players;
     _PLAYER* m_ownPlayer = nullptr;
     vnf::Mutex m_playersMutex;

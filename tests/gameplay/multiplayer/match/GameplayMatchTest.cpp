@@ -674,7 +674,7 @@ TEST_F(LevelMatchInApplication, OnlineTheMatchHostIsTheLobbysMasterWhoseSettings
         EXPECT_FALSE(env.IsMatchHost()) << "no lobby client";
         // Nothing listens there: the client stays outside the lobby.
         online.ConnectToLobby("127.0.0.1:1");
-        VNQuorixMPLobby& lobby = *online.LobbyClient();
+        online::VNQuorixMPLobby& lobby = *online.LobbyClient();
         EXPECT_FALSE(env.IsMatchHost()) << "not the lobby's master";
         EXPECT_FALSE(env.IsOnlineMatchHost());
         lobby.m_master = true;

@@ -415,7 +415,7 @@ void PlayerService::Serve(int fd)
         std::size_t const end = request.find_first_of("& \r\n", at);
         blob = request.substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
-    std::unique_ptr<char[]> text(SSEncDec_Blob2String(blob.c_str()));
+    std::unique_ptr<char[]> text(online::SSEncDec_Blob2String(blob.c_str()));
     vnf::net::Address peer;
     std::string address;
     if (vnf::net::PeerAddress(fd, peer))
@@ -573,7 +573,7 @@ std::string PlayerService::Answer(std::string const& requestText, std::string co
     std::string const uid = get("u");
     std::string const rid = get("rid");
     bool const write = fields.size() >= 2 && fields[0].size() == 1 &&
-                       VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
+                       online::VNQuorixWebComponent::IsStoredWrite(fields[0][0], Number(fields[1])) && !rid.empty();
     std::string answer;
     if (write) {
         Statement s(*m_prepared, "SELECT answer FROM answered WHERE uid = ? AND rid = ?");

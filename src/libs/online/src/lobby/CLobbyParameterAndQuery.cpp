@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace online {
+
 namespace {
 
 // "GAME_PARAM_TYPE" holds decimal numbers of at most 9 characters separated by single '|'.
@@ -127,3 +129,5 @@ unsigned char* CLobbyParameterAndQuery::PackParameter(int& length)
     length = static_cast<int>(w.size());
     return out;
 }
+
+} // namespace online

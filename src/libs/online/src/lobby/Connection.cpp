@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace online {
+
 Connection::Connection(char* host, int port)
     : m_receiveBuffer(new unsigned char[kBufferSize]()), m_sendBuffer(new unsigned char[kBufferSize]()), m_port(port)
 {
@@ -119,7 +121,7 @@ DataPacket* Connection::getNextIncomingPacket()
     return head;
 }
 
-int Connection::OutgoingCount() const
+int Connection::outgoingCount() const
 {
     int n = 0;
     for (DataPacket* p = m_outHead; p; p = p->getNextPacket())
@@ -127,7 +129,7 @@ int Connection::OutgoingCount() const
     return n;
 }
 
-int Connection::IncomingCount() const
+int Connection::incomingCount() const
 {
     int n = 0;
     for (DataPacket* p = m_inHead; p; p = p->getNextPacket())
@@ -135,9 +137,9 @@ int Connection::IncomingCount() const
     return n;
 }
 
-DataPacket* Connection::CopyOf(DataPacket* packet)
+DataPacket* Connection::copyOf(DataPacket* packet)
 {
-    DataPacket* copy = NewPacket();
+    DataPacket* copy = newPacket();
     copy->setDataType(packet->getDataType());
     copy->setMessageBody(packet->getMessageBody(), packet->getMessageLen());
     return copy;
@@ -145,7 +147,7 @@ DataPacket* Connection::CopyOf(DataPacket* packet)
 
 void Connection::saveRetryData(DataPacket* packet)
 {
-    m_retry.reset(packet ? CopyOf(packet) : nullptr);
+    m_retry.reset(packet ? copyOf(packet) : nullptr);
     m_lastRequestTime = online::NowMs();
 }
 
@@ -158,11 +160,11 @@ void Connection::sendRetryData()
 {
     if (!m_retry)
         return;
-    addOutgoingPacket(CopyOf(m_retry.get()));
+    addOutgoingPacket(copyOf(m_retry.get()));
     m_lastRequestTime = online::NowMs();
 }
 
-void Connection::DeleteQueue(DataPacket*& head, DataPacket*& tail)
+void Connection::deleteQueue(DataPacket*& head, DataPacket*& tail)
 {
     while (head != nullptr) {
         DataPacket* next = head->getNextPacket();
@@ -172,7 +174,7 @@ void Connection::DeleteQueue(DataPacket*& head, DataPacket*& tail)
     tail = nullptr;
 }
 
-void Connection::ResetReceive()
+void Connection::resetReceive()
 {
     m_received = 0;
     m_expected = 0;
@@ -186,11 +188,11 @@ void Connection::disconnect()
         m_socket->Close();
     m_socket.reset();
     m_retry.reset();
-    DeleteQueue(m_inHead, m_inTail);
-    DeleteQueue(m_outHead, m_outTail);
+    deleteQueue(m_inHead, m_inTail);
+    deleteQueue(m_outHead, m_outTail);
     std::memset(m_receiveBuffer.get(), 0, kBufferSize);
     std::memset(m_sendBuffer.get(), 0, kBufferSize);
-    ResetReceive();
+    resetReceive();
     m_sentOffset = 0;
     m_lastSendTime = 0;
     m_lastRequestTime = 0;
@@ -199,18 +201,18 @@ void Connection::disconnect()
 
 // --- the default format ---
 
-DataPacket* Connection::NewPacket()
+DataPacket* Connection::newPacket()
 {
     return new DefaultDataPacket;
 }
 
-void Connection::WriteText(DataPacket& p, char const* text, int length)
+void Connection::writeText(DataPacket& p, char const* text, int length)
 {
     int const n = length < 0 ? 0 : length > 255 ? 255 : length;
     p.addByteLenString(text, static_cast<unsigned char>(n));
 }
 
-bool Connection::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
+bool Connection::frame(DataPacket& p, unsigned char const*& bytes, int& n)
 {
     int const length = p.getMessageLen();
     // One length byte frames the message: a longer one would desynchronise the stream.
@@ -224,15 +226,15 @@ bool Connection::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
     return true;
 }
 
-DataPacket* Connection::Command(char const* letters)
+DataPacket* Connection::command(char const* letters)
 {
-    DataPacket* p = NewPacket();
+    DataPacket* p = newPacket();
     for (char const* c = letters; *c; ++c)
         p->addByte(static_cast<unsigned char>(*c));
     return p;
 }
 
-void Connection::QueueRequest(DataPacket* packet, bool keepRetry)
+void Connection::queueRequest(DataPacket* packet, bool keepRetry)
 {
     packet->packMessage();
     if (keepRetry)
@@ -253,7 +255,7 @@ void Connection::sendData()
     while (m_outHead != nullptr) {
         unsigned char const* bytes = nullptr;
         int total = 0;
-        bool const framed = Frame(*m_outHead, bytes, total);
+        bool const framed = frame(*m_outHead, bytes, total);
         if (framed) {
             long const sent = total > m_sentOffset ? m_socket->Send(bytes + m_sentOffset, total - m_sentOffset) : 0;
             if (sent < 0) {
@@ -283,16 +285,16 @@ int Connection::receiveDataLen()
         return -5;
     if (m_phase == 0 && m_received == 0) {
         std::memset(m_receiveBuffer.get(), 0, kBufferSize);
-        m_expected = LengthBytes();
+        m_expected = lengthBytes();
     }
     if (!m_socket)
         return -1;
     // A message with no body is complete without reading.
     if (m_phase == 1 && m_expected == 0) {
-        DataPacket* packet = NewPacket();
+        DataPacket* packet = newPacket();
         packet->setMessageBody(m_receiveBuffer.get(), 0);
         addIncomingPacket(packet);
-        ResetReceive();
+        resetReceive();
         return 0;
     }
     int const ready = m_socket->CanRead();
@@ -304,7 +306,7 @@ int Connection::receiveDataLen()
     if (n < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -2;
     if (n == 0) {
-        int const answer = m_phase == 0 ? ClosedWhileWaitingForLength() : 0;
+        int const answer = m_phase == 0 ? closedWhileWaitingForLength() : 0;
         disconnect();
         return answer;
     }
@@ -316,8 +318,8 @@ int Connection::receiveDataLen()
     if (m_received < m_expected)
         return static_cast<int>(n);
     if (m_phase == 0) {
-        int const length = LengthBytes() == 2 ? m_receiveBuffer[0] << 8 | m_receiveBuffer[1] : m_receiveBuffer[0];
-        if (length > MaxMessage()) {
+        int const length = lengthBytes() == 2 ? m_receiveBuffer[0] << 8 | m_receiveBuffer[1] : m_receiveBuffer[0];
+        if (length > maxMessage()) {
             disconnect();
             return -3;
         }
@@ -326,11 +328,11 @@ int Connection::receiveDataLen()
         m_phase = 1;
         return static_cast<int>(n);
     }
-    DataPacket* packet = NewPacket();
+    DataPacket* packet = newPacket();
     packet->setMessageBody(m_receiveBuffer.get(), m_expected);
     addIncomingPacket(packet);
     std::memset(m_receiveBuffer.get(), 0, 128);
-    ResetReceive();
+    resetReceive();
     return static_cast<int>(n);
 }
 
@@ -338,124 +340,126 @@ int Connection::keepConnectionAlive()
 {
     if (online::NowMs() - m_lastSendTime <= kKeepAliveMs)
         return 0;
-    QueueRequest(KeepAlivePacket(), false);
+    queueRequest(keepAlivePacket(), false);
     return 1;
 }
 
 void Connection::sendEstablishConnectionPackage()
 {
-    ResetReceive();
+    resetReceive();
     // The porting layer's pseudo-random number plus the sum of the name's bytes.
     int r = std::rand();
     for (char const* c = m_name.get(); c && *c; ++c)
         r += static_cast<unsigned char>(*c);
-    DataPacket* first = Command("sw");
+    DataPacket* first = command("sw");
     first->addInt(r);
-    QueueRequest(first, false);
-    DataPacket* second = Command("sr");
+    queueRequest(first, false);
+    DataPacket* second = command("sr");
     second->addInt(r);
-    QueueRequest(second, false);
+    queueRequest(second, false);
     m_lastRequestTime = online::NowMs();
 }
 
 void Connection::sendFinishConnectionPackage()
 {
-    QueueRequest(Command("sx"), false);
+    queueRequest(command("sx"), false);
     m_lastRequestTime = online::NowMs();
 }
 
 void Connection::sendLoginPackage(char* text)
 {
-    DataPacket* p = Command("gri");
-    WriteText(*p, text, text ? static_cast<int>(std::strlen(text)) : 0);
-    QueueRequest(p);
+    DataPacket* p = command("gri");
+    writeText(*p, text, text ? static_cast<int>(std::strlen(text)) : 0);
+    queueRequest(p);
 }
 
 void Connection::sendCreateSessionPackage(char* name, char* data, int length)
 {
-    DataPacket* p = Command("grc");
-    WriteText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
+    DataPacket* p = command("grc");
+    writeText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
     char space[] = " ";
-    WriteText(*p, data ? data : space, data ? length : 1);
-    QueueRequest(p);
+    writeText(*p, data ? data : space, data ? length : 1);
+    queueRequest(p);
 }
 
 void Connection::sendJoinSessionPackage(char* name)
 {
-    DataPacket* p = Command("grj");
-    WriteText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
-    QueueRequest(p);
+    DataPacket* p = command("grj");
+    writeText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
+    queueRequest(p);
 }
 
 void Connection::sendKickOutPlayerPackage(char* name)
 {
     if (name == nullptr)
         return;
-    DataPacket* p = Command("grk");
-    WriteText(*p, name, static_cast<int>(std::strlen(name)));
-    QueueRequest(p);
+    DataPacket* p = command("grk");
+    writeText(*p, name, static_cast<int>(std::strlen(name)));
+    queueRequest(p);
 }
 
 void Connection::sendListSessionsPackage(unsigned char a, int b)
 {
-    DataPacket* p = Command("grl");
+    DataPacket* p = command("grl");
     p->addByte(a);
     p->addInt(b);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void Connection::sendListSessionsAllPackage(unsigned char a, int b)
 {
-    DataPacket* p = Command("grl");
+    DataPacket* p = command("grl");
     p->addByte(a);
     p->addInt(b);
     p->addByte('a');
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void Connection::sendListSessionsByNamePackage(unsigned char a, int b, char* name)
 {
-    DataPacket* p = Command("grl");
+    DataPacket* p = command("grl");
     p->addByte(a);
     p->addInt(b);
     p->addByte('n');
-    WriteText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
-    QueueRequest(p);
+    writeText(*p, name, name ? static_cast<int>(std::strlen(name)) : 0);
+    queueRequest(p);
 }
 
 void Connection::sendListSessionsByDataPackage(unsigned char a, int b, char* data, int length)
 {
-    DataPacket* p = Command("grl");
+    DataPacket* p = command("grl");
     p->addByte(a);
     p->addInt(b);
     p->addByte('d');
-    WriteText(*p, data, length);
-    QueueRequest(p);
+    writeText(*p, data, length);
+    queueRequest(p);
 }
 
 void Connection::sendLeaveSessionPackage()
 {
-    QueueRequest(Command("grq"));
+    queueRequest(command("grq"));
 }
 
 void Connection::sendQuickGamePackage()
 {
-    QueueRequest(Command("gru"));
+    queueRequest(command("gru"));
 }
 
 void Connection::sendStartGamePackage()
 {
-    QueueRequest(Command("grs"));
+    queueRequest(command("grs"));
 }
 
 void Connection::sendFinishGamePackage()
 {
-    QueueRequest(Command("grf"));
+    queueRequest(command("grf"));
 }
 
 void Connection::sendUpdateSessionPackage(int a)
 {
-    DataPacket* p = Command("gre");
+    DataPacket* p = command("gre");
     p->addByte(static_cast<unsigned char>(a));
-    QueueRequest(p);
+    queueRequest(p);
 }
+
+} // namespace online

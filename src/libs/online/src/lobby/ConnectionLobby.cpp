@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+namespace online {
+
 namespace {
 
 int PseudoRandom()
@@ -61,17 +63,17 @@ ConnectionLobby::ConnectionLobby(char* host, int port) : Connection(host, port)
 {
 }
 
-DataPacket* ConnectionLobby::NewPacket()
+DataPacket* ConnectionLobby::newPacket()
 {
     return new DataPacketLobby;
 }
 
-void ConnectionLobby::WriteText(DataPacket& p, char const* text, int length)
+void ConnectionLobby::writeText(DataPacket& p, char const* text, int length)
 {
-    AddText(static_cast<DataPacketLobby&>(p), text, ClampLength(static_cast<size_t>(length < 0 ? 0 : length)));
+    addText(static_cast<DataPacketLobby&>(p), text, ClampLength(static_cast<size_t>(length < 0 ? 0 : length)));
 }
 
-bool ConnectionLobby::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
+bool ConnectionLobby::frame(DataPacket& p, unsigned char const*& bytes, int& n)
 {
     // The body already starts with its two length bytes.
     bytes = p.getMessageBody();
@@ -79,14 +81,14 @@ bool ConnectionLobby::Frame(DataPacket& p, unsigned char const*& bytes, int& n)
     return true;
 }
 
-DataPacketLobby* ConnectionLobby::Begin(int id)
+DataPacketLobby* ConnectionLobby::begin(int id)
 {
     auto* p = new DataPacketLobby;
     p->InitMessage(id);
     return p;
 }
 
-void ConnectionLobby::AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set)
+void ConnectionLobby::addParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set)
 {
     int length = 0;
     std::unique_ptr<unsigned char[]> block(set ? set->PackParameter(length) : nullptr);
@@ -97,12 +99,12 @@ void ConnectionLobby::AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQu
     p.addQueryString(reinterpret_cast<char const*>(block.get()), static_cast<short>(length));
 }
 
-void ConnectionLobby::AddString(DataPacketLobby& p, char const* text)
+void ConnectionLobby::addString(DataPacketLobby& p, char const* text)
 {
-    AddText(p, text, text != nullptr ? ClampLength(std::strlen(text)) : 0);
+    addText(p, text, text != nullptr ? ClampLength(std::strlen(text)) : 0);
 }
 
-void ConnectionLobby::AddText(DataPacketLobby& p, char const* text, short length)
+void ConnectionLobby::addText(DataPacketLobby& p, char const* text, short length)
 {
     // An empty text is sent as the length 0: written as nothing at all, it would make the
     // reader take the next field's bytes for its length.
@@ -112,136 +114,136 @@ void ConnectionLobby::AddText(DataPacketLobby& p, char const* text, short length
         p.addShortLenString(text, length);
 }
 
-int ConnectionLobby::ListRequestId(int version)
+int ConnectionLobby::listRequestId(int version)
 {
     return version == 2 ? 128 : version == 1 ? 96 : 13;
 }
 
-int ConnectionLobby::LobbyForNameRequestId(int version)
+int ConnectionLobby::lobbyForNameRequestId(int version)
 {
     return version == 2 ? 130 : version == 1 ? 97 : 52;
 }
 
-int ConnectionLobby::LobbyForFriendRequestId(int version)
+int ConnectionLobby::lobbyForFriendRequestId(int version)
 {
     return version == 2 ? 132 : version == 1 ? 99 : 54;
 }
 
 void ConnectionLobby::sendEstablishConnectionPackage()
 {
-    ResetReceive();
-    DataPacketLobby* p = Begin(1);
+    resetReceive();
+    DataPacketLobby* p = begin(1);
     p->addInt(PseudoRandom());
-    QueueRequest(p, false);
+    queueRequest(p, false);
     m_lastRequestTime = online::NowMs();
     m_requestTime = m_lastRequestTime;
 }
 
 void ConnectionLobby::sendFinishConnectionPackage()
 {
-    DataPacketLobby* p = Begin(3);
+    DataPacketLobby* p = begin(3);
     p->addInt(PseudoRandom());
-    QueueRequest(p, false);
+    queueRequest(p, false);
     m_lastRequestTime = online::NowMs();
 }
 
-DataPacket* ConnectionLobby::KeepAlivePacket()
+DataPacket* ConnectionLobby::keepAlivePacket()
 {
-    return Begin(9);
+    return begin(9);
 }
 
 void ConnectionLobby::sendGetLobbyListPackage(int, int filter, unsigned char count, int offset,
                                               CLobbyParameterAndQuery* query, unsigned char flag, int version)
 {
-    DataPacketLobby* p = Begin(ListRequestId(version));
+    DataPacketLobby* p = begin(listRequestId(version));
     p->addInt(filter);
     p->addByte(count == 0 ? 1 : count);
     p->addInt(offset < 0 ? 0 : offset);
-    AddParameterBlock(*p, query);
+    addParameterBlock(*p, query);
     p->addByte(flag);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendJoinLobbyPackage(int lobbyId, unsigned char flag, char* data, short length)
 {
-    DataPacketLobby* p = Begin(15);
+    DataPacketLobby* p = begin(15);
     p->addInt(lobbyId);
     p->addByte(flag);
     p->addBlob(data, length);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendLeaveLobbyPackage()
 {
-    QueueRequest(Begin(19));
+    queueRequest(begin(19));
 }
 
 void ConnectionLobby::sendGetLobbyInfo(int lobbyId, unsigned char flag)
 {
-    DataPacketLobby* p = Begin(22);
+    DataPacketLobby* p = begin(22);
     p->addInt(lobbyId);
     p->addByte(flag ? 1 : 0);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendKickOutPackage(char* name)
 {
-    DataPacketLobby* p = Begin(24);
-    AddString(*p, name);
-    QueueRequest(p);
+    DataPacketLobby* p = begin(24);
+    addString(*p, name);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendSetGameParameter(char* data, short length, CLobbyParameterAndQuery* parameters,
                                            bool withParameters)
 {
-    DataPacketLobby* p = Begin(33);
+    DataPacketLobby* p = begin(33);
     p->addBlob(data, length);
     if (withParameters)
-        AddParameterBlock(*p, parameters);
-    QueueRequest(p);
+        addParameterBlock(*p, parameters);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendSetUserParameter(char* data, short length)
 {
-    DataPacketLobby* p = Begin(36);
+    DataPacketLobby* p = begin(36);
     p->addBlob(data, length);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendSetPlayerStatusPackage(unsigned char status)
 {
-    DataPacketLobby* p = Begin(39);
+    DataPacketLobby* p = begin(39);
     p->addByte(status);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendLunchLobbyGamePackage()
 {
-    QueueRequest(Begin(42));
+    queueRequest(begin(42));
 }
 
 void ConnectionLobby::sendRejoinLobbyPackage(int lobbyId)
 {
-    DataPacketLobby* p = Begin(45);
+    DataPacketLobby* p = begin(45);
     p->addInt(lobbyId);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendGetLobbyForName(char* name, int version)
 {
-    DataPacketLobby* p = Begin(LobbyForNameRequestId(version));
+    DataPacketLobby* p = begin(lobbyForNameRequestId(version));
     p->addInt(0);
     p->addByte(0);
     p->addInt(0);
     p->addBlob(name, name ? ClampLength(std::strlen(name)) : 0);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendGetLobbyForFriend(int filter, unsigned char count, char* names, int namesLength,
                                             unsigned char flag, CLobbyParameterAndQuery* query, unsigned char flag2,
                                             int version)
 {
-    DataPacketLobby* p = Begin(LobbyForFriendRequestId(version));
+    DataPacketLobby* p = begin(lobbyForFriendRequestId(version));
     p->addInt(filter);
     p->addByte(count);
     p->addInt(0);
@@ -250,16 +252,16 @@ void ConnectionLobby::sendGetLobbyForFriend(int filter, unsigned char count, cha
     if (names != nullptr && namesLength > 0)
         p->addQueryString(names, ClampLength(static_cast<size_t>(namesLength)));
     if (version == 2) {
-        AddParameterBlock(*p, query);
+        addParameterBlock(*p, query);
         p->addByte(flag2);
     }
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendAutoMatchPackage(char* data1, short length1, char* data2, short length2, int a, int b,
                                            short c)
 {
-    DataPacketLobby* p = Begin(56);
+    DataPacketLobby* p = begin(56);
     p->addBlob(data1, length1);
     p->addShort(-1);
     p->addShort(-1);
@@ -267,121 +269,121 @@ void ConnectionLobby::sendAutoMatchPackage(char* data1, short length1, char* dat
     p->addInt(a);
     p->addInt(b);
     p->addShort(c);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendCancelAutoMatchPackage()
 {
-    QueueRequest(Begin(74));
+    queueRequest(begin(74));
 }
 
 void ConnectionLobby::sendGetPlayerCounter()
 {
-    QueueRequest(Begin(101));
+    queueRequest(begin(101));
 }
 
 void ConnectionLobby::sendJoinPredefinedLobbyPackage(char* data1, short length1, char* data2, short length2,
                                                      short value, CLobbyParameterAndQuery* conditions,
                                                      CLobbyParameterAndQuery* values)
 {
-    DataPacketLobby* p = Begin(103);
+    DataPacketLobby* p = begin(103);
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
     p->addShort(value);
-    AddParameterBlock(*p, conditions);
-    AddParameterBlock(*p, values);
-    QueueRequest(p);
+    addParameterBlock(*p, conditions);
+    addParameterBlock(*p, values);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendRankedGamePackage(char* data1, short length1, char* data2, short length2, short mode)
 {
-    DataPacketLobby* p = Begin(105);
+    DataPacketLobby* p = begin(105);
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
     p->addShort(mode);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendCreateTeamPackage(char* data1, short length1, char* data2, short length2, short value,
                                             int version)
 {
-    DataPacketLobby* p = Begin(107);
+    DataPacketLobby* p = begin(107);
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
     p->addShort(value);
     p->addInt(version);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendJoinTeamPackage(char* data, short length, char* team)
 {
-    DataPacketLobby* p = Begin(109);
+    DataPacketLobby* p = begin(109);
     p->addBlob(data, length);
     p->addBlob(team, team ? ClampLength(std::strlen(team)) : 0);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendLeaveTeamPackage()
 {
-    QueueRequest(Begin(114));
+    queueRequest(begin(114));
 }
 
-void ConnectionLobby::StartGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
+void ConnectionLobby::startGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
                                   CLobbyParameterAndQuery* set1, CLobbyParameterAndQuery* set2)
 {
-    DataPacketLobby* p = Begin(id);
+    DataPacketLobby* p = begin(id);
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
     p->addShort(value);
-    AddParameterBlock(*p, set1);
-    AddParameterBlock(*p, set2);
-    QueueRequest(p);
+    addParameterBlock(*p, set1);
+    addParameterBlock(*p, set2);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendStartGameAsTeamPackage(char* data1, short length1, char* data2, short length2, short value,
                                                  CLobbyParameterAndQuery* set1, CLobbyParameterAndQuery* set2)
 {
-    StartGameAs(118, data1, length1, data2, length2, value, set1, set2);
+    startGameAs(118, data1, length1, data2, length2, value, set1, set2);
 }
 
 void ConnectionLobby::sendStartGameAsSinglePackage(char* data1, short length1, char* data2, short length2,
                                                    short value, CLobbyParameterAndQuery* set1,
                                                    CLobbyParameterAndQuery* set2)
 {
-    StartGameAs(120, data1, length1, data2, length2, value, set1, set2);
+    startGameAs(120, data1, length1, data2, length2, value, set1, set2);
 }
 
 void ConnectionLobby::sendLobbyLoginPackage(int gameId, char* userId, short userIdLength, unsigned char flag,
                                             int version)
 {
-    DataPacketLobby* p = Begin(134);
+    DataPacketLobby* p = begin(134);
     p->addInt(gameId);
-    AddText(*p, userId, userIdLength);
+    addText(*p, userId, userIdLength);
     p->addByte(flag);
     p->addInt(version);
-    QueueRequest(p);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendLobbyLoginPackageWithGameCenter(int gameId, char* userId, short userIdLength,
                                                           unsigned char flag, int version, unsigned char flag2,
                                                           char* text1, char* text2)
 {
-    DataPacketLobby* p = Begin(134);
+    DataPacketLobby* p = begin(134);
     p->addInt(gameId);
-    AddText(*p, userId, userIdLength);
+    addText(*p, userId, userIdLength);
     p->addByte(flag);
     p->addInt(version);
     p->addByte(flag2);
-    AddString(*p, text1);
-    AddString(*p, text2);
-    QueueRequest(p);
+    addString(*p, text1);
+    addString(*p, text2);
+    queueRequest(p);
 }
 
 void ConnectionLobby::sendCreateLobbyPackage(int, char* name, unsigned char a, unsigned char b, short playerLimit,
                                              char* data1, short length1, char* data2, short length2,
                                              CLobbyParameterAndQuery* parameters, int version)
 {
-    CreateLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, nullptr);
+    createLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, nullptr);
 }
 
 void ConnectionLobby::sendCreateLobbyPackageWithGameCenter(int, char* name, unsigned char a, unsigned char b,
@@ -390,27 +392,29 @@ void ConnectionLobby::sendCreateLobbyPackageWithGameCenter(int, char* name, unsi
                                                            CLobbyParameterAndQuery* parameters, int version,
                                                            std::vector<std::string> const& names)
 {
-    CreateLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, &names);
+    createLobby(name, a, b, playerLimit, data1, length1, data2, length2, parameters, version, &names);
 }
 
-void ConnectionLobby::CreateLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1,
+void ConnectionLobby::createLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1,
                                   short length1, char* data2, short length2, CLobbyParameterAndQuery* parameters,
                                   int version, std::vector<std::string> const* names)
 {
-    DataPacketLobby* p = Begin(135);
-    AddString(*p, name);
+    DataPacketLobby* p = begin(135);
+    addString(*p, name);
     p->addByte(a);
     p->addByte(b);
     p->addShort(playerLimit);
     p->addBlob(data1, length1);
     p->addBlob(data2, length2);
-    AddParameterBlock(*p, parameters);
+    addParameterBlock(*p, parameters);
     p->addInt(version);
     if (names != nullptr) {
         size_t const n = names->size() > 255 ? 255 : names->size();
         p->addByte(static_cast<unsigned char>(n));
         for (size_t i = 0; i < n; ++i)
-            AddString(*p, (*names)[i].c_str());
+            addString(*p, (*names)[i].c_str());
     }
-    QueueRequest(p);
+    queueRequest(p);
 }
+
+} // namespace online

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace online {
+
 void DataPacket::setIP(char* ip)
 {
     m_ip.reset();
@@ -38,3 +40,5 @@ int DataPacket::String2Packet(char* bytes, int length)
         return -1;
     return m + 2;
 }
+
+} // namespace online

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+namespace online {
+
 DataPacketLobby::DataPacketLobby() : m_buffer(new unsigned char[kInitialCapacity]())
 {
 }
@@ -19,7 +21,7 @@ DataPacketLobby::DataPacketLobby(DataPacket* other) : DataPacketLobby()
 
 DataPacketLobby::~DataPacketLobby() = default;
 
-bool DataPacketLobby::Reserve(int n)
+bool DataPacketLobby::reserve(int n)
 {
     if (n < 0)
         return false;
@@ -38,9 +40,9 @@ bool DataPacketLobby::Reserve(int n)
 }
 
 template <class Write>
-int DataPacketLobby::Put(int n, Write write)
+int DataPacketLobby::put(int n, Write write)
 {
-    if (n <= 0 || !Reserve(n))
+    if (n <= 0 || !reserve(n))
         return 0;
     vnf::ByteWriter out(m_buffer.get() + m_position, static_cast<size_t>(m_capacity - m_position));
     write(out);
@@ -50,22 +52,22 @@ int DataPacketLobby::Put(int n, Write write)
     return 1;
 }
 
-int DataPacketLobby::AddRaw(void const* bytes, int n)
+int DataPacketLobby::addRaw(void const* bytes, int n)
 {
-    return Put(n, [&](vnf::ByteWriter& out) { out.bytes(bytes, static_cast<size_t>(n)); });
+    return put(n, [&](vnf::ByteWriter& out) { out.bytes(bytes, static_cast<size_t>(n)); });
 }
 
-vnf::ByteReader DataPacketLobby::Rest() const
+vnf::ByteReader DataPacketLobby::rest() const
 {
     if (m_position < 0 || m_position > m_length)
         return {};
     return vnf::ByteReader(m_buffer.get() + m_position, static_cast<size_t>(m_length - m_position));
 }
 
-bool DataPacketLobby::GetBigEndian(unsigned& value, int width)
+bool DataPacketLobby::getBigEndian(unsigned& value, int width)
 {
     value = 0;
-    vnf::ByteReader in = Rest();
+    vnf::ByteReader in = rest();
     unsigned const v = width == 1 ? in.u8() : width == 2 ? in.u16be() : in.u32be();
     if (!in.ok())
         return false;
@@ -76,39 +78,39 @@ bool DataPacketLobby::GetBigEndian(unsigned& value, int width)
 
 int DataPacketLobby::addByte(unsigned char value)
 {
-    return Put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
+    return put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
 }
 
 int DataPacketLobby::getByte(unsigned char& value)
 {
     unsigned v = 0;
-    bool const ok = GetBigEndian(v, 1);
+    bool const ok = getBigEndian(v, 1);
     value = static_cast<unsigned char>(v);
     return ok ? 1 : 0;
 }
 
 int DataPacketLobby::addInt(int value)
 {
-    return Put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
+    return put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
 }
 
 int DataPacketLobby::getInt(int& value)
 {
     unsigned v = 0;
-    bool const ok = GetBigEndian(v, 4);
+    bool const ok = getBigEndian(v, 4);
     value = static_cast<int>(v);
     return ok ? 1 : 0;
 }
 
 int DataPacketLobby::addFloat(float value)
 {
-    return Put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
+    return put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
 }
 
 int DataPacketLobby::getFloat(float& value)
 {
     value = 0;
-    vnf::ByteReader in = Rest();
+    vnf::ByteReader in = rest();
     float const v = in.f32();
     if (!in.ok())
         return 0;
@@ -119,13 +121,13 @@ int DataPacketLobby::getFloat(float& value)
 
 int DataPacketLobby::addShort(short value)
 {
-    return Put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
+    return put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
 }
 
 int DataPacketLobby::getShort(short& value)
 {
     unsigned v = 0;
-    bool const ok = GetBigEndian(v, 2);
+    bool const ok = getBigEndian(v, 2);
     value = static_cast<short>(v);
     return ok ? 1 : 0;
 }
@@ -134,7 +136,7 @@ int DataPacketLobby::addQueryString(char const* text, short length)
 {
     if (text == nullptr || length <= 0)
         return 0;
-    return AddRaw(text, length);
+    return addRaw(text, length);
 }
 
 int DataPacketLobby::addShortLenString(char const* text, short length)
@@ -142,27 +144,27 @@ int DataPacketLobby::addShortLenString(char const* text, short length)
     // An empty text is written as nothing at all, not even its length.
     if (text == nullptr || length <= 0)
         return 0;
-    return Put(2 + length, [&](vnf::ByteWriter& out) {
+    return put(2 + length, [&](vnf::ByteWriter& out) {
         out.i16be(length).bytes(text, static_cast<size_t>(length));
     });
 }
 
-bool DataPacketLobby::TakeCounted(short& n)
+bool DataPacketLobby::takeCounted(short& n)
 {
     int const start = m_position;
     unsigned v = 0;
-    if (!GetBigEndian(v, 2))
+    if (!getBigEndian(v, 2))
         return false;
     n = static_cast<short>(v);
     // Bounded by the message, not the buffer: bytes past the message are no part of it.
-    if (n < 0 || Remaining() < n) {
+    if (n < 0 || remaining() < n) {
         m_position = start;
         return false;
     }
     return true;
 }
 
-char* DataPacketLobby::CopyOut(short n)
+char* DataPacketLobby::copyOut(short n)
 {
     char* out = new char[n + 1];
     if (n > 0)
@@ -175,14 +177,14 @@ char* DataPacketLobby::CopyOut(short n)
 int DataPacketLobby::getShortLenString(char*& text, short& length)
 {
     short n = 0;
-    if (!TakeCounted(n))
+    if (!takeCounted(n))
         return 0;
     length = n;
     if (n == 0) {
         text = nullptr;
         return 0;
     }
-    text = CopyOut(n);
+    text = copyOut(n);
     return 1;
 }
 
@@ -190,7 +192,7 @@ int DataPacketLobby::addBlob(char* data, short length)
 {
     if (data == nullptr || length < 0)
         length = 0;
-    return Put(2 + length, [&](vnf::ByteWriter& out) {
+    return put(2 + length, [&](vnf::ByteWriter& out) {
         out.i16be(length).bytes(data, static_cast<size_t>(length));
     });
 }
@@ -200,9 +202,9 @@ int DataPacketLobby::getBlob(char*& data, short& length)
     data = nullptr;
     length = 0;
     short n = 0;
-    if (!TakeCounted(n))
+    if (!takeCounted(n))
         return 0;
-    data = CopyOut(n);
+    data = copyOut(n);
     length = n;
     return 1;
 }
@@ -215,7 +217,7 @@ int DataPacketLobby::addPacket(DataPacket* other)
     if (n < 0 || n > 0xFFFF)
         return 0;
     // The body is asked for once there is room: a packet added to itself may have moved.
-    return Put(2 + n, [&](vnf::ByteWriter& out) {
+    return put(2 + n, [&](vnf::ByteWriter& out) {
         out.u16be(static_cast<uint16_t>(n)).bytes(other->getMessageBody(), static_cast<size_t>(n));
     });
 }
@@ -225,9 +227,9 @@ int DataPacketLobby::getPacket(DataPacket*& out)
     out = nullptr;
     int const start = m_position;
     unsigned n = 0;
-    if (!GetBigEndian(n, 2))
+    if (!getBigEndian(n, 2))
         return 0;
-    if (Remaining() < static_cast<int>(n)) {
+    if (remaining() < static_cast<int>(n)) {
         m_position = start;
         return 0;
     }
@@ -249,7 +251,7 @@ int DataPacketLobby::setMessageBody(unsigned char* bytes, int length)
     if (length < 0 || (bytes == nullptr && length > 0))
         return 0;
     m_position = 0;
-    if (!Reserve(length))
+    if (!reserve(length))
         return 0;
     if (length > 0)
         std::memcpy(m_buffer.get(), bytes, static_cast<size_t>(length));
@@ -283,3 +285,5 @@ int DataPacketLobby::GetMMOMessageType()
     getShort(id);
     return id;
 }
+
+} // namespace online

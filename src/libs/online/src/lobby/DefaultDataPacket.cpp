@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace online {
+
 DefaultDataPacket::DefaultDataPacket() = default;
 
 DefaultDataPacket::DefaultDataPacket(DataPacket* other)
@@ -16,9 +18,9 @@ DefaultDataPacket::DefaultDataPacket(DataPacket* other)
 }
 
 template <class Write>
-int DefaultDataPacket::Put(int n, Write write)
+int DefaultDataPacket::put(int n, Write write)
 {
-    if (!Fits(n))
+    if (!fits(n))
         return 0;
     vnf::ByteWriter out(m_buffer + m_length, static_cast<size_t>(kCapacity - m_length));
     write(out);
@@ -28,7 +30,7 @@ int DefaultDataPacket::Put(int n, Write write)
     return 1;
 }
 
-bool DefaultDataPacket::Take(unsigned& value, int width, bool bigEndian)
+bool DefaultDataPacket::take(unsigned& value, int width, bool bigEndian)
 {
     value = 0;
     if (m_position < 0 || m_position > m_length)
@@ -50,64 +52,64 @@ bool DefaultDataPacket::Take(unsigned& value, int width, bool bigEndian)
 
 int DefaultDataPacket::addByte(unsigned char value)
 {
-    return Put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
+    return put(1, [&](vnf::ByteWriter& out) { out.u8(value); });
 }
 
 int DefaultDataPacket::getByte(unsigned char& value)
 {
     unsigned v = 0;
-    bool const ok = Take(v, 1, true);
+    bool const ok = take(v, 1, true);
     value = static_cast<unsigned char>(v);
     return ok ? 1 : 0;
 }
 
 int DefaultDataPacket::addInt(int value)
 {
-    return Put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
+    return put(4, [&](vnf::ByteWriter& out) { out.i32be(value); });
 }
 
 int DefaultDataPacket::getInt(int& value)
 {
     unsigned v = 0;
-    bool const ok = Take(v, 4, true);
+    bool const ok = take(v, 4, true);
     value = static_cast<int>(v);
     return ok ? 1 : 0;
 }
 
 int DefaultDataPacket::addFloat(float value)
 {
-    return Put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
+    return put(4, [&](vnf::ByteWriter& out) { out.f32(value); });
 }
 
 int DefaultDataPacket::getFloat(float& value)
 {
     unsigned bits = 0;
-    bool const ok = Take(bits, 4, false);
+    bool const ok = take(bits, 4, false);
     std::memcpy(&value, &bits, 4);
     return ok ? 1 : 0;
 }
 
 int DefaultDataPacket::addShort(short value)
 {
-    return Put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
+    return put(2, [&](vnf::ByteWriter& out) { out.i16be(value); });
 }
 
 int DefaultDataPacket::getShort(short& value)
 {
     unsigned v = 0;
-    bool const ok = Take(v, 2, true);
+    bool const ok = take(v, 2, true);
     value = static_cast<short>(v);
     return ok ? 1 : 0;
 }
 
 int DefaultDataPacket::addByteLenString(char const* text, unsigned char length)
 {
-    if (!Fits(1 + length))
+    if (!fits(1 + length))
         return 0;
     if (text != nullptr)
-        return Put(1 + length, [&](vnf::ByteWriter& out) { out.u8(length).bytes(text, length); });
+        return put(1 + length, [&](vnf::ByteWriter& out) { out.u8(length).bytes(text, length); });
     // A null text leaves its bytes as they are (zero in a fresh packet).
-    Put(1, [&](vnf::ByteWriter& out) { out.u8(length); });
+    put(1, [&](vnf::ByteWriter& out) { out.u8(length); });
     m_length += length;
     return 1;
 }
@@ -116,7 +118,7 @@ int DefaultDataPacket::getByteLenString(char*& text, unsigned char& length)
 {
     int const start = m_position;
     unsigned n = 0;
-    if (!Take(n, 1, true))
+    if (!take(n, 1, true))
         return 0;
     if (m_length - m_position < static_cast<int>(n)) {
         m_position = start;
@@ -132,7 +134,7 @@ int DefaultDataPacket::getByteLenString(char*& text, unsigned char& length)
 
 int DefaultDataPacket::addByteLenWideString(wchar_t const* text, unsigned char length)
 {
-    return Put(1 + 4 * length, [&](vnf::ByteWriter& out) {
+    return put(1 + 4 * length, [&](vnf::ByteWriter& out) {
         out.u8(length);
         for (int i = 0; i < length; ++i)
             out.u32(text != nullptr ? static_cast<std::uint32_t>(text[i]) : 0u);
@@ -143,7 +145,7 @@ int DefaultDataPacket::getByteLenWideString(wchar_t*& text, unsigned char& lengt
 {
     int const start = m_position;
     unsigned n = 0;
-    if (!Take(n, 1, true))
+    if (!take(n, 1, true))
         return 0;
     if (m_length - m_position < static_cast<int>(4 * n)) {
         m_position = start;
@@ -152,7 +154,7 @@ int DefaultDataPacket::getByteLenWideString(wchar_t*& text, unsigned char& lengt
     text = new wchar_t[n + 1];
     for (unsigned i = 0; i < n; ++i) {
         unsigned c = 0;
-        Take(c, 4, false);
+        take(c, 4, false);
         text[i] = static_cast<wchar_t>(c);
     }
     text[n] = 0;
@@ -167,7 +169,7 @@ int DefaultDataPacket::addPacket(DataPacket* other)
     int const n = other->getMessageLen();
     if (n < 0)
         return 0;
-    return Put(2 + n, [&](vnf::ByteWriter& out) {
+    return put(2 + n, [&](vnf::ByteWriter& out) {
         out.u16be(static_cast<std::uint16_t>(n)).bytes(other->getMessageBody(), static_cast<size_t>(n));
     });
 }
@@ -177,7 +179,7 @@ int DefaultDataPacket::getPacket(DataPacket*& out)
     out = nullptr;
     int const start = m_position;
     unsigned n = 0;
-    if (!Take(n, 2, true))
+    if (!take(n, 2, true))
         return 0;
     if (m_length - m_position < static_cast<int>(n)) {
         m_position = start;
@@ -201,3 +203,5 @@ int DefaultDataPacket::setMessageBody(unsigned char* bytes, int length)
     return 1;
 }
 
+
+} // namespace online

@@ -2,6 +2,8 @@
 
 #include <vnf/net/Socket.h>
 
+namespace online {
+
 namespace net = vnf::net;
 
 LobbySocket::LobbySocket(char const* host, int port) : m_host(host ? host : ""), m_port(port)
@@ -87,3 +89,5 @@ void LobbySocket::Close()
     net::Close(m_fd);
     m_connectStarted = false;
 }
+
+} // namespace online

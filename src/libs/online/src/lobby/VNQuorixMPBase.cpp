@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace online {
+
 VNQuorixMPBase::~VNQuorixMPBase()
 {
     if (m_baseConnection)
@@ -75,3 +77,5 @@ void VNQuorixMPBase::setErrMsg()
         std::memcpy(m_errMsg.get(), m_packet->getMessageBody(), static_cast<size_t>(n));
     m_errMsg[static_cast<size_t>(n)] = '\0';
 }
+
+} // namespace online

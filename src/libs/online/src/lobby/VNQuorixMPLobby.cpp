@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace online {
+
 namespace {
 
 // True when a lobby list reply's records (full form with its final int, or short form) end
@@ -47,7 +49,7 @@ VNQuorixMPLobby::VNQuorixMPLobby(VNQuorixMPBaseObserver* observer, char* service
 
 VNQuorixMPLobby::~VNQuorixMPLobby()
 {
-    StopPing();
+    stopPing();
     if (m_connection)
         mpDisconnect();
     m_connection.reset();
@@ -67,7 +69,7 @@ void VNQuorixMPLobby::Init()
     m_ping = -1;
 }
 
-bool VNQuorixMPLobby::SplitServiceAddress(std::string const& address, std::string& host, int& port)
+bool VNQuorixMPLobby::splitServiceAddress(std::string const& address, std::string& host, int& port)
 {
     size_t const first = address.find('/');
     size_t const second = first == std::string::npos ? first : address.find('/', first + 1);
@@ -95,11 +97,11 @@ int VNQuorixMPLobby::LoadConfig()
         if (key == "VGI" && m_gameId == 0)
             m_gameId = std::atoi(value.c_str());
         else if (key == "QuorixMPURL")
-            found = SplitServiceAddress(value, m_host, m_port) || found;
+            found = splitServiceAddress(value, m_host, m_port) || found;
     }
     if (!found && m_hasServiceAddress) {
         int port = 0;
-        if (SplitServiceAddress(m_serviceAddress, m_host, port))
+        if (splitServiceAddress(m_serviceAddress, m_host, port))
             m_port = port;
     }
     return 1;
@@ -142,16 +144,16 @@ void VNQuorixMPLobby::mpSendDisconnect()
     m_observer->OnMPDisconnectSuccess();
 }
 
-void VNQuorixMPLobby::StartPing()
+void VNQuorixMPLobby::startPing()
 {
-    StopPing();
+    stopPing();
     auto pinger = std::make_unique<VNQuorixPing>(m_host.c_str(), 0);
     // Where the system gives no ICMP socket there is no round trip to show.
     if (pinger->Start() == 0)
         m_pinger = std::move(pinger);
 }
 
-void VNQuorixMPLobby::StopPing()
+void VNQuorixMPLobby::stopPing()
 {
     if (m_pinger)
         m_pinger->Stop();
@@ -160,7 +162,7 @@ void VNQuorixMPLobby::StopPing()
 
 void VNQuorixMPLobby::mpDisconnect()
 {
-    StopPing();
+    stopPing();
     m_ping = -1;
     if (m_connection)
         m_connection->disconnect();
@@ -173,7 +175,7 @@ void VNQuorixMPLobby::Update()
     if (!m_connection)
         return;
     if (!m_connection->isConnected()) {
-        if (!m_connection->HasSocket() || m_connectProgress != 1) {
+        if (!m_connection->hasSocket() || m_connectProgress != 1) {
             mpDisconnect();
             m_resultCode = -2;
             m_observer->OnMPNetworkError(-2);
@@ -185,7 +187,7 @@ void VNQuorixMPLobby::Update()
             m_connectProgress = 2;
             return;
         }
-        int const state = m_connection->GetConnectState();
+        int const state = m_connection->getConnectState();
         if (state == Connection::kIdle || state == Connection::kConnecting)
             return;
         m_connectProgress = 3;
@@ -213,19 +215,19 @@ void VNQuorixMPLobby::Update()
         return;
     }
     if (mpProcessIncomingMessages() != 0)
-        ReleasePacket();
+        releasePacket();
 }
 
 // --- dispatch ---
 
-void VNQuorixMPLobby::Fail(int code)
+void VNQuorixMPLobby::fail(int code)
 {
     setErrMsg();
     m_resultCode = code;
     m_observer->OnMPFunctionError(m_errMsg.get(), code);
 }
 
-int VNQuorixMPLobby::RefuseMisframed()
+int VNQuorixMPLobby::refuseMisframed()
 {
     // What follows in the stream cannot be trusted either: the connection goes.
     mpDisconnect();
@@ -234,12 +236,12 @@ int VNQuorixMPLobby::RefuseMisframed()
     return 0;
 }
 
-bool VNQuorixMPLobby::Result(bool& tooShort)
+bool VNQuorixMPLobby::readResult(bool& tooShort)
 {
     tooShort = false;
     int result = 0;
     if (!m_packet || m_packet->getInt(result) == 0) {
-        ReleasePacket();
+        releasePacket();
         tooShort = true;
         m_resultCode = 40;
         m_observer->OnMPNetworkError(40);
@@ -249,7 +251,7 @@ bool VNQuorixMPLobby::Result(bool& tooShort)
         m_resultCode = 0;
         return true;
     }
-    Fail(result);
+    fail(result);
     return false;
 }
 
@@ -259,7 +261,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         return 0;
     if (m_state >= kLoggedIn && m_connection->keepConnectionAlive())
         m_lastKeepAlive = online::NowMs();
-    ReleasePacket();
+    releasePacket();
     DataPacket* next = m_connection->getNextIncomingPacket();
     if (next == nullptr)
         return 0;
@@ -280,7 +282,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     bool tooShort = false;
     // Reads the result; on success runs the callback. Too short: already reported, answer 0.
     auto const onResult = [&](auto&& success) {
-        if (Result(tooShort))
+        if (readResult(tooShort))
             success();
     };
     auto const listVersion = [](int id, int v0, int v1) {
@@ -292,7 +294,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         m_state = kEstablished;
         m_resultCode = 0;
         m_awaiting = false;
-        StartPing();
+        startPing();
         m_observer->OnMPEstablishConnectionSuccess();
         return 1;
     case 4:
@@ -312,7 +314,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     case 10: {
         int result = 0;
         if (p->getInt(result) == 0) {
-            ReleasePacket();
+            releasePacket();
             m_resultCode = 40;
             m_observer->OnMPNetworkError(40);
             return 0;
@@ -332,7 +334,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         if (!matched(kLobbyList))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), true))
-            return RefuseMisframed();
+            return refuseMisframed();
         onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
         break;
     case 53:
@@ -341,7 +343,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         if (!matched(kLobbyForName))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
-            return RefuseMisframed();
+            return refuseMisframed();
         onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
         break;
     case 55:
@@ -350,7 +352,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         if (!matched(kLobbyForFriend))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
-            return RefuseMisframed();
+            return refuseMisframed();
         onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
         break;
     case 16:
@@ -424,7 +426,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
             m_state = kInLobby;
             m_observer->OnMPAutoMatchRequeset(code);
         } else {
-            Fail(code);
+            fail(code);
         }
         break;
     }
@@ -489,13 +491,13 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     default:
         break;
     }
-    ReleasePacket();
+    releasePacket();
     return 0;
 }
 
 // --- requests ---
 
-bool VNQuorixMPLobby::LoggedIn()
+bool VNQuorixMPLobby::loggedIn()
 {
     if (m_state >= kLoggedIn && m_connection)
         return true;
@@ -504,7 +506,7 @@ bool VNQuorixMPLobby::LoggedIn()
     return false;
 }
 
-void VNQuorixMPLobby::Sent(Pending pending, bool armed)
+void VNQuorixMPLobby::sent(Pending pending, bool armed)
 {
     m_resultCode = -1;
     m_connection->m_requestTime = online::NowMs();
@@ -514,7 +516,7 @@ void VNQuorixMPLobby::Sent(Pending pending, bool armed)
     }
 }
 
-bool VNQuorixMPLobby::Version(std::string const& text, int& number, bool emptyIsOne)
+bool VNQuorixMPLobby::readVersion(std::string const& text, int& number, bool emptyIsOne)
 {
     if (emptyIsOne && text.empty()) {
         number = 1;
@@ -531,10 +533,10 @@ void VNQuorixMPLobby::mpSendLobbyLogin(long gameId, char* userId, int userIdLeng
                                        std::string version)
 {
     int number = 0;
-    if (!m_connection || !Version(version, number, false))
+    if (!m_connection || !readVersion(version, number, false))
         return;
-    m_connection->sendLobbyLoginPackage(static_cast<int>(gameId), userId, Short(userIdLength), flag, number);
-    Sent(kLogin, true);
+    m_connection->sendLobbyLoginPackage(static_cast<int>(gameId), userId, clampShort(userIdLength), flag, number);
+    sent(kLogin, true);
 }
 
 void VNQuorixMPLobby::mpSendLobbyLoginWithGameCenter(long gameId, char* userId, int userIdLength, unsigned char flag,
@@ -546,12 +548,12 @@ void VNQuorixMPLobby::mpSendLobbyLoginWithGameCenter(long gameId, char* userId, 
         return;
     if (!VerNumber2Int(number, version)) {
         setErrMsg();
-        Version(version, number, false);
+        readVersion(version, number, false);
         return;
     }
-    m_connection->sendLobbyLoginPackageWithGameCenter(static_cast<int>(gameId), userId, Short(userIdLength), flag,
+    m_connection->sendLobbyLoginPackageWithGameCenter(static_cast<int>(gameId), userId, clampShort(userIdLength), flag,
                                                       number, flag2, text1, text2);
-    Sent(kLogin, true);
+    sent(kLogin, true);
 }
 
 void VNQuorixMPLobby::mpSendCreateLobby(char* name, unsigned char a, unsigned char b, int playerLimit, char* data1,
@@ -559,11 +561,11 @@ void VNQuorixMPLobby::mpSendCreateLobby(char* name, unsigned char a, unsigned ch
                                         std::string version)
 {
     int number = 0;
-    if (!LoggedIn() || !Version(version, number, true))
+    if (!loggedIn() || !readVersion(version, number, true))
         return;
-    m_connection->sendCreateLobbyPackage(m_gameId, name, a, b, Short(playerLimit), data1, Short(length1), data2,
-                                         Short(length2), parameters, number);
-    Sent(kCreateLobby, true);
+    m_connection->sendCreateLobbyPackage(m_gameId, name, a, b, clampShort(playerLimit), data1, clampShort(length1), data2,
+                                         clampShort(length2), parameters, number);
+    sent(kCreateLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendCreateLobbyWithGameCenter(char* name, unsigned char a, unsigned char b, int playerLimit,
@@ -572,55 +574,55 @@ void VNQuorixMPLobby::mpSendCreateLobbyWithGameCenter(char* name, unsigned char 
                                                       std::list<std::string>& names, std::string version)
 {
     int number = 0;
-    if (!LoggedIn() || !Version(version, number, true))
+    if (!loggedIn() || !readVersion(version, number, true))
         return;
     std::vector<std::string> const list(names.begin(), names.end());
-    m_connection->sendCreateLobbyPackageWithGameCenter(m_gameId, name, a, b, Short(playerLimit), data1,
-                                                       Short(length1), data2, Short(length2), parameters, number,
+    m_connection->sendCreateLobbyPackageWithGameCenter(m_gameId, name, a, b, clampShort(playerLimit), data1,
+                                                       clampShort(length1), data2, clampShort(length2), parameters, number,
                                                        list);
-    Sent(kCreateLobby, true);
+    sent(kCreateLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendGetLobbyList(int filter, int offset, unsigned char count, CLobbyParameterAndQuery* query,
                                          unsigned char flag, LobbyVersion version)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendGetLobbyListPackage(m_gameId, filter, count, offset, query, flag, version);
-    Sent(kLobbyList, true);
+    sent(kLobbyList, true);
 }
 
 void VNQuorixMPLobby::mpSendGetLobbyForName(char* name, LobbyVersion version)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendGetLobbyForName(name, version);
-    Sent(kLobbyForName, true);
+    sent(kLobbyForName, true);
 }
 
 void VNQuorixMPLobby::mpSendGetLobbyForFriend(int filter, unsigned char flag, int count, char* names,
                                               int namesLength, CLobbyParameterAndQuery* query, unsigned char flag2,
                                               LobbyVersion version)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendGetLobbyForFriend(filter, static_cast<unsigned char>(count), names, namesLength, flag, query,
                                         flag2, version);
-    Sent(kLobbyForFriend, true);
+    sent(kLobbyForFriend, true);
 }
 
 void VNQuorixMPLobby::mpSendJoinLobby(int lobbyId, unsigned char flag, char* data, int length)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
-    m_connection->sendJoinLobbyPackage(lobbyId, flag, data, Short(length));
-    Sent(kJoinLobby, true);
+    m_connection->sendJoinLobbyPackage(lobbyId, flag, data, clampShort(length));
+    sent(kJoinLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendJoinPredefinedLobby(char* data1, int length1, char* data2, int length2, int value,
                                                 std::map<int, std::string>& conditions)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     CLobbyParameterAndQuery query;
     CLobbyParameterAndQuery values;
@@ -630,107 +632,107 @@ void VNQuorixMPLobby::mpSendJoinPredefinedLobby(char* data1, int length1, char* 
         query.AddQueryCondition(key, static_cast<compareOptT>(2), copy.data());
         values.SetParameterValue(key, copy.data());
     }
-    m_connection->sendJoinPredefinedLobbyPackage(data1, Short(length1), data2, Short(length2), Short(value), &query,
+    m_connection->sendJoinPredefinedLobbyPackage(data1, clampShort(length1), data2, clampShort(length2), clampShort(value), &query,
                                                  &values);
-    Sent(kJoinLobby, true);
+    sent(kJoinLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendLeaveLobby()
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendLeaveLobbyPackage();
-    Sent(kLeaveLobby, true);
+    sent(kLeaveLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendGetLobbyInfo(int lobbyId, bool flag)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendGetLobbyInfo(lobbyId, flag ? 1 : 0);
-    Sent(kLobbyInformation, true);
+    sent(kLobbyInformation, true);
 }
 
 void VNQuorixMPLobby::mpSendKickOut(char* name)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendKickOutPackage(name);
-    Sent(kKickOut, true);
+    sent(kKickOut, true);
 }
 
 void VNQuorixMPLobby::mpSendSetGameParameter(char* data, int length, CLobbyParameterAndQuery* parameters)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
-    m_connection->sendSetGameParameter(data, Short(length), parameters, parameters != nullptr);
-    Sent(kSetGameParameter, true);
+    m_connection->sendSetGameParameter(data, clampShort(length), parameters, parameters != nullptr);
+    sent(kSetGameParameter, true);
 }
 
 void VNQuorixMPLobby::mpSendSetUserParameter(char* data, int length)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
-    m_connection->sendSetUserParameter(data, Short(length));
-    Sent(kSetUserParameter, true);
+    m_connection->sendSetUserParameter(data, clampShort(length));
+    sent(kSetUserParameter, true);
 }
 
 void VNQuorixMPLobby::mpSendSetPlayerStatus(unsigned char status)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendSetPlayerStatusPackage(status);
-    Sent(kSetPlayerStatus, true);
+    sent(kSetPlayerStatus, true);
 }
 
 void VNQuorixMPLobby::mpSendLaunchLobbyGame()
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendLunchLobbyGamePackage();
-    Sent(kLaunch, true);
+    sent(kLaunch, true);
 }
 
 void VNQuorixMPLobby::mpSendRejoinLobby(int lobbyId)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendRejoinLobbyPackage(lobbyId);
-    Sent(kRejoinLobby, true);
+    sent(kRejoinLobby, true);
 }
 
 void VNQuorixMPLobby::mpSendAutoMatchRequest(char* data1, int length1, char* data2, int length2, int a, int b,
                                              unsigned short c)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_automatch = true;
     m_awaiting = false;
-    m_connection->sendAutoMatchPackage(data1, Short(length1), data2, Short(length2), a, b, static_cast<short>(c));
+    m_connection->sendAutoMatchPackage(data1, clampShort(length1), data2, clampShort(length2), a, b, static_cast<short>(c));
     m_resultCode = -1;
 }
 
 void VNQuorixMPLobby::mpSendCancelAutoMatchRequest()
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_automatch = false;
     m_state = kLoggedIn;
     m_connection->sendCancelAutoMatchPackage();
-    Sent(kCancelAutomatch, true);
+    sent(kCancelAutomatch, true);
 }
 
 void VNQuorixMPLobby::mpSendGetPlayerCounter()
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendGetPlayerCounter();
-    Sent(kPlayerCounter, true);
+    sent(kPlayerCounter, true);
 }
 
 void VNQuorixMPLobby::mpSendJoinRankedGameRequest(char* data1, int length1, char* data2, int length2, int mode)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     if (mode < 0 || mode > 3) {
         char text[] = "randed mode param only 0 - 4";
@@ -739,7 +741,7 @@ void VNQuorixMPLobby::mpSendJoinRankedGameRequest(char* data1, int length1, char
     }
     m_automatch = false;
     m_awaiting = false;
-    m_connection->sendRankedGamePackage(data1, Short(length1), data2, Short(length2), static_cast<short>(mode));
+    m_connection->sendRankedGamePackage(data1, clampShort(length1), data2, clampShort(length2), static_cast<short>(mode));
     m_resultCode = -1;
 }
 
@@ -747,16 +749,16 @@ void VNQuorixMPLobby::mpSendCreateTeam(short value, std::string version, char* d
                                        int length2)
 {
     int number = 0;
-    if (!LoggedIn() || !Version(version, number, true))
+    if (!loggedIn() || !readVersion(version, number, true))
         return;
-    m_connection->sendCreateTeamPackage(data1, Short(length1), data2, Short(length2), value, number);
-    Sent(kPlayerCounter, false);
+    m_connection->sendCreateTeamPackage(data1, clampShort(length1), data2, clampShort(length2), value, number);
+    sent(kPlayerCounter, false);
     m_pending = kPlayerCounter;
 }
 
 void VNQuorixMPLobby::mpSendJoinTeam(char* teamName, char* data, int length)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     if (teamName == nullptr) {
         m_resultCode = 98;
@@ -764,36 +766,38 @@ void VNQuorixMPLobby::mpSendJoinTeam(char* teamName, char* data, int length)
         m_observer->OnMPFunctionError(text, 98);
         return;
     }
-    m_connection->sendJoinTeamPackage(data, Short(length), teamName);
-    Sent(kPlayerCounter, false);
+    m_connection->sendJoinTeamPackage(data, clampShort(length), teamName);
+    sent(kPlayerCounter, false);
     m_pending = kPlayerCounter;
 }
 
 void VNQuorixMPLobby::mpSendLeaveTeam()
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
     m_connection->sendLeaveTeamPackage();
-    Sent(kPlayerCounter, false);
+    sent(kPlayerCounter, false);
     m_pending = kPlayerCounter;
 }
 
 void VNQuorixMPLobby::mpSendStartGameAsTeam(char* data1, int length1, CLobbyParameterAndQuery* q1, short value,
                                             char* data2, int length2, CLobbyParameterAndQuery* q2)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
-    m_connection->sendStartGameAsTeamPackage(data1, Short(length1), data2, Short(length2), value, q1, q2);
-    Sent(kPlayerCounter, false);
+    m_connection->sendStartGameAsTeamPackage(data1, clampShort(length1), data2, clampShort(length2), value, q1, q2);
+    sent(kPlayerCounter, false);
     m_pending = kPlayerCounter;
 }
 
 void VNQuorixMPLobby::mpSendStartGameAsSingle(char* data1, int length1, CLobbyParameterAndQuery* q1, short value,
                                               char* data2, int length2, CLobbyParameterAndQuery* q2)
 {
-    if (!LoggedIn())
+    if (!loggedIn())
         return;
-    m_connection->sendStartGameAsSinglePackage(data1, Short(length1), data2, Short(length2), value, q1, q2);
-    Sent(kPlayerCounter, false);
+    m_connection->sendStartGameAsSinglePackage(data1, clampShort(length1), data2, clampShort(length2), value, q1, q2);
+    sent(kPlayerCounter, false);
     m_pending = kPlayerCounter;
 }
+
+} // namespace online

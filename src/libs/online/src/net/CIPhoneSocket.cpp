@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace online {
+
 namespace net = vnf::net;
 
 struct CIPhoneSocket::LookupRecord {
@@ -503,3 +505,5 @@ int CIPhoneSocket::GetLocalIP(char* out)
     }
     return 1;
 }
+
+} // namespace online

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace online {
+
 namespace {
 int g_servicePort = 80;
 }
@@ -212,3 +214,5 @@ int VNQuorixHttp::GetHeaderKey(std::string const& name, std::string& value) cons
     value = it->second;
     return 1;
 }
+
+} // namespace online

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+namespace online {
+
 namespace {
 
 std::atomic<int> g_sequence{1};
@@ -238,3 +240,5 @@ void VNQuorixPing::Kernel()
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+} // namespace online

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace online {
+
 namespace {
 
 std::string Lower(std::string text)
@@ -247,3 +249,5 @@ std::string VNQuorixSocket::ParseChunkedContent(std::string const& body)
     }
     return out;
 }
+
+} // namespace online

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace online {
+
 namespace {
 
 std::mutex g_trustLock;
@@ -167,3 +169,5 @@ int VNQuorixTlsSocket::Recv(char* buffer, int size)
         return -1;
     return 0; // closed
 }
+
+} // namespace online

@@ -11,6 +11,8 @@
 #include <strings.h>
 #include <sys/time.h>
 
+namespace online {
+
 namespace {
 
 std::FILE* g_files[QR_API_MAX_FILES] = {};
@@ -411,3 +413,5 @@ void _QR_DEBUG_OUT(char const* format, ...)
     localtime_r(&now, &local);
     std::printf("[%d:%d:%d]\t%s\n", local.tm_hour, local.tm_min, local.tm_sec, message);
 }
+
+} // namespace online

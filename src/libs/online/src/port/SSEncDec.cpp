@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace online {
+
 namespace {
 
 constexpr char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -141,3 +143,5 @@ int QR_API_PARSE_DATA_NEW(char const* text, char** out, int n, int delimiter)
     }
     return found && length > 0 ? start : -1;
 }
+
+} // namespace online

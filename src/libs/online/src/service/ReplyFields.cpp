@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace online {
+
 std::string ReplySubField(std::string const& text, int n, char separator)
 {
     std::size_t start = 0;
@@ -57,3 +59,5 @@ bool AppendPiece(std::string& text, std::string const& piece, std::size_t width)
     text += piece;
     return true;
 }
+
+} // namespace online

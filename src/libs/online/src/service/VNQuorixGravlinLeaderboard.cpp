@@ -1,7 +1,11 @@
 #include "online/service/VNQuorixGravlinLeaderboard.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
+
+namespace online {
 
 VNQuorixGravlinLeaderboard::VNQuorixGravlinLeaderboard(VNQuorixGameLeaderboardHost& host) : m_host(host) {}
 
@@ -12,7 +16,7 @@ int VNQuorixGravlinLeaderboard::customSendScore(Entry const& e)
                              "|death|" + std::to_string(e.deaths) + "|hs|" + std::to_string(e.headshots) + "|point|" +
                              std::to_string(e.lifetimeExperience) + "|vr|" + std::to_string(e.veteranRank) + "|exp|" +
                              std::to_string(e.experience);
-    return SendComposed(101, text);
+    return SendComposed(QuorixFunction::CUSTOM_SCORE, text);
 }
 
 int VNQuorixGravlinLeaderboard::SendRanking(int number, int p)
@@ -161,3 +165,5 @@ int VNQuorixGravlinLeaderboard::OnUpdateFailure(int functionId)
     GetNextResponseIntToken();
     return VNQuorixLeaderboard::OnUpdateFailure(functionId);
 }
+
+} // namespace online

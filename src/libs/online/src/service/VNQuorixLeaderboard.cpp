@@ -1,8 +1,12 @@
 #include "online/service/VNQuorixLeaderboard.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 
 #include <algorithm>
+
+namespace online {
 
 namespace {
 
@@ -55,7 +59,7 @@ int VNQuorixLeaderboard::sendRankGetAroundPlayer(int l, int p, int t, bool alter
     std::string rest = "p|" + std::to_string(p) + "|t|" + std::to_string(t) + "|";
     if (l >= 0)
         rest += "l|" + std::to_string(l) + "|";
-    return SendRequest(alternative ? 13 : 112, rest);
+    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER : QuorixFunction::RANK_AROUND_PLAYER, rest);
 }
 
 int VNQuorixLeaderboard::sendRankGet(int l, int x, int p, int t, bool c, bool alternative)
@@ -65,12 +69,12 @@ int VNQuorixLeaderboard::sendRankGet(int l, int x, int p, int t, bool c, bool al
                        (c ? "1" : "0") + "|";
     if (l >= 0)
         rest += "l|" + std::to_string(l) + "|";
-    return SendRequest(alternative ? 12 : 111, rest);
+    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_RANK_GET : QuorixFunction::RANK_GET, rest);
 }
 
 int VNQuorixLeaderboard::sendHighScore(char const* text, bool alternative)
 {
-    return SendRequest(alternative ? 0 : 110, text ? text : "");
+    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_HIGH_SCORE : QuorixFunction::HIGH_SCORE, text ? text : "");
 }
 
 int VNQuorixLeaderboard::sendHighScore(int s, int l, int t, bool alternative)
@@ -79,7 +83,7 @@ int VNQuorixLeaderboard::sendHighScore(int s, int l, int t, bool alternative)
     if (l >= 0)
         rest += "l|" + std::to_string(l) + "|";
     rest += "t|" + std::to_string(t) + "|s|" + std::to_string(s) + "|";
-    return SendRequest(alternative ? 0 : 110, rest);
+    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_HIGH_SCORE : QuorixFunction::HIGH_SCORE, rest);
 }
 
 void VNQuorixLeaderboard::addScoreEntry(std::string& text, int s, int l, int t, int const* values, int count)
@@ -93,7 +97,7 @@ void VNQuorixLeaderboard::addScoreEntry(std::string& text, int s, int l, int t, 
 bool VNQuorixLeaderboard::getLeaderboardEntry(int index, std::string& name, int& position, int& score,
                                               std::vector<int>& values, int& valueCount) const
 {
-    if (!Has(index))
+    if (!has(index))
         return false;
     Entry const& e = m_entries[static_cast<std::size_t>(index)];
     name = e.name;
@@ -115,7 +119,7 @@ void VNQuorixLeaderboard::clearLeaderboard()
     m_ownScore = kNone;
 }
 
-void VNQuorixLeaderboard::ReadEntries(std::vector<std::string> const& fields, std::size_t first, int count,
+void VNQuorixLeaderboard::readEntries(std::vector<std::string> const& fields, std::size_t first, int count,
                                       bool countries)
 {
     if (count <= 0)
@@ -139,7 +143,7 @@ void VNQuorixLeaderboard::ReadEntries(std::vector<std::string> const& fields, st
     m_count = count;
 }
 
-void VNQuorixLeaderboard::ReadRankPage(char const* payload)
+void VNQuorixLeaderboard::readRankPage(char const* payload)
 {
     int bars = 0;
     std::vector<std::string> const fields = Fields(payload, bars);
@@ -147,7 +151,7 @@ void VNQuorixLeaderboard::ReadRankPage(char const* payload)
     int const w = k + (m_countries ? 4 : 3);
     std::string const head = Text(fields, 0);
     if (head == "n") {
-        ReadEntries(fields, 1, bars / w, m_countries);
+        readEntries(fields, 1, bars / w, m_countries);
         return;
     }
     if (head != "y")
@@ -157,7 +161,7 @@ void VNQuorixLeaderboard::ReadRankPage(char const* payload)
         m_ownPosition = kNone;
         m_ownScore = kNone;
         m_ownValues.clear();
-        ReadEntries(fields, static_cast<std::size_t>(k) + 4, (bars - (k + 3)) / w, m_countries);
+        readEntries(fields, static_cast<std::size_t>(k) + 4, (bars - (k + 3)) / w, m_countries);
         return;
     }
     m_ownPosition = own;
@@ -168,27 +172,29 @@ void VNQuorixLeaderboard::ReadRankPage(char const* payload)
     m_ownValues.clear();
     for (int i = 0; i < k; ++i)
         m_ownValues.push_back(Number(fields, f++));
-    ReadEntries(fields, f, (bars - w) / w, m_countries);
+    readEntries(fields, f, (bars - w) / w, m_countries);
 }
 
-void VNQuorixLeaderboard::ReadAroundPlayer(char const* payload)
+void VNQuorixLeaderboard::readAroundPlayer(char const* payload)
 {
     int bars = 0;
     std::vector<std::string> const fields = Fields(payload, bars);
-    ReadEntries(fields, 0, bars / (m_valueCount + 3), false);
+    readEntries(fields, 0, bars / (m_valueCount + 3), false);
 }
 
 int VNQuorixLeaderboard::OnUpdateSuccess(int functionId)
 {
-    if (functionId == 110 || functionId == 0) {
+    if (functionId == QuorixFunction::HIGH_SCORE || functionId == QuorixFunction::ALTERNATIVE_HIGH_SCORE) {
         int bars = 0;
         m_ownPosition = Number(Fields(m_replyCursor, bars), 3);
-    } else if (functionId == 111 || functionId == 12) {
+    } else if (functionId == QuorixFunction::RANK_GET || functionId == QuorixFunction::ALTERNATIVE_RANK_GET) {
         clearLeaderboard();
-        ReadRankPage(m_replyCursor);
-    } else if (functionId == 112 || functionId == 13) {
+        readRankPage(m_replyCursor);
+    } else if (functionId == QuorixFunction::RANK_AROUND_PLAYER || functionId == QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER) {
         clearLeaderboard();
-        ReadAroundPlayer(m_replyCursor);
+        readAroundPlayer(m_replyCursor);
     }
     return VNQuorixWebComponent::OnUpdateSuccess(functionId);
 }
+
+} // namespace online

@@ -1,10 +1,14 @@
 #include "online/service/VNQuorixLogin.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
 #include "online/service/VNQuorixSereverConfig.h"
 
 #include <map>
+
+namespace online {
 
 namespace {
 
@@ -79,7 +83,7 @@ int VNQuorixLogin::SendLogin(char const* user, char const* password, char const*
         fits &= AppendPiece(text, std::string("ver|") + version + "|", kPieceWidth);
     if (Given(sid))
         fits &= AppendPiece(text, std::string("sid|") + sid + "|", kPieceWidth);
-    int const sent = fits ? SendComposed(15, text) : 0;
+    int const sent = fits ? SendComposed(QuorixFunction::LOGIN, text) : 0;
     if (!fits)
         ReportFailure(15, -100);
     Wipe(text);
@@ -104,7 +108,7 @@ int VNQuorixLogin::sendRegister(char const* user, char const* password, char con
     if (Given(version))
         fits &= AppendPiece(text, std::string("ver|") + version + "|", kPieceWidth);
     text += std::string("vnlive|") + (vnlive ? "1" : "0") + "|";
-    int const sent = fits ? SendComposed(11, text) : 0;
+    int const sent = fits ? SendComposed(QuorixFunction::REGISTER, text) : 0;
     if (!fits)
         ReportFailure(11, -100);
     Wipe(text);
@@ -114,7 +118,7 @@ int VNQuorixLogin::sendRegister(char const* user, char const* password, char con
 int VNQuorixLogin::SendLogout()
 {
     m_loggedIn = false;
-    int const sent = SendComposed(17, Head(17));
+    int const sent = SendComposed(QuorixFunction::LOGOUT, Head(QuorixFunction::LOGOUT));
     // The logout carries the session; nothing after it may.
     KeepSession(GetUID(), nullptr);
     return sent;
@@ -123,13 +127,13 @@ int VNQuorixLogin::SendLogout()
 int VNQuorixLogin::SendKeepAlive()
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(16, Head(16));
+    return SendComposed(QuorixFunction::KEEP_ALIVE, Head(QuorixFunction::KEEP_ALIVE));
 }
 
 int VNQuorixLogin::SendGetLobbyServer()
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(107, Head(107));
+    return SendComposed(QuorixFunction::GET_LOBBY_SERVER, Head(QuorixFunction::GET_LOBBY_SERVER));
 }
 
 int VNQuorixLogin::SendGetLobbyServerWithGameCenter(char const* user, char const* hu, char const* ver)
@@ -140,23 +144,23 @@ int VNQuorixLogin::SendGetLobbyServerWithGameCenter(char const* user, char const
         text += std::string("ver|") + ver + "|";
     if (Given(hu))
         text += std::string("hu|") + hu + "|";
-    return SendComposed(107, text);
+    return SendComposed(QuorixFunction::GET_LOBBY_SERVER, text);
 }
 
 int VNQuorixLogin::SendGameInvitationGetLobbyServer(char const* cn)
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(108, Head(108) + "cn|" + (cn ? cn : "") + "|");
+    return SendComposed(QuorixFunction::GET_INVITATION_LOBBY_SERVER, Head(QuorixFunction::GET_INVITATION_LOBBY_SERVER) + "cn|" + (cn ? cn : "") + "|");
 }
 
 int VNQuorixLogin::SendGetProductInfo(char const* language)
 {
-    return SendComposed(95, Head(95) + (Given(language) ? std::string("l|") + language + "|" : std::string()));
+    return SendComposed(QuorixFunction::GET_PRODUCT_INFO, Head(QuorixFunction::GET_PRODUCT_INFO) + (Given(language) ? std::string("l|") + language + "|" : std::string()));
 }
 
 int VNQuorixLogin::SendGetAPNSInfo(int t)
 {
-    return SendComposed(83, Head(83) + "t|" + std::to_string(t) + "|");
+    return SendComposed(QuorixFunction::GET_APNS_INFO, Head(QuorixFunction::GET_APNS_INFO) + "t|" + std::to_string(t) + "|");
 }
 
 bool VNQuorixLogin::ShouldSendKeepAlive() const
@@ -231,18 +235,18 @@ int VNQuorixLogin::OnUpdateSuccess(int functionId)
 {
     char const* payload = m_replyCursor ? m_replyCursor : "";
     switch (functionId) {
-    case 15:
+    case QuorixFunction::LOGIN:
         return ReadLogin();
-    case 17:
+    case QuorixFunction::LOGOUT:
         m_loggedIn = false;
         break;
-    case 16: {
+    case QuorixFunction::KEEP_ALIVE: {
         char token[kTokenBytes];
         GetNextResponseToken(token, sizeof token);
         m_t = GetNextResponseIntToken();
         break;
     }
-    case 83:
+    case QuorixFunction::GET_APNS_INFO:
         if (*payload) {
             auto set = [payload](Optional& into, int n, int width) {
                 into.set = true;
@@ -258,7 +262,7 @@ int VNQuorixLogin::OnUpdateSuccess(int functionId)
             set(m_privatePassword, 6, kPathWidth);
         }
         break;
-    case 95:
+    case QuorixFunction::GET_PRODUCT_INFO:
         if (*payload) {
             clearProductInfo();
             int const count = ReplyCount(payload, '|') + 1;
@@ -282,13 +286,15 @@ int VNQuorixLogin::OnUpdateFailure(int functionId)
 {
     int const code = GetNextResponseIntToken();
     char token[kTokenBytes];
-    if (functionId == 11 && code == 48) {
+    if (functionId == QuorixFunction::REGISTER && code == 48) {
         if (IsNextResponseStringToken("u"))
             m_registerFailureName = ReplyCut(GetNextResponseToken(token, sizeof token), kFailureNameWidth);
-    } else if (functionId == 15 && code == 206) {
+    } else if (functionId == QuorixFunction::LOGIN && code == 206) {
         for (std::string& text : m_failureText)
             text = ReplyCut(GetNextResponseToken(token, sizeof token), kFailureTextWidth);
     }
     ReportFailure(functionId, code);
     return 1;
 }
+
+} // namespace online

@@ -1,9 +1,13 @@
 #include "online/service/VNQuorixMessage.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
 
 #include <cstring>
+
+namespace online {
 
 VNQuorixMessage::VNQuorixMessage()
 {
@@ -27,22 +31,22 @@ std::string VNQuorixMessage::TypeList(int types, int bitCount)
 int VNQuorixMessage::SendGetMessageCount(int types, int r)
 {
     if (types == -1)
-        return SendComposed(74, Head(74));
-    return SendComposed(74, Head(74) + "t|" + TypeList(types, 5) + "|r|" + std::to_string(r) + "|");
+        return SendComposed(QuorixFunction::GET_MESSAGE_COUNT, Head(QuorixFunction::GET_MESSAGE_COUNT));
+    return SendComposed(QuorixFunction::GET_MESSAGE_COUNT, Head(QuorixFunction::GET_MESSAGE_COUNT) + "t|" + TypeList(types, 5) + "|r|" + std::to_string(r) + "|");
 }
 
 int VNQuorixMessage::SendGetMessageHeader(int types, int r, int a, int c)
 {
     std::string const paging = "r|" + std::to_string(r) + "|a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|";
     if (types == -1)
-        return SendComposed(75, Head(75) + paging);
-    return SendComposed(75, Head(75) + "t|" + TypeList(types, 6) + "|" + paging);
+        return SendComposed(QuorixFunction::GET_MESSAGE_HEADER, Head(QuorixFunction::GET_MESSAGE_HEADER) + paging);
+    return SendComposed(QuorixFunction::GET_MESSAGE_HEADER, Head(QuorixFunction::GET_MESSAGE_HEADER) + "t|" + TypeList(types, 6) + "|" + paging);
 }
 
 int VNQuorixMessage::SendReadMessage(int m)
 {
     m_currentId = m;
-    return SendComposed(76, Head(76) + "m|" + std::to_string(m) + "|");
+    return SendComposed(QuorixFunction::READ_MESSAGE, Head(QuorixFunction::READ_MESSAGE) + "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendOnlineMessage(char const* recipient, int type, char const* l, char const* o, int level,
@@ -55,37 +59,37 @@ int VNQuorixMessage::SendOnlineMessage(char const* recipient, int type, char con
         ReportFailure(77, -100);
         return 0;
     }
-    std::string text = Head(77) + "t|" + std::to_string(type) + "|l|" + (invitation ? "" : l) + "|o|" +
+    std::string text = Head(QuorixFunction::SEND_ONLINE_MESSAGE) + "t|" + std::to_string(type) + "|l|" + (invitation ? "" : l) + "|o|" +
                        (invitation ? "" : o) + "|" + (byUn ? "un|" : "n|") + recipient + "|";
     if (level != -1)
         text += "level|" + std::to_string(level) + "|";
-    return SendComposed(77, text);
+    return SendComposed(QuorixFunction::SEND_ONLINE_MESSAGE, text);
 }
 
 int VNQuorixMessage::SendDeleteMessage(int m)
 {
-    return SendComposed(78, Head(78) + "m|" + std::to_string(m) + "|");
+    return SendComposed(QuorixFunction::DELETE_MESSAGE, Head(QuorixFunction::DELETE_MESSAGE) + "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendGetMySentMessageCount()
 {
-    return SendComposed(91, Head(91));
+    return SendComposed(QuorixFunction::GET_MY_SENT_MESSAGE_COUNT, Head(QuorixFunction::GET_MY_SENT_MESSAGE_COUNT));
 }
 
 int VNQuorixMessage::SendGetMySentMessageHeader(int a, int c)
 {
-    return SendComposed(92, Head(92) + "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
+    return SendComposed(QuorixFunction::GET_MY_SENT_MESSAGE_HEADER, Head(QuorixFunction::GET_MY_SENT_MESSAGE_HEADER) + "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
 }
 
 int VNQuorixMessage::SendReadMySentMessage(int m)
 {
     m_currentId = m;
-    return SendComposed(93, Head(93) + "m|" + std::to_string(m) + "|");
+    return SendComposed(QuorixFunction::READ_MY_SENT_MESSAGE, Head(QuorixFunction::READ_MY_SENT_MESSAGE) + "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendDelMySentMessage(int m)
 {
-    return SendComposed(94, Head(94) + "m|" + std::to_string(m) + "|");
+    return SendComposed(QuorixFunction::DEL_MY_SENT_MESSAGE, Head(QuorixFunction::DEL_MY_SENT_MESSAGE) + "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::getMsgCount(int type, int column) const
@@ -167,7 +171,7 @@ int VNQuorixMessage::OnUpdateSuccess(int functionId)
 {
     char const* payload = m_replyCursor ? m_replyCursor : "";
     switch (functionId) {
-    case 74:
+    case QuorixFunction::GET_MESSAGE_COUNT:
         clearMsgCount();
         if (*payload) {
             for (int row = 0; row < 6; ++row) {
@@ -178,18 +182,18 @@ int VNQuorixMessage::OnUpdateSuccess(int functionId)
             }
         }
         break;
-    case 75:
+    case QuorixFunction::GET_MESSAGE_HEADER:
         ReadHeaders(payload, true);
         break;
-    case 92:
+    case QuorixFunction::GET_MY_SENT_MESSAGE_HEADER:
         ReadHeaders(payload, false);
         break;
-    case 76:
-    case 93:
+    case QuorixFunction::READ_MESSAGE:
+    case QuorixFunction::READ_MY_SENT_MESSAGE:
         m_body = payload;
         m_hasBody = true;
         break;
-    case 91:
+    case QuorixFunction::GET_MY_SENT_MESSAGE_COUNT:
         m_sentCount = QR_API_ATOI(ReplyField(payload, 0, kTextWidth).c_str());
         break;
     default:
@@ -197,3 +201,5 @@ int VNQuorixMessage::OnUpdateSuccess(int functionId)
     }
     return VNQuorixWebComponent::OnUpdateSuccess(functionId);
 }
+
+} // namespace online

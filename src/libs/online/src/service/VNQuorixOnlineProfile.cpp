@@ -1,11 +1,15 @@
 #include "online/service/VNQuorixOnlineProfile.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
 #include "online/service/ReplyFields.h"
 
 #include <algorithm>
 #include <climits>
+
+namespace online {
 
 namespace {
 
@@ -178,7 +182,7 @@ void VNQuorixOnlineProfile::GetProfileDataFromUsername(int const* keys, int coun
     m_retry = 0;
     m_pending = true;
     m_elapsed = 0;
-    Send(Head(58) + "n|" + m_lookupName + "|");
+    Send(Head(QuorixFunction::GET_USER_UID) + "n|" + m_lookupName + "|");
 }
 
 void VNQuorixOnlineProfile::SendIAPData()
@@ -351,7 +355,7 @@ int VNQuorixOnlineProfile::OnUpdateSuccess(int functionId)
         if (m_pending)
             OnDownloaded();
         return 1;
-    case 58:
+    case QuorixFunction::GET_USER_UID:
         m_target = ReplyCut(m_replyCursor ? m_replyCursor : "", kUserIdWidth);
         if (!m_queue.empty())
             GetProfileDataRequest(PopQueue(), m_target.c_str());
@@ -383,3 +387,5 @@ int VNQuorixOnlineProfile::OnUpdateFailure(int functionId)
     ProcessRecoverableError(code);
     return 1;
 }
+
+} // namespace online

@@ -1,5 +1,7 @@
 #include "online/service/VNQuorixSereverConfig.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/LocalConfigFile.h"
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+
+namespace online {
 
 unsigned VNQuorixSereverConfig::m_webConfig_vgi = 0;
 char VNQuorixSereverConfig::s_GameVersion[50] = {};
@@ -226,7 +230,7 @@ void VNQuorixSereverConfig::ReadPairs(bool success)
 
 int VNQuorixSereverConfig::OnUpdateSuccess(int functionId)
 {
-    if (functionId != 1)
+    if (functionId != QuorixFunction::SERVER_CONFIG)
         return VNQuorixWebComponent::OnUpdateSuccess(functionId);
     ReadPairs(true);
     if (!IsComplete()) {
@@ -242,7 +246,7 @@ int VNQuorixSereverConfig::OnUpdateSuccess(int functionId)
 int VNQuorixSereverConfig::OnUpdateFailure(int functionId)
 {
     int const code = GetNextResponseIntToken();
-    if (functionId == 1 && code == 101)
+    if (functionId == QuorixFunction::SERVER_CONFIG && code == 101)
         ReadPairs(false);
     if (m_observer)
         m_observer->OnRequestFailure(functionId, code);
@@ -298,3 +302,5 @@ int VNQuorixSereverConfig::SaveServerConfig()
         return 0;
     return QR_API_FILE_RENAME("serverConfig.sav.tmp", kCacheFile) ? 1 : 0;
 }
+
+} // namespace online

@@ -1,10 +1,14 @@
 #include "online/service/VNQuorixUser.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
 #include "online/xml/XmlDocument.h"
 
 #include <cstdlib>
+
+namespace online {
 
 namespace {
 
@@ -36,23 +40,23 @@ VNQuorixUser::~VNQuorixUser()
     WipeSecret(m_password);
 }
 
-std::string VNQuorixUser::UserKey(char const* user, bool byUn)
+std::string VNQuorixUser::userKey(char const* user, bool byUn)
 {
     return Given(user) ? std::string(byUn ? "|un|" : "|n|") + user + "|" : std::string();
 }
 
-std::string VNQuorixUser::HeadFor(int functionId, char const* user) const
+std::string VNQuorixUser::headFor(int functionId, char const* user) const
 {
     return "f|" + Num(functionId) + "|i|" + std::to_string(m_vgi) + "|u|" + Str(user) + "|";
 }
 
-int VNQuorixUser::SendSecret(int functionId, std::string& text)
+int VNQuorixUser::sendSecret(int functionId, std::string& text)
 {
     int sent = 0;
     if (CanCarrySecrets())
         sent = SendComposed(functionId, text);
     else
-        Refuse(functionId, -100);
+        refuse(functionId, -100);
     WipeSecret(text);
     return sent;
 }
@@ -65,14 +69,14 @@ void VNQuorixUser::setPassword(char const* password)
 
 int VNQuorixUser::sendGetUserInfo(char const* user, bool byUn)
 {
-    std::string const head = Head(81);
-    return SendComposed(81, head.substr(0, head.size() - 1) + UserKey(user, byUn));
+    std::string const head = Head(QuorixFunction::GET_USER_INFO);
+    return SendComposed(QuorixFunction::GET_USER_INFO, head.substr(0, head.size() - 1) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendUpdateUserInfo(char const* email, int emailFlag, char const* country, char const* firstName,
                                      char const* lastName, int sex, char const* birthday)
 {
-    std::string const head = Head(82);
+    std::string const head = Head(QuorixFunction::UPDATE_USER_INFO);
     std::string text = head.substr(0, head.size() - 1);
     std::string const start = text;
     bool fits = true;
@@ -99,126 +103,126 @@ int VNQuorixUser::sendUpdateUserInfo(char const* email, int emailFlag, char cons
     if (Given(birthday))
         fits &= AppendPiece(text, std::string("|birthday|") + birthday + "|", 127);
     if (text == start || !fits) {
-        Refuse(82, -100);
+        refuse(82, -100);
         return 0;
     }
-    return SendComposed(82, text);
+    return SendComposed(QuorixFunction::UPDATE_USER_INFO, text);
 }
 
 int VNQuorixUser::sendGetUserState(char const* user, bool byUn)
 {
-    std::string const head = Head(64);
-    return SendComposed(64, head.substr(0, head.size() - 1) + UserKey(user, byUn));
+    std::string const head = Head(QuorixFunction::GET_USER_STATE);
+    return SendComposed(QuorixFunction::GET_USER_STATE, head.substr(0, head.size() - 1) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendSetUserState(int state)
 {
     if (state != 2 && state != 3) {
-        Refuse(97, -100);
+        refuse(97, -100);
         return 0;
     }
-    return SendComposed(97, Head(97) + "a|" + Num(state) + "|");
+    return SendComposed(QuorixFunction::SET_USER_STATE, Head(QuorixFunction::SET_USER_STATE) + "a|" + Num(state) + "|");
 }
 
 int VNQuorixUser::sendGetReputation(char const* user, bool byUn)
 {
-    std::string const head = Head(67);
-    return SendComposed(67, head.substr(0, head.size() - 1) + UserKey(user, byUn));
+    std::string const head = Head(QuorixFunction::GET_REPUTATION);
+    return SendComposed(QuorixFunction::GET_REPUTATION, head.substr(0, head.size() - 1) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendPointUserReputation(char const* user, int r, bool byUn)
 {
     if (!Given(user) || (r != 1 && r != 5)) {
-        Refuse(68, -100);
+        refuse(68, -100);
         return 0;
     }
-    return SendComposed(68, Head(68) + (byUn ? "un|" : "n|") + user + "|r|" + Num(r) + "|");
+    return SendComposed(QuorixFunction::POINT_USER_REPUTATION, Head(QuorixFunction::POINT_USER_REPUTATION) + (byUn ? "un|" : "n|") + user + "|r|" + Num(r) + "|");
 }
 
 int VNQuorixUser::sendGetUserBestScore(char const* user, bool byUn)
 {
-    std::string const head = Head(69);
-    return SendComposed(69, head.substr(0, head.size() - 1) + UserKey(user, byUn));
+    std::string const head = Head(QuorixFunction::GET_USER_BEST_SCORE);
+    return SendComposed(QuorixFunction::GET_USER_BEST_SCORE, head.substr(0, head.size() - 1) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendGetUserStoreData(char const* k, char const* user, bool byUn)
 {
     if (!Given(k)) {
-        Refuse(65, -100);
+        refuse(65, -100);
         return 0;
     }
-    return SendComposed(65, Head(65) + "k|" + k + UserKey(user, byUn));
+    return SendComposed(QuorixFunction::GET_USER_STORE_DATA, Head(QuorixFunction::GET_USER_STORE_DATA) + "k|" + k + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendSetUserStoreData(char const* k, char const* d)
 {
     if (!Given(k)) {
-        Refuse(66, -100);
+        refuse(66, -100);
         return 0;
     }
-    return SendComposed(66, Head(66) + "k|" + k + "|d|" + Str(d) + "|", true);
+    return SendComposed(QuorixFunction::SET_USER_STORE_DATA, Head(QuorixFunction::SET_USER_STORE_DATA) + "k|" + k + "|d|" + Str(d) + "|", true);
 }
 
 int VNQuorixUser::sendDelUserStoreData(char const* k)
 {
     if (!Given(k)) {
-        Refuse(72, -100);
+        refuse(72, -100);
         return 0;
     }
-    return SendComposed(72, Head(72) + "k|" + k + "|");
+    return SendComposed(QuorixFunction::DEL_USER_STORE_DATA, Head(QuorixFunction::DEL_USER_STORE_DATA) + "k|" + k + "|");
 }
 
 int VNQuorixUser::sendGetUserGameList(char const* user, int d, int l, bool byUn)
 {
     if (d < 0 || l < 0) {
-        Refuse(63, -100);
+        refuse(63, -100);
         return 0;
     }
-    return SendComposed(63, Head(63) + "d|" + Num(d) + "|l|" + Num(l) + UserKey(user, byUn));
+    return SendComposed(QuorixFunction::GET_USER_GAME_LIST, Head(QuorixFunction::GET_USER_GAME_LIST) + "d|" + Num(d) + "|l|" + Num(l) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendGetUsedApp(char const* user)
 {
-    return SendComposed(57, HeadFor(57, Given(user) ? user : GetUID()));
+    return SendComposed(QuorixFunction::GET_USED_APP, headFor(QuorixFunction::GET_USED_APP, Given(user) ? user : GetUID()));
 }
 
 int VNQuorixUser::sendGetUserUID(char const* name, bool byUn)
 {
     if (!Given(name)) {
-        Refuse(58, -100);
+        refuse(58, -100);
         return 0;
     }
-    return SendComposed(58, Head(58) + (byUn ? "un|" : "n|") + name + "|");
+    return SendComposed(QuorixFunction::GET_USER_UID, Head(QuorixFunction::GET_USER_UID) + (byUn ? "un|" : "n|") + name + "|");
 }
 
 int VNQuorixUser::sendGetCountry(char const* user, char const* name, int nf)
 {
     if (!Given(user)) {
-        Refuse(53, -100);
+        refuse(53, -100);
         return 0;
     }
     std::string const named = Given(name) ? std::string("n|") + name + "|" : std::string();
-    return SendComposed(53, HeadFor(53, user) + named + "nf|" + Num(nf) + "|");
+    return SendComposed(QuorixFunction::GET_COUNTRY, headFor(QuorixFunction::GET_COUNTRY, user) + named + "nf|" + Num(nf) + "|");
 }
 
 int VNQuorixUser::sendChangeCountry(char const* user, char const* password, char const* newCountry)
 {
     if (!Given(user) || !Given(password) || !Given(newCountry)) {
-        Refuse(54, -100);
+        refuse(54, -100);
         return 0;
     }
-    std::string text = HeadFor(54, user) + "p|" + password + "|nc|" + newCountry + "|";
-    return SendSecret(54, text);
+    std::string text = headFor(QuorixFunction::CHANGE_COUNTRY, user) + "p|" + password + "|nc|" + newCountry + "|";
+    return sendSecret(54, text);
 }
 
 int VNQuorixUser::sendChangeEmail(char const* user, char const* password, char const* newEmail)
 {
     if (!Given(user) || !Given(password) || !Given(newEmail)) {
-        Refuse(51, -100);
+        refuse(51, -100);
         return 0;
     }
-    std::string text = HeadFor(51, user) + "p|" + password + "|ne|" + newEmail + "|";
-    return SendSecret(51, text);
+    std::string text = headFor(QuorixFunction::CHANGE_EMAIL, user) + "p|" + password + "|ne|" + newEmail + "|";
+    return sendSecret(51, text);
 }
 
 int VNQuorixUser::sendChangePassword(char const* user, char const* password, char const* newPassword,
@@ -226,86 +230,86 @@ int VNQuorixUser::sendChangePassword(char const* user, char const* password, cha
 {
     if (!Given(user) || !Given(password) || !Given(newPassword) || !Given(verifyPassword) ||
         Str(newPassword) != Str(verifyPassword)) {
-        Refuse(50, -100);
+        refuse(50, -100);
         return 0;
     }
-    std::string text = HeadFor(50, user) + "p|" + password + "|np|" + newPassword + "|vp|" + verifyPassword + "|";
-    return SendSecret(50, text);
+    std::string text = headFor(QuorixFunction::CHANGE_PASSWORD, user) + "p|" + password + "|np|" + newPassword + "|vp|" + verifyPassword + "|";
+    return sendSecret(50, text);
 }
 
 int VNQuorixUser::sendChangeUserName(char const* user, char const* password, char const* newName, bool o)
 {
     if (!Given(user) || !Given(password) || !Given(newName)) {
-        Refuse(14, -100);
+        refuse(14, -100);
         return 0;
     }
-    std::string text = HeadFor(14, user) + "p|" + password + "|nu|" + newName + "|o|" + (o ? "1" : "0") + "|";
-    return SendSecret(14, text);
+    std::string text = headFor(QuorixFunction::CHANGE_USER_NAME, user) + "p|" + password + "|nu|" + newName + "|o|" + (o ? "1" : "0") + "|";
+    return sendSecret(14, text);
 }
 
 int VNQuorixUser::sendRetrievalPassword(char const* user, int push, char const* udid)
 {
     if (!Given(user)) {
-        Refuse(52, 46);
+        refuse(52, 46);
         return 0;
     }
     if (push == 1 && Given(udid))
-        return SendComposed(52, HeadFor(52, user) + "push|1|udid|" + udid + "|");
-    return SendComposed(52, HeadFor(52, user));
+        return SendComposed(QuorixFunction::RETRIEVE_PASSWORD, headFor(QuorixFunction::RETRIEVE_PASSWORD, user) + "push|1|udid|" + udid + "|");
+    return SendComposed(QuorixFunction::RETRIEVE_PASSWORD, headFor(QuorixFunction::RETRIEVE_PASSWORD, user));
 }
 
 int VNQuorixUser::sendGetUserAvatar(char const* user, bool byUn)
 {
     std::string const key = Given(user) ? std::string(byUn ? "un|" : "n|") + user + "|" : std::string();
-    return SendComposed(70, Head(70) + key);
+    return SendComposed(QuorixFunction::GET_USER_AVATAR, Head(QuorixFunction::GET_USER_AVATAR) + key);
 }
 
 int VNQuorixUser::sendUploadUserAvatar(char const* d)
 {
     if (!Given(d)) {
-        Refuse(71, -100);
+        refuse(71, -100);
         return 0;
     }
-    return SendComposed(71, Head(71) + "d|" + d + "|", true);
+    return SendComposed(QuorixFunction::UPLOAD_USER_AVATAR, Head(QuorixFunction::UPLOAD_USER_AVATAR) + "d|" + d + "|", true);
 }
 
 int VNQuorixUser::sendDownloadUserAvatar(char const* d)
 {
-    return SendComposed(101, Head(101) + "d|" + Str(d) + "|");
+    return SendComposed(QuorixFunction::DOWNLOAD_USER_AVATAR, Head(QuorixFunction::DOWNLOAD_USER_AVATAR) + "d|" + Str(d) + "|");
 }
 
 int VNQuorixUser::sendDelUserAvatar(char const* d)
 {
     if (!Given(d)) {
-        Refuse(102, -100);
+        refuse(102, -100);
         return 0;
     }
-    return SendComposed(102, Head(102) + "d|" + d + "|");
+    return SendComposed(QuorixFunction::DEL_USER_AVATAR, Head(QuorixFunction::DEL_USER_AVATAR) + "d|" + d + "|");
 }
 
 int VNQuorixUser::sendGetUserAvatarList()
 {
-    return SendComposed(103, Head(103));
+    return SendComposed(QuorixFunction::GET_USER_AVATAR_LIST, Head(QuorixFunction::GET_USER_AVATAR_LIST));
 }
 
 int VNQuorixUser::sendGetGameTrophyList(int p)
 {
-    return SendComposed(86, Head(86) + (p == -1 ? std::string() : "p|" + Num(p) + "|"));
+    return SendComposed(QuorixFunction::GET_GAME_TROPHY_LIST, Head(QuorixFunction::GET_GAME_TROPHY_LIST) + (p == -1 ? std::string() : "p|" + Num(p) + "|"));
 }
 
 int VNQuorixUser::sendGetUserGameTrophyList(int p, char const* user, bool byUn)
 {
-    std::string const head = Head(87);
+    std::string const head = Head(QuorixFunction::GET_USER_GAME_TROPHY_LIST);
     std::string text = head.substr(0, head.size() - 1);
     if (p != -1)
         text += "|p|" + Num(p);
-    return SendComposed(87, text + UserKey(user, byUn));
+    return SendComposed(QuorixFunction::GET_USER_GAME_TROPHY_LIST, text + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendAwardTrophy(int const* ids, int count)
 {
     if (!ids || count <= 0) {
-        Refuse(85, -100);
+        refuse(85, -100);
         return 0;
     }
     std::string list;
@@ -316,7 +320,7 @@ int VNQuorixUser::sendAwardTrophy(int const* ids, int count)
             break;
         list += piece;
     }
-    return SendComposed(85, Head(85) + "t|" + list + "|");
+    return SendComposed(QuorixFunction::AWARD_TROPHY, Head(QuorixFunction::AWARD_TROPHY) + "t|" + list + "|");
 }
 
 int VNQuorixUser::sendGetTrophyIcon(int t, int rt)
@@ -324,62 +328,62 @@ int VNQuorixUser::sendGetTrophyIcon(int t, int rt)
     if (rt < 0 || rt > 2)
         return 0;
     m_trophyIconKind = rt;
-    return SendComposed(84, Head(84) + "t|" + Num(t) + "|rt|" + Num(rt) + "|");
+    return SendComposed(QuorixFunction::GET_TROPHY_ICON, Head(QuorixFunction::GET_TROPHY_ICON) + "t|" + Num(t) + "|rt|" + Num(rt) + "|");
 }
 
 int VNQuorixUser::sendGetGameIcon(int p, char const* pn)
 {
-    std::string text = Head(90);
+    std::string text = Head(QuorixFunction::GET_GAME_ICON);
     if (p != -1)
         text += "p|" + Num(p) + "|";
     if (Given(pn))
         text += std::string("pn|") + pn + "|";
-    return SendComposed(90, text);
+    return SendComposed(QuorixFunction::GET_GAME_ICON, text);
 }
 
 int VNQuorixUser::sendGetOnlineUserCount()
 {
-    return SendComposed(116, HeadFor(116, "Vantacor"));
+    return SendComposed(QuorixFunction::GET_ONLINE_USER_COUNT, headFor(QuorixFunction::GET_ONLINE_USER_COUNT, "Vantacor"));
 }
 
 int VNQuorixUser::sendAppleUserInfo(char const* udid, char const* d, bool free, char const* l)
 {
     if (!Given(udid) || !Given(d) || !Given(l)) {
-        Refuse(115, 98);
+        refuse(115, 98);
         return 0;
     }
-    return SendComposed(115, HeadFor(115, "Vantacor") + "d|" + d + "|udid|" + udid + "|s|" + (free ? "free" : "full") +
+    return SendComposed(QuorixFunction::APPLE_USER_INFO, headFor(QuorixFunction::APPLE_USER_INFO, "Vantacor") + "d|" + d + "|udid|" + udid + "|s|" + (free ? "free" : "full") +
                                  "|l|" + l + "|");
 }
 
 int VNQuorixUser::sendGetChatWarning()
 {
-    return SendComposed(99, Head(99));
+    return SendComposed(QuorixFunction::GET_CHAT_WARNING, Head(QuorixFunction::GET_CHAT_WARNING));
 }
 
 int VNQuorixUser::sendGetGeneralConditions(char const* l)
 {
-    return SendComposed(98, Head(98) + "l|" + Str(l) + "|", true);
+    return SendComposed(QuorixFunction::GET_GENERAL_CONDITIONS, Head(QuorixFunction::GET_GENERAL_CONDITIONS) + "l|" + Str(l) + "|", true);
 }
 
 int VNQuorixUser::sendGetAdvRSS(int p)
 {
-    return SendComposed(88, Head(88) + (p == -1 ? std::string() : "p|" + Num(p) + "|"), true);
+    return SendComposed(QuorixFunction::GET_ADV_RSS, Head(QuorixFunction::GET_ADV_RSS) + (p == -1 ? std::string() : "p|" + Num(p) + "|"), true);
 }
 
 int VNQuorixUser::sendGetAdvAttachment(int a)
 {
-    return SendComposed(89, Head(89) + "a|" + Num(a) + "|");
+    return SendComposed(QuorixFunction::GET_ADV_ATTACHMENT, Head(QuorixFunction::GET_ADV_ATTACHMENT) + "a|" + Num(a) + "|");
 }
 
 int VNQuorixUser::sendGetPromoRss(char const* user, int y, int nid, char const* l)
 {
     std::string text = "f|204|i|" + std::to_string(m_vgi) + "|y|" + Num(y) + "|nid|" + Num(nid) + "|l|" + Str(l) + "|";
     if (Given(user) && !AppendPiece(text, std::string("u|") + user + "|", 127)) {
-        Refuse(204, -100);
+        refuse(204, -100);
         return 0;
     }
-    return SendComposed(204, text, true);
+    return SendComposed(QuorixFunction::GET_PROMO_RSS, text, true);
 }
 
 int VNQuorixUser::sendGetPromoAttachment(char const* user, int a)
@@ -387,32 +391,32 @@ int VNQuorixUser::sendGetPromoAttachment(char const* user, int a)
     std::string text = "f|205|i|" + std::to_string(m_vgi) + "|a|" + Num(a) + "|";
     if (Given(user))
         text += std::string("u|") + user + "|";
-    return SendComposed(205, text);
+    return SendComposed(QuorixFunction::GET_PROMO_ATTACHMENT, text);
 }
 
 int VNQuorixUser::sendGetFirstPlayedGame(char const* user)
 {
     if (!Given(user)) {
-        Refuse(217, 98);
+        refuse(217, 98);
         return 0;
     }
-    std::string const head = HeadFor(217, user);
-    return SendComposed(217, head.substr(0, head.size() - 1));
+    std::string const head = headFor(QuorixFunction::GET_FIRST_PLAYED_GAME, user);
+    return SendComposed(QuorixFunction::GET_FIRST_PLAYED_GAME, head.substr(0, head.size() - 1));
 }
 
 int VNQuorixUser::sendDelayedNotification(char const* user, char const* site, int pt, int, char const* const* ids,
                                           int idCount, int id, char const* extra)
 {
     if (!Given(user) || !Given(site) || !ids || idCount <= 0 || pt < 0 || pt > 2) {
-        Refuse(126, 98);
+        refuse(126, 98);
         return 0;
     }
-    std::string text = HeadFor(126, user) + "site|" + site + "|pt|" + Num(pt) + "|id|" + Num(id) + "|ul|";
+    std::string text = headFor(QuorixFunction::DELAYED_NOTIFICATION, user) + "site|" + site + "|pt|" + Num(pt) + "|id|" + Num(id) + "|ul|";
     for (int i = 0; i < idCount; ++i)
         text += (i ? "," : "") + Str(ids[i]);
     if (Given(extra))
         text += std::string("|extra|") + extra;
-    return SendComposed(126, text);
+    return SendComposed(QuorixFunction::DELAYED_NOTIFICATION, text);
 }
 
 void VNQuorixUser::clearUserInformation()
@@ -447,21 +451,21 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
     auto field = [payload](int n, int width = kFieldWidth) { return ReplyField(payload, n, width); };
     auto number = [&field](int n) { return QR_API_ATOI(field(n, kTextWidth).c_str()); };
     std::string const first = field(0, kTextWidth);
-    bool const prefixed = first == "n" || (functionId == 64 && first == "un");
+    bool const prefixed = first == "n" || (functionId == QuorixFunction::GET_USER_STATE && first == "un");
     int const s = prefixed ? 2 : 0;
     switch (functionId) {
-    case 63:
-    case 64:
-    case 65:
-    case 67:
-    case 69:
-    case 70:
-    case 81:
+    case QuorixFunction::GET_USER_GAME_LIST:
+    case QuorixFunction::GET_USER_STATE:
+    case QuorixFunction::GET_USER_STORE_DATA:
+    case QuorixFunction::GET_REPUTATION:
+    case QuorixFunction::GET_USER_BEST_SCORE:
+    case QuorixFunction::GET_USER_AVATAR:
+    case QuorixFunction::GET_USER_INFO:
         m_otherName.clear();
         if (prefixed)
             m_otherName = field(1, kShortWidth);
         break;
-    case 101:
+    case QuorixFunction::DOWNLOAD_USER_AVATAR:
         if (prefixed)
             m_otherName = field(1, kShortWidth);
         break;
@@ -469,7 +473,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         break;
     }
     switch (functionId) {
-    case 81:
+    case QuorixFunction::GET_USER_INFO:
         clearUserInformation();
         m_userId = field(s + 1, kShortWidth);
         m_userName = field(s + 3, kShortWidth);
@@ -486,7 +490,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         m_onlineTime = number(s + 25);
         m_totalTrophy = number(s + 27);
         break;
-    case 64: {
+    case QuorixFunction::GET_USER_STATE: {
         clearUserState();
         int at = -1;
         if (prefixed) {
@@ -508,20 +512,20 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         }
         break;
     }
-    case 67: {
+    case QuorixFunction::GET_REPUTATION: {
         std::string const group = field(s);
         m_reputation = std::strtod(ReplySubField(group, 0, ',').c_str(), nullptr);
         m_badCount = QR_API_ATOI(ReplySubField(group, 1, ',').c_str());
         m_goodCount = QR_API_ATOI(ReplySubField(group, 2, ',').c_str());
         break;
     }
-    case 69:
+    case QuorixFunction::GET_USER_BEST_SCORE:
         m_bestScore = number(s);
         break;
-    case 65:
+    case QuorixFunction::GET_USER_STORE_DATA:
         m_userData = field(s, -1);
         break;
-    case 63: {
+    case QuorixFunction::GET_USER_GAME_LIST: {
         clearUserGameList();
         int const last = ReplyFieldCount(payload);
         for (int i = s; i < last; ++i) {
@@ -532,7 +536,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         }
         break;
     }
-    case 70: {
+    case QuorixFunction::GET_USER_AVATAR: {
         std::string& key = prefixed ? m_otherAvatarKey : m_avatarKey;
         std::string& update = prefixed ? m_otherAvatarLastUpdate : m_avatarLastUpdate;
         int test = s;
@@ -544,7 +548,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
             update = field(test + 1, kAvatarWidth);
         break;
     }
-    case 101:
+    case QuorixFunction::DOWNLOAD_USER_AVATAR:
         m_avatarData.clear();
         if (*payload) {
             if (prefixed)
@@ -553,7 +557,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
                 m_avatarData = field(0, -1);
         }
         break;
-    case 103: {
+    case QuorixFunction::GET_USER_AVATAR_LIST: {
         clearAvatarList();
         int const count = ReplyCount(payload, '|') + 1;
         for (int i = 0; i < count; ++i) {
@@ -564,13 +568,13 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
         }
         break;
     }
-    case 58:
+    case QuorixFunction::GET_USER_UID:
         m_lookedUp = payload;
         break;
-    case 53:
+    case QuorixFunction::GET_COUNTRY:
         m_country = field(1, kTextWidth);
         break;
-    case 84:
+    case QuorixFunction::GET_TROPHY_ICON:
         if (*payload) {
             if (m_trophyIconKind == 0) {
                 m_iconA = payload;
@@ -582,7 +586,7 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
             }
         }
         break;
-    case 90:
+    case QuorixFunction::GET_GAME_ICON:
         if (*payload) {
             m_gameIcon = field(1, -1);
             m_gameIconText = field(3, kIconTextWidth);
@@ -593,25 +597,25 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
             m_gameIconValue = 0;
         }
         break;
-    case 88:
-    case 204: {
+    case QuorixFunction::GET_ADV_RSS:
+    case QuorixFunction::GET_PROMO_RSS: {
         slim::XmlDocument document;
         if (document.loadFromMemory(payload, static_cast<unsigned>(QR_API_STRLEN(payload)))) {
             if (slim::XmlNode const* root = document.findChild("rss"))
-                (functionId == 88 ? m_advertFeed : m_promoFeed).read(root);
+                (functionId == QuorixFunction::GET_ADV_RSS ? m_advertFeed : m_promoFeed).read(root);
         }
         break;
     }
-    case 89:
+    case QuorixFunction::GET_ADV_ATTACHMENT:
         m_advertAttachment = payload;
         break;
-    case 205:
+    case QuorixFunction::GET_PROMO_ATTACHMENT:
         m_promoAttachment = payload;
         break;
-    case 99:
+    case QuorixFunction::GET_CHAT_WARNING:
         m_chatWarning = payload;
         break;
-    case 98: {
+    case QuorixFunction::GET_GENERAL_CONDITIONS: {
         char token[kReplyTokenBytes];
         if (IsNextResponseStringToken("d"))
             m_conditionsD = GetNextResponseToken(token, sizeof token);
@@ -619,10 +623,10 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
             m_conditionsT = GetNextResponseToken(token, sizeof token);
         break;
     }
-    case 116:
+    case QuorixFunction::GET_ONLINE_USER_COUNT:
         m_onlineUsers = GetNextResponseIntToken();
         break;
-    case 217:
+    case QuorixFunction::GET_FIRST_PLAYED_GAME:
         m_firstDate.clear();
         m_firstGameId = 0;
         for (int i = 0; i <= 3;) {
@@ -643,3 +647,5 @@ int VNQuorixUser::OnUpdateSuccess(int functionId)
     }
     return VNQuorixWebComponent::OnUpdateSuccess(functionId);
 }
+
+} // namespace online

@@ -1,5 +1,7 @@
 #include "online/service/VNQuorixUserFriend.h"
 
+#include "online/service/QuorixFunctionIds.h"
+
 #include "online/port/QRApi.h"
 #include "online/port/SSEncDec.h"
 #include "online/service/ReplyFields.h"
@@ -7,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+namespace online {
 
 namespace {
 
@@ -28,12 +32,12 @@ int VNQuorixUserFriend::SendRequest(int functionId, std::string const& rest)
 
 int VNQuorixUserFriend::sendGetUserFriendsCount()
 {
-    return SendRequest(73, "");
+    return SendRequest(QuorixFunction::GET_USER_FRIENDS_COUNT, "");
 }
 
 int VNQuorixUserFriend::sendGetUserFriends(int a, int c)
 {
-    return SendRequest(61, "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
+    return SendRequest(QuorixFunction::GET_USER_FRIENDS, "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
 }
 
 int VNQuorixUserFriend::sendAddUserFriend(char const* friendName, char const* message, bool byUn)
@@ -41,17 +45,17 @@ int VNQuorixUserFriend::sendAddUserFriend(char const* friendName, char const* me
     std::string rest = std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|";
     if (message)
         rest += std::string("m|") + message + "|";
-    return SendRequest(59, rest);
+    return SendRequest(QuorixFunction::ADD_USER_FRIEND, rest);
 }
 
 int VNQuorixUserFriend::sendDelUserFriend(char const* friendName, bool byUn)
 {
-    return SendRequest(60, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|");
+    return SendRequest(QuorixFunction::DEL_USER_FRIEND, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|");
 }
 
 int VNQuorixUserFriend::sendConfirmUserFriend(char const* friendName, bool accept, bool byUn)
 {
-    return SendRequest(62, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|c|" +
+    return SendRequest(QuorixFunction::CONFIRM_USER_FRIEND, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|c|" +
                                (accept ? "1" : "0") + "|");
 }
 
@@ -100,9 +104,9 @@ void VNQuorixUserFriend::processFriendsList(char const* payload)
 
 int VNQuorixUserFriend::OnUpdateSuccess(int functionId)
 {
-    if (functionId == 61) {
+    if (functionId == QuorixFunction::GET_USER_FRIENDS) {
         processFriendsList(m_replyCursor);
-    } else if (functionId == 73) {
+    } else if (functionId == QuorixFunction::GET_USER_FRIENDS_COUNT) {
         clearFriendsList();
         char field[kTokenBytes];
         getValue(m_replyCursor ? m_replyCursor : "", field, sizeof field, 0, '|');
@@ -130,3 +134,5 @@ void VNQuorixUserFriendXp::processFriendsList(char const* payload)
     m_rankIcons.assign(static_cast<std::size_t>(m_count), -1);
     m_listReceived = true;
 }
+
+} // namespace online

@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+namespace online {
+
 namespace {
 
 // Session ids by user id; requests are made on the main thread, tests may use several threads.
@@ -347,3 +349,5 @@ int VNQuorixWebComponent::OnUpdateFailure(int functionId)
         m_observer->OnRequestFailure(functionId, code);
     return 1;
 }
+
+} // namespace online

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace online {
+
 enum compareOptT : int {};
 
 class CLobbyParameterAndQuery {
@@ -43,3 +45,5 @@ private:
     int32_t m_maxPlayerCode = 7;
     int32_t m_maxPlayerValue = 0;
 };
+
+} // namespace online

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace online {
+
 class Connection {
 public:
     enum ConnectState { kIdle = 0, kConnecting = 1, kConnected = 2, kFailed = 3 };
@@ -52,18 +54,18 @@ public:
     // One step of the connect; 1 exactly when this step completed the connection.
     int connect();
     bool isConnected() const { return m_connected; }
-    bool HasSocket() const { return m_socket != nullptr; }
+    bool hasSocket() const { return m_socket != nullptr; }
     void set_connected(bool connected) { m_connected = connected; }
-    int GetConnectState() const { return m_connectState; }
-    void SetConnectState(int state) { m_connectState = state; }
+    int getConnectState() const { return m_connectState; }
+    void setConnectState(int state) { m_connectState = state; }
 
     // Takes ownership; a packet queued while not connected is deleted unsent.
     void addOutgoingPacket(DataPacket* packet);
     void addIncomingPacket(DataPacket* packet);
     // The caller owns the packet.
     DataPacket* getNextIncomingPacket();
-    int OutgoingCount() const;
-    int IncomingCount() const;
+    int outgoingCount() const;
+    int incomingCount() const;
 
     void saveRetryData(DataPacket* packet);
     void cleanRetryData();
@@ -75,22 +77,22 @@ public:
 
 protected:
     // A fresh packet of the connection's format.
-    virtual DataPacket* NewPacket();
-    virtual DataPacket* KeepAlivePacket() { return Command("ga"); }
-    virtual void WriteText(DataPacket& p, char const* text, int length);
+    virtual DataPacket* newPacket();
+    virtual DataPacket* keepAlivePacket() { return command("ga"); }
+    virtual void writeText(DataPacket& p, char const* text, int length);
     // The bytes a packet travels as; false when the format cannot carry it.
-    virtual bool Frame(DataPacket& p, unsigned char const*& bytes, int& n);
-    virtual int LengthBytes() const { return 1; }
-    virtual int MaxMessage() const { return 255; }
+    virtual bool frame(DataPacket& p, unsigned char const*& bytes, int& n);
+    virtual int lengthBytes() const { return 1; }
+    virtual int maxMessage() const { return 255; }
     // The answer when the peer closes while a length is awaited.
-    virtual int ClosedWhileWaitingForLength() const { return 0; }
+    virtual int closedWhileWaitingForLength() const { return 0; }
     // A packet of the format holding the command letters.
-    DataPacket* Command(char const* letters);
+    DataPacket* command(char const* letters);
     // Closes the packet, keeps its retry copy when asked and queues it.
-    void QueueRequest(DataPacket* packet, bool keepRetry = true);
-    DataPacket* CopyOf(DataPacket* packet);
-    static void DeleteQueue(DataPacket*& head, DataPacket*& tail);
-    void ResetReceive();
+    void queueRequest(DataPacket* packet, bool keepRetry = true);
+    DataPacket* copyOf(DataPacket* packet);
+    static void deleteQueue(DataPacket*& head, DataPacket*& tail);
+    void resetReceive();
 
     int32_t m_connectState = kIdle;
     int32_t m_baseRequestTime = 0;
@@ -115,3 +117,5 @@ protected:
     // from there, so the stream never carries half a message followed by the next one.
     int32_t m_sentOffset = 0;
 };
+
+} // namespace online

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 // Version text "A.B.C" with an optional letter to its number; false for any other form.
 bool VerNumber2Int(int& out, std::string const& text);
 
@@ -22,9 +24,9 @@ public:
     void sendFinishConnectionPackage() override;
 
     // Message ids of the list, lobby-for-name and lobby-for-friend requests by list version.
-    static int ListRequestId(int version);
-    static int LobbyForNameRequestId(int version);
-    static int LobbyForFriendRequestId(int version);
+    static int listRequestId(int version);
+    static int lobbyForNameRequestId(int version);
+    static int lobbyForFriendRequestId(int version);
 
     void sendGetLobbyListPackage(int gameId, int filter, unsigned char count, int offset,
                                  CLobbyParameterAndQuery* query, unsigned char flag, int version);
@@ -67,21 +69,23 @@ public:
     int32_t m_requestTime = 0;
 
 private:
-    DataPacket* NewPacket() override;
-    DataPacket* KeepAlivePacket() override;
-    void WriteText(DataPacket& p, char const* text, int length) override;
-    bool Frame(DataPacket& p, unsigned char const*& bytes, int& n) override;
-    int LengthBytes() const override { return 2; }
-    int MaxMessage() const override { return kMaxMessage; }
-    int ClosedWhileWaitingForLength() const override { return -6; }
+    DataPacket* newPacket() override;
+    DataPacket* keepAlivePacket() override;
+    void writeText(DataPacket& p, char const* text, int length) override;
+    bool frame(DataPacket& p, unsigned char const*& bytes, int& n) override;
+    int lengthBytes() const override { return 2; }
+    int maxMessage() const override { return kMaxMessage; }
+    int closedWhileWaitingForLength() const override { return -6; }
     // A packet with the lobby header and the id written.
-    static DataPacketLobby* Begin(int id);
-    static void AddParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set);
-    static void AddString(DataPacketLobby& p, char const* text);
-    static void AddText(DataPacketLobby& p, char const* text, short length);
-    void CreateLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1, short length1,
+    static DataPacketLobby* begin(int id);
+    static void addParameterBlock(DataPacketLobby& p, CLobbyParameterAndQuery* set);
+    static void addString(DataPacketLobby& p, char const* text);
+    static void addText(DataPacketLobby& p, char const* text, short length);
+    void createLobby(char* name, unsigned char a, unsigned char b, short playerLimit, char* data1, short length1,
                      char* data2, short length2, CLobbyParameterAndQuery* parameters, int version,
                      std::vector<std::string> const* names);
-    void StartGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
+    void startGameAs(int id, char* data1, short length1, char* data2, short length2, short value,
                      CLobbyParameterAndQuery* set1, CLobbyParameterAndQuery* set2);
 };
+
+} // namespace online

@@ -7,6 +7,8 @@
 // The queue link, data type, address and the string form are the same for every kind.
 #include <memory>
 
+namespace online {
+
 class DataPacket {
 public:
     virtual ~DataPacket() = default;
@@ -65,3 +67,5 @@ protected:
     std::unique_ptr<char[]> m_ip;
     int m_port = 0;
 };
+
+} // namespace online

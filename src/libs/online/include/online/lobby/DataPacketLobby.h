@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace online {
+
 class DataPacketLobby : public DataPacket {
 public:
     static constexpr int kInitialCapacity = 4096;
@@ -45,28 +47,30 @@ public:
     void InitMMOMessage(short id) override;
     int GetMMOMessageType() override;
 
-    int Capacity() const { return m_capacity; }
-    int Position() const { return m_position; }
+    int capacity() const { return m_capacity; }
+    int position() const { return m_position; }
 
 private:
-    bool Reserve(int n);
+    bool reserve(int n);
     // Writes a field of n bytes at the position through an in-place writer, growing first;
     // 1, or 0 with nothing written when the packet cannot hold it.
     template <class Write>
-    int Put(int n, Write write);
+    int put(int n, Write write);
     // The message from the position on (empty when the position is outside it).
-    vnf::ByteReader Rest() const;
-    bool GetBigEndian(unsigned& value, int width);
-    int AddRaw(void const* bytes, int n);
+    vnf::ByteReader rest() const;
+    bool getBigEndian(unsigned& value, int width);
+    int addRaw(void const* bytes, int n);
     // Reads a 16-bit length that the message still holds; the position is kept on failure.
-    bool TakeCounted(short& n);
+    bool takeCounted(short& n);
     // A new zero-terminated copy of the next n bytes, which are then skipped.
-    char* CopyOut(short n);
+    char* copyOut(short n);
     // How many bytes of the message are left to read.
-    int Remaining() const { return m_length - m_position; }
+    int remaining() const { return m_length - m_position; }
 
     int m_capacity = kInitialCapacity;
     std::unique_ptr<unsigned char[]> m_buffer;
     int m_position = 2;
     int m_length = 0;
 };
+
+} // namespace online

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace online {
+
 class DefaultDataPacket : public DataPacket {
 public:
     static constexpr int kCapacity = 4096;
@@ -34,17 +36,19 @@ public:
     unsigned char* getMessageBody() override { return m_buffer; }
     int setMessageBody(unsigned char* bytes, int length) override;
 
-    int Position() const { return m_position; }
+    int position() const { return m_position; }
 
 private:
-    bool Fits(int n) const { return n >= 0 && m_length + n <= kCapacity; }
+    bool fits(int n) const { return n >= 0 && m_length + n <= kCapacity; }
     // Writes a field of n bytes after the length written through an in-place writer; 1, or 0
     // with nothing written when it does not fit.
     template <class Write>
-    int Put(int n, Write write);
-    bool Take(unsigned& value, int width, bool bigEndian);
+    int put(int n, Write write);
+    bool take(unsigned& value, int width, bool bigEndian);
 
     unsigned char m_buffer[kCapacity] = {};
     int m_position = 0;
     int m_length = 0;
 };
+
+} // namespace online

@@ -3,6 +3,8 @@
 // steps, tested for reading and writing without waiting.
 #include <string>
 
+namespace online {
+
 class LobbySocket {
 public:
     enum ConnectStatus { kConnectFailed = -1, kConnecting = 0, kConnected = 1 };
@@ -33,3 +35,5 @@ private:
     int m_fd = -1;
     bool m_connectStarted = false;
 };
+
+} // namespace online

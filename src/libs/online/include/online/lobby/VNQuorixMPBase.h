@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+namespace online {
+
 class VNQuorixMPBase {
 public:
     explicit VNQuorixMPBase(VNQuorixMPBaseObserver* observer) : m_observer(observer) {}
@@ -56,7 +58,7 @@ public:
     // When the last request over the default-format connection went (milliseconds).
     int32_t m_requestTime = 0;
 
-    Connection* GetBaseConnection() { return m_baseConnection.get(); }
+    Connection* getBaseConnection() { return m_baseConnection.get(); }
 
 protected:
     // Reads nothing here: no host (a client with its own configuration replaces it).
@@ -65,7 +67,7 @@ protected:
         m_host.clear();
         return 1;
     }
-    void ReleasePacket() { m_packet.reset(); }
+    void releasePacket() { m_packet.reset(); }
 
     VNQuorixMPBaseObserver* m_observer = nullptr;
     std::unique_ptr<char[]> m_errMsg;
@@ -74,3 +76,5 @@ protected:
     int m_port = 0;
     std::unique_ptr<DataPacket> m_packet;
 };
+
+} // namespace online

@@ -4,6 +4,8 @@
 // read its remaining fields during the call, never keep it.
 #include "online/lobby/DataPacket.h"
 
+namespace online {
+
 enum LobbyVersion : int { LOBBY_VERSION_0 = 0, LOBBY_VERSION_1 = 1, LOBBY_VERSION_2 = 2 };
 
 class VNQuorixMPBaseObserver {
@@ -46,3 +48,5 @@ public:
     virtual void OnMPPushDropTeamSessionSuccess(DataPacket*) {}
     virtual void OnMPPushTeamGameRoomSessionSuccess(DataPacket*) {}
 };
+
+} // namespace online

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace online {
+
 class VNQuorixPing;
 
 class VNQuorixMPLobby : public VNQuorixMPBase {
@@ -94,7 +96,7 @@ public:
                                  int length2, CLobbyParameterAndQuery* q2);
 
     // Host, colon and port from "socket://host:port": the third '/'-separated field.
-    static bool SplitServiceAddress(std::string const& address, std::string& host, int& port);
+    static bool splitServiceAddress(std::string const& address, std::string& host, int& port);
 
     bool m_automatch = false;
     bool m_awaiting = false;
@@ -104,31 +106,33 @@ public:
     int32_t m_ping = -1;
     int32_t m_lastKeepAlive = 0;
 
-    std::string const& LobbyHost() const { return m_host; }
-    int LobbyPort() const { return m_port; }
-    ConnectionLobby* GetConnection() { return m_connection.get(); }
+    std::string const& lobbyHost() const { return m_host; }
+    int lobbyPort() const { return m_port; }
+    ConnectionLobby* getConnection() { return m_connection.get(); }
 
 private:
     void Init();
     // The ping thread runs from the server's confirmation of the connection to the disconnect.
-    void StartPing();
-    void StopPing();
+    void startPing();
+    void stopPing();
     int LoadConfig() override;
     // False (with error 50) before login.
-    bool LoggedIn();
+    bool loggedIn();
     // Records the request and what awaits its reply.
-    void Sent(Pending pending, bool armed);
-    static short Short(int n) { return static_cast<short>(n < -32768 ? -32768 : n > 32767 ? 32767 : n); }
-    bool Version(std::string const& text, int& number, bool emptyIsOne);
+    void sent(Pending pending, bool armed);
+    static short clampShort(int n) { return static_cast<short>(n < -32768 ? -32768 : n > 32767 ? 32767 : n); }
+    bool readVersion(std::string const& text, int& number, bool emptyIsOne);
     // Reads the result of the current packet and reports it; true on success. False too when
     // the packet was too short (reported as error 40).
-    bool Result(bool& tooShort);
-    void Fail(int code);
+    bool readResult(bool& tooShort);
+    void fail(int code);
     // A reply whose length disagrees with its contents: error 40 and the connection closed.
-    int RefuseMisframed();
+    int refuseMisframed();
 
     std::string m_serviceAddress;
     bool m_hasServiceAddress = false;
     std::unique_ptr<VNQuorixPing> m_pinger;
     std::unique_ptr<ConnectionLobby> m_connection;
 };
+
+} // namespace online

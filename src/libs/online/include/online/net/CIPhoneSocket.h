@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace online {
+
 class CIPhoneSocket : public VNQuorixSocket {
 public:
     static constexpr int kCacheSize = 32;
@@ -70,3 +72,5 @@ private:
     bool m_ready = false;
     std::shared_ptr<LookupRecord> m_lookup;
 };
+
+} // namespace online

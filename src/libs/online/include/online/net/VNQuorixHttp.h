@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace online {
+
 class VNQuorixHttp : public VNQuorixSocketObserver {
 public:
     static constexpr int kRequestBytes = 1024;
@@ -74,3 +76,5 @@ private:
     bool m_isPost = false;
     bool m_refused = false;
 };
+
+} // namespace online

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+namespace online {
+
 // Runs a derived class's step in a loop on a thread of its own until stopped.
 class Thread {
 public:
@@ -80,3 +82,5 @@ private:
     int m_replyTimer = 0;
     int m_intervalTimer = 0;
 };
+
+} // namespace online

@@ -6,6 +6,8 @@
 // The platform operations are implemented over BSD sockets by CIPhoneSocket.
 #include <string>
 
+namespace online {
+
 enum XSocketSelectFlag { XSOCKET_SELECT_READ = 0, XSOCKET_SELECT_WRITE = 1 };
 
 class VNQuorixSocketObserver {
@@ -144,3 +146,5 @@ public:
     // The same speaking TLS when secure is set.
     static VNQuorixSocket* GetSocket(char const* host, int port, VNQuorixSocketObserver* observer, bool secure);
 };
+
+} // namespace online

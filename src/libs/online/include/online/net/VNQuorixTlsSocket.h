@@ -9,6 +9,8 @@
 
 struct ssl_st;
 
+namespace online {
+
 class VNQuorixTlsSocket : public CIPhoneSocket {
 public:
     // PEM file of trusted certificates; empty for the system's.
@@ -35,3 +37,5 @@ private:
     int m_plainLength = 0;
     int m_plainOffset = 0;
 };
+
+} // namespace online

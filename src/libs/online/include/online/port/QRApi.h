@@ -5,6 +5,8 @@
 // things of their own.
 #include <cstring>
 
+namespace online {
+
 // ---- files: handles are slot numbers plus 1 (0 = failure), 8 slots
 constexpr int QR_API_MAX_FILES = 8;
 // "oconf.bar" opens in the application's data folder, every other name in the save folder.
@@ -82,3 +84,5 @@ void QR_DEBUG_CLOSE_RECVDATA_LOG();
 void _QR_DEBUG_OUT(char const* format, ...);
 // The message _QR_DEBUG_OUT would print, without the time (for tests).
 int QR_DEBUG_FORMAT(char* out, int size, char const* format, ...);
+
+} // namespace online

@@ -3,6 +3,8 @@
 // symbols from a URL-safe alphabet the service shares, least significant bits first. Replies
 // come back as plain pipe-separated text, read field by field.
 
+namespace online {
+
 // The alphabet: one symbol per 6-bit value.
 char SSEncDec_GetCharFromKeyByIndex(int index);
 // The value of a symbol; 0 for a character outside the alphabet.
@@ -23,3 +25,5 @@ int getValue(char const* text, char* out, int outSize, int n, int delimiter);
 int QR_API_PARSE_DATA(char const* text, char* out, int outSize, int n, int delimiter);
 // *out gets a new copy of exactly the field (delete[]); the same answer.
 int QR_API_PARSE_DATA_NEW(char const* text, char** out, int n, int delimiter);
+
+} // namespace online

@@ -3,6 +3,8 @@
 // as an owned text cut to the width its holder keeps.
 #include <string>
 
+namespace online {
+
 // Sub-field n (from 0) of text split at separator; empty when missing.
 std::string ReplySubField(std::string const& text, int n, char separator);
 // Text cut to at most width characters.
@@ -18,3 +20,5 @@ int ReplyFieldCount(char const* payload);
 // Appends a request piece of at most width characters; a longer one is not appended and the
 // answer is false, so the caller refuses the request rather than send it cut short.
 bool AppendPiece(std::string& text, std::string const& piece, std::size_t width);
+
+} // namespace online

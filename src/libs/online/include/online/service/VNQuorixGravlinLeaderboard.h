@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixGameLeaderboardHost {
 public:
     // "CallbackLeaderboardRefresh" on the leaderboard menu's movie.
@@ -85,3 +87,5 @@ private:
     bool m_avatarDone = true;
     int m_nextAvatar = -1;
 };
+
+} // namespace online

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixLeaderboard : public VNQuorixWebComponent {
 public:
     static constexpr int kNone = -666666;
@@ -30,16 +32,16 @@ public:
     int getLeaderboardSize() const { return m_count == kNone ? -1 : m_count; }
     bool getLeaderboardEntry(int index, std::string& name, int& position, int& score, std::vector<int>& values,
                              int& valueCount) const;
-    char const* getLeaderboardEntryPlayerName(int i) const { return Has(i) ? m_entries[i].name.c_str() : nullptr; }
+    char const* getLeaderboardEntryPlayerName(int i) const { return has(i) ? m_entries[i].name.c_str() : nullptr; }
     char const* getLeaderboardEntryPlayerCountry(int i) const
     {
-        return Has(i) && m_countries ? m_entries[i].country.c_str() : nullptr;
+        return has(i) && m_countries ? m_entries[i].country.c_str() : nullptr;
     }
-    int getLeaderboardEntryPlayerPosition(int i) const { return Has(i) ? m_entries[i].position : -1; }
-    int getLeaderboardEntryPlayerScore(int i) const { return Has(i) ? m_entries[i].score : kNone; }
+    int getLeaderboardEntryPlayerPosition(int i) const { return has(i) ? m_entries[i].position : -1; }
+    int getLeaderboardEntryPlayerScore(int i) const { return has(i) ? m_entries[i].score : kNone; }
     int const* getLeaderboardEntryPlayerScoreData(int i) const
     {
-        return Has(i) && !m_entries[i].values.empty() ? m_entries[i].values.data() : nullptr;
+        return has(i) && !m_entries[i].values.empty() ? m_entries[i].values.data() : nullptr;
     }
     int getCurrentPlayerLeaderboardPosition() const { return m_ownPosition; }
     char const* getCurrentPlayerLeaderboardCountry() const { return m_ownCountry.empty() ? nullptr : m_ownCountry.c_str(); }
@@ -48,15 +50,15 @@ public:
     void clearLeaderboard();
 
     // The readers of a reply's payload.
-    void ReadRankPage(char const* payload);
-    void ReadAroundPlayer(char const* payload);
+    void readRankPage(char const* payload);
+    void readAroundPlayer(char const* payload);
     int OnUpdateSuccess(int functionId) override;
 
 protected:
-    bool Has(int i) const { return i >= 0 && i < static_cast<int>(m_entries.size()); }
+    bool has(int i) const { return i >= 0 && i < static_cast<int>(m_entries.size()); }
     int SendRequest(int functionId, std::string const& rest);
     // Entry fields from index first on, count entries of width fields each.
-    void ReadEntries(std::vector<std::string> const& fields, std::size_t first, int count, bool countries);
+    void readEntries(std::vector<std::string> const& fields, std::size_t first, int count, bool countries);
 
     std::vector<Entry> m_entries;
     int m_count = kNone;
@@ -67,3 +69,5 @@ protected:
     int m_valueCount = 0;
     bool m_countries = false;
 };
+
+} // namespace online

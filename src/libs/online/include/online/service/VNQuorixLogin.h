@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixLogin : public VNQuorixWebComponent {
 public:
     static constexpr int kKeepAliveMs = 90000;
@@ -93,3 +95,5 @@ private:
     std::string m_sessionId;
     std::string m_failureText[2];
 };
+
+} // namespace online

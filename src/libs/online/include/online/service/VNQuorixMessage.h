@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixMessage : public VNQuorixWebComponent {
 public:
     static constexpr int kTextWidth = 127;
@@ -74,3 +76,5 @@ private:
     bool m_hasBody = false;
     int m_currentId = -1;
 };
+
+} // namespace online

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 // A profile of tagged parts (four-letter keys read as little-endian 32-bit numbers).
 class VNQuorixProfileParts {
 public:
@@ -117,3 +119,5 @@ private:
     // The part the request in flight asks for; a reply naming another is refused.
     int m_requestKey = -1;
 };
+
+} // namespace online

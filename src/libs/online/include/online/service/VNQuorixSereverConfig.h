@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixSereverConfig : public VNQuorixWebComponent {
 public:
     struct GameDate {
@@ -73,3 +75,5 @@ private:
     GameDate m_cachedDate;
     GameDate m_currentDate;
 };
+
+} // namespace online

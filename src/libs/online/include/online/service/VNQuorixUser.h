@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixUser : public VNQuorixWebComponent {
 public:
     static constexpr int kShortWidth = 15;
@@ -83,9 +85,9 @@ public:
     int getOnlineTime() const { return m_onlineTime; }
     int getTotalTrophy() const { return m_totalTrophy; }
     int getNumberUserGameList() const { return static_cast<int>(m_games.size()); }
-    char const* getUserGamePID(int i) const { return HasGame(i) ? m_games[static_cast<std::size_t>(i)].pid.c_str() : nullptr; }
-    char const* getUserGameName(int i) const { return HasGame(i) ? m_games[static_cast<std::size_t>(i)].name.c_str() : nullptr; }
-    int getUserGameTrophy(int i) const { return HasGame(i) ? m_games[static_cast<std::size_t>(i)].trophy : -1; }
+    char const* getUserGamePID(int i) const { return hasGame(i) ? m_games[static_cast<std::size_t>(i)].pid.c_str() : nullptr; }
+    char const* getUserGameName(int i) const { return hasGame(i) ? m_games[static_cast<std::size_t>(i)].name.c_str() : nullptr; }
+    int getUserGameTrophy(int i) const { return hasGame(i) ? m_games[static_cast<std::size_t>(i)].trophy : -1; }
     int getCurrentUserState() const { return m_state; }
     char const* getStateText() const { return m_stateText.c_str(); }
     int getStateA() const { return m_stateA; }
@@ -111,12 +113,12 @@ public:
     rss const& getAdvertFeed() const { return m_advertFeed; }
     rss const& getPromotionFeed() const { return m_promoFeed; }
     int getAvatarCount() const { return static_cast<int>(m_avatars.size()); }
-    char const* getAvatarKey(int i) const { return HasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].key.c_str() : nullptr; }
+    char const* getAvatarKey(int i) const { return hasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].key.c_str() : nullptr; }
     char const* getAvatarLastUpdate(int i) const
     {
-        return HasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].lastUpdate.c_str() : nullptr;
+        return hasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].lastUpdate.c_str() : nullptr;
     }
-    int getAvatarStatus(int i) const { return HasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].status : 0; }
+    int getAvatarStatus(int i) const { return hasAvatar(i) ? m_avatars[static_cast<std::size_t>(i)].status : 0; }
 
     void clearUserInformation();
     void clearUserState();
@@ -135,15 +137,15 @@ private:
         int status = 0;
     };
 
-    bool HasGame(int i) const { return i >= 0 && i < static_cast<int>(m_games.size()); }
-    bool HasAvatar(int i) const { return i >= 0 && i < static_cast<int>(m_avatars.size()); }
+    bool hasGame(int i) const { return i >= 0 && i < static_cast<int>(m_games.size()); }
+    bool hasAvatar(int i) const { return i >= 0 && i < static_cast<int>(m_avatars.size()); }
     // "|un|name|" or "|n|name|" when a user is given.
-    static std::string UserKey(char const* user, bool byUn);
+    static std::string userKey(char const* user, bool byUn);
     // Head "f|id|i|vgi|u|" with the given user.
-    std::string HeadFor(int functionId, char const* user) const;
+    std::string headFor(int functionId, char const* user) const;
     // Sends a request that carries a password: only to a service on this machine for now.
-    int SendSecret(int functionId, std::string& text);
-    void Refuse(int functionId, int code) { ReportFailure(functionId, code); }
+    int sendSecret(int functionId, std::string& text);
+    void refuse(int functionId, int code) { ReportFailure(functionId, code); }
 
     std::string m_lookedUp;
     int m_firstGameId = 0;
@@ -179,3 +181,5 @@ private:
     std::string m_conditionsD, m_conditionsT;
     int m_onlineUsers = 0;
 };
+
+} // namespace online

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace online {
+
 class VNQuorixUserFriend : public VNQuorixWebComponent {
 public:
     static constexpr int kTextWidth = 127;
@@ -77,3 +79,5 @@ private:
     std::vector<int> m_rankIcons;
     bool m_listReceived = false;
 };
+
+} // namespace online

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace online {
+
 class VNQuorixObserver {
 public:
     virtual void OnNetworkError() = 0;
@@ -124,3 +126,5 @@ protected:
     std::string m_lastRequestId;
     bool m_lastAnswered = true;
 };
+
+} // namespace online
