@@ -255,6 +255,22 @@ WindowPicture ProgramWindow::Read() const
     return shot;
 }
 
+bool ProgramWindow::ReachMainMenu()
+{
+    if (!WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitleButton); })) {
+        mWhyNot = "the title screen did not show";
+        return false;
+    }
+    Tap(480, 460);
+    if (!WaitFor(30s, [](WindowPicture const& s) {
+            return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
+        })) {
+        mWhyNot = "the main menu did not show";
+        return false;
+    }
+    return true;
+}
+
 bool ProgramWindow::WaitFor(std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& shows)
 {
     auto const deadline = Clock::now() + limit;

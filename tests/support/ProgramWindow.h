@@ -45,6 +45,12 @@ struct WindowPicture {
 
 bool CloseColour(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance);
 
+// The sample's title button and the main menu's buttons (stage rectangles).
+inline constexpr int kTitleButton[4] = {330, 420, 630, 500};
+inline constexpr int kPlayButton[4] = {330, 220, 630, 290};
+inline constexpr int kOptionsButton[4] = {330, 320, 630, 390};
+inline constexpr int kMultiplayerButton[4] = {330, 420, 630, 490};
+
 class ProgramWindow;
 
 // A private X server that the windows of several programs share; it outlives its windows.
@@ -90,6 +96,9 @@ public:
     // Writes the sample data (once) and starts the program with these environment settings;
     // true once its window is there.
     bool Open(std::string const& program, std::map<std::string, std::string> const& environment);
+    // From the opened program's title screen, a tap, to the main menu (Play, Options and
+    // Multiplayer); false, with WhyNot() naming the screen that did not show in time.
+    bool ReachMainMenu();
     // Stops the program (SIGTERM) and returns its exit status.
     int Stop();
     RunningProgram* Program() { return mProgram.get(); }

@@ -16,9 +16,6 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 
-int const kTitle[4] = {330, 420, 630, 500};
-int const kPlay[4] = {330, 220, 630, 290};
-int const kOptions[4] = {330, 320, 630, 390};
 int const kStart[4] = {330, 440, 630, 520};
 
 // The picture's two halves beside the panel, at the panel's middle height.
@@ -58,14 +55,10 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     if (!window.Available())
         GTEST_SKIP() << window.WhyNot();
     ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
-    ASSERT_TRUE(window.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
-        << "the title screen did not show";
-    window.Tap(480, 460);
-    ASSERT_TRUE(window.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
-        << "the main menu did not show";
-    window.TapIn(kPlay);
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    window.TapIn(kPlayButton);
     window.Run(1500ms);
-    window.TapIn(kPlay);
+    window.TapIn(kPlayButton);
     // Loading, then loaded: the picture stays around the panel until Start.
     ASSERT_TRUE(window.WaitFor(60s, BriefingShown)) << "the briefing picture did not show\n" << window.ConsoleTail();
     window.Show("briefing-loading");

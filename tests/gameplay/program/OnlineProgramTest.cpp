@@ -210,17 +210,11 @@ protected:
 void OnlineProgram::OpenTheLogin()
 {
     ASSERT_TRUE(Open()) << mWindow.WhyNot();
-    int const title[4] = {330, 420, 630, 500};
-    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(title); })) << "the title screen did not show";
-    Tap(480, 460);
-    int const multiplayer[4] = {330, 420, 630, 490};
-    int const local[4] = {330, 220, 630, 290};
-    int const options[4] = {330, 320, 630, 390};
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(multiplayer) && s.HasButton(options); }))
-        << "the main menu did not show";
-    TapIn(multiplayer);
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    TapIn(kMultiplayerButton);
     ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return s.HasButton(local) && s.HasButton(sample::kOnlineButton) && !s.HasButton(options);
+        // Local Wi-Fi stands where Play stood; Options' place is empty there.
+        return s.HasButton(kPlayButton) && s.HasButton(sample::kOnlineButton) && !s.HasButton(kOptionsButton);
     })) << "the multiplayer screen shows no Online";
     TapIn(sample::kOnlineButton);
     ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }))

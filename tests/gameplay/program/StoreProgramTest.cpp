@@ -67,9 +67,6 @@ std::vector<Purchase> PurchasesIn(std::string const& bytes)
     return found;
 }
 
-int const kTitle[4] = {330, 420, 630, 500};
-int const kMultiplayer[4] = {330, 420, 630, 490};
-int const kOptions[4] = {330, 320, 630, 390};
 
 std::array<int, 4> Row(int i)
 {
@@ -132,14 +129,10 @@ protected:
     void OpenTheStore(int& bank)
     {
         ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
-            << "the title screen did not show";
-        mWindow.Tap(480, 460);
-        ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kMultiplayer) && s.HasButton(kOptions); }))
-            << "the main menu did not show";
-        mWindow.TapIn(kMultiplayer);
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        mWindow.TapIn(kMultiplayerButton);
         ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) {
-            return s.HasButton(sample::kStoreButton) && !s.HasButton(kOptions);  // Options' place is empty there
+            return s.HasButton(sample::kStoreButton) && !s.HasButton(kOptionsButton);  // Options' place is empty there
         })) << "the multiplayer screen shows no Store\n" << mWindow.ConsoleTail();
         mWindow.Show("store-multiplayer");
         mWindow.TapIn(sample::kStoreButton);
@@ -260,16 +253,11 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
 {
     constexpr int kMagazine = 6, kGrenades = 2;
     ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
-        << "the title screen did not show";
-    mWindow.Tap(480, 460);
-    int const play[4] = {330, 220, 630, 290};
-    ASSERT_TRUE(mWindow.WaitFor(30s, [&](WindowPicture const& s) { return s.HasButton(play) && s.HasButton(kOptions); }))
-        << "the main menu did not show";
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
     // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
-    mWindow.TapIn(play);
+    mWindow.TapIn(kPlayButton);
     mWindow.Run(1500ms);
-    mWindow.TapIn(play);
+    mWindow.TapIn(kPlayButton);
     int const start[4] = {330, 440, 630, 520};
     ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return s.HasButton(start); }))
         << "the mission did not load\n" << mWindow.ConsoleTail();
