@@ -29,7 +29,7 @@ std::int32_t IntsLeft(DataStream& stream)
     return static_cast<std::int32_t>(std::min<std::int64_t>(left / 4, std::numeric_limits<std::int32_t>::max()));
 }
 
-bool IsOperator(int token) { return token >= 0 && token <= 9; }
+bool IsOperator(int token) { return token >= StateAutomat::NOT && token <= StateAutomat::NOT_EQUAL; }
 
 // Whether tokens[0, count) begin with one whole prefix expression no deeper than the limit.
 // Walked without recursion so that a hostile file cannot exhaust the stack here either.
@@ -42,7 +42,7 @@ bool IsWellFormed(std::int32_t const* tokens, int count)
         if (IsOperator(t)) {
             if (depth == StateAutomat::kMaxExpressionDepth)
                 return false;
-            pending[depth++] = t == 0 ? 1 : 2;
+            pending[depth++] = t == StateAutomat::NOT ? 1 : 2;
             continue;
         }
         for (;;) {
@@ -97,7 +97,7 @@ bool StateAutomat::ReadStateRecord(DataStream& stream, Structs::SA_State& record
     record.subAutomat = stream.ReadInt();
     record.name = stream.ReadAndAllocateString();
     std::int32_t const count = stream.ReadInt();
-    if (stream.Failed() || count < 0 || count > IntsLeft(stream) || record.subAutomat < -4)
+    if (stream.Failed() || count < 0 || count > IntsLeft(stream) || record.subAutomat < CHAINED_RESTARTING)
         return false;
     record.transitionCount = count;
     record.transitionLengths = new std::int32_t[static_cast<std::size_t>(count)]();
@@ -316,7 +316,7 @@ bool StateAutomat::Load(int const* ids, int count, char const* name)
         int const reference = m_stateSet->m_states[i]->m_record->subAutomat;
         int const* list = nullptr;
         int listCount = 0;
-        if (reference == -1 || !SubAutomatKey(reference, list, listCount))
+        if (reference == NO_SUB_AUTOMAT || !SubAutomatKey(reference, list, listCount))
             continue;
         StateAutomat* sub = LoadSubAutomat(reference);
         loaded = sub && sub->m_loaded;
@@ -328,7 +328,7 @@ bool StateAutomat::Load(int const* ids, int count, char const* name)
 
 bool StateAutomat::SubAutomatKey(int const& reference, int const*& ids, int& count) const
 {
-    if (reference >= -4 && reference <= -2) {
+    if (reference >= CHAINED_RESTARTING && reference <= CHAINED) {
         if (m_dataIdCount <= 1)
             return false;
         ids = m_dataIds + 1;
@@ -432,12 +432,12 @@ void StateAutomat::OnFocusGain(State& state)
 {
     m_stateStartTime = m_time;
     int const reference = state.m_record->subAutomat;
-    m_subAutomat = reference == -1 ? nullptr : FindSubAutomat(reference);
+    m_subAutomat = reference == NO_SUB_AUTOMAT ? nullptr : FindSubAutomat(reference);
     m_interface.SA_OnFocusGain(state);
     m_random = std::rand() % 1000;
     state.m_frameId = s_frameId;
     if (m_subAutomat) {
-        if (reference == -3)
+        if (reference == CHAINED_RESUMED)
             m_subAutomat->Resume();
         else
             m_subAutomat->Enter();
@@ -461,22 +461,22 @@ void StateAutomat::OnFocusLost(State& state) { m_interface.SA_OnFocusLost(state)
 int StateAutomat::CheckConditions(State& state, int*& cursor, bool evaluate)
 {
     int const t = *cursor++;
-    if (t == 0)
+    if (t == NOT)
         return CheckConditions(state, cursor, evaluate) == 0 ? 1 : 0;
     if (IsOperator(t)) {
         int const a = CheckConditions(state, cursor, evaluate);
-        bool const skip = (t == 1 && a == 0) || (t == 2 && a != 0);
+        bool const skip = (t == AND && a == 0) || (t == OR && a != 0);
         int const b = CheckConditions(state, cursor, skip ? false : evaluate);
         switch (t) {
-        case 1: return a != 0 && b != 0;
-        case 2: return a != 0 || b != 0;
-        case 3: return (a != 0) != (b != 0);
-        case 4: return a < b;
-        case 5: return a <= b;
-        case 6: return a > b;
-        case 7: return a >= b;
-        case 8: return a == b;
-        default: return a != b;
+        case AND: return a != 0 && b != 0;
+        case OR: return a != 0 || b != 0;
+        case XOR: return (a != 0) != (b != 0);
+        case LESS: return a < b;
+        case LESS_EQUAL: return a <= b;
+        case GREATER: return a > b;
+        case GREATER_EQUAL: return a >= b;
+        case EQUAL: return a == b;
+        default: return a != b;  // NOT_EQUAL
         }
     }
     if (!evaluate)
@@ -486,30 +486,33 @@ int StateAutomat::CheckConditions(State& state, int*& cursor, bool evaluate)
 
 int StateAutomat::CheckCondition(State& state, int token)
 {
-    if (token >= 392)
-        return token - 392;
+    if (token >= LITERAL)
+        return token - LITERAL;
     switch (token) {
-    case -1:
+    case STATE_DONE:
         if (m_subAutomat)
-            return CheckCondition(state, 10);
+            return CheckCondition(state, SUB_AUTOMAT_DONE);
         break;
-    case 10: return !m_subAutomat || !m_subAutomat->IsEntered() ? 1 : 0;
-    case 12: return m_time - m_stateStartTime;
-    case 14: return (m_time - m_stateStartTime) / 1000;
-    case 16: return m_random / 10;
-    case 17: return m_random;
-    case 18: return 0;
+    case SUB_AUTOMAT_DONE: return !m_subAutomat || !m_subAutomat->IsEntered() ? 1 : 0;
+    case MS_IN_STATE: return m_time - m_stateStartTime;
+    case SECONDS_IN_STATE: return (m_time - m_stateStartTime) / 1000;
+    case RANDOM_100: return m_random / 10;
+    case RANDOM_1000: return m_random;
+    case NEVER: return 0;
     default: break;
     }
     return m_interface.SA_CheckCondition(state, token);
 }
 
-bool StateAutomat::HasEndOfAnimCondition(State&, int token) { return token == -1 || token == 20 || token == 25; }
+bool StateAutomat::HasEndOfAnimCondition(State&, int token)
+{
+    return token == STATE_DONE || token == ANIM_FINISHED || token == WEAPON_ANIMATION_ENDED;
+}
 
 bool StateAutomat::HasEndOfAnimConditions(State& state, int*& cursor)
 {
     int const t = *cursor++;
-    if (t == 0)
+    if (t == NOT)
         return HasEndOfAnimConditions(state, cursor);
     if (IsOperator(t))
         return HasEndOfAnimConditions(state, cursor) || HasEndOfAnimConditions(state, cursor);
@@ -523,7 +526,7 @@ void StateAutomat::Resume()
         return;
     }
     if (m_subAutomat) {
-        if (m_currentState->m_record->subAutomat == -4) {
+        if (m_currentState->m_record->subAutomat == CHAINED_RESTARTING) {
             m_subAutomat->Exit();
             Enter();
         } else {
