@@ -16,11 +16,6 @@ void VNQuorixHttp::SetServicePort(int port)
     g_servicePort = port > 0 && port < 65536 ? port : 80;
 }
 
-int VNQuorixHttp::GetServicePort()
-{
-    return g_servicePort;
-}
-
 VNQuorixHttp::VNQuorixHttp(char const* host, char const* version, char const* path, bool secure)
     : m_server(host ? host : ""), m_version(version ? version : ""), m_path(path ? path : "")
 {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <strings.h>
-#include <sys/time.h>
 
 namespace online {
 
@@ -100,14 +99,6 @@ bool QR_API_FILE_RENAME(char const* from, char const* to)
 int QR_API_GET_TIME()
 {
     return online::NowMs();
-}
-
-int QR_API_GET_WALL_TIME()
-{
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    auto const ms = static_cast<unsigned long long>(now.tv_sec) * 1000u + static_cast<unsigned long long>(now.tv_usec) / 1000u;
-    return static_cast<int>(static_cast<unsigned>(ms));
 }
 
 int QR_API_GET_RANDOM(char const* text)

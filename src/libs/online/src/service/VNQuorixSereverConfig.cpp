@@ -46,11 +46,6 @@ void VNQuorixSereverConfig::SetConfigHost(char const* host)
     g_configHost = host ? host : "127.0.0.1";
 }
 
-char const* VNQuorixSereverConfig::GetConfigHost()
-{
-    return g_configHost.c_str();
-}
-
 void VNQuorixSereverConfig::Reset()
 {
     s_urlMap.clear();

@@ -25,7 +25,6 @@ public:
     long Send(void const* bytes, long n);
     long Recv(void* bytes, long n);
     void Close();
-    int Fd() const { return m_fd; }
 
 private:
     int Poll(unsigned wanted);

@@ -17,7 +17,6 @@ public:
     static constexpr int kRequestBytes = 1024;
     // The service's port (80 unless a setting names another, as the tests' own server does).
     static void SetServicePort(int port);
-    static int GetServicePort();
 
     // secure: the transfers speak TLS (on port 443 unless a setting names another).
     VNQuorixHttp(char const* host, char const* version, char const* path, bool secure = false);

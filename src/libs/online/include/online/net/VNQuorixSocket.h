@@ -90,8 +90,6 @@ public:
     virtual int SendBroadcast(char const* data, int length, int port) = 0;
 
     int GetState() const { return m_state; }
-    int GetConnectState() const { return m_connectState; }
-    void SetConnectState(int state) { m_connectState = state; }
     int GetSendPercentage() const { return m_sendPercentage >= 0 && m_sendPercentage <= 100 ? m_sendPercentage : 0; }
     int GetSocket() const { return m_socket; }
     void SetSocket(int socket) { m_socket = socket; }

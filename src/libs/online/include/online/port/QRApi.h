@@ -25,8 +25,6 @@ bool QR_API_FILE_RENAME(char const* from, char const* to);
 int QR_API_GET_TIME();
 // Replaces the clock (tests step time themselves); null restores the steady clock.
 void QR_API_SET_CLOCK(int (*clock)());
-// Wall-clock milliseconds (seconds x 1000 + microseconds / 1000), wrapping at 32 bits.
-int QR_API_GET_WALL_TIME();
 int QR_API_GET_RANDOM(char const* text);
 // Bases 2 to 36 (others write base 10); out needs 34 bytes for base 2.
 char* QR_API_ITOA(int value, char* out, int base);

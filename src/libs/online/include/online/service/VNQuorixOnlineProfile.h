@@ -85,8 +85,6 @@ public:
     void LoadingProfileLoging();
 
     bool IsLoadingOwnProfile() const { return m_ownLoading; }
-    bool IsUploadingPurchase() const { return m_purchaseUpload; }
-    bool IsRequestPending() const { return m_pending; }
     bool IsBusy() const { return m_ownLoading || m_purchaseUpload || m_pending; }
     VNQuorixProfileParts* GetDownloadedProfile() { return m_downloaded.get(); }
     char const* GetTargetUserId() const { return m_target.c_str(); }

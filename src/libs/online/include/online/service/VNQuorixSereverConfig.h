@@ -58,7 +58,6 @@ public:
 
     // The configuration endpoint's host (a setting; loopback unless the game names another).
     static void SetConfigHost(char const* host);
-    static char const* GetConfigHost();
 
     // 1 and A.B.C[letter] as A*1000000 + B*10000 + C*100 (+ letter - 0x60); 0 when malformed.
     static int VerNumber2Int(int& out, std::string const& version);
