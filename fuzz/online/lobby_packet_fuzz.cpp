@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.getByte(b);
     p.GetMessageType();
     for (int round = 0; round < 64 && scriptLen > 0; ++round) {
-        int const before = p.Position();
+        int const before = p.position();
         for (size_t i = 0; i < scriptLen; ++i) {
             switch (script[i] % 7) {
             case 0:
@@ -71,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             }
-            if (p.Position() > len)
+            if (p.position() > len)
                 std::abort();
         }
-        if (p.Position() == before)
+        if (p.position() == before)
             break;
     }
     return 0;

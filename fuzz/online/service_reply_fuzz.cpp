@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     {
         VNQuorixLeaderboard board;
-        board.ReadRankPage(c);
+        board.readRankPage(c);
         for (int i = -1; i <= board.getLeaderboardSize(); ++i)
             (void)board.getLeaderboardEntryPlayerName(i);
         board.clearLeaderboard();
-        board.ReadAroundPlayer(c);
+        board.readAroundPlayer(c);
     }
     {
         VNQuorixUserFriendXp friends;

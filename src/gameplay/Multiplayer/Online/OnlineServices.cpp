@@ -117,12 +117,14 @@ bool OnlineServices::SendMatchScore(bool withMatchStatistics, bool onlineLink)
     online::VNQuorixOnlineProfile* storage = m_manager->OnlineProfileComponent();
     if (!storage)
         return false;
-    int const withStatistics[] = {online::VNQuorixOnlineProfile::Key("msts"), online::VNQuorixOnlineProfile::Key("psts"),
-                                  online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("pfil"),
-                                  online::VNQuorixOnlineProfile::Key("stor")};
+    int const withStatistics[] = {
+        online::VNQuorixOnlineProfile::Key("msts"), online::VNQuorixOnlineProfile::Key("psts"),
+        online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("pfil"),
+        online::VNQuorixOnlineProfile::Key("stor")};
     // Without the match statistics the same parts follow, the file first.
-    int const withoutStatistics[] = {online::VNQuorixOnlineProfile::Key("pfil"), online::VNQuorixOnlineProfile::Key("psts"),
-                                     online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("stor")};
+    int const withoutStatistics[] = {
+        online::VNQuorixOnlineProfile::Key("pfil"), online::VNQuorixOnlineProfile::Key("psts"),
+        online::VNQuorixOnlineProfile::Key("pst2"), online::VNQuorixOnlineProfile::Key("stor")};
     if (withMatchStatistics)
         storage->SendProfileData(withStatistics, 5);
     else

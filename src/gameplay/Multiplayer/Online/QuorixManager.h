@@ -191,8 +191,14 @@ public:
     void OnMPProcessPushMessages(online::DataPacket* packet, int id) override;
     void OnMPRejoinLobbySuccess(online::DataPacket* packet, bool enter) override;
     void OnMPStartGameFailed(int code) override;
-    void OnMPGetLobbyForName(online::DataPacket* packet) override { OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2); }
-    void OnMPGetLobbyForFriend(online::DataPacket* packet) override { OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2); }
+    void OnMPGetLobbyForName(online::DataPacket* packet) override
+    {
+        OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2);
+    }
+    void OnMPGetLobbyForFriend(online::DataPacket* packet) override
+    {
+        OnMPListSessionSuccess(packet, online::LOBBY_VERSION_2);
+    }
     void OnMPAutoMatchRequeset(int code) override;
     void OnMPAutoMatchRequesetCancel() override;
 

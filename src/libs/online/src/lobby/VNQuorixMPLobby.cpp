@@ -563,8 +563,8 @@ void VNQuorixMPLobby::mpSendCreateLobby(char* name, unsigned char a, unsigned ch
     int number = 0;
     if (!loggedIn() || !readVersion(version, number, true))
         return;
-    m_connection->sendCreateLobbyPackage(m_gameId, name, a, b, clampShort(playerLimit), data1, clampShort(length1), data2,
-                                         clampShort(length2), parameters, number);
+    m_connection->sendCreateLobbyPackage(m_gameId, name, a, b, clampShort(playerLimit), data1, clampShort(length1),
+                                         data2, clampShort(length2), parameters, number);
     sent(kCreateLobby, true);
 }
 
@@ -578,8 +578,8 @@ void VNQuorixMPLobby::mpSendCreateLobbyWithGameCenter(char* name, unsigned char 
         return;
     std::vector<std::string> const list(names.begin(), names.end());
     m_connection->sendCreateLobbyPackageWithGameCenter(m_gameId, name, a, b, clampShort(playerLimit), data1,
-                                                       clampShort(length1), data2, clampShort(length2), parameters, number,
-                                                       list);
+                                                       clampShort(length1), data2, clampShort(length2), parameters,
+                                                       number, list);
     sent(kCreateLobby, true);
 }
 
@@ -632,8 +632,8 @@ void VNQuorixMPLobby::mpSendJoinPredefinedLobby(char* data1, int length1, char* 
         query.AddQueryCondition(key, static_cast<compareOptT>(2), copy.data());
         values.SetParameterValue(key, copy.data());
     }
-    m_connection->sendJoinPredefinedLobbyPackage(data1, clampShort(length1), data2, clampShort(length2), clampShort(value), &query,
-                                                 &values);
+    m_connection->sendJoinPredefinedLobbyPackage(data1, clampShort(length1), data2, clampShort(length2),
+                                                 clampShort(value), &query, &values);
     sent(kJoinLobby, true);
 }
 
@@ -708,7 +708,8 @@ void VNQuorixMPLobby::mpSendAutoMatchRequest(char* data1, int length1, char* dat
         return;
     m_automatch = true;
     m_awaiting = false;
-    m_connection->sendAutoMatchPackage(data1, clampShort(length1), data2, clampShort(length2), a, b, static_cast<short>(c));
+    m_connection->sendAutoMatchPackage(data1, clampShort(length1), data2, clampShort(length2), a, b,
+                                       static_cast<short>(c));
     m_resultCode = -1;
 }
 
@@ -741,7 +742,8 @@ void VNQuorixMPLobby::mpSendJoinRankedGameRequest(char* data1, int length1, char
     }
     m_automatch = false;
     m_awaiting = false;
-    m_connection->sendRankedGamePackage(data1, clampShort(length1), data2, clampShort(length2), static_cast<short>(mode));
+    m_connection->sendRankedGamePackage(data1, clampShort(length1), data2, clampShort(length2),
+                                        static_cast<short>(mode));
     m_resultCode = -1;
 }
 

@@ -11,11 +11,11 @@ VNQuorixGravlinLeaderboard::VNQuorixGravlinLeaderboard(VNQuorixGameLeaderboardHo
 
 int VNQuorixGravlinLeaderboard::customSendScore(Entry const& e)
 {
-    std::string const text = "g|101|i|" + std::to_string(m_vgi) + "|u|" + (GetUID() ? GetUID() : "") +
-                             "|l|0|sl|0|mp|" + std::to_string(e.matchesPlayed) + "|kill|" + std::to_string(e.kills) +
-                             "|death|" + std::to_string(e.deaths) + "|hs|" + std::to_string(e.headshots) + "|point|" +
-                             std::to_string(e.lifetimeExperience) + "|vr|" + std::to_string(e.veteranRank) + "|exp|" +
-                             std::to_string(e.experience);
+    std::string const text = "g|" + std::to_string(QuorixFunction::CUSTOM_SCORE) + "|i|" + std::to_string(m_vgi) +
+                             "|u|" + (GetUID() ? GetUID() : "") + "|l|0|sl|0|mp|" + std::to_string(e.matchesPlayed) +
+                             "|kill|" + std::to_string(e.kills) + "|death|" + std::to_string(e.deaths) + "|hs|" +
+                             std::to_string(e.headshots) + "|point|" + std::to_string(e.lifetimeExperience) + "|vr|" +
+                             std::to_string(e.veteranRank) + "|exp|" + std::to_string(e.experience);
     return SendComposed(QuorixFunction::CUSTOM_SCORE, text);
 }
 
@@ -28,12 +28,12 @@ int VNQuorixGravlinLeaderboard::SendRanking(int number, int p)
 
 int VNQuorixGravlinLeaderboard::customSendRankGet(int p)
 {
-    return SendRanking(112, p);
+    return SendRanking(QuorixFunction::CUSTOM_RANK_GET, p);
 }
 
 int VNQuorixGravlinLeaderboard::customSendRankGetAroundPlayer(int p)
 {
-    return SendRanking(113, p);
+    return SendRanking(QuorixFunction::CUSTOM_RANK_AROUND_PLAYER, p);
 }
 
 void VNQuorixGravlinLeaderboard::ReadEntry(char const* payload, int first, Entry& e, bool withName)
@@ -138,13 +138,13 @@ int VNQuorixGravlinLeaderboard::OnUpdateSuccess(int functionId)
 {
     char const* payload = m_replyCursor ? m_replyCursor : "";
     switch (functionId) {
-    case 612:
+    case QuorixFunction::GameReply(QuorixFunction::CUSTOM_RANK_GET):
         ReadTop(payload);
         m_rankingReady = true;
         m_host.RefreshLeaderboardMenu();
         InitAvatarDownload();
         return 1;
-    case 613:
+    case QuorixFunction::GameReply(QuorixFunction::CUSTOM_RANK_AROUND_PLAYER):
         if (ReadAround(payload)) {
             m_host.RefreshPlayerStats();
             m_rankingReady = true;
@@ -152,7 +152,7 @@ int VNQuorixGravlinLeaderboard::OnUpdateSuccess(int functionId)
             InitAvatarDownload();
         }
         return 1;
-    case 601:
+    case QuorixFunction::GameReply(QuorixFunction::CUSTOM_SCORE):
         m_host.ScoreUploadSuccess();
         return 1;
     default:

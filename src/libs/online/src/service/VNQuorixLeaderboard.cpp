@@ -48,18 +48,14 @@ VNQuorixLeaderboard::VNQuorixLeaderboard()
     CreateHttp();
 }
 
-int VNQuorixLeaderboard::SendRequest(int functionId, std::string const& rest)
-{
-    return SendComposed(functionId, Head(functionId) + rest);
-}
-
 int VNQuorixLeaderboard::sendRankGetAroundPlayer(int l, int p, int t, bool alternative)
 {
     m_countries = false;
     std::string rest = "p|" + std::to_string(p) + "|t|" + std::to_string(t) + "|";
     if (l >= 0)
         rest += "l|" + std::to_string(l) + "|";
-    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER : QuorixFunction::RANK_AROUND_PLAYER, rest);
+    return SendRequest(
+        alternative ? QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER : QuorixFunction::RANK_AROUND_PLAYER, rest);
 }
 
 int VNQuorixLeaderboard::sendRankGet(int l, int x, int p, int t, bool c, bool alternative)
@@ -74,7 +70,8 @@ int VNQuorixLeaderboard::sendRankGet(int l, int x, int p, int t, bool c, bool al
 
 int VNQuorixLeaderboard::sendHighScore(char const* text, bool alternative)
 {
-    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_HIGH_SCORE : QuorixFunction::HIGH_SCORE, text ? text : "");
+    return SendRequest(alternative ? QuorixFunction::ALTERNATIVE_HIGH_SCORE : QuorixFunction::HIGH_SCORE,
+                       text ? text : "");
 }
 
 int VNQuorixLeaderboard::sendHighScore(int s, int l, int t, bool alternative)
@@ -190,7 +187,8 @@ int VNQuorixLeaderboard::OnUpdateSuccess(int functionId)
     } else if (functionId == QuorixFunction::RANK_GET || functionId == QuorixFunction::ALTERNATIVE_RANK_GET) {
         clearLeaderboard();
         readRankPage(m_replyCursor);
-    } else if (functionId == QuorixFunction::RANK_AROUND_PLAYER || functionId == QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER) {
+    } else if (functionId == QuorixFunction::RANK_AROUND_PLAYER ||
+               functionId == QuorixFunction::ALTERNATIVE_RANK_AROUND_PLAYER) {
         clearLeaderboard();
         readAroundPlayer(m_replyCursor);
     }

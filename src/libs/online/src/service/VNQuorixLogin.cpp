@@ -118,7 +118,7 @@ int VNQuorixLogin::sendRegister(char const* user, char const* password, char con
 int VNQuorixLogin::SendLogout()
 {
     m_loggedIn = false;
-    int const sent = SendComposed(QuorixFunction::LOGOUT, Head(QuorixFunction::LOGOUT));
+    int const sent = SendRequest(QuorixFunction::LOGOUT, "");
     // The logout carries the session; nothing after it may.
     KeepSession(GetUID(), nullptr);
     return sent;
@@ -127,13 +127,13 @@ int VNQuorixLogin::SendLogout()
 int VNQuorixLogin::SendKeepAlive()
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(QuorixFunction::KEEP_ALIVE, Head(QuorixFunction::KEEP_ALIVE));
+    return SendRequest(QuorixFunction::KEEP_ALIVE, "");
 }
 
 int VNQuorixLogin::SendGetLobbyServer()
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(QuorixFunction::GET_LOBBY_SERVER, Head(QuorixFunction::GET_LOBBY_SERVER));
+    return SendRequest(QuorixFunction::GET_LOBBY_SERVER, "");
 }
 
 int VNQuorixLogin::SendGetLobbyServerWithGameCenter(char const* user, char const* hu, char const* ver)
@@ -150,17 +150,18 @@ int VNQuorixLogin::SendGetLobbyServerWithGameCenter(char const* user, char const
 int VNQuorixLogin::SendGameInvitationGetLobbyServer(char const* cn)
 {
     m_keepAliveTime = QR_API_GET_TIME();
-    return SendComposed(QuorixFunction::GET_INVITATION_LOBBY_SERVER, Head(QuorixFunction::GET_INVITATION_LOBBY_SERVER) + "cn|" + (cn ? cn : "") + "|");
+    return SendRequest(QuorixFunction::GET_INVITATION_LOBBY_SERVER, std::string("cn|") + (cn ? cn : "") + "|");
 }
 
 int VNQuorixLogin::SendGetProductInfo(char const* language)
 {
-    return SendComposed(QuorixFunction::GET_PRODUCT_INFO, Head(QuorixFunction::GET_PRODUCT_INFO) + (Given(language) ? std::string("l|") + language + "|" : std::string()));
+    return SendRequest(QuorixFunction::GET_PRODUCT_INFO,
+                       (Given(language) ? std::string("l|") + language + "|" : std::string()));
 }
 
 int VNQuorixLogin::SendGetAPNSInfo(int t)
 {
-    return SendComposed(QuorixFunction::GET_APNS_INFO, Head(QuorixFunction::GET_APNS_INFO) + "t|" + std::to_string(t) + "|");
+    return SendRequest(QuorixFunction::GET_APNS_INFO, "t|" + std::to_string(t) + "|");
 }
 
 bool VNQuorixLogin::ShouldSendKeepAlive() const

@@ -31,22 +31,22 @@ std::string VNQuorixMessage::TypeList(int types, int bitCount)
 int VNQuorixMessage::SendGetMessageCount(int types, int r)
 {
     if (types == -1)
-        return SendComposed(QuorixFunction::GET_MESSAGE_COUNT, Head(QuorixFunction::GET_MESSAGE_COUNT));
-    return SendComposed(QuorixFunction::GET_MESSAGE_COUNT, Head(QuorixFunction::GET_MESSAGE_COUNT) + "t|" + TypeList(types, 5) + "|r|" + std::to_string(r) + "|");
+        return SendRequest(QuorixFunction::GET_MESSAGE_COUNT, "");
+    return SendRequest(QuorixFunction::GET_MESSAGE_COUNT, "t|" + TypeList(types, 5) + "|r|" + std::to_string(r) + "|");
 }
 
 int VNQuorixMessage::SendGetMessageHeader(int types, int r, int a, int c)
 {
     std::string const paging = "r|" + std::to_string(r) + "|a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|";
     if (types == -1)
-        return SendComposed(QuorixFunction::GET_MESSAGE_HEADER, Head(QuorixFunction::GET_MESSAGE_HEADER) + paging);
-    return SendComposed(QuorixFunction::GET_MESSAGE_HEADER, Head(QuorixFunction::GET_MESSAGE_HEADER) + "t|" + TypeList(types, 6) + "|" + paging);
+        return SendRequest(QuorixFunction::GET_MESSAGE_HEADER, paging);
+    return SendRequest(QuorixFunction::GET_MESSAGE_HEADER, "t|" + TypeList(types, 6) + "|" + paging);
 }
 
 int VNQuorixMessage::SendReadMessage(int m)
 {
     m_currentId = m;
-    return SendComposed(QuorixFunction::READ_MESSAGE, Head(QuorixFunction::READ_MESSAGE) + "m|" + std::to_string(m) + "|");
+    return SendRequest(QuorixFunction::READ_MESSAGE, "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendOnlineMessage(char const* recipient, int type, char const* l, char const* o, int level,
@@ -59,8 +59,9 @@ int VNQuorixMessage::SendOnlineMessage(char const* recipient, int type, char con
         ReportFailure(77, -100);
         return 0;
     }
-    std::string text = Head(QuorixFunction::SEND_ONLINE_MESSAGE) + "t|" + std::to_string(type) + "|l|" + (invitation ? "" : l) + "|o|" +
-                       (invitation ? "" : o) + "|" + (byUn ? "un|" : "n|") + recipient + "|";
+    std::string text = Head(QuorixFunction::SEND_ONLINE_MESSAGE) + "t|" + std::to_string(type) + "|l|" +
+                       (invitation ? "" : l) + "|o|" + (invitation ? "" : o) + "|" + (byUn ? "un|" : "n|") + recipient +
+                       "|";
     if (level != -1)
         text += "level|" + std::to_string(level) + "|";
     return SendComposed(QuorixFunction::SEND_ONLINE_MESSAGE, text);
@@ -68,28 +69,29 @@ int VNQuorixMessage::SendOnlineMessage(char const* recipient, int type, char con
 
 int VNQuorixMessage::SendDeleteMessage(int m)
 {
-    return SendComposed(QuorixFunction::DELETE_MESSAGE, Head(QuorixFunction::DELETE_MESSAGE) + "m|" + std::to_string(m) + "|");
+    return SendRequest(QuorixFunction::DELETE_MESSAGE, "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendGetMySentMessageCount()
 {
-    return SendComposed(QuorixFunction::GET_MY_SENT_MESSAGE_COUNT, Head(QuorixFunction::GET_MY_SENT_MESSAGE_COUNT));
+    return SendRequest(QuorixFunction::GET_MY_SENT_MESSAGE_COUNT, "");
 }
 
 int VNQuorixMessage::SendGetMySentMessageHeader(int a, int c)
 {
-    return SendComposed(QuorixFunction::GET_MY_SENT_MESSAGE_HEADER, Head(QuorixFunction::GET_MY_SENT_MESSAGE_HEADER) + "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
+    return SendRequest(QuorixFunction::GET_MY_SENT_MESSAGE_HEADER,
+                       "a|" + std::to_string(a) + "|c|" + std::to_string(c) + "|");
 }
 
 int VNQuorixMessage::SendReadMySentMessage(int m)
 {
     m_currentId = m;
-    return SendComposed(QuorixFunction::READ_MY_SENT_MESSAGE, Head(QuorixFunction::READ_MY_SENT_MESSAGE) + "m|" + std::to_string(m) + "|");
+    return SendRequest(QuorixFunction::READ_MY_SENT_MESSAGE, "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::SendDelMySentMessage(int m)
 {
-    return SendComposed(QuorixFunction::DEL_MY_SENT_MESSAGE, Head(QuorixFunction::DEL_MY_SENT_MESSAGE) + "m|" + std::to_string(m) + "|");
+    return SendRequest(QuorixFunction::DEL_MY_SENT_MESSAGE, "m|" + std::to_string(m) + "|");
 }
 
 int VNQuorixMessage::getMsgCount(int type, int column) const

@@ -75,7 +75,7 @@ void VNQuorixOnlineProfile::SendProfileDataRequest(int key)
 {
     m_retry = 0;
     m_elapsed = 0;
-    m_kind = 114;
+    m_kind = QuorixFunction::PROFILE_UPLOAD;
     m_pending = true;
     m_requestKey = key;
     VNQuorixProfileParts* own = m_host.GetOwnProfile();
@@ -86,8 +86,8 @@ void VNQuorixOnlineProfile::SendProfileDataRequest(int key)
     std::string text;
     if (length > 0) {
         std::unique_ptr<char[]> blob(SSEncDec_ByteArray2Blob(buffer, length));
-        text = "g|114|i|" + std::to_string(m_vgi) + "|u|" + (GetUID() ? GetUID() : "") + "|k|" + KeyText(key) + "|v|" +
-               (blob ? blob.get() : "");
+        text = "g|" + std::to_string(QuorixFunction::PROFILE_UPLOAD) + "|i|" + std::to_string(m_vgi) + "|u|" +
+               (GetUID() ? GetUID() : "") + "|k|" + KeyText(key) + "|v|" + (blob ? blob.get() : "");
     }
     // A part that cannot be sent whole is not sent at all.
     if (text.empty() || text.size() > static_cast<std::size_t>(kRequestWidth)) {
@@ -103,12 +103,14 @@ void VNQuorixOnlineProfile::GetProfileDataRequest(int key, char const* userId)
 {
     m_retry = 0;
     m_elapsed = 0;
-    m_kind = 114;
+    // A download keeps the upload's kind too: the kind only tells that a request was made.
+    m_kind = QuorixFunction::PROFILE_UPLOAD;
     m_pending = true;
     m_requestKey = key;
     char const* own = m_host.GetOwnUserId();
-    Send("g|115|i|" + std::to_string(m_vgi) + "|u|" + ReplyCut(own ? own : "", kUserIdWidth) + "|id|" +
-         ReplyCut(userId ? userId : "", kUserIdWidth) + "|k|" + KeyText(key));
+    Send("g|" + std::to_string(QuorixFunction::PROFILE_DOWNLOAD) + "|i|" + std::to_string(m_vgi) + "|u|" +
+         ReplyCut(own ? own : "", kUserIdWidth) + "|id|" + ReplyCut(userId ? userId : "", kUserIdWidth) + "|k|" +
+         KeyText(key));
 }
 
 void VNQuorixOnlineProfile::SendProfileData(int const* keys, int count)
@@ -118,7 +120,7 @@ void VNQuorixOnlineProfile::SendProfileData(int const* keys, int count)
     bool const busy = IsBusy();
     if (busy)
         Cancel();
-    if (busy && m_kind == 114) {
+    if (busy && m_kind == QuorixFunction::PROFILE_UPLOAD) {
         if (m_lastUploaded != -1)
             Append(m_lastUploaded);
     } else {
@@ -135,7 +137,7 @@ void VNQuorixOnlineProfile::SendProfileData(int key)
 {
     if (IsBusy()) {
         Cancel();
-        if (m_kind == 114 && m_lastUploaded != -1 && m_lastUploaded != key)
+        if (m_kind == QuorixFunction::PROFILE_UPLOAD && m_lastUploaded != -1 && m_lastUploaded != key)
             Append(m_lastUploaded);
     } else {
         m_queue.clear();
@@ -192,7 +194,7 @@ void VNQuorixOnlineProfile::SendIAPData()
         return;
     }
     m_purchaseUpload = true;
-    if (!m_queue.empty() && m_kind == 114)
+    if (!m_queue.empty() && m_kind == QuorixFunction::PROFILE_UPLOAD)
         m_deferred.insert(m_deferred.end(), m_queue.begin(), m_queue.end());
     m_queue.clear();
     m_queue.push_back(Key("pfil"));
@@ -347,11 +349,11 @@ void VNQuorixOnlineProfile::OnDownloaded()
 int VNQuorixOnlineProfile::OnUpdateSuccess(int functionId)
 {
     switch (functionId) {
-    case 614:
+    case QuorixFunction::GameReply(QuorixFunction::PROFILE_UPLOAD):
         if (m_pending)
             OnUploaded();
         return 1;
-    case 615:
+    case QuorixFunction::GameReply(QuorixFunction::PROFILE_DOWNLOAD):
         if (m_pending)
             OnDownloaded();
         return 1;
@@ -372,7 +374,8 @@ int VNQuorixOnlineProfile::OnUpdateFailure(int functionId)
     m_pending = false;
     int const code = GetNextResponseIntToken();
     int const key = Key(ReplyField(m_replyCursor, 3, 4).c_str());
-    if (code == 914 && functionId == 615 && m_ownLoading && key == m_requestKey) {
+    if (code == 914 && functionId == QuorixFunction::GameReply(QuorixFunction::PROFILE_DOWNLOAD) && m_ownLoading &&
+        key == m_requestKey) {
         // Not on the service yet: the default part is valid and goes up.
         if (VNQuorixProfileParts* own = m_host.GetOwnProfile()) {
             own->InvalidateProfilePart(key);

@@ -121,7 +121,7 @@ int VNQuorixUser::sendSetUserState(int state)
         refuse(97, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::SET_USER_STATE, Head(QuorixFunction::SET_USER_STATE) + "a|" + Num(state) + "|");
+    return SendRequest(QuorixFunction::SET_USER_STATE, "a|" + Num(state) + "|");
 }
 
 int VNQuorixUser::sendGetReputation(char const* user, bool byUn)
@@ -136,7 +136,7 @@ int VNQuorixUser::sendPointUserReputation(char const* user, int r, bool byUn)
         refuse(68, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::POINT_USER_REPUTATION, Head(QuorixFunction::POINT_USER_REPUTATION) + (byUn ? "un|" : "n|") + user + "|r|" + Num(r) + "|");
+    return SendRequest(QuorixFunction::POINT_USER_REPUTATION, std::string(byUn ? "un|" : "n|") + user + "|r|" + Num(r) + "|");
 }
 
 int VNQuorixUser::sendGetUserBestScore(char const* user, bool byUn)
@@ -151,7 +151,7 @@ int VNQuorixUser::sendGetUserStoreData(char const* k, char const* user, bool byU
         refuse(65, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::GET_USER_STORE_DATA, Head(QuorixFunction::GET_USER_STORE_DATA) + "k|" + k + userKey(user, byUn));
+    return SendRequest(QuorixFunction::GET_USER_STORE_DATA, std::string("k|") + k + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendSetUserStoreData(char const* k, char const* d)
@@ -160,7 +160,7 @@ int VNQuorixUser::sendSetUserStoreData(char const* k, char const* d)
         refuse(66, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::SET_USER_STORE_DATA, Head(QuorixFunction::SET_USER_STORE_DATA) + "k|" + k + "|d|" + Str(d) + "|", true);
+    return SendRequest(QuorixFunction::SET_USER_STORE_DATA, std::string("k|") + k + "|d|" + Str(d) + "|", true);
 }
 
 int VNQuorixUser::sendDelUserStoreData(char const* k)
@@ -169,7 +169,7 @@ int VNQuorixUser::sendDelUserStoreData(char const* k)
         refuse(72, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::DEL_USER_STORE_DATA, Head(QuorixFunction::DEL_USER_STORE_DATA) + "k|" + k + "|");
+    return SendRequest(QuorixFunction::DEL_USER_STORE_DATA, std::string("k|") + k + "|");
 }
 
 int VNQuorixUser::sendGetUserGameList(char const* user, int d, int l, bool byUn)
@@ -178,12 +178,13 @@ int VNQuorixUser::sendGetUserGameList(char const* user, int d, int l, bool byUn)
         refuse(63, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::GET_USER_GAME_LIST, Head(QuorixFunction::GET_USER_GAME_LIST) + "d|" + Num(d) + "|l|" + Num(l) + userKey(user, byUn));
+    return SendRequest(QuorixFunction::GET_USER_GAME_LIST, "d|" + Num(d) + "|l|" + Num(l) + userKey(user, byUn));
 }
 
 int VNQuorixUser::sendGetUsedApp(char const* user)
 {
-    return SendComposed(QuorixFunction::GET_USED_APP, headFor(QuorixFunction::GET_USED_APP, Given(user) ? user : GetUID()));
+    return SendComposed(QuorixFunction::GET_USED_APP,
+                        headFor(QuorixFunction::GET_USED_APP, Given(user) ? user : GetUID()));
 }
 
 int VNQuorixUser::sendGetUserUID(char const* name, bool byUn)
@@ -192,7 +193,7 @@ int VNQuorixUser::sendGetUserUID(char const* name, bool byUn)
         refuse(58, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::GET_USER_UID, Head(QuorixFunction::GET_USER_UID) + (byUn ? "un|" : "n|") + name + "|");
+    return SendRequest(QuorixFunction::GET_USER_UID, std::string(byUn ? "un|" : "n|") + name + "|");
 }
 
 int VNQuorixUser::sendGetCountry(char const* user, char const* name, int nf)
@@ -202,7 +203,8 @@ int VNQuorixUser::sendGetCountry(char const* user, char const* name, int nf)
         return 0;
     }
     std::string const named = Given(name) ? std::string("n|") + name + "|" : std::string();
-    return SendComposed(QuorixFunction::GET_COUNTRY, headFor(QuorixFunction::GET_COUNTRY, user) + named + "nf|" + Num(nf) + "|");
+    return SendComposed(QuorixFunction::GET_COUNTRY,
+                        headFor(QuorixFunction::GET_COUNTRY, user) + named + "nf|" + Num(nf) + "|");
 }
 
 int VNQuorixUser::sendChangeCountry(char const* user, char const* password, char const* newCountry)
@@ -233,7 +235,8 @@ int VNQuorixUser::sendChangePassword(char const* user, char const* password, cha
         refuse(50, -100);
         return 0;
     }
-    std::string text = headFor(QuorixFunction::CHANGE_PASSWORD, user) + "p|" + password + "|np|" + newPassword + "|vp|" + verifyPassword + "|";
+    std::string text = headFor(QuorixFunction::CHANGE_PASSWORD, user) + "p|" + password + "|np|" + newPassword +
+                       "|vp|" + verifyPassword + "|";
     return sendSecret(50, text);
 }
 
@@ -243,7 +246,8 @@ int VNQuorixUser::sendChangeUserName(char const* user, char const* password, cha
         refuse(14, -100);
         return 0;
     }
-    std::string text = headFor(QuorixFunction::CHANGE_USER_NAME, user) + "p|" + password + "|nu|" + newName + "|o|" + (o ? "1" : "0") + "|";
+    std::string text = headFor(QuorixFunction::CHANGE_USER_NAME, user) + "p|" + password + "|nu|" + newName + "|o|" +
+                       (o ? "1" : "0") + "|";
     return sendSecret(14, text);
 }
 
@@ -254,14 +258,15 @@ int VNQuorixUser::sendRetrievalPassword(char const* user, int push, char const* 
         return 0;
     }
     if (push == 1 && Given(udid))
-        return SendComposed(QuorixFunction::RETRIEVE_PASSWORD, headFor(QuorixFunction::RETRIEVE_PASSWORD, user) + "push|1|udid|" + udid + "|");
+        return SendComposed(QuorixFunction::RETRIEVE_PASSWORD,
+                            headFor(QuorixFunction::RETRIEVE_PASSWORD, user) + "push|1|udid|" + udid + "|");
     return SendComposed(QuorixFunction::RETRIEVE_PASSWORD, headFor(QuorixFunction::RETRIEVE_PASSWORD, user));
 }
 
 int VNQuorixUser::sendGetUserAvatar(char const* user, bool byUn)
 {
     std::string const key = Given(user) ? std::string(byUn ? "un|" : "n|") + user + "|" : std::string();
-    return SendComposed(QuorixFunction::GET_USER_AVATAR, Head(QuorixFunction::GET_USER_AVATAR) + key);
+    return SendRequest(QuorixFunction::GET_USER_AVATAR, key);
 }
 
 int VNQuorixUser::sendUploadUserAvatar(char const* d)
@@ -270,12 +275,12 @@ int VNQuorixUser::sendUploadUserAvatar(char const* d)
         refuse(71, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::UPLOAD_USER_AVATAR, Head(QuorixFunction::UPLOAD_USER_AVATAR) + "d|" + d + "|", true);
+    return SendRequest(QuorixFunction::UPLOAD_USER_AVATAR, std::string("d|") + d + "|", true);
 }
 
 int VNQuorixUser::sendDownloadUserAvatar(char const* d)
 {
-    return SendComposed(QuorixFunction::DOWNLOAD_USER_AVATAR, Head(QuorixFunction::DOWNLOAD_USER_AVATAR) + "d|" + Str(d) + "|");
+    return SendRequest(QuorixFunction::DOWNLOAD_USER_AVATAR, "d|" + Str(d) + "|");
 }
 
 int VNQuorixUser::sendDelUserAvatar(char const* d)
@@ -284,17 +289,17 @@ int VNQuorixUser::sendDelUserAvatar(char const* d)
         refuse(102, -100);
         return 0;
     }
-    return SendComposed(QuorixFunction::DEL_USER_AVATAR, Head(QuorixFunction::DEL_USER_AVATAR) + "d|" + d + "|");
+    return SendRequest(QuorixFunction::DEL_USER_AVATAR, std::string("d|") + d + "|");
 }
 
 int VNQuorixUser::sendGetUserAvatarList()
 {
-    return SendComposed(QuorixFunction::GET_USER_AVATAR_LIST, Head(QuorixFunction::GET_USER_AVATAR_LIST));
+    return SendRequest(QuorixFunction::GET_USER_AVATAR_LIST, "");
 }
 
 int VNQuorixUser::sendGetGameTrophyList(int p)
 {
-    return SendComposed(QuorixFunction::GET_GAME_TROPHY_LIST, Head(QuorixFunction::GET_GAME_TROPHY_LIST) + (p == -1 ? std::string() : "p|" + Num(p) + "|"));
+    return SendRequest(QuorixFunction::GET_GAME_TROPHY_LIST, (p == -1 ? std::string() : "p|" + Num(p) + "|"));
 }
 
 int VNQuorixUser::sendGetUserGameTrophyList(int p, char const* user, bool byUn)
@@ -320,7 +325,7 @@ int VNQuorixUser::sendAwardTrophy(int const* ids, int count)
             break;
         list += piece;
     }
-    return SendComposed(QuorixFunction::AWARD_TROPHY, Head(QuorixFunction::AWARD_TROPHY) + "t|" + list + "|");
+    return SendRequest(QuorixFunction::AWARD_TROPHY, "t|" + list + "|");
 }
 
 int VNQuorixUser::sendGetTrophyIcon(int t, int rt)
@@ -328,7 +333,7 @@ int VNQuorixUser::sendGetTrophyIcon(int t, int rt)
     if (rt < 0 || rt > 2)
         return 0;
     m_trophyIconKind = rt;
-    return SendComposed(QuorixFunction::GET_TROPHY_ICON, Head(QuorixFunction::GET_TROPHY_ICON) + "t|" + Num(t) + "|rt|" + Num(rt) + "|");
+    return SendRequest(QuorixFunction::GET_TROPHY_ICON, "t|" + Num(t) + "|rt|" + Num(rt) + "|");
 }
 
 int VNQuorixUser::sendGetGameIcon(int p, char const* pn)
@@ -343,7 +348,8 @@ int VNQuorixUser::sendGetGameIcon(int p, char const* pn)
 
 int VNQuorixUser::sendGetOnlineUserCount()
 {
-    return SendComposed(QuorixFunction::GET_ONLINE_USER_COUNT, headFor(QuorixFunction::GET_ONLINE_USER_COUNT, "Vantacor"));
+    return SendComposed(QuorixFunction::GET_ONLINE_USER_COUNT,
+                        headFor(QuorixFunction::GET_ONLINE_USER_COUNT, "Vantacor"));
 }
 
 int VNQuorixUser::sendAppleUserInfo(char const* udid, char const* d, bool free, char const* l)
@@ -352,28 +358,29 @@ int VNQuorixUser::sendAppleUserInfo(char const* udid, char const* d, bool free, 
         refuse(115, 98);
         return 0;
     }
-    return SendComposed(QuorixFunction::APPLE_USER_INFO, headFor(QuorixFunction::APPLE_USER_INFO, "Vantacor") + "d|" + d + "|udid|" + udid + "|s|" + (free ? "free" : "full") +
-                                 "|l|" + l + "|");
+    return SendComposed(QuorixFunction::APPLE_USER_INFO, headFor(QuorixFunction::APPLE_USER_INFO, "Vantacor") + "d|" +
+                                                             d + "|udid|" + udid + "|s|" + (free ? "free" : "full") +
+                                                             "|l|" + l + "|");
 }
 
 int VNQuorixUser::sendGetChatWarning()
 {
-    return SendComposed(QuorixFunction::GET_CHAT_WARNING, Head(QuorixFunction::GET_CHAT_WARNING));
+    return SendRequest(QuorixFunction::GET_CHAT_WARNING, "");
 }
 
 int VNQuorixUser::sendGetGeneralConditions(char const* l)
 {
-    return SendComposed(QuorixFunction::GET_GENERAL_CONDITIONS, Head(QuorixFunction::GET_GENERAL_CONDITIONS) + "l|" + Str(l) + "|", true);
+    return SendRequest(QuorixFunction::GET_GENERAL_CONDITIONS, "l|" + Str(l) + "|", true);
 }
 
 int VNQuorixUser::sendGetAdvRSS(int p)
 {
-    return SendComposed(QuorixFunction::GET_ADV_RSS, Head(QuorixFunction::GET_ADV_RSS) + (p == -1 ? std::string() : "p|" + Num(p) + "|"), true);
+    return SendRequest(QuorixFunction::GET_ADV_RSS, (p == -1 ? std::string() : "p|" + Num(p) + "|"), true);
 }
 
 int VNQuorixUser::sendGetAdvAttachment(int a)
 {
-    return SendComposed(QuorixFunction::GET_ADV_ATTACHMENT, Head(QuorixFunction::GET_ADV_ATTACHMENT) + "a|" + Num(a) + "|");
+    return SendRequest(QuorixFunction::GET_ADV_ATTACHMENT, "a|" + Num(a) + "|");
 }
 
 int VNQuorixUser::sendGetPromoRss(char const* user, int y, int nid, char const* l)
@@ -411,7 +418,8 @@ int VNQuorixUser::sendDelayedNotification(char const* user, char const* site, in
         refuse(126, 98);
         return 0;
     }
-    std::string text = headFor(QuorixFunction::DELAYED_NOTIFICATION, user) + "site|" + site + "|pt|" + Num(pt) + "|id|" + Num(id) + "|ul|";
+    std::string text = headFor(QuorixFunction::DELAYED_NOTIFICATION, user) + "site|" + site + "|pt|" + Num(pt) +
+                       "|id|" + Num(id) + "|ul|";
     for (int i = 0; i < idCount; ++i)
         text += (i ? "," : "") + Str(ids[i]);
     if (Given(extra))

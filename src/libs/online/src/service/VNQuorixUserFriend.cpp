@@ -25,11 +25,6 @@ VNQuorixUserFriend::VNQuorixUserFriend()
     CreateHttp();
 }
 
-int VNQuorixUserFriend::SendRequest(int functionId, std::string const& rest)
-{
-    return SendComposed(functionId, Head(functionId) + rest);
-}
-
 int VNQuorixUserFriend::sendGetUserFriendsCount()
 {
     return SendRequest(QuorixFunction::GET_USER_FRIENDS_COUNT, "");
@@ -50,13 +45,15 @@ int VNQuorixUserFriend::sendAddUserFriend(char const* friendName, char const* me
 
 int VNQuorixUserFriend::sendDelUserFriend(char const* friendName, bool byUn)
 {
-    return SendRequest(QuorixFunction::DEL_USER_FRIEND, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|");
+    return SendRequest(QuorixFunction::DEL_USER_FRIEND,
+                       std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|");
 }
 
 int VNQuorixUserFriend::sendConfirmUserFriend(char const* friendName, bool accept, bool byUn)
 {
-    return SendRequest(QuorixFunction::CONFIRM_USER_FRIEND, std::string(byUn ? "un|" : "n|") + (friendName ? friendName : "") + "|c|" +
-                               (accept ? "1" : "0") + "|");
+    return SendRequest(QuorixFunction::CONFIRM_USER_FRIEND, std::string(byUn ? "un|" : "n|") +
+                                                                (friendName ? friendName : "") + "|c|" +
+                                                                (accept ? "1" : "0") + "|");
 }
 
 void VNQuorixUserFriend::clearFriendsList()

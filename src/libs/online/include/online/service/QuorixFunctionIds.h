@@ -80,7 +80,13 @@ enum : int {
     HIGH_SCORE = 110,
     RANK_GET = 111,
     RANK_AROUND_PLAYER = 112,
-    // The custom leaderboard
+    // "g" requests (the custom leaderboard, the online profile's parts); their replies come
+    // back as GameReply(id)
     CUSTOM_SCORE = 101,
+    CUSTOM_RANK_GET = 112,
+    CUSTOM_RANK_AROUND_PLAYER = 113,
+    PROFILE_UPLOAD = 114,
+    PROFILE_DOWNLOAD = 115,
 };
+constexpr int GameReply(int request) { return request + 500; }
 } // namespace online::QuorixFunction

@@ -56,7 +56,6 @@ public:
 
 protected:
     bool has(int i) const { return i >= 0 && i < static_cast<int>(m_entries.size()); }
-    int SendRequest(int functionId, std::string const& rest);
     // Entry fields from index first on, count entries of width fields each.
     void readEntries(std::vector<std::string> const& fields, std::size_t first, int count, bool countries);
 

@@ -56,9 +56,6 @@ public:
 
 protected:
     bool Has(int i) const { return i >= 0 && i < m_count && i < static_cast<int>(m_friends.size()); }
-    // Sends "f|id|i|vgi|u|uid|" followed by rest.
-    int SendRequest(int functionId, std::string const& rest);
-
     std::vector<Friend> m_friends;
     int m_count = 0;
 };

@@ -102,6 +102,11 @@ protected:
     std::string Head(int functionId) const;
     // Sends a composed request text, refusing (failure -100) one longer than 4095 characters.
     int SendComposed(int functionId, std::string const& text, bool post = false);
+    // The head followed by rest, sent.
+    int SendRequest(int functionId, std::string const& rest, bool post = false)
+    {
+        return SendComposed(functionId, Head(functionId) + rest, post);
+    }
     void ReportFailure(int functionId, int code)
     {
         if (m_observer)
