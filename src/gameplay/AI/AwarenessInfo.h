@@ -16,6 +16,10 @@ class World;
 // What awareness needs of characters; the character class implements it.
 class AwarenessCharacter {
 public:
+    // Awareness levels: nothing near, an enemy within suspicion range, within alert range, and
+    // an enemy seen (the group fights).
+    enum AwarenessLevel : int { UNAWARE = 0, SUSPICIOUS = 1, ALERTED = 2, ENGAGED = 3 };
+
     virtual ~AwarenessCharacter() = default;
     virtual int GetHealth() const = 0;
     virtual int GetAwarenessLevel() const = 0;

@@ -101,7 +101,7 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
     if (group == nullptr || (m_world.m_matchRole && !IsDrivenHereMP(character)))
         return;
     group->m_alerted = true;
-    if (level > 2)
+    if (level > AwarenessCharacter::ALERTED)
         group->m_combat = true;
     GameObjectManager* manager = m_world.GetGameObjectManager();
     if (manager == nullptr)
@@ -114,7 +114,7 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
             ally->SetAwarenessLevel(level);
             ally->SetSightedTarget(c->GetSightedTarget());
             // A group's combat alarms its members as a dead ally does.
-            if (level > 2)
+            if (level > AwarenessCharacter::ALERTED)
                 ally->SetNoticedDeadAlly();
         }
     }
@@ -220,37 +220,37 @@ int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
     if (!c->HasNoticedDeadAlly() && c->GetMotionMode() == kDeadAllyMotionMode)
         NoticeDeadAlly(*owner, *c);
     switch (c->GetAwarenessLevel()) {
-    case 0:
-    case 1: {
+    case AwarenessCharacter::UNAWARE:
+    case AwarenessCharacter::SUSPICIOUS: {
         float const nearest = record->CheckEnemiesInRange();
         if (nearest <= kAlertSQ) {
-            c->SetAwarenessLevel(2);
+            c->SetAwarenessLevel(AwarenessCharacter::ALERTED);
             c->SetAwarenessTimer(200 + std::rand() % 300);
         } else if (nearest <= kSuspiciousSQ) {
-            c->SetAwarenessLevel(1);
+            c->SetAwarenessLevel(AwarenessCharacter::SUSPICIOUS);
             c->SetAwarenessTimer(700 + std::rand() % 300);
         } else {
-            if (c->GetAwarenessLevel() == 1)
-                c->SetAwarenessLevel(0);
+            if (c->GetAwarenessLevel() == AwarenessCharacter::SUSPICIOUS)
+                c->SetAwarenessLevel(AwarenessCharacter::UNAWARE);
             c->SetAwarenessTimer(2000 + std::rand() % 1000);
         }
         break;
     }
-    case 2:
+    case AwarenessCharacter::ALERTED:
         record->CheckEnemiesInRange();
         record->TestForDetectedCharacters();
         if (record->GetVisibleCount() > 0)
-            c->SetAwarenessLevel(3);
+            c->SetAwarenessLevel(AwarenessCharacter::ENGAGED);
         c->SetAwarenessTimer(200 + std::rand() % 300);
         break;
-    case 3:
+    case AwarenessCharacter::ENGAGED:
         record->UpdateVisibles();
         record->CheckEnemiesInRange();
         record->TestForDetectedCharacters();
         c->SetAwarenessTimer(200 + std::rand() % 300);
         if (record->GetVisibleCount() == 0 && c->GetSightedTarget() == nullptr && m_world.m_player != nullptr &&
             !c->IsEnemyWith(m_world.m_player))
-            c->SetAwarenessLevel(2);
+            c->SetAwarenessLevel(AwarenessCharacter::ALERTED);
         break;
     default:
         break;
