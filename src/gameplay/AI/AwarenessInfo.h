@@ -118,7 +118,6 @@ public:
     GameObject* GetActive(int slot) const { return m_actives[slot]; }
     int GetFarthestActive() const { return m_farthest; }
     bool HasCloseShootEnemy() const { return m_closeShootEnemy; }
-    int GetUpdateTimer(int slot) const { return m_timers[slot]; }
 
     void AddVisibleCharacter(int slot, int points);
     // The player's side calls out an enemy seen for the first time (single player): the voice

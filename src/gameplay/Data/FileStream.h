@@ -49,7 +49,6 @@ public:
     bool IsValid() const;
 
     bool InMemory() const { return m_inMemory; }
-    bool InArchive() const { return m_inArchive; }
 
     // The whole file in a new buffer (release it with Unload), or null with *size 0.
     static unsigned char* Load(char const* path, int* size);

@@ -21,7 +21,6 @@ public:
     // Null when no string has that name.
     char const* GetString(char const* name) const;
     int GetCount() const { return m_count; }
-    int GetIndex() const { return m_index; }
     char const* GetName() const { return m_name; }
     char* NameBuffer() { return m_name; }
 

@@ -150,11 +150,9 @@ public:
 
     int GetCounter() const { return m_counter; }
     int GetTargetCount() const { return m_targetCount; }
-    float GetRatio() const { return m_ratio; }
     lumora::video::IRenderTarget* GetRenderTarget(int i) const;
     lumora::video::ITexture* GetColorTexture(int i) const;
     lumora::video::CVertexStreams const* GetQuad() const { return m_quad.get(); }
-    lumora::core::rect<int> const& GetViewport() const { return m_viewport; }
 
     static PostEffects* s_instance;
     static lumora::core::dimension2d<int> k_screenSize;

@@ -28,7 +28,6 @@ public:
     int GetCurrentIndex() const { return m_current; }
     int GetSubObjectiveCount() const { return static_cast<int>(m_objectives.size()); }
     Objective* GetSubObjective(int i) const { return m_objectives[static_cast<std::size_t>(i)].get(); }
-    Objective* GetRestriction(int i) const { return m_restrictions[static_cast<std::size_t>(i)]; }
     int GetRestrictionCount() const { return static_cast<int>(m_restrictions.size()); }
 
 private:

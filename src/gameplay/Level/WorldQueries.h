@@ -72,7 +72,6 @@ public:
     GameObject* const* GetBadCharacters(int& count) const;
     GameObject* const* GetCharacterEnemies(GameObject* character, int& count) const;
     GameObject* const* GetCharacterAllies(GameObject* character, int& count) const;
-    bool HasCharacterList() const { return m_listBuilt; }
 
     // ---- bookkeeping ----
     void OnObjectCreated(GameObject* object);

@@ -85,7 +85,6 @@ public:
     int GetAmbientState(IAmbientSound const* sound) const;
 
     int GetSoundCount() const { return m_soundCount; }
-    int GetEventCount() const { return m_eventCount; }
     // The voice sets loaded for the barks (bit v for set v).
     int GetVoiceMask() const { return m_voiceMask; }
     bool IsLoaded(int sound) const;

@@ -255,7 +255,6 @@ public:
     static void ReleaseOverlayMaterials();
 
     // ---- state ----
-    int GetResId() const { return m_resId; }
     // The resource the model was actually loaded from (a low-detail variant or the requested one).
     int GetLoadedResId() const { return m_loadedResId; }
     bool IsLoaded() const { return m_rootNode != nullptr; }

@@ -190,7 +190,6 @@ struct Weapon : GameObjectBasic {
     std::int32_t AmmoType() const { return params[WeaponField::ammoType]; }
     std::int32_t HasSilencer() const { return params[WeaponField::silencer]; }
     std::int32_t WeaponClass() const { return params[WeaponField::weaponClass]; }
-    std::int32_t WeaponKind() const { return params[WeaponField::weaponId]; }
     // The stance table of stance s (0 to 3); the record stores stances 0, 2, 1, 3.
     Ints const& StanceTable(int s) const;
 
