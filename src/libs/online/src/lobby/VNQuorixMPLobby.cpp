@@ -1,5 +1,7 @@
 #include "online/lobby/VNQuorixMPLobby.h"
 
+#include "online/lobby/LobbyMessageIds.h"
+
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"
 #include "online/net/VNQuorixPing.h"
@@ -271,6 +273,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     p->getByte(skip);
     p->getByte(skip);
     int const id = p->GetMessageType();
+    namespace msg = LobbyMessage;
 
     auto const matched = [&](Pending want) {
         if (m_pending != want)
@@ -290,14 +293,14 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
     };
 
     switch (id) {
-    case 2:
+    case msg::CONNECTION_ESTABLISHED:
         m_state = kEstablished;
         m_resultCode = 0;
         m_awaiting = false;
         startPing();
         m_observer->OnMPEstablishConnectionSuccess();
         return 1;
-    case 4:
+    case msg::CONNECTION_FINISHED:
         if (!matched(kDisconnect))
             break;
         mpDisconnect();
@@ -305,13 +308,13 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         // The last thing done: the owner may delete the client here.
         m_observer->OnMPDisconnectSuccess();
         return 0;
-    case 6:
+    case msg::LOGGED_IN:
         if (!matched(kLogin))
             break;
         m_state = kLoggedIn;
         onResult([&] { m_observer->OnMPLoginSuccess(p); });
         break;
-    case 10: {
+    case msg::NOTICE: {
         int result = 0;
         if (p->getInt(result) == 0) {
             releasePacket();
@@ -321,41 +324,45 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         }
         break;
     }
-    case 12:
+    case msg::LOBBY_CREATED:
         if (!matched(kCreateLobby))
             break;
         m_state = kInLobby;
         m_master = true;
         onResult([&] { m_observer->OnMPCreateSessionSuccess(p); });
         break;
-    case 14:
-    case 97:
-    case 129:
+    case msg::LOBBY_LIST:
+    case msg::LOBBY_LIST_V1:
+    case msg::LOBBY_LIST_V2:
         if (!matched(kLobbyList))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), true))
             return refuseMisframed();
-        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 14, 97)); });
+        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, msg::LOBBY_LIST, msg::LOBBY_LIST_V1)); });
         break;
-    case 53:
-    case 98:
-    case 131:
+    case msg::LOBBY_FOR_NAME:
+    case msg::LOBBY_FOR_NAME_V1:
+    case msg::LOBBY_FOR_NAME_V2:
         if (!matched(kLobbyForName))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
             return refuseMisframed();
-        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 53, 98)); });
+        onResult([&] {
+            m_observer->OnMPListSessionSuccess(p, listVersion(id, msg::LOBBY_FOR_NAME, msg::LOBBY_FOR_NAME_V1));
+        });
         break;
-    case 55:
-    case 100:
-    case 133:
+    case msg::LOBBY_FOR_FRIEND:
+    case msg::LOBBY_FOR_FRIEND_V1:
+    case msg::LOBBY_FOR_FRIEND_V2:
         if (!matched(kLobbyForFriend))
             break;
         if (!RecordsFillMessage(p->getMessageBody(), p->getMessageLen(), false))
             return refuseMisframed();
-        onResult([&] { m_observer->OnMPListSessionSuccess(p, listVersion(id, 55, 100)); });
+        onResult([&] {
+            m_observer->OnMPListSessionSuccess(p, listVersion(id, msg::LOBBY_FOR_FRIEND, msg::LOBBY_FOR_FRIEND_V1));
+        });
         break;
-    case 16:
+    case msg::LOBBY_JOINED:
         if (matched(kJoinLobby))
             onResult([&] {
                 m_state = kInLobby;
@@ -363,18 +370,18 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
                 m_observer->OnMPJoinSessionSuccess(p);
             });
         break;
-    case 17:
-    case 18:
-    case 21:
-    case 32:
-    case 35:
-    case 38:
-    case 41:
-    case 47:
-    case 80:
+    case msg::MEMBER_JOINED:
+    case msg::MEMBER_JOINED_TOO:
+    case msg::MEMBER_LEFT:
+    case msg::MEMBER_LEFT_TOO:
+    case msg::GAME_PARAMETER_CHANGED:
+    case msg::USER_PARAMETER_CHANGED:
+    case msg::MEMBER_STATUS_CHANGED:
+    case msg::MEMBER_UPDATED:
+    case msg::SERVER_NOTICE:
         m_observer->OnMPProcessPushMessages(p, id);
         break;
-    case 20:
+    case msg::LOBBY_LEFT:
         if (!matched(kLeaveLobby))
             break;
         onResult([&] {
@@ -382,42 +389,44 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
             m_observer->OnMPLeaveSessionSuccess();
         });
         return tooShort ? 0 : 1;
-    case 23:
+    case msg::LOBBY_INFORMATION:
         if (matched(kLobbyInformation))
             onResult([&] { m_observer->OnMPGetLobbyInfo(p); });
         break;
-    case 25:
+    case msg::MEMBER_KICKED_OUT:
         if (matched(kKickOut))
             onResult([&] { m_observer->OnMPKickOutPlayerSuccess(); });
         break;
-    case 34:
-    case 37:
-    case 40: {
-        Pending const want = id == 34 ? kSetGameParameter : id == 37 ? kSetUserParameter : kSetPlayerStatus;
+    case msg::GAME_PARAMETER_SET:
+    case msg::USER_PARAMETER_SET:
+    case msg::PLAYER_STATUS_SET: {
+        Pending const want = id == msg::GAME_PARAMETER_SET   ? kSetGameParameter
+                             : id == msg::USER_PARAMETER_SET ? kSetUserParameter
+                                                             : kSetPlayerStatus;
         if (matched(want))
             onResult([&] { m_observer->OnMPSetParamSuccess(id); });
         break;
     }
-    case 43:
+    case msg::LOBBY_GAME_LAUNCHED:
         if (matched(kLaunch))
             onResult([&] {
                 m_state = kLaunched;
                 m_observer->OnMPStartGameSuccess(p);
             });
         break;
-    case 44:
+    case msg::GAME_LAUNCHED:
         m_state = kLaunched;
-        m_observer->OnMPProcessPushMessages(p, 44);
+        m_observer->OnMPProcessPushMessages(p, msg::GAME_LAUNCHED);
         break;
-    case 46:
+    case msg::LOBBY_REJOINED:
         if (matched(kRejoinLobby))
             onResult([&] { m_observer->OnMPRejoinLobbySuccess(p, false); });
         break;
-    case 50:
+    case msg::MATCH_HOST:
         m_resultCode = 0;
-        m_observer->OnMPProcessPushMessages(p, 50);
+        m_observer->OnMPProcessPushMessages(p, msg::MATCH_HOST);
         break;
-    case 57: {
+    case msg::AUTOMATIC_MATCH_ANSWER: {
         if (!m_automatch)
             break;
         int code = 0;
@@ -430,61 +439,61 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
         }
         break;
     }
-    case 75:
+    case msg::AUTOMATIC_MATCH_CANCELLED:
         if (matched(kCancelAutomatch))
             onResult([&] { m_observer->OnMPAutoMatchRequesetCancel(); });
         break;
-    case 76:
+    case msg::AUTOMATIC_MATCH_FOUND:
         if (!m_automatch)
             break;
         m_resultCode = 0;
-        m_observer->OnMPProcessPushMessages(p, 76);
+        m_observer->OnMPProcessPushMessages(p, msg::AUTOMATIC_MATCH_FOUND);
         break;
-    case 102:
+    case msg::PLAYER_COUNTER:
         if (matched(kPlayerCounter))
             onResult([&] { m_observer->OnMPGetPlayerCounterSuccess(p); });
         break;
-    case 104:
-    case 106:
+    case msg::PREDEFINED_LOBBY_JOINED:
+    case msg::RANKED_GAME_JOINED:
         m_pending = kNone;
         m_awaiting = false;
         onResult([&] {
-            if (id == 104)
+            if (id == msg::PREDEFINED_LOBBY_JOINED)
                 m_observer->OnMPJoinPreDefinedRoomSessionSuccess(p);
             else
                 m_observer->OnMPJoinRandedGameSessionSuccess(p);
         });
         break;
-    case 108:
+    case msg::TEAM_CREATED:
         m_pending = kNone;
         m_observer->OnMPCreateTeamSessionSuccess(p);
         break;
-    case 110:
+    case msg::TEAM_JOINED:
         m_pending = kNone;
         m_observer->OnMPJoinTeamSessionSuccess(p);
         break;
-    case 111:
+    case msg::TEAM_MEMBER_JOINED:
         m_observer->OnMPPushUserJoinSessionSuccess(p);
         break;
-    case 115:
+    case msg::TEAM_LEFT:
         m_observer->OnMPLeaveTeamSessionSuccess(p);
         break;
-    case 116:
+    case msg::TEAM_MEMBER_LEFT:
         m_observer->OnMPPushLeaveTeamSessionSuccess(p);
         break;
-    case 117:
+    case msg::TEAM_DROPPED:
         m_observer->OnMPPushDropTeamSessionSuccess(p);
         break;
-    case 119:
+    case msg::STARTED_AS_TEAM:
         onResult([&] {
             m_pending = kJoinLobby;
             m_observer->OnMPStartGameAsTeamSessionSuccess();
         });
         break;
-    case 121:
+    case msg::STARTED_AS_SINGLE:
         onResult([&] { m_observer->OnMPStartGameAsSingleSessionSuccess(); });
         break;
-    case 122:
+    case msg::TEAM_GAME_ROOM:
         m_pending = kJoinLobby;
         m_observer->OnMPPushTeamGameRoomSessionSuccess(p);
         break;
