@@ -11,6 +11,7 @@
 #include "Level/LevelStats.h"
 #include "AI/PathFinding.h"
 #include "AI/PathFindingGrid.h"
+#include "Scene/Rooms/PhysicalMap.h"
 
 #include <cmath>
 
@@ -80,6 +81,37 @@ TEST_F(LevelContext, TheGridFloorIsFoundUnderWalkableTilesOnly)
     std::uint32_t tile = 0;
     EXPECT_TRUE(Context().ProbeGridFloor(player->GetPosition(), height, tile));
     EXPECT_EQ(Context().PathGridAt(player->GetPosition()), 0);
+}
+
+// The level's floors are the floor scene's meshes: an object finds the floor under it on them,
+// the rail over the lower floor too, whose tiles the grid leaves unwalkable.
+TEST_F(LevelContext, ObjectsStandOnTheFloorScenesMeshesAndTheGridOnlyWhereTheyFindNone)
+{
+    ASSERT_NE(world->GetFloorMap(), nullptr);
+    EXPECT_EQ(world->GetFloorMap()->GetNumFloors(), 1);
+    using Hit = PhysicalMap::CollisionResult;
+    float const railZ = sample::kRoomSize - 1.5f * kTile;
+    struct Case {
+        char const* what;
+        vec3 point;
+        float floor;
+    } const cases[] = {
+        {"room a's upper floor", vec3(500.0f, 100.0f, 500.0f), 0.0f},
+        {"room a's lower floor", vec3(250.0f, -60.0f, 750.0f), -sample::kLedgeDrop},
+        {"the rail", vec3(250.0f, 100.0f, railZ), sample::kLedgeRailHeight},
+        {"room c", vec3(2500.0f, 100.0f, 300.0f), 0.0f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hit const hit = player->CollideSafeFloor(c.point, nullptr, -1, false);
+        ASSERT_GT(hit.m_distance, 0.0f) << hit.m_type << " at " << hit.m_position.Y << " player " << player->GetPosition().X << "," << player->GetPosition().Y << "," << player->GetPosition().Z;
+        EXPECT_EQ(hit.m_type, Hit::k_floor);
+        EXPECT_NEAR(hit.m_position.Y, c.floor, 0.5f);
+    }
+    // The grid has no walkable tile there: without the meshes nothing would be found.
+    float height = 0.0f;
+    std::uint32_t tile = 0;
+    EXPECT_FALSE(Context().ProbeGridFloor(vec3(250.0f, 100.0f, railZ), height, tile));
 }
 
 TEST_F(LevelContext, RoomsAreTheSceneRoomsAtThePoint)

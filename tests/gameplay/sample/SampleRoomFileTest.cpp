@@ -10,7 +10,11 @@
 #include "Scene/Rooms/ScenePortal.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Scene/Rooms/SceneRoomMap.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <utility>
@@ -90,6 +94,34 @@ TEST_F(SampleRoomFile, ThePortalsMasksAreTheBuildersEachEndSeeingThroughTheMiddl
         // Not every portal open to every other, as the hand-made file had it.
         EXPECT_EQ(end->GetPortal(0)->GetPortalToPortalMask(), 1u << onward) << from;
     }
+}
+
+// An object told to face the camera turns to where the camera drawing the level stands (the
+// player's eyes), not to the level's origin.
+TEST_F(SampleRoomFile, AnObjectFacingTheCameraTurnsToThePlayersEyes)
+{
+    GameObject* pickup = world->GetGameObjectManager()->GetGameObjectByName(sample::kPickupName);
+    ASSERT_NE(pickup, nullptr);
+    vec3 camera;
+    ASSERT_TRUE(world->GetScene().GetActiveCameraPosition(camera));
+    GameObject* player = world->m_player;
+    ASSERT_NE(player, nullptr);
+    // The camera is at the player's eyes, well away from the origin.
+    EXPECT_NEAR(camera.X, player->GetPosition().X, 1.0f);
+    EXPECT_NEAR(camera.Z, player->GetPosition().Z, 1.0f);
+    ASSERT_GT(camera.getLength(), 100.0f);
+    pickup->m_flags |= GameObject::FACE_CAMERA;
+    for (int i = 0; i < 2; ++i)
+        mGame->Frame();
+    vec3 const at = pickup->GetPosition();
+    float const wanted = std::atan2(camera.Z - at.Z, camera.X - at.X) - 1.57079632679f;
+    auto const apart = [](float a, float b) {
+        float const d = std::fmod(std::fabs(a - b), 6.2831853f);
+        return std::min(d, 6.2831853f - d);
+    };
+    // Facing the origin would be another way.
+    ASSERT_GT(apart(std::atan2(-at.Z, -at.X) - 1.57079632679f, wanted), 0.1f);
+    EXPECT_LT(apart(pickup->GetRotation().Y, wanted), 0.01f) << "yaw " << pickup->GetRotation().Y << " wanted " << wanted;
 }
 
 } // namespace
