@@ -3,11 +3,13 @@
 // heights.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
+#include "World/Objects/GameObjectManager.h"
 #include "Level/LevelStats.h"
 #include "AI/PathFinding.h"
 #include "AI/PathFindingGrid.h"
@@ -239,6 +241,48 @@ TEST_F(LevelContext, TheHudsActionButtonIsWithdrawn)
     ASSERT_EQ(hud->GetActionButtonStatus(0), 3);
     Context().DeactivateHudButton(0);
     EXPECT_EQ(hud->GetActionButtonStatus(0), -1);
+}
+
+// In a scripted camera the player stands behind his arms on the floor under them, however high
+// the camera lifts them, also while a level script has him following something; and so when
+// the camera gives him back.
+TEST_F(LevelContext, InACutsceneThePlayerStandsOnTheFloorUnderHisArms)
+{
+    auto* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    ASSERT_NE(rig, nullptr);
+    Character* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    ASSERT_NE(guard, nullptr);
+    for (bool const following : {false, true}) {
+        SCOPED_TRACE(following ? "following the guard" : "on his own");
+        player->SetPosition(vec3(600.0f, 0.0f, 500.0f));
+        player->SetRotation(vec3(0.0f, 0.0f, 0.0f));
+        player->InitRoom();
+        player->UpdateFloor(false);
+        for (int i = 0; i < 5; ++i)
+            mGame->Frame();
+        ASSERT_NEAR(player->GetPosition().Y, 0.0f, 0.5f);
+        if (following)
+            player->SetFollowObject(guard, 0);
+        rig->StartCutscene(false, false, false);
+        // The camera lifts the arms 100 units over room a's lower floor.
+        rig->SetPosition(vec3(250.0f, 100.0f - sample::kLedgeDrop, 780.0f));
+        rig->UpdateFloor(false);
+        ASSERT_NEAR(rig->m_floor.m_position.Y, -sample::kLedgeDrop, 0.5f);
+        vec3 const behind = rig->GetPosition() - vec3(4.7f, 0.0f, FPArms::ForwardOffset(0.0f));
+        for (int i = 0; i < 3; ++i) {
+            mGame->Frame();
+            ASSERT_TRUE(player->m_inCutscene);
+            EXPECT_NEAR(player->m_floor.m_position.Y, -sample::kLedgeDrop, 0.5f) << "frame " << i;
+            EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "on the lower floor, frame " << i;
+            EXPECT_NEAR(player->GetPosition().X, behind.X, 0.01f);
+            EXPECT_NEAR(player->GetPosition().Z, behind.Z, 0.01f);
+        }
+        rig->EndCutscene(true);
+        player->SetFollowObject(nullptr, 0);
+        EXPECT_FALSE(player->m_inCutscene);
+        EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "given back on the lower floor";
+        EXPECT_FLOAT_EQ(player->GetRotation().Y, rig->GetRotation().Y);
+    }
 }
 
 } // namespace
