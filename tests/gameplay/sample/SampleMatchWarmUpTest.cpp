@@ -9,6 +9,7 @@
 #include "Characters/Character.h"
 #include "Hud/Controls/HUDControl.h"
 #include "Hud/Controls/HUDEngine.h"
+#include "Data/StringMgr.h"
 #include "Hud/Hud.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Weapons/Weapon.h"
@@ -82,6 +83,52 @@ TEST_F(SampleMatchWarmUp, TheControlsAreOffWhileTheClockStandsAboveTheMatchsLeng
     EXPECT_TRUE(stick->IsVisible());
     EXPECT_TRUE(fire->IsActive());
     EXPECT_GT(fireHeld(), 0) << "the fire button fired nothing after the warm-up";
+}
+
+// A timed deathmatch played alone to its end: the controls go off for the end of the match
+// and its statistics, and the next match gives them back after its own warm-up.
+TEST_F(SampleMatchWarmUp, AfterAMatchsEndTheNextMatchGivesTheControlsBackAfterItsWarmUp)
+{
+    mLink = std::make_unique<sampletest::LoopbackLink>(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why, {}, 1, MultiplayerMatchSettings::GAME_MODE_DEATHMATCH)) << why;
+    Gameplay* gameplay = mGame->Game();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_TRUE(sync && hud && hud->GetEngine());
+    HUDControl* stick = hud->GetEngine()->FindControlByName("Thumbstick_move");
+    HUDControl* fire = hud->GetEngine()->FindControlByName("Fire");
+    ASSERT_TRUE(stick && fire);
+    auto controlsOn = [&] { return !hud->m_warmUpControls && stick->IsVisible() && fire->IsActive(); };
+    auto controlsOff = [&] { return hud->m_warmUpControls && !stick->IsVisible() && !fire->IsActive(); };
+    EXPECT_TRUE(controlsOff()) << "the first match's warm-up";
+    for (int i = 0; i < 1000 && sync->GetTimeRemaining() > 60000 - 500; ++i)
+        mGame->Frame();
+    EXPECT_TRUE(controlsOn()) << "the first match under way";
+
+    // The clock runs out: the match ends and, once the end has played, its statistics show.
+    for (int i = 0; i < 4000 && !sync->IsMatchFinished(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(sync->IsMatchCompleted());
+    for (int i = 0; i < 400 && gameplay->ShouldRefreshMultiplayerInGameStats(); ++i)
+        mGame->Frame();
+    ASSERT_FALSE(gameplay->ShouldRefreshMultiplayerInGameStats()) << "no statistics screen";
+    EXPECT_TRUE(hud->m_warmUpControls) << "the statistics' controls";
+
+    // The next match, started once its lobby's wait ends: its warm-up, then the controls.
+    sync->StartNextMatch();
+    for (int i = 0; i < 10; ++i)
+        mGame->Frame();
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    sync->StartMatchFromLobby();
+    for (int i = 0; i < 12; ++i)
+        mGame->Frame();
+    ASSERT_FALSE(sync->IsMatchFinished());
+    ASSERT_GT(sync->GetTimeRemaining(), 60000 + 3000);
+    EXPECT_TRUE(controlsOff()) << "the next match's warm-up";
+    for (int i = 0; i < 1000 && sync->GetTimeRemaining() > 60000 - 500; ++i)
+        mGame->Frame();
+    EXPECT_TRUE(controlsOn()) << "the next match under way";
 }
 
 } // namespace
