@@ -3,6 +3,7 @@
 // so a finger on the fire button fires nothing; once the clock runs inside the match's length
 // they are back as they were, and the fire button fires.
 #include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -129,6 +130,71 @@ TEST_F(SampleMatchWarmUp, AfterAMatchsEndTheNextMatchGivesTheControlsBackAfterIt
     for (int i = 0; i < 1000 && sync->GetTimeRemaining() > 60000 - 500; ++i)
         mGame->Frame();
     EXPECT_TRUE(controlsOn()) << "the next match under way";
+}
+
+// The same drawn on Mesa, where the HUD's draw runs each frame: the warm-up's fire button stays
+// off under the draw (which gives it back in play), and the movement stick is not drawn.
+TEST(SampleMatchWarmUpMesa, TheDrawKeepsTheFireButtonOffAndTheStickAwayUntilTheWarmUpEnds)
+{
+    struct Seen {
+        std::string why;
+        bool fireOn = true, fireBack = false;
+        int firedInWarmUp = -1, firedAfter = -1;
+        sampletest::Pixel stickInWarmUp{}, stickAfter{};
+    } seen;
+    auto const run = [&seen](sampletest::SampleGame& game) {
+        sampletest::LoopbackLink const link(game);
+        if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, {}, 1))
+            return;
+        Gameplay* gameplay = game.Game();
+        WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+        auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+        Character* player = Character::Cast(gameplay->GetWorld()->m_player);
+        auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
+        HUDControl* fire = hud && hud->GetEngine() ? hud->GetEngine()->FindControlByName("Fire") : nullptr;
+        if (!sync || !rifle || !fire) {
+            seen.why = "no match, rifle or fire button";
+            return;
+        }
+        sampletest::Fingers fingers(game);
+        sampletest::ScreenPoint const firePoint = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
+                                                                          static_cast<float>(sample::kHudFireButton[1]));
+        sampletest::ScreenPoint const stick = sampletest::HudOnScreen(static_cast<float>(sample::kHudMoveStick[0]),
+                                                                      static_cast<float>(sample::kHudMoveStick[1]));
+        auto fireHeld = [&] {
+            int const before = rifle->GetAmmo();
+            std::uint32_t const id = fingers.Down(firePoint);
+            fingers.Frames(15);
+            fingers.Up(id, firePoint);
+            fingers.Frames(3);
+            return before - rifle->GetAmmo();
+        };
+        if (sync->GetTimeRemaining() <= 60000 + 3000) {
+            seen.why = "the warm-up was over at the start";
+            return;
+        }
+        seen.fireOn = fire->IsActive();
+        seen.stickInWarmUp = sampletest::MesaPixel(stick.x, stick.y);
+        seen.firedInWarmUp = fireHeld();
+        for (int i = 0; i < 600 && sync->GetTimeRemaining() > 60000 - 500; ++i)
+            game.Frame();
+        game.Frame();
+        seen.fireBack = fire->IsActive();
+        seen.stickAfter = sampletest::MesaPixel(stick.x, stick.y);
+        seen.firedAfter = fireHeld();
+    };
+    sampletest::MesaRun const mesa{sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, run), true, ""};
+    if (!mesa.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    EXPECT_FALSE(seen.fireOn) << "the fire button is on in the warm-up";
+    EXPECT_EQ(seen.firedInWarmUp, 0) << "fired in the warm-up";
+    EXPECT_TRUE(seen.fireBack);
+    EXPECT_GT(seen.firedAfter, 0) << "the fire button fired nothing after the warm-up";
+    // The stick's light tip, drawn over the scene once the warm-up is over.
+    EXPECT_GT(seen.stickAfter[0] - seen.stickInWarmUp[0], 60) << sampletest::PixelText(seen.stickInWarmUp) << " then "
+                                                               << sampletest::PixelText(seen.stickAfter);
+    EXPECT_GT(seen.stickAfter[1] - seen.stickInWarmUp[1], 60);
 }
 
 } // namespace
