@@ -409,13 +409,7 @@ void FPArms::SnapOwnerToThis()
     if (!owner)
         return;
     // The owner stands behind the rig, on the rig's floor, facing its way.
-    vec3 const offset = Turned(4.7f, ForwardOffset(m_pitch), owner->m_rotation.Y);
-    vec3 p = m_position - offset;
-    p.Y -= static_cast<float>(m_effects.CrouchOffset());
-    owner->SetPosition(p);
-    owner->m_floor = m_floor;
-    owner->SnapOnFloor(false);
-    owner->m_rotation.Y = m_rotation.Y;
+    owner->SnapToFPArm(Turned(4.7f, ForwardOffset(m_pitch), owner->m_rotation.Y));
 }
 
 void FPArms::UpdatePlacement(int ms)

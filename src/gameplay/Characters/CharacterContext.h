@@ -165,6 +165,9 @@ public:
     // he is his team's VIP, and the respawn reported to the match.
     virtual void UnspawnPerksOf(Character& character) { (void)character; }
     virtual bool IsVIP(Character const& character) const { return (void)character, false; }
+    // A match's VIP died (his team given): the other team scores, as the match's host decides.
+    virtual void OnVipKilled(int team) { vipDeaths.push_back(team); }
+    std::vector<int> vipDeaths;
     virtual void OnPlayerRespawn(Character& character) { (void)character; }
     // The player's first spawn in a match that has its HUD: after he went to a spawn point, his
     // team's voices and the match's menus.

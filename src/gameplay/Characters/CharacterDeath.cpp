@@ -168,6 +168,8 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
     ResetSlide();
     if (m_context->inMatch && HasSkill(kSkillDropGrenade))
         DropGrenadeUponDeath(SkillValue(kSkillDropGrenade));
+    if (m_context->inMatch && IsHuman() && m_context->IsVIP(*this))
+        m_context->OnVipKilled(GetTeam());
     // A grenade's or rocket's kill is its thrower's, so the player's grenades are tracked too.
     if (IsNetworkPlayerSlaveMP() && credited && credited->IsMain() && m_context->IsOnlineMatch())
         if (int const id = KillTrackingId(type, *credited))

@@ -379,6 +379,15 @@ bool GameCharacterContext::IsVIP(Character const& character) const
     return sync && slot >= 0 && sync->IsVIP(slot);
 }
 
+void GameCharacterContext::OnVipKilled(int team)
+{
+    CharacterContext::OnVipKilled(team);
+    WorldSynchronizer* sync = Gameplay::s_instance ? Gameplay::s_instance->GetWorldSynchronizer() : nullptr;
+    // The scores are the host's: a client hears of the point in the host's match state.
+    if (sync && !sync->IsClient())
+        sync->KilledVIP(team);
+}
+
 void GameCharacterContext::OnPlayerRespawn(Character& character)
 {
     Gameplay* game = Gameplay::s_instance;

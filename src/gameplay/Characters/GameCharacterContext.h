@@ -52,6 +52,7 @@ public:
     // The running match's perk objects, VIPs and respawn report.
     void UnspawnPerksOf(Character& character) override;
     bool IsVIP(Character const& character) const override;
+    void OnVipKilled(int team) override;
     void OnPlayerRespawn(Character& character) override;
     bool IsMatchWithHud() const override;
     void OnMainFirstSpawnMP() override;

@@ -166,6 +166,13 @@ void Hud::ActivateNormalDisplay()
         modes->ActivateNormalDisplay(AirStrikesOffered());
 }
 
+void Hud::SetControlForWarmUp(bool on)
+{
+    GameplayHud::SetControlForWarmUp(on);
+    if (HudDisplayModes* modes = GetDisplayModes())
+        modes->SetControlForWarmUp(on);
+}
+
 void Hud::ResetHudNewWord()
 {
     ActivateNormalDisplay();

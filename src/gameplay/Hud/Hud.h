@@ -175,6 +175,12 @@ public:
     void ActivateVehicleDisplay() override;
     void ActivateTurretDisplay() override;
     void ActivateNormalDisplay() override;
+    // The match's warm-up: the flag the HUD's steps read, and the display modes switch the
+    // moving, shooting and kill-chain controls off (and back on as they were).
+    void SetControlForWarmUp(bool on) override;
+    // Warm-up while the match's clock stands above its length (its first seconds) and once it
+    // is finished.
+    bool MatchWarmUpWanted() const;
     // A new world: the walking display, the vehicle switches, the radar and the fire button as
     // at the start; no look limits nor markers over turrets.
     void ResetHudNewWord() override;
@@ -503,6 +509,10 @@ public:
     void ReadKillStreakMP();
     HudKillChains::Match KillChainMatch(int streak) const;
     void ClearMessages();
+    // The match's messages go (the lobby, the match started again).
+    void ClearMatchMessages() override { ClearMessages(); }
+    // A message to the player with its announcer sound, on the game events' line.
+    void StartMessagePlayer(int textId, int sound) override;
     // The match's message overlay of a loaded movie ("MultiMessages"); null without one (the
     // layout's clip of that name then shows the lines).
     MenuMultiMessage* GetMultiMessage() const;

@@ -143,6 +143,7 @@ void Hud::LoadBeforeWorld(bool multiplayer)
 {
     (void)multiplayer;
     m_radar.Clear();
+    SetControlForWarmUp(false);
     if (!m_menus)
         return;
     m_hudMovieId = m_menus->LoadSWF(kHudMovie, false, true, false);
@@ -732,6 +733,8 @@ void Hud::Update(int ms)
 void Hud::UpdateControls(int ms, bool cutsceneControls)
 {
     m_frameTime = ms;
+    if (m_multiplayer)
+        SetControlForWarmUp(MatchWarmUpWanted());
     // The pause button stops the game at once; while it stands only the arrows fade.
     if (DetectEvent(30, true)) {
         Pause(true, true);

@@ -59,6 +59,18 @@ bool Hud::IsMatchFinished() const
     return sync && sync->IsMatchFinished();
 }
 
+bool Hud::MatchWarmUpWanted() const
+{
+    Gameplay const* gameplay = GameplayOf(m_world);
+    WorldSynchronizer const* sync = gameplay ? gameplay->GetWorldSynchronizer() : nullptr;
+    if (!sync)
+        return false;
+    int const remaining = sync->GetTimeRemaining();
+    if (remaining != -1 && remaining > sync->GetSettings().GetTimeLimit() * 60000)
+        return true;
+    return IsMatchFinished();
+}
+
 bool Hud::IsWaitingToShowEndOfMatchStats() const
 {
     Gameplay const* gameplay = GameplayOf(m_world);

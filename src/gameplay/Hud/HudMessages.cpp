@@ -41,6 +41,17 @@ void Hud::StartMessageKillchain(int textId, int image, int soundEvent)
     m_messages.AddMessage(std::move(m), 2, false);
 }
 
+void Hud::StartMessagePlayer(int textId, int soundEvent)
+{
+    // An urgent message naming no player: on the game events' line, the name colour's text in
+    // the name's place.
+    InGameMessage m;
+    m.customEvent = soundEvent;
+    std::string const colour = Text(kNameColourText);
+    m.parts[0] = HudMessageClip::FormatText(Text(textId).c_str(), InGameMessage::Coloured(colour.c_str(), ""));
+    m_messages.AddMessage(std::move(m), 1, false);
+}
+
 void Hud::StartKillMessage(Character const& killer, Character const& victim, int deathCause)
 {
     auto const* weapon = dynamic_cast<Weapon const*>(killer.GetCurrentWeapon());

@@ -137,7 +137,9 @@ void Hud::RenderWeaponPanel()
     auto* weapon = c ? dynamic_cast<Weapon*>(c->GetCurrentWeapon()) : nullptr;
     HUDControl* fire = m_engine->FindControlByName("Fire");
     HUDControl* selector = m_engine->FindControlByName("weapon_selector");
-    if (weapon && !c->m_weapons.empty()) {
+    if (m_warmUpControls) {
+        // The warm-up keeps the fire button and the selector as it left them.
+    } else if (weapon && !c->m_weapons.empty()) {
         if (fire && !fire->IsActive())
             fire->Activate();
         if (fire)

@@ -50,6 +50,7 @@ GameWorldScene::GameWorldScene(CustomSceneManager& manager) : m_manager(manager)
 // The manager may be gone when the game ends: only a level's end (Clear) touches it.
 GameWorldScene::~GameWorldScene()
 {
+    m_floorMap.reset();
     m_manager.SetRoomObjects(nullptr);
     m_manager.SetPortalCurtains(nullptr);
 }
@@ -150,10 +151,18 @@ std::unique_ptr<LevelSceneObject> GameWorldScene::CreatePhysicalMap(int floorId,
         lumora::scene::ISceneNode* root = map.Object().GetRootNode();
         if (root)
             root->setVisible(false);
-        // Each static mesh is a floor: the world sizes its path-finding grids by them.
+        // Each static mesh is a floor: the world sizes its path-finding grids by them, and
+        // objects stand on them.
         map.SetNumFloors(PhysicalMap::CountFloors(root));
+        m_floorMap = std::make_unique<PhysicalMap>(root, &m_manager);
+        m_floorScene = floors.get();
     }
     return floors;
+}
+
+PhysicalMap const* GameWorldScene::GetFloorMap(LevelSceneObject const& map) const
+{
+    return &map == m_floorScene ? m_floorMap.get() : nullptr;
 }
 
 std::unique_ptr<LevelSceneObject> GameWorldScene::Add3DObject(int meshId)
@@ -220,6 +229,15 @@ void GameWorldScene::SetLongDistanceClipValues(bool on)
 {
     WorldScene::SetLongDistanceClipValues(on);
     m_manager.SetLongDistanceClipValues(on);
+}
+
+bool GameWorldScene::GetActiveCameraPosition(lumora::core::vector3df& position) const
+{
+    lumora::scene::ICameraSceneNode const* camera = HasActiveCamera() ? m_manager.getActiveCamera().get() : nullptr;
+    if (!camera)
+        return WorldScene::GetActiveCameraPosition(position);
+    position = camera->getAbsolutePosition();
+    return true;
 }
 
 void GameWorldScene::SetActiveCamera(bool on)
@@ -323,6 +341,8 @@ bool GameWorldScene::Draw()
 void GameWorldScene::Clear()
 {
     m_hasRooms = false;
+    m_floorMap.reset();
+    m_floorScene = nullptr;
     m_manager.SetRoomObjects(nullptr);
     m_manager.SetPortalCurtains(nullptr);
     if (m_camera) {

@@ -10,9 +10,11 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
 #include <vector>
 
 class CustomSceneManager;
+class PhysicalMap;
 class SceneObject;
 
 namespace lumora::scene {
@@ -132,8 +134,9 @@ public:
     void CompileBatch() override;
     void EnableFogOnBatch(bool on) override;
     void FreeRoomSceneNodes() override;
-    // The floors' collision scene is loaded but never drawn.
+    // The floors' collision scene is loaded but never drawn; its meshes are the level's floors.
     std::unique_ptr<LevelSceneObject> CreatePhysicalMap(int floorId, std::string& error) override;
+    PhysicalMap const* GetFloorMap(LevelSceneObject const& map) const override;
     // With rooms, a level object's model is drawn by the walk of the room the object stands in;
     // without, it hangs under the manager's always-drawn node.
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
@@ -147,6 +150,8 @@ public:
     void AddCameraBound(LevelSceneObject& box) override;
     void SetLongDistanceClipValues(bool on) override;
     void SetActiveCamera(bool on) override;
+    // Where the camera drawing the level stands (the player's eyes, the arms' or a cutscene's).
+    bool GetActiveCameraPosition(lumora::core::vector3df& position) const override;
     bool Draw() override;
     // A model of this layer answers as its scene object weighs its detail levels.
     float GetDistanceSQForLOD(LevelSceneObject const& model) const override;
@@ -168,4 +173,7 @@ private:
     float m_lodFactor = 1.0f;
     bool m_hasRooms = false;
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> m_camera;
+    // The floor collision over the floors' scene, while that scene is loaded.
+    std::unique_ptr<PhysicalMap> m_floorMap;
+    LevelSceneObject const* m_floorScene = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"
+#include "Level/WorldQueries.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/MatchAnnouncer.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
@@ -168,6 +169,20 @@ void Gameplay::CreateWorldSynchronizer()
     m_worldSynchronizer->onNextMatch = [this] {
         if (m_hud)
             m_hud->ClearAllMPIngame();
+    };
+    // The start of play: the player comes into the match from a spawn point (a level without
+    // any keeps him where he stands, in play).
+    auto const firstSpawn = [this] {
+        Character* player = LocalCharacter(m_world.get());
+        if (player && m_matchWorld && m_matchWorld->SpawnPointCount() > 0)
+            player->FirstSpawnMP();
+    };
+    m_worldSynchronizer->onLocalFirstSpawn = firstSpawn;
+    m_worldSynchronizer->onRestartWorld = [this, firstSpawn] {
+        RestartWorld();
+        firstSpawn();
+        if (m_world)
+            WorldQueries(*m_world).UnspawnWeaponRacks();
     };
     // New tags for the new sides, then the match's markers the tags' making cleared.
     m_worldSynchronizer->onFactionsChanged = [this] {

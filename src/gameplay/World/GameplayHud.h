@@ -304,7 +304,12 @@ public:
     virtual void ClearAllMPIngame() { ++m_matchHudClears; }
     virtual void UpdateStatusBarIGM() { ++m_statusBarUpdates; }
     // The armory closes and play resumes (the player's first spawn, the armory's own button).
-    virtual void HideArmory() { Note("HideArmory", 0); }
+    virtual void HideArmory()
+    {
+        Note("HideArmory", 0);
+        if (m_matchScreen == MatchScreen::Armory)
+            m_matchScreen = MatchScreen::None;
+    }
     // The players' teams changed: the name tags are made again for the world's characters.
     virtual void RefreshDisplayNamesBank() { Note("RefreshDisplayNamesBank", 0); }
     int m_statsRefreshes = 0;

@@ -263,6 +263,35 @@ TEST_F(HudRewardMessagesTest, AGameEventNamesThePlayerInTheColourTheMatchGivesHi
     EXPECT_EQ(Member("event"), "");
 }
 
+// What the match says to the player (its end, a zone's news) through the game's HUD: on the
+// events line, the name colour's text where a name would go, with its sound event; the match's
+// clearing (the lobby, a restart) takes away what still waits.
+TEST_F(HudRewardMessagesTest, AMessageToThePlayerShowsOnTheEventsLineAndTheMatchsClearingDropsTheWaitingOnes)
+{
+    Load();
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{131139, "%sYour team lost"}, {131140, "Your team won"}, {131882, "#00FF00"}}));
+    GameplayHud& match = hud;
+    match.StartMessagePlayer(131139, 5910);
+    hud.Update(33);
+    EXPECT_EQ(Member("event"), "<font color='#00FF00'></font>Your team lost");
+    EXPECT_EQ(sounds.events, std::vector<int>{5910});
+    EXPECT_EQ(hud.GetMessages().LinesInUse(1), 1);
+    EXPECT_EQ(hud.GetMessages().LinesInUse(2), 0) << "not the rewards line";
+
+    // A second one waits for the line; the clearing drops it.
+    match.StartMessagePlayer(131140, -1);
+    hud.Update(33);
+    EXPECT_EQ(hud.GetMessages().Queued(1), 1u);
+    match.ClearMatchMessages();
+    EXPECT_EQ(hud.GetMessages().Queued(1), 0u);
+    FreeLine(1);
+    EXPECT_EQ(Member("event"), "<font color='#00FF00'></font>Your team lost") << "nothing followed";
+    match.StartMessagePlayer(131140, -1);
+    hud.Update(33);
+    EXPECT_EQ(Member("event"), "Your team won");
+    EXPECT_EQ(sounds.events, std::vector<int>{5910}) << "no sound event of its own";
+}
+
 TEST_F(HudRewardMessagesTest, SuddenDeathsObjectiveShowsOnTheRewardsLine)
 {
     Load();

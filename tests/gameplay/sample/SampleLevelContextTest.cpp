@@ -3,14 +3,17 @@
 // heights.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "World/World.h"
+#include "World/Objects/GameObjectManager.h"
 #include "Level/LevelStats.h"
 #include "AI/PathFinding.h"
 #include "AI/PathFindingGrid.h"
+#include "Scene/Rooms/PhysicalMap.h"
 
 #include <cmath>
 
@@ -80,6 +83,37 @@ TEST_F(LevelContext, TheGridFloorIsFoundUnderWalkableTilesOnly)
     std::uint32_t tile = 0;
     EXPECT_TRUE(Context().ProbeGridFloor(player->GetPosition(), height, tile));
     EXPECT_EQ(Context().PathGridAt(player->GetPosition()), 0);
+}
+
+// The level's floors are the floor scene's meshes: an object finds the floor under it on them,
+// the rail over the lower floor too, whose tiles the grid leaves unwalkable.
+TEST_F(LevelContext, ObjectsStandOnTheFloorScenesMeshesAndTheGridOnlyWhereTheyFindNone)
+{
+    ASSERT_NE(world->GetFloorMap(), nullptr);
+    EXPECT_EQ(world->GetFloorMap()->GetNumFloors(), 1);
+    using Hit = PhysicalMap::CollisionResult;
+    float const railZ = sample::kRoomSize - 1.5f * kTile;
+    struct Case {
+        char const* what;
+        vec3 point;
+        float floor;
+    } const cases[] = {
+        {"room a's upper floor", vec3(500.0f, 100.0f, 500.0f), 0.0f},
+        {"room a's lower floor", vec3(250.0f, -60.0f, 750.0f), -sample::kLedgeDrop},
+        {"the rail", vec3(250.0f, 100.0f, railZ), sample::kLedgeRailHeight},
+        {"room c", vec3(2500.0f, 100.0f, 300.0f), 0.0f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hit const hit = player->CollideSafeFloor(c.point, nullptr, -1, false);
+        ASSERT_GT(hit.m_distance, 0.0f) << hit.m_type << " at " << hit.m_position.Y << " player " << player->GetPosition().X << "," << player->GetPosition().Y << "," << player->GetPosition().Z;
+        EXPECT_EQ(hit.m_type, Hit::k_floor);
+        EXPECT_NEAR(hit.m_position.Y, c.floor, 0.5f);
+    }
+    // The grid has no walkable tile there: without the meshes nothing would be found.
+    float height = 0.0f;
+    std::uint32_t tile = 0;
+    EXPECT_FALSE(Context().ProbeGridFloor(vec3(250.0f, 100.0f, railZ), height, tile));
 }
 
 TEST_F(LevelContext, RoomsAreTheSceneRoomsAtThePoint)
@@ -207,6 +241,48 @@ TEST_F(LevelContext, TheHudsActionButtonIsWithdrawn)
     ASSERT_EQ(hud->GetActionButtonStatus(0), 3);
     Context().DeactivateHudButton(0);
     EXPECT_EQ(hud->GetActionButtonStatus(0), -1);
+}
+
+// In a scripted camera the player stands behind his arms on the floor under them, however high
+// the camera lifts them, also while a level script has him following something; and so when
+// the camera gives him back.
+TEST_F(LevelContext, InACutsceneThePlayerStandsOnTheFloorUnderHisArms)
+{
+    auto* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    ASSERT_NE(rig, nullptr);
+    Character* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    ASSERT_NE(guard, nullptr);
+    for (bool const following : {false, true}) {
+        SCOPED_TRACE(following ? "following the guard" : "on his own");
+        player->SetPosition(vec3(600.0f, 0.0f, 500.0f));
+        player->SetRotation(vec3(0.0f, 0.0f, 0.0f));
+        player->InitRoom();
+        player->UpdateFloor(false);
+        for (int i = 0; i < 5; ++i)
+            mGame->Frame();
+        ASSERT_NEAR(player->GetPosition().Y, 0.0f, 0.5f);
+        if (following)
+            player->SetFollowObject(guard, 0);
+        rig->StartCutscene(false, false, false);
+        // The camera lifts the arms 100 units over room a's lower floor.
+        rig->SetPosition(vec3(250.0f, 100.0f - sample::kLedgeDrop, 780.0f));
+        rig->UpdateFloor(false);
+        ASSERT_NEAR(rig->m_floor.m_position.Y, -sample::kLedgeDrop, 0.5f);
+        vec3 const behind = rig->GetPosition() - vec3(4.7f, 0.0f, FPArms::ForwardOffset(0.0f));
+        for (int i = 0; i < 3; ++i) {
+            mGame->Frame();
+            ASSERT_TRUE(player->m_inCutscene);
+            EXPECT_NEAR(player->m_floor.m_position.Y, -sample::kLedgeDrop, 0.5f) << "frame " << i;
+            EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "on the lower floor, frame " << i;
+            EXPECT_NEAR(player->GetPosition().X, behind.X, 0.01f);
+            EXPECT_NEAR(player->GetPosition().Z, behind.Z, 0.01f);
+        }
+        rig->EndCutscene(true);
+        player->SetFollowObject(nullptr, 0);
+        EXPECT_FALSE(player->m_inCutscene);
+        EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "given back on the lower floor";
+        EXPECT_FLOAT_EQ(player->GetRotation().Y, rig->GetRotation().Y);
+    }
 }
 
 } // namespace

@@ -31,8 +31,11 @@ private:
 
 // From the menus: a team deathmatch on the sample's match level hosted on 127.0.0.1, loaded,
 // play started and a few frames played; false (with why) when a step does not come. Military
-// support (kill chains) as the settings have it unless given.
-inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why, std::optional<bool> militarySupport = {})
+// support (kill chains) as the settings have it unless given; no time limit and a team
+// deathmatch unless given.
+inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why, std::optional<bool> militarySupport = {},
+                                    int timeLimitMinutes = 0,
+                                    int gameMode = MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH)
 {
     using MMS = MultiplayerMatchSettings;
     ::Gameplay* gameplay = game.Game();
@@ -46,11 +49,11 @@ inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why, std::opt
     }
     MMS& settings = gameplay->GetMatchSettings().Settings();
     settings.SetWorldId(vntools::sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetGameMode(gameMode);
     settings.SetScoreLimit(3);
-    // No time limit: a timed match refuses every hit of its first ten seconds, and the tests
-    // hurt the players at once.
-    settings.SetTimeLimit(0);
+    // No time limit by default: a timed match refuses every hit of its first ten seconds, and
+    // the tests hurt the players at once.
+    settings.SetTimeLimit(timeLimitMinutes);
     if (militarySupport)
         settings.SetMilitarySupport(*militarySupport);
     for (int i = 0; i < 200 && !game.In(SampleGame::kPlay); ++i)

@@ -274,4 +274,78 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
     second.reset();
 }
 
+// A VIP match with a second device's player in: when a team's VIP dies in play, the other team
+// scores its point, which ends the match.
+TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_VIP);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldMatchWorld* match = gameplay->GetMatchWorld();
+    ASSERT_TRUE(sync && match);
+
+    struct Discovery {
+        std::string old = CWlanIPhone::s_discoveryAddress;
+        Discovery() { CWlanIPhone::s_discoveryAddress = "127.0.0.1"; }
+        ~Discovery() { CWlanIPhone::s_discoveryAddress = old; }
+    } const discovery;
+    CWlanIPhone* const link = mGame->GetComms();
+    ASSERT_NE(link, nullptr);
+    auto second = std::make_unique<CWlanIPhone>(false);
+    second->m_port = link->m_port;
+    auto pump = [&](std::function<bool()> const& done) {
+        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            second->update();
+            if (second->m_connected)
+                second->GetConnectionId();
+            mGame->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    ASSERT_TRUE(second->StartClient());
+    ASSERT_TRUE(second->DiscoverServers());
+    ASSERT_TRUE(pump([&] { return second->GetDevicesNo() > 0; })) << "the host was not found";
+    ASSERT_TRUE(second->Connect(0));
+    ASSERT_TRUE(pump([&] { return second->m_connectionId != -1; })) << "no connection";
+    std::vector<std::uint8_t> joined;
+    char name[16] = "second";
+    vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(second->m_connectionId))
+        .bytes(name, 16).u32(0);
+    ASSERT_TRUE(second->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true));
+    ASSERT_TRUE(pump([&] { return sync->GetPlayerCount() == 2; })) << "the second player did not come in";
+    if (sync->IsInMatchLobby())
+        sync->StartMatchFromLobby();
+    int frames = 0;
+    pump([&] { return ++frames > 12; });
+    ASSERT_FALSE(sync->IsMatchFinished());
+
+    // The two players on two sides, each his side's VIP.
+    int const other = 1 - sync->GetLocalPlayerId();
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    int const team = block.players[other].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    ASSERT_NE(block.players[sync->GetLocalPlayerId()].GetTeamSigned(), team);
+    ASSERT_TRUE(sync->IsVIP(other)) << "VIPs " << sync->GetModes().GetVip(0) << ", " << sync->GetModes().GetVip(1);
+    ASSERT_GT(match->Health(other), 0.0f);
+    EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
+
+    match->ApplyDamage(other, sync->GetLocalPlayerId(), 10000.0f, 0);
+    ASSERT_LE(match->Health(other), 0.0f);
+    EXPECT_EQ(block.teamScore[1 - team], 1);
+    EXPECT_EQ(block.teamScore[team], 0);
+    EXPECT_TRUE(sync->IsMatchCompleted());
+    second.reset();
+}
+
 } // namespace

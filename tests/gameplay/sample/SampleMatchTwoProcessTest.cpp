@@ -17,6 +17,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Profiles/PlayerProfileBase.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "support/Process.h"
@@ -132,6 +133,10 @@ private:
         if (!named)
             return Fail("no game settings");
         named->SetMultiplayerName(m_host ? "host" : "client");
+        PlayerProfileBase* const profile = named->GetPlayerProfile();
+        if (!profile)
+            return Fail("no profile");
+        int const playedBefore = profile->GetTotalMatchsPlayed();
         if (m_host) {
             // The settings as the menus save them; hosting sends them.
             GameSettings* saved = GameSettings::GetInstance();
@@ -212,6 +217,9 @@ private:
                 met = true;
                 WS::PlayerInfo const* other = sync->GetPlayerInfo(1 - sync->GetLocalPlayerId());
                 Say("met " + std::string(other->name, strnlen(other->name, sizeof other->name)));
+                // The start from the lobby (the host's when its wait ran out, the client's when
+                // that start reached it) counted the match, before any of it was completed.
+                Say("played " + std::to_string(profile->GetTotalMatchsPlayed() - playedBefore));
             }
             if (!m_turret)
                 ScriptPlayer(*gameplay);
@@ -591,6 +599,9 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     EXPECT_EQ(Said(client->Output(), "settings"), chosen) << client->Output();
     EXPECT_EQ(Said(host->Output(), "met"), "client") << host->Output();
     EXPECT_EQ(Said(client->Output(), "met"), "host") << client->Output();
+    // Each counted one match played as play began.
+    EXPECT_EQ(Said(host->Output(), "played"), "1") << host->Output();
+    EXPECT_EQ(Said(client->Output(), "played"), "1") << client->Output();
 
     // They played to the score limit and saw the same end.
     std::map<std::string, int> const h = ResultOf(host->Output());

@@ -541,6 +541,7 @@ bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned 
         Malformed(MSG_SYNC_MATCH_STATE, sender);
         return false;
     }
+    bool const startsPlay = m_block.phase == PHASE_RUNNING && (old.phase != PHASE_RUNNING || matchId != m_matchId);
     if (matchId != m_matchId)
         m_joinedFinished = false;
     m_matchId = matchId;
@@ -555,6 +556,10 @@ bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned 
         m_joinedState = 3;
     else if (m_joinedState == 0)
         m_joinedState = 1;
+    // Play began for this device (started from the lobby, or running when it joined): the level
+    // starts over and its player comes into the match, to the armory.
+    if (startsPlay && m_localPlayer >= 0 && onRestartWorld)
+        onRestartWorld();
     return true;
 }
 
@@ -928,12 +933,21 @@ void WorldSynchronizer::StartMatchFromLobby()
     if (!IsHostRole())
         return;
     m_hostAlone = GetPlayerCount() < 2;
+    // The host's player comes in once more while the lobby still holds (no match counted yet).
+    ResetGameModeElements();
+    if (onLocalFirstSpawn)
+        onLocalFirstSpawn();
+    ResetGameModeElements();
     m_block.phase = PHASE_RUNNING;
     ++m_matchId;
     m_revision = 0;
     m_block.timeRemaining = m_settings.GetTimeLimit() * 60000 + 10000;
-    ResetGameModeElements();
     SendNextMatchSettings();
+    ScoresChanged();
+    // The level starts over for play; the first spawn into it counts the match.
+    if (onRestartWorld)
+        onRestartWorld();
+    ApplyTeamsToWorld();
     for (int i = 0; i < m_highWater; ++i)
         if (m_slots[i].occupied)
             Respawn(i);

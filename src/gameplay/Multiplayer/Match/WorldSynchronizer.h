@@ -349,6 +349,10 @@ public:
     std::function<void(std::vector<TopPlayer> const&)> onTopPlayers;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
+    // This device's player enters the match for the first time (hidden, in the lobby or the
+    // armory); and the level starts over for play, ending with that first spawn once more.
+    std::function<void()> onLocalFirstSpawn;
+    std::function<void()> onRestartWorld;
     // On the host: a player's info came in, or a player's device went away (the lobby's list
     // of players is shown again).
     std::function<void()> onLobbyPlayersChanged;

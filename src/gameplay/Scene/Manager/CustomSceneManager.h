@@ -80,6 +80,8 @@ public:
     // The manager the game's objects hang their models under: the last one made that still
     // exists (there is one for the application's life).
     static CustomSceneManager* Get() { return s_current; }
+    // A manager made for a tool's work beside the game's own gives the current place back.
+    static void MakeCurrent(CustomSceneManager* manager) { s_current = manager; }
 
     // Once at the application's start: the light and water managers and the normal cube map.
     void Init();

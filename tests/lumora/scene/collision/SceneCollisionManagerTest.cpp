@@ -350,6 +350,19 @@ const SegmentCase SegmentCases[] = {
 INSTANTIATE_TEST_SUITE_P(Collision, SegmentHit, testing::ValuesIn(SegmentCases),
                          [](const auto& info) { return vntest::CaseName(info.param.name); });
 
+// A large floor met nearer than a small one below it, its corners all farther from the start
+// than the small floor's hit, which the list gives first: the large floor's point is the hit.
+TEST(SegmentHit, ALargeTriangleMetNearerThanAllItsCornersWinsOverASmallerOneFoundFirst)
+{
+    Scene scene;
+    auto selector = selectorOf(joined(floorAt(-5.0f, 1.0f), floorAt(0.0f, 1000.0f)));
+    vector3df point;
+    triangle3df triangle;
+    ASSERT_TRUE(scene.Collision->getCollisionPoint(line3df(0.5f, 5, 0.25f, 0.5f, -20, 0.25f), selector, point, triangle));
+    expectNear(point, {0.5f, 0, 0.25f});
+    EXPECT_FLOAT_EQ(triangle.pointA.Y, 0.0f);
+}
+
 TEST(SegmentHit, WithoutSelectorOrTrianglesFalse)
 {
     Scene scene;

@@ -1,6 +1,7 @@
 #include "vntools/SampleMission.h"
 
 #include "SampleModels.h"
+#include "SampleRoomFile.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleSoldier.h"
@@ -571,27 +572,6 @@ std::string ImpactMachine()
                                  gd::ObjectState(9, {}, gone)});
 }
 
-// The room map: one tile list per room (room index in the game's sorted order, floor at 0),
-// tiles of 100 units over the three rooms, and every portal open to every other.
-std::string RoomMap()
-{
-    gd::RoomMapFile map;
-    for (int r = 0; r < kRoomCount; ++r)
-        map.lists.push_back({{r, 0}});
-    int const perRoom = static_cast<int>(kRoomSize) / kGridTile;
-    map.width = perRoom * kRoomCount;
-    map.height = perRoom;
-    map.tileSize = kGridTile;
-    // As the grid's, the map's origin is its first tile's centre.
-    map.originX = map.originZ = kGridTile / 2;
-    for (int z = 0; z < map.height; ++z)
-        for (int x = 0; x < map.width; ++x)
-            map.cells.push_back(static_cast<std::uint8_t>(x / perRoom));
-    // One mask per portal of each room: the rooms at the ends have one, the others two.
-    map.masks.assign(2 * (kRoomCount - 1), -1);
-    return gd::RoomMapBytes(map);
-}
-
 // A walkable tile of the grid this far above (below when negative) the grid's base.
 std::uint32_t WalkableTile(int height)
 {
@@ -1074,7 +1054,7 @@ SampleData MakeSampleData()
         {"c.metatypes", gd::ObjectFile(metatypes)},
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
-        {"s1.room", RoomMap()},
+        {"s1.room", BuiltRoomFile(RoomsDatabase(), kGridTile)},
         {"s1floor.lsdb", database(FloorDatabase())},
         {"s1floor.pf", Grid()},
         {"s1_objects0.obj", gd::ObjectFile(first)},

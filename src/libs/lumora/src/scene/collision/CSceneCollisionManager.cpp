@@ -221,9 +221,8 @@ bool CSceneCollisionManager::getCollisionPoint(const core::line3df& ray,
         }
         if (outside)
             continue;
-        if (!(t.pointA.getDistanceFromSQ(ray.start) < nearest || t.pointB.getDistanceFromSQ(ray.start) < nearest
-              || t.pointC.getDistanceFromSQ(ray.start) < nearest))
-            continue;
+        // No test on the corners' distances: a large triangle can be met nearer than all its
+        // corners, behind a smaller one met first.
         const core::vector3df n = normalized(t.getNormal());
         const float d = n.dotProduct(dir);
         if (std::fabs(d) <= 1e-6f)
