@@ -170,8 +170,9 @@ void SampleLevelFrame(benchmark::State& state)
     } else {
         std::vector<double> frames;
         frames.reserve(static_cast<std::size_t>(state.max_iterations));
-        // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns), a line each,
-        // to pick the slow frames out of a profile taken on the same clock.
+        // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns) and the main
+        // thread's CPU time in it (ns), a line each, to pick the slow frames out of a profile
+        // taken on the same clock and tell the game's own work from the wait for the renderer.
         std::ofstream frameLog;
         if (char const* path = std::getenv("VN_FRAME_LOG"))
             frameLog.open(path);
@@ -182,9 +183,11 @@ void SampleLevelFrame(benchmark::State& state)
             game->Frame();
             Clock::time_point const frameEnd = Clock::now();
             frames.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-            cpu += ThreadCpuMs() - cpuStart;
+            double const frameCpu = ThreadCpuMs() - cpuStart;
+            cpu += frameCpu;
             if (frameLog.is_open())
-                frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << '\n';
+                frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << ' '
+                         << static_cast<long long>(frameCpu * 1e6) << '\n';
         }
         std::sort(frames.begin(), frames.end());
         state.counters["median ms"] = Quantile(frames, 0.5);
