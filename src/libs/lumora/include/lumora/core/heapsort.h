@@ -17,12 +17,16 @@ void heapSink(T* array, int i, int size)
     T value = std::move(array[i]);
     const int top = i;
     int child = 2 * i + 1;
-    while (child < size) {
-        if (child + 1 < size && array[child] < array[child + 1])
-            ++child;
+    // The choice of child as a sum rather than a branch: it is a coin toss while sorting.
+    while (child + 1 < size) {
+        child += array[child] < array[child + 1] ? 1 : 0;
         array[i] = std::move(array[child]);
         i = child;
         child = 2 * i + 1;
+    }
+    if (child < size) {
+        array[i] = std::move(array[child]);
+        i = child;
     }
     while (i > top) {
         const int parent = (i - 1) / 2;
