@@ -323,6 +323,11 @@ TEST_F(MaterialOrdering, kept_keys_order_a_pair_as_their_fresh_keys_would)
                 for (int copies = 0; copies < 2; ++copies)
                     materials.push_back(make(t, red, technique));
     ASSERT_TRUE(materials[3]->setParameter(scale, 0u, 2.0f));
+    // The bones stay out of the key: its twin has the same key and other values.
+    Matrix pose;
+    pose.setTranslation(core::vector3df(0, 1, 0));
+    ASSERT_TRUE(materials[1]->setParameter(bones, 1u, pose));
+    ASSERT_EQ(materials[1]->getHashCode(), materials[0]->getHashCode());
 
     detail::renderpass::SRenderState plain = renderer->getRenderPass(0, 0).RenderState;
     detail::renderpass::SRenderState blended = plain;

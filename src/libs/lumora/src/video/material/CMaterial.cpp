@@ -459,6 +459,10 @@ bool CMaterial::operator<(const CMaterial& other) const
             if (SortKey != other.SortKey)
                 return SortKey < other.SortKey;
             if (t < renderer->getTechniqueCount()) {
+                // Equal keys mostly come from equal values: blocks alike byte for byte have no
+                // bound value that differs.
+                if (std::memcmp(getParameterBlock(), other.getParameterBlock(), renderer->getValueBlockSize()) == 0)
+                    return false;
                 const CMaterialRenderer::STechniqueRecord& record = renderer->getTechnique(t);
                 return lessInSamePasses(*this, other, record.FirstPass, record.PassCount);
             }
