@@ -28,6 +28,14 @@ class CParticleSystemBaker {
             std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
     }
 
+    // The bake reads the records in sequence: their loads start some records ahead.
+    static void prefetchAhead(const P* p)
+    {
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(p) + 32 * sizeof(P);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+    }
+
 public:
     // Bakes the first count particles and returns how many fit the render buffer.
     template <class ColorB, class NormalB, class PositionB, class TexB>
@@ -107,6 +115,7 @@ public:
                     reinterpret_cast<std::uintptr_t>(base) % 16 == 0) {
                     alignas(16) unsigned char quad[kMaxQuad];
                     for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
+                        prefetchAhead(particles + i);
                         const P& p = particles[i];
                         typename PositionB::SCorners corners;
                         PositionB::corners(frame, p, corners);
