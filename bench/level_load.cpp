@@ -149,9 +149,11 @@ void BM_LevelLoadRatio(benchmark::State& state)
     std::vector<double> ratios;
     std::vector<double> reads;
     std::vector<double> loads;
+    std::size_t bytes = 0;
     for (auto _ : state) {
         double const t0 = ThreadSeconds();
-        benchmark::DoNotOptimize(ReadPass(l));
+        bytes = ReadPass(l);
+        benchmark::DoNotOptimize(bytes);
         double const t1 = ThreadSeconds();
         benchmark::DoNotOptimize(LoadPass(l, nullptr));
         double const t2 = ThreadSeconds();
@@ -163,6 +165,7 @@ void BM_LevelLoadRatio(benchmark::State& state)
     // The two sides on their own, to tell which one a change moved.
     state.counters["read_ms"] = Median(reads) * 1000.0;
     state.counters["load_ms"] = Median(loads) * 1000.0;
+    state.counters["read_bytes"] = static_cast<double>(bytes);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 // as they were done), "CPU ms" (the process's, every thread: the software renderer's too) and
 // "of goal" (the wait over 5 s). later:0 is a player's first start, later:1 a start after one.
 #include "gameplay/sample/SampleGame.h"
+#include "lumora/video/driver/IVideoDriver.h"
 
 #include "App/iZul.h"
 #include "GameStart.h"
@@ -170,8 +171,10 @@ void SampleLevelFrame(benchmark::State& state)
     } else {
         std::vector<double> frames;
         frames.reserve(static_cast<std::size_t>(state.max_iterations));
-        // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns), a line each,
-        // to pick the slow frames out of a profile taken on the same clock.
+        // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns), the main
+        // thread's CPU time in it (ns) and the driver's draw calls and primitives of the frame, a
+        // line each, to pick the slow frames out of a profile taken on the same clock and tell
+        // the game's own work from the wait for the renderer and what it was given.
         std::ofstream frameLog;
         if (char const* path = std::getenv("VN_FRAME_LOG"))
             frameLog.open(path);
@@ -182,9 +185,12 @@ void SampleLevelFrame(benchmark::State& state)
             game->Frame();
             Clock::time_point const frameEnd = Clock::now();
             frames.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
-            cpu += ThreadCpuMs() - cpuStart;
+            double const frameCpu = ThreadCpuMs() - cpuStart;
+            cpu += frameCpu;
             if (frameLog.is_open())
-                frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << '\n';
+                frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << ' '
+                         << static_cast<long long>(frameCpu * 1e6) << ' ' << game->GetDriver()->getDrawCallCount()
+                         << ' ' << game->GetDriver()->getPrimitiveCountDrawn() << '\n';
         }
         std::sort(frames.begin(), frames.end());
         state.counters["median ms"] = Quantile(frames, 0.5);

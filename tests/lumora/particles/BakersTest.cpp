@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -227,6 +228,48 @@ boost::intrusive_ptr<scene::CMeshBuffer> cube(IVideoDriver& driver)
         indexData[i] = static_cast<std::uint16_t>(i % 24);
     boost::intrusive_ptr<IBuffer> indices = driver.createBuffer(EBT_INDEX, EBU_NONE, sizeof(indexData), indexData, false);
     return new scene::CMeshBuffer(streams, CPrimitiveStream(indices, 0, 36, 0, 24, EIT_16BIT, EPT_TRIANGLES));
+}
+
+// Vertex memory on a 16-byte boundary takes each quad whole; off it, vertex by vertex: the
+// same bytes either way, with and without normals in the layout.
+TEST_F(Bakers, BillboardQuadsAreTheSameBytesOnAndOffA16ByteBoundary)
+{
+    for (const std::uint32_t mask : {0x60003u, 0x40003u}) {
+        constexpr int kCount = 37;
+        make(true, kCount, IParticleSystemSceneNode::getBillboardMeshBuffer(driver.get(), mask));
+        for (int i = 0; i < kCount; ++i) {
+            SParticle& p = system->Particles[static_cast<std::size_t>(i)];
+            const float f = static_cast<float>(i);
+            p.Position = {0.5f * f - 9.0f, 0.25f * f, 3.0f + 0.125f * f};
+            p.Velocity = {1.0f, f, -2.0f};
+            p.Size = 0.1f + 0.05f * f;
+            p.Color = SColor(0xFF000000u | static_cast<std::uint32_t>(i * 0x010203));
+            p.TexTransform[2] = 0.01f * f;
+            p.TexTransform[4] = 1.0f - 0.02f * f;
+            p.SpinAngle = i % 3 == 0 ? 0.0f : 0.3f * f;
+            p.SpinAxis = {i % 2 == 0 ? 1.0f : -1.0f, 0.0f, 0.0f};
+        }
+        system->applyPRenderData(system->Particles.begin(), system->Particles.end());
+        const unsigned size = system->getRenderBufferSizeNeeded();
+        ASSERT_GT(size, 0u);
+        std::vector<unsigned char> memory(size + 32u);
+        unsigned char* aligned = memory.data() + (16u - reinterpret_cast<std::uintptr_t>(memory.data()) % 16u);
+        auto bakeAt = [&](unsigned char* at, int fill) {
+            std::memset(at, fill, size);
+            const boost::intrusive_ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_NONE, size, at, false);
+            system->getRenderVertexStreams()->setupStreams(buffer, mask);
+            const PRenderData* data = system->getRenderData(0);
+            EXPECT_EQ(data->VertexStreams->getVertexCount(), 4u * kCount) << std::hex << mask;
+            return std::vector<unsigned char>(at, at + std::size_t{4u * kCount} * data->VertexSize);
+        };
+        const std::vector<unsigned char> whole = bakeAt(aligned, 0xA5);
+        const std::vector<unsigned char> byVertex = bakeAt(aligned + 4, 0xA5);
+        ASSERT_EQ(whole.size(), std::size_t{4u * kCount} * (mask == 0x60003u ? 36u : 24u));
+        EXPECT_TRUE(whole == byVertex) << std::hex << mask;
+        // Every byte is written: memory filled otherwise gives the same bytes.
+        EXPECT_TRUE(bakeAt(aligned, 0x5A) == whole) << std::hex << mask;
+        system.reset();
+    }
 }
 
 TEST_F(Bakers, MeshParticlesCopyTheTemplateAndMoveOnlyItsPositions)

@@ -298,6 +298,91 @@ TEST_F(MaterialOrdering, a_key_read_before_follows_its_renderer_and_technique)
     EXPECT_EQ(a->getHashCode(), make(first, 1.0f, 2)->getHashCode());
 }
 
+// The order of two materials as their fresh keys give it, then the full comparison.
+bool freshOrder(const CMaterial& a, const CMaterial& b, const CMaterialRenderer& renderer)
+{
+    const std::uint64_t ka = a.getHashCode();
+    const std::uint64_t kb = b.getHashCode();
+    if (ka != kb)
+        return ka < kb;
+    const unsigned char ta = const_cast<CMaterial&>(a).getState().Technique;
+    const unsigned char tb = const_cast<CMaterial&>(b).getState().Technique;
+    const unsigned na = renderer.getTechnique(ta).PassCount;
+    const unsigned nb = renderer.getTechnique(tb).PassCount;
+    if (na != nb)
+        return na < nb;
+    return a.compare(ta, static_cast<unsigned char>(na), b, tb);
+}
+
+TEST_F(MaterialOrdering, kept_keys_order_a_pair_as_their_fresh_keys_would)
+{
+    std::vector<MaterialPtr> materials;
+    for (unsigned char technique : {0, 1, 2})
+        for (const TexturePtr& t : {first, second})
+            for (float red : {0.25f, 0.75f, 0.5f})
+                for (int copies = 0; copies < 2; ++copies)
+                    materials.push_back(make(t, red, technique));
+    ASSERT_TRUE(materials[3]->setParameter(scale, 0u, 2.0f));
+    // The bones stay out of the key: its twin has the same key and other values.
+    Matrix pose;
+    pose.setTranslation(core::vector3df(0, 1, 0));
+    ASSERT_TRUE(materials[1]->setParameter(bones, 1u, pose));
+    ASSERT_EQ(materials[1]->getHashCode(), materials[0]->getHashCode());
+
+    detail::renderpass::SRenderState plain = renderer->getRenderPass(0, 0).RenderState;
+    detail::renderpass::SRenderState blended = plain;
+    blended.setBlendEnable(true);
+    struct Case {
+        const char* what;
+        bool stateBetweenReads; // the renderer's state changes between the two keys' reads
+        bool stateAfterReads;   // and again after both, unread
+        int valueChanged;       // 0: none, 1: the first material's value, unread; 2: the second's
+    };
+    const Case cases[] = {
+        {"both kept, nothing changed", false, false, 0},
+        {"kept across a render-state change", true, false, 0},
+        {"both kept, the renderer changed since", false, true, 0},
+        {"kept across two changes", true, true, 0},
+        {"the first's value changed unread", false, false, 1},
+        {"the second's value changed unread", true, false, 2},
+    };
+    int decided = 0;
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < materials.size(); ++i) {
+            for (std::size_t j = 0; j < materials.size(); ++j) {
+                CMaterial& a = *materials[i];
+                CMaterial& b = *materials[j];
+                bool blend = false;
+                renderer->setRenderState(0, 0, plain);
+                renderer->setRenderState(1, 0, plain);
+                (void)a.getHashCode();
+                if (c.stateBetweenReads) {
+                    blend = !blend;
+                    renderer->setRenderState(0, 0, blend ? blended : plain);
+                    renderer->setRenderState(1, 0, blend ? blended : plain);
+                }
+                (void)b.getHashCode();
+                if (c.stateAfterReads) {
+                    blend = !blend;
+                    renderer->setRenderState(0, 0, blend ? blended : plain);
+                    renderer->setRenderState(1, 0, blend ? blended : plain);
+                }
+                if (c.valueChanged != 0) {
+                    CMaterial& changed = c.valueChanged == 1 ? a : b;
+                    float value = 0.0f;
+                    changed.getParameter(scale, 0u, value);
+                    ASSERT_TRUE(changed.setParameter(scale, 0u, value + 1.0f));
+                }
+                const bool kept = a < b;
+                EXPECT_EQ(kept, freshOrder(a, b, *renderer)) << c.what << ": " << i << " " << j;
+                decided += kept ? 1 : 0;
+            }
+        }
+    }
+    // Not all pairs are unordered.
+    EXPECT_GT(decided, 100);
+}
+
 TEST_F(MaterialOrdering, clone_reports_the_hash_code_of_its_source)
 {
     MaterialPtr a = make(second, 0.5f);

@@ -269,6 +269,10 @@ void IParticleSystem<P>::removeDead(Visit visit, Settled settled)
     iterator p = this->Particles.begin();
     iterator q = this->Particles.end();
     while (p < q) {
+        // The walk goes forward through memory: its loads start some records ahead.
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(&*p) + 32 * sizeof(P);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
         visit(*p);
         if (!dead(*p)) {
             ++p;

@@ -396,7 +396,83 @@ std::uint64_t CMaterial::getSortKey(unsigned char technique) const
     return ((r >> 16) << 48) | ((p >> 16) << 32) | ((r & 0xFFFFu) << 16) | (p & 0xFFFFu);
 }
 
+namespace {
+
+// compare for two materials of one renderer drawing with one technique: the passes are the same,
+// so shaders, render states and parameter layouts agree and only the values can differ. The
+// first texture reference that differs decides, else the first other value. Out of line, as
+// lessThanAnyKey is.
+[[gnu::noinline]] bool lessInSamePasses(const CMaterial& x, const CMaterial& y, const SRenderPass* passes, unsigned passCount)
+{
+    for (unsigned i = 0; i < passCount; ++i) {
+        const SRenderPass& pass = passes[i];
+        const unsigned count = bindingCount(pass);
+        int d = 0;
+        for (unsigned j = 0; j < count; ++j) {
+            const std::uint16_t entry = pass.ParameterList[j];
+            if (!isMaterialEntry(entry))
+                continue;
+            const SShaderParameterDef* def = x.getParameterDef(entry);
+            if (def == nullptr)
+                continue;
+            const unsigned char* va = x.getParameterBlock() + def->index;
+            const unsigned char* vb = y.getParameterBlock() + def->index;
+            const std::size_t size = detail::elementSize(def->valueType);
+            if (isTextureLikeParameterType(def->type) && size == sizeof(void*)) {
+                for (unsigned k = 0; k < def->arraySize; ++k) {
+                    const auto pa = reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(va + k * size));
+                    const auto pb = reinterpret_cast<std::uintptr_t>(detail::loadPointer<void>(vb + k * size));
+                    if (pa != pb)
+                        return pa < pb;
+                }
+            } else if (d == 0) {
+                if (def->valueType == ESPVT_FLOAT4X4) {
+                    for (unsigned k = 0; k < def->arraySize && d == 0; ++k)
+                        d = compareMatrices(detail::readMatrix(va + k * size), detail::readMatrix(vb + k * size));
+                } else {
+                    d = std::memcmp(va, vb, valueBytes(*def));
+                }
+            }
+        }
+        if (d != 0)
+            return d < 0;
+    }
+    return false;
+}
+
+} // namespace
+
 bool CMaterial::operator<(const CMaterial& other) const
+{
+    // Two materials of one renderer drawing with one technique, both parameter words unchanged
+    // since their keys were kept, the keys holding the same renderer word: whatever the renderer
+    // hashes to now, it is the same in both fresh keys, so the kept keys order the pair as the
+    // fresh ones would and the renderer's own state need not be read.
+    constexpr std::uint64_t kRendererBits = 0xFFFF0000FFFF0000u;
+    const CMaterialRenderer* renderer = Renderer.get();
+    const unsigned char t = State.Technique;
+    if (renderer == other.Renderer.get() && t == SortKeyTechnique && t == other.State.Technique &&
+        t == other.SortKeyTechnique && ((State.HashCodesDirty | other.State.HashCodesDirty) & (1u << (t & 7u))) == 0 &&
+        ((SortKey ^ other.SortKey) & kRendererBits) == 0) {
+        const IVideoDriver* driver = renderer->getDriver();
+        if (driver == nullptr || driver->getCurrentTechniqueMap() == nullptr) {
+            if (SortKey != other.SortKey)
+                return SortKey < other.SortKey;
+            if (t < renderer->getTechniqueCount()) {
+                // Equal keys mostly come from equal values: blocks alike byte for byte have no
+                // bound value that differs.
+                if (std::memcmp(getParameterBlock(), other.getParameterBlock(), renderer->getValueBlockSize()) == 0)
+                    return false;
+                const CMaterialRenderer::STechniqueRecord& record = renderer->getTechnique(t);
+                return lessInSamePasses(*this, other, record.FirstPass, record.PassCount);
+            }
+        }
+    }
+    return lessThanAnyKey(other);
+}
+
+// Out of line, so the check above needs few registers and no stack frame.
+[[gnu::noinline]] bool CMaterial::lessThanAnyKey(const CMaterial& other) const
 {
     const unsigned char ta = getSortTechnique();
     const unsigned char tb = other.getSortTechnique();

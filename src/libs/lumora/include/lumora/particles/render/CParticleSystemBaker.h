@@ -11,6 +11,9 @@
 #include <iterator>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumora::ps {
 
@@ -23,6 +26,14 @@ class CParticleSystemBaker {
     {
         for (std::size_t i = 0; i < N; ++i)
             std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
+    }
+
+    // The bake reads the records in sequence: their loads start some records ahead.
+    static void prefetchAhead(const P* p)
+    {
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(p) + 32 * sizeof(P);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
     }
 
 public:
@@ -46,7 +57,8 @@ public:
         written |= NormalB::IsNull ? 0u : 1u << video::EVA_NORMAL;
         written |= TexB::IsNull ? 0u : 1u << video::EVA_TEXCOORD0;
         written |= ColorB::IsNull ? 0u : 1u << video::EVA_COLOR0;
-        if ((out.getActiveAttributeMask() & ~written) != 0) {
+        const bool templateCopied = (out.getActiveAttributeMask() & ~written) != 0;
+        if (templateCopied) {
             const auto* from = static_cast<const unsigned char*>(
                 static_cast<const video::IBuffer&>(*source->Buffer).map(video::EBRMA_READ));
             auto* to = static_cast<unsigned char*>(target->Buffer->map(video::EBMA_WRITE));
@@ -91,6 +103,46 @@ public:
                     std::copy(std::begin(TexB::TexCoords), std::end(TexB::TexCoords), texCorners);
                 float normal[3] = {};
                 NormalB::write(normal);
+#if defined(__SSE2__)
+                // When the bakers write every byte of the quad, each quad is put together in
+                // registers and streamed out whole: the vertex memory is only written, so
+                // reading it into the cache first would double its traffic.
+                const std::size_t covered = 3 * sizeof(float) + (normalAt >= 0 ? 3 * sizeof(float) : 0) +
+                                            (texAt >= 0 ? 2 * sizeof(float) : 0) +
+                                            (colorAt >= 0 ? sizeof(std::uint32_t) : 0);
+                constexpr std::size_t kMaxQuad = 256;
+                if (!templateCopied && covered == vertexSize && block % 16 == 0 && block <= kMaxQuad &&
+                    reinterpret_cast<std::uintptr_t>(base) % 16 == 0) {
+                    alignas(16) unsigned char quad[kMaxQuad];
+                    for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
+                        prefetchAhead(particles + i);
+                        const P& p = particles[i];
+                        typename PositionB::SCorners corners;
+                        PositionB::corners(frame, p, corners);
+                        float tex[kCorners][2] = {};
+                        TexB::cornersOf(texCorners, p, tex);
+                        const std::uint32_t colour = ColorB::colourOf(p);
+                        unsigned char* v = quad;
+                        for (std::uint32_t k = 0; k < kCorners; ++k, v += vertexSize) {
+                            float position[3];
+                            PositionB::write(position, corners, k);
+                            storeFloats(v + positionAt, position);
+                            if (normalAt >= 0)
+                                storeFloats(v + normalAt, normal);
+                            if (texAt >= 0)
+                                storeFloats(v + texAt, tex[k]);
+                            if (colorAt >= 0)
+                                std::memcpy(v + colorAt, &colour, sizeof colour);
+                        }
+                        for (std::size_t at = 0; at < block; at += 16)
+                            _mm_stream_si128(reinterpret_cast<__m128i*>(vertex + at),
+                                             _mm_load_si128(reinterpret_cast<const __m128i*>(quad + at)));
+                    }
+                    _mm_sfence();
+                    target->Buffer->unmap();
+                    return count;
+                }
+#endif
                 for (std::uint32_t i = 0; i < count; ++i) {
                     const P& p = particles[i];
                     typename PositionB::SCorners corners;

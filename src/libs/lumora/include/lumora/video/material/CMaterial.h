@@ -174,6 +174,8 @@ private:
     std::uint64_t getCachedSortKey(unsigned char technique) const;
     // getSortKey, and the copy kept when it may be kept.
     std::uint64_t refreshSortKey(unsigned char technique) const;
+    // operator< for any pair: each key checked, refreshed when needed.
+    bool lessThanAnyKey(const CMaterial& other) const;
     // getTechnique without a call when the driver has no technique map.
     unsigned char getSortTechnique() const;
     // Mask of the batch baker of the shader of technique t's first pass.
