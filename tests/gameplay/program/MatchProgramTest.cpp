@@ -911,5 +911,52 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
     StopBoth();
 }
 
+// The host's weapons are the match's: his data gives the rifle a magazine of kHostMagazine
+// rounds (the guest's the sample's kRifleMagazine), and the host sends the guest his numbers as
+// the guest joins. The guest's rifle then holds kHostMagazine: a few shots leave its bar low.
+// A suite of its own, for its own time.
+class MatchWeaponSettings : public MatchToItsEnd {
+protected:
+    static constexpr int kHostMagazine = 5;
+};
+
+TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
+{
+    static_assert(kHostMagazine * 4 < sample::kRifleMagazine, "a tap or two must leave the guest's own magazine full");
+    int const port = mPort = vntest::FreeLoopbackUdpPort();
+    ASSERT_GT(port, 0);
+    // The host's program once with the sample's data (its sandbox written), then again on the
+    // same sandbox with its own rifle.
+    ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }))
+        << "the title screen did not show";
+    EXPECT_EQ(mHost.Stop(), 0);
+    std::string error;
+    ASSERT_TRUE(sample::WriteSampleData(mHost.Root() + "/app/native/data", &error, kHostMagazine)) << error;
+    ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(Open(mGuest, port, 1060)) << mGuest.WhyNot();
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !MagazineLow(s); }))
+        << "the guest's magazine is not full at the start";
+
+    // The guest fires a round at a time; his magazine runs low within the host's size.
+    int shots = 0;
+    bool low = false;
+    WindowPicture last;
+    for (; shots < 2 * kHostMagazine && !low; ++shots) {
+        Hold(mGuest, sample::kHudFireButton, 0, 0, 100ms);
+        Run(400ms);
+        last = mGuest.Read();
+        low = last.Valid() && MagazineLow(last);
+    }
+    if (!low)
+        mGuest.Keep(last);
+    EXPECT_TRUE(low) << "the guest's rifle still holds its own magazine after " << shots << " taps";
+    StopBoth();
+}
+
 } // namespace
 } // namespace vntest
