@@ -387,12 +387,15 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Tap(mHost, 480, 460);
     ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
-    // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
+    // Play, "Three Rooms", and the loading screen's Start, which shows once the level is loaded
+    // (the game then plays the screen's "ShowNextButton") with its button's line saying so.
     Tap(mHost, 480, 255);
     Run(1500ms);
     Tap(mHost, 480, 255);
     ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); }))
-        << "the mission did not load";
+        << "the mission did not load, or its loading screen never offered Start";
+    EXPECT_TRUE(mHost.Read().HasText(sample::kLoadingPanel[0] + 40, 390, sample::kLoadingPanel[2] - 40, 422))
+        << "the loading screen's button line is empty";
     {
         // The loading screen's panel stands over the mission's briefing picture, whose two
         // halves show left and right of it.
