@@ -55,6 +55,9 @@ constexpr int kDebugDepth = 48;
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
 enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
+// The weapon strip's characters and depth.
+enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
+constexpr int kWeaponStripDepth = 49;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -522,6 +525,38 @@ std::vector<sw::Bytes> NameTagTags()
             Sprite(kNameTagsSprite, tags)};
 }
 
+// The weapon strip: its mark waits unseen until "setExtendedMag" says the weapon has it.
+std::vector<sw::Bytes> WeaponStripTags()
+{
+    sw::PlaceObject2 mark = Place(kExtendedMagSprite, 1, "extendedMag");
+    mark.hasCxForm = true;
+    mark.cxform.hasMult = true;
+    mark.cxform.mult[3] = 0;
+    return {Rectangle(kExtendedMagShape, 0, 0, kHudExtendedMagSize[0], kHudExtendedMagSize[1], kHudExtendedMagColour),
+            Sprite(kExtendedMagSprite, {Place(kExtendedMagShape, 1)}), Sprite(kWeaponStripSprite, {mark})};
+}
+
+sw::Bytes WeaponStripScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto strip = [&a] { a.pushString("menu_newHUD").op(A::kGetVariable).pushString("mc_weapons").op(A::kGetMember); };
+    strip();
+    a.pushString("setWeapons");
+    a.defineFunction("", {"current", "next"});
+    a.endFunction();
+    a.op(A::kSetMember);
+    strip();
+    a.pushString("setExtendedMag");
+    a.defineFunction("", {"on"});
+    a.pushString("this").op(A::kGetVariable).pushString("extendedMag").op(A::kGetMember).pushString("_alpha");
+    a.pushString("on").op(A::kGetVariable).pushNumber(100).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 sw::Bytes NameTagScript()
 {
     using A = sw::As2Assembler;
@@ -617,6 +652,7 @@ std::string HudMovie()
     screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     screen.push_back(Place(kSightSprite, kSightDepth, "iron_sight", kHudSightButton[0], kHudSightButton[1]));
     screen.push_back(Place(kDebugSprite, kDebugDepth, "debug_info", kHudDebugButton[0], kHudDebugButton[1]));
+    screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -682,6 +718,7 @@ std::string HudMovie()
         sw::concat(turretTags),
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),
+        sw::concat(WeaponStripTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -699,6 +736,7 @@ std::string HudMovie()
         sw::doAction(KillChainIconScript()),
         sw::doAction(GameEventScript()),
         sw::doAction(NameTagScript()),
+        sw::doAction(WeaponStripScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -851,6 +889,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddKillChainControls(root, killChainMachine);
     AddSightControl(root, sightMachine);
     AddDebugControl(root, debugMachine);
+    root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);
