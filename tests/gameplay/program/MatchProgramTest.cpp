@@ -317,9 +317,18 @@ protected:
             }
             Figure const f = See(s);
             int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
+            bool const facing = f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6;
+            // Each burst's recoil lifts the view: while the crosshair is over the figure's head
+            // or under its hips, the stick tilts it back to the upper body first.
+            if (facing && (kHeight / 2 < f.y0 + f.Height() / 8 || kHeight / 2 > f.y0 + f.Height() * 2 / 3)) {
+                int const tilt = f.y0 + f.Height() / 3 - kHeight / 2;
+                Hold(shooter, sample::kHudCameraStick, 0, tilt > 0 ? 22 : -22, 60ms);
+                Run(100ms);
+                continue;
+            }
             // Fire while the crosshair is on the figure or close by: the weapon's spread takes
             // some shots onto it (the stick's dead zone allows no finer aim).
-            if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
+            if (facing) {
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
                 continue;
             }
