@@ -923,6 +923,73 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
     StopBoth();
 }
 
+// The match's name tags: the other player, in view, is labelled by a tag over him that shows
+// his rank's icon (the tag's "setHUDPlayerIcon"). A suite of its own, for its own time.
+class MatchNameTags : public MatchToItsEnd {
+protected:
+    // The icon's pixels in a view, and the middle of them.
+    struct Icon {
+        int pixels = 0, x = -1, y = -1;
+    };
+    static Icon IconIn(WindowPicture const& s)
+    {
+        Icon icon;
+        if (!s.Valid())
+            return icon;
+        long sx = 0, sy = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(s.At(x, y), sample::kHudPlayerIconColour, 12)) {
+                    ++icon.pixels;
+                    sx += x;
+                    sy += y;
+                }
+        if (icon.pixels > 0) {
+            icon.x = static_cast<int>(sx / icon.pixels);
+            icon.y = static_cast<int>(sy / icon.pixels);
+        }
+        return icon;
+    }
+};
+
+TEST_F(MatchNameTags, TheOtherPlayerInViewCarriesATagWithHisRankIcon)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+
+    // The host turns until the guest stands ahead of him; his tag then shows over him.
+    int const iconSide = HudPixel(sample::kHudPlayerIconSize);
+    int const iconSeen = iconSide * iconSide / 2;
+    Icon icon;
+    Figure figure;
+    WindowPicture s;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline;) {
+        s = mHost.Read();
+        icon = IconIn(s);
+        figure = See(s);
+        if (icon.pixels >= iconSeen && figure.seen)
+            break;
+        int const off = figure.seen ? figure.CentreX() - kWidth / 2 : 200;
+        if (std::abs(off) > 120)
+            Hold(mHost, sample::kHudCameraStick, off > 0 ? 25 : -25, 0, 60ms);
+        else
+            Run(300ms);
+    }
+    if (icon.pixels < iconSeen)
+        mHost.Keep(s);
+    ASSERT_TRUE(figure.seen) << "the host never saw the guest";
+    ASSERT_GE(icon.pixels, iconSeen) << "no rank icon over the guest (" << icon.pixels << " pixels)";
+    mHost.Show("match-name-tag");
+    // A square of its size, over the guest's head and beside it.
+    EXPECT_LE(icon.pixels, 2 * iconSide * iconSide);
+    EXPECT_LT(icon.y, figure.y0 + figure.Height() / 4) << "the tag is not over the guest";
+    EXPECT_LT(std::abs(icon.x - figure.CentreX()), 120) << "the tag is not by the guest";
+    StopBoth();
+}
+
 // The host's weapons are the match's: his data gives the rifle a magazine of kHostMagazine
 // rounds (the guest's the sample's kRifleMagazine), and the host sends the guest his numbers as
 // the guest joins. The guest's rifle then holds kHostMagazine: a few shots leave its bar low.
