@@ -3,6 +3,9 @@
 // mission-start intro, and the HUD movie's screens switched by display mode.
 #include "Hud/Hud.h"
 
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Input/TouchScreenBase.h"
+
 #include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
@@ -101,6 +104,9 @@ void Hud::AllowStartNextLevel()
         SetLoadingLabel(*m_menus, m_inGameMenuMovieId, screen->getCharacter(), "btn_loading.lbl", LoadingText(kTextNextButton));
         m_menus->PlayAnim(kScreenLoading, "ShowNextButton", m_inGameMenuMovieId);
     }
+    // A finger already down while the level loaded does not press the button it brings.
+    if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
+        tracker->Reset();
 }
 
 void Hud::PushLoadingSectionScreen()

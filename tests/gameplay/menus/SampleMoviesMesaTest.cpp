@@ -115,6 +115,8 @@ struct Case {
     char const* button;
     std::function<std::string(SampleMoviesMesa&)> effect;
     std::string expected;
+    // The label the game plays on the screen to show the button (none: shown with the screen).
+    char const* shownBy = nullptr;
 };
 
 std::string Last(std::vector<std::string> const& list)
@@ -269,6 +271,16 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         env.linkCalls.clear();
         ShowAlone(manager->GetMenuByName(c.screen, -2));
         ASSERT_EQ(Top(), c.screen);
+        if (c.shownBy) {
+            // Hidden until the game plays its label: a tap before then sends nothing.
+            Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
+            EXPECT_TRUE(env.gameCalls.empty()) << c.screen << " " << c.button << " before " << c.shownBy;
+            manager->PlayAnim(c.screen, c.shownBy, -1);
+            for (int i = 0; i < 4; ++i) {
+                manager->Update(33);
+                Frame();
+            }
+        }
         Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
     }
@@ -461,7 +473,7 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)
         EXPECT_NE(manager->GetMenuByName(s.name.c_str(), -2), nullptr) << s.name;
     auto game = [](SampleMoviesMesa& t) { return Last(t.env.gameCalls); };
     Case const cases[] = {
-        {"menu_LOADING", "btn_start", game, "start"},      {"menu_Briefing", "btn_start", game, "start"},
+        {"menu_LOADING", "btn_start", game, "start", "ShowNextButton"}, {"menu_Briefing", "btn_start", game, "start"},
         {"menu_IGM", "btn_resume", game, "resume"},        {"menu_IGM", "btn_restart", game, "restart"},
         {"menu_IGM", "btn_quit", game, "quit"},            {"menu_DEBRIEFING", "btn_continue", game, "next level"},
         {"menu_Ending", "btn_continue", game, "quit"},
@@ -470,6 +482,16 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheInGameMovieSendsItsCommand)
         env.gameCalls.clear();
         ShowAlone(manager->GetMenuByName(c.screen, -2));
         ASSERT_EQ(Top(), c.screen);
+        if (c.shownBy) {
+            // Hidden until the game plays its label: a tap before then sends nothing.
+            Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
+            EXPECT_TRUE(env.gameCalls.empty()) << c.screen << " " << c.button << " before " << c.shownBy;
+            manager->PlayAnim(c.screen, c.shownBy, -1);
+            for (int i = 0; i < 4; ++i) {
+                manager->Update(33);
+                Frame();
+            }
+        }
         Tap(*sample::FindButton(*sample::FindScreen(screens, c.screen), c.button));
         EXPECT_EQ(c.effect(*this), c.expected) << c.screen << " " << c.button;
     }

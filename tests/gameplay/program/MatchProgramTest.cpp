@@ -317,9 +317,18 @@ protected:
             }
             Figure const f = See(s);
             int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
+            bool const facing = f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6;
+            // Each burst's recoil lifts the view: while the crosshair is over the figure's head
+            // or under its hips, the stick tilts it back to the upper body first.
+            if (facing && (kHeight / 2 < f.y0 + f.Height() / 8 || kHeight / 2 > f.y0 + f.Height() * 2 / 3)) {
+                int const tilt = f.y0 + f.Height() / 3 - kHeight / 2;
+                Hold(shooter, sample::kHudCameraStick, 0, tilt > 0 ? 22 : -22, 60ms);
+                Run(100ms);
+                continue;
+            }
             // Fire while the crosshair is on the figure or close by: the weapon's spread takes
             // some shots onto it (the stick's dead zone allows no finer aim).
-            if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
+            if (facing) {
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
                 continue;
             }
@@ -387,12 +396,15 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Tap(mHost, 480, 460);
     ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
-    // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
+    // Play, "Three Rooms", and the loading screen's Start, which shows once the level is loaded
+    // (the game then plays the screen's "ShowNextButton") with its button's line saying so.
     Tap(mHost, 480, 255);
     Run(1500ms);
     Tap(mHost, 480, 255);
     ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); }))
-        << "the mission did not load";
+        << "the mission did not load, or its loading screen never offered Start";
+    EXPECT_TRUE(mHost.Read().HasText(sample::kLoadingPanel[0] + 40, 390, sample::kLoadingPanel[2] - 40, 422))
+        << "the loading screen's button line is empty";
     {
         // The loading screen's panel stands over the mission's briefing picture, whose two
         // halves show left and right of it.
@@ -908,6 +920,120 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
     // The host holds his fire; the turret fires at the guest until he is dead.
     killedByTheTurret = killedByTheTurret || mGuest.WaitFor(60s, ArmoryShown);
     EXPECT_TRUE(killedByTheTurret) << "the turret never killed the guest";
+    StopBoth();
+}
+
+// The match's name tags: the other player, in view, is labelled by a tag over him that shows
+// his rank's icon (the tag's "setHUDPlayerIcon"). A suite of its own, for its own time.
+class MatchNameTags : public MatchToItsEnd {
+protected:
+    // The icon's pixels in a view, and the middle of them.
+    struct Icon {
+        int pixels = 0, x = -1, y = -1;
+    };
+    static Icon IconIn(WindowPicture const& s)
+    {
+        Icon icon;
+        if (!s.Valid())
+            return icon;
+        long sx = 0, sy = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(s.At(x, y), sample::kHudPlayerIconColour, 12)) {
+                    ++icon.pixels;
+                    sx += x;
+                    sy += y;
+                }
+        if (icon.pixels > 0) {
+            icon.x = static_cast<int>(sx / icon.pixels);
+            icon.y = static_cast<int>(sy / icon.pixels);
+        }
+        return icon;
+    }
+};
+
+TEST_F(MatchNameTags, TheOtherPlayerInViewCarriesATagWithHisRankIcon)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+
+    // The host turns until the guest stands ahead of him; his tag then shows over him.
+    int const iconSide = HudPixel(sample::kHudPlayerIconSize);
+    int const iconSeen = iconSide * iconSide / 2;
+    Icon icon;
+    Figure figure;
+    WindowPicture s;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline;) {
+        s = mHost.Read();
+        icon = IconIn(s);
+        figure = See(s);
+        if (icon.pixels >= iconSeen && figure.seen)
+            break;
+        int const off = figure.seen ? figure.CentreX() - kWidth / 2 : 200;
+        if (std::abs(off) > 120)
+            Hold(mHost, sample::kHudCameraStick, off > 0 ? 25 : -25, 0, 60ms);
+        else
+            Run(300ms);
+    }
+    if (icon.pixels < iconSeen)
+        mHost.Keep(s);
+    ASSERT_TRUE(figure.seen) << "the host never saw the guest";
+    ASSERT_GE(icon.pixels, iconSeen) << "no rank icon over the guest (" << icon.pixels << " pixels)";
+    mHost.Show("match-name-tag");
+    // A square of its size, over the guest's head and beside it.
+    EXPECT_LE(icon.pixels, 2 * iconSide * iconSide);
+    EXPECT_LT(icon.y, figure.y0 + figure.Height() / 4) << "the tag is not over the guest";
+    EXPECT_LT(std::abs(icon.x - figure.CentreX()), 120) << "the tag is not by the guest";
+    StopBoth();
+}
+
+// The host's weapons are the match's: his data gives the rifle a magazine of kHostMagazine
+// rounds (the guest's the sample's kRifleMagazine), and the host sends the guest his numbers as
+// the guest joins. The guest's rifle then holds kHostMagazine: a few shots leave its bar low.
+// A suite of its own, for its own time.
+class MatchWeaponSettings : public MatchToItsEnd {
+protected:
+    static constexpr int kHostMagazine = 5;
+};
+
+TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
+{
+    static_assert(kHostMagazine * 4 < sample::kRifleMagazine, "a tap or two must leave the guest's own magazine full");
+    int const port = mPort = vntest::FreeLoopbackUdpPort();
+    ASSERT_GT(port, 0);
+    // The host's program once with the sample's data (its sandbox written), then again on the
+    // same sandbox with its own rifle.
+    ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }))
+        << "the title screen did not show";
+    EXPECT_EQ(mHost.Stop(), 0);
+    std::string error;
+    ASSERT_TRUE(sample::WriteSampleData(mHost.Root() + "/app/native/data", &error, kHostMagazine)) << error;
+    ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(Open(mGuest, port, 1060)) << mGuest.WhyNot();
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !MagazineLow(s); }))
+        << "the guest's magazine is not full at the start";
+
+    // The guest fires a round at a time; his magazine runs low within the host's size.
+    int shots = 0;
+    bool low = false;
+    WindowPicture last;
+    for (; shots < 2 * kHostMagazine && !low; ++shots) {
+        Hold(mGuest, sample::kHudFireButton, 0, 0, 100ms);
+        Run(400ms);
+        last = mGuest.Read();
+        low = last.Valid() && MagazineLow(last);
+    }
+    if (!low)
+        mGuest.Keep(last);
+    EXPECT_TRUE(low) << "the guest's rifle still holds its own magazine after " << shots << " taps";
     StopBoth();
 }
 

@@ -234,6 +234,8 @@ private:
         }
         if (!m_turret || m_fire)
             Report(*sync);
+        if (m_host && !m_turret)
+            Say("lethal shots " + std::to_string(m_lethalShots));
         Say("time left " + std::to_string(sync->GetTimeRemaining()) + " after " + std::to_string(gameMs) +
             " ms of game time in " +
             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - playStart).count()) +
@@ -277,11 +279,12 @@ private:
         m_respawnAsked = false;
         if (++m_frames % 4 != 0 || !sync.IsStateReceived(other) || world.Health(other) <= 0)
             return;
-        // The host decides: its own shots land at once, a client's go to the host.
+        // The host decides: its own shots land at once, a client's go to the host. The victim's
+        // death counts the kill, as every device's does.
         if (sync.RequestHit(other, me, kShotDamage, 0) == 1) {
             world.ApplyDamage(other, me, kShotDamage, 0);
             if (world.Health(other) <= 0)
-                sync.CountKill(me, other, false);
+                ++m_lethalShots;
         }
     }
 
@@ -501,6 +504,8 @@ private:
     sampletest::NoMovies m_menus;
     bool m_respawnAsked = false;
     int m_frames = 0;
+    // The host's own shots that killed the other player.
+    int m_lethalShots = 0;
 };
 
 std::string SelfPath()
@@ -619,6 +624,11 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     EXPECT_EQ(h.at(h.at("side" + std::to_string(winner)) == 0 ? "team0" : "team1"), kScoreLimit);
     EXPECT_EQ(h.at("kills" + std::to_string(winner)), kScoreLimit);
     EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
+    // Each of the host's lethal shots is one kill of the host's player (player 0), counted
+    // once: by the victim's death.
+    std::string const lethal = Said(host->Output(), "lethal shots");
+    ASSERT_NE(lethal, "") << host->Output();
+    EXPECT_EQ(h.at("kills0"), std::atoi(lethal.c_str())) << host->Output();
 }
 
 // The host's player deploys his turret (the kill streak its HUD button asks for): the client's

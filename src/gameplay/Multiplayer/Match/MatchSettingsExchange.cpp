@@ -95,6 +95,12 @@ bool MatchSettingsExchange::Update(Comms* link)
             if (server)
                 putBack(msg, len, sender);
             break;
+        // The host's weapon numbers answer the client's first player information, which may
+        // reach the host while the client still waits here: they are its level's to apply.
+        case WorldSynchronizer::MSG_WEAPON_SETTINGS:
+            if (!server)
+                putBack(msg, len, sender);
+            break;
         case WorldSynchronizer::MSG_SYNC_MATCH_STATE:
         case WorldSynchronizer::MSG_RESPAWN:
         case WorldSynchronizer::MSG_REQUEST_STOP_MATCH:

@@ -65,6 +65,8 @@ public:
     virtual void RemoveCharacter(int slot) = 0;
     // The host moved the slot's player to another team (-1 none).
     virtual void SetCharacterTeam(int, int) {}
+    // The slot's character goes by the player's name (his tag and the kill messages show it).
+    virtual void SetCharacterName(int, char const*) {}
     // The voices this device's player hears are those of his team (-1 none).
     virtual void LoadTeamVoices(int) {}
     // Hits land on players (by slot) and on the network objects (by network id).

@@ -211,6 +211,12 @@ void WorldMatchWorld::SetCharacterTeam(int slot, int team)
         c->m_teamMP = team;
 }
 
+void WorldMatchWorld::SetCharacterName(int slot, char const* name)
+{
+    if (Character* c = GetCharacter(slot))
+        c->SetCharacterName(name);
+}
+
 void WorldMatchWorld::LoadTeamVoices(int team)
 {
     if (SoundManager* sound = SoundManager::s_instance)

@@ -86,6 +86,7 @@ public:
     bool SpawnCharacter(int slot, int team) override;
     void RemoveCharacter(int slot) override;
     void SetCharacterTeam(int slot, int team) override;
+    void SetCharacterName(int slot, char const* name) override;
     // The level's voice set of team 1, or of team 0 for any other team.
     void LoadTeamVoices(int team) override;
     // A player's (by slot) or a network object's (by id) health.

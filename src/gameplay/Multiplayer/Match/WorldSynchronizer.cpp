@@ -141,6 +141,9 @@ bool WorldSynchronizer::SpawnPlayer(int id, int team)
             m_block.players[id].SetState(0);
             return false;
         }
+        // Named before the scores change: the new sides make the HUD's tags again, and a
+        // character without a name gets none.
+        m_world.SetCharacterName(id, m_slots[id].info.name);
         m_slots[id].occupied = true;
         m_hostIdleTimer = -1;
         // The result lists the newcomer (the lobby asks for it at once).
@@ -462,9 +465,13 @@ bool WorldSynchronizer::DecodePlayerInfos(vnf::ByteReader& r, unsigned char send
             SendWeaponsSettings(sender);
         bool const isNew = !m_slots[id].occupied;
         int const team = fromHost ? m_block.players[id].GetTeamSigned() : -1;
-        if (isNew && !SpawnPlayer(id, team))
-            continue;
+        // The record is the slot's before the spawn, which names the player's character.
+        PlayerInfo const before = m_slots[id].info;
         m_slots[id].info = info;
+        if (isNew && !SpawnPlayer(id, team)) {
+            m_slots[id].info = before;
+            continue;
+        }
         if (isNew)
             m_playersChanged = true;
     }
@@ -888,9 +895,11 @@ void WorldSynchronizer::Init(PlayerInfo const& localInfo)
     m_highWater = 0;
     m_hostLeft = false;
     m_hostAlone = IsHostRole();
-    if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers && SpawnPlayer(m_localPlayer, -1)) {
+    if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers) {
         m_slots[m_localPlayer].info = localInfo;
         m_slots[m_localPlayer].info.name[15] = '\0';
+        if (!SpawnPlayer(m_localPlayer, -1))
+            m_slots[m_localPlayer].info = PlayerInfo{};
     }
     if (m_localPlayer < 0)
         m_hostIdleTimer = 0;

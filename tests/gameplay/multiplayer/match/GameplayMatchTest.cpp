@@ -139,23 +139,33 @@ TEST_F(SettingsExchange, AClientAsksOnlyOnceTheHostHasGivenItsId)
 TEST_F(SettingsExchange, MessagesForTheSynchronizerWaitAndTheRestIsDropped)
 {
     // What the host sends before the client has its settings: a match state, a world state, a
-    // respawn, a stop request, then the settings.
+    // respawn, a stop request, its weapon numbers (the answer to the client's player
+    // information), then the settings.
     std::uint8_t const state[] = {WS::MSG_SYNC_MATCH_STATE, 1, 2, 3};
     std::uint8_t const world[] = {WS::MSG_SYNC_WORLD_STATE, 9, 9};
     std::uint8_t const respawn[] = {WS::MSG_RESPAWN, 4};
     std::uint8_t const stop[] = {WS::MSG_REQUEST_STOP_MATCH, 0, 0, 0, 0};
+    std::uint8_t const weapon[] = {WS::MSG_WEAPON_SETTINGS, 3, 5, 1};
     for (auto const& [p, n] : {std::pair{state, sizeof state}, std::pair{world, sizeof world},
-                               std::pair{respawn, sizeof respawn}, std::pair{stop, sizeof stop}})
+                               std::pair{respawn, sizeof respawn}, std::pair{stop, sizeof stop},
+                               std::pair{weapon, sizeof weapon}})
         host.comms.PutCustomMessageInQueue(p, unsigned(n), 0, true);
-    ASSERT_TRUE(RunUntil([&] { return client.comms.QueueWriteIndex() - client.comms.QueueReadIndex() >= 4; }));
+    ASSERT_TRUE(RunUntil([&] { return client.comms.QueueWriteIndex() - client.comms.QueueReadIndex() >= 5; }));
     atClient.Update(&client.comms);
     EXPECT_FALSE(atClient.HasSettings());
     auto const kept = ClientQueue();
-    ASSERT_EQ(kept.size(), 3u);
+    ASSERT_EQ(kept.size(), 4u);
     EXPECT_EQ(kept[0][0], WS::MSG_SYNC_MATCH_STATE);
     EXPECT_EQ(kept[0].size(), sizeof state);
     EXPECT_EQ(kept[1][0], WS::MSG_RESPAWN);
     EXPECT_EQ(kept[2][0], WS::MSG_REQUEST_STOP_MATCH);
+    EXPECT_EQ(kept[3], std::vector<std::uint8_t>(std::begin(weapon), std::end(weapon)));
+
+    // A host takes no weapon numbers from a client: they are dropped there.
+    client.comms.PutCustomMessageInQueue(weapon, sizeof weapon, 0, true);
+    ASSERT_TRUE(RunUntil([&] { return host.comms.QueueWriteIndex() != host.comms.QueueReadIndex(); }));
+    atHost.Update(&host.comms);
+    EXPECT_EQ(host.comms.QueueWriteIndex(), host.comms.QueueReadIndex());
 }
 
 TEST_F(SettingsExchange, SettingsCutShortOrNamingNoMapAreNotTakenAndAServerTakesNone)

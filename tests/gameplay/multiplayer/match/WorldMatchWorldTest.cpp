@@ -27,6 +27,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <string>
 
 TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
 {
@@ -51,6 +52,12 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     EXPECT_EQ(hostPlayer->m_teamMP, 0);
     EXPECT_EQ(hostCopyOfAlice->m_teamMP, 1);
     EXPECT_EQ(alice->m_teamMP, 1);
+    // Every character goes by its player's name, on both devices.
+    auto const name = [](Character const* c) { return std::string(c->GetCharacterName() ? c->GetCharacterName() : ""); };
+    EXPECT_EQ(name(hostPlayer), "host");
+    EXPECT_EQ(name(hostCopyOfAlice), "alice");
+    EXPECT_EQ(name(alice), "alice");
+    EXPECT_EQ(name(clientCopyOfHost), "host");
 
     // Both players stand on the level's spawn points where the host put them.
     EXPECT_TRUE(OnASpawnPoint(host.world, hostPlayer->GetPosition()));

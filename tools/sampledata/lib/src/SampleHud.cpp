@@ -53,6 +53,11 @@ enum : std::uint16_t { kDebugRimShape = 480, kDebugShape, kDebugBarShape, kDebug
 constexpr int kDebugDepth = 48;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
+// The name tags' characters.
+enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
+// The weapon strip's characters and depth.
+enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
+constexpr int kWeaponStripDepth = 49;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -113,7 +118,7 @@ std::vector<std::array<int, 4>> CrosshairBoxes(int grow)
 
 // A white line of text in the HUD's font, centred in width, placed with its top left at the
 // origin of its placement.
-sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& text)
+sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& text, std::uint8_t align = 2)
 {
     sw::EditText e;
     e.id = id;
@@ -125,7 +130,7 @@ sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& te
     e.hasColor = true;
     e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
     e.hasLayout = true;
-    e.align = 2;
+    e.align = align;
     e.hasText = true;
     e.text = text;
     return sw::defineEditText(e);
@@ -503,6 +508,71 @@ sw::Bytes KillChainIconScript()
     return a.finish();
 }
 
+// The name tags: each tag's icon waits unseen; its "setHUDPlayerIcon" (the player's rank icon)
+// shows it.
+std::vector<sw::Bytes> NameTagTags()
+{
+    int const icon = kHudPlayerIconSize;
+    sw::PlaceObject2 hidden = Place(kPlayerIconSprite, 1, "icon");
+    hidden.hasCxForm = true;
+    hidden.cxform.hasMult = true;
+    hidden.cxform.mult[3] = 0;
+    std::vector<sw::PlaceObject2> tags;
+    for (int k = 1; k <= kHudNameTags; ++k)
+        tags.push_back(Place(kTagSprite, k, "allyNameMulti" + std::to_string(k)));
+    return {Rectangle(kPlayerIconShape, 0, 0, icon, icon, kHudPlayerIconColour), Sprite(kPlayerIconSprite, {Place(kPlayerIconShape, 1)}),
+            HudText(kTagNameText, 160, 14, "", 0), Sprite(kTagSprite, {hidden, Place(kTagNameText, 2, "text_name", icon + 4, -4)}),
+            Sprite(kNameTagsSprite, tags)};
+}
+
+// The weapon strip: its mark waits unseen until "setExtendedMag" says the weapon has it.
+std::vector<sw::Bytes> WeaponStripTags()
+{
+    sw::PlaceObject2 mark = Place(kExtendedMagSprite, 1, "extendedMag");
+    mark.hasCxForm = true;
+    mark.cxform.hasMult = true;
+    mark.cxform.mult[3] = 0;
+    return {Rectangle(kExtendedMagShape, 0, 0, kHudExtendedMagSize[0], kHudExtendedMagSize[1], kHudExtendedMagColour),
+            Sprite(kExtendedMagSprite, {Place(kExtendedMagShape, 1)}), Sprite(kWeaponStripSprite, {mark})};
+}
+
+sw::Bytes WeaponStripScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto strip = [&a] { a.pushString("menu_newHUD").op(A::kGetVariable).pushString("mc_weapons").op(A::kGetMember); };
+    strip();
+    a.pushString("setWeapons");
+    a.defineFunction("", {"current", "next"});
+    a.endFunction();
+    a.op(A::kSetMember);
+    strip();
+    a.pushString("setExtendedMag");
+    a.defineFunction("", {"on"});
+    a.pushString("this").op(A::kGetVariable).pushString("extendedMag").op(A::kGetMember).pushString("_alpha");
+    a.pushString("on").op(A::kGetVariable).pushNumber(100).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+sw::Bytes NameTagScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    for (int k = 1; k <= kHudNameTags; ++k) {
+        a.pushString("ALLIESNAME").op(A::kGetVariable).pushString("allyNameMulti" + std::to_string(k)).op(A::kGetMember);
+        a.pushString("setHUDPlayerIcon");
+        a.defineFunction("", {"n"});
+        a.pushString("this").op(A::kGetVariable).pushString("icon").op(A::kGetMember).pushString("_alpha").pushNumber(100);
+        a.op(A::kSetMember);
+        a.endFunction();
+        a.op(A::kSetMember);
+    }
+    return a.finish();
+}
+
 // The message line's "showGameEventLabel": a match event (a kill chain used, a flag taken)
 // writes its text on the same line.
 sw::Bytes GameEventScript()
@@ -582,6 +652,7 @@ std::string HudMovie()
     screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     screen.push_back(Place(kSightSprite, kSightDepth, "iron_sight", kHudSightButton[0], kHudSightButton[1]));
     screen.push_back(Place(kDebugSprite, kDebugDepth, "debug_info", kHudDebugButton[0], kHudDebugButton[1]));
+    screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -647,11 +718,14 @@ std::string HudMovie()
         sw::concat(turretTags),
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),
+        sw::concat(WeaponStripTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         HintOverlay(),
         sw::placeObject2(Place(kHintScreenSprite, 2, "HUD")),
+        sw::concat(NameTagTags()),
+        sw::placeObject2(Place(kNameTagsSprite, 3, "ALLIESNAME")),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
@@ -661,6 +735,8 @@ std::string HudMovie()
         sw::doAction(TurretModeScript()),
         sw::doAction(KillChainIconScript()),
         sw::doAction(GameEventScript()),
+        sw::doAction(NameTagScript()),
+        sw::doAction(WeaponStripScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -813,6 +889,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddKillChainControls(root, killChainMachine);
     AddSightControl(root, sightMachine);
     AddDebugControl(root, debugMachine);
+    root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);

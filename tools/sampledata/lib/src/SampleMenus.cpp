@@ -868,6 +868,23 @@ std::vector<MenuScreen> InGameScreens()
         MenuField{"lbltxt_engagement", left, 320, width},
         MenuField{"lbl", left, 390, width, "", true, {"btn_loading"}},
     };
+    {
+        // Start shows once the level is loaded: the game plays "ShowNextButton" then. Hidden
+        // again each time the screen shows.
+        using A = sw::As2Assembler;
+        auto startShown = [](bool shown, bool fromScreen) {
+            A a;
+            a.pushString("this").op(A::kGetVariable);
+            if (fromScreen)
+                a.pushString("content").op(A::kGetMember);
+            a.pushString("btn_start").op(A::kGetMember).pushString("_visible").pushBool(shown).op(A::kSetMember);
+            sw::Bytes const b = a.finish();
+            return std::string(b.begin(), b.end());
+        };
+        loading.script = startShown(false, false);
+        loading.showScript = startShown(false, true);
+        loading.labelFrames = {{"ShowNextButton", startShown(true, true)}};
+    }
     MenuScreen briefing{"menu_Briefing", kMenuPanelColour, 160, 120, 800, 520, "Eliminate soldier B", {}, {}};
     briefing.buttons = {Button("btn_start", 330, 400, 630, 470, "Start", "StartLevel")};
     MenuScreen pause{"menu_IGM", kMenuPanelColour, 280, 110, 680, 560, "Paused", {}, {}};

@@ -153,6 +153,7 @@ gd::ObjectRecord GuardCover()
 gd::ObjectRecord SampleRifle()
 {
     gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, 3);
+    r.ints[WeaponField::magazineSize] = kRifleMagazine;
     //          settled standing walking running most shot turn settle-rate rate
     std::vector<std::int32_t> const cone = {3, 6, 12, 18, 24, 3, 1, 50, 50};
     for (int stance = 0; stance < 4; ++stance)
@@ -726,7 +727,7 @@ int SampleData::Id(std::string const& shortName) const
     return found == ids.end() ? -1 : found->second;
 }
 
-SampleData MakeSampleData()
+SampleData MakeSampleData(std::int32_t rifleMagazine)
 {
     SampleData out;
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
@@ -929,6 +930,7 @@ SampleData MakeSampleData()
         metatype(Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel),
                  kSlaveMetatypeMP + slot);
     gd::ObjectRecord rifle = SampleRifle();
+    rifle.ints[WeaponField::magazineSize] = rifleMagazine;
     rifle.head.meshId = id("rifle.lsdb");
     rifle.head.flags = kVisible;
     // In the player's arms the rifle rides the right hand.
@@ -1150,9 +1152,9 @@ bool PackIntoArchive(std::string const& folder, std::vector<gd::File> const& fil
 
 } // namespace
 
-bool WriteSampleData(std::string const& folder, std::string* error)
+bool WriteSampleData(std::string const& folder, std::string* error, std::int32_t rifleMagazine)
 {
-    SampleData const data = MakeSampleData();
+    SampleData const data = MakeSampleData(rifleMagazine);
     if (data.files.empty()) {
         if (error)
             *error = "the sample data's fixed resource ids did not land";

@@ -143,6 +143,19 @@ inline constexpr int kHudMessageHeight = 22;
 inline constexpr int kHudLockOnHalfSize = 26;
 inline constexpr int kHudLockOnThickness = 5;
 inline constexpr HudColour kHudLockOnColour = {235, 30, 225};
+// The weapon strip ("mc_weapons"): a mark of kHudExtendedMagColour over the ammunition
+// panel's right end while the weapon in hand has its extended magazine (the strip's
+// "setExtendedMag"; the single-player store sells it). Its "setWeapons" shows nothing.
+inline constexpr std::array<int, 2> kHudWeaponStrip = {872, 556};
+inline constexpr std::array<int, 2> kHudExtendedMagSize = {40, 10};
+inline constexpr HudColour kHudExtendedMagColour = {240, 240, 110};
+// The match's name tags (the screen "ALLIESNAME" at the movie's root): nine tags
+// "allyNameMulti1" to "allyNameMulti9", each the player's name ("text_name") after his rank's
+// icon, a square of kHudPlayerIconSize in kHudPlayerIconColour that the tag's
+// "setHUDPlayerIcon" shows. The HUD puts a tag over a player it labels.
+inline constexpr int kHudNameTags = 9;
+inline constexpr int kHudPlayerIconSize = 14;
+inline constexpr HudColour kHudPlayerIconColour = {255, 120, 200};
 // The single-player hint overlay (the screen "HUD" at the movie's root, its "mc_hint" with
 // "text_hint"): a blue panel under the message line with the hint in white, unseen until the
 // HUD plays its "show" and again after its "hide".

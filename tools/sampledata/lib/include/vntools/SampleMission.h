@@ -84,6 +84,9 @@ inline constexpr std::int32_t kEnemyFaction = 2;
 inline constexpr std::int32_t kCharacterHealth = 100;
 inline constexpr std::int32_t kRiflePlayerDamage = 20;
 inline constexpr double kRifleHeadScale = 2.0;
+// The rifle's magazine (rounds). A match's host gives the players his weapons' numbers: with
+// data of another magazine size (MakeSampleData's argument) his players' rifles hold that many.
+inline constexpr std::int32_t kRifleMagazine = 30;
 
 // Metatype ids of the mission's objects, and of the match's: the local player's body, the other
 // players' soldiers (one for each slot, in slot order) and the spawn points.
@@ -261,10 +264,11 @@ struct SampleData {
 };
 
 // The start-up data (string tables, the application's state machine) and the mission.
-SampleData MakeSampleData();
 // Empty when a fixed id or the mission's text table would not land where the game looks.
+// rifleMagazine is the rifle's magazine size.
+SampleData MakeSampleData(std::int32_t rifleMagazine = kRifleMagazine);
 // Writes it into folder (the program's data folder); false with error when a file cannot be.
-bool WriteSampleData(std::string const& folder, std::string* error = nullptr);
+bool WriteSampleData(std::string const& folder, std::string* error = nullptr, std::int32_t rifleMagazine = kRifleMagazine);
 
 // The match level "mp1": the mission's three rooms for a match of up to kMatchSlots players.
 // Each team has two spawn points in the middle room (team 0 on its side towards room a, team 1
