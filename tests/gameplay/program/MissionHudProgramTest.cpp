@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -45,6 +46,33 @@ bool FireButtonShown(WindowPicture const& s)
         if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
             return false;
     return true;
+}
+
+// Any of the HUD's fire button, or its ammunition panel's amber bar: what the HUD draws.
+bool AnyHudShown(WindowPicture const& s)
+{
+    int const c[2] = {sample::kHudFireButton[0], sample::kHudFireButton[1]};
+    int const h = sample::kHudFireHalfSize - 8;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        if (CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
+            return true;
+    return false;
+}
+
+// The magazine's bar under the rounds: its longest row of amber pixels.
+int MagazineBar(WindowPicture const& s)
+{
+    int const x0 = Hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = Hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int longest = 0;
+    for (int y = Hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, Hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
+         ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest;
 }
 
 bool PauseMenuShown(WindowPicture const& s)
@@ -142,6 +170,43 @@ protected:
 
     ProgramWindow mWindow;
 };
+
+// The mission's intro shows over the level without the HUD; once it goes, the HUD shows and its
+// fire button fires (the magazine's bar gets shorter).
+TEST_F(MissionHudProgram, TheIntroShowsWithoutTheHudThenTheHudsFireButtonFires)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(20s, IntroShown)) << "the intro did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("intro");
+    int introFrames = 0;
+    for (auto const end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
+        WindowPicture const s = mWindow.Read();
+        if (!s.Valid() || !IntroShown(s))
+            break;
+        ++introFrames;
+        EXPECT_FALSE(AnyHudShown(s)) << "the HUD showed over the intro";
+        EXPECT_EQ(MagazineBar(s), 0) << "the ammunition panel showed over the intro";
+        mWindow.Run(100ms);
+    }
+    EXPECT_GT(introFrames, 0);
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Show("hud-after-intro");
+    ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return MagazineBar(s) > 20; }))
+        << "no magazine bar on the HUD";
+    int const full = MagazineBar(mWindow.Read());
+    // A press may fall before the controls answer on a loaded machine: the player fires again.
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; });
+    }
+    mWindow.Show("hud-fired");
+    EXPECT_TRUE(fired) << "the fire button did not fire: the bar stayed " << full << "\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
 
 // The HUD's screen shows in play but not under the pause menu that the menu key brings; the same
 // key takes the menu away and the HUD is back.
