@@ -771,9 +771,10 @@ void Gameplay::FocusGain()
     StopBriefing();
     if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1]) {
         m_world->Start();
-        // Leaving the loading screen put the HUD's screen up: the first frame's display mode
-        // (none while the intro shows) decides again what is shown.
-        m_hudDisplayMode = -1;
+        // Leaving a mission's loading screen put the HUD's screen up: the first frame's display
+        // mode (none while the intro shows) decides again what is shown.
+        if (!m_world->m_isMultiplayer)
+            m_hudDisplayMode = -1;
     }
     m_armoryIdleTimer = -1;
     m_lobbySecondsShown = -1;

@@ -236,6 +236,45 @@ TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
+// The menu key stops the level: a reload started just before it stands while the pause menu
+// is up (a reload takes a second of game time) and ends after the game goes on.
+TEST_F(MissionHudProgram, AReloadStandsWhileTheGameIsPausedAndEndsAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return MagazineBar(s) > 20; }))
+        << "no magazine bar on the HUD";
+    int const full = MagazineBar(mWindow.Read());
+    auto const notFull = [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; };
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, notFull);
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire\n" << mWindow.ConsoleTail();
+    // The reload's tap on the ammunition panel, and the menu key at once.
+    ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudAmmoPanel));
+    mWindow.Key("Pause");
+    ASSERT_TRUE(mWindow.WaitFor(10s, PauseMenuShown)) << "the menu key did not pause\n" << mWindow.ConsoleTail();
+    for (int i = 0; i < 8; ++i) {
+        mWindow.Run(500ms);
+        EXPECT_TRUE(PauseMenuShown(mWindow.Read()));
+    }
+    mWindow.Key("Pause");
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s); }))
+        << "the menu key on the pause menu did not go back to the game\n" << mWindow.ConsoleTail();
+    WindowPicture const back = mWindow.Read();
+    mWindow.Show("reload-after-pause");
+    EXPECT_TRUE(notFull(back)) << "the reload went on under the pause menu: the bar is " << MagazineBar(back) << " of "
+                               << full;
+    EXPECT_TRUE(mWindow.WaitFor(20s, [full](WindowPicture const& s) { return MagazineBar(s) >= full - 2; }))
+        << "the reload did not end after the pause: the bar is " << MagazineBar(mWindow.Read()) << " of " << full;
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 // The debug button switches the debug line: off at the start, drawn by the engine's GUI over
 // the top of the window (its background as the frame's cost asks, its black text from the left
 // corner) after a tap, gone after the next.
