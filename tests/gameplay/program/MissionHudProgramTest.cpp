@@ -176,19 +176,24 @@ protected:
 TEST_F(MissionHudProgram, TheIntroShowsWithoutTheHudThenTheHudsFireButtonFires)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
-    ASSERT_TRUE(mWindow.WaitFor(20s, IntroShown)) << "the intro did not show\n" << mWindow.ConsoleTail();
-    mWindow.Show("intro");
-    int introFrames = 0;
-    for (auto const end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
-        WindowPicture const s = mWindow.Read();
+    // Every picture of the intro, the first one found among them.
+    int introFrames = 0, withHud = 0;
+    auto const intro = [&introFrames, &withHud](WindowPicture const& s) {
         if (!s.Valid() || !IntroShown(s))
-            break;
+            return false;
         ++introFrames;
-        EXPECT_FALSE(AnyHudShown(s)) << "the HUD showed over the intro";
-        EXPECT_EQ(MagazineBar(s), 0) << "the ammunition panel showed over the intro";
+        withHud += AnyHudShown(s) || MagazineBar(s) > 0 ? 1 : 0;
+        return true;
+    };
+    ASSERT_TRUE(mWindow.WaitFor(20s, intro)) << "the intro did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("intro");
+    for (auto const end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
+        if (!intro(mWindow.Read()))
+            break;
         mWindow.Run(100ms);
     }
-    EXPECT_GT(introFrames, 0);
+    EXPECT_EQ(withHud, 0) << "the HUD's controls showed over the intro in " << withHud << " of " << introFrames
+                          << " pictures";
     ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
         << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     mWindow.Show("hud-after-intro");
@@ -255,10 +260,13 @@ TEST_F(MissionHudProgram, AReloadStandsWhileTheGameIsPausedAndEndsAfter)
         fired = mWindow.WaitFor(5s, notFull);
     }
     ASSERT_TRUE(fired) << "the fire button did not fire\n" << mWindow.ConsoleTail();
-    // The reload's tap on the ammunition panel, and the menu key at once.
-    ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudAmmoPanel));
+    // A finger on the ammunition panel starts the reload; the menu key while it is still down.
+    ASSERT_TRUE(mWindow.Press(Hud(sample::kHudAmmoPanel[0]), Hud(sample::kHudAmmoPanel[1])));
+    mWindow.Run(100ms);
     mWindow.Key("Pause");
-    ASSERT_TRUE(mWindow.WaitFor(10s, PauseMenuShown)) << "the menu key did not pause\n" << mWindow.ConsoleTail();
+    bool const paused = mWindow.WaitFor(10s, PauseMenuShown);
+    ASSERT_TRUE(mWindow.Release());
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
     for (int i = 0; i < 8; ++i) {
         mWindow.Run(500ms);
         EXPECT_TRUE(PauseMenuShown(mWindow.Read()));
