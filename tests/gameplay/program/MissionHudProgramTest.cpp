@@ -283,6 +283,26 @@ TEST_F(MissionHudProgram, AReloadStandsWhileTheGameIsPausedAndEndsAfter)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
+// The back key in the level pauses it; on the pause menu it presses Quit, which leaves the
+// mission for the main menu.
+TEST_F(MissionHudProgram, EscapePausesTheLevelAndOnThePauseMenuQuitsToTheMainMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Escape");
+        paused = mWindow.WaitFor(10s, PauseMenuShown);
+    }
+    ASSERT_TRUE(paused) << "the back key did not pause\n" << mWindow.ConsoleTail();
+    mWindow.Show("escape-paused");
+    mWindow.Key("Escape");
+    EXPECT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
+        << "the back key on the pause menu did not lead to the main menu\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 // The debug button switches the debug line: off at the start, drawn by the engine's GUI over
 // the top of the window (its background as the frame's cost asks, its black text from the left
 // corner) after a tap, gone after the next.
