@@ -320,6 +320,16 @@ protected:
             // Fire while the crosshair is on the figure or close by: the weapon's spread takes
             // some shots onto it (the stick's dead zone allows no finer aim).
             if (f.seen && f.x0 - 6 <= kWidth / 2 && kWidth / 2 <= f.x1 + 6) {
+                // The shots' kick lifts the view, which settles back only between bursts; on a
+                // loaded machine little game time passes between them, so the view climbs over
+                // the figure's head (or under it): tilted back onto it as a player would.
+                int const middle = kHeight / 2;
+                int const tilt = middle < f.y0 ? 1 : middle > f.y1 ? -1 : 0;
+                if (tilt != 0) {
+                    Hold(shooter, sample::kHudCameraStick, 0, 24 * tilt, 60ms);
+                    Run(100ms);
+                    continue;
+                }
                 Hold(shooter, sample::kHudFireButton, 0, 0, 300ms);
                 continue;
             }
