@@ -518,7 +518,9 @@ void Application::_DrawOnScreen(int screen)
     m_driver->beginScene();
     m_driver->setClearColor(lumora::video::SColor(0x00000000));
     m_driver->clearBuffers(3);
-    auto calls = [this] { return static_cast<int>(m_driver->getDrawCallCount() + m_driver->getDrawCall2DCount()); };
+    // The frame's own counts: the driver's totals are the last frame's, the same before and
+    // after each part.
+    auto calls = [this] { return static_cast<int>(m_driver->getDrawCallsInFrame()); };
     int const start = calls();
     if (s_drawMask & 0x37)
         Draw3D(screen);

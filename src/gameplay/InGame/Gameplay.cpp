@@ -769,8 +769,13 @@ void Gameplay::FocusGain()
     if (!m_world && m_loadFailed)
         m_quitResult = kToMenu;
     StopBriefing();
-    if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1])
+    if (m_world && m_world->LoadStep() == World::kLoadStages[std::size(World::kLoadStages) - 1]) {
         m_world->Start();
+        // Leaving a mission's loading screen put the HUD's screen up: the first frame's display
+        // mode (none while the intro shows) decides again what is shown.
+        if (!m_world->m_isMultiplayer)
+            m_hudDisplayMode = -1;
+    }
     m_armoryIdleTimer = -1;
     m_lobbySecondsShown = -1;
     m_touchResetFrames = 2;

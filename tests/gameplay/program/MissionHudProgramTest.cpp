@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,33 @@ bool FireButtonShown(WindowPicture const& s)
         if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
             return false;
     return true;
+}
+
+// Any of the HUD's fire button, or its ammunition panel's amber bar: what the HUD draws.
+bool AnyHudShown(WindowPicture const& s)
+{
+    int const c[2] = {sample::kHudFireButton[0], sample::kHudFireButton[1]};
+    int const h = sample::kHudFireHalfSize - 8;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        if (CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
+            return true;
+    return false;
+}
+
+// The magazine's bar under the rounds: its longest row of amber pixels.
+int MagazineBar(WindowPicture const& s)
+{
+    int const x0 = Hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = Hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int longest = 0;
+    for (int y = Hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, Hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
+         ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest;
 }
 
 bool PauseMenuShown(WindowPicture const& s)
@@ -136,6 +164,48 @@ protected:
     ProgramWindow mWindow;
 };
 
+// The mission's intro shows over the level without the HUD; once it goes, the HUD shows and its
+// fire button fires (the magazine's bar gets shorter).
+TEST_F(MissionHudProgram, TheIntroShowsWithoutTheHudThenTheHudsFireButtonFires)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    // Every picture of the intro, the first one found among them.
+    int introFrames = 0, withHud = 0;
+    auto const intro = [&introFrames, &withHud](WindowPicture const& s) {
+        if (!s.Valid() || !IntroShown(s))
+            return false;
+        ++introFrames;
+        withHud += AnyHudShown(s) || MagazineBar(s) > 0 ? 1 : 0;
+        return true;
+    };
+    ASSERT_TRUE(mWindow.WaitFor(20s, intro)) << "the intro did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("intro");
+    for (auto const end = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < end;) {
+        if (!intro(mWindow.Read()))
+            break;
+        mWindow.Run(100ms);
+    }
+    EXPECT_EQ(withHud, 0) << "the HUD's controls showed over the intro in " << withHud << " of " << introFrames
+                          << " pictures";
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Show("hud-after-intro");
+    ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return MagazineBar(s) > 20; }))
+        << "no magazine bar on the HUD";
+    int const full = MagazineBar(mWindow.Read());
+    // A press may fall before the controls answer on a loaded machine: the player fires again.
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; });
+    }
+    mWindow.Show("hud-fired");
+    EXPECT_TRUE(fired) << "the fire button did not fire: the bar stayed " << full << "\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 // The HUD's screen shows in play but not under the pause menu that the menu key brings; the same
 // key takes the menu away and the HUD is back.
 TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
@@ -161,6 +231,68 @@ TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
     mWindow.Key("Pause");
     ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s); }))
         << "the menu key on the pause menu did not go back to the game\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The menu key stops the level: a reload started just before it stands while the pause menu
+// is up (a reload takes a second of game time) and ends after the game goes on.
+TEST_F(MissionHudProgram, AReloadStandsWhileTheGameIsPausedAndEndsAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return MagazineBar(s) > 20; }))
+        << "no magazine bar on the HUD";
+    int const full = MagazineBar(mWindow.Read());
+    auto const notFull = [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; };
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, notFull);
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire\n" << mWindow.ConsoleTail();
+    // A finger on the ammunition panel starts the reload; the menu key while it is still down.
+    ASSERT_TRUE(mWindow.Press(Hud(sample::kHudAmmoPanel[0]), Hud(sample::kHudAmmoPanel[1])));
+    mWindow.Run(100ms);
+    mWindow.Key("Pause");
+    bool const paused = mWindow.WaitFor(10s, PauseMenuShown);
+    ASSERT_TRUE(mWindow.Release());
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
+    for (int i = 0; i < 8; ++i) {
+        mWindow.Run(500ms);
+        EXPECT_TRUE(PauseMenuShown(mWindow.Read()));
+    }
+    mWindow.Key("Pause");
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s); }))
+        << "the menu key on the pause menu did not go back to the game\n" << mWindow.ConsoleTail();
+    WindowPicture const back = mWindow.Read();
+    mWindow.Show("reload-after-pause");
+    EXPECT_TRUE(notFull(back)) << "the reload went on under the pause menu: the bar is " << MagazineBar(back) << " of "
+                               << full;
+    EXPECT_TRUE(mWindow.WaitFor(20s, [full](WindowPicture const& s) { return MagazineBar(s) >= full - 2; }))
+        << "the reload did not end after the pause: the bar is " << MagazineBar(mWindow.Read()) << " of " << full;
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The back key in the level pauses it; on the pause menu it presses Quit, which leaves the
+// mission for the main menu.
+TEST_F(MissionHudProgram, EscapePausesTheLevelAndOnThePauseMenuQuitsToTheMainMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Escape");
+        paused = mWindow.WaitFor(10s, PauseMenuShown);
+    }
+    ASSERT_TRUE(paused) << "the back key did not pause\n" << mWindow.ConsoleTail();
+    mWindow.Show("escape-paused");
+    mWindow.Key("Escape");
+    EXPECT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
+        << "the back key on the pause menu did not lead to the main menu\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

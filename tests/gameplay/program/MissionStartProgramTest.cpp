@@ -1,14 +1,18 @@
 // The mission's start as a player sees it in the program's window: while "Three Rooms" loads,
 // the briefing picture shows left and right of the loading panel; after Start the intro panel
-// comes up over the level with its lines, and goes after its time, not to come back.
+// comes up over the level with its lines, and goes after its time, not to come back. The picture
+// and the soldiers' model come from the data set's archives.
 #include "support/ProgramWindow.h"
 
+#include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 
 namespace vntest::missionstart {
 namespace {
@@ -49,6 +53,42 @@ bool IntroPanelAnywhere(WindowPicture const& s)
     return n >= 3;
 }
 
+// The files a data set keeps in its archives, left out of the program's data folder: the
+// briefing picture (a texture) in "data/DATA_2", the soldier's and the rifle's models in
+// "data/DATA_4". Empty when every one is packed; else what is wrong.
+std::string LooseArchivedFiles(std::string const& dataFolder)
+{
+    namespace fs = std::filesystem;
+    std::string wrong;
+    for (char const* archive : {"data/DATA_2", "data/DATA_4"})
+        if (!fs::exists(fs::path(dataFolder) / archive))
+            wrong += std::string(" no ") + archive;
+    sample::SampleData const data = sample::MakeSampleData();
+    int packed = 0;
+    for (auto const& f : data.files) {
+        std::string const& dvd = f.resource.dvdName;
+        if (!dvd.ends_with(".tga") && !dvd.ends_with("/soldier.lsdb") && !dvd.ends_with("/rifle.lsdb"))
+            continue;
+        ++packed;
+        for (std::string const& name : {vntools::gamedata::StoredName(dvd, f.storage), dvd})
+            if (fs::exists(fs::path(dataFolder) / name))
+                wrong += " loose " + name;
+    }
+    if (packed < 3)
+        wrong += " only " + std::to_string(packed) + " archived files in the sample";
+    return wrong;
+}
+
+// Soldiers in view: pixels of their colour.
+int SoldierPixels(WindowPicture const& s)
+{
+    int n = 0;
+    for (int y = 0; y < WindowPicture::kHeight; y += 2)
+        for (int x = 0; x < WindowPicture::kWidth; x += 2)
+            n += CloseColour(s.At(x, y), sample::kSoldierColour, 10) ? 1 : 0;
+    return n;
+}
+
 TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsForItsTimeAfterStart)
 {
     ProgramWindow window;
@@ -62,6 +102,8 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     // Loading, then loaded: the picture stays around the panel until Start.
     ASSERT_TRUE(window.WaitFor(60s, BriefingShown)) << "the briefing picture did not show\n" << window.ConsoleTail();
     window.Show("briefing-loading");
+    // The picture is read from the texture archive: the data folder holds no copy of it.
+    EXPECT_EQ(LooseArchivedFiles(window.Root() + "/app/native/data"), "");
     ASSERT_TRUE(window.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
         << "the mission did not load\n" << window.ConsoleTail();
     EXPECT_TRUE(BriefingShown(window.Read())) << "the picture went before Start";
@@ -77,6 +119,8 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
         << "the intro did not go\n" << window.ConsoleTail();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
     window.Show("mission-play");
+    // The soldiers through the doorways, their model read from the model archive.
+    EXPECT_GT(SoldierPixels(window.Read()), 100) << "no soldier in view";
     for (int i = 0; i < 6; ++i) {
         window.Run(250ms);
         EXPECT_FALSE(IntroPanelAnywhere(window.Read())) << "the intro came back";

@@ -139,6 +139,15 @@ TEST(SampleFrameMesa, TheDebugLineIsDrawnAcrossTheTopWhenItsSettingIsOn)
     EXPECT_GT(synchronised, 0) << seen.text;
     EXPECT_GT(sources, 0) << "the level's sounds are loaded: " << seen.text;
     EXPECT_GE(emitters, playing) << seen.text;
+    // The frame's draw calls: the 3D pass's (the rooms) and the menus' (the HUD's movies) among
+    // them, each counted in the frame that drew them; the cost charges each call.
+    int cost = -1, draws = -1, draws3D = -1, drawsSWF = -1, tris = -1;
+    std::sscanf(seen.text.c_str(), "FPS:%*d Cost: %d Draw:%d (3D:%d,SWF:%d) Tris: %d", &cost, &draws, &draws3D, &drawsSWF, &tris);
+    EXPECT_GT(draws3D, 0) << seen.text;
+    EXPECT_GT(drawsSWF, 0) << seen.text;
+    EXPECT_GE(draws, draws3D + drawsSWF) << seen.text;
+    EXPECT_GT(tris, 0) << seen.text;
+    EXPECT_EQ(cost, tris + 200 * draws) << seen.text;
     EXPECT_LT(seen.backgroundOff, 100) << "off, nothing is drawn over the top of the frame";
     EXPECT_GT(seen.textPixels, 50) << "the text in black over it";
     EXPECT_GT(seen.backgroundOn, sampletest::kMesaWidth * 8 / 2) << "the line's background " << sampletest::PixelText(seen.expected);

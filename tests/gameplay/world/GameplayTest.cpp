@@ -276,6 +276,23 @@ TEST_F(LoadedLevel, TheIntroShowsForItsTimeNotCountedWhilePausedAndHidesTheHud)
     EXPECT_EQ(hud().hudScreens.size(), switches) << "the screens change only with the mode";
 }
 
+// Leaving the loading screen shows the HUD's screen; when the intro comes up in the first frame,
+// that frame hides the HUD's screens again, though its display mode was already none.
+TEST_F(LoadedLevel, TheFirstFrameAfterTheStartHidesTheHudUnderTheIntro)
+{
+    hud().hasIntro = true;
+    gameplay.m_introActive = true;
+    gameplay.m_introDuration = 100;
+    gameplay.Update(16);
+    ASSERT_TRUE(gameplay.IsShowingIntroScreen());
+    gameplay.DrawHud();
+    EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
+    EXPECT_EQ(hud().hudScreens, (std::vector<std::pair<bool, bool>>{{false, false}}));
+    gameplay.Update(100);
+    gameplay.DrawHud();
+    EXPECT_EQ(hud().hudScreens.back(), (std::pair<bool, bool>{true, true})) << "the HUD after the intro";
+}
+
 // What the briefing asks of the sound manager.
 struct BriefingSounds : SoundManager {
     std::vector<std::pair<int, bool>> played;  // id, looping

@@ -325,6 +325,8 @@ public:
     std::uint32_t getPrimitiveCountDrawn(unsigned mode = 0) const;
     std::uint32_t getDrawCallCount() const { return FPSCounter.getDrawCallCount(); }
     std::uint32_t getDrawCall2DCount() const { return FPSCounter.getDrawCall2DCount(); }
+    // The frame's draw calls (3D and 2D) so far, for counting a part of it.
+    std::uint32_t getDrawCallsInFrame() const { return DrawCalls + DrawCalls2D; }
     std::uint32_t getTextureBindingCount() const { return FPSCounter.getTextureBindingCount(); }
 
     std::uint32_t getOptions() const { return Options; }
