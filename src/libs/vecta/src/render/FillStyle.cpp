@@ -308,8 +308,31 @@ bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDe
     int count = in->readU8();
     if (tagType > 2 && count == 255)
         count = in->readU16();
-    // Every fill style takes at least a byte.
-    return readStyleArray(styles, count, 1, "fill", in, tagType, movie);
+    // Every fill style takes at least a byte. Solid fills, and types this player does not
+    // know (their type byte alone), are taken straight from the read-ahead when whole.
+    int const solid = tagType > 22 ? 5 : 4;
+    return readStyleArray(
+        styles, count, 1, "fill", in, tagType, movie,
+        [solid](std::uint8_t const* b, int left) {
+            if (left < 1)
+                return 0;
+            int const type = b[0];
+            if (type == FillStyle::kSolid)
+                return left >= solid ? solid : 0;
+            bool const known = type == FillStyle::kLinearGradient || type == FillStyle::kRadialGradient ||
+                               type == FillStyle::kFocalGradient ||
+                               (type >= FillStyle::kBitmapRepeat && type <= FillStyle::kBitmapClipHard);
+            return known ? 0 : 1;
+        },
+        [solid](FillStyle& s, std::uint8_t const* b) {
+            s.type = b[0];
+            if (s.type == FillStyle::kSolid) {
+                s.color.r = b[1];
+                s.color.g = b[2];
+                s.color.b = b[3];
+                s.color.a = solid == 5 ? b[4] : 255;
+            }
+        });
 }
 
 } // namespace vecta

@@ -54,8 +54,19 @@ bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDe
     int count = in->readU8();
     if (count == 255)
         count = in->readU16();
-    // Every line style takes at least four bytes (width and colour).
-    return readStyleArray(styles, count, 4, "line", in, tagType, movie);
+    // Every line style takes at least four bytes (width and colour). Before DefineShape4 a
+    // record is exactly its width and colour, taken straight from the read-ahead when whole.
+    int const quick = tagType == 83 ? 0 : tagType > 22 ? 6 : 5;
+    return readStyleArray(
+        styles, count, 4, "line", in, tagType, movie,
+        [quick](std::uint8_t const*, int left) { return left >= quick ? quick : 0; },
+        [quick](LineStyle& s, std::uint8_t const* b) {
+            s.width = static_cast<float>(b[0] | b[1] << 8);
+            s.color.r = b[2];
+            s.color.g = b[3];
+            s.color.b = b[4];
+            s.color.a = quick == 6 ? b[5] : 255;
+        });
 }
 
 } // namespace vecta

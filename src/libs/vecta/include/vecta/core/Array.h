@@ -114,6 +114,10 @@ public:
         return mData[mSize - 1];
     }
 
+    // For readers making records by the thousand: they construct up to capacity() - size()
+    // elements in order at end() themselves, then take them in with adopt_constructed.
+    void adopt_constructed(int count) { mSize += count; }
+
     // Cuts the array to n elements (no growth).
     void truncate(int n)
     {

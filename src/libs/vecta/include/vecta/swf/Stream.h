@@ -80,6 +80,13 @@ public:
     int getTagEndPosition() const { return mTagStack.empty() ? getPosition() : mTagStack[mTagStack.size() - 1]; }
     int getOpenTagCount() const { return mTagStack.size(); }
 
+    // The bytes read ahead past the stream's position, for readers of many small records that
+    // take whole records from them without a call per byte. Only byte-aligned (after align()).
+    int getBufferedCount() const { return mBufferEnd - mBufferNext; }
+    std::uint8_t const* getBuffered() const { return mBuffer + mBufferNext; }
+    // Moves past count of the buffered bytes (at most getBufferedCount()).
+    void skipBuffered(int count) { mBufferNext += count; }
+
     bool isCompressedBody() const { return mCompressedBody; }
     // True once the input delivered fewer bytes than asked.
     bool hasEnded() const { return mEnded; }
