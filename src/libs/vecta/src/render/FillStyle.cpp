@@ -263,6 +263,11 @@ BitmapInfo* FillStyle::getGradientBitmap() const
     return bitmap.get_ptr();
 }
 
+void BaseFillStyle::apply(int fillSide, float ratio) const
+{
+    static_cast<FillStyle const*>(this)->apply(fillSide, ratio);
+}
+
 void FillStyle::apply(int fillSide, float) const
 {
     RenderHandler* handler = getRenderHandler();

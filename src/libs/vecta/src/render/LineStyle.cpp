@@ -40,6 +40,11 @@ bool LineStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
     return true;
 }
 
+void BaseLineStyle::apply(float ratio) const
+{
+    static_cast<LineStyle const*>(this)->apply(ratio);
+}
+
 void LineStyle::apply(float) const
 {
     RenderHandler* handler = getRenderHandler();

@@ -10,10 +10,16 @@
 
 namespace vecta {
 
+// As with fill styles, the base's apply is LineStyle's, bound without a virtual call.
 class BaseLineStyle {
 public:
-    virtual ~BaseLineStyle() = default;
-    virtual void apply(float ratio) const = 0;
+    void apply(float ratio) const;
+
+protected:
+    BaseLineStyle() = default;
+    BaseLineStyle(BaseLineStyle const&) = default;
+    BaseLineStyle& operator=(BaseLineStyle const&) = default;
+    ~BaseLineStyle() = default;
 };
 
 // The LINESTYLE2 fill of a stroke, held out of line: only DefineShape4 strokes with a fill
@@ -75,12 +81,12 @@ public:
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);
     // The same without the final check against the tag's end (see FillStyle::readRecord).
     bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
-    void apply(float ratio) const override;
+    void apply(float ratio) const;
 
     float width = 0;
     Color color{255, 255, 255, 255};
     LineFill fillStyle;
-    // The LINESTYLE2 settings in bits: a stroke record is 32 bytes, and random or large
+    // The LINESTYLE2 settings in bits: a stroke record is 24 bytes, and random or large
     // movies hold them by the million.
     std::uint8_t startCapStyle : 3 = 0;
     std::uint8_t joinStyle : 3 = 0;
@@ -90,12 +96,15 @@ public:
     bool pixelHinting : 1 = false;
     bool noClose : 1 = false;
     std::uint8_t endCapStyle : 3 = 0;
+    // Fills the settings' second byte, so that a new record stores its settings whole instead
+    // of reading the fresh storage to keep two stray bits.
+    std::uint8_t unusedBits : 2 = 0;
     std::uint16_t miterLimitFactor = 0;
 };
 
 template <>
 struct relocates_bitwise<LineStyle> : std::true_type {};
-static_assert(sizeof(LineStyle) <= 32);
+static_assert(sizeof(LineStyle) <= 24);
 
 // Reads a LINESTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);
