@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -496,6 +497,78 @@ TEST_F(FileTest, StreamPositionsFollowEveryWayOfReading)
                 }
                 ASSERT_EQ(in.getPosition(), pos);
             }
+            EXPECT_FALSE(in.hasEnded());
+        }
+        if (compressed)
+            destroy(f);
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
+// Bit fields, bytes and records taken straight from the read-ahead give what a plain bit
+// reader over the same bytes gives, wherever they fall against the stream's buffer refills.
+TEST_F(FileTest, BitFieldsAndBufferedRecordsReadAsAPlainBitReaderDoes)
+{
+    int const size = 40000;
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
+    std::mt19937 bytes(7);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(bytes());
+    swfwriter::Bytes z = swfwriter::zlibCompress(swfwriter::Bytes(data.begin(), data.end()));
+    for (bool compressed : {false, true}) {
+        File plain(File::memory_buffer, size, data.data());
+        File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        File* f = compressed ? zlib_adapter::make_inflater(&inner) : &plain;
+        {
+            Stream in(f, compressed);
+            std::mt19937 rng(compressed ? 21 : 22);
+            long bit = 0;
+            auto reference = [&](int n) {
+                n = std::min(n, 32);
+                std::uint32_t v = 0;
+                for (int i = 0; i < n; ++i, ++bit)
+                    v = v << 1 | ((data[static_cast<std::size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1);
+                return v;
+            };
+            for (int step = 0; step < 30000 && bit < 8L * (size - 64); ++step) {
+                SCOPED_TRACE(testing::Message() << (compressed ? "inflating" : "plain") << " step " << step);
+                switch (rng() % 6) {
+                case 0:
+                case 1: {
+                    int const n = static_cast<int>(rng() % 35);
+                    ASSERT_EQ(in.readUInt(n), reference(n)) << n << " bits";
+                    break;
+                }
+                case 2: {
+                    int const n = 1 + static_cast<int>(rng() % 32);
+                    std::uint32_t v = reference(n);
+                    if (n < 32 && (v >> (n - 1)) != 0)
+                        v |= ~0u << n;
+                    ASSERT_EQ(in.readSInt(n), static_cast<std::int32_t>(v)) << n << " bits";
+                    break;
+                }
+                case 3:
+                    ASSERT_EQ(in.readBool(), reference(1) != 0);
+                    break;
+                case 4:
+                    bit = (bit + 7) & ~7L;
+                    ASSERT_EQ(in.readU8(), reference(8));
+                    break;
+                default: {
+                    in.align();
+                    bit = (bit + 7) & ~7L;
+                    int const n = std::min(in.getBufferedCount(), static_cast<int>(rng() % 40));
+                    ASSERT_GE(n, 0);
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(in.getBuffered()[i], data[static_cast<std::size_t>((bit >> 3) + i)]);
+                    in.skipBuffered(n);
+                    bit += 8L * n;
+                    break;
+                }
+                }
+                ASSERT_EQ(in.getPosition(), (bit + 7) >> 3);
+            }
+            EXPECT_GT(bit, 8L * (size - 64) - 1);
             EXPECT_FALSE(in.hasEnded());
         }
         if (compressed)

@@ -82,7 +82,9 @@ FillStyle::FillStyle(FillStyle&& other) noexcept : type(other.type), color(other
 }
 void FillStyle::destroyPaint()
 {
-    destroy(mPaint);
+    // Freed with its size: its pool is found at once rather than searched for.
+    mPaint->~Paint();
+    free_internal(mPaint, sizeof(Paint));
     mPaint = nullptr;
 }
 
