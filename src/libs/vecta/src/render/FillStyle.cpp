@@ -50,7 +50,7 @@ BitmapInfo* bitmapOfImage(Image* image)
 void gradientRecord::read(Stream* in, int tagType)
 {
     ratio = in->readU8();
-    color.read(in, tagType);
+    readStyleColor(in, tagType, color);
 }
 
 
