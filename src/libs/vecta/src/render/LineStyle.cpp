@@ -62,16 +62,22 @@ bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDe
     // Every line style takes at least four bytes (width and colour). Before DefineShape4 a
     // record is exactly its width and colour, taken straight from the read-ahead when whole.
     int const quick = tagType == 83 ? 0 : tagType > 22 ? 6 : 5;
-    return readStyleArray(
-        styles, count, 4, "line", in, tagType, movie,
-        [quick](std::uint8_t const*, int left) { return left >= quick ? quick : 0; },
-        [quick](LineStyle& s, std::uint8_t const* b) {
-            s.width = static_cast<float>(b[0] | b[1] << 8);
-            s.color.r = b[2];
-            s.color.g = b[3];
-            s.color.b = b[4];
-            s.color.a = quick == 6 ? b[5] : 255;
-        });
+    return readStyleArray(styles, count, 4, "line", in, tagType, movie,
+                          [quick](LineStyle* out, int most, std::uint8_t const* b, int window, int& used) {
+                              if (quick == 0)
+                                  return 0;
+                              int const made = window / quick < most ? window / quick : most;
+                              for (int k = 0; k < made; ++k, b += quick) {
+                                  LineStyle& s = *new (out + k) LineStyle();
+                                  s.width = static_cast<float>(b[0] | b[1] << 8);
+                                  s.color.r = b[2];
+                                  s.color.g = b[3];
+                                  s.color.b = b[4];
+                                  s.color.a = quick == 6 ? b[5] : 255;
+                              }
+                              used += made * quick;
+                              return made;
+                          });
 }
 
 } // namespace vecta

@@ -22,11 +22,13 @@ inline void readStyleColor(Stream* in, int tagType, Color& c)
 
 // Appends count styles read one by one; false (logged) when they cannot fit the bytes left in
 // the tag (at least minBytes each) or one runs past it. Records lying whole in the stream's
-// read-ahead and short of the tag's end are taken from it directly: quickSize(bytes, left)
-// gives such a record's length (0: read it through the stream), quickRead(style, bytes) fills it.
-template <class Style, class QuickSize, class QuickRead>
+// read-ahead and short of the tag's end are taken from it directly: quickRun(first, most,
+// bytes, window, used) makes up to most of them in place from first on, out of the window's
+// bytes, adds the bytes it took to used and answers how many it made; it stops at a record
+// that must be read through the stream.
+template <class Style, class QuickRun>
 bool readStyleArray(array<Style>* styles, int count, int minBytes, char const* kind, Stream* in, int tagType,
-                    MovieDefinitionSub* movie, QuickSize quickSize, QuickRead quickRead)
+                    MovieDefinitionSub* movie, QuickRun quickRun)
 {
     if (count > bytesLeftInTag(in) / minBytes + 1) {
         logError("shape: %d %s styles do not fit the tag\n", count, kind);
@@ -47,21 +49,11 @@ bool readStyleArray(array<Style>* styles, int count, int minBytes, char const* k
             int const left = end - in->getPosition();
             if (left < window)
                 window = left;
-            std::uint8_t const* const bytes = in->getBuffered();
             // Made in place past the end (the room is reserved above), taken in after the run.
-            Style* const first = styles->end();
             int const room = styles->capacity() - styles->size();
-            int const todo = count - i < room ? count - i : room;
-            int made = 0;
+            int const most = count - i < room ? count - i : room;
             int used = 0;
-            while (made < todo) {
-                int const n = quickSize(bytes + used, window - used);
-                if (n == 0)
-                    break;
-                quickRead(*new (first + made) Style(), bytes + used);
-                used += n;
-                ++made;
-            }
+            int const made = window > 0 && most > 0 ? quickRun(styles->end(), most, in->getBuffered(), window, used) : 0;
             styles->adopt_constructed(made);
             in->skipBuffered(used);
             i += made;
