@@ -118,8 +118,23 @@ bool FillStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
         int const count = in->readU8() & 0x0F;
         array<gradientRecord>& records = gradients();
         records.resize(count);
-        for (int i = 0; i < count; ++i)
-            records[i].read(in, type == kFocalGradient ? 32 : tagType);
+        int const recordTag = type == kFocalGradient ? 32 : tagType;
+        int const recordSize = recordTag > 22 ? 5 : 4;
+        if (in->getBufferedCount() >= count * recordSize) {
+            // All in the read-ahead (the count byte left the stream aligned): no call per byte.
+            std::uint8_t const* b = in->getBuffered();
+            for (int i = 0; i < count; ++i, b += recordSize) {
+                records[i].ratio = b[0];
+                records[i].color.r = b[1];
+                records[i].color.g = b[2];
+                records[i].color.b = b[3];
+                records[i].color.a = recordSize == 5 ? b[4] : 255;
+            }
+            in->skipBuffered(count * recordSize);
+        } else {
+            for (int i = 0; i < count; ++i)
+                records[i].read(in, recordTag);
+        }
         if (type == kFocalGradient) {
             in->readU16(); // focal point; such a fill draws nothing
             return true;
