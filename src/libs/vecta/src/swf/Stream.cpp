@@ -59,32 +59,8 @@ void Stream::readBytes(void* dst, int count)
     }
 }
 
-std::uint32_t Stream::readUInt(int bits)
+std::uint32_t Stream::readUIntSlow(int bits)
 {
-    if (bits <= 0)
-        return 0;
-    if (bits > 32)
-        bits = 32;
-    // Within the current byte, or across whole bytes already read ahead: one step.
-    if (bits <= mPendingBits) {
-        int const drop = mPendingBits - bits;
-        std::uint32_t const value = static_cast<std::uint32_t>(mCurrentByte >> drop);
-        mCurrentByte = static_cast<std::uint8_t>(mCurrentByte & ((1u << drop) - 1));
-        mPendingBits = static_cast<std::uint8_t>(drop);
-        return value;
-    }
-    int const bytes = (bits - mPendingBits + 7) >> 3;
-    if (bytes <= mBufferEnd - mBufferNext) {
-        // align() leaves the old byte behind: only its pending bits count.
-        std::uint64_t v = mCurrentByte & ((1u << mPendingBits) - 1);
-        for (int i = 0; i < bytes; ++i)
-            v = v << 8 | mBuffer[mBufferNext + i];
-        mBufferNext += bytes;
-        int const drop = mPendingBits + 8 * bytes - bits;
-        mCurrentByte = static_cast<std::uint8_t>(v & ((1u << drop) - 1));
-        mPendingBits = static_cast<std::uint8_t>(drop);
-        return static_cast<std::uint32_t>(v >> drop);
-    }
     std::uint32_t value = 0;
     int wanted = bits;
     while (wanted > 0) {
@@ -105,16 +81,6 @@ std::uint32_t Stream::readUInt(int bits)
         }
     }
     return value;
-}
-
-std::int32_t Stream::readSInt(int bits)
-{
-    if (bits <= 0)
-        return 0;
-    std::uint32_t value = readUInt(bits);
-    if (bits < 32 && (value & (1u << (bits - 1))) != 0)
-        value |= ~0u << bits;
-    return static_cast<std::int32_t>(value);
 }
 
 std::uint8_t Stream::readU8Slow()
