@@ -7,10 +7,10 @@
 
 namespace vecta {
 
-FillStyle const& LineFill::defaultFill()
+LineFill::Block const& LineFill::defaultBlock()
 {
-    static FillStyle const fill;
-    return fill;
+    static Block const block;
+    return block;
 }
 
 bool LineStyle::read(Stream* in, int tagType, MovieDefinitionSub* movie)
@@ -22,18 +22,30 @@ bool LineStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
 {
     width = in->readU16();
     if (tagType == 83) {
-        startCapStyle = static_cast<std::uint8_t>(in->readUInt(2));
-        joinStyle = static_cast<std::uint8_t>(in->readUInt(2));
-        hasFill = in->readBool();
-        noHScale = in->readBool();
-        noVScale = in->readBool();
-        pixelHinting = in->readBool();
+        int const startCap = static_cast<int>(in->readUInt(2));
+        int const join = static_cast<int>(in->readUInt(2));
+        bool const withFill = in->readBool();
+        bool const noH = in->readBool();
+        bool const noV = in->readBool();
+        bool const hinting = in->readBool();
         in->readUInt(5);
-        noClose = in->readBool();
-        endCapStyle = static_cast<std::uint8_t>(in->readUInt(2));
-        if (joinStyle == 2)
-            miterLimitFactor = in->readU16();
-        if (hasFill)
+        bool const unclosed = in->readBool();
+        int const endCap = static_cast<int>(in->readUInt(2));
+        int const miter = join == 2 ? in->readU16() : 0;
+        // Strokes with the default settings and no fill keep no block.
+        if (fillStyle.hasBlock() || startCap | join | withFill | noH | noV | hinting | unclosed | endCap | miter) {
+            LineFill::Block& b = fillStyle.ownBlock();
+            b.startCapStyle = static_cast<std::uint8_t>(startCap);
+            b.joinStyle = static_cast<std::uint8_t>(join);
+            b.hasFill = withFill;
+            b.noHScale = noH;
+            b.noVScale = noV;
+            b.pixelHinting = hinting;
+            b.noClose = unclosed;
+            b.endCapStyle = static_cast<std::uint8_t>(endCap);
+            b.miterLimitFactor = static_cast<std::uint16_t>(miter);
+        }
+        if (withFill)
             return fillStyle->readRecord(in, tagType, movie);
     }
     readStyleColor(in, tagType, color);

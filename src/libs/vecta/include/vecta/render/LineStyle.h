@@ -22,24 +22,38 @@ protected:
     ~BaseLineStyle() = default;
 };
 
-// The LINESTYLE2 fill of a stroke, held out of line: only DefineShape4 strokes with a fill
-// have one, and the many other stroke records stay small. Reads without one see a default
-// fill; the first write through a non-const access makes the record's own.
+// The LINESTYLE2 fill and settings of a stroke, held out of line: only DefineShape4 strokes
+// with a fill or settings other than the defaults have them, and the many other stroke
+// records stay 16 bytes. Reads without a block see the defaults; the first write through a
+// non-const access makes the record's own.
 class LineFill {
 public:
+    struct Block {
+        FillStyle fill;
+        std::uint8_t startCapStyle = 0;
+        std::uint8_t joinStyle = 0;
+        std::uint8_t endCapStyle = 0;
+        bool hasFill = false;
+        bool noHScale = false;
+        bool noVScale = false;
+        bool pixelHinting = false;
+        bool noClose = false;
+        std::uint16_t miterLimitFactor = 0;
+    };
+
     LineFill() = default;
-    LineFill(LineFill const& other) : mFill(other.mFill ? create<FillStyle>(*other.mFill) : nullptr) {}
-    LineFill(LineFill&& other) noexcept : mFill(other.mFill) { other.mFill = nullptr; }
+    LineFill(LineFill const& other) : mBlock(other.mBlock ? create<Block>(*other.mBlock) : nullptr) {}
+    LineFill(LineFill&& other) noexcept : mBlock(other.mBlock) { other.mBlock = nullptr; }
     LineFill& operator=(LineFill const& other)
     {
         if (this != &other) {
-            if (!other.mFill) {
-                destroy(mFill);
-                mFill = nullptr;
-            } else if (mFill) {
-                *mFill = *other.mFill;
+            if (!other.mBlock) {
+                destroy(mBlock);
+                mBlock = nullptr;
+            } else if (mBlock) {
+                *mBlock = *other.mBlock;
             } else {
-                mFill = create<FillStyle>(*other.mFill);
+                mBlock = create<Block>(*other.mBlock);
             }
         }
         return *this;
@@ -47,28 +61,36 @@ public:
     LineFill& operator=(LineFill&& other) noexcept
     {
         if (this != &other) {
-            destroy(mFill);
-            mFill = other.mFill;
-            other.mFill = nullptr;
+            destroy(mBlock);
+            mBlock = other.mBlock;
+            other.mBlock = nullptr;
         }
         return *this;
     }
-    ~LineFill() { destroy(mFill); }
-
-    FillStyle const& operator*() const { return mFill ? *mFill : defaultFill(); }
-    FillStyle const* operator->() const { return &**this; }
-    FillStyle& operator*()
+    ~LineFill()
     {
-        if (!mFill)
-            mFill = create<FillStyle>();
-        return *mFill;
+        if (mBlock)
+            destroy(mBlock);
     }
+
+    FillStyle const& operator*() const { return block().fill; }
+    FillStyle const* operator->() const { return &**this; }
+    FillStyle& operator*() { return ownBlock().fill; }
     FillStyle* operator->() { return &**this; }
 
-private:
-    static FillStyle const& defaultFill();
+    bool hasBlock() const { return mBlock != nullptr; }
+    Block const& block() const { return mBlock ? *mBlock : defaultBlock(); }
+    Block& ownBlock()
+    {
+        if (!mBlock)
+            mBlock = create<Block>();
+        return *mBlock;
+    }
 
-    FillStyle* mFill = nullptr;
+private:
+    static Block const& defaultBlock();
+
+    Block* mBlock = nullptr;
 };
 
 class LineStyle final : public BaseLineStyle {
@@ -83,28 +105,35 @@ public:
     bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
     void apply(float ratio) const;
 
+    // The LINESTYLE2 settings, kept with the stroke's fill.
+    std::uint8_t startCapStyle() const { return fillStyle.block().startCapStyle; }
+    std::uint8_t& startCapStyle() { return fillStyle.ownBlock().startCapStyle; }
+    std::uint8_t joinStyle() const { return fillStyle.block().joinStyle; }
+    std::uint8_t& joinStyle() { return fillStyle.ownBlock().joinStyle; }
+    std::uint8_t endCapStyle() const { return fillStyle.block().endCapStyle; }
+    std::uint8_t& endCapStyle() { return fillStyle.ownBlock().endCapStyle; }
+    bool hasFill() const { return fillStyle.block().hasFill; }
+    bool& hasFill() { return fillStyle.ownBlock().hasFill; }
+    bool noHScale() const { return fillStyle.block().noHScale; }
+    bool& noHScale() { return fillStyle.ownBlock().noHScale; }
+    bool noVScale() const { return fillStyle.block().noVScale; }
+    bool& noVScale() { return fillStyle.ownBlock().noVScale; }
+    bool pixelHinting() const { return fillStyle.block().pixelHinting; }
+    bool& pixelHinting() { return fillStyle.ownBlock().pixelHinting; }
+    bool noClose() const { return fillStyle.block().noClose; }
+    bool& noClose() { return fillStyle.ownBlock().noClose; }
+    std::uint16_t miterLimitFactor() const { return fillStyle.block().miterLimitFactor; }
+    std::uint16_t& miterLimitFactor() { return fillStyle.ownBlock().miterLimitFactor; }
+
     float width = 0;
     Color color{255, 255, 255, 255};
     LineFill fillStyle;
-    // The LINESTYLE2 settings in bits: a stroke record is 24 bytes, and random or large
-    // movies hold them by the million.
-    std::uint8_t startCapStyle : 3 = 0;
-    std::uint8_t joinStyle : 3 = 0;
-    bool hasFill : 1 = false;
-    bool noHScale : 1 = false;
-    bool noVScale : 1 = false;
-    bool pixelHinting : 1 = false;
-    bool noClose : 1 = false;
-    std::uint8_t endCapStyle : 3 = 0;
-    // Fills the settings' second byte, so that a new record stores its settings whole instead
-    // of reading the fresh storage to keep two stray bits.
-    std::uint8_t unusedBits : 2 = 0;
-    std::uint16_t miterLimitFactor = 0;
 };
 
 template <>
 struct relocates_bitwise<LineStyle> : std::true_type {};
-static_assert(sizeof(LineStyle) <= 24);
+// Random or large movies hold stroke records by the million.
+static_assert(sizeof(LineStyle) <= 16);
 
 // Reads a LINESTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);
