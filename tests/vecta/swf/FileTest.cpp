@@ -308,6 +308,49 @@ TEST_F(FileTest, InflaterCloseLeavesTheInnerFileAfterTheCompressedBytes)
     EXPECT_EQ(std::memcmp(tail, "tail", 4), 0);
 }
 
+// A read-only buffer hands its bytes out in place, and the inflater takes them from there;
+// over a writable buffer (which may move when written) both copy, with the same results.
+TEST_F(FileTest, InflaterTakesReadOnlyBuffersInPlaceAndCopiesOthers)
+{
+    unsigned char bytes[] = {1, 2, 3, 4, 5};
+    File view(File::memory_buffer, sizeof bytes, bytes);
+    unsigned char const* at = nullptr;
+    EXPECT_EQ(view.readInPlace(&at, 3), 3);
+    EXPECT_EQ(at, bytes);
+    EXPECT_EQ(view.tell(), 3);
+    EXPECT_EQ(view.readInPlace(&at, 10), 2);
+    EXPECT_EQ(at, bytes + 3);
+    EXPECT_EQ(view.readInPlace(&at, 10), 0);
+    File writable(File::memory_buffer);
+    EXPECT_EQ(writable.write(bytes, sizeof bytes), 5);
+    writable.seek(0);
+    at = nullptr;
+    EXPECT_EQ(writable.readInPlace(&at, 3), -1);
+    EXPECT_EQ(at, nullptr);
+    EXPECT_EQ(writable.tell(), 0);
+
+    std::vector<unsigned char> data = pattern(30000);
+    swfwriter::Bytes z = compressPattern(30000);
+    std::size_t const compressedSize = z.size();
+    z.insert(z.end(), {'t', 'a', 'i', 'l'});
+    File inPlace(File::memory_buffer, static_cast<int>(z.size()), z.data());
+    File copied(File::memory_buffer);
+    ASSERT_EQ(copied.write(z.data(), static_cast<int>(z.size())), static_cast<int>(z.size()));
+    copied.seek(0);
+    for (File* inner : {&inPlace, &copied}) {
+        File* f = zlib_adapter::make_inflater(inner);
+        std::vector<unsigned char> out(30000);
+        EXPECT_EQ(f->read(out.data(), 12345), 12345);
+        EXPECT_EQ(f->seek(100), 100); // behind the buffer: starts over
+        EXPECT_EQ(f->read(out.data() + 100, 29900), 29900);
+        EXPECT_EQ(std::memcmp(out.data() + 100, data.data() + 100, 29900), 0);
+        EXPECT_TRUE(f->getEof());
+        destroy(f);
+        EXPECT_EQ(inner->tell(), static_cast<int>(compressedSize)) << "the tail is left for the next reader";
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
 TEST_F(FileTest, CorruptCompressedDataStopsReadingWithALoggedError)
 {
     struct Case {
