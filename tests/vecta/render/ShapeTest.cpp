@@ -948,6 +948,29 @@ TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
     EXPECT_EQ(many[0].fillStyle->gradients()[0].color.r, 255);
 }
 
+// Arrays of strokes are freed without visiting their records only while no stroke holds a
+// block: a shape whose strokes hold some frees them (the leak check sees any left).
+TEST_F(ShapeTest, StrokeBlocksAreCountedAndFreedWithTheirShape)
+{
+    bool const before = LineFill::anyBlocks();
+    {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->lineStyles.resize(3);
+        s->lineStyles[1].joinStyle() = 2;
+        s->lineStyles[2].fillStyle->type = FillStyle::kLinearGradient;
+        s->lineStyles[2].fillStyle->gradients().resize(2);
+        EXPECT_TRUE(LineFill::anyBlocks());
+        LineStyle copy = s->lineStyles[2];
+        LineStyle moved = std::move(copy);
+        EXPECT_EQ(moved.fillStyle->gradients().size(), 2);
+    }
+    EXPECT_EQ(LineFill::anyBlocks(), before);
+    smart_ptr<ShapeCharacterDef> plain(create<ShapeCharacterDef>());
+    plain->lineStyles.resize(5);
+    plain->lineStyles[4].width = 3;
+    EXPECT_EQ(LineFill::anyBlocks(), before) << "strokes with the default settings hold none";
+}
+
 // A fill's gradient and bitmap parts travel with it by value: copies and assignments are
 // independent, moves and array growth carry them, and a solid fill reads the defaults.
 TEST_F(ShapeTest, FillStylesCopyTheirGradientAndBitmapParts)

@@ -1,6 +1,7 @@
 #pragma once
 // How the strokes of a shape are drawn: a width in twips and a colour. The LINESTYLE2 settings
 // of DefineShape4 are kept with the style but only width and colour reach the renderer.
+#include <atomic>
 #include <cstdint>
 
 #include "vecta/core/Allocator.h"
@@ -42,18 +43,18 @@ public:
     };
 
     LineFill() = default;
-    LineFill(LineFill const& other) : mBlock(other.mBlock ? create<Block>(*other.mBlock) : nullptr) {}
+    LineFill(LineFill const& other) : mBlock(other.mBlock ? makeBlock(*other.mBlock) : nullptr) {}
     LineFill(LineFill&& other) noexcept : mBlock(other.mBlock) { other.mBlock = nullptr; }
     LineFill& operator=(LineFill const& other)
     {
         if (this != &other) {
             if (!other.mBlock) {
-                destroy(mBlock);
+                dropBlock(mBlock);
                 mBlock = nullptr;
             } else if (mBlock) {
                 *mBlock = *other.mBlock;
             } else {
-                mBlock = create<Block>(*other.mBlock);
+                mBlock = makeBlock(*other.mBlock);
             }
         }
         return *this;
@@ -61,7 +62,7 @@ public:
     LineFill& operator=(LineFill&& other) noexcept
     {
         if (this != &other) {
-            destroy(mBlock);
+            dropBlock(mBlock);
             mBlock = other.mBlock;
             other.mBlock = nullptr;
         }
@@ -70,7 +71,7 @@ public:
     ~LineFill()
     {
         if (mBlock)
-            destroy(mBlock);
+            dropBlock(mBlock);
     }
 
     FillStyle const& operator*() const { return block().fill; }
@@ -83,12 +84,32 @@ public:
     Block& ownBlock()
     {
         if (!mBlock)
-            mBlock = create<Block>();
+            mBlock = makeBlock(Block());
         return *mBlock;
     }
 
+    // False while no stroke anywhere holds a block: arrays of strokes are then freed without
+    // visiting their records.
+    static bool anyBlocks() { return sLiveBlocks.load(std::memory_order_relaxed) != 0; }
+
 private:
     static Block const& defaultBlock();
+    static Block* makeBlock(Block const& from)
+    {
+        Block* b = create<Block>(from);
+        sLiveBlocks.fetch_add(1, std::memory_order_relaxed);
+        return b;
+    }
+    static void dropBlock(Block* b)
+    {
+        if (!b)
+            return;
+        destroy(b);
+        sLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    // Movies load on more than one thread.
+    inline static std::atomic<long> sLiveBlocks{0};
 
     Block* mBlock = nullptr;
 };
