@@ -378,9 +378,9 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
         l.color = Color(1, 2, 3, 4);
         l.fillStyle->type = FillStyle::kRadialGradient;
         l.fillStyle->gradients().resize(3);
-        l.startCapStyle = l.joinStyle = l.endCapStyle = 7;
-        l.hasFill = l.noHScale = l.noVScale = l.pixelHinting = l.noClose = true;
-        l.miterLimitFactor = 500;
+        l.startCapStyle() = l.joinStyle() = l.endCapStyle() = 7;
+        l.hasFill() = l.noHScale() = l.noVScale() = l.pixelHinting() = l.noClose() = true;
+        l.miterLimitFactor() = 500;
     }
     for (FillStyle& f : fills) {
         f.type = FillStyle::kBitmapClip;
@@ -399,8 +399,8 @@ TEST_F(ShapeTest, StylesBuiltOverUsedStorageHoldTheirDefaults)
         EXPECT_TRUE(white(l.color));
         EXPECT_EQ(l.fillStyle->type, FillStyle::kSolid);
         EXPECT_EQ(l.fillStyle->gradients().size(), 0);
-        EXPECT_EQ(l.startCapStyle + l.joinStyle + l.endCapStyle + l.miterLimitFactor, 0);
-        EXPECT_FALSE(l.hasFill || l.noHScale || l.noVScale || l.pixelHinting || l.noClose);
+        EXPECT_EQ(l.startCapStyle() + l.joinStyle() + l.endCapStyle() + l.miterLimitFactor(), 0);
+        EXPECT_FALSE(l.hasFill() || l.noHScale() || l.noVScale() || l.pixelHinting() || l.noClose());
     }
     for (FillStyle const& f : fills) {
         EXPECT_EQ(f.type, FillStyle::kSolid);
@@ -889,15 +889,30 @@ TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
 {
     // Width 40; join 0, HasFill, NoClose; a radial gradient of two stops; then a plain stroke.
     sw::Bytes bytes = {40, 0, 0x08, 0x04, 0x12, 0x00, 0x02, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255,
-                       20, 0, 0x00, 0x00, 1, 2, 3, 4};
+                       20, 0, 0x00, 0x00, 1, 2, 3, 4,
+                       // Width 30; miter join with a factor of 3, square end caps, no fill.
+                       30, 0, 0x20, 0x01, 0x00, 0x03, 5, 6, 7, 8};
     File file(File::memory_buffer, static_cast<int>(bytes.size()), bytes.data());
     Stream in(&file, false);
     LineStyle filled;
     LineStyle plain;
     ASSERT_TRUE(filled.read(&in, 83, nullptr));
     ASSERT_TRUE(plain.read(&in, 83, nullptr));
-    EXPECT_TRUE(filled.hasFill);
-    EXPECT_TRUE(filled.noClose);
+    EXPECT_FALSE(plain.fillStyle.hasBlock()) << "a stroke with the default settings keeps no block";
+    LineStyle const mitred = [&] {
+        LineStyle l;
+        EXPECT_TRUE(l.read(&in, 83, nullptr));
+        return l;
+    }();
+    EXPECT_EQ(mitred.joinStyle(), 2);
+    EXPECT_EQ(mitred.miterLimitFactor(), 0x300);
+    EXPECT_EQ(mitred.endCapStyle(), 1);
+    EXPECT_EQ(mitred.startCapStyle(), 0);
+    EXPECT_FALSE(mitred.hasFill());
+    EXPECT_EQ(mitred.width, 30.0f);
+    EXPECT_EQ(mitred.color.a, 8);
+    EXPECT_TRUE(filled.hasFill());
+    EXPECT_TRUE(filled.noClose());
     EXPECT_EQ(filled.width, 40.0f);
     EXPECT_EQ(filled.fillStyle->type, FillStyle::kRadialGradient);
     ASSERT_EQ(filled.fillStyle->gradients().size(), 2);
@@ -905,7 +920,7 @@ TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
     EXPECT_EQ(filled.fillStyle->gradients()[1].color.g, 0);
     EXPECT_EQ(filled.color.r, 255) << "a stroke with a fill keeps the default colour";
     LineStyle const& plainView = plain;
-    EXPECT_FALSE(plainView.hasFill);
+    EXPECT_FALSE(plainView.hasFill());
     EXPECT_EQ(plainView.fillStyle->type, FillStyle::kSolid);
     EXPECT_EQ(plainView.fillStyle->gradients().size(), 0);
     EXPECT_EQ(plain.color.r, 1);
@@ -931,6 +946,29 @@ TEST_F(ShapeTest, StrokeFillsAreReadAndCopiedByValue)
         many.push_back(plain);
     EXPECT_EQ(many[0].fillStyle->type, FillStyle::kRadialGradient) << "growth moves the fill along";
     EXPECT_EQ(many[0].fillStyle->gradients()[0].color.r, 255);
+}
+
+// Arrays of strokes are freed without visiting their records only while no stroke holds a
+// block: a shape whose strokes hold some frees them (the leak check sees any left).
+TEST_F(ShapeTest, StrokeBlocksAreCountedAndFreedWithTheirShape)
+{
+    bool const before = LineFill::anyBlocks();
+    {
+        smart_ptr<ShapeCharacterDef> s(create<ShapeCharacterDef>());
+        s->lineStyles.resize(3);
+        s->lineStyles[1].joinStyle() = 2;
+        s->lineStyles[2].fillStyle->type = FillStyle::kLinearGradient;
+        s->lineStyles[2].fillStyle->gradients().resize(2);
+        EXPECT_TRUE(LineFill::anyBlocks());
+        LineStyle copy = s->lineStyles[2];
+        LineStyle moved = std::move(copy);
+        EXPECT_EQ(moved.fillStyle->gradients().size(), 2);
+    }
+    EXPECT_EQ(LineFill::anyBlocks(), before);
+    smart_ptr<ShapeCharacterDef> plain(create<ShapeCharacterDef>());
+    plain->lineStyles.resize(5);
+    plain->lineStyles[4].width = 3;
+    EXPECT_EQ(LineFill::anyBlocks(), before) << "strokes with the default settings hold none";
 }
 
 // A fill's gradient and bitmap parts travel with it by value: copies and assignments are
@@ -1057,10 +1095,11 @@ TEST_F(ShapeTest, ShapeTagsReadTheSameStylesPathsAndLogAsBefore)
         for (LineStyle const& l : s->lineStyles) {
             h.bytes(&l.width, sizeof l.width);
             h.bytes(&l.color, sizeof l.color);
-            std::uint8_t const flags[] = {l.startCapStyle, l.joinStyle, l.endCapStyle, l.hasFill, l.noHScale,
-                                          l.noVScale, l.pixelHinting, l.noClose};
+            std::uint8_t const flags[] = {l.startCapStyle(), l.joinStyle(), l.endCapStyle(), l.hasFill(),
+                                          l.noHScale(),      l.noVScale(),  l.pixelHinting(), l.noClose()};
             h.bytes(flags, sizeof flags);
-            h.bytes(&l.miterLimitFactor, sizeof l.miterLimitFactor);
+            std::uint16_t const miter = l.miterLimitFactor();
+            h.bytes(&miter, sizeof miter);
             fill(*l.fillStyle);
         }
         for (Path const& p : s->paths) {

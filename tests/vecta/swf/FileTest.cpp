@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -307,6 +308,49 @@ TEST_F(FileTest, InflaterCloseLeavesTheInnerFileAfterTheCompressedBytes)
     EXPECT_EQ(std::memcmp(tail, "tail", 4), 0);
 }
 
+// A read-only buffer hands its bytes out in place, and the inflater takes them from there;
+// over a writable buffer (which may move when written) both copy, with the same results.
+TEST_F(FileTest, InflaterTakesReadOnlyBuffersInPlaceAndCopiesOthers)
+{
+    unsigned char bytes[] = {1, 2, 3, 4, 5};
+    File view(File::memory_buffer, sizeof bytes, bytes);
+    unsigned char const* at = nullptr;
+    EXPECT_EQ(view.readInPlace(&at, 3), 3);
+    EXPECT_EQ(at, bytes);
+    EXPECT_EQ(view.tell(), 3);
+    EXPECT_EQ(view.readInPlace(&at, 10), 2);
+    EXPECT_EQ(at, bytes + 3);
+    EXPECT_EQ(view.readInPlace(&at, 10), 0);
+    File writable(File::memory_buffer);
+    EXPECT_EQ(writable.write(bytes, sizeof bytes), 5);
+    writable.seek(0);
+    at = nullptr;
+    EXPECT_EQ(writable.readInPlace(&at, 3), -1);
+    EXPECT_EQ(at, nullptr);
+    EXPECT_EQ(writable.tell(), 0);
+
+    std::vector<unsigned char> data = pattern(30000);
+    swfwriter::Bytes z = compressPattern(30000);
+    std::size_t const compressedSize = z.size();
+    z.insert(z.end(), {'t', 'a', 'i', 'l'});
+    File inPlace(File::memory_buffer, static_cast<int>(z.size()), z.data());
+    File copied(File::memory_buffer);
+    ASSERT_EQ(copied.write(z.data(), static_cast<int>(z.size())), static_cast<int>(z.size()));
+    copied.seek(0);
+    for (File* inner : {&inPlace, &copied}) {
+        File* f = zlib_adapter::make_inflater(inner);
+        std::vector<unsigned char> out(30000);
+        EXPECT_EQ(f->read(out.data(), 12345), 12345);
+        EXPECT_EQ(f->seek(100), 100); // behind the buffer: starts over
+        EXPECT_EQ(f->read(out.data() + 100, 29900), 29900);
+        EXPECT_EQ(std::memcmp(out.data() + 100, data.data() + 100, 29900), 0);
+        EXPECT_TRUE(f->getEof());
+        destroy(f);
+        EXPECT_EQ(inner->tell(), static_cast<int>(compressedSize)) << "the tail is left for the next reader";
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
 TEST_F(FileTest, CorruptCompressedDataStopsReadingWithALoggedError)
 {
     struct Case {
@@ -496,6 +540,78 @@ TEST_F(FileTest, StreamPositionsFollowEveryWayOfReading)
                 }
                 ASSERT_EQ(in.getPosition(), pos);
             }
+            EXPECT_FALSE(in.hasEnded());
+        }
+        if (compressed)
+            destroy(f);
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
+// Bit fields, bytes and records taken straight from the read-ahead give what a plain bit
+// reader over the same bytes gives, wherever they fall against the stream's buffer refills.
+TEST_F(FileTest, BitFieldsAndBufferedRecordsReadAsAPlainBitReaderDoes)
+{
+    int const size = 40000;
+    std::vector<unsigned char> data(static_cast<std::size_t>(size));
+    std::mt19937 bytes(7);
+    for (auto& b : data)
+        b = static_cast<unsigned char>(bytes());
+    swfwriter::Bytes z = swfwriter::zlibCompress(swfwriter::Bytes(data.begin(), data.end()));
+    for (bool compressed : {false, true}) {
+        File plain(File::memory_buffer, size, data.data());
+        File inner(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        File* f = compressed ? zlib_adapter::make_inflater(&inner) : &plain;
+        {
+            Stream in(f, compressed);
+            std::mt19937 rng(compressed ? 21 : 22);
+            long bit = 0;
+            auto reference = [&](int n) {
+                n = std::min(n, 32);
+                std::uint32_t v = 0;
+                for (int i = 0; i < n; ++i, ++bit)
+                    v = v << 1 | ((data[static_cast<std::size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1);
+                return v;
+            };
+            for (int step = 0; step < 30000 && bit < 8L * (size - 64); ++step) {
+                SCOPED_TRACE(testing::Message() << (compressed ? "inflating" : "plain") << " step " << step);
+                switch (rng() % 6) {
+                case 0:
+                case 1: {
+                    int const n = static_cast<int>(rng() % 35);
+                    ASSERT_EQ(in.readUInt(n), reference(n)) << n << " bits";
+                    break;
+                }
+                case 2: {
+                    int const n = 1 + static_cast<int>(rng() % 32);
+                    std::uint32_t v = reference(n);
+                    if (n < 32 && (v >> (n - 1)) != 0)
+                        v |= ~0u << n;
+                    ASSERT_EQ(in.readSInt(n), static_cast<std::int32_t>(v)) << n << " bits";
+                    break;
+                }
+                case 3:
+                    ASSERT_EQ(in.readBool(), reference(1) != 0);
+                    break;
+                case 4:
+                    bit = (bit + 7) & ~7L;
+                    ASSERT_EQ(in.readU8(), reference(8));
+                    break;
+                default: {
+                    in.align();
+                    bit = (bit + 7) & ~7L;
+                    int const n = std::min(in.getBufferedCount(), static_cast<int>(rng() % 40));
+                    ASSERT_GE(n, 0);
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(in.getBuffered()[i], data[static_cast<std::size_t>((bit >> 3) + i)]);
+                    in.skipBuffered(n);
+                    bit += 8L * n;
+                    break;
+                }
+                }
+                ASSERT_EQ(in.getPosition(), (bit + 7) >> 3);
+            }
+            EXPECT_GT(bit, 8L * (size - 64) - 1);
             EXPECT_FALSE(in.hasEnded());
         }
         if (compressed)

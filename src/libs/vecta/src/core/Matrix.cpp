@@ -11,11 +11,6 @@ namespace vecta {
 
 Matrix const Matrix::identity;
 
-float finiteOrZero(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
 void Matrix::read(Stream* in)
 {
     in->align();

@@ -50,7 +50,7 @@ BitmapInfo* bitmapOfImage(Image* image)
 void gradientRecord::read(Stream* in, int tagType)
 {
     ratio = in->readU8();
-    color.read(in, tagType);
+    readStyleColor(in, tagType, color);
 }
 
 
@@ -82,7 +82,9 @@ FillStyle::FillStyle(FillStyle&& other) noexcept : type(other.type), color(other
 }
 void FillStyle::destroyPaint()
 {
-    destroy(mPaint);
+    // Freed with its size: its pool is found at once rather than searched for.
+    mPaint->~Paint();
+    free_internal(mPaint, sizeof(Paint));
     mPaint = nullptr;
 }
 
@@ -116,8 +118,23 @@ bool FillStyle::readRecord(Stream* in, int tagType, MovieDefinitionSub* movie)
         int const count = in->readU8() & 0x0F;
         array<gradientRecord>& records = gradients();
         records.resize(count);
-        for (int i = 0; i < count; ++i)
-            records[i].read(in, type == kFocalGradient ? 32 : tagType);
+        int const recordTag = type == kFocalGradient ? 32 : tagType;
+        int const recordSize = recordTag > 22 ? 5 : 4;
+        if (in->getBufferedCount() >= count * recordSize) {
+            // All in the read-ahead (the count byte left the stream aligned): no call per byte.
+            std::uint8_t const* b = in->getBuffered();
+            for (int i = 0; i < count; ++i, b += recordSize) {
+                records[i].ratio = b[0];
+                records[i].color.r = b[1];
+                records[i].color.g = b[2];
+                records[i].color.b = b[3];
+                records[i].color.a = recordSize == 5 ? b[4] : 255;
+            }
+            in->skipBuffered(count * recordSize);
+        } else {
+            for (int i = 0; i < count; ++i)
+                records[i].read(in, recordTag);
+        }
         if (type == kFocalGradient) {
             in->readU16(); // focal point; such a fill draws nothing
             return true;
@@ -263,6 +280,11 @@ BitmapInfo* FillStyle::getGradientBitmap() const
     return bitmap.get_ptr();
 }
 
+void BaseFillStyle::apply(int fillSide, float ratio) const
+{
+    static_cast<FillStyle const*>(this)->apply(fillSide, ratio);
+}
+
 void FillStyle::apply(int fillSide, float) const
 {
     RenderHandler* handler = getRenderHandler();
@@ -303,13 +325,85 @@ void FillStyle::setLerp(FillStyle const& a, FillStyle const& b, float t)
     p.bitmapMatrix.setLerp(a.bitmapMatrix(), b.bitmapMatrix(), t);
 }
 
+namespace {
+
+// The length of a fill record read straight from bytes, by its type byte: 0 for the types
+// read through the stream (gradients and bitmaps), 1 for unknown ones (the type alone).
+struct QuickSizes {
+    std::uint8_t rgb[256];
+    std::uint8_t rgba[256];
+};
+
+constexpr QuickSizes makeQuickSizes()
+{
+    QuickSizes q{};
+    for (int t = 0; t < 256; ++t) {
+        bool const known = t == FillStyle::kLinearGradient || t == FillStyle::kRadialGradient ||
+                           t == FillStyle::kFocalGradient ||
+                           (t >= FillStyle::kBitmapRepeat && t <= FillStyle::kBitmapClipHard);
+        q.rgb[t] = q.rgba[t] = known ? 0 : 1;
+    }
+    q.rgb[FillStyle::kSolid] = 4;
+    q.rgba[FillStyle::kSolid] = 5;
+    return q;
+}
+
+constexpr QuickSizes kQuickSizes = makeQuickSizes();
+
+} // namespace
+
 bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie)
 {
     int count = in->readU8();
     if (tagType > 2 && count == 255)
         count = in->readU16();
-    // Every fill style takes at least a byte.
-    return readStyleArray(styles, count, 1, "fill", in, tagType, movie);
+    // Every fill style takes at least a byte. Solid fills, and types this player does not
+    // know (their type byte alone), are taken straight from the read-ahead when whole; the
+    // length comes from a table, as random types would defeat branch prediction.
+    std::uint8_t const* const sizes = tagType > 22 ? kQuickSizes.rgba : kQuickSizes.rgb;
+    return readStyleArray(
+        styles, count, 1, "fill", in, tagType, movie,
+        [sizes](FillStyle* out, int most, std::uint8_t const* b, int window, int& used) {
+            int made = 0;
+            int at = 0;
+            while (made < most) {
+                // Eight unknown types in a row (the common case in noisy data): eight records
+                // of their type alone, without waiting on each record's length.
+                if (most - made >= 8 && window - at >= 8) {
+                    std::uint8_t const* p = b + at;
+                    int const any = sizes[p[0]] | sizes[p[1]] | sizes[p[2]] | sizes[p[3]] | sizes[p[4]] |
+                                    sizes[p[5]] | sizes[p[6]] | sizes[p[7]];
+                    int const all = sizes[p[0]] & sizes[p[1]] & sizes[p[2]] & sizes[p[3]] & sizes[p[4]] &
+                                    sizes[p[5]] & sizes[p[6]] & sizes[p[7]];
+                    if (any == 1 && all == 1) {
+                        for (int k = 0; k < 8; ++k)
+                            new (out + made + k) FillStyle();
+                        for (int k = 0; k < 8; ++k)
+                            out[made + k].type = p[k];
+                        made += 8;
+                        at += 8;
+                        continue;
+                    }
+                }
+                if (at >= window)
+                    break;
+                int const n = sizes[b[at]];
+                if (n == 0 || n > window - at)
+                    break;
+                FillStyle& s = *new (out + made) FillStyle();
+                s.type = b[at];
+                if (n > 1) {
+                    s.color.r = b[at + 1];
+                    s.color.g = b[at + 2];
+                    s.color.b = b[at + 3];
+                    s.color.a = n == 5 ? b[at + 4] : 255;
+                }
+                at += n;
+                ++made;
+            }
+            used += at;
+            return made;
+        });
 }
 
 } // namespace vecta

@@ -27,6 +27,9 @@ void storePath(array<Path>& paths, Path& current)
 ShapeCharacterDef::~ShapeCharacterDef()
 {
     flushCache();
+    // Most movies' strokes have no block to free: their records are not read back.
+    if (!LineFill::anyBlocks())
+        lineStyles.forget_elements();
 }
 
 bool ShapeCharacterDef::read(Stream* in, int tagType, bool withStyle, MovieDefinitionSub* movie)

@@ -300,6 +300,23 @@ void File::close()
     mClose = nullptr;
 }
 
+int File::readInPlace(unsigned char const** data, int count)
+{
+    if (!mHandle || mRead != mem_read_func)
+        return -1;
+    auto* r = static_cast<MemoryRecord*>(mHandle);
+    // A writable buffer may move under the caller when written.
+    if (!r->readOnly)
+        return -1;
+    int const left = r->buffer.size() - r->position;
+    int const n = count < left ? count : left;
+    if (n <= 0)
+        return 0;
+    *data = static_cast<unsigned char const*>(r->buffer.data()) + r->position;
+    r->position += n;
+    return n;
+}
+
 int File::read(void* dst, int count)
 {
     if (!mHandle || !mRead || count <= 0)

@@ -59,12 +59,8 @@ void Stream::readBytes(void* dst, int count)
     }
 }
 
-std::uint32_t Stream::readUInt(int bits)
+std::uint32_t Stream::readUIntSlow(int bits)
 {
-    if (bits <= 0)
-        return 0;
-    if (bits > 32)
-        bits = 32;
     std::uint32_t value = 0;
     int wanted = bits;
     while (wanted > 0) {
@@ -85,16 +81,6 @@ std::uint32_t Stream::readUInt(int bits)
         }
     }
     return value;
-}
-
-std::int32_t Stream::readSInt(int bits)
-{
-    if (bits <= 0)
-        return 0;
-    std::uint32_t value = readUInt(bits);
-    if (bits < 32 && (value & (1u << (bits - 1))) != 0)
-        value |= ~0u << bits;
-    return static_cast<std::int32_t>(value);
 }
 
 std::uint8_t Stream::readU8Slow()

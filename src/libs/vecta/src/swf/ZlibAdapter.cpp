@@ -10,6 +10,9 @@ namespace vecta::zlib_adapter {
 namespace {
 
 constexpr int kBlock = 4096;
+// Input handed to zlib at a time from a file in memory; what it has not taken when the
+// inflater closes goes back to the file.
+constexpr int kInPlaceBlock = 1 << 20;
 // Inflated bytes are handed out from a buffer: a movie is read a few bytes at a time, and a
 // call into zlib for each of them costs more than the inflation itself.
 constexpr int kOutBlock = 16384;
@@ -46,10 +49,17 @@ int inflateInto(InflaterRecord* r, unsigned char* dst, int count)
     r->zs.avail_out = static_cast<uInt>(count);
     while (r->zs.avail_out > 0) {
         if (r->zs.avail_in == 0) {
-            int n = r->inner->read(r->input, kBlock);
+            // A movie in memory is inflated where it lies, without a copy into the input.
+            unsigned char const* view = nullptr;
+            int n = r->inner->readInPlace(&view, kInPlaceBlock);
+            if (n < 0) {
+                n = r->inner->read(r->input, kBlock);
+                view = r->input;
+            }
             if (n <= 0)
                 break;
-            r->zs.next_in = r->input;
+            // zlib only reads its input.
+            r->zs.next_in = const_cast<unsigned char*>(view);
             r->zs.avail_in = static_cast<uInt>(n);
         }
         int ret = inflate(&r->zs, Z_SYNC_FLUSH);

@@ -114,6 +114,14 @@ public:
         return mData[mSize - 1];
     }
 
+    // For readers making records by the thousand: they construct up to capacity() - size()
+    // elements in order at end() themselves, then take them in with adopt_constructed.
+    void adopt_constructed(int count) { mSize += count; }
+
+    // Drops every element without running its destructor: only for elements whose
+    // destructors are known to have nothing to do.
+    void forget_elements() { mSize = 0; }
+
     // Cuts the array to n elements (no growth).
     void truncate(int n)
     {

@@ -1,6 +1,8 @@
 #pragma once
 // The 2x3 affine matrix of display objects; translations in twips. A point (x, y) maps to
 // (m00 x + m01 y + m02, m10 x + m11 y + m12). Non-finite results are stored as 0.
+#include <cmath>
+
 #include "vecta/core/Point.h"
 
 namespace vecta {
@@ -33,7 +35,10 @@ public:
     void print() const;
 };
 
-// A non-finite value as 0.
-float finiteOrZero(float v);
+// A non-finite value as 0. Inline: style and place records check every matrix entry.
+inline float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
 
 } // namespace vecta

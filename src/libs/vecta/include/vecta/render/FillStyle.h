@@ -24,10 +24,18 @@ struct gradientRecord {
     void read(Stream* in, int tagType);
 };
 
+// FillStyle is the only fill style, so the base's apply is bound to it without a virtual
+// call: a fill record carries no table pointer (16 bytes; a movie holds them by the hundred
+// thousand).
 class BaseFillStyle {
 public:
-    virtual ~BaseFillStyle() = default;
-    virtual void apply(int fillSide, float ratio) const = 0;
+    void apply(int fillSide, float ratio) const;
+
+protected:
+    BaseFillStyle() = default;
+    BaseFillStyle(BaseFillStyle const&) = default;
+    BaseFillStyle& operator=(BaseFillStyle const&) = default;
+    ~BaseFillStyle() = default;
 };
 
 class FillStyle final : public BaseFillStyle {
@@ -51,7 +59,7 @@ public:
     // Takes the records without copying them (arrays of styles move their elements on growth).
     FillStyle(FillStyle&& other) noexcept;
     // Inline: arrays of styles are freed by the thousand, nearly all without a paint block.
-    ~FillStyle() override
+    ~FillStyle()
     {
         if (mPaint)
             destroyPaint();
@@ -62,7 +70,7 @@ public:
     // The same without the final check against the tag's end, for readers of whole style
     // arrays, which make it themselves.
     bool readRecord(Stream* in, int tagType, MovieDefinitionSub* movie);
-    void apply(int fillSide, float ratio) const override;
+    void apply(int fillSide, float ratio) const;
     bool isBitmapFill() const { return type >= kBitmapRepeat && type <= kBitmapClipHard; }
     Color sampleGradient(int ratio) const;
     // A new bitmap (count 0) holding the gradient.
@@ -112,6 +120,7 @@ private:
 
 template <>
 struct relocates_bitwise<FillStyle> : std::true_type {};
+static_assert(sizeof(FillStyle) <= 16);
 
 // Reads a FILLSTYLEARRAY, appending to styles. False when it does not fit the tag.
 bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie);

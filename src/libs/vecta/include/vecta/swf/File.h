@@ -42,6 +42,10 @@ public:
 
     // Bytes delivered; 0 for a closed or failed file or a count of 0 or less.
     int read(void* dst, int count);
+    // Over a read-only memory buffer: points data at up to count of the next bytes and steps
+    // past them without copying; the bytes stay valid while the file is open. -1 (data
+    // untouched) for any other file, which must be read through read.
+    int readInPlace(unsigned char const** data, int count);
     int write(void const* src, int count);
     int seek(int pos);
     int seekToEnd();

@@ -18,8 +18,43 @@ public:
     Stream(Stream const&) = delete;
     Stream& operator=(Stream const&) = delete;
 
-    std::uint32_t readUInt(int bits);
-    std::int32_t readSInt(int bits);
+    // Inline for fields within the current byte or across whole bytes already read ahead, the
+    // common case of shape and matrix records.
+    std::uint32_t readUInt(int bits)
+    {
+        if (bits <= 0)
+            return 0;
+        if (bits > 32)
+            bits = 32;
+        if (bits <= mPendingBits) {
+            int const drop = mPendingBits - bits;
+            std::uint32_t const value = static_cast<std::uint32_t>(mCurrentByte >> drop);
+            mCurrentByte = static_cast<std::uint8_t>(mCurrentByte & ((1u << drop) - 1));
+            mPendingBits = static_cast<std::uint8_t>(drop);
+            return value;
+        }
+        int const bytes = (bits - mPendingBits + 7) >> 3;
+        if (bytes > mBufferEnd - mBufferNext)
+            return readUIntSlow(bits);
+        // align() leaves the old byte behind: only its pending bits count.
+        std::uint64_t v = mCurrentByte & ((1u << mPendingBits) - 1);
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | mBuffer[mBufferNext + i];
+        mBufferNext += bytes;
+        int const drop = mPendingBits + 8 * bytes - bits;
+        mCurrentByte = static_cast<std::uint8_t>(v & ((1u << drop) - 1));
+        mPendingBits = static_cast<std::uint8_t>(drop);
+        return static_cast<std::uint32_t>(v >> drop);
+    }
+    std::int32_t readSInt(int bits)
+    {
+        if (bits <= 0)
+            return 0;
+        std::uint32_t value = readUInt(bits);
+        if (bits < 32 && (value & (1u << (bits - 1))) != 0)
+            value |= ~0u << bits;
+        return static_cast<std::int32_t>(value);
+    }
     // One bit, as readUInt(1) gives it: shape records are read mostly bit by bit.
     bool readBool()
     {
@@ -80,6 +115,13 @@ public:
     int getTagEndPosition() const { return mTagStack.empty() ? getPosition() : mTagStack[mTagStack.size() - 1]; }
     int getOpenTagCount() const { return mTagStack.size(); }
 
+    // The bytes read ahead past the stream's position, for readers of many small records that
+    // take whole records from them without a call per byte. Only byte-aligned (after align()).
+    int getBufferedCount() const { return mBufferEnd - mBufferNext; }
+    std::uint8_t const* getBuffered() const { return mBuffer + mBufferNext; }
+    // Moves past count of the buffered bytes (at most getBufferedCount()).
+    void skipBuffered(int count) { mBufferNext += count; }
+
     bool isCompressedBody() const { return mCompressedBody; }
     // True once the input delivered fewer bytes than asked.
     bool hasEnded() const { return mEnded; }
@@ -94,6 +136,8 @@ private:
     void readBytes(void* dst, int count);
     std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow(); }
     std::uint8_t readU8Slow();
+    // readUInt when the field needs bytes not read ahead yet (1 to 32 bits).
+    std::uint32_t readUIntSlow(int bits);
     std::uint16_t readU16Slow();
     // Where the input stands: known after each read into the buffer, asked of the input
     // otherwise (a tell through a compressed input costs calls for every record checked).
