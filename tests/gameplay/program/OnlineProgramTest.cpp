@@ -8,12 +8,14 @@
 
 #include "online/LocalConfigFile.h"
 #include "online/lobby/CLobbyParameterAndQuery.h"
+#include "online/lobby/PacketFields.h"
 #include "online/lobby/VNQuorixMPLobby.h"
 #include "vntools/LobbyServer.h"
 #include "vntools/PlayerService.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,15 +57,19 @@ bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
     return std::abs(middle - (x0 + x1) / 2) < 12 && wide > width / 2 && wide < width * 3 / 2;
 }
 
-// The lobby server on a thread of its own until the test ends.
+// The lobby server on a thread of its own until the test ends; the match-host push names
+// matchPort on 127.0.0.1. Enough connections from one address for the rooms of a page and more.
 class LobbyThread {
 public:
-    LobbyThread() : mServer(vntools::LobbyServer::Settings{})
+    explicit LobbyThread(uint16_t matchPort) : mServer(ServerSettings(matchPort))
     {
         mThread = std::thread([this] {
             auto const end = Clock::now() + 300s;
-            while (!mStop && Clock::now() < end)
+            while (!mStop && Clock::now() < end) {
                 mServer.Step(20);
+                std::lock_guard<std::mutex> lock(mMutex);
+                mNames = mServer.LobbyNames();
+            }
         });
     }
     ~LobbyThread()
@@ -72,26 +79,76 @@ public:
     }
     bool Listening() const { return mServer.Listening(); }
     int Port() const { return mServer.Port(); }
+    // The open lobbies' names as the server's last step left them.
+    std::vector<std::string> Names() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mNames;
+    }
 
 private:
+    static vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
+    {
+        vntools::LobbyServer::Settings settings;
+        settings.matchPort = matchPort;
+        settings.maxPerAddress = 16;
+        return settings;
+    }
+
     vntools::LobbyServer mServer;
+    mutable std::mutex mMutex;
+    std::vector<std::string> mNames;
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
 
-// A player of the test's own in the lobby server: logs in and opens a room named kHostRoom with
-// a match's settings, pumped on a thread of its own until the test ends.
+// Where the lobby's push says the match is hosted: a UDP socket on 127.0.0.1 that tells whether
+// anything reached it.
+class MatchHostSocket {
+public:
+    MatchHostSocket()
+    {
+        namespace net = vnf::net;
+        mSocket = net::Open(net::Protocol::Udp);
+        net::Address at{net::kLoopbackIp, 0};
+        net::Address bound;
+        if (mSocket != net::kNoSocket && net::Bind(mSocket, at) && net::LocalAddress(mSocket, bound))
+            mPort = bound.port;
+    }
+    ~MatchHostSocket() { vnf::net::Close(mSocket); }
+    uint16_t Port() const { return mPort; }
+    // Waits up to timeoutMs for a datagram; true when one came.
+    bool Received(int timeoutMs)
+    {
+        namespace net = vnf::net;
+        if (net::Poll(mSocket, net::kReadable, timeoutMs) <= 0)
+            return false;
+        char bytes[2048];
+        return net::RecvFrom(mSocket, bytes, sizeof bytes, nullptr, net::kDontWait) > 0;
+    }
+
+private:
+    vnf::net::SocketHandle mSocket = vnf::net::kNoSocket;
+    uint16_t mPort = 0;
+};
+
+// A player of the test's own in the lobby server: logs in and opens a room of its name with a
+// match's settings, pumped on a thread of its own until the test ends; counts the players who
+// join it, and launches its match when asked.
 constexpr char kHostRoom[] = "HostPlayer";
 
 class RoomHost : private VNQuorixMPBaseObserver {
 public:
-    explicit RoomHost(int lobbyPort)
-        : mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)), mClient(this, mAddress.data())
+    explicit RoomHost(int lobbyPort, std::string name = kHostRoom)
+        : mName(std::move(name)), mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)),
+          mClient(this, mAddress.data())
     {
         mThread = std::thread([this] {
             auto const end = Clock::now() + 300s;
             mClient.mpSendEstablishConnection();
             while (!mStop && Clock::now() < end) {
+                if (mLaunch.exchange(false))
+                    mClient.mpSendLaunchLobbyGame();
                 mClient.Update();
                 std::this_thread::sleep_for(10ms);
             }
@@ -103,15 +160,30 @@ public:
         mThread.join();
     }
     bool Open() const { return mOpen; }
+    // Waits until the room is open.
+    bool WaitOpen(std::chrono::seconds limit) const
+    {
+        auto const until = Clock::now() + limit;
+        while (!mOpen && Clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        return mOpen;
+    }
+    int Joins() const { return mJoins; }
+    std::string LastJoined() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLastJoined;
+    }
+    void Launch() { mLaunch = true; }
 
 private:
     void OnMPNetworkError(int) override {}
     void OnMPFunctionError(char*, int) override {}
     void OnMPEstablishConnectionSuccess() override
     {
-        char name[sizeof kHostRoom];
-        std::memcpy(name, kHostRoom, sizeof name);
-        mClient.mpSendLobbyLogin(1, name, static_cast<int>(std::strlen(name)), 0, "1.1.0");
+        std::vector<char> name(mName.begin(), mName.end());
+        name.push_back('\0');
+        mClient.mpSendLobbyLogin(1, name.data(), static_cast<int>(mName.size()), 0, "1.1.0");
     }
     void OnMPDisconnectSuccess() override {}
     void OnMPLoginSuccess(DataPacket*) override
@@ -120,10 +192,10 @@ private:
         char settings[64] = "0|1|5|5|0|0|1|0|2|8|0|1";
         CLobbyParameterAndQuery parameters;
         parameters.SetParameterValue(0, settings);
-        char name[sizeof kHostRoom];
-        std::memcpy(name, kHostRoom, sizeof name);
+        std::vector<char> name(mName.begin(), mName.end());
+        name.push_back('\0');
         char data2[16] = "0";
-        mClient.mpSendCreateLobby(name, 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
+        mClient.mpSendCreateLobby(name.data(), 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
     }
     void OnMPCreateSessionSuccess(DataPacket*) override { mOpen = true; }
     void OnMPListSessionSuccess(DataPacket*, LobbyVersion) override {}
@@ -131,11 +203,27 @@ private:
     void OnMPLeaveSessionSuccess() override {}
     void OnMPKickOutPlayerSuccess() override {}
     void OnMPStartGameSuccess(DataPacket*) override {}
+    // A player joined the room (push 17: the player's name first).
+    void OnMPProcessPushMessages(DataPacket* packet, int id) override
+    {
+        if (id != 17 || packet == nullptr)
+            return;
+        std::string name;
+        online::ReadText(packet, name);
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLastJoined = name;
+        ++mJoins;
+    }
 
+    std::string mName;
     std::string mAddress;
     VNQuorixMPLobby mClient;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mOpen{false};
+    std::atomic<bool> mLaunch{false};
+    std::atomic<int> mJoins{0};
+    mutable std::mutex mMutex;
+    std::string mLastJoined;
     std::thread mThread;
 };
 
@@ -146,7 +234,7 @@ protected:
         if (!mWindow.Available())
             GTEST_SKIP() << mWindow.WhyNot();
 
-        mLobby = std::make_unique<LobbyThread>();
+        mLobby = std::make_unique<LobbyThread>(mMatchHost.Port());
         ASSERT_TRUE(mLobby->Listening());
         vntools::PlayerService::Settings settings;
         settings.databasePath = mRoot.Path() + "/players.db";
@@ -158,6 +246,8 @@ protected:
         for (std::string const name : {"ann", "bob"})
             ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
         std::string const bob = Session("bob"), ann = Session("ann");
+        // "u|<id>|...": the id names her in the lobby.
+        mAnnId = ann.size() > 2 ? ann.substr(2, ann.find('|', 2) - 2) : std::string();
         ASSERT_FALSE(bob.empty());
         ASSERT_FALSE(ann.empty());
         ASSERT_NE(mService->Answer("f|59|" + bob + "n|ann|").find("|r|s|"), std::string::npos);
@@ -186,6 +276,9 @@ protected:
     }
 
     void OpenTheLogin();
+
+    // Logged in as ann, the profile up, then the rooms.
+    void LogInAndOpenTheRooms();
     bool Open()
     {
         return mWindow.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())}});
@@ -201,6 +294,8 @@ protected:
     std::string ConsoleTail() const { return mWindow.ConsoleTail(); }
 
     TempDir mRoot;
+    std::string mAnnId;
+    MatchHostSocket mMatchHost;
     std::unique_ptr<LobbyThread> mLobby;
     std::unique_ptr<vntools::PlayerService> mService;
     ProgramWindow mWindow;
@@ -353,19 +448,40 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
 namespace vntest::onlineprogram {
 namespace {
 
-// The rooms: the room another player opened in the lobby is listed with its players, and a tap
-// on its row shows its detail; Back leads to the profile.
-TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
+// Row i of the rooms' list shows text; the detail line shows text.
+bool RoomRowText(Picture const& s, int i)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost host(mLobby->Port());
-    auto const until = Clock::now() + 20s;
-    while (!host.Open() && Clock::now() < until)
-        std::this_thread::sleep_for(20ms);
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(host.Open()) << "the other player's room did not open";
+    int const x0 = sample::kRoomColumnX0[i / sample::kRoomRowsPerColumn];
+    int const y = sample::kListRowY0 + (i % sample::kRoomRowsPerColumn) * sample::kListRowStep;
+    return s.HasText(x0, y + 4, x0 + sample::kRoomColumnWidth, y + sample::kOnlineLineHeight);
+}
+bool RoomDetail(Picture const& s)
+{
+    return s.HasText(sample::kRoomDetailX0, sample::kRoomDetailY + 4, sample::kRoomDetailX1,
+                     sample::kRoomDetailY + sample::kOnlineLineHeight);
+}
+// The first `rows` rows show rooms and the others none.
+bool RoomRowsShown(Picture const& s, int rows)
+{
+    for (int i = 0; i < sample::kRoomRows; ++i)
+        if (RoomRowText(s, i) != (i < rows))
+            return false;
+    return true;
+}
+// The waiting screen over the rooms: its panel without the rooms' panel and buttons around it,
+// and no failure.
+bool WaitingForTheRoom(Picture const& s)
+{
+    auto stage = [&](int x, int y) { return s.At(Picture::X(x), Picture::Y(y)); };
+    return !s.HasButton(sample::kJoinRoomButton) && !s.HasButton(sample::kHostRoomButton) &&
+           CloseColour(stage(480, 300), sample::kMenuPanelColour, 12) &&
+           !CloseColour(stage(100, 300), sample::kMenuPanelColour, 12) &&
+           !s.HasText(sample::kJoinFailedX0, sample::kJoinFailedY0, sample::kJoinFailedX0 + sample::kJoinFailedWidth,
+                      sample::kJoinFailedY0 + 40);
+}
 
+void OnlineProgram::LogInAndOpenTheRooms()
+{
     OpenTheLogin();
     if (HasFatalFailure())
         return;
@@ -384,29 +500,155 @@ TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetai
     TapIn(sample::kLoginButton);
     ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
         << "the login did not show the profile\n" << ConsoleTail();
-
-    auto rowText = [](Picture const& s, int i) {
-        int const y = sample::kListRowY0 + i * sample::kListRowStep;
-        return s.TextSpan(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + sample::kOnlineLineHeight).first >= 0;
-    };
-    auto detail = [](Picture const& s) {
-        return s.TextSpan(sample::kOnlineLineX0, sample::kRoomDetailY + 4, sample::kOnlineLineX1,
-                          sample::kRoomDetailY + sample::kOnlineLineHeight).first >= 0;
-    };
     TapIn(sample::kRoomsButton);
-    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return !s.HasButton(sample::kRoomsButton) && rowText(s, 0) && !rowText(s, 1) && !detail(s);
-    })) << "the rooms do not list the other player's room\n" << ConsoleTail();
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
+    })) << "the rooms screen did not show";
+}
+
+// The rooms: the room another player opened in the lobby is listed with its players, and a tap
+// on its row shows its detail; Back leads to the profile.
+TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost host(mLobby->Port());
+    bool const open = host.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the other player's room did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1) && !RoomDetail(s); }))
+        << "the rooms do not list the other player's room\n" << ConsoleTail();
     Show("online-rooms");
-    int const y0 = sample::kListRowY0;
-    Tap((sample::kOnlineLineX0 + sample::kOnlineLineX1) / 2, y0 + sample::kOnlineLineHeight / 2);
-    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return rowText(s, 0) && detail(s); }))
+    std::array<int, 4> const row0 = {sample::kRoomColumnX0[0], sample::kListRowY0, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
+                                     sample::kListRowY0 + sample::kOnlineLineHeight};
+    Tap((row0[0] + row0[2]) / 2, (row0[1] + row0[3]) / 2);
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowText(s, 0) && RoomDetail(s); }))
         << "a tap on the room's row shows no detail";
     Show("online-room-detail");
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
     EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton); }))
         << "Back did not lead to the profile";
+}
+
+// Eleven rooms: the first page lists ten in its two columns, "More" the eleventh alone, "More"
+// again the first page. A tap chooses the first room and "Join" joins it: its host sees ann
+// come in, the waiting screen shows without a failure; when the host launches the match, the
+// program's match link calls at the address the lobby announced.
+TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMatchLink)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    std::vector<std::unique_ptr<RoomHost>> hosts;
+    bool open = true;
+    // One after another: the lobby lists rooms in the order they opened.
+    for (int i = 0; i < 11 && open; ++i) {
+        hosts.push_back(std::make_unique<RoomHost>(mLobby->Port(), "Host" + std::to_string(10 + i)));
+        open = hosts.back()->WaitOpen(20s);
+    }
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "room " << hosts.size() << " did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 10); }))
+        << "the first page does not list ten rooms\n" << ConsoleTail();
+    Show("online-rooms-page1");
+    TapIn(sample::kMoreRoomsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); }))
+        << "\"More\" does not list the eleventh room alone";
+    Show("online-rooms-page2");
+    TapIn(sample::kMoreRoomsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 10); }))
+        << "\"More\" after the last page does not list the first again";
+
+    // "Join" with no room chosen does nothing.
+    TapIn(sample::kJoinRoomButton);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return s.HasButton(sample::kJoinRoomButton); }));
+    for (auto const& h : hosts)
+        EXPECT_EQ(h->Joins(), 0);
+
+    int const y0 = sample::kListRowY0;
+    Tap(sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2, y0 + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the first row shows no detail";
+    TapIn(sample::kJoinRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen\n" << ConsoleTail();
+    auto const until = Clock::now() + 20s;
+    while (hosts[0]->Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(hosts[0]->Joins(), 1) << "the first room's host did not see ann join";
+    EXPECT_EQ(hosts[0]->LastJoined(), mAnnId) << "the lobby names a player by the service's user id";
+    for (std::size_t i = 1; i < hosts.size(); ++i)
+        EXPECT_EQ(hosts[i]->Joins(), 0) << "room " << i;
+    // The wait goes on: the failure line stays hidden.
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on the online room";
+    Show("online-room-waiting");
+
+    hosts[0]->Launch();
+    EXPECT_TRUE(mMatchHost.Received(30000)) << "the match link did not call at the announced host\n" << ConsoleTail();
+}
+
+// A room's name typed in the field and "Find": the program finds that room and joins it.
+TEST_F(OnlineProgram, FindJoinsTheRoomOfTheTypedName)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost other(mLobby->Port(), "Otherroom");
+    bool open = other.WaitOpen(20s);
+    RoomHost host(mLobby->Port());
+    open = host.WaitOpen(20s) && open;
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the rooms did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 2); })) << "the rooms are not listed";
+    int const nameLine[4] = {sample::kRoomNameField[0], sample::kRoomNameField[1] + 4, sample::kRoomNameField[2],
+                             sample::kRoomNameField[3] - 4};
+    TapIn(sample::kRoomNameField);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kHostRoomButton); }))
+        << "the keyboard did not open";
+    Type(kHostRoom);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
+        return s.HasButton(sample::kHostRoomButton) && s.HasText(nameLine[0], nameLine[1], nameLine[2], nameLine[3]);
+    })) << "the typed name is not in its field";
+    Show("online-room-find");
+    TapIn(sample::kFindRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Find did not show the waiting screen";
+    auto const until = Clock::now() + 30s;
+    while (host.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host.Joins(), 1) << "the named room's host did not see ann join\n" << ConsoleTail();
+    EXPECT_EQ(host.LastJoined(), mAnnId);
+    EXPECT_EQ(other.Joins(), 0);
+}
+
+// "Host" opens a room of ann's own in the lobby and shows the waiting screen, which keeps
+// waiting for players.
+TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    EXPECT_TRUE(mLobby->Names().empty());
+    TapIn(sample::kHostRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const until = Clock::now() + 20s;
+    while (mLobby->Names().empty() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"}) << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
+    Show("online-host-waiting");
 }
 
 } // namespace

@@ -663,7 +663,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
     // A short match: the settings screen starts from the sample's limits, which Host saves.
-    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
+    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit},
+                                   {kOnlineWaitingVariable, 0}};
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
@@ -703,8 +704,15 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
         for (int frame : {2, 3, kScreenFrames + 1})
             a.pushRegister(0).pushInt(frame).op(A::kEquals2).branchIfTrue("ask");
         a.jump("done");
+        // An online join or host waits for the lobby (whose room creation may time out), not
+        // for the local link.
         a.label("ask");
+        a.pushString("_root").op(A::kGetVariable).pushString(kOnlineWaitingVariable).op(A::kGetMember);
+        a.pushInt(1).op(A::kEquals2).branchIfTrue("online");
         a.getUrl("FSCommand:MPWFClientWaiting", "");
+        a.jump("done");
+        a.label("online");
+        a.getUrl("FSCommand:MPVNLCheckForError", "");
         a.label("done");
         a.endFunction();
         a.op(A::kSetMember);
