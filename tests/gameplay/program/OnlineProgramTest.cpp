@@ -277,8 +277,11 @@ protected:
 
     void OpenTheLogin();
 
-    // Logged in as ann, the profile up, then the rooms.
+    // Logged in as ann, the profile up; then the rooms.
+    void LogIn();
     void LogInAndOpenTheRooms();
+    // The friends screen from the profile, with bob on its first row chosen.
+    void ChooseBobAmongTheFriends();
     bool Open()
     {
         return mWindow.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())}});
@@ -482,6 +485,17 @@ bool WaitingForTheRoom(Picture const& s)
 
 void OnlineProgram::LogInAndOpenTheRooms()
 {
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kRoomsButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
+    })) << "the rooms screen did not show";
+}
+
+void OnlineProgram::LogIn()
+{
     OpenTheLogin();
     if (HasFatalFailure())
         return;
@@ -500,10 +514,6 @@ void OnlineProgram::LogInAndOpenTheRooms()
     TapIn(sample::kLoginButton);
     ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
         << "the login did not show the profile\n" << ConsoleTail();
-    TapIn(sample::kRoomsButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
-    })) << "the rooms screen did not show";
 }
 
 // The rooms: the room another player opened in the lobby is listed with its players, and a tap
@@ -649,6 +659,84 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
     Show("online-host-waiting");
+}
+
+void OnlineProgram::ChooseBobAmongTheFriends()
+{
+    TapIn(sample::kFriendsButton);
+    int const y = sample::kListRowY0;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return s.HasButton(sample::kAddFriendButton) && s.HasText(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + 32);
+    })) << "the friends list does not show bob";
+    auto const picked = [](Picture const& s) {
+        return s.HasText(sample::kOnlineLineX0, sample::kFriendPickedY + 4, sample::kOnlineLineX1,
+                         sample::kFriendPickedY + sample::kOnlineLineHeight);
+    };
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return !picked(s); }));
+    // "Join" with nobody chosen does nothing.
+    TapIn(sample::kJoinFriendButton);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitFor(5s, [&](Picture const& s) { return s.HasButton(sample::kAddFriendButton); }));
+    Tap((sample::kOnlineLineX0 + sample::kOnlineLineX1) / 2, y + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, picked)) << "a tap on bob's row does not choose him";
+}
+
+// bob's room is open: "Join" on bob finds his room and joins it.
+TEST_F(OnlineProgram, JoinOnAFriendJoinsTheFriendsRoom)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost other(mLobby->Port(), "carol");
+    bool open = other.WaitOpen(20s);
+    RoomHost bob(mLobby->Port(), "bob");
+    open = bob.WaitOpen(20s) && open;
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the rooms did not open";
+
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    ChooseBobAmongTheFriends();
+    if (HasFatalFailure())
+        return;
+    Show("online-friend-chosen");
+    TapIn(sample::kJoinFriendButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
+    auto const until = Clock::now() + 30s;
+    while (bob.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(bob.Joins(), 1) << "bob did not see ann join his room\n" << ConsoleTail();
+    EXPECT_EQ(bob.LastJoined(), mAnnId);
+    EXPECT_EQ(other.Joins(), 0);
+}
+
+// "Invite" on bob: bob's inbox holds an invitation from her, and a room of hers opens in the
+// lobby for the match, the waiting screen over the friends.
+TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
+{
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    std::string const bob = Session("bob");
+    ASSERT_FALSE(bob.empty());
+    // The invitations' count of bob's inbox: "8^<count>^<unread>^0|" among the types.
+    auto invitations = [&] {
+        std::string const reply = mService->Answer("f|74|" + bob);
+        std::size_t const at = reply.find("|8^");
+        return at == std::string::npos ? -1 : std::atoi(reply.c_str() + at + 3);
+    };
+    ASSERT_EQ(invitations(), 0);
+    ChooseBobAmongTheFriends();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kInviteFriendButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Invite did not show the waiting screen";
+    auto const until = Clock::now() + 20s;
+    while ((invitations() < 1 || mLobby->Names().empty()) && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
+    EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
+    Show("online-friend-invited");
 }
 
 } // namespace

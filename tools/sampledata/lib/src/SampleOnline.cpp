@@ -244,7 +244,10 @@ MenuScreen Leaderboard()
     return s;
 }
 
-// The friends: each one's name and state; a name typed and "Add" asks that player.
+// The friends: each one's name and state, a row's tap chooses that friend; "Join" joins the
+// chosen friend's room ("NativeJoinFriend"), "Invite" sends the friend an invitation and opens
+// a room for the match ("NativeInviteFriend"), each then showing the waiting screen; a name
+// typed and "Add" asks that player.
 MenuScreen Friends()
 {
     MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
@@ -253,21 +256,76 @@ MenuScreen Friends()
     name.method = "editName";
     MenuButton add = ButtonAt("btn_addfriend", kAddFriendButton, "Add");
     add.method = "addFriend";
-    s.buttons = {name, add, BackAtCorner()};
-    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
-    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     A a;
+    for (int i = 0; i < kListRows; ++i) {
+        int const y = kListRowY0 + i * kListRowStep;
+        int const r[4] = {kOnlineLineX0, y - 4, kOnlineLineX1, y + kOnlineLineHeight};
+        MenuButton row = ButtonAt("btn_friend" + std::to_string(i), r, "");
+        row.method = "pick" + std::to_string(i);
+        s.buttons.push_back(row);
+        std::string const method = row.method;
+        Method(a, method.c_str(), [&] {
+            This(a);
+            a.pushString("picked");
+            This(a, {"names"});
+            a.pushInt(i).op(A::kGetMember).op(A::kSetMember);
+            This(a, {kFriendPickedLine});
+            a.pushString("text").pushString(kFriendPickedText);
+            This(a, {"picked"});
+            a.op(A::kAdd2).op(A::kSetMember);
+        });
+    }
+    MenuButton join = ButtonAt("btn_joinfriend", kJoinFriendButton, "Join");
+    join.method = "joinFriend";
+    MenuButton invite = ButtonAt("btn_invitefriend", kInviteFriendButton, "Invite");
+    invite.method = "inviteFriend";
+    for (MenuButton const& b : {name, add, join, invite})
+        s.buttons.push_back(b);
+    s.buttons.push_back(BackAtCorner());
+    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
+    s.fields.push_back(Line(kFriendPickedLine, kFriendPickedY));
+    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     Method(a, "editName", [&] { EditField(a, "lbl_friendname"); });
     Method(a, "addFriend", [&] {
         This(a, {"lbl_friendname"});
         a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeAddFriend").op(A::kCallFunction).op(A::kPop);
     });
+    // With a friend chosen: the native, then the waiting screen watching the lobby.
+    auto withPicked = [&](char const* native, std::string const& id, bool stopList) {
+        This(a, {"picked"});
+        a.pushUndefined().op(A::kEquals2).branchIfTrue("none" + id);
+        // A page the lobby gave and nobody read holds back the friend's search.
+        if (stopList)
+            a.pushInt(0).pushString("NativeStopRefreshingRoomOnline").op(A::kCallFunction).op(A::kPop);
+        This(a, {"picked"});
+        a.pushInt(1).pushString(native).op(A::kCallFunction).op(A::kPop);
+        a.pushString("_root").op(A::kGetVariable).pushString(kOnlineWaitingVariable).pushInt(1).op(A::kSetMember);
+        a.getUrl("FSCommand:PushMenu", "menu_multiplayerwaiting");
+        a.label("none" + id);
+    };
+    Method(a, "joinFriend", [&] { withPicked("NativeJoinFriend", "join", true); });
+    Method(a, "inviteFriend", [&] { withPicked("NativeInviteFriend", "invite", false); });
     Method(a, "onEnterFrame", [&] {
         NewArrays(a, arrays);
         CallWithArrays(a, "NativeGetFriendsList", arrays);
         FillRows(a, {"names", "states"}, "friends");
+        This(a);
+        a.pushString("names").pushString("names").op(A::kGetVariable).op(A::kSetMember);
+        for (int i = 0; i < kListRows; ++i) {
+            This(a, {("btn_friend" + std::to_string(i)).c_str()});
+            a.pushString("_visible");
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2).op(A::kNot);
+            a.op(A::kSetMember);
+        }
     });
     s.script = Script(a);
+    // Each time it shows: no choice of an earlier visit.
+    A show;
+    This(show, {"content"});
+    show.pushString("picked").pushUndefined().op(A::kSetMember);
+    This(show, {"content", kFriendPickedLine});
+    show.pushString("text").pushString("").op(A::kSetMember);
+    s.showScript = Script(show);
     return s;
 }
 

@@ -82,6 +82,13 @@ inline constexpr char const* kOnlineWaitingVariable = "_onlineWaiting";
 // The friends screen's name field and "Add".
 inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
+// The friends' rows choose a friend, named on kFriendPickedLine; "Join" joins the friend's room,
+// "Invite" invites the friend and opens a room (clear of the middles of the profile's buttons).
+inline constexpr char const* kFriendPickedLine = "lbl_picked";
+inline constexpr char const* kFriendPickedText = "Chosen: ";
+inline constexpr int kFriendPickedY = 366;
+inline constexpr int kJoinFriendButton[4] = {240, 490, 450, 530};
+inline constexpr int kInviteFriendButton[4] = {510, 490, 720, 530};
 
 // The message boxes' parts (stage pixels): the message line, the code line and "OK".
 inline constexpr int kBoxPanel[4] = {200, 150, 760, 490};
