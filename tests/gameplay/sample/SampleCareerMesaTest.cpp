@@ -320,6 +320,83 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
     EXPECT_EQ(seen.back, "menu_multiplayerlocal");
 }
 
+struct VeteranSeen {
+    std::string why, screen;
+    bool offeredBefore = false, offeredAfter = true;
+    int buttonPixelsBefore = 0, buttonPixelsAfter = -1;
+    std::string xpBefore, xpAfter, rankBefore, rankAfter;
+    int veteranRank = -1, xpLeft = -1, reloadedRank = -1;
+};
+
+// Orange button pixels in a stage rectangle.
+int ButtonPixels(int const (&r)[4])
+{
+    ScreenPoint const a = sampletest::StageOnScreen(static_cast<float>(r[0]), static_cast<float>(r[1]));
+    ScreenPoint const b = sampletest::StageOnScreen(static_cast<float>(r[2]), static_cast<float>(r[3]));
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kMenuButtonColour, 30) ? 1 : 0;
+    return n;
+}
+
+// A player past the veteran experience sees "Veteran" on the statistics; a tap takes the
+// promotion: the experience starts again (the figures show rank 1), the offer goes, and the
+// promotion is saved.
+TEST(SampleStatisticsMesa, PastTheVeteranExperienceTheStatisticsOfferThePromotionAndATapTakesIt)
+{
+    VeteranSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        if (!profile) {
+            seen.why = "no local profile";
+            return;
+        }
+        profile->AddXp(RanksMP::GetVeteranXP() + 1);
+        std::string local;
+        ToTheStatistics(fingers, local, seen.screen);
+        fingers.Frames(2);
+        seen.offeredBefore = OnTop(sample::kVeteranButtonName).isVisible();
+        seen.buttonPixelsBefore = ButtonPixels(sample::kVeteranButton);
+        seen.xpBefore = TextOnTop("lbl_XpToNextRank");
+        seen.rankBefore = TextOnTop("lbl_RankTitle");
+        Shot("career_veteran");
+        fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, sample::kVeteranButtonName));
+        fingers.Frames(3);
+        seen.offeredAfter = OnTop(sample::kVeteranButtonName).isVisible();
+        seen.buttonPixelsAfter = ButtonPixels(sample::kVeteranButton);
+        seen.xpAfter = TextOnTop("lbl_XpToNextRank");
+        seen.rankAfter = TextOnTop("lbl_RankTitle");
+        seen.veteranRank = profile->GetVeteranRank();
+        seen.xpLeft = profile->GetXp();
+        // What the save holds: the promotion comes back when the settings are read again.
+        settings->LoadSettings();
+        if (PlayerProfileLocal* again = settings->GetPlayerProfileLocal())
+            seen.reloadedRank = again->GetVeteranRank();
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_EQ(seen.screen, sample::kStatisticsScreen);
+    EXPECT_TRUE(seen.offeredBefore);
+    EXPECT_GT(seen.buttonPixelsBefore, 400) << "\"Veteran\" is not drawn";
+    EXPECT_EQ(seen.rankBefore, sample::RankTitle(RanksMP::kRankCount, "en"));
+    EXPECT_EQ(seen.veteranRank, 1);
+    EXPECT_EQ(seen.xpLeft, 0);
+    EXPECT_FALSE(seen.offeredAfter);
+    EXPECT_EQ(seen.buttonPixelsAfter, 0);
+    EXPECT_EQ(seen.rankAfter, sample::RankTitle(1, "en"));
+    EXPECT_EQ(Digits(seen.xpAfter), std::to_string(RanksMP::xpForRank[1])) << seen.xpAfter;
+    EXPECT_NE(seen.xpAfter, seen.xpBefore);
+    EXPECT_EQ(seen.reloadedRank, 1) << "the promotion was not saved";
+}
+
 struct HistorySeen {
     std::string why;
     std::string screen, back;
