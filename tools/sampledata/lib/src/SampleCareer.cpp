@@ -168,49 +168,23 @@ MenuScreen StatisticsScreen()
     using career::A;
     MenuScreen s{kStatisticsScreen, kMenuPanelColour, 200, 90, 760, 580, "Statistics", {}, {}};
     std::vector<StatisticsRow> const& rows = StatisticsRows();
-    // The figures as the game holds them now, into the content's lines; `field` pushes the
-    // clip of a line.
-    auto fill = [&rows](A& a, auto const& field) {
-        a.pushString("stats").pushString("").pushInt(1).pushString("NativeGetPlayerStatistics").op(A::kCallFunction);
-        a.op(A::kDefineLocal);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            field(a, std::string("lbl_") + rows[i].member);
-            a.pushString("text").pushString("stats").op(A::kGetVariable).pushString(rows[i].member).op(A::kGetMember);
-            a.op(A::kSetMember);
-        }
-    };
+    // Each time it shows: the figures as the game holds them now.
+    A a;
+    a.pushString("stats").pushString("").pushInt(1).pushString("NativeGetPlayerStatistics").op(A::kCallFunction);
+    a.op(A::kDefineLocal);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::array<int, 4> const v = StatisticsValue(static_cast<int>(i));
         std::string const line = std::string("lbl_") + rows[i].member;
         s.fields.push_back({std::string("cap_") + rows[i].member, 220, v[1], 270, rows[i].caption});
         s.fields.push_back({line, v[0], v[1], v[2] - v[0]});
+        career::Field(a, line);
+        a.pushString("text").pushString("stats").op(A::kGetVariable).pushString(rows[i].member).op(A::kGetMember);
+        a.op(A::kSetMember);
     }
-    // Each time it shows.
-    A a;
-    fill(a, [](A& b, std::string const& line) { career::Field(b, line); });
     s.showScript = career::Bytes(a);
     int const history[4] = {220, 528, 470, 562}, challenges[4] = {490, 528, 740, 562};
-    // The veteran promotion, offered while the game says it is available: taking it starts the
-    // experience again, and the figures show it.
-    MenuButton veteran = ButtonAt(kVeteranButtonName, kVeteranButton, "Veteran");
-    veteran.method = "acceptVeteran";
-    A c;
-    c.pushString("this").op(A::kGetVariable).pushString("acceptVeteran");
-    c.defineFunction("", {});
-    c.pushInt(0).pushString("NativeAcceptVeteran").op(A::kCallFunction).op(A::kPop);
-    fill(c, [](A& b, std::string const& line) { career::OwnField(b, line); });
-    c.endFunction();
-    c.op(A::kSetMember);
-    c.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
-    c.defineFunction("", {});
-    career::OwnField(c, kVeteranButtonName);
-    c.pushString("_visible").pushInt(0).pushString("NativeIsVeteranAvailable").op(A::kCallFunction).op(A::kSetMember);
-    c.endFunction();
-    c.op(A::kSetMember);
-    s.script = career::Bytes(c);
     s.buttons = {ButtonAt("btn_history", history, "History", "PushMenu", kHistoryScreen),
-                 ButtonAt("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), veteran,
-                 BackAtCorner()};
+                 ButtonAt("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), BackAtCorner()};
     return s;
 }
 

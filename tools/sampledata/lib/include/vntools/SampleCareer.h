@@ -48,9 +48,6 @@ std::vector<StatisticsRow> const& StatisticsRows();
 // The value line of row i (stage pixels: left, top, right, bottom).
 std::array<int, 4> StatisticsValue(int row);
 MenuScreen StatisticsScreen();
-// The statistics' "Veteran", beside the title, shown while the veteran promotion is available.
-inline constexpr char const* kVeteranButtonName = "btn_veteran";
-inline constexpr int kVeteranButton[4] = {600, 100, 750, 140};
 // "Statistics" on the local screen, leading to them; and the player's card under it, which the
 // screen asks the game for as it shows ("NativeGetPlayerInfo") and the game's answer
 // "SetPlayerInfo" writes from "NativeFillPlayerInfo": the rank's title and the experience.
