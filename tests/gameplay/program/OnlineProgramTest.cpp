@@ -175,6 +175,12 @@ public:
         return mLastJoined;
     }
     void Launch() { mLaunch = true; }
+    int Leaves() const { return mLeaves; }
+    std::string LastLeft() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLastLeft;
+    }
 
 private:
     void OnMPNetworkError(int) override {}
@@ -203,16 +209,24 @@ private:
     void OnMPLeaveSessionSuccess() override {}
     void OnMPKickOutPlayerSuccess() override {}
     void OnMPStartGameSuccess(DataPacket*) override {}
-    // A player joined the room (push 17: the player's name first).
+    // A player joined the room (push 17: the player's name first) or left it (push 21: the
+    // room's master, then the player who left).
     void OnMPProcessPushMessages(DataPacket* packet, int id) override
     {
-        if (id != 17 || packet == nullptr)
+        if ((id != 17 && id != 21) || packet == nullptr)
             return;
         std::string name;
         online::ReadText(packet, name);
+        if (id == 21)
+            online::ReadText(packet, name);
         std::lock_guard<std::mutex> lock(mMutex);
-        mLastJoined = name;
-        ++mJoins;
+        if (id == 17) {
+            mLastJoined = name;
+            ++mJoins;
+        } else {
+            mLastLeft = name;
+            ++mLeaves;
+        }
     }
 
     std::string mName;
@@ -222,8 +236,10 @@ private:
     std::atomic<bool> mOpen{false};
     std::atomic<bool> mLaunch{false};
     std::atomic<int> mJoins{0};
+    std::atomic<int> mLeaves{0};
     mutable std::mutex mMutex;
     std::string mLastJoined;
+    std::string mLastLeft;
     std::thread mThread;
 };
 
@@ -659,6 +675,65 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
     Show("online-host-waiting");
+}
+
+// Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms
+// screen lists again (a room opened after it shows), and ann's own room, hosted and then left
+// the same way, closes in the lobby.
+TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost host(mLobby->Port());
+    bool const open = host.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the other player's room did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
+    Tap(sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2, sample::kListRowY0 + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the row shows no detail";
+    TapIn(sample::kJoinRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
+    auto until = Clock::now() + 20s;
+    while (host.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(host.Joins(), 1) << "the host did not see ann join\n" << ConsoleTail();
+    EXPECT_EQ(host.Leaves(), 0);
+
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    until = Clock::now() + 20s;
+    while (host.Leaves() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host.Leaves(), 1) << "the host did not see ann leave\n" << ConsoleTail();
+    EXPECT_EQ(host.LastLeft(), mAnnId);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kHostRoomButton); }))
+        << "Back did not lead to the rooms";
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost later(mLobby->Port(), "Laterroom");
+    bool const laterOpen = later.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(laterOpen);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 2); }))
+        << "the rooms do not list again after leaving\n" << ConsoleTail();
+    Show("online-room-left");
+
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const hosting = [&] { return mLobby->Names().size() == 3; };
+    until = Clock::now() + 20s;
+    while (!hosting() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(hosting()) << "ann's room did not open\n" << ConsoleTail();
+    TapIn(back);
+    until = Clock::now() + 20s;
+    while (hosting() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(mLobby->Names(), (std::vector<std::string>{kHostRoom, "Laterroom"})) << "ann's room stayed open";
+    EXPECT_EQ(host.Joins(), 1);
 }
 
 void OnlineProgram::ChooseBobAmongTheFriends()

@@ -690,7 +690,9 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
         join.script.assign(b.begin(), b.end());
     }
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
+    // Back leaves the online room first (nothing when the wait is for a local host).
     waiting.buttons = {BackButton("PopMenu")};
+    waiting.buttons.back().firstCommand = "MPVNLStopJoining";
     waiting.fields = {MenuField{kJoinFailedLine, kJoinFailedX0, kJoinFailedY0, kJoinFailedWidth, "Could not join", false}};
     {
         using A = sw::As2Assembler;
