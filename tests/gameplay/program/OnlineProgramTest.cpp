@@ -15,6 +15,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 #include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,8 @@ protected:
 
     // Logged in as ann, the profile up; then the rooms.
     void LogIn();
+    // On the login screen: ann's name and password typed, then "Log in".
+    void TypeTheLoginAndLogIn();
     void LogInAndOpenTheRooms();
     // The friends screen from the profile, with bob on its first row chosen.
     void ChooseBobAmongTheFriends();
@@ -515,6 +518,15 @@ void OnlineProgram::LogIn()
     OpenTheLogin();
     if (HasFatalFailure())
         return;
+    TypeTheLoginAndLogIn();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
+        << "the login did not show the profile\n" << ConsoleTail();
+}
+
+void OnlineProgram::TypeTheLoginAndLogIn()
+{
     TapIn(sample::kLoginNameField);
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
     Type("ann");
@@ -528,8 +540,6 @@ void OnlineProgram::LogIn()
         return s.HasButton(sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
     })) << "the name is not in its field";
     TapIn(sample::kLoginButton);
-    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
-        << "the login did not show the profile\n" << ConsoleTail();
 }
 
 // The rooms: the room another player opened in the lobby is listed with its players, and a tap
@@ -812,6 +822,44 @@ TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
     EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
     EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
     Show("online-friend-invited");
+}
+
+// Offline, the store's "Add credits" leads to the online login; once logged in the store shows
+// again instead of the profile, and there "Add credits" leads nowhere else.
+TEST_F(OnlineProgram, AddCreditsInTheStoreLogsInAndComesBackToTheStore)
+{
+    ASSERT_TRUE(Open()) << mWindow.WhyNot();
+    int const title[4] = {330, 420, 630, 500};
+    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(title); })) << "the title screen did not show";
+    Tap(480, 460);
+    int const multiplayer[4] = {330, 420, 630, 490};
+    int const options[4] = {330, 320, 630, 390};
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(multiplayer) && s.HasButton(options); }))
+        << "the main menu did not show";
+    TapIn(multiplayer);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kStoreButton) && !s.HasButton(options); }))
+        << "the multiplayer screen shows no Store";
+    TapIn(sample::kStoreButton);
+    auto const store = [](Picture const& s) {
+        return s.HasButton(sample::kAddCreditsButton) && !s.HasButton(sample::kStoreButton) &&
+               s.HasText(sample::kStoreRowX0, sample::kStoreBankY, sample::kStorePriceX1, sample::kStoreBankY + 30);
+    };
+    ASSERT_TRUE(WaitFor(30s, store)) << "Store did not show the store with Add credits\n" << ConsoleTail();
+    Show("online-store-offline");
+    TapIn(sample::kAddCreditsButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton) && !s.HasButton(sample::kAddCreditsButton); }))
+        << "Add credits did not lead to the login\n" << ConsoleTail();
+    TypeTheLoginAndLogIn();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(60s, [&](Picture const& s) {
+        return store(s) && !s.HasButton(sample::kLoginButton) && !s.HasButton(sample::kRoomsButton);
+    })) << "the login did not lead back to the store\n" << ConsoleTail();
+    Show("online-store-after-login");
+    // Online, "Add credits" leaves the player where they are.
+    TapIn(sample::kAddCreditsButton);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return store(s) && !s.HasButton(sample::kLoginButton); }));
 }
 
 } // namespace

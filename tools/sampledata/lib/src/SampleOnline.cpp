@@ -1,4 +1,5 @@
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
 
@@ -115,12 +116,21 @@ MenuScreen Login()
     });
     Method(a, "onEnterFrame", [&] {
         Stars(a, "lbl_HiddenOnlinePassword", "lbl_passwordStars", "login");
+        // 1: logged in, the profile; 4: logged in on the way to more credits, the store.
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").op(A::kGetMember).pushInt(4).op(A::kEquals2);
+        a.branchIfTrue("store");
         This(a, {"_parent"});
         a.pushString("connectionStatus").op(A::kGetMember).pushInt(1).op(A::kEquals2).op(A::kNot);
         a.branchIfTrue("waiting");
         This(a, {"_parent"});
         a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
         a.getUrl("FSCommand:PushMenu", "menu_multiplayerUserProfile");
+        a.jump("waiting");
+        a.label("store");
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
+        a.getUrl("FSCommand:PushMenu", kStoreScreen);
         a.label("waiting");
     });
     s.script = Script(a);
