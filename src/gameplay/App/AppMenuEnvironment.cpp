@@ -467,6 +467,23 @@ bool AppMenuEnvironment::IsWaitingForLobby(unsigned& sentAt)
     return m_waitingForLobby;
 }
 
+void AppMenuEnvironment::LeaveLobbyRoom()
+{
+    QuorixManager* online = Online();
+    VNQuorixMPLobby* lobby = online ? online->LobbyClient() : nullptr;
+    if (!lobby)
+        return;
+    bool const inRoom = lobby->mpIsInSession();
+    if (!inRoom && !m_waitingForLobby && !online->m_stayInRoom)
+        return;
+    if (inRoom)
+        lobby->mpSendLeaveLobby();
+    // A join still on its way is left as soon as it is answered; the room list runs again.
+    online->m_stayInRoom = false;
+    m_waitingForLobby = false;
+    EndNetCommunication();
+}
+
 unsigned AppMenuEnvironment::NowMs()
 {
     return static_cast<unsigned>(online::NowMs());

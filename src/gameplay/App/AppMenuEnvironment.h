@@ -99,6 +99,7 @@ public:
     // Room creation waits for the lobby server until the lobby client is in the new room.
     void CreateLobby(char const* user, int maxPlayers, char const* settings, char const* player) override;
     bool IsWaitingForLobby(unsigned& sentAt) override;
+    void LeaveLobbyRoom() override;
     unsigned NowMs() override;
 
     // The application's match link and its match (AppMenuEnvironmentLink.cpp).

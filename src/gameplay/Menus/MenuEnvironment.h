@@ -193,6 +193,8 @@ public:
     virtual void SendOnlineMessage(char const*, int, char const*, char const*) {}
     virtual bool HasOnlineError() { return false; }
     virtual void CreateLobby(char const*, int, char const*, char const*) {}
+    // Leaves the lobby room the player joined, asked to join or opened (nothing outside one).
+    virtual void LeaveLobbyRoom() {}
     virtual void SendLinkStartMessage() {}
     // A login: the account of the last login started (used again back from an online match),
     // the start of a login (waits, boundedly, for the service's login component), the game's

@@ -516,7 +516,7 @@ MenuCommandEntry const kCommands[] = {
     {"MPVNLSetAutoLogin", SetAutoLogin},
     {"MPVNLSendInvite", SendInvite},
     {"MPVNLCancelLogin", CancelLogin},
-    {"MPVNLStopJoining", nullptr},
+    {"MPVNLStopJoining", MenuEnvCommand<&MenuEnvironment::LeaveLobbyRoom>},
     {"MPVNLLogin", Login},
     {"MPVNLLogout", Logout},
     {"MPVNLHideError", MenuEnvCommand<&MenuEnvironment::HideOnlineError>},

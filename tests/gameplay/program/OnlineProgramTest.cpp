@@ -8,12 +8,15 @@
 
 #include "online/LocalConfigFile.h"
 #include "online/lobby/CLobbyParameterAndQuery.h"
+#include "online/lobby/PacketFields.h"
 #include "online/lobby/VNQuorixMPLobby.h"
 #include "vntools/LobbyServer.h"
 #include "vntools/PlayerService.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
+#include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,15 +58,19 @@ bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
     return std::abs(middle - (x0 + x1) / 2) < 12 && wide > width / 2 && wide < width * 3 / 2;
 }
 
-// The lobby server on a thread of its own until the test ends.
+// The lobby server on a thread of its own until the test ends; the match-host push names
+// matchPort on 127.0.0.1. Enough connections from one address for the rooms of a page and more.
 class LobbyThread {
 public:
-    LobbyThread() : mServer(vntools::LobbyServer::Settings{})
+    explicit LobbyThread(uint16_t matchPort) : mServer(ServerSettings(matchPort))
     {
         mThread = std::thread([this] {
             auto const end = Clock::now() + 300s;
-            while (!mStop && Clock::now() < end)
+            while (!mStop && Clock::now() < end) {
                 mServer.Step(20);
+                std::lock_guard<std::mutex> lock(mMutex);
+                mNames = mServer.LobbyNames();
+            }
         });
     }
     ~LobbyThread()
@@ -72,26 +80,76 @@ public:
     }
     bool Listening() const { return mServer.Listening(); }
     int Port() const { return mServer.Port(); }
+    // The open lobbies' names as the server's last step left them.
+    std::vector<std::string> Names() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mNames;
+    }
 
 private:
+    static vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
+    {
+        vntools::LobbyServer::Settings settings;
+        settings.matchPort = matchPort;
+        settings.maxPerAddress = 16;
+        return settings;
+    }
+
     vntools::LobbyServer mServer;
+    mutable std::mutex mMutex;
+    std::vector<std::string> mNames;
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
 
-// A player of the test's own in the lobby server: logs in and opens a room named kHostRoom with
-// a match's settings, pumped on a thread of its own until the test ends.
+// Where the lobby's push says the match is hosted: a UDP socket on 127.0.0.1 that tells whether
+// anything reached it.
+class MatchHostSocket {
+public:
+    MatchHostSocket()
+    {
+        namespace net = vnf::net;
+        mSocket = net::Open(net::Protocol::Udp);
+        net::Address at{net::kLoopbackIp, 0};
+        net::Address bound;
+        if (mSocket != net::kNoSocket && net::Bind(mSocket, at) && net::LocalAddress(mSocket, bound))
+            mPort = bound.port;
+    }
+    ~MatchHostSocket() { vnf::net::Close(mSocket); }
+    uint16_t Port() const { return mPort; }
+    // Waits up to timeoutMs for a datagram; true when one came.
+    bool Received(int timeoutMs)
+    {
+        namespace net = vnf::net;
+        if (net::Poll(mSocket, net::kReadable, timeoutMs) <= 0)
+            return false;
+        char bytes[2048];
+        return net::RecvFrom(mSocket, bytes, sizeof bytes, nullptr, net::kDontWait) > 0;
+    }
+
+private:
+    vnf::net::SocketHandle mSocket = vnf::net::kNoSocket;
+    uint16_t mPort = 0;
+};
+
+// A player of the test's own in the lobby server: logs in and opens a room of its name with a
+// match's settings, pumped on a thread of its own until the test ends; counts the players who
+// join it, and launches its match when asked.
 constexpr char kHostRoom[] = "HostPlayer";
 
 class RoomHost : private online::VNQuorixMPBaseObserver {
 public:
-    explicit RoomHost(int lobbyPort)
-        : mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)), mClient(this, mAddress.data())
+    explicit RoomHost(int lobbyPort, std::string name = kHostRoom)
+        : mName(std::move(name)), mAddress("socket://127.0.0.1:" + std::to_string(lobbyPort)),
+          mClient(this, mAddress.data())
     {
         mThread = std::thread([this] {
             auto const end = Clock::now() + 300s;
             mClient.mpSendEstablishConnection();
             while (!mStop && Clock::now() < end) {
+                if (mLaunch.exchange(false))
+                    mClient.mpSendLaunchLobbyGame();
                 mClient.Update();
                 std::this_thread::sleep_for(10ms);
             }
@@ -103,15 +161,36 @@ public:
         mThread.join();
     }
     bool Open() const { return mOpen; }
+    // Waits until the room is open.
+    bool WaitOpen(std::chrono::seconds limit) const
+    {
+        auto const until = Clock::now() + limit;
+        while (!mOpen && Clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        return mOpen;
+    }
+    int Joins() const { return mJoins; }
+    std::string LastJoined() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLastJoined;
+    }
+    void Launch() { mLaunch = true; }
+    int Leaves() const { return mLeaves; }
+    std::string LastLeft() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLastLeft;
+    }
 
 private:
     void OnMPNetworkError(int) override {}
     void OnMPFunctionError(char*, int) override {}
     void OnMPEstablishConnectionSuccess() override
     {
-        char name[sizeof kHostRoom];
-        std::memcpy(name, kHostRoom, sizeof name);
-        mClient.mpSendLobbyLogin(1, name, static_cast<int>(std::strlen(name)), 0, "1.1.0");
+        std::vector<char> name(mName.begin(), mName.end());
+        name.push_back('\0');
+        mClient.mpSendLobbyLogin(1, name.data(), static_cast<int>(mName.size()), 0, "1.1.0");
     }
     void OnMPDisconnectSuccess() override {}
     void OnMPLoginSuccess(online::DataPacket*) override
@@ -120,10 +199,10 @@ private:
         char settings[64] = "0|1|5|5|0|0|1|0|2|8|0|1";
         online::CLobbyParameterAndQuery parameters;
         parameters.SetParameterValue(0, settings);
-        char name[sizeof kHostRoom];
-        std::memcpy(name, kHostRoom, sizeof name);
+        std::vector<char> name(mName.begin(), mName.end());
+        name.push_back('\0');
         char data2[16] = "0";
-        mClient.mpSendCreateLobby(name, 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
+        mClient.mpSendCreateLobby(name.data(), 1, 0, 8, settings, 64, data2, 16, &parameters, "1.1.0");
     }
     void OnMPCreateSessionSuccess(online::DataPacket*) override { mOpen = true; }
     void OnMPListSessionSuccess(online::DataPacket*, online::LobbyVersion) override {}
@@ -131,11 +210,37 @@ private:
     void OnMPLeaveSessionSuccess() override {}
     void OnMPKickOutPlayerSuccess() override {}
     void OnMPStartGameSuccess(online::DataPacket*) override {}
+    // A player joined the room (push 17: the player's name first) or left it (push 21: the
+    // room's master, then the player who left).
+    void OnMPProcessPushMessages(online::DataPacket* packet, int id) override
+    {
+        if ((id != 17 && id != 21) || packet == nullptr)
+            return;
+        std::string name;
+        online::ReadText(packet, name);
+        if (id == 21)
+            online::ReadText(packet, name);
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (id == 17) {
+            mLastJoined = name;
+            ++mJoins;
+        } else {
+            mLastLeft = name;
+            ++mLeaves;
+        }
+    }
 
+    std::string mName;
     std::string mAddress;
     online::VNQuorixMPLobby mClient;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mOpen{false};
+    std::atomic<bool> mLaunch{false};
+    std::atomic<int> mJoins{0};
+    std::atomic<int> mLeaves{0};
+    mutable std::mutex mMutex;
+    std::string mLastJoined;
+    std::string mLastLeft;
     std::thread mThread;
 };
 
@@ -146,7 +251,7 @@ protected:
         if (!mWindow.Available())
             GTEST_SKIP() << mWindow.WhyNot();
 
-        mLobby = std::make_unique<LobbyThread>();
+        mLobby = std::make_unique<LobbyThread>(mMatchHost.Port());
         ASSERT_TRUE(mLobby->Listening());
         vntools::PlayerService::Settings settings;
         settings.databasePath = mRoot.Path() + "/players.db";
@@ -158,6 +263,8 @@ protected:
         for (std::string const name : {"ann", "bob"})
             ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
         std::string const bob = Session("bob"), ann = Session("ann");
+        // "u|<id>|...": the id names her in the lobby.
+        mAnnId = ann.size() > 2 ? ann.substr(2, ann.find('|', 2) - 2) : std::string();
         ASSERT_FALSE(bob.empty());
         ASSERT_FALSE(ann.empty());
         ASSERT_NE(mService->Answer("f|59|" + bob + "n|ann|").find("|r|s|"), std::string::npos);
@@ -186,6 +293,14 @@ protected:
     }
 
     void OpenTheLogin();
+
+    // Logged in as ann, the profile up; then the rooms.
+    void LogIn();
+    // On the login screen: ann's name and password typed, then "Log in".
+    void TypeTheLoginAndLogIn();
+    void LogInAndOpenTheRooms();
+    // The friends screen from the profile, with bob on its first row chosen.
+    void ChooseBobAmongTheFriends();
     bool Open()
     {
         return mWindow.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())}});
@@ -201,6 +316,8 @@ protected:
     std::string ConsoleTail() const { return mWindow.ConsoleTail(); }
 
     TempDir mRoot;
+    std::string mAnnId;
+    MatchHostSocket mMatchHost;
     std::unique_ptr<LobbyThread> mLobby;
     std::unique_ptr<vntools::PlayerService> mService;
     ProgramWindow mWindow;
@@ -347,22 +464,63 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
 namespace vntest::onlineprogram {
 namespace {
 
-// The rooms: the room another player opened in the lobby is listed with its players, and a tap
-// on its row shows its detail; Back leads to the profile.
-TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
+// Row i of the rooms' list shows text; the detail line shows text.
+bool RoomRowText(Picture const& s, int i)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost host(mLobby->Port());
-    auto const until = Clock::now() + 20s;
-    while (!host.Open() && Clock::now() < until)
-        std::this_thread::sleep_for(20ms);
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(host.Open()) << "the other player's room did not open";
+    int const x0 = sample::kRoomColumnX0[i / sample::kRoomRowsPerColumn];
+    int const y = sample::kListRowY0 + (i % sample::kRoomRowsPerColumn) * sample::kListRowStep;
+    return s.HasText(x0, y + 4, x0 + sample::kRoomColumnWidth, y + sample::kOnlineLineHeight);
+}
+bool RoomDetail(Picture const& s)
+{
+    return s.HasText(sample::kRoomDetailX0, sample::kRoomDetailY + 4, sample::kRoomDetailX1,
+                     sample::kRoomDetailY + sample::kOnlineLineHeight);
+}
+// The first `rows` rows show rooms and the others none.
+bool RoomRowsShown(Picture const& s, int rows)
+{
+    for (int i = 0; i < sample::kRoomRows; ++i)
+        if (RoomRowText(s, i) != (i < rows))
+            return false;
+    return true;
+}
+// The waiting screen over the rooms: its panel without the rooms' panel and buttons around it,
+// and no failure.
+bool WaitingForTheRoom(Picture const& s)
+{
+    auto stage = [&](int x, int y) { return s.At(Picture::X(x), Picture::Y(y)); };
+    return !s.HasButton(sample::kJoinRoomButton) && !s.HasButton(sample::kHostRoomButton) &&
+           CloseColour(stage(480, 300), sample::kMenuPanelColour, 12) &&
+           !CloseColour(stage(100, 300), sample::kMenuPanelColour, 12) &&
+           !s.HasText(sample::kJoinFailedX0, sample::kJoinFailedY0, sample::kJoinFailedX0 + sample::kJoinFailedWidth,
+                      sample::kJoinFailedY0 + 40);
+}
 
+void OnlineProgram::LogInAndOpenTheRooms()
+{
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kRoomsButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
+    })) << "the rooms screen did not show";
+}
+
+void OnlineProgram::LogIn()
+{
     OpenTheLogin();
     if (HasFatalFailure())
         return;
+    TypeTheLoginAndLogIn();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
+        << "the login did not show the profile\n" << ConsoleTail();
+}
+
+void OnlineProgram::TypeTheLoginAndLogIn()
+{
     TapIn(sample::kLoginNameField);
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
     Type("ann");
@@ -376,31 +534,320 @@ TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetai
         return s.HasButton(sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
     })) << "the name is not in its field";
     TapIn(sample::kLoginButton);
-    ASSERT_TRUE(WaitFor(60s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); }))
-        << "the login did not show the profile\n" << ConsoleTail();
+}
 
-    auto rowText = [](Picture const& s, int i) {
-        int const y = sample::kListRowY0 + i * sample::kListRowStep;
-        return s.TextSpan(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + sample::kOnlineLineHeight).first >= 0;
-    };
-    auto detail = [](Picture const& s) {
-        return s.TextSpan(sample::kOnlineLineX0, sample::kRoomDetailY + 4, sample::kOnlineLineX1,
-                          sample::kRoomDetailY + sample::kOnlineLineHeight).first >= 0;
-    };
-    TapIn(sample::kRoomsButton);
-    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return !s.HasButton(sample::kRoomsButton) && rowText(s, 0) && !rowText(s, 1) && !detail(s);
-    })) << "the rooms do not list the other player's room\n" << ConsoleTail();
+// The rooms: the room another player opened in the lobby is listed with its players, and a tap
+// on its row shows its detail; Back leads to the profile.
+TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost host(mLobby->Port());
+    bool const open = host.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the other player's room did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1) && !RoomDetail(s); }))
+        << "the rooms do not list the other player's room\n" << ConsoleTail();
     Show("online-rooms");
-    int const y0 = sample::kListRowY0;
-    Tap((sample::kOnlineLineX0 + sample::kOnlineLineX1) / 2, y0 + sample::kOnlineLineHeight / 2);
-    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return rowText(s, 0) && detail(s); }))
+    std::array<int, 4> const row0 = {sample::kRoomColumnX0[0], sample::kListRowY0, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
+                                     sample::kListRowY0 + sample::kOnlineLineHeight};
+    Tap((row0[0] + row0[2]) / 2, (row0[1] + row0[3]) / 2);
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowText(s, 0) && RoomDetail(s); }))
         << "a tap on the room's row shows no detail";
     Show("online-room-detail");
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
     EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kRoomsButton); }))
         << "Back did not lead to the profile";
+}
+
+// Eleven rooms: the first page lists ten in its two columns, "More" the eleventh alone, "More"
+// again the first page. A tap chooses the first room and "Join" joins it: its host sees ann
+// come in, the waiting screen shows without a failure; when the host launches the match, the
+// program's match link calls at the address the lobby announced.
+TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMatchLink)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    std::vector<std::unique_ptr<RoomHost>> hosts;
+    bool open = true;
+    // One after another: the lobby lists rooms in the order they opened.
+    for (int i = 0; i < 11 && open; ++i) {
+        hosts.push_back(std::make_unique<RoomHost>(mLobby->Port(), "Host" + std::to_string(10 + i)));
+        open = hosts.back()->WaitOpen(20s);
+    }
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "room " << hosts.size() << " did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 10); }))
+        << "the first page does not list ten rooms\n" << ConsoleTail();
+    Show("online-rooms-page1");
+    TapIn(sample::kMoreRoomsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); }))
+        << "\"More\" does not list the eleventh room alone";
+    Show("online-rooms-page2");
+    TapIn(sample::kMoreRoomsButton);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 10); }))
+        << "\"More\" after the last page does not list the first again";
+
+    // "Join" with no room chosen does nothing.
+    TapIn(sample::kJoinRoomButton);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return s.HasButton(sample::kJoinRoomButton); }));
+    for (auto const& h : hosts)
+        EXPECT_EQ(h->Joins(), 0);
+
+    int const y0 = sample::kListRowY0;
+    Tap(sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2, y0 + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the first row shows no detail";
+    TapIn(sample::kJoinRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen\n" << ConsoleTail();
+    auto const until = Clock::now() + 20s;
+    while (hosts[0]->Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(hosts[0]->Joins(), 1) << "the first room's host did not see ann join";
+    EXPECT_EQ(hosts[0]->LastJoined(), mAnnId) << "the lobby names a player by the service's user id";
+    for (std::size_t i = 1; i < hosts.size(); ++i)
+        EXPECT_EQ(hosts[i]->Joins(), 0) << "room " << i;
+    // The wait goes on: the failure line stays hidden.
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on the online room";
+    Show("online-room-waiting");
+
+    hosts[0]->Launch();
+    EXPECT_TRUE(mMatchHost.Received(30000)) << "the match link did not call at the announced host\n" << ConsoleTail();
+}
+
+// A room's name typed in the field and "Find": the program finds that room and joins it.
+TEST_F(OnlineProgram, FindJoinsTheRoomOfTheTypedName)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost other(mLobby->Port(), "Otherroom");
+    bool open = other.WaitOpen(20s);
+    RoomHost host(mLobby->Port());
+    open = host.WaitOpen(20s) && open;
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the rooms did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 2); })) << "the rooms are not listed";
+    int const nameLine[4] = {sample::kRoomNameField[0], sample::kRoomNameField[1] + 4, sample::kRoomNameField[2],
+                             sample::kRoomNameField[3] - 4};
+    TapIn(sample::kRoomNameField);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kHostRoomButton); }))
+        << "the keyboard did not open";
+    Type(kHostRoom);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
+        return s.HasButton(sample::kHostRoomButton) && s.HasText(nameLine[0], nameLine[1], nameLine[2], nameLine[3]);
+    })) << "the typed name is not in its field";
+    Show("online-room-find");
+    TapIn(sample::kFindRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Find did not show the waiting screen";
+    auto const until = Clock::now() + 30s;
+    while (host.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host.Joins(), 1) << "the named room's host did not see ann join\n" << ConsoleTail();
+    EXPECT_EQ(host.LastJoined(), mAnnId);
+    EXPECT_EQ(other.Joins(), 0);
+}
+
+// "Host" opens a room of ann's own in the lobby and shows the waiting screen, which keeps
+// waiting for players.
+TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    EXPECT_TRUE(mLobby->Names().empty());
+    TapIn(sample::kHostRoomButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const until = Clock::now() + 20s;
+    while (mLobby->Names().empty() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"}) << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
+    Show("online-host-waiting");
+}
+
+// Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms
+// screen lists again (a room opened after it shows), and ann's own room, hosted and then left
+// the same way, closes in the lobby.
+TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost host(mLobby->Port());
+    bool const open = host.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the other player's room did not open";
+
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
+    Tap(sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2, sample::kListRowY0 + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the row shows no detail";
+    TapIn(sample::kJoinRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
+    auto until = Clock::now() + 20s;
+    while (host.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(host.Joins(), 1) << "the host did not see ann join\n" << ConsoleTail();
+    EXPECT_EQ(host.Leaves(), 0);
+
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    until = Clock::now() + 20s;
+    while (host.Leaves() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host.Leaves(), 1) << "the host did not see ann leave\n" << ConsoleTail();
+    EXPECT_EQ(host.LastLeft(), mAnnId);
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kHostRoomButton); }))
+        << "Back did not lead to the rooms";
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost later(mLobby->Port(), "Laterroom");
+    bool const laterOpen = later.WaitOpen(20s);
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(laterOpen);
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 2); }))
+        << "the rooms do not list again after leaving\n" << ConsoleTail();
+    Show("online-room-left");
+
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const hosting = [&] { return mLobby->Names().size() == 3; };
+    until = Clock::now() + 20s;
+    while (!hosting() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(hosting()) << "ann's room did not open\n" << ConsoleTail();
+    TapIn(back);
+    until = Clock::now() + 20s;
+    while (hosting() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(mLobby->Names(), (std::vector<std::string>{kHostRoom, "Laterroom"})) << "ann's room stayed open";
+    EXPECT_EQ(host.Joins(), 1);
+}
+
+void OnlineProgram::ChooseBobAmongTheFriends()
+{
+    TapIn(sample::kFriendsButton);
+    int const y = sample::kListRowY0;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return s.HasButton(sample::kAddFriendButton) && s.HasText(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + 32);
+    })) << "the friends list does not show bob";
+    auto const picked = [](Picture const& s) {
+        return s.HasText(sample::kOnlineLineX0, sample::kFriendPickedY + 4, sample::kOnlineLineX1,
+                         sample::kFriendPickedY + sample::kOnlineLineHeight);
+    };
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return !picked(s); }));
+    // "Join" with nobody chosen does nothing.
+    TapIn(sample::kJoinFriendButton);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(WaitFor(5s, [&](Picture const& s) { return s.HasButton(sample::kAddFriendButton); }));
+    Tap((sample::kOnlineLineX0 + sample::kOnlineLineX1) / 2, y + sample::kOnlineLineHeight / 2);
+    ASSERT_TRUE(WaitFor(20s, picked)) << "a tap on bob's row does not choose him";
+}
+
+// bob's room is open: "Join" on bob finds his room and joins it.
+TEST_F(OnlineProgram, JoinOnAFriendJoinsTheFriendsRoom)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    RoomHost other(mLobby->Port(), "carol");
+    bool open = other.WaitOpen(20s);
+    RoomHost bob(mLobby->Port(), "bob");
+    open = bob.WaitOpen(20s) && open;
+    online::LocalConfigPath().clear();
+    ASSERT_TRUE(open) << "the rooms did not open";
+
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    ChooseBobAmongTheFriends();
+    if (HasFatalFailure())
+        return;
+    Show("online-friend-chosen");
+    TapIn(sample::kJoinFriendButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
+    auto const until = Clock::now() + 30s;
+    while (bob.Joins() == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(bob.Joins(), 1) << "bob did not see ann join his room\n" << ConsoleTail();
+    EXPECT_EQ(bob.LastJoined(), mAnnId);
+    EXPECT_EQ(other.Joins(), 0);
+}
+
+// "Invite" on bob: bob's inbox holds an invitation from her, and a room of hers opens in the
+// lobby for the match, the waiting screen over the friends.
+TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
+{
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    std::string const bob = Session("bob");
+    ASSERT_FALSE(bob.empty());
+    // The invitations' count of bob's inbox: "8^<count>^<unread>^0|" among the types.
+    auto invitations = [&] {
+        std::string const reply = mService->Answer("f|74|" + bob);
+        std::size_t const at = reply.find("|8^");
+        return at == std::string::npos ? -1 : std::atoi(reply.c_str() + at + 3);
+    };
+    ASSERT_EQ(invitations(), 0);
+    ChooseBobAmongTheFriends();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kInviteFriendButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Invite did not show the waiting screen";
+    auto const until = Clock::now() + 20s;
+    while ((invitations() < 1 || mLobby->Names().empty()) && Clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
+    EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
+    Show("online-friend-invited");
+}
+
+// Offline, the store's "Add credits" leads to the online login; once logged in the store shows
+// again instead of the profile, and there "Add credits" leads nowhere else.
+TEST_F(OnlineProgram, AddCreditsInTheStoreLogsInAndComesBackToTheStore)
+{
+    ASSERT_TRUE(Open()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    TapIn(kMultiplayerButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kStoreButton) && !s.HasButton(kOptionsButton); }))
+        << "the multiplayer screen shows no Store";
+    TapIn(sample::kStoreButton);
+    auto const store = [](Picture const& s) {
+        return s.HasButton(sample::kAddCreditsButton) && !s.HasButton(sample::kStoreButton) &&
+               s.HasText(sample::kStoreRowX0, sample::kStoreBankY, sample::kStorePriceX1, sample::kStoreBankY + 30);
+    };
+    ASSERT_TRUE(WaitFor(30s, store)) << "Store did not show the store with Add credits\n" << ConsoleTail();
+    Show("online-store-offline");
+    TapIn(sample::kAddCreditsButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton) && !s.HasButton(sample::kAddCreditsButton); }))
+        << "Add credits did not lead to the login\n" << ConsoleTail();
+    TypeTheLoginAndLogIn();
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(WaitFor(60s, [&](Picture const& s) {
+        return store(s) && !s.HasButton(sample::kLoginButton) && !s.HasButton(sample::kRoomsButton);
+    })) << "the login did not lead back to the store\n" << ConsoleTail();
+    Show("online-store-after-login");
+    // Online, "Add credits" leaves the player where they are.
+    TapIn(sample::kAddCreditsButton);
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, [&](Picture const& s) { return store(s) && !s.HasButton(sample::kLoginButton); }));
 }
 
 } // namespace

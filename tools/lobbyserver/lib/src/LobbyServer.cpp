@@ -124,6 +124,14 @@ int LobbyServer::ClientCount() const
     return static_cast<int>(m_clients.size());
 }
 
+std::vector<std::string> LobbyServer::LobbyNames() const
+{
+    std::vector<std::string> names;
+    for (auto const& l : m_lobbies)
+        names.push_back(l->name);
+    return names;
+}
+
 void LobbyServer::Step(int timeoutMs)
 {
     if (m_listenFd < 0)

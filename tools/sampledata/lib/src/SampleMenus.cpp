@@ -663,7 +663,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     // The settings screen's values, as its last save left them, for "Host" to save.
     start.buttons[0].firstCommand = "MPLoadSettings";
     // A short match: the settings screen starts from the sample's limits, which Host saves.
-    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
+    start.buttons[0].rootValues = {{"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit},
+                                   {kOnlineWaitingVariable, 0}};
     MenuScreen local{"menu_multiplayerlocal", kMenuPanelColour, 280, 110, 680, 560, "Local Wi-Fi", {}, {}};
     local.buttons = {Button("btn_host", 330, 220, 630, 290, "Host", "MPWFHost"),
                      Button("btn_join", 330, 320, 630, 390, "Join", "PushMenu", "menu_multiplayerJoin"),
@@ -689,7 +690,9 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
         join.script.assign(b.begin(), b.end());
     }
     MenuScreen waiting{"menu_multiplayerwaiting", kMenuPanelColour, 280, 110, 680, 560, "Joining", {}, {}};
+    // Back leaves the online room first (nothing when the wait is for a local host).
     waiting.buttons = {BackButton("PopMenu")};
+    waiting.buttons.back().firstCommand = "MPVNLStopJoining";
     waiting.fields = {MenuField{kJoinFailedLine, kJoinFailedX0, kJoinFailedY0, kJoinFailedWidth, "Could not join", false}};
     {
         using A = sw::As2Assembler;
@@ -703,8 +706,15 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
         for (int frame : {2, 3, kScreenFrames + 1})
             a.pushRegister(0).pushInt(frame).op(A::kEquals2).branchIfTrue("ask");
         a.jump("done");
+        // An online join or host waits for the lobby (whose room creation may time out), not
+        // for the local link.
         a.label("ask");
+        a.pushString("_root").op(A::kGetVariable).pushString(kOnlineWaitingVariable).op(A::kGetMember);
+        a.pushInt(1).op(A::kEquals2).branchIfTrue("online");
         a.getUrl("FSCommand:MPWFClientWaiting", "");
+        a.jump("done");
+        a.label("online");
+        a.getUrl("FSCommand:MPVNLCheckForError", "");
         a.label("done");
         a.endFunction();
         a.op(A::kSetMember);

@@ -1,7 +1,9 @@
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
 
+#include <array>
 #include <fstream>
 #include <utility>
 
@@ -114,12 +116,21 @@ MenuScreen Login()
     });
     Method(a, "onEnterFrame", [&] {
         Stars(a, "lbl_HiddenOnlinePassword", "lbl_passwordStars", "login");
+        // 1: logged in, the profile; 4: logged in on the way to more credits, the store.
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").op(A::kGetMember).pushInt(4).op(A::kEquals2);
+        a.branchIfTrue("store");
         This(a, {"_parent"});
         a.pushString("connectionStatus").op(A::kGetMember).pushInt(1).op(A::kEquals2).op(A::kNot);
         a.branchIfTrue("waiting");
         This(a, {"_parent"});
         a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
         a.getUrl("FSCommand:PushMenu", "menu_multiplayerUserProfile");
+        a.jump("waiting");
+        a.label("store");
+        This(a, {"_parent"});
+        a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
+        a.getUrl("FSCommand:PushMenu", kStoreScreen);
         a.label("waiting");
     });
     s.script = Script(a);
@@ -243,7 +254,10 @@ MenuScreen Leaderboard()
     return s;
 }
 
-// The friends: each one's name and state; a name typed and "Add" asks that player.
+// The friends: each one's name and state, a row's tap chooses that friend; "Join" joins the
+// chosen friend's room ("NativeJoinFriend"), "Invite" sends the friend an invitation and opens
+// a room for the match ("NativeInviteFriend"), each then showing the waiting screen; a name
+// typed and "Add" asks that player.
 MenuScreen Friends()
 {
     MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
@@ -252,47 +266,120 @@ MenuScreen Friends()
     name.method = "editName";
     MenuButton add = ButtonAt("btn_addfriend", kAddFriendButton, "Add");
     add.method = "addFriend";
-    s.buttons = {name, add, BackAtCorner()};
-    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
-    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     A a;
+    for (int i = 0; i < kListRows; ++i) {
+        int const y = kListRowY0 + i * kListRowStep;
+        int const r[4] = {kOnlineLineX0, y - 4, kOnlineLineX1, y + kOnlineLineHeight};
+        MenuButton row = ButtonAt("btn_friend" + std::to_string(i), r, "");
+        row.method = "pick" + std::to_string(i);
+        s.buttons.push_back(row);
+        std::string const method = row.method;
+        Method(a, method.c_str(), [&] {
+            This(a);
+            a.pushString("picked");
+            This(a, {"names"});
+            a.pushInt(i).op(A::kGetMember).op(A::kSetMember);
+            This(a, {kFriendPickedLine});
+            a.pushString("text").pushString(kFriendPickedText);
+            This(a, {"picked"});
+            a.op(A::kAdd2).op(A::kSetMember);
+        });
+    }
+    MenuButton join = ButtonAt("btn_joinfriend", kJoinFriendButton, "Join");
+    join.method = "joinFriend";
+    MenuButton invite = ButtonAt("btn_invitefriend", kInviteFriendButton, "Invite");
+    invite.method = "inviteFriend";
+    for (MenuButton const& b : {name, add, join, invite})
+        s.buttons.push_back(b);
+    s.buttons.push_back(BackAtCorner());
+    s.fields.push_back(InButton("lbl_friendname", kFriendNameField));
+    s.fields.push_back(Line(kFriendPickedLine, kFriendPickedY));
+    std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     Method(a, "editName", [&] { EditField(a, "lbl_friendname"); });
     Method(a, "addFriend", [&] {
         This(a, {"lbl_friendname"});
         a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeAddFriend").op(A::kCallFunction).op(A::kPop);
     });
+    // With a friend chosen: the native, then the waiting screen watching the lobby.
+    auto withPicked = [&](char const* native, std::string const& id, bool stopList) {
+        This(a, {"picked"});
+        a.pushUndefined().op(A::kEquals2).branchIfTrue("none" + id);
+        // A page the lobby gave and nobody read holds back the friend's search.
+        if (stopList)
+            a.pushInt(0).pushString("NativeStopRefreshingRoomOnline").op(A::kCallFunction).op(A::kPop);
+        This(a, {"picked"});
+        a.pushInt(1).pushString(native).op(A::kCallFunction).op(A::kPop);
+        a.pushString("_root").op(A::kGetVariable).pushString(kOnlineWaitingVariable).pushInt(1).op(A::kSetMember);
+        a.getUrl("FSCommand:PushMenu", "menu_multiplayerwaiting");
+        a.label("none" + id);
+    };
+    Method(a, "joinFriend", [&] { withPicked("NativeJoinFriend", "join", true); });
+    Method(a, "inviteFriend", [&] { withPicked("NativeInviteFriend", "invite", false); });
     Method(a, "onEnterFrame", [&] {
         NewArrays(a, arrays);
         CallWithArrays(a, "NativeGetFriendsList", arrays);
         FillRows(a, {"names", "states"}, "friends");
+        This(a);
+        a.pushString("names").pushString("names").op(A::kGetVariable).op(A::kSetMember);
+        for (int i = 0; i < kListRows; ++i) {
+            This(a, {("btn_friend" + std::to_string(i)).c_str()});
+            a.pushString("_visible");
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2).op(A::kNot);
+            a.op(A::kSetMember);
+        }
     });
     s.script = Script(a);
+    // Each time it shows: no choice of an earlier visit.
+    A show;
+    This(show, {"content"});
+    show.pushString("picked").pushUndefined().op(A::kSetMember);
+    This(show, {"content", kFriendPickedLine});
+    show.pushString("text").pushString("").op(A::kSetMember);
+    s.showScript = Script(show);
     return s;
 }
 
-// The online rooms: a row per room the lobby lists (its map, mode and players), refreshed
-// every second; a row's button shows that room's detail; "Back" stops the refresh.
+// Row i of the rooms' list (stage pixels: left, top, right, bottom of its button).
+std::array<int, 4> RoomRow(int i)
+{
+    int const x0 = kRoomColumnX0[i / kRoomRowsPerColumn];
+    int const y = kListRowY0 + (i % kRoomRowsPerColumn) * kListRowStep;
+    return {x0, y - 4, x0 + kRoomColumnWidth, y + kOnlineLineHeight};
+}
+
+// The online rooms: a row per room of the lobby's page (its name, mode and players), refreshed
+// every second; a row's button chooses that room and shows its detail; "Join", "Find", "More"
+// and "Host"; "Back" stops the refresh.
 MenuScreen Rooms()
 {
-    MenuScreen s{kRoomsScreen, kMenuPanelColour, 200, 90, 760, 580, "Rooms", {}, {}};
-    s.fields = Rows();
-    s.fields.push_back(Line(kRoomDetailLine, kRoomDetailY));
+    MenuScreen s{kRoomsScreen, kMenuPanelColour, kRoomsPanel[0], kRoomsPanel[1], kRoomsPanel[2], kRoomsPanel[3], "Rooms", {}, {}};
+    for (int i = 0; i < kRoomRows; ++i) {
+        std::array<int, 4> const r = RoomRow(i);
+        s.fields.push_back({"lbl_row" + std::to_string(i), r[0], r[1] + 4, r[2] - r[0]});
+    }
+    s.fields.push_back({kRoomDetailLine, kRoomDetailX0, kRoomDetailY, kRoomDetailX1 - kRoomDetailX0});
+    s.fields.push_back(InButton("lbl_roomname", kRoomNameField));
     A a;
     This(a);
     a.pushString("frames").pushInt(0).op(A::kSetMember);
-    for (int i = 0; i < kListRows; ++i) {
-        int const y = kListRowY0 + i * kListRowStep;
-        int const r[4] = {kOnlineLineX0, y - 4, kOnlineLineX1, y + kOnlineLineHeight};
+    This(a);
+    a.pushString("page").pushInt(0).op(A::kSetMember);
+    for (int i = 0; i < kRoomRows; ++i) {
+        std::array<int, 4> const rr = RoomRow(i);
+        int const r[4] = {rr[0], rr[1], rr[2], rr[3]};
         MenuButton row = ButtonAt("btn_room" + std::to_string(i), r, "");
         row.method = "detail" + std::to_string(i);
         s.buttons.push_back(row);
         std::string const method = row.method;
         Method(a, method.c_str(), [&] {
+            This(a);
+            a.pushString("selected");
+            This(a, {"keys"});
+            a.pushInt(i).op(A::kGetMember).op(A::kSetMember);
             This(a, {kRoomDetailLine});
             a.pushString("text");
             a.pushString("vnlive");
-            This(a, {"keys"});
-            a.pushInt(i).op(A::kGetMember);
+            This(a, {"selected"});
             a.pushInt(2).pushString("NativeGetRoomDetail").op(A::kCallFunction).storeRegister(0).op(A::kPop);
             a.pushRegister(0).pushString("hostName").op(A::kGetMember);
             a.pushString("   ").op(A::kAdd2).pushRegister(0).pushString("mode").op(A::kGetMember).op(A::kAdd2);
@@ -301,17 +388,68 @@ MenuScreen Rooms()
             a.op(A::kSetMember);
         });
     }
+    auto stopListing = [&] {
+        This(a);
+        a.pushString("listing").pushBool(false).op(A::kSetMember);
+    };
+    MenuButton name = ButtonAt("btn_roomname", kRoomNameField, "");
+    name.method = "editRoomName";
+    Method(a, "editRoomName", [&] { EditField(a, "lbl_roomname"); });
+    // The waiting screen first: the game plays its joining frame on it.
+    MenuButton find = ButtonAt("btn_find", kFindRoomButton, "Find", "PushMenu", "menu_multiplayerwaiting");
+    find.rootValues = {{kOnlineWaitingVariable, 1}};
+    find.method = "findRoom";
+    Method(a, "findRoom", [&] {
+        stopListing();
+        // The list stops first: a page the lobby gave and nobody read yet holds back the search.
+        a.pushInt(0).pushString("NativeStopRefreshingRoomOnline").op(A::kCallFunction).op(A::kPop);
+        This(a, {"lbl_roomname"});
+        a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeJoinRoomByName").op(A::kCallFunction).op(A::kPop);
+    });
+    // Join: the chosen room (none chosen: nothing happens); the game shows the waiting screen.
+    MenuButton join = ButtonAt("btn_joinroom", kJoinRoomButton, "Join");
+    join.rootValues = {{kOnlineWaitingVariable, 1}};
+    join.method = "joinRoom";
+    Method(a, "joinRoom", [&] {
+        This(a, {"selected"});
+        a.pushUndefined().op(A::kEquals2).branchIfTrue("nojoin");
+        stopListing();
+        a.pushString("vnlive");
+        This(a, {"selected"});
+        a.pushInt(2).pushString("NativeJoinRoom").op(A::kCallFunction).op(A::kPop);
+        a.label("nojoin");
+    });
+    // More: the game's next page (online the lobby moves its own offset), listed at once.
+    MenuButton more = ButtonAt("btn_more", kMoreRoomsButton, "More");
+    more.method = "moreRooms";
+    Method(a, "moreRooms", [&] {
+        This(a);
+        a.pushString("page");
+        a.pushString("vnlive");
+        This(a, {"page"});
+        a.pushInt(2).pushString("NativeGetMoreRooms").op(A::kCallFunction).op(A::kSetMember);
+        This(a);
+        a.pushString("frames").pushInt(0).op(A::kSetMember);
+    });
+    // Host: the player's own room with the saved match settings.
+    MenuButton host = ButtonAt("btn_hostroom", kHostRoomButton, "Host", "MPVNLHost");
+    host.firstCommand = "PushMenu";
+    host.firstArgument = "menu_multiplayerwaiting";
+    host.rootValues = {{kOnlineWaitingVariable, 1}};
+    host.method = "hostRoom";
+    Method(a, "hostRoom", [&] { stopListing(); });
+    for (MenuButton const& b : {name, find, join, more, host})
+        s.buttons.push_back(b);
     MenuButton back = BackAtCorner();
     back.firstCommand.clear();
     back.method = "stopRooms";
     s.buttons.push_back(back);
     Method(a, "stopRooms", [&] {
-        This(a);
-        a.pushString("listing").pushBool(false).op(A::kSetMember);
+        stopListing();
         a.pushInt(0).pushString("NativeStopRefreshingRoomOnline").op(A::kCallFunction).op(A::kPop);
     });
-    // While the screen is up, each second (and at once): the lobby's list (which the game
-    // asks the lobby for anew); rows without a room are empty and hidden.
+    // While the screen is up, each second (and at once): the lobby's page (which the game asks
+    // the lobby for anew); rows without a room are empty and hidden.
     Method(a, "onEnterFrame", [&] {
         This(a, {"listing"});
         a.op(A::kNot).branchIfTrue("wait");
@@ -322,35 +460,43 @@ MenuScreen Rooms()
         This(a, {"frames"});
         a.pushInt(30).op(A::kModulo).pushInt(1).op(A::kEquals2).op(A::kNot).branchIfTrue("wait");
         NewArrays(a, {"modes", "players", "capacities", "maps", "keys"});
-        a.pushBool(false).pushString("vnlive").pushString("").pushInt(0);
+        a.pushBool(false).pushString("vnlive").pushString("");
+        This(a, {"page"});
         for (char const* n : {"keys", "maps", "capacities", "players", "modes"})
             a.pushString(n).op(A::kGetVariable);
         a.pushInt(9).pushString("NativeGetRoomList").op(A::kCallFunction).op(A::kPop);
         This(a);
         a.pushString("keys").pushString("keys").op(A::kGetVariable).op(A::kSetMember);
-        a.pushString("modeTexts").pushInt(0).pushString("Array").op(A::kNewObject).op(A::kDefineLocal);
-        for (int i = 0; i < kListRows; ++i) {
-            a.pushString("modeTexts").op(A::kGetVariable).pushInt(i).pushString("Mode ");
-            a.pushString("modes").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2).op(A::kSetMember);
-            a.pushString("players").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
-            a.branchIfTrue("noroom" + std::to_string(i));
-            a.pushString("players").op(A::kGetVariable).pushInt(i);
-            a.pushString("players").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushString("/").op(A::kAdd2);
-            a.pushString("capacities").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2).op(A::kSetMember);
-            a.label("noroom" + std::to_string(i));
-            This(a, {("btn_room" + std::to_string(i)).c_str()});
+        for (int i = 0; i < kRoomRows; ++i) {
+            std::string const n = std::to_string(i);
+            This(a, {("lbl_row" + n).c_str()});
+            a.pushString("text");
+            a.pushString("keys").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+            a.branchIfTrue("noroom" + n);
+            a.pushString("keys").op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+            a.pushString("  Mode ").op(A::kAdd2);
+            a.pushString("modes").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            a.pushString("  ").op(A::kAdd2);
+            a.pushString("players").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            a.pushString("/").op(A::kAdd2);
+            a.pushString("capacities").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            a.jump("row" + n);
+            a.label("noroom" + n).pushString("");
+            a.label("row" + n).op(A::kSetMember);
+            This(a, {("btn_room" + n).c_str()});
             a.pushString("_visible");
             a.pushString("keys").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2).op(A::kNot);
             a.op(A::kSetMember);
         }
-        FillRows(a, {"keys", "modeTexts", "players"}, "rooms");
         a.label("wait");
     });
     s.script = Script(a);
-    // Each time it shows: no detail of an earlier visit, and the list asked for at once.
+    // Each time it shows: no detail or choice of an earlier visit, the list asked for at once.
     A show;
     This(show, {"content", kRoomDetailLine});
     show.pushString("text").pushString("").op(A::kSetMember);
+    This(show, {"content"});
+    show.pushString("selected").pushUndefined().op(A::kSetMember);
     This(show, {"content"});
     show.pushString("frames").pushInt(0).op(A::kSetMember);
     This(show, {"content"});

@@ -314,6 +314,12 @@ MenuScreen StoreScreen()
             a.pushString("open").op(A::kCallMethod).op(A::kPop);
         });
     }
+    {
+        MenuButton credits = storescreen::StoreButton("btn_addCredits", kAddCreditsButton[0], kAddCreditsButton[1],
+                                                      kAddCreditsButton[2], kAddCreditsButton[3], "Add credits");
+        credits.command = "NativeAddFundsOnline";
+        s.buttons.push_back(credits);
+    }
     s.buttons.push_back([] {
         MenuButton b = storescreen::StoreButton("btn_back", kBackButtonX0, kBackButtonY0, kBackButtonX1, kBackButtonY1, "Back");
         b.command = "PopMenu";

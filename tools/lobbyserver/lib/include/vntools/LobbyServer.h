@@ -45,6 +45,8 @@ public:
     void Step(int timeoutMs);
     int ClientCount() const;
     int LobbyCount() const { return static_cast<int>(m_lobbies.size()); }
+    // The open lobbies' names, oldest first.
+    std::vector<std::string> LobbyNames() const;
     // Clients dropped for sending what is not a lobby message, or for idling.
     int Dropped() const { return m_dropped; }
 

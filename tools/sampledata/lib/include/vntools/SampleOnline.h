@@ -46,19 +46,49 @@ inline constexpr int kLeaderboardOwnY = 380;
 // Above where the profile's buttons lie: the program tests tell the screens apart by those.
 inline constexpr int kLeaderboardTopButton[4] = {220, 420, 470, 470};
 inline constexpr int kLeaderboardAroundButton[4] = {490, 420, 740, 470};
-// The online rooms "menu_multiplayersearch" (the profile's "Rooms"): a row per room the lobby
-// lists ("NativeGetRoomList" for "vnlive": its name, mode and players), asked for each second;
-// a row's tap writes the room's detail ("NativeGetRoomDetail": host, mode and players) on its
-// line; "Back" stops the refresh ("NativeStopRefreshingRoomOnline").
+// The online rooms "menu_multiplayersearch" (the profile's "Rooms"): a row per room of the
+// lobby's page of ten ("NativeGetRoomList" for "vnlive": its name, mode and players) in two
+// columns of five, asked for each second; a row's tap chooses the room and writes its detail
+// ("NativeGetRoomDetail": host, mode and players) on its line; "Join" joins the chosen room
+// ("NativeJoinRoom"), "Find" the room of the name typed in its field ("NativeJoinRoomByName"),
+// "More" asks for the next page ("NativeGetMoreRooms"), "Host" opens the player's own room
+// ("MPVNLHost"); each of the four leads to the waiting screen. "Back" stops the refresh
+// ("NativeStopRefreshingRoomOnline").
 inline constexpr char const* kRoomsScreen = "menu_multiplayersearch";
+inline constexpr int kRoomsPanel[4] = {40, 90, 920, 580};
+// Row i lies in column i / kRoomRowsPerColumn, from kRoomColumnX0[column], kRoomColumnWidth
+// wide, at kListRowY0 + (i % kRoomRowsPerColumn) * kListRowStep.
+inline constexpr int kRoomRows = 10;
+inline constexpr int kRoomRowsPerColumn = 5;
+inline constexpr int kRoomColumnX0[2] = {60, 500};
+inline constexpr int kRoomColumnWidth = 400;
 // Between the lines and where the login's "Log in" lies: the program tests tell the screens
 // apart by that button.
 inline constexpr int kRoomsButton[4] = {330, 358, 630, 398};
 inline constexpr char const* kRoomDetailLine = "lbl_detail";
 inline constexpr int kRoomDetailY = 380;
+inline constexpr int kRoomDetailX0 = 60;
+inline constexpr int kRoomDetailX1 = 900;
+// The room name's field and "Find"; "Join", "More" and "Host" (clear of the middles of the
+// login's and the profile's buttons, by which the program tests tell those screens apart).
+inline constexpr int kRoomNameField[4] = {60, 436, 440, 476};
+inline constexpr int kFindRoomButton[4] = {460, 436, 680, 476};
+inline constexpr int kJoinRoomButton[4] = {60, 516, 320, 560};
+inline constexpr int kMoreRoomsButton[4] = {350, 516, 610, 560};
+inline constexpr int kHostRoomButton[4] = {640, 516, 900, 560};
+// The root's variable that tells the waiting screen an online join or host is under way (1):
+// it then watches the room's creation instead of the local link. Local Wi-Fi sets it to 0.
+inline constexpr char const* kOnlineWaitingVariable = "_onlineWaiting";
 // The friends screen's name field and "Add".
 inline constexpr int kFriendNameField[4] = {220, 400, 540, 460};
 inline constexpr int kAddFriendButton[4] = {560, 400, 740, 460};
+// The friends' rows choose a friend, named on kFriendPickedLine; "Join" joins the friend's room,
+// "Invite" invites the friend and opens a room (clear of the middles of the profile's buttons).
+inline constexpr char const* kFriendPickedLine = "lbl_picked";
+inline constexpr char const* kFriendPickedText = "Chosen: ";
+inline constexpr int kFriendPickedY = 366;
+inline constexpr int kJoinFriendButton[4] = {240, 490, 450, 530};
+inline constexpr int kInviteFriendButton[4] = {510, 490, 720, 530};
 
 // The message boxes' parts (stage pixels): the message line, the code line and "OK".
 inline constexpr int kBoxPanel[4] = {200, 150, 760, 490};

@@ -43,6 +43,9 @@ inline constexpr char const* kStoreScreen = "menu_multiArmory";
 // by it).
 inline constexpr int kStoreButton[4] = {330, 510, 630, 580};
 inline constexpr int kStoreBankY = 160;                          // the credits' line
+// "Add credits", below the rows, right of the armory's entry: offline it leads to the online
+// login, after which the store shows again.
+inline constexpr int kAddCreditsButton[4] = {560, 490, 750, 540};
 inline constexpr int kStoreRows = 4;
 inline constexpr int kStoreRowY0 = 200, kStoreRowStep = 56, kStoreRowHeight = 46;
 inline constexpr int kStoreRowX0 = 220, kStoreRowX1 = 520;      // a row's button
