@@ -23,9 +23,6 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 
-int const kTitle[4] = {330, 420, 630, 500};
-int const kPlay[4] = {330, 220, 630, 290};
-int const kOptions[4] = {330, 320, 630, 390};
 int const kStart[4] = {330, 440, 630, 520};
 
 // A HUD position (HUD units) in the window's pixels.
@@ -89,14 +86,10 @@ protected:
     void PlayTheMission()
     {
         ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitle); }))
-            << "the title screen did not show";
-        mWindow.Tap(480, 460);
-        ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
-            << "the main menu did not show";
-        mWindow.TapIn(kPlay);
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        mWindow.TapIn(kPlayButton);
         mWindow.Run(1500ms);
-        mWindow.TapIn(kPlay);
+        mWindow.TapIn(kPlayButton);
         ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
             << "the mission did not load\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kStart);

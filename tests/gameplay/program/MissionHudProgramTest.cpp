@@ -291,7 +291,7 @@ TEST_F(MissionHudProgram, EscapePausesTheLevelAndOnThePauseMenuQuitsToTheMainMen
     ASSERT_TRUE(paused) << "the back key did not pause\n" << mWindow.ConsoleTail();
     mWindow.Show("escape-paused");
     mWindow.Key("Escape");
-    EXPECT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlay) && s.HasButton(kOptions); }))
+    EXPECT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton); }))
         << "the back key on the pause menu did not lead to the main menu\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }

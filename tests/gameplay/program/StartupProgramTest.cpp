@@ -13,7 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int const kTitle[4] = {330, 420, 630, 500};
 // The bar's row, and the right ends its steps draw it to.
 constexpr int kBarRow = 505;
 constexpr int kBarEnds[] = {100, 300, 400, 500, 700, 824, 924, 1024};
@@ -50,7 +49,7 @@ TEST(StartupProgram, TheProgressBarGrowsAlongTheBottomThenTheTitleScreenShowsWit
             window.Run(50ms);
             continue;
         }
-        title = s.HasButton(kTitle);
+        title = s.HasButton(kTitleButton);
         int const end = title ? 0 : BarEnd(s);
         if (end > 0 && (seen.empty() || seen.back() != end)) {
             seen.push_back(end);
