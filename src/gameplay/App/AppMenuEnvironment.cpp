@@ -469,17 +469,17 @@ bool AppMenuEnvironment::IsWaitingForLobby(unsigned& sentAt)
 
 void AppMenuEnvironment::LeaveLobbyRoom()
 {
-    QuorixManager* online = Online();
-    VNQuorixMPLobby* lobby = online ? online->LobbyClient() : nullptr;
+    QuorixManager* manager = Online();
+    online::VNQuorixMPLobby* lobby = manager ? manager->LobbyClient() : nullptr;
     if (!lobby)
         return;
     bool const inRoom = lobby->mpIsInSession();
-    if (!inRoom && !m_waitingForLobby && !online->m_stayInRoom)
+    if (!inRoom && !m_waitingForLobby && !manager->m_stayInRoom)
         return;
     if (inRoom)
         lobby->mpSendLeaveLobby();
     // A join still on its way is left as soon as it is answered; the room list runs again.
-    online->m_stayInRoom = false;
+    manager->m_stayInRoom = false;
     m_waitingForLobby = false;
     EndNetCommunication();
 }
