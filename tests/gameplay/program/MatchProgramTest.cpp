@@ -172,6 +172,14 @@ bool MagazineLow(WindowPicture const& s)
     return longest < (x1 - x0) / 4;
 }
 
+// The walk stick's knob drawn at its place: a timed match's warm-up hides it while the controls
+// are off.
+bool WalkStickShown(WindowPicture const& s)
+{
+    auto const p = s.At(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]));
+    return p[0] > 140 && p[1] > 140;
+}
+
 class MatchProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -1020,6 +1028,8 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !MagazineLow(s); }))
         << "the guest's magazine is not full at the start";
+    // The match opens with its warm-up, whose fire button fires nothing.
+    ASSERT_TRUE(mGuest.WaitFor(30s, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
 
     // The guest fires a round at a time; his magazine runs low within the host's size.
     int shots = 0;
