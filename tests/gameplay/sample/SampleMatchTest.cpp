@@ -37,6 +37,64 @@ namespace {
 namespace sample = vntools::sample;
 using MMS = MultiplayerMatchSettings;
 
+// A second device on 127.0.0.1: finds the host, connects and sends its player's info; each wait
+// updates its link with every frame of the game and is bounded in time.
+class SecondDevice {
+public:
+    explicit SecondDevice(sampletest::SampleGame& game) : mGame(game)
+    {
+        CWlanIPhone::s_discoveryAddress = "127.0.0.1";
+        mLink = std::make_unique<CWlanIPhone>(false);
+        if (CWlanIPhone const* host = mGame.GetComms())
+            mLink->m_port = host->m_port;
+    }
+    ~SecondDevice()
+    {
+        mLink.reset();
+        CWlanIPhone::s_discoveryAddress = mOldDiscovery;
+    }
+
+    bool Pump(std::function<bool()> const& done)
+    {
+        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            mLink->update();
+            if (mLink->m_connected)
+                mLink->GetConnectionId();
+            mGame.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    // Joins as "second"; succeeds once the host counts two players.
+    testing::AssertionResult Join(WorldSynchronizer& sync)
+    {
+        if (!mGame.GetComms())
+            return testing::AssertionFailure() << "the host has no link";
+        if (!mLink->StartClient() || !mLink->DiscoverServers())
+            return testing::AssertionFailure() << "the second link did not start";
+        if (!Pump([&] { return mLink->GetDevicesNo() > 0; }))
+            return testing::AssertionFailure() << "the host was not found";
+        if (!mLink->Connect(0) || !Pump([&] { return mLink->m_connectionId != -1; }))
+            return testing::AssertionFailure() << "no connection";
+        std::vector<std::uint8_t> joined;
+        char name[16] = "second";
+        vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(mLink->m_connectionId))
+            .bytes(name, 16).u32(0);
+        if (!mLink->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true))
+            return testing::AssertionFailure() << "the player's info was not sent";
+        if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
+            return testing::AssertionFailure() << "the second player did not come in";
+        return testing::AssertionSuccess();
+    }
+
+private:
+    sampletest::SampleGame& mGame;
+    std::string mOldDiscovery = CWlanIPhone::s_discoveryAddress;
+    std::unique_ptr<CWlanIPhone> mLink;
+};
+
 class SampleMatch : public sampletest::SampleMission {
 protected:
     void TearDown() override
@@ -221,39 +279,10 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
     ASSERT_TRUE(sync && player && profile);
     ASSERT_TRUE(sync->IsHostAlone());
 
-    // A second device on 127.0.0.1 finds the host, connects and sends its player's info; its
-    // link is updated with every frame of the game, the wait bounded in time.
-    struct Discovery {
-        std::string old = CWlanIPhone::s_discoveryAddress;
-        Discovery() { CWlanIPhone::s_discoveryAddress = "127.0.0.1"; }
-        ~Discovery() { CWlanIPhone::s_discoveryAddress = old; }
-    } const discovery;
-    CWlanIPhone* const link = mGame->GetComms();
-    ASSERT_NE(link, nullptr);
-    auto second = std::make_unique<CWlanIPhone>(false);
-    second->m_port = link->m_port;
-    auto pump = [&](std::function<bool()> const& done) {
-        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            second->update();
-            if (second->m_connected)
-                second->GetConnectionId();
-            mGame->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    };
-    ASSERT_TRUE(second->StartClient());
-    ASSERT_TRUE(second->DiscoverServers());
-    ASSERT_TRUE(pump([&] { return second->GetDevicesNo() > 0; })) << "the host was not found";
-    ASSERT_TRUE(second->Connect(0));
-    ASSERT_TRUE(pump([&] { return second->m_connectionId != -1; })) << "no connection";
-    std::vector<std::uint8_t> joined;
-    char name[16] = "second";
-    vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(second->m_connectionId))
-        .bytes(name, 16).u32(0);
-    ASSERT_TRUE(second->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true));
-    ASSERT_TRUE(pump([&] { return sync->GetPlayerCount() == 2; })) << "the second player did not come in";
+    // A second device on 127.0.0.1 joins; its link is updated with every frame of the game.
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    auto pump = [&](std::function<bool()> const& done) { return second.Pump(done); };
     ASSERT_FALSE(sync->IsHostAlone());
 
     // Play runs with both in (started from the lobby when it still waits there): the first
@@ -271,7 +300,6 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
     frames = 0;
     pump([&] { return ++frames > 3; });
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
-    second.reset();
 }
 
 // A VIP match with a second device's player in: when a team's VIP dies in play, the other team
@@ -293,37 +321,10 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     WorldMatchWorld* match = gameplay->GetMatchWorld();
     ASSERT_TRUE(sync && match);
 
-    struct Discovery {
-        std::string old = CWlanIPhone::s_discoveryAddress;
-        Discovery() { CWlanIPhone::s_discoveryAddress = "127.0.0.1"; }
-        ~Discovery() { CWlanIPhone::s_discoveryAddress = old; }
-    } const discovery;
-    CWlanIPhone* const link = mGame->GetComms();
-    ASSERT_NE(link, nullptr);
-    auto second = std::make_unique<CWlanIPhone>(false);
-    second->m_port = link->m_port;
-    auto pump = [&](std::function<bool()> const& done) {
-        auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < limit) {
-            second->update();
-            if (second->m_connected)
-                second->GetConnectionId();
-            mGame->Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
-    };
-    ASSERT_TRUE(second->StartClient());
-    ASSERT_TRUE(second->DiscoverServers());
-    ASSERT_TRUE(pump([&] { return second->GetDevicesNo() > 0; })) << "the host was not found";
-    ASSERT_TRUE(second->Connect(0));
-    ASSERT_TRUE(pump([&] { return second->m_connectionId != -1; })) << "no connection";
-    std::vector<std::uint8_t> joined;
-    char name[16] = "second";
-    vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(second->m_connectionId))
-        .bytes(name, 16).u32(0);
-    ASSERT_TRUE(second->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true));
-    ASSERT_TRUE(pump([&] { return sync->GetPlayerCount() == 2; })) << "the second player did not come in";
+    // A second device on 127.0.0.1 joins; its link is updated with every frame of the game.
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    auto pump = [&](std::function<bool()> const& done) { return second.Pump(done); };
     if (sync->IsInMatchLobby())
         sync->StartMatchFromLobby();
     int frames = 0;
@@ -345,7 +346,6 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(block.teamScore[1 - team], 1);
     EXPECT_EQ(block.teamScore[team], 0);
     EXPECT_TRUE(sync->IsMatchCompleted());
-    second.reset();
 }
 
 } // namespace
