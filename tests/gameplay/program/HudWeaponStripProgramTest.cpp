@@ -2,6 +2,7 @@
 // pause store, is marked on the strip from the next time the weapon is shown (the next run of
 // the mission). The store service is the project's own, on a loopback port the system chooses;
 // the window is read back at each step and every wait is bounded.
+#include "support/ProgramStore.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
@@ -68,17 +69,7 @@ protected:
     {
         if (!mWindow.Available())
             GTEST_SKIP() << mWindow.WhyNot();
-        vntools::StoreService::Settings settings;
-        settings.certificateFile = mKeys / "store-cert.pem";
-        settings.keyFile = mKeys / "store-key.pem";
-        settings.catalogue = sample::SampleStoreCatalogue();
-        settings.assetName = sample::kStoreAssetName;
-        settings.seconds = 300;
-        mService = std::make_unique<vntools::StoreService>(settings);
-        ASSERT_TRUE(mService->Listening()) << mService->Error();
-        mService->Start();
-        mEnvironment = {{"VN_STORE_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())},
-                        {"VN_STORE_TRUST", settings.certificateFile}};
+        ASSERT_NO_FATAL_FAILURE(StartSampleStore(mKeys, mService, mEnvironment));
     }
 
     // The program started, then the title, Play, "Three Rooms" and the loading screen's Start,

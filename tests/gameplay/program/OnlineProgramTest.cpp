@@ -244,6 +244,37 @@ private:
     std::thread mThread;
 };
 
+// The test's players' rooms, opened one after another under the game's online configuration
+// (the lobby lists rooms in the order they opened); the list ends at the first that did not
+// open in time.
+struct Rooms {
+    std::vector<std::unique_ptr<RoomHost>> hosts;
+    bool open = true;
+    RoomHost& operator[](std::size_t i) { return *hosts[i]; }
+};
+
+Rooms OpenRooms(int lobbyPort, std::vector<std::string> const& names)
+{
+    TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
+    Rooms rooms;
+    for (std::size_t i = 0; i < names.size() && rooms.open; ++i) {
+        rooms.hosts.push_back(std::make_unique<RoomHost>(lobbyPort, names[i]));
+        rooms.open = rooms.hosts.back()->WaitOpen(20s);
+    }
+    online::LocalConfigPath().clear();
+    return rooms;
+}
+
+// Waits up to `limit` until `done` holds, asking every `step`; its last answer.
+bool Within(std::chrono::seconds limit, std::function<bool()> const& done, std::chrono::milliseconds step = 50ms)
+{
+    auto const until = Clock::now() + limit;
+    while (!done() && Clock::now() < until)
+        std::this_thread::sleep_for(step);
+    return done();
+}
+
 class OnlineProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -540,12 +571,8 @@ void OnlineProgram::TypeTheLoginAndLogIn()
 // on its row shows its detail; Back leads to the profile.
 TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost host(mLobby->Port());
-    bool const open = host.WaitOpen(20s);
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(open) << "the other player's room did not open";
+    Rooms const rooms = OpenRooms(mLobby->Port(), {kHostRoom});
+    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
 
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
@@ -571,17 +598,12 @@ TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetai
 // program's match link calls at the address the lobby announced.
 TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMatchLink)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    std::vector<std::unique_ptr<RoomHost>> hosts;
-    bool open = true;
-    // One after another: the lobby lists rooms in the order they opened.
-    for (int i = 0; i < 11 && open; ++i) {
-        hosts.push_back(std::make_unique<RoomHost>(mLobby->Port(), "Host" + std::to_string(10 + i)));
-        open = hosts.back()->WaitOpen(20s);
-    }
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(open) << "room " << hosts.size() << " did not open";
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i)
+        names.push_back("Host" + std::to_string(10 + i));
+    Rooms rooms = OpenRooms(mLobby->Port(), names);
+    std::vector<std::unique_ptr<RoomHost>> const& hosts = rooms.hosts;
+    ASSERT_TRUE(rooms.open) << "room " << hosts.size() << " did not open";
 
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
@@ -609,9 +631,7 @@ TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMa
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the first row shows no detail";
     TapIn(sample::kJoinRoomButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen\n" << ConsoleTail();
-    auto const until = Clock::now() + 20s;
-    while (hosts[0]->Joins() == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(20s, [&] { return hosts[0]->Joins() != 0; });
     ASSERT_EQ(hosts[0]->Joins(), 1) << "the first room's host did not see ann join";
     EXPECT_EQ(hosts[0]->LastJoined(), mAnnId) << "the lobby names a player by the service's user id";
     for (std::size_t i = 1; i < hosts.size(); ++i)
@@ -628,14 +648,10 @@ TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMa
 // A room's name typed in the field and "Find": the program finds that room and joins it.
 TEST_F(OnlineProgram, FindJoinsTheRoomOfTheTypedName)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost other(mLobby->Port(), "Otherroom");
-    bool open = other.WaitOpen(20s);
-    RoomHost host(mLobby->Port());
-    open = host.WaitOpen(20s) && open;
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(open) << "the rooms did not open";
+    Rooms rooms = OpenRooms(mLobby->Port(), {"Otherroom", kHostRoom});
+    ASSERT_TRUE(rooms.open) << "the rooms did not open";
+    RoomHost& other = rooms[0];
+    RoomHost& host = rooms[1];
 
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
@@ -653,9 +669,7 @@ TEST_F(OnlineProgram, FindJoinsTheRoomOfTheTypedName)
     Show("online-room-find");
     TapIn(sample::kFindRoomButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Find did not show the waiting screen";
-    auto const until = Clock::now() + 30s;
-    while (host.Joins() == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(30s, [&] { return host.Joins() != 0; });
     EXPECT_EQ(host.Joins(), 1) << "the named room's host did not see ann join\n" << ConsoleTail();
     EXPECT_EQ(host.LastJoined(), mAnnId);
     EXPECT_EQ(other.Joins(), 0);
@@ -672,9 +686,7 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     EXPECT_TRUE(mLobby->Names().empty());
     TapIn(sample::kHostRoomButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
-    auto const until = Clock::now() + 20s;
-    while (mLobby->Names().empty() && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(20s, [&] { return !mLobby->Names().empty(); });
     EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"}) << ConsoleTail();
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
@@ -686,12 +698,9 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
 // the same way, closes in the lobby.
 TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost host(mLobby->Port());
-    bool const open = host.WaitOpen(20s);
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(open) << "the other player's room did not open";
+    Rooms rooms = OpenRooms(mLobby->Port(), {kHostRoom});
+    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
+    RoomHost& host = rooms[0];
 
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
@@ -701,26 +710,19 @@ TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the row shows no detail";
     TapIn(sample::kJoinRoomButton);
     ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
-    auto until = Clock::now() + 20s;
-    while (host.Joins() == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(20s, [&] { return host.Joins() != 0; });
     ASSERT_EQ(host.Joins(), 1) << "the host did not see ann join\n" << ConsoleTail();
     EXPECT_EQ(host.Leaves(), 0);
 
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
-    until = Clock::now() + 20s;
-    while (host.Leaves() == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(20s, [&] { return host.Leaves() != 0; });
     EXPECT_EQ(host.Leaves(), 1) << "the host did not see ann leave\n" << ConsoleTail();
     EXPECT_EQ(host.LastLeft(), mAnnId);
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kHostRoomButton); }))
         << "Back did not lead to the rooms";
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost later(mLobby->Port(), "Laterroom");
-    bool const laterOpen = later.WaitOpen(20s);
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(laterOpen);
+    Rooms const later = OpenRooms(mLobby->Port(), {"Laterroom"});
+    ASSERT_TRUE(later.open);
     EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 2); }))
         << "the rooms do not list again after leaving\n" << ConsoleTail();
     Show("online-room-left");
@@ -728,14 +730,9 @@ TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
     TapIn(sample::kHostRoomButton);
     ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
     auto const hosting = [&] { return mLobby->Names().size() == 3; };
-    until = Clock::now() + 20s;
-    while (!hosting() && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(hosting()) << "ann's room did not open\n" << ConsoleTail();
+    ASSERT_TRUE(Within(20s, hosting)) << "ann's room did not open\n" << ConsoleTail();
     TapIn(back);
-    until = Clock::now() + 20s;
-    while (hosting() && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(20s, [&] { return !hosting(); });
     EXPECT_EQ(mLobby->Names(), (std::vector<std::string>{kHostRoom, "Laterroom"})) << "ann's room stayed open";
     EXPECT_EQ(host.Joins(), 1);
 }
@@ -763,14 +760,10 @@ void OnlineProgram::ChooseBobAmongTheFriends()
 // bob's room is open: "Join" on bob finds his room and joins it.
 TEST_F(OnlineProgram, JoinOnAFriendJoinsTheFriendsRoom)
 {
-    TempDir config;
-    online::LocalConfigPath() = config.Write("oconf.bar", "VGI: 1\r\nGAME_PARAM_COUNT: 1\r\nGAME_PARAM_TYPE: 1\r\n");
-    RoomHost other(mLobby->Port(), "carol");
-    bool open = other.WaitOpen(20s);
-    RoomHost bob(mLobby->Port(), "bob");
-    open = bob.WaitOpen(20s) && open;
-    online::LocalConfigPath().clear();
-    ASSERT_TRUE(open) << "the rooms did not open";
+    Rooms rooms = OpenRooms(mLobby->Port(), {"carol", "bob"});
+    ASSERT_TRUE(rooms.open) << "the rooms did not open";
+    RoomHost& other = rooms[0];
+    RoomHost& bob = rooms[1];
 
     LogIn();
     if (HasFatalFailure())
@@ -781,9 +774,7 @@ TEST_F(OnlineProgram, JoinOnAFriendJoinsTheFriendsRoom)
     Show("online-friend-chosen");
     TapIn(sample::kJoinFriendButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
-    auto const until = Clock::now() + 30s;
-    while (bob.Joins() == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(50ms);
+    Within(30s, [&] { return bob.Joins() != 0; });
     EXPECT_EQ(bob.Joins(), 1) << "bob did not see ann join his room\n" << ConsoleTail();
     EXPECT_EQ(bob.LastJoined(), mAnnId);
     EXPECT_EQ(other.Joins(), 0);
@@ -810,9 +801,7 @@ TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
         return;
     TapIn(sample::kInviteFriendButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Invite did not show the waiting screen";
-    auto const until = Clock::now() + 20s;
-    while ((invitations() < 1 || mLobby->Names().empty()) && Clock::now() < until)
-        std::this_thread::sleep_for(100ms);
+    Within(20s, [&] { return invitations() >= 1 && !mLobby->Names().empty(); }, 100ms);
     EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
     EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
     Show("online-friend-invited");

@@ -6,6 +6,7 @@
 // store. In the mission, the pause menu's Store sells a magazine, which then shows no Buy, and
 // the purchase is recorded. The window is read back and checked at each step; every wait is
 // bounded.
+#include "support/ProgramStore.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
@@ -111,17 +112,7 @@ protected:
     {
         if (!mWindow.Available())
             GTEST_SKIP() << mWindow.WhyNot();
-        vntools::StoreService::Settings settings;
-        settings.certificateFile = mKeys / "store-cert.pem";
-        settings.keyFile = mKeys / "store-key.pem";
-        settings.catalogue = sample::SampleStoreCatalogue();
-        settings.assetName = sample::kStoreAssetName;
-        settings.seconds = 300;
-        mService = std::make_unique<vntools::StoreService>(settings);
-        ASSERT_TRUE(mService->Listening()) << mService->Error();
-        mService->Start();
-        mEnvironment = {{"VN_STORE_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())},
-                        {"VN_STORE_TRUST", settings.certificateFile}};
+        ASSERT_NO_FATAL_FAILURE(StartSampleStore(mKeys, mService, mEnvironment));
     }
 
     // The program started, then the title, Multiplayer and Store up to the store screen; the
