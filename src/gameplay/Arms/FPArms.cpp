@@ -7,6 +7,7 @@
 #include "Characters/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Level/WorldQueries.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneNodeSearch.h"
 #include "Scene/Objects/SceneObject.h"
@@ -950,11 +951,11 @@ void FPArms::PlayMCStepSound(float volume)
         m_stepMaterial = m_floorMaterialProbe(m_position, m_position - vec3(0.0f, 100.0f, 0.0f));
     int sound = 6796;
     switch (m_stepMaterial) {
-    case 1: sound = 6790; break;
-    case 3: sound = 6791; break;
-    case 2: sound = 6793; break;
-    case 6: sound = 6794; break;
-    case 5: sound = 6795; break;
+    case CollisionMaterial::Concrete: sound = 6790; break;
+    case CollisionMaterial::Metal: sound = 6791; break;
+    case CollisionMaterial::Wood: sound = 6793; break;
+    case CollisionMaterial::Water: sound = 6794; break;
+    case CollisionMaterial::Soft: sound = 6795; break;
     default: break;
     }
     Context().PlaySound(sound, false);

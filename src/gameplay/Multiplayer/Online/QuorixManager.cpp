@@ -5,6 +5,7 @@
 #include "Core/SystemTime.h"
 
 #include <online/lobby/CLobbyParameterAndQuery.h>
+#include <online/lobby/LobbyMessageIds.h>
 #include <online/lobby/PacketFields.h>
 #include <online/net/CIPhoneSocket.h>
 #include <online/service/QuorixFunctionIds.h>
@@ -987,9 +988,9 @@ void QuorixManager::OnMPSetParamSuccess(int param)
     vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
     if (m_ownPlayer == nullptr)
         return;
-    if (param == 37) {
+    if (param == online::LobbyMessage::USER_PARAMETER_SET) {
         m_ownPlayer->parameter.clear();
-    } else if (param == 40) {
+    } else if (param == online::LobbyMessage::PLAYER_STATUS_SET) {
         if (m_ownPlayer->status == 2) {
             m_ownPlayer->status = 3;
             if (m_lobbyClient && m_lobbyClient->mpIsMaster())
@@ -1005,8 +1006,8 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
     if (packet == nullptr)
         return;
     switch (id) {
-    case 17:
-    case 18: {
+    case online::LobbyMessage::MEMBER_JOINED:
+    case online::LobbyMessage::MEMBER_JOINED_TOO: {
         auto player = std::make_unique<_PLAYER>();
         if (!ReadPlayer(packet, *player))
             return;
@@ -1016,8 +1017,8 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
             m_players.push_back(std::move(player));
         return;
     }
-    case 21:
-    case 32: {
+    case online::LobbyMessage::MEMBER_LEFT:
+    case online::LobbyMessage::MEMBER_LEFT_TOO: {
         std::string master, leaving;
         ReadText(packet, master);
         ReadText(packet, leaving);
@@ -1049,20 +1050,20 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
                         m_players.end());
         return;
     }
-    case 35: {
+    case online::LobbyMessage::GAME_PARAMETER_CHANGED: {
         std::string const blob = ReadBlob(packet);
         m_parameterChanged = true;
         std::snprintf(m_statusText, sizeof m_statusText, "change Game Param to %s", blob.c_str());
         return;
     }
-    case 38:
-    case 41: {
+    case online::LobbyMessage::USER_PARAMETER_CHANGED:
+    case online::LobbyMessage::MEMBER_STATUS_CHANGED: {
         std::string name, dropped;
         ReadText(packet, name);
         ReadText(packet, dropped);
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         _PLAYER* player = FindPlayer(name);
-        if (id == 38) {
+        if (id == online::LobbyMessage::USER_PARAMETER_CHANGED) {
             std::string const blob = ReadBlob(packet);
             if (player)
                 player->parameter = blob;
@@ -1073,10 +1074,10 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         }
         return;
     }
-    case 44:
+    case online::LobbyMessage::GAME_LAUNCHED:
         SetOnlineSubState(11);
         return;
-    case 47: {
+    case online::LobbyMessage::MEMBER_UPDATED: {
         auto player = std::make_unique<_PLAYER>();
         if (!ReadPlayer(packet, *player))
             return;
@@ -1087,7 +1088,7 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
             m_players.push_back(std::move(player));
         return;
     }
-    case 50: {
+    case online::LobbyMessage::MATCH_HOST: {
         if (m_onlineSubState != 11)
             return;
         SetOnlineSubState(12);
@@ -1106,14 +1107,14 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         delete[] address;
         return;
     }
-    case 76: {
+    case online::LobbyMessage::AUTOMATIC_MATCH_FOUND: {
         packet->getInt(m_currentLobbyId);
         vnf::LockGuard<vnf::Mutex> lock(m_playersMutex);
         m_players.clear();
         AddOwnPlayer();
         return;
     }
-    case 80: {
+    case online::LobbyMessage::SERVER_NOTICE: {
         std::string text;
         ReadText(packet, text);
         m_sessionEnded = true;
