@@ -27,7 +27,7 @@ struct Battle {
             ai.push_back(Add(vec3(static_cast<float>(i % 6) * 300.0f, 0, static_cast<float>(i / 6) * 300.0f), 2));
         for (int i = 0; i < 24; ++i)
             Add(vec3(3000.0f + static_cast<float>(i % 6) * 200.0f, 0, static_cast<float>(i / 6) * 400.0f), 1);
-        world.m_player = Add(vec3(2500, 0, 600), 1);
+        world.SetPlayer(Add(vec3(2500, 0, 600), 1));
         awareness = std::make_unique<AwarenessManager>(world);
         for (Fighter* f : ai) {
             awareness->GetAwarenessInfo(f);

@@ -49,7 +49,7 @@ void CharacterFrame(benchmark::State& state)
         return c;
     };
     Character* player = add(Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH);
-    world.m_player = player;
+    world.SetPlayer(player);
     for (int i = 0; i < kSoldiers; ++i) {
         Character* s = add(Character::CF_VULNERABLE | Character::CF_SMOOTH_YAW | Character::CF_FACE_PLAYER);
         s->m_position = {static_cast<float>(i % 6) * 300.0f, 0.0f, static_cast<float>(i / 6) * 300.0f};

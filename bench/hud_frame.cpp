@@ -76,7 +76,7 @@ void HudFrame(benchmark::State& state)
     };
     Character* player = add(Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH);
     player->m_faction = 1;
-    world.m_player = player;
+    world.SetPlayer(player);
     auto* rifle = new Weapon(GameObject::kTypeWeapon, player, &world, &context);
     gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
     r.ints[66] = 0;

@@ -59,7 +59,7 @@ bool AwarenessInfo::IsPlayerOwner() const
 
 bool AwarenessInfo::IsPlayer(GameObject const* c) const
 {
-    return c != nullptr && m_world != nullptr && c == m_world->m_player;
+    return c != nullptr && m_world != nullptr && c == m_world->GetPlayer();
 }
 
 AwarenessCharacter* AwarenessInfo::Owner() const
@@ -232,7 +232,7 @@ void AwarenessInfo::AddVisibleCharacter(int slot, int points)
 void AwarenessInfo::AnnounceSpotted(GameObject& enemy)
 {
     AwarenessCharacter* spotted = Aware(&enemy);
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     if (!spotted || !player || m_world->m_isMultiplayer || spotted->IsSpotted() || Owner()->IsEnemyWith(player))
         return;
     constexpr float kQuarterPi = 0.7853982f;
@@ -433,7 +433,7 @@ void AwarenessInfo::TestCharacterVisiblePoints(int slot, bool removeIfHidden)
     CollisionResult const& cached = m_results[slot][0];
     if (cached.m_type == CollisionResult::k_object && cached.m_owner == enemy) {
         // A match's quicker play asks for a fresher look.
-        float const f = m_world && m_world->m_matchRole ? 50.0f : 100.0f;
+        float const f = m_world && m_world->GetMatchRole() ? 50.0f : 100.0f;
         float const g = std::max(10.0f, f * owner->GetSpeedFactor());
         bool const ownerStill = m_owner->GetPosition().getDistanceFrom(m_ownerAtTest[slot]) < g;
         bool const enemyStill = enemy->GetPosition().getDistanceFrom(cached.m_position) < f * e->GetSpeedFactor();
@@ -481,7 +481,7 @@ void AwarenessInfo::SeenBack(GameObject& enemy)
     if (theirs == nullptr || !enemy.IsHuman() || !theirs->IsInActives(m_owner))
         return;
     // In a match every device looks for itself.
-    if ((m_world && m_world->m_matchRole) || m_owner->IsNetworkPlayerSlaveMP())
+    if ((m_world && m_world->GetMatchRole()) || m_owner->IsNetworkPlayerSlaveMP())
         return;
     if ((m_owner->m_flags & GameObject::FLASHABLE) == 0 || (m_owner->m_flags & GameObject::ROOMLESS) != 0)
         return;

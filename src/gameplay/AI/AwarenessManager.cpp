@@ -31,8 +31,8 @@ AwarenessManager::AwarenessManager(World& world) : m_world(world)
 {
     for (auto& record : m_records)
         record = std::make_unique<AwarenessInfo>(&world);
-    if (AwarenessCharacter* player = Aware(world.m_player)) {
-        m_records[0]->SetOwner(world.m_player);
+    if (AwarenessCharacter* player = Aware(world.GetPlayer())) {
+        m_records[0]->SetOwner(world.GetPlayer());
         player->SetAwarenessRecord(m_records[0].get());
     }
 }
@@ -65,7 +65,7 @@ AwarenessInfo* AwarenessManager::GetAwarenessInfo(GameObject* character)
     AwarenessCharacter* c = Aware(character);
     if (c == nullptr || !TakesPartMP(character))
         return nullptr;
-    if (character == m_world.m_player) {
+    if (character == m_world.GetPlayer()) {
         m_records[0]->SetOwner(character);
         c->SetAwarenessRecord(m_records[0].get());
         return m_records[0].get();
@@ -98,7 +98,7 @@ void AwarenessManager::UpdateGroupAwareness(GameObject* character, int level)
 {
     AwarenessCharacter* c = Aware(character);
     SpawnGroup* group = c ? c->GetSpawnGroup() : nullptr;
-    if (group == nullptr || (m_world.m_matchRole && !IsDrivenHereMP(character)))
+    if (group == nullptr || (m_world.GetMatchRole() && !IsDrivenHereMP(character)))
         return;
     group->m_alerted = true;
     if (level > AwarenessCharacter::ALERTED)
@@ -127,13 +127,13 @@ bool AwarenessManager::IsDrivenHereMP(GameObject const* character)
 
 bool AwarenessManager::TakesPartMP(GameObject const* character) const
 {
-    return m_world.m_matchRole == nullptr || character == m_world.m_player || IsDrivenHereMP(character);
+    return m_world.GetMatchRole() == nullptr || character == m_world.GetPlayer() || IsDrivenHereMP(character);
 }
 
 bool AwarenessManager::IsPlayerEnemy(GameObject const* character) const
 {
-    AwarenessCharacter const* player = dynamic_cast<AwarenessCharacter const*>(m_world.m_player);
-    return player != nullptr && character != m_world.m_player && player->IsEnemyWith(character);
+    AwarenessCharacter const* player = dynamic_cast<AwarenessCharacter const*>(m_world.GetPlayer());
+    return player != nullptr && character != m_world.GetPlayer() && player->IsEnemyWith(character);
 }
 
 void AwarenessManager::AddPinDownChar(GameObject* character)
@@ -170,7 +170,7 @@ void AwarenessManager::UpdatePinnedReactions(GameObject* pinned)
         AwarenessCharacter* c = Aware(o);
         if (c == nullptr || o == pinned || IsPlayerEnemy(o) != pinnedIsAlly)
             continue;
-        if (o->IsUnspawned() || c->GetHealth() < 0 || o == m_world.m_player || c->IsInBlockingState())
+        if (o->IsUnspawned() || c->GetHealth() < 0 || o == m_world.GetPlayer() || c->IsInBlockingState())
             continue;
         if (c->GetReactionTarget() == pinned)
             return;
@@ -248,8 +248,8 @@ int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
         record->CheckEnemiesInRange();
         record->TestForDetectedCharacters();
         c->SetAwarenessTimer(200 + std::rand() % 300);
-        if (record->GetVisibleCount() == 0 && c->GetSightedTarget() == nullptr && m_world.m_player != nullptr &&
-            !c->IsEnemyWith(m_world.m_player))
+        if (record->GetVisibleCount() == 0 && c->GetSightedTarget() == nullptr && m_world.GetPlayer() != nullptr &&
+            !c->IsEnemyWith(m_world.GetPlayer()))
             c->SetAwarenessLevel(AwarenessCharacter::ALERTED);
         break;
     default:
@@ -260,13 +260,13 @@ int AwarenessManager::UpdateAwareness(AwarenessInfo* record)
 
 void AwarenessManager::Update(int dt)
 {
-    GameObject* player = m_world.m_player;
+    GameObject* player = m_world.GetPlayer();
     if (player != nullptr && !Dead(player) && m_records[0]->GetOwner() != nullptr) {
         UpdateAwareness(m_records[0].get());
         m_records[0]->UpdateTimers(dt);
         Aware(player)->ClearAttackers();
     }
-    if (WorldMatchRole const* match = m_world.m_matchRole) {
+    if (WorldMatchRole const* match = m_world.GetMatchRole()) {
         // A host of mode 10 (or one playing alone) keeps the player's record over death.
         bool const keepsPlayer = match->GetGameMode() == kKeepPlayerRecordMode && (!match->HasPeers() || match->IsMatchHost());
         GameObject* owner0 = m_records[0]->GetOwner();

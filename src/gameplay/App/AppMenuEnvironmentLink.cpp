@@ -37,7 +37,7 @@ Character* LocalCharacter()
 {
     auto* gameplay = dynamic_cast<Gameplay*>(GameplayState::s_instance);
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    return world ? Character::Cast(world->m_player) : nullptr;
+    return world ? Character::Cast(world->GetPlayer()) : nullptr;
 }
 
 bool IsApplicationOnline()

@@ -77,7 +77,7 @@ void Application::UpdateFPSText()
     d.pathRequests = PathFinding::GetNumPathRequests();
     auto const* gameplay = dynamic_cast<Gameplay const*>(GameplayState::s_instance);
     if (World const* world = gameplay ? gameplay->GetWorld() : nullptr) {
-        if (CustomSceneManager const* rooms = world->m_roomScene) {
+        if (CustomSceneManager const* rooms = world->GetRoomScene()) {
             d.visibleRooms = static_cast<int>(rooms->GetCollectedRooms().size());
             d.rooms = rooms->GetNumRooms();
             if (char const* name = rooms->GetCameraRoomName())
@@ -88,7 +88,7 @@ void Application::UpdateFPSText()
             d.objects = objects->UpdatedCount();
             d.objectsTotal = objects->SynchronizedCount();
         }
-        if (GameObject const* player = world->m_player) {
+        if (GameObject const* player = world->GetPlayer()) {
             d.x = static_cast<int>(player->GetPosition().X);
             d.y = static_cast<int>(player->GetPosition().Y);
             d.z = static_cast<int>(player->GetPosition().Z);

@@ -112,7 +112,7 @@ bool Character::ReactsToPlayerFire()
     if (m_threatCooldown >= 1 || throwing)
         return false;
     m_threatCooldown = 3000;
-    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    Character const* player = m_world ? Cast(m_world->GetPlayer()) : nullptr;
     if (!player)
         return false;
     bool const shotAt = player->m_shootTarget == this && player->IsPerformingAction_Shoot();
@@ -134,7 +134,7 @@ bool Character::ShouldReleaseTurret()
 bool Character::IsStealthOpening() const
 {
     constexpr float kReachSq = 500.0f * 500.0f;
-    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    Character const* player = m_world ? Cast(m_world->GetPlayer()) : nullptr;
     if (!player || (m_flags & (1u << 23)) == 0 || IsAlly())
         return false;
     int const seen = GetNumVisibleEnemies();
@@ -145,7 +145,7 @@ bool Character::IsStealthOpening() const
 
 bool Character::IsEscortWaiting() const
 {
-    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    Character const* player = m_world ? Cast(m_world->GetPlayer()) : nullptr;
     if (!player)
         return false;
     vec3 const me = GetPosition();
@@ -199,7 +199,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     Character* const shoot = Cast(m_shootTarget);
     Character* const target = Cast(m_target);
     Character* const detected = Cast(m_detectedEnemy);
-    Character* const player = m_world ? Cast(m_world->m_player) : nullptr;
+    Character* const player = m_world ? Cast(m_world->GetPlayer()) : nullptr;
     CharacterWeaponInfo const* const weapon = CurrentWeaponInfo();
     CoverZone* const cover = GetCover();
     auto const enemyInRange = [this](Character const* c) {

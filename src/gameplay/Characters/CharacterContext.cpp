@@ -20,7 +20,7 @@ CharacterContext& CharacterContext::Of(CharacterContext* given, GameObject const
         return *given;
     if (auto const* c = dynamic_cast<Character const*>(object))
         return c->Context();
-    if (auto const* player = object && object->m_world ? dynamic_cast<Character const*>(object->m_world->m_player) : nullptr)
+    if (auto const* player = object && object->m_world ? dynamic_cast<Character const*>(object->m_world->GetPlayer()) : nullptr)
         return player->Context();
     return Default();
 }

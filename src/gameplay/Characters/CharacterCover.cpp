@@ -161,7 +161,7 @@ bool Character::TestCoverPosition(CoverZone* zone, bool inFront)
     // A friend of the player with nobody to fight: near, and not crowding the player.
     if (m_allyCoverMaxDistSq < e)
         return false;
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     return !player || c.getDistanceFromSQ(player->GetPosition()) >= static_cast<float>(m_nearPlayerDistSq / 4);
 }
 
@@ -344,7 +344,7 @@ bool Character::ShouldRunCover() const
 {
     if (HasFlag(CF_NO_RUN) || HasFlag(CF_CROUCH_WALK) || IsMain())
         return false;
-    Character const* player = m_world ? Cast(m_world->m_player) : nullptr;
+    Character const* player = m_world ? Cast(m_world->GetPlayer()) : nullptr;
     if (IsAlly() && m_awarenessLevel <= 2 && player && player->IsRunning() && !player->IsCrouched())
         return false;
     return GoesToOwnCover();

@@ -140,7 +140,7 @@ bool Character::GetSafeDropPosition(bool& haveFallback, vec3& pos, vec3& fallbac
         return true;
     }
     float const fs = static_cast<float>(s);
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     int const ownRoom = m_room && scene ? scene->GetRoomIndex(m_room) : m_roomId;
     vec3 const offsets[8] = {{-fs, 0, 0}, {fs, 0, 0}, {0, 0, -fs}, {0, 0, fs}, {-fs, 0, fs}, {fs, 0, fs}, {fs, 0, -fs}, {-fs, 0, -fs}};
     for (vec3 const& o : offsets) {

@@ -136,8 +136,8 @@ Character::BoneNodes const& Character::Bones() const
 
 Character::vec3 Character::GetHeadPosition() const
 {
-    if (m_fpArms && m_world && m_world->m_roomScene)
-        if (lumora::scene::ICameraSceneNode const* camera = m_world->m_roomScene->getActiveCamera().get())
+    if (m_fpArms && m_world && m_world->GetRoomScene())
+        if (lumora::scene::ICameraSceneNode const* camera = m_world->GetRoomScene()->getActiveCamera().get())
             return camera->getAbsolutePosition();
     BoneNodes const& bones = Bones();
     if (bones.head < 0)

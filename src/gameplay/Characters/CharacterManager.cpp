@@ -170,8 +170,8 @@ void CharacterManager::Update(int dt)
             UnspawnCharacter(*farthest);
     }
 
-    if (m_context->railMode && m_world && m_world->m_player) {
-        GameObject const& player = *m_world->m_player;
+    if (m_context->railMode && m_world && m_world->GetPlayer()) {
+        GameObject const& player = *m_world->GetPlayer();
         for (int i = 0; i < m_numUpdated; ++i) {
             Character* c = m_updatedCharacters[i];
             if (!c->IsUnspawned() && !c->IsRemoteCopy() && !player.IsObjInFront(*c, 2.3561945f))

@@ -15,9 +15,9 @@ void Character::UpdateRooms()
     for (GameObject* knife : {m_knife, m_knifeR})
         if (knife && (knife->m_flags & VISIBLE))
             knife->UpdateRoom(true);
-    if (IsMain() || !m_world || !m_world->m_player)
+    if (IsMain() || !m_world || !m_world->GetPlayer())
         return;
-    SceneRoom* playerRoom = m_world->m_player->m_room;
+    SceneRoom* playerRoom = m_world->GetPlayer()->m_room;
     // The depth counts portal steps from the player's room, as the chase does.
     if (playerRoom && m_room != playerRoom && m_awarenessLevel == 3 && m_roomChaseDepth > 0 &&
         m_room->IsAdjacent(playerRoom, m_roomChaseDepth - 1))

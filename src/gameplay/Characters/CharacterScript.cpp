@@ -87,13 +87,13 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
     case CharacterOp::STEALTH_KILL_BY_PLAYER:
         // A stealth kill by the player.
-        if (Character* player = Cast(m_world ? m_world->m_player : nullptr)) {
+        if (Character* player = Cast(m_world ? m_world->GetPlayer() : nullptr)) {
             m_context->StealthKill();
             OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
         }
         return 0;
     case CharacterOp::DIE_WITHOUT_REWARD:
-        OnDeath(m_world ? m_world->m_player : nullptr, 1.0f, DAMAGE_BULLET, true);
+        OnDeath(m_world ? m_world->GetPlayer() : nullptr, 1.0f, DAMAGE_BULLET, true);
         return 0;
     case CharacterOp::RESTORE_ALLY_HEALTH:
         if (m_world)
@@ -209,9 +209,9 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
             m_namedTarget = target;
         return 0;
     case CharacterOp::TARGET_PLAYER:
-        if (m_world && m_world->m_player) {
-            m_detectedEnemy = m_world->m_player;
-            SetTarget(m_world->m_player);
+        if (m_world && m_world->GetPlayer()) {
+            m_detectedEnemy = m_world->GetPlayer();
+            SetTarget(m_world->GetPlayer());
         }
         return 0;
     case CharacterOp::AIM_ENEMY:

@@ -281,7 +281,7 @@ void CharacterShot::PlayTraces(Result const& result)
 {
     Weapon* weapon = CurrentWeapon();
     World* world = m_c.m_world;
-    CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
+    CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
     if (!scene)
         return;
     // Without a weapon one shot in three draws its trace.
@@ -403,7 +403,7 @@ void CharacterShot::AlertHearers()
 
 bool CharacterShot::WhizzesByPlayer(GameObject::vec3 const& origin, GameObject::vec3 const& direction) const
 {
-    GameObject const* player = m_c.m_world ? m_c.m_world->m_player : nullptr;
+    GameObject const* player = m_c.m_world ? m_c.m_world->GetPlayer() : nullptr;
     if (!player || &m_c == player)
         return false;
     // In a match others' shots are not aimed at this player: the line must pass through it.

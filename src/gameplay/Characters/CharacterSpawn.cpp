@@ -271,8 +271,8 @@ bool Character::GoToSpawnPoint(bool startPoint, int modelSlot)
     SetRotation(point->GetRotation());
     RefreshFloor();
     // The camera finds its room again from the new place.
-    if (IsMain() && m_world && m_world->m_roomScene)
-        m_world->m_roomScene->ResetCameraRoom();
+    if (IsMain() && m_world && m_world->GetRoomScene())
+        m_world->GetRoomScene()->ResetCameraRoom();
     return true;
 }
 

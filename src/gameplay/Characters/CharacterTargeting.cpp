@@ -276,7 +276,7 @@ Character::vec3 Character::GetEnemiesPosModifier()
                 if (Character const* c = Cast(o); c && c != this && c->IsAlly() && active(o) && (o->m_flags & kPushes) != 0)
                     pushFrom(o);
         }
-    } else if (Character* player = m_world ? Cast(m_world->m_player) : nullptr; player && player != this) {
+    } else if (Character* player = m_world ? Cast(m_world->GetPlayer()) : nullptr; player && player != this) {
         // The player walking into this character: step aside, and a calm enemy notices him.
         vec3 const moved = player->GetLastMovement();
         vec3 const before = player->GetPosition() - moved;

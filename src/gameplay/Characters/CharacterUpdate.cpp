@@ -308,8 +308,8 @@ void Character::UpdateFacingPhase(int dt)
         // A shooter faces its target, unless it holds its cover facing the zone.
         if (m_shootTarget && IsPerformingAction_Shoot() && !m_faceCover && m_flinchType != FLINCH_LAST_STAND)
             FaceObject(m_shootTarget, 0);
-        else if (HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->m_player)
-            FaceObject(m_world->m_player, 0);
+        else if (HasFlag(CF_FACE_PLAYER) && !m_shootTarget && m_world && m_world->GetPlayer())
+            FaceObject(m_world->GetPlayer(), 0);
     }
     if (!IsMain() && !m_coverZone)
         m_faceCover = false;

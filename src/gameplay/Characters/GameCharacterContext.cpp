@@ -50,7 +50,7 @@ bool GameCharacterContext::CollideRay(lumora::core::vector3df const& from, lumor
                                       lumora::core::vector3df& hit) const
 {
     World* world = Level();
-    SceneRoom* room = world && world->m_roomScene ? world->m_roomScene->PickRoom(from, true) : nullptr;
+    SceneRoom* room = world && world->GetRoomScene() ? world->GetRoomScene()->PickRoom(from, true) : nullptr;
     if (!room)
         return CharacterContext::CollideRay(from, to, hit);
     ++world->m_rayId;
@@ -95,7 +95,7 @@ bool GameCharacterContext::IsHole(lumora::core::vector3df const& point, int tile
 int GameCharacterContext::RoomAt(lumora::core::vector3df const& point) const
 {
     World* world = Level();
-    CustomSceneManager const* scene = world ? world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = world ? world->GetRoomScene() : nullptr;
     SceneRoom const* room = scene ? scene->PickRoom(point, true) : nullptr;
     return room ? scene->GetRoomIndex(room) : CharacterContext::RoomAt(point);
 }
@@ -116,7 +116,7 @@ void GameCharacterContext::ResetLockOn()
 bool GameCharacterContext::FirstPersonViewDirection(lumora::core::vector3df& direction) const
 {
     World* world = Level();
-    Character const* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character const* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
     if (!arms)
         return CharacterContext::FirstPersonViewDirection(direction);

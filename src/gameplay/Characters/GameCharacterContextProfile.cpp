@@ -31,7 +31,7 @@ PlayerProfileLocal* LocalProfile()
 FPArms* PlayerArms()
 {
     World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     return player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
 }
 

@@ -54,7 +54,7 @@ LevelCharacterManagers::~LevelCharacterManagers()
 void LevelCharacterManagers::Update(int dt)
 {
     // The budget removes enemies the player cannot see: it needs this frame's camera.
-    if (CustomSceneManager* scene = m_world.m_roomScene)
+    if (CustomSceneManager* scene = m_world.GetRoomScene())
         if (lumora::scene::ICameraSceneNode* camera = scene->getActiveCamera().get())
             m_characters.SetCamera(camera->getAbsolutePosition(), camera->getTarget());
     m_characters.Update(dt);
@@ -62,7 +62,7 @@ void LevelCharacterManagers::Update(int dt)
 
 void LevelCharacterManagers::OnRestartCheckpoint()
 {
-    if (Character* player = Character::Cast(m_world.m_player))
+    if (Character* player = Character::Cast(m_world.GetPlayer()))
         player->EndAction();
     m_characters.OnRestartCheckpoint();
 }

@@ -330,7 +330,7 @@ void Hud::LoadAfterWorld(World& world)
     m_fireNow = m_fireLastFrame = m_shotRequested = false;
     m_trigger.Reset();
     GetTargetView().SetWorld(&world);
-    AttachCharacter(Character::Cast(world.m_player));
+    AttachCharacter(Character::Cast(world.GetPlayer()));
     ActivateJoystick(true);
     ReInitDisplayNames();
     if (m_menus && m_inGameMenuMovieId >= 0)

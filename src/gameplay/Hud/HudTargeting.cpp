@@ -61,7 +61,7 @@ CustomSceneManager* DebugScene(Character const* c)
     Application const* app = Application::s_instance;
     if (!app || !app->IsDebugRender() || !c || !c->m_world)
         return nullptr;
-    return c->m_world->m_roomScene;
+    return c->m_world->GetRoomScene();
 }
 
 void DebugRect(CustomSceneManager& scene, HudBox const& box, std::uint32_t colour)

@@ -263,7 +263,7 @@ void GameWorldScene::SetActiveCamera(bool on)
 
 lumora::scene::ICameraSceneNode* GameWorldScene::ArmsCamera() const
 {
-    Character const* player = m_world ? Character::Cast(m_world->m_player) : nullptr;
+    Character const* player = m_world ? Character::Cast(m_world->GetPlayer()) : nullptr;
     CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
     return arms ? arms->GetCamera() : nullptr;
 }
@@ -296,7 +296,7 @@ void AimAt(lumora::scene::ICameraSceneNode& camera, lumora::core::vector3df cons
 
 void GameWorldScene::PlaceCamera()
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     if (!m_camera || !player)
         return;
     // The player's view is seen through the camera of its first-person arms when it has them
@@ -320,7 +320,7 @@ void GameWorldScene::PlaceCamera()
     eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
     AimAt(*view, eye, player->GetDirection());
     // A sight seen through the arms' weapon camera looks from the eye too; the weapon aims it.
-    Character const* owner = Character::Cast(m_world->m_player);
+    Character const* owner = Character::Cast(m_world->GetPlayer());
     CharacterArms const* arms = owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
     if (lumora::scene::ICameraSceneNode* sight = arms ? arms->GetWeaponCamera() : nullptr; sight && sight == active)
         AimAt(*sight, eye, lumora::core::vector3df());

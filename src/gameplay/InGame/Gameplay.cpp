@@ -175,13 +175,13 @@ void Gameplay::UpdateScreenEffects(int step)
     in.hasWorld = m_world != nullptr;
     if (m_world) {
         in.speedFactor = m_world->m_speedFactor;
-        if (LevelCharacter const* player = AsLevelCharacter(m_world->m_player)) {
+        if (LevelCharacter const* player = AsLevelCharacter(m_world->GetPlayer())) {
             in.health = player->GetCurrentHealth();
             in.maxHealth = player->GetFullHealth();
             in.sprintMs = player->GetSprintTime();
         }
         // The view's pitch and yaw this step and the step before: a fast turn blurs.
-        if (CustomSceneManager const* scene = m_world->m_roomScene) {
+        if (CustomSceneManager const* scene = m_world->GetRoomScene()) {
             lumora::core::vector3df const d = scene->GetCameraDirection();
             float const angles[2] = {std::atan2(-d.Y, std::sqrt(d.X * d.X + d.Z * d.Z)), std::atan2(d.X, d.Z)};
             if (!m_hasViewAngles)
@@ -422,7 +422,7 @@ void Gameplay::MakeWorld()
     // camera points it where the eye looks.
     World* world = m_world.get();
     m_world->m_updateAfterProcessedCamera = [world] {
-        Character* player = Character::Cast(world->m_player);
+        Character* player = Character::Cast(world->GetPlayer());
         if (auto* weapon = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr)
             weapon->UpdateAfterProcessedCamera();
     };
@@ -631,7 +631,7 @@ bool Gameplay::TakesBackgroundPause() const
         return false;
     if (m_hud && m_hud->IsInCutscene())
         return false;
-    Character const* player = Character::Cast(m_world->m_player);
+    Character const* player = Character::Cast(m_world->GetPlayer());
     return !(m_worldSynchronizer && player && player->IsDead());
 }
 
@@ -852,7 +852,7 @@ void Gameplay::Draw3D(int)
     if (stack)
         stack->PreDraw(false);
     if (!m_scene->Draw()) {
-        CustomSceneManager* scene = m_world->m_roomScene ? m_world->m_roomScene : CustomSceneManager::Get();
+        CustomSceneManager* scene = m_world->GetRoomScene() ? m_world->GetRoomScene() : CustomSceneManager::Get();
         if (scene && scene->getActiveCamera())
             scene->drawAll();
     }
@@ -909,7 +909,7 @@ bool Gameplay::DrawHud()
     if (!m_hud)
         return false;
     bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
-    bool const playerAlive = m_world && m_world->m_player;
+    bool const playerAlive = m_world && m_world->GetPlayer();
     bool const multiplayer = m_world && m_world->m_isMultiplayer;
     int mode = 0;
     if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)

@@ -69,7 +69,7 @@ constexpr int kWifiChecks = 5;
 
 Character* LocalCharacter(World const* world)
 {
-    return world ? Character::Cast(world->m_player) : nullptr;
+    return world ? Character::Cast(world->GetPlayer()) : nullptr;
 }
 
 bool IsLocalPlayerDead(World const* world)
@@ -142,7 +142,7 @@ void Gameplay::CreateWorldSynchronizer()
     m_worldSynchronizer->Init(m_localPlayerInfo);
     MakeMatchStatistics();
     m_matchRole = std::make_unique<GameplayMatchRole>(*this);
-    m_world->m_matchRole = m_matchRole.get();
+    m_world->SetMatchRole(m_matchRole.get());
     m_worldSynchronizer->onKillStreakRestored = [this](int text, int count, bool olderMatch) {
         if (m_hud)
             m_hud->ShowKillStreakRestored(text, count, olderMatch);
@@ -244,11 +244,11 @@ void Gameplay::DestroyWorldSynchronizer()
     if (m_worldSynchronizer && m_hud)
         m_hud->ClearAllMPIngame();
     if (m_world)
-        m_world->m_matchRole = nullptr;
+        m_world->SetMatchRole(nullptr);
     if (m_worldSynchronizer) {
         // The characters' context outlives the level (the game has one for the run): a level
         // played after this one is in no match.
-        CharacterContext& context = CharacterContext::Of(nullptr, m_world ? m_world->m_player : nullptr);
+        CharacterContext& context = CharacterContext::Of(nullptr, m_world ? m_world->GetPlayer() : nullptr);
         context.inMatch = false;
         context.isServer = false;
         context.networkActive = false;

@@ -30,7 +30,7 @@ bool GameplayMatchRole::PlayerMaySpawn() const
     if (m_game.IsInMatchLobbyScreen())
         return false;
     // A player waiting for his first spawn may go once the lobby's countdown is over.
-    Character const* player = Character::Cast(m_game.GetWorld() ? m_game.GetWorld()->m_player : nullptr);
+    Character const* player = Character::Cast(m_game.GetWorld() ? m_game.GetWorld()->GetPlayer() : nullptr);
     return !player || !player->m_firstSpawnMP || m_game.TimeLeftBeforeSpawn() < 1;
 }
 

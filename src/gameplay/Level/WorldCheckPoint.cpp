@@ -81,7 +81,7 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
     if (levelStart)
         return r;
 
-    GameObject const* place = at ? at : m_world.m_player;
+    GameObject const* place = at ? at : m_world.GetPlayer();
     if (place) {
         GameObject::vec3 const p = place->GetPosition();
         GameObject::vec3 const a = place->GetRotation();
@@ -160,7 +160,7 @@ bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
 
 CheckPointPlayer* WorldCheckPoint::Player() const
 {
-    return dynamic_cast<CheckPointPlayer*>(m_world.m_player);
+    return dynamic_cast<CheckPointPlayer*>(m_world.GetPlayer());
 }
 
 bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
@@ -279,15 +279,15 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
         return;
     }
 
-    if (GameObject* player = m_world.m_player) {
+    if (GameObject* player = m_world.GetPlayer()) {
         player->SetPosition({static_cast<float>(r.position[0]), static_cast<float>(r.position[1]),
                              static_cast<float>(r.position[2])});
         player->SetRotation({static_cast<float>(r.rotation[0]) / 100.0f, static_cast<float>(r.rotation[1]) / 100.0f,
                              static_cast<float>(r.rotation[2]) / 100.0f});
         // The player stands in the room of its restored place; the camera finds its room again.
         m_world.InitRoom(*player);
-        if (m_world.m_roomScene)
-            m_world.m_roomScene->ResetCameraRoom();
+        if (m_world.GetRoomScene())
+            m_world.GetRoomScene()->ResetCameraRoom();
     }
     if (CheckPointHud* hud = m_links.hud) {
         for (int limit = 0; limit < 2; ++limit) {

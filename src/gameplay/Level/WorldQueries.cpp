@@ -182,7 +182,7 @@ GameObject* WorldQueries::GetFarthestBehindObject(int const* metatypes, int coun
 
 GameObject* WorldQueries::GetObjectOnScreen(int x, int y, std::uint32_t flagMask)
 {
-    GameObject* player = m_world.m_player;
+    GameObject* player = m_world.GetPlayer();
     if (!m_scene.screenRay || !m_scene.collideRay)
         return nullptr;
     vec3 start, end;
@@ -314,7 +314,7 @@ void WorldQueries::CacheForceActivateRoomObjs()
         return;
     int skipped = 0;
     for (GameObject* o = list->Head(); o; o = o->m_next) {
-        if (o->IsUnspawned() || !(o->m_flags & GameObject::ACTIVATE_ROOMS) || o == m_world.m_player)
+        if (o->IsUnspawned() || !(o->m_flags & GameObject::ACTIVATE_ROOMS) || o == m_world.GetPlayer())
             continue;
         if (m_forceActivateCount < kMaxForceActivate)
             m_forceActivate[static_cast<std::size_t>(m_forceActivateCount++)] = o;
@@ -348,8 +348,8 @@ void WorldQueries::ActivateGrenadeDest(bool on)
         for (GameObject* marker : {m_world.m_grenadeDestNear, m_world.m_grenadeDestFar}) {
             if (!marker)
                 continue;
-            if (m_world.m_player)
-                marker->SetPosition(m_world.m_player->GetPosition());
+            if (m_world.GetPlayer())
+                marker->SetPosition(m_world.GetPlayer()->GetPosition());
             marker->Respawn();
             marker->SetVisible(false);
         }
@@ -373,7 +373,7 @@ void WorldQueries::UpdateGrenadeDestPos(int x, int y)
         return;
     vec3 start, end;
     m_scene.screenRay(std::clamp(x, 0, m_scene.screenWidth), std::clamp(y - 25, 0, m_scene.screenHeight), start, end);
-    GameObject* player = m_world.m_player;
+    GameObject* player = m_world.GetPlayer();
     std::uint32_t const mask = GameObject::FLASHABLE;
     bool const playerHad = player && (player->m_flags & mask) != 0;
     if (player)
@@ -452,7 +452,7 @@ void WorldQueries::SetAllyHP(int hp)
 
 bool WorldQueries::IsInRailMode(World const& world)
 {
-    LevelCharacter const* player = AsLevelCharacter(static_cast<GameObject const*>(world.m_player));
+    LevelCharacter const* player = AsLevelCharacter(static_cast<GameObject const*>(world.GetPlayer()));
     GameObject const* rail = player ? player->GetRailObject() : nullptr;
     return rail && rail->IsAttached();
 }
@@ -475,7 +475,7 @@ void WorldQueries::SaveAllyHP(World& world, GameObject* character)
 
 void WorldQueries::SetSpeedFactor(float factor)
 {
-    LevelCharacter const* player = AsLevelCharacter(m_world.m_player);
+    LevelCharacter const* player = AsLevelCharacter(m_world.GetPlayer());
     bool const playerAlive = player && player->GetCurrentHealth() > 0.0f;
     m_world.m_speedFactorTarget = m_world.m_isMultiplayer && playerAlive ? 1.0f : factor;
 }

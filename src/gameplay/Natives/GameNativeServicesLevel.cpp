@@ -37,7 +37,7 @@ Gameplay::Chapter const* ChapterAt(int chapter)
 Character* Player()
 {
     World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
-    return world ? Character::Cast(world->m_player) : nullptr;
+    return world ? Character::Cast(world->GetPlayer()) : nullptr;
 }
 
 } // namespace

@@ -165,7 +165,7 @@ void GameNativeServices::SetArmoryTimer(int ms)
 bool GameNativeServices::IsPlayerDead()
 {
     World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
-    Character const* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character const* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     if (!player)
         return false;
     // The arms show the death; arms without their states still have a dead character (not one

@@ -148,7 +148,7 @@ void Grenade::Update(int dt)
     if (m_metatype != GrenadeMetatype::kSticky || (m_flags & ACTIVE))
         m_explodeTimer += dt;
 
-    GameObject* player = m_world ? m_world->m_player : nullptr;
+    GameObject* player = m_world ? m_world->GetPlayer() : nullptr;
     if (m_landed && m_metatype != kCarrierMetatype && player && m_position.getDistanceFrom(player->GetPosition()) < kProximityRange &&
         Context().AddGrenadeInProximity(this))
         Context().PlayCustomEvent(kProximityEvent);
@@ -337,13 +337,13 @@ int Grenade::PlatformRule(TriggerZone const& platform)
 
 bool Grenade::IsInCharacterRange(GameObject const*) const
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     return player && m_position.getDistanceFrom(player->GetPosition()) < kProximityRange;
 }
 
 bool Grenade::IsInCharacterThrowBackRange(GameObject const*) const
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     return !Context().inMatch && player && m_position.getDistanceFrom(player->GetPosition()) < kThrowBackRange;
 }
 

@@ -72,7 +72,7 @@ GameObject* GrenadeRack::PlaceRefill()
 int GrenadeRack::SA_CheckCondition(StateAutomat::State const& state, int id)
 {
     if (id == 262) {
-        auto const* player = m_world ? dynamic_cast<Character const*>(m_world->m_player) : nullptr;
+        auto const* player = m_world ? dynamic_cast<Character const*>(m_world->GetPlayer()) : nullptr;
         return player && player->GetCurrentGrenadeId() == m_grenadeType;
     }
     return GameObject::SA_CheckCondition(state, id);

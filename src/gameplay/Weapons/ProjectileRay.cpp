@@ -32,7 +32,7 @@ void AlertThrowerEnemies(Character& thrower, GameObject const& projectile)
 
 void FollowPortals(GameObject& projectile, lumora::core::vector3df const& from)
 {
-    CustomSceneManager const* rooms = projectile.m_world ? projectile.m_world->m_roomScene : nullptr;
+    CustomSceneManager const* rooms = projectile.m_world ? projectile.m_world->GetRoomScene() : nullptr;
     if (!rooms || (projectile.m_initialFlags & GameObject::ROOMLESS) || projectile.m_attachObject)
         return;
     projectile.ChangeRoom(rooms->UpdateRoomByPortal(from, projectile.GetPosition(), projectile.m_room));
@@ -53,9 +53,9 @@ PhysicalMap::CollisionResult ProjectileCastRay(GameObject& projectile, lumora::c
     World* world = projectile.m_world;
     if (!world)
         return {};
-    if (projectile.m_room || !world->m_roomScene)
+    if (projectile.m_room || !world->GetRoomScene())
         return world->CollideRay(&projectile, start, ray, condition, nullptr, true);
-    SceneRoom* room = world->m_roomScene->PickRoom(start, true);
+    SceneRoom* room = world->GetRoomScene()->PickRoom(start, true);
     if (!room)
         return {};
     ++world->m_rayId;

@@ -259,8 +259,8 @@ Character* Weapon::AmmoHolder() const
 {
     if (Character* owner = GetOwnerCharacter())
         return owner;
-    if (m_world && m_world->m_player && m_world->m_player->IsCharacter())
-        return static_cast<Character*>(m_world->m_player);
+    if (m_world && m_world->GetPlayer() && m_world->GetPlayer()->IsCharacter())
+        return static_cast<Character*>(m_world->GetPlayer());
     return nullptr;
 }
 

@@ -182,7 +182,7 @@ int WeaponRack::SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken,
                 pickup->SetPosition(m_position);
                 pickup->Respawn();
                 // The player who left it there.
-                pickup->SetUser(m_world ? m_world->m_player : nullptr);
+                pickup->SetUser(m_world ? m_world->GetPlayer() : nullptr);
                 pickup->SetAmmoFromSwapWeapon(leftAmmo);
             }
         }

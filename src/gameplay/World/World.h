@@ -240,7 +240,9 @@ public:
 
     // ---- state read by the gameplay state and the objects ----
     int m_loadStep = 0;
-    GameObject* m_player = nullptr;
+    // The main character, once the level's player is made (null before and in a world of its own).
+    GameObject* GetPlayer() const { return m_player; }
+    void SetPlayer(GameObject* player) { m_player = player; }
     // ---- rays through rooms (WorldRays.cpp) ----
     // What a ray from start along ray (its length the ray's) meets first: room geometry or a
     // closed portal (kind 1), nothing beyond an open portal (kind 2), or a level object that
@@ -253,13 +255,15 @@ public:
                                                  lumora::core::vector3df const& ray, IterationCondition* condition,
                                                  int* hitIndex, bool followPortals, bool testGeometry);
     // The game scene's rooms, room picking and camera room (null: rays meet nothing).
-    CustomSceneManager* m_roomScene = nullptr;
+    CustomSceneManager* GetRoomScene() const { return m_roomScene; }
+    void SetRoomScene(CustomSceneManager* rooms) { m_roomScene = rooms; }
     // Counts ray queries; a room remembers the last one that visited it.
     int m_rayId = 0;
     // The character side's part in spawning (null: points spawn without it).
     SpawnPointHost* m_spawnPointHost = nullptr;
     // The running match's side (null outside a match or before its synchronizer exists).
-    WorldMatchRole* m_matchRole = nullptr;
+    WorldMatchRole* GetMatchRole() const { return m_matchRole; }
+    void SetMatchRole(WorldMatchRole* role) { m_matchRole = role; }
     // A match's rule event of a character (flags, zones, the bomb, kill streaks, C4), or of a
     // level script without one: false outside a match or when the rules refuse it.
     bool GameplayEventMP(Character* character, int id, GameObject* object);
@@ -417,6 +421,9 @@ private:
 
     WorldScene& m_scene;
     WorldSettings m_settings;
+    GameObject* m_player = nullptr;
+    CustomSceneManager* m_roomScene = nullptr;
+    WorldMatchRole* m_matchRole = nullptr;
     Gameplay* m_gameplay;
     std::string m_prefix;
     std::string m_loadError;

@@ -261,7 +261,7 @@ TEST_F(AnimEvents, TheCharacterAnEventActsOnIsChosenByTheObjectsKind)
     Character* remote = Make("remote", true);
     remote->m_flags |= GameObject::REMOTE_PLAYER;
     remote->SetPosition({40.0f, 0.0f, 0.0f});
-    world.m_player = owner;
+    world.SetPlayer(owner);
     RecordedSounds sounds(actions.calls);
 
     struct Row {

@@ -154,13 +154,13 @@ TEST_F(CharacterBodyPoints, ThePlayersHeadIsTheActiveCamerasEye)
     Character* c = Make("soldier_lsdb", Character::CF_MAIN | Character::CF_VULNERABLE);
     Place(*c, {0, 0, 0}, 0.0f);
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera = roomlevel::Camera(*manager, {7, 155, 3}, {7, 155, 1000});
-    game.world->m_roomScene = manager.get();
+    game.world->SetRoomScene(manager.get());
     EXPECT_TRUE(Near(c->GetHeadPosition(), {10, 160, 5})) << "without an arms rig, the head bone";
     GameObject rig(GameObject::kTypeFPArms, c, game.world.get());
     c->m_fpArms = &rig;
     EXPECT_TRUE(Near(c->GetHeadPosition(), {7, 155, 3}));
     c->m_fpArms = nullptr;
-    game.world->m_roomScene = nullptr;
+    game.world->SetRoomScene(nullptr);
     camera->remove();
 }
 

@@ -619,7 +619,7 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         auto record = CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100);
         record->params[35] = GameObject::kGoodFaction;
         Character* p = Make(std::move(record));
-        world.m_player = p;
+        world.SetPlayer(p);
         Character* s = Soldier();
         row.setUp(s, p);
         int const action = p->m_action;

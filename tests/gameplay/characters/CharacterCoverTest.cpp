@@ -126,7 +126,7 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
              return l.Zone({1450, 0, 850});
          }},
         {"a zone too near the enemy", [](CoverLevel& l, Character*) {
-             l.Place(l.world.m_player, {1050, 0, 1400});
+             l.Place(l.world.GetPlayer(), {1050, 0, 1400});
              l.Zone({1050, 0, 1250});
              return l.Zone({1450, 0, 850});
          }},
@@ -526,7 +526,7 @@ TEST(CoverScript, InstructionsOfCover)
     s->SetTarget(zone);
     s->ProcessScriptInstruction(465, 0);
     EXPECT_EQ(s->m_preferredCover, zone);
-    s->SetTarget(level.world.m_player);
+    s->SetTarget(level.world.GetPlayer());
     s->ProcessScriptInstruction(465, 0);
     EXPECT_EQ(s->m_preferredCover, nullptr);
     // 84 turns to the held zone and keeps facing it; 85 lets go and advances firing.

@@ -80,7 +80,7 @@ struct CharacterWorld : ::testing::Test {
     {
         Character* c = Make(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH, health));
         c->m_faction = 1;
-        world.m_player = c;
+        world.SetPlayer(c);
         return c;
     }
     Character* Soldier(char const* name = "soldier", int health = 100)

@@ -55,7 +55,7 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
         EXPECT_TRUE(world.m_missionFailed) << k.what;
         EXPECT_EQ(p->IsInIronSight(), k.inSightAfter) << k.what;
     }
-    world.m_player = nullptr;
+    world.SetPlayer(nullptr);
     world.m_missionFailed = false;
     world.FailMission(true, -1);
     EXPECT_TRUE(world.m_missionFailed);

@@ -22,7 +22,7 @@ protected:
             ASSERT_NE(rooms.back(), nullptr) << name;
         }
         world = std::make_unique<World>(scene);
-        world->m_roomScene = manager.get();
+        world->SetRoomScene(manager.get());
         objects = &world->CreateGameObjectManager();
     }
     void TearDown() override
@@ -56,7 +56,7 @@ protected:
 TEST_F(CharacterRooms, AnAlertedSoldierWithinItsChaseDepthOfThePlayersRoomWakesItsOwn)
 {
     Character* player = In(0, Character::CF_MAIN);
-    world->m_player = player;
+    world->SetPlayer(player);
     struct Case {
         int room, depth, awareness;
         bool woken;
@@ -78,7 +78,7 @@ TEST_F(CharacterRooms, AnAlertedSoldierWithinItsChaseDepthOfThePlayersRoomWakesI
 TEST_F(CharacterRooms, TheUpdateWakesTheRoomAndThePlayerWakesNone)
 {
     Character* player = In(0, Character::CF_MAIN);
-    world->m_player = player;
+    world->SetPlayer(player);
     Character* s = In(1, Character::CF_VULNERABLE);
     s->m_roomChaseDepth = 1;
     s->m_awarenessLevel = 3;
@@ -97,7 +97,7 @@ TEST_F(CharacterRooms, TheUpdateWakesTheRoomAndThePlayerWakesNone)
 TEST_F(CharacterRooms, AShownKnifeGoesIntoItsHoldersRoomAndAHiddenOneStays)
 {
     Character* player = In(0, Character::CF_MAIN);
-    world->m_player = player;
+    world->SetPlayer(player);
     auto* left = new GameObject(0, player, world.get());
     auto* right = new GameObject(0, player, world.get());
     for (GameObject* knife : {left, right}) {

@@ -536,7 +536,7 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
     auto* p = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
     p->Load(CharacterRecord("player", Character::CF_MAIN, 100));
     manager.Add(p, false);
-    world.m_player = p;
+    world.SetPlayer(p);
     ASSERT_NE(p->CreateAndAddMesh(1), nullptr);
     GameObject left(0, nullptr, &world), right(0, nullptr, &world), lever(0, nullptr, &world);
     p->m_knife = &left;

@@ -65,7 +65,7 @@ protected:
                 doorway = rooms[1]->GetPortal(i);
         ASSERT_NE(doorway, nullptr);
         world = std::make_unique<World>(scene);
-        world->m_roomScene = manager.get();
+        world->SetRoomScene(manager.get());
         objects = &world->CreateGameObjectManager();
     }
     void TearDown() override

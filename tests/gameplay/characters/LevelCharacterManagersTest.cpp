@@ -27,7 +27,7 @@ TEST_F(LevelCharacters, TheBudgetFollowsTheScenesCamera)
     manager->getRootSceneNode()->addChild(camera);
     manager->setActiveCamera(camera);
     camera->updateAbsolutePosition(false);
-    world.m_roomScene = manager.get();
+    world.SetRoomScene(manager.get());
     managers.Update(16);
     EXPECT_EQ(managers.GetCharacterManager().m_cameraPosition, lumora::core::vector3df(10, 20, 30));
     EXPECT_EQ(managers.GetCharacterManager().m_cameraTarget, lumora::core::vector3df(40, 20, 30));

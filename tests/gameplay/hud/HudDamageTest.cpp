@@ -251,7 +251,7 @@ TEST_F(HudDamageTest, AnAttackerLightsTheSplatterAndTheBlipOnHisSideOfTheView)
             new lumora::scene::CCameraSceneNode(0, vec3(0, 0, 0), vec3(0, 0, 100)));
         scene->getRootSceneNode()->addChild(camera);
         scene->setActiveCamera(camera);
-        world.m_roomScene = scene.get();
+        world.SetRoomScene(scene.get());
         view.SetWorld(&world);
         Character* attacker = Soldier("attacker", 100);
         attacker->m_hasHeadBone = true;
@@ -307,7 +307,7 @@ TEST_F(HudDamageTest, AnAttackerLightsTheSplatterAndTheBlipOnHisSideOfTheView)
         }
         view.characters.clear();
         view.SetWorld(nullptr);
-        world.m_roomScene = nullptr;
+        world.SetRoomScene(nullptr);
         scene->setActiveCamera(nullptr);
         scene->clear();
     }

@@ -408,7 +408,7 @@ TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
         return c;
     };
     Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);
-    world.m_player = player;
+    world.SetPlayer(player);
     Rifle(player);
     player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
     hud.LoadAfterWorld(world);

@@ -481,7 +481,7 @@ TEST_F(HudTargetingTest, TheDebugRenderSwitchOutlinesTheTargetsAndTheShotsCandid
         boost::intrusive_ptr<lumora::video::IVideoDriver> driver(
             new lumora::video::CNullDriver(static_cast<lumora::video::IDriverHost*>(nullptr)));
         boost::intrusive_ptr<CustomSceneManager> scene(new CustomSceneManager(driver, nullptr, nullptr, nullptr, nullptr));
-        world.m_roomScene = scene.get();
+        world.SetRoomScene(scene.get());
         DebugApplication app;
         Character* soldier = Enemy(0, 600);
         HudCharacterJudge judge(view);
@@ -521,7 +521,7 @@ TEST_F(HudTargetingTest, TheDebugRenderSwitchOutlinesTheTargetsAndTheShotsCandid
                                          rect(chest, Hud::kDebugChestColour), rect(legs, Hud::kDebugLegsColour)};
             EXPECT_TRUE(same(scene->GetDebugItems2D(), on ? want : std::vector<Item>{}));
         }
-        world.m_roomScene = nullptr;
+        world.SetRoomScene(nullptr);
     }
     Application::s_instance = nullptr;
     vnf::DestroyGlobals();

@@ -27,7 +27,7 @@ protected:
         for (int call = 0; call < 100 && result == 0; ++call)
             result = world.Load(*descriptor, false);
         ASSERT_EQ(result, 1) << world.LoadError();
-        ASSERT_NE(world.m_player, nullptr);
+        ASSERT_NE(world.GetPlayer(), nullptr);
         checkpoint.m_links.queries = &queries;
         checkpoint.m_links.sun = &sun;
     }
@@ -52,32 +52,32 @@ protected:
 TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
 {
     world.m_checkPointIndex = -1;
-    world.m_player->SetPosition({321.0f, 0.0f, -45.0f});
+    world.GetPlayer()->SetPosition({321.0f, 0.0f, -45.0f});
     world.m_levelStats.kills = 6;
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
     int const objects = ObjectCount();
     int const live = GameObject::LiveCount();
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        GameObject* const oldPlayer = world.m_player;
-        world.m_player->SetPosition({0, 0, 0});
+        GameObject* const oldPlayer = world.GetPlayer();
+        world.GetPlayer()->SetPosition({0, 0, 0});
         world.m_time = 90000;
         world.m_missionFailed = true;
         world.m_speedFactorTarget = world.m_speedFactor = 0.25f;
         world.m_levelStats.kills = 99;
         world.m_levelStats.countedScriptKills = 4;
         world.m_levelStats.flags[0] = true;
-        world.AddFollower(world.m_player);
+        world.AddFollower(world.GetPlayer());
         sun.visibility = sun.target = 1.0f;
         queries.m_killCamFov = 2.0f;
 
         ASSERT_TRUE(checkpoint.ReloadCheckpoint(*descriptor)) << world.LoadError();
         EXPECT_EQ(ObjectCount(), objects) << attempt;
         EXPECT_EQ(GameObject::LiveCount(), live) << "the old objects are gone, attempt " << attempt;
-        ASSERT_NE(world.m_player, nullptr);
-        EXPECT_NE(world.m_player, oldPlayer) << "a new player object";
-        EXPECT_EQ(world.m_player->GetPosition().X, 321.0f);
-        EXPECT_EQ(world.m_player->GetPosition().Z, -45.0f);
+        ASSERT_NE(world.GetPlayer(), nullptr);
+        EXPECT_NE(world.GetPlayer(), oldPlayer) << "a new player object";
+        EXPECT_EQ(world.GetPlayer()->GetPosition().X, 321.0f);
+        EXPECT_EQ(world.GetPlayer()->GetPosition().Z, -45.0f);
         EXPECT_EQ(world.m_followers[0], nullptr);
         EXPECT_EQ(world.m_time, 0);
         EXPECT_FALSE(world.m_missionFailed);
@@ -98,7 +98,7 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         EXPECT_NE(world.GetMetatypeCondition(75), nullptr) << "the pooled lists are prepared again";
         // The shared models lend again without reading a deleted user.
         for (auto const& shared : descriptor->sharedObjects)
-            EXPECT_NE(world.GetShared3DObject(shared.sharedModel, world.m_player), nullptr);
+            EXPECT_NE(world.GetShared3DObject(shared.sharedModel, world.GetPlayer()), nullptr);
     }
 }
 

@@ -137,7 +137,7 @@ protected:
         ally = new TestCharacter(&world, "ally");
         ally->maxHealth = 200.0f;
         objects.Add(ally, false);
-        world.m_player = player;
+        world.SetPlayer(player);
         world.m_ally = ally;
         world.m_allyMaxHP = 200;
         world.m_checkPointCooldown = -1;

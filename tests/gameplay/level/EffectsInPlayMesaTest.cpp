@@ -158,7 +158,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         world = gameplay->GetWorld();
-        player = Character::Cast(world->m_player);
+        player = Character::Cast(world->GetPlayer());
         // Only the lit block stands in the view: the orange one goes; no blur from the camera.
         block->setVisible(false);
         gameplay->GetScreenEffects().m_options = {false, false, false};

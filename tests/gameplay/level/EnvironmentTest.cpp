@@ -207,7 +207,7 @@ TEST_F(RoomLookScene, TheWorldsCameraPreparationPutsTheCameraRoomsLookOnTheScree
     World world(scene);
     world.PrepareRenderForCameraDependentObjects();
     EXPECT_EQ(world.GetEnvironment(), nullptr) << "no rooms, no look";
-    world.m_roomScene = manager.get();
+    world.SetRoomScene(manager.get());
     world.PrepareRenderForCameraDependentObjects();
     ASSERT_NE(world.GetEnvironment(), nullptr);
     ASSERT_NE(world.GetEnvironment()->Current(), nullptr);

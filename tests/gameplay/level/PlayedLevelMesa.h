@@ -71,7 +71,7 @@ protected:
         gameplay = std::make_unique<Gameplay>(gametest::Machine(), gametest::Record(),
                                               std::make_unique<ManagerScene>(*manager), Settings());
         ASSERT_TRUE(gametest::PlayLevel(*gameplay, folder->DescriptorId()));
-        ASSERT_NE(Character::Cast(gameplay->GetWorld()->m_player), nullptr);
+        ASSERT_NE(Character::Cast(gameplay->GetWorld()->GetPlayer()), nullptr);
 
         auto& gles = static_cast<video::COpenGLES2Driver&>(*driver);
         renderer = testsupport::makeGLSLRenderer(gles, "BlockTint",

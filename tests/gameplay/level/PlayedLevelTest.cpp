@@ -52,7 +52,7 @@ using gametest::PlayedLevel;
 
 TEST_F(PlayedLevel, TheWorldGivesTheLevelsObjectsTheRoomsAtTheirPlaces)
 {
-    EXPECT_EQ(world().m_roomScene, manager.get());
+    EXPECT_EQ(world().GetRoomScene(), manager.get());
     EXPECT_EQ(manager->GetWorld(), &world()) << "the scene's camera step reaches the world";
     std::map<SceneRoom*, int> listed;
     int roomed = 0;
@@ -82,7 +82,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     EXPECT_TRUE(std::filesystem::exists(saves.Path() + "/" + CheckPointRecord::kFileName))
         << "the level's start is saved as it loads";
     Character* player = Player();
-    EXPECT_NE(dynamic_cast<CheckPointPlayer*>(world().m_player), nullptr);
+    EXPECT_NE(dynamic_cast<CheckPointPlayer*>(world().GetPlayer()), nullptr);
     for (int k = 0; k < Character::kAmmoTypes; ++k)
         player->m_ammo[k] = 10 + 3 * k;
     player->m_grenades[0] = 3;
@@ -118,7 +118,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     EXPECT_LT(start, end);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartReloadCheckpoint 0"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "EndReloadCheckpoint 0"), 1);
-    ASSERT_NE(world().m_player, nullptr);
+    ASSERT_NE(world().GetPlayer(), nullptr);
     Character* restored = Player();
     ASSERT_NE(restored, nullptr);
     EXPECT_NE(restored, player) << "the level's objects are made again";
@@ -442,7 +442,7 @@ TEST_F(PlayedLevelOutdoors, ThermalVisionPutsOutTheSunAndLightsTheSkyBoxUntilItE
 {
     LevelSceneObject* sky = world().GetSkyBox();
     ASSERT_NE(sky, nullptr);
-    ASSERT_NE(world().m_roomScene, nullptr);
+    ASSERT_NE(world().GetRoomScene(), nullptr);
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera =
         roomlevel::Camera(*manager, {120, 150, -40}, {1000, 150, -40});
     world().PrepareRenderForCameraDependentObjects();
@@ -463,7 +463,7 @@ TEST_F(PlayedLevelOutdoors, ThermalVisionPutsOutTheSunAndLightsTheSkyBoxUntilItE
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "batched " << c.batched << ", thermal " << c.thermal);
         sky->m_batched = c.batched;
-        world().m_roomScene->EnableThermalVision(c.thermal);
+        world().GetRoomScene()->EnableThermalVision(c.thermal);
         EXPECT_EQ(world().IsSunGlowEnabled(), c.sun);
         EXPECT_EQ(sky->m_lighting, c.skyLit);
         world().PrepareRenderForCameraDependentObjects();

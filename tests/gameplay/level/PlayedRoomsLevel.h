@@ -148,7 +148,7 @@ protected:
         rifle->BindScene(model.get(), manager.get());
         return rifle->GetMuzzleNode() ? rifle : nullptr;
     }
-    Character* Player() const { return Character::Cast(world().m_player); }
+    Character* Player() const { return Character::Cast(world().GetPlayer()); }
     Character* FirstSoldier() const
     {
         for (GameObject* o = world().GetGameObjectManager()->Head(); o; o = o->m_next)

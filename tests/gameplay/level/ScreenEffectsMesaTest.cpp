@@ -23,7 +23,7 @@ TEST_F(PlayedLevelMesa, ThePlayersLowHealthGreysTheDrawnLevel)
     EXPECT_NEAR(well[1], 128, 2);
     EXPECT_NEAR(well[2], 0, 2);
 
-    Character& player = *Character::Cast(gameplay->GetWorld()->m_player);
+    Character& player = *Character::Cast(gameplay->GetWorld()->GetPlayer());
     player.SetCurrentHealth(player.GetFullHealth() * 0.1f);
     gameplay->Update(33);
     EXPECT_TRUE(effects->IsEffectActive(PostEffects::Desaturate));

@@ -53,7 +53,7 @@ TEST_F(WorldListener, EachFrameTheListenerFollowsTheActiveCamera)
     World world(scene);
     world.Update(33);
     EXPECT_EQ(sounds.calls, 0) << "without a scene there is no camera to hear from";
-    world.m_roomScene = manager.get();
+    world.SetRoomScene(manager.get());
     world.Update(33);
     ASSERT_EQ(sounds.calls, 1);
     ExpectNear(sounds.position, vec3(300, 100, -50), "where the camera is");

@@ -234,7 +234,7 @@ TEST_F(Queries, TheForceActivateListHoldsSpawnedFlaggedObjectsButThePlayerAtMost
 {
     GameObject* player = Object(1, true);
     player->m_flags |= GameObject::ACTIVATE_ROOMS;
-    world.m_player = player;
+    world.SetPlayer(player);
     Object(2, false)->m_flags |= GameObject::ACTIVATE_ROOMS;
     for (int i = 0; i < 130; ++i)
         Object(3, true)->m_flags |= GameObject::ACTIVATE_ROOMS;
@@ -251,7 +251,7 @@ TEST_F(Queries, APickOnTheScreenHitsOnlyFlaggedObjectsAndLeavesThePlayersFlags)
 {
     GameObject* player = Object(1, true);
     player->m_flags = GameObject::FLASHABLE | GameObject::VISIBLE;
-    world.m_player = player;
+    world.SetPlayer(player);
     GameObject* crate = Object(2, true);
     std::vector<std::pair<int, int>> points;
     queries.m_scene.screenRay = [&](int x, int y, WorldQueries::vec3& start, WorldQueries::vec3& end) {
@@ -337,7 +337,7 @@ TEST_F(Queries, LevelStateOperationsKeepTheSharedValues)
     EXPECT_EQ(ally->health, 80.0f);
 
     TestCharacter* player = Character(1);
-    world.m_player = player;
+    world.SetPlayer(player);
     queries.SetSpeedFactor(0.5f);
     EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
     world.m_isMultiplayer = true;

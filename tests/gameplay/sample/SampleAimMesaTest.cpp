@@ -67,7 +67,7 @@ TEST(SampleAimMesa, TheShotGoesWhereTheReticleIsDrawnAndATouchOnTheDrawnFireButt
         ::Gameplay* gameplay = game.Game();
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         if (!hud || !player || !sampletest::HasMesaFrame()) {
             missing = !hud ? "no HUD" : !player ? "no player" : "no frame";
             return;

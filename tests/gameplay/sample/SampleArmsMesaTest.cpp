@@ -68,7 +68,7 @@ Forearm MeasureForearm(sampletest::SampleGame& game)
     Forearm f;
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
     CustomSceneManager* scene = world ? world->GetScene().GetSceneManager() : nullptr;
     if (!arms || !arms->GetModelNode() || !scene) {
@@ -170,7 +170,7 @@ Reloads WatchReloads(sampletest::SampleGame& game)
     Reloads r;
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
     LevelSceneObject* model = arms ? arms->Get3DObject() : nullptr;
     FileManager* files = FileManager::s_mgr;
@@ -285,7 +285,7 @@ WeaponReload WatchRifleReload(sampletest::SampleGame& game)
     WeaponReload r;
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
     LevelSceneObject* model = rifle ? rifle->Get3DObject() : nullptr;
     FileManager* files = FileManager::s_mgr;

@@ -172,7 +172,7 @@ int ClipAnim(LevelSceneObject const& model, sample::SampleData const& data, samp
 void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
 {
     ASSERT_NE(world, nullptr);
-    Character* player = Character::Cast(world->m_player);
+    Character* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     auto* arms = dynamic_cast<FPArms*>(player->m_fpArms);
     ASSERT_NE(arms, nullptr) << "the player's record spawns its arms";
@@ -287,7 +287,7 @@ TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloa
     WorldMatchWorld* match = mGame->Game()->GetMatchWorld();
     ASSERT_TRUE(sync && match);
     int const me = sync->GetLocalPlayerId();
-    Character* player = Character::Cast(world->m_player);
+    Character* player = Character::Cast(world->GetPlayer());
     auto* arms = dynamic_cast<FPArms*>(player->m_fpArms);
     match->ApplyDamage(me, me, 10.0f * sample::kCharacterHealth, 0);
     for (int i = 0; i < 10; ++i)

@@ -71,7 +71,7 @@ Drags PlayWith(bool leftHanded, int lookSpeed)
         ::Gameplay* gameplay = game.Game();
         auto* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         if (!hud || !player) {
             d.why = !hud ? "no HUD" : "no player";
             return;

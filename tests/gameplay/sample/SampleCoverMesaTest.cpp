@@ -81,7 +81,7 @@ CoverFight WatchTheGuardTakeCover(SampleGame& game)
     CoverFight f;
     World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
     GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     Character* guard = objects ? Character::Cast(objects->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
     auto* zone = objects ? dynamic_cast<CoverZone*>(objects->GetGameObjectByName(sample::kCoverName)) : nullptr;
     if (!player || !guard || !zone || !sampletest::HasMesaFrame()) {

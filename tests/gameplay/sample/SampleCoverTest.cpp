@@ -30,7 +30,7 @@ TEST_F(SampleMission, TheGuardsCoverZoneStandsByTheOpeningForSoldiersOnly)
     ASSERT_NE(world, nullptr);
     auto* zone = dynamic_cast<CoverZone*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kCoverName));
     auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
-    auto* player = Character::Cast(world->m_player);
+    auto* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(guard, nullptr);
     ASSERT_NE(player, nullptr);
@@ -87,7 +87,7 @@ TEST_F(SampleMission, AGuardWithNoCoverWorthTakingAimsFromWhereItStands)
     ASSERT_NE(world, nullptr);
     auto* zone = dynamic_cast<CoverZone*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kCoverName));
     auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
-    auto* player = Character::Cast(world->m_player);
+    auto* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(guard, nullptr);
     ASSERT_NE(player, nullptr);

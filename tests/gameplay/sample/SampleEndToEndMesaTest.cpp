@@ -179,7 +179,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     fingers.Frames(12);
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay->GetWorld();
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget))
                         : nullptr;
     ObjectiveEngine* objectives = gameplay->GetObjectiveEngine();

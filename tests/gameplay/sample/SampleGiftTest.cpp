@@ -25,7 +25,7 @@ protected:
         SampleMission::SetUp();
         world = StartFirstMission();
         ASSERT_NE(world, nullptr);
-        player = Character::Cast(world->m_player);
+        player = Character::Cast(world->GetPlayer());
         ASSERT_NE(player, nullptr);
     }
     void Frames(int n)

@@ -23,7 +23,7 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
 {
     World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
-    auto* player = dynamic_cast<Character*>(world->m_player);
+    auto* player = dynamic_cast<Character*>(world->GetPlayer());
     auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
     ASSERT_NE(player, nullptr);
     ASSERT_NE(guard, nullptr);

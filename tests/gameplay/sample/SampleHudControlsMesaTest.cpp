@@ -98,7 +98,7 @@ void Look(sampletest::SampleGame& game, Seen& seen)
 {
     sampletest::Fingers fingers(game);
     World* world = game.Game()->GetWorld();
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
     if (!rifle || !sampletest::HasMesaFrame()) {
         seen.why = !rifle ? "no rifle" : "no frame";

@@ -118,7 +118,7 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
         ::Gameplay* gameplay = game.Game();
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         Character* target = nullptr;
         if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
             if (Objective* o = objectives->GetObjective(-1)) {
@@ -238,7 +238,7 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
         ::Gameplay* gameplay = game.Game();
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         Character* attacker = nullptr;
         if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
             if (Objective* o = objectives->GetObjective(-1))

@@ -87,7 +87,7 @@ TEST(SampleLedgeMesa, ThePlayerJumpsDownTheLedgeLandsBelowAndClimbsTheStepsBack)
     LedgeSeen seen;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game()->GetWorld();
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         if (!player) {
             seen.why = "no player";
             return;

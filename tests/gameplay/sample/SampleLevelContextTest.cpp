@@ -32,7 +32,7 @@ protected:
         SampleMission::SetUp();
         world = StartFirstMission();
         ASSERT_NE(world, nullptr);
-        player = dynamic_cast<Character*>(world->m_player);
+        player = dynamic_cast<Character*>(world->GetPlayer());
         ASSERT_NE(player, nullptr);
     }
     CharacterContext& Context() const { return player->Context(); }

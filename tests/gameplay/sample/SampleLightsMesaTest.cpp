@@ -77,7 +77,7 @@ TEST(SampleLightsMesa, TheCrateIsLitFromAboveByTheIrradianceAndOnOneSideByTheLam
     std::string missing;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-        CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
         LightManager* lights = world ? world->GetLightManager() : nullptr;
         if (!scene || !lights || !sampletest::HasMesaFrame()) {
             missing = !scene ? "no game scene" : !lights ? "no light manager" : "no frame";

@@ -86,7 +86,7 @@ LimbLoss ShootTheGuardsLegs(sampletest::SampleGame& game)
     LimbLoss r;
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1]))
                         : nullptr;
     auto* model = guard ? dynamic_cast<SceneLevelObject*>(guard->Get3DObject()) : nullptr;

@@ -217,7 +217,7 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     World* world = gameplay->GetWorld();
     WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     ASSERT_TRUE(sync && hud && player);
     ASSERT_TRUE(sync->IsInMatchLobby());
     EXPECT_TRUE(AtASpawnPoint(*player)) << "at " << player->GetPosition().X << ", " << player->GetPosition().Z;
@@ -273,7 +273,7 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
         mGame->Frame();
     World* world = gameplay->GetWorld();
     WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     GameSettings* game = GameSettings::GetInstance();
     PlayerProfileBase* profile = game ? game->GetPlayerProfile() : nullptr;
     ASSERT_TRUE(sync && player && profile);

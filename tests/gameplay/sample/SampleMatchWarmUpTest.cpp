@@ -45,7 +45,7 @@ TEST_F(SampleMatchWarmUp, TheControlsAreOffWhileTheClockStandsAboveTheMatchsLeng
     World* world = gameplay->GetWorld();
     WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     ASSERT_TRUE(sync && hud && player && hud->GetEngine());
     auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
     ASSERT_NE(rifle, nullptr);
@@ -149,7 +149,7 @@ TEST(SampleMatchWarmUpMesa, TheDrawKeepsTheFireButtonOffAndTheStickAwayUntilTheW
         Gameplay* gameplay = game.Game();
         WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
         auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-        Character* player = Character::Cast(gameplay->GetWorld()->m_player);
+        Character* player = Character::Cast(gameplay->GetWorld()->GetPlayer());
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
         HUDControl* fire = hud && hud->GetEngine() ? hud->GetEngine()->FindControlByName("Fire") : nullptr;
         if (!sync || !rifle || !fire) {

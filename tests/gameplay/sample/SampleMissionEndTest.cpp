@@ -38,13 +38,13 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     EXPECT_EQ(objective->GetState(), Objective::kRunning);
     // The guard is the player's enemy: its death is a kill that pays into his profile.
     EXPECT_TRUE(guard->IsEnemy());
-    EXPECT_TRUE(guard->IsEnemyWith(world->m_player));
+    EXPECT_TRUE(guard->IsEnemyWith(world->GetPlayer()));
     PlayerProfileLocal* profile = GameSettings::GetInstance()->GetPlayerProfileLocal();
     ASSERT_NE(profile, nullptr);
     int const credits = profile->GetTotalCredits();
     // Rifle shots of the player until the guard falls.
     for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
-        guard->DamageHealth(world->m_player, 25.0f, Character::DAMAGE_BULLET);
+        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
         mGame->Frame();
     }
     ASSERT_TRUE(guard->IsDead());
@@ -103,7 +103,7 @@ TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
     hud->RecentreLookLimit(1, 1.0f, 100000);  // slow enough to last the mission's end
     hud->ForceShowObjectivesInTurretMode(true);
     for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
-        guard->DamageHealth(world->m_player, 25.0f, Character::DAMAGE_BULLET);
+        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
         mGame->Frame();
     }
     for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && hud->m_missionEndScreen.empty(); ++i)

@@ -88,8 +88,8 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     EXPECT_EQ(scene->PickRoom({2500, 100, 500}, false), scene->PickRoomByName("room_c"));
 
     // The player stands at the start; both soldiers carry the rifle and walk their patrols.
-    ASSERT_NE(world->m_player, nullptr);
-    EXPECT_STREQ(world->m_player->GetName(), "player");
+    ASSERT_NE(world->GetPlayer(), nullptr);
+    EXPECT_STREQ(world->GetPlayer()->GetName(), "player");
     GameObjectManager& objects = *world->GetGameObjectManager();
     for (char const* name : sample::kSoldierNames) {
         SCOPED_TRACE(name);
@@ -163,7 +163,7 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     EXPECT_STREQ(objective->GetTarget()->GetName(), sample::kObjectiveTarget);
 
     // The player steps into the checkpoint zone: it fires and its machine goes on to the save.
-    world->m_player->SetPosition({2 * sample::kRoomSize, 0, 500});
+    world->GetPlayer()->SetPosition({2 * sample::kRoomSize, 0, 500});
     for (int i = 0; i < 5; ++i)
         mGame->Frame();
     EXPECT_EQ(machine->GetCurrentState(), machine->GetState(1));
@@ -204,7 +204,7 @@ TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
     ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
     World* world = game->GetWorld();
     ASSERT_NE(world, nullptr);
-    Character* player = dynamic_cast<Character*>(world->m_player);
+    Character* player = dynamic_cast<Character*>(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     GameObject* pickup = world->GetGameObjectManager()->GetGameObjectByName(sample::kPickupName);
     ASSERT_NE(pickup, nullptr);

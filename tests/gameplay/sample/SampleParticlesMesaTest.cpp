@@ -72,7 +72,7 @@ ShotEffects FireOneShot(sampletest::SampleGame& game)
     ShotEffects s;
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* weapon = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
     CustomSceneManager* scene = world ? world->GetScene().GetSceneManager() : nullptr;
     if (!weapon || !scene || !weapon->GetMuzzleNode()) {

@@ -106,7 +106,7 @@ void Play(SampleGame& game, Seen& seen)
 {
     sampletest::Fingers fingers(game);
     World* world = game.Game()->GetWorld();
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     if (!player) {
         seen.why = "no player";
         return;
@@ -136,7 +136,7 @@ void Play(SampleGame& game, Seen& seen)
         game.Frame();
     fingers.Frames(20);
     world = game.Game()->GetWorld();
-    player = world ? Character::Cast(world->m_player) : nullptr;
+    player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     seen.alive = player && player->IsAlive() && player->GetHealthPoints() > 0.0f;
     seen.stillFailed = world && world->m_missionFailed;
     seen.topAfter = Top();
@@ -234,7 +234,7 @@ TEST(SampleRetryMesa, TheCheckpointScreenIsDrawnAloneWhileTheRetryReloads)
         for (int i = 0; played && i < 12; ++i)
             game.Frame();
         World* world = played ? game.Game()->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         if (!player)
             return;
         player->DamageHealth(nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);

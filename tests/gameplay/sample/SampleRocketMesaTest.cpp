@@ -66,7 +66,7 @@ RocketRun PlayRockets(sampletest::SampleGame& game)
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
     Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* guard =
         world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
     if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
@@ -207,7 +207,7 @@ MarkerRun PlayLockMarker(sampletest::SampleGame& game)
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
     Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     auto* guard =
         world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
     if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {

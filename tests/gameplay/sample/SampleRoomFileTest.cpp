@@ -104,7 +104,7 @@ TEST_F(SampleRoomFile, AnObjectFacingTheCameraTurnsToThePlayersEyes)
     ASSERT_NE(pickup, nullptr);
     vec3 camera;
     ASSERT_TRUE(world->GetScene().GetActiveCameraPosition(camera));
-    GameObject* player = world->m_player;
+    GameObject* player = world->GetPlayer();
     ASSERT_NE(player, nullptr);
     // The camera is at the player's eyes, well away from the origin.
     EXPECT_NEAR(camera.X, player->GetPosition().X, 1.0f);

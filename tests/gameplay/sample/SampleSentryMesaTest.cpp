@@ -69,7 +69,7 @@ Sentry KillTheWatchedGuard(SampleGame& game)
     Sentry s;
     World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
     GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     Character* guard = objects ? Character::Cast(objects->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
     Character* sentry = objects ? Character::Cast(objects->GetGameObjectByName(sample::kSentryName)) : nullptr;
     if (!player || !guard || !sentry) {

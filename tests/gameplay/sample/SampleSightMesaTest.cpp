@@ -108,8 +108,8 @@ TEST(SampleSightMesa, AimingThroughTheSightBlursTheArmsAndRifleOverTheSharpScene
     DeviceProfile profile;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game()->GetWorld();
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
-        CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
         if (!player || !scene || !sampletest::HasMesaFrame()) {
             seen.why = !player ? "no player" : !scene ? "no scene" : "no frame";
             return;
@@ -207,7 +207,7 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
         ::Gameplay* gameplay = game.Game();
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
         auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
         if (!hud || !rifle || !rig || !sampletest::HasMesaFrame()) {
@@ -308,7 +308,7 @@ TEST(SampleSightMesa, TheWorldsCameraPreparationPointsTheWeaponCameraWhereTheEye
         ::Gameplay* gameplay = game.Game();
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
         auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
         lumora::scene::ICameraSceneNode* eye = rig ? rig->GetCamera() : nullptr;
@@ -380,7 +380,7 @@ TEST(SampleSightMesa, ATapOnTheSightButtonTakesTheSightAndASecondTapLeavesIt)
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         ::Gameplay* gameplay = game.Game();
         World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
         if (!rifle || !sampletest::HasMesaFrame()) {
             seen.why = !rifle ? "no rifle in hand" : "no frame";

@@ -25,7 +25,7 @@ TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
 {
     World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
-    Character* player = Character::Cast(world->m_player);
+    Character* player = Character::Cast(world->GetPlayer());
     auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
     ASSERT_NE(player, nullptr);
     ASSERT_NE(guard, nullptr);

@@ -86,7 +86,7 @@ protected:
     bool StartWithGuard(Character*& player, Character*& guard)
     {
         World* world = StartFirstMission();
-        player = world ? Character::Cast(world->m_player) : nullptr;
+        player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
         return player && guard;
     }
@@ -157,7 +157,7 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
     EXPECT_LT(change, mLevel * 0.5) << "a low chord, not noise";
 
     // A shot of the player's rifle, as the shoot event of a firing animation plays it.
-    Character* player = dynamic_cast<Character*>(world->m_player);
+    Character* player = dynamic_cast<Character*>(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     CharacterAnimEvents::Instance().Shoot(*player, sample::kShotSound, false);
     std::size_t const shot = Listen(fired, [change](std::vector<int16_t> const& s, std::size_t at) {
@@ -244,7 +244,7 @@ TEST_F(SampleSound, ThePlayersShotsThatStruckTheLevelRicochet)
 {
     World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
-    auto* player = Character::Cast(world->m_player);
+    auto* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     double change = 0.0;
     std::size_t from = 0;
@@ -282,7 +282,7 @@ TEST_F(SampleSound, ALoudMixStaysWithinRange)
 {
     World* world = StartFirstMission();
     ASSERT_NE(world, nullptr);
-    auto* player = Character::Cast(world->m_player);
+    auto* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     double change = 0.0;
     std::size_t from = 0;

@@ -89,7 +89,7 @@ Seen PlayTurret(sampletest::SampleGame& game)
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
     Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-    Character* player = world ? Character::Cast(world->m_player) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
     GameObject* zone = objects ? objects->GetGameObjectByName(sample::kTurretName) : nullptr;
     Character* guard = objects ? Character::Cast(objects->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;

@@ -27,7 +27,7 @@ protected:
         SampleMission::SetUp();
         World* world = StartFirstMission();
         ASSERT_NE(world, nullptr);
-        player = Character::Cast(world->m_player);
+        player = Character::Cast(world->GetPlayer());
         ASSERT_NE(player, nullptr);
         rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
         ASSERT_NE(rifle, nullptr);

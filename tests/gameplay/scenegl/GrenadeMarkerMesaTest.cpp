@@ -93,7 +93,7 @@ TEST_F(GrenadeMarkerMesa, TheMarkerIsDrawnWhereItIsPlacedAndNowhereWhilePooledHi
     GameObject* farMarker = Pooled(WorldQueries::kGrenadeDestFar, mesh);
     auto* player = new GameObject(GameObject::kTypeObject, nullptr, &world);
     game.objects->Add(player, false);
-    world.m_player = player;
+    world.SetPlayer(player);
 
     vector3df const feet(-150, 0, 0), landing(150, 60, 0), far(0, -120, 0);
     player->SetPosition(feet);

@@ -80,7 +80,7 @@ TEST_F(LevelObjectsMesa, TheTurretsBarrelIsDrawnWhereItsAimTurnedTheMasterNode)
     auto* player = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &characters);
     player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
     game.objects->Add(player, false);
-    game.world->m_player = player;
+    game.world->SetPlayer(player);
     auto* gun = new Turret(GameObject::kTypeTurret, player, game.world.get(), &characters);
     gun->Load(ReadTurretRecord({30, 60, 20, 50, 100, 100}, Id("turret_lsdb")));
     game.objects->Add(gun, false);

@@ -107,7 +107,7 @@ protected:
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, game.world.get(), &context);
         c->Load(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100));
         game.objects->Add(c, false);
-        game.world->m_player = c;
+        game.world->SetPlayer(c);
         return c;
     }
     // The player's rifle on the gun model, with animators so that its set's records play.
@@ -442,7 +442,7 @@ TEST_F(LevelObjectModels, ACharacterWithTheAlternateBoneFollowsBip02InACutsceneU
         return c;
     };
     Character* player = character("player", Character::CF_MAIN | Character::CF_VULNERABLE);
-    game.world->m_player = player;
+    game.world->SetPlayer(player);
     Character* soldier = character("soldier", Character::CF_VULNERABLE);
     LevelSceneObject const& rigModel = *rig->Get3DObject();
     ASSERT_GT(rigModel.FindNode("Bip02"), LevelSceneObject::kRootNode);

@@ -39,7 +39,7 @@ protected:
         next = manager->PickRoomByName("room_b");
         ASSERT_NE(next, nullptr);
         world = std::make_unique<World>(scene);
-        world->m_roomScene = manager.get();
+        world->SetRoomScene(manager.get());
         grenade = std::make_unique<Grenade>(GameObject::kTypeGrenade, nullptr, world.get(), &context);
         grenade->m_radius = 10.0f;
         grenade->m_gravity = -1000.0f;

@@ -92,7 +92,7 @@ TEST_F(KillAccounting, ThePlayersShotsAndRocketsCountWithTheStreak)
 TEST_F(KillAccounting, ABlastsKillsInAMatchComeInOneBatch)
 {
     worldtest::FakeMatchRole match;
-    world.m_matchRole = &match;
+    world.SetMatchRole(&match);
     Character* first = Soldier("first");
     first->SetPosition({2000, 0, 0});
     Character* second = Soldier("second");
@@ -109,7 +109,7 @@ TEST_F(KillAccounting, ABlastsKillsInAMatchComeInOneBatch)
     shot->DamageHealth(player, 500.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(match.batchesBegun, 1);
     EXPECT_EQ(match.killBatches.back(), 0);
-    world.m_matchRole = nullptr;
+    world.SetMatchRole(nullptr);
 }
 
 // In an online match the player's kills of other devices' players are tracked with the id of

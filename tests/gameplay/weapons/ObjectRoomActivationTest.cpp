@@ -29,7 +29,7 @@ protected:
             ASSERT_NE(rooms.back(), nullptr) << name;
         }
         world = std::make_unique<World>(scene);
-        world->m_roomScene = manager.get();
+        world->SetRoomScene(manager.get());
     }
     void TearDown() override
     {

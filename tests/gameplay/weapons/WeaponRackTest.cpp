@@ -88,7 +88,7 @@ TEST_F(RackTest, DroppedWeaponLeavesTheGivenUpOnesPickUp)
     Weapon* rifle = Gun(5, 50);
     rifle->m_pickupTypeOther = 801;
     GameObject player(GameObject::kTypeCharacter, nullptr, &world);
-    world.m_player = &player;
+    world.SetPlayer(&player);
     EXPECT_EQ(dropped->SwitchButtonFromWeapons(rifle, Gun(2, 20), 14, false), 60);
     EXPECT_EQ(pooled->m_user, &player) << "the player left it";
     EXPECT_TRUE(dropped->IsUnspawned());
@@ -98,7 +98,7 @@ TEST_F(RackTest, DroppedWeaponLeavesTheGivenUpOnesPickUp)
     EXPECT_EQ(pooled->GetButtonAmmo(0), 14);
     EXPECT_EQ(WeaponRack::GetSpawnableWeaponRack(&world, nullptr, 0), nullptr);
     pooled->SetUser(nullptr);
-    world.m_player = nullptr;
+    world.SetPlayer(nullptr);
 }
 
 TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)

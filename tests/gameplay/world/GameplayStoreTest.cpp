@@ -50,7 +50,7 @@ protected:
         player = new Character(GameObject::kTypeCharacter, nullptr, &world, &CharacterContext::Default());
         player->Load(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100));
         world.GetGameObjectManager()->Add(player, false);
-        world.m_player = player;
+        world.SetPlayer(player);
         profile = settings.GetPlayerProfileLocal();
         ASSERT_NE(profile, nullptr);
         services.prices = {{0, 50}, {1, 60}, {2, 70}, {3, 300}, {4, 700}, {5, 1200}, {6, 400}, {11, 5000}};

@@ -594,7 +594,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
 {
     World& world = *gameplay.GetWorld();
     ASSERT_TRUE(world.IsReallyStarted());
-    Character* player = Character::Cast(world.m_player);
+    Character* player = Character::Cast(world.GetPlayer());
     ASSERT_NE(player, nullptr);
     float const health = player->m_health;
     ASSERT_GT(health, 0.0f);

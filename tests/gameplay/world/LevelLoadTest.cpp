@@ -219,13 +219,13 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     {
         CharacterContext characters;
         Character grabbing(GameObject::kTypeCharacter, nullptr, &world, &characters);
-        GameObject* const levelPlayer = world.m_player;
-        world.m_player = &grabbing;
+        GameObject* const levelPlayer = world.GetPlayer();
+        world.SetPlayer(&grabbing);
         grabbing.m_action = Character::ACTION_GRAB_GRENADE;
         calls.clear();
         plain.front()->ProcessScriptInstruction(227, 0);
         EXPECT_EQ(calls, (std::vector<std::string>{"ReleaseGrenade 0", "DesactivateButton airstrike_selector 0"}));
-        world.m_player = levelPlayer;
+        world.SetPlayer(levelPlayer);
     }
     // The player's pick-ups reach the game's HUD.
     calls.clear();
@@ -296,8 +296,8 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         GameObjectManager const& objects = *world.GetGameObjectManager();
         // The files' objects, the campaign's reserve object, 3 pooled rockets and 8 grenades.
         EXPECT_EQ(CountObjects(objects), folder.Level().objectCount + 1 + 3 + 8);
-        ASSERT_NE(world.m_player, nullptr);
-        EXPECT_STREQ(world.m_player->GetName(), "player");
+        ASSERT_NE(world.GetPlayer(), nullptr);
+        EXPECT_STREQ(world.GetPlayer()->GetName(), "player");
         ASSERT_NE(world.m_reserveObject, nullptr);
         EXPECT_TRUE(world.m_reserveObject->IsUnspawned());
         EXPECT_FALSE(objects.MetatypesLoaded());
@@ -324,7 +324,7 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         }
         EXPECT_EQ(world.m_frameCount, 10);
         EXPECT_EQ(world.m_time, 1 + 10 * 33);
-        EXPECT_EQ(world.m_player->m_updateCount, 10);
+        EXPECT_EQ(world.GetPlayer()->m_updateCount, 10);
         EXPECT_TRUE(world.IsReallyStarted());
         gameplay.FocusLost();
         EXPECT_EQ(gameplay.GetWorld(), nullptr);

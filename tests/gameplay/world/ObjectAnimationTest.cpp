@@ -247,7 +247,7 @@ TEST_F(Animated, InteractionZonesPreloadTheirAnimationOnTheirActors)
 {
     Write({gd::ObjectState(9, {}, {})});
     G* player = Add("player_", -1, G::kTypeCharacter);
-    world.m_player = player;
+    world.SetPlayer(player);
     G* arms = Add("arms_", -1, G::kTypeFPArms);
     arms->m_owner = player;
     G* other = Add("other_arms_", -1, G::kTypeFPArms);

@@ -244,7 +244,7 @@ TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)
         G* crate = Add("crate", -1);
         G* player = Add("player", -1);
         G* lever = Add("lever", -1);
-        world.m_player = player;
+        world.SetPlayer(player);
         Move(truck, {500, 0, 0}, kHalfPi);
         vec3 const start(-40, 0, 7);
         G* mover = c.opcode == 200 ? crate : c.opcode == 201 ? player : lever;
@@ -260,7 +260,7 @@ TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)
         ExpectNear(mover->GetPosition(), c.lands ? Hand({500, 0, 0}, kHalfPi) : start, c.node);
         EXPECT_EQ(mover->m_rotation.Y, 0.0f) << "a warp to a node keeps the facing";
         manager.Clear();
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
     }
 }
 

@@ -105,7 +105,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
     std::vector<Value> const values = {
         {11, [](Conditions&, G& s) { s.m_scriptValue = 42; }, 42},
         {22, [](Conditions&, G& s) { s.m_warpElapsed = 10; }, 0},
-        {23, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); }, 1},
+        {23, [](Conditions& c, G&) { c.world.SetPlayer(c.Add("p")); }, 1},
         {26, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_currentAnim = 3; }, 1},
         {28, [](Conditions&, G& s) { s.m_flags = G::ACTIVE; }, 1},
         {29, [](Conditions& c, G& s) { s.m_target = c.AddGroup(false); }, 1},
@@ -124,9 +124,9 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {67, [](Conditions& c, G& s) { G* l[3] = {c.Add("a"), c.Add("b"), c.Add("c")}; s.CopyTargetList(l, 3); }, 3},
         {117, [](Conditions& c, G& s) { s.m_target = c.Add("t"); }, 1},
         {232, [](Conditions& c, G& s) { s.m_user = c.Add("u"); s.m_user->m_type = 8; }, 1},
-        {233, [](Conditions& c, G& s) { c.world.m_player = s.m_user = c.Add("p"); }, 1},
-        {238, [](Conditions& c, G& s) { c.world.m_player = c.Add("p"); c.world.m_player->m_position = G::vec3(30, 900, 40); s.m_position = G::vec3(0, -5, 0); }, 50},
-        {239, [](Conditions& c, G& s) { c.world.m_player = c.Add("p"); s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(3.9f, 0, 0); }, 3},
+        {233, [](Conditions& c, G& s) { c.world.SetPlayer(s.m_user = c.Add("p")); }, 1},
+        {238, [](Conditions& c, G& s) { c.world.SetPlayer(c.Add("p")); c.world.GetPlayer()->m_position = G::vec3(30, 900, 40); s.m_position = G::vec3(0, -5, 0); }, 50},
+        {239, [](Conditions& c, G& s) { c.world.SetPlayer(c.Add("p")); s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(3.9f, 0, 0); }, 3},
         {240, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(0, 100, 0); }, 0},
         {263, [](Conditions& c, G&) { c.world.m_qteResult = 1; }, 1},
         {265, [](Conditions& c, G&) { c.world.m_qteResult = 0; }, 1},
@@ -138,36 +138,36 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {374, [](Conditions& c, G& s) { s.m_instigator = c.Add("i"); s.m_instigator->m_status |= G::UNSPAWNED; }, 1},
         {386, [](Conditions& c, G& s) { s.m_owner = c.Add("o"); }, 1},
         // What the match answers (its teams, flags and bomb are shown on two devices).
-        {64, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; c.match.online = true; }, 1},
-        {64, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 0},
-        {65, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); }, 1},
-        {65, [](Conditions& c, G&) { c.world.m_player = c.Add("p"); c.world.m_matchRole = &c.match; c.match.maySpawn = false; }, 0},
-        {68, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; c.match.host = false; }, 0},
-        {68, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 1},
-        {381, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; }, 1},
+        {64, [](Conditions& c, G&) { c.world.SetMatchRole(&c.match); c.match.online = true; }, 1},
+        {64, [](Conditions& c, G&) { c.world.SetMatchRole(&c.match); }, 0},
+        {65, [](Conditions& c, G&) { c.world.SetPlayer(c.Add("p")); }, 1},
+        {65, [](Conditions& c, G&) { c.world.SetPlayer(c.Add("p")); c.world.SetMatchRole(&c.match); c.match.maySpawn = false; }, 0},
+        {68, [](Conditions& c, G&) { c.world.SetMatchRole(&c.match); c.match.host = false; }, 0},
+        {68, [](Conditions& c, G&) { c.world.SetMatchRole(&c.match); }, 1},
+        {381, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.SetMatchRole(&c.match); c.match.conquestZone = &s; }, 1},
         {381, [](Conditions&, G& s) { s.m_metatype = 98; }, 0},  // outside a match
-        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 0; }, 1},
-        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 0},
-        {383, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.m_matchRole = &c.match; c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 1},
-        {382, [](Conditions& c, G&) { c.world.m_matchRole = &c.match; }, 0},  // neither player nor zone
-        {387, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 1},
-        {388, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 0},
-        {389, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; c.match.flags[0] = c.Add("f"); s.m_triggerer = c.match.flags[0]->m_owner = c.Add("t"); }, 1},
-        {389, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; s.m_triggerer = c.Add("t"); }, 0},  // no such flag
-        {390, [](Conditions& c, G& s) { c.world.m_matchRole = &c.match; s.m_triggerer = c.Add("t"); s.m_target = c.Add("c"); }, 0},  // no zone
+        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.SetMatchRole(&c.match); c.match.conquestZone = &s; c.match.zoneTeam = 0; }, 1},
+        {382, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.SetMatchRole(&c.match); c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 0},
+        {383, [](Conditions& c, G& s) { s.m_metatype = 98; c.world.SetMatchRole(&c.match); c.match.conquestZone = &s; c.match.zoneTeam = 1; }, 1},
+        {382, [](Conditions& c, G&) { c.world.SetMatchRole(&c.match); }, 0},  // neither player nor zone
+        {387, [](Conditions& c, G& s) { c.world.SetMatchRole(&c.match); c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 1},
+        {388, [](Conditions& c, G& s) { c.world.SetMatchRole(&c.match); c.match.flags[1] = c.Add("f"); s.m_triggerer = c.match.flags[1]->m_owner = c.Add("t"); }, 0},
+        {389, [](Conditions& c, G& s) { c.world.SetMatchRole(&c.match); c.match.flags[0] = c.Add("f"); s.m_triggerer = c.match.flags[0]->m_owner = c.Add("t"); }, 1},
+        {389, [](Conditions& c, G& s) { c.world.SetMatchRole(&c.match); s.m_triggerer = c.Add("t"); }, 0},  // no such flag
+        {390, [](Conditions& c, G& s) { c.world.SetMatchRole(&c.match); s.m_triggerer = c.Add("t"); s.m_target = c.Add("c"); }, 0},  // no zone
     };
     for (Value const& v : values) {
         G* self = Add("self");
         v.arrange(*this, *self);
         EXPECT_EQ(Ask(*self, v.id), v.expected) << "condition " << v.id;
         manager.Clear();
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
         world.m_cutsceneId = 0;
         world.m_qteResult = -1;
         world.m_qteActive = false;
         world.m_missionFailed = false;
         world.m_isMultiplayer = false;
-        world.m_matchRole = nullptr;
+        world.SetMatchRole(nullptr);
         match = ScriptedMatch{};
     }
 }
@@ -221,7 +221,7 @@ TEST_F(Conditions, AnActionSeenOnACharacterEndsThere)
         manager.Add(character, false);
         character->action = c.action;
         if (c.onPlayer)
-            world.m_player = character;
+            world.SetPlayer(character);
         else
             self->m_target = character;
         EXPECT_EQ(Ask(*self, c.id), c.expected) << "condition " << c.id << " action " << c.action;
@@ -232,16 +232,16 @@ TEST_F(Conditions, AnActionSeenOnACharacterEndsThere)
         character->action = c.action;
         character->calls.clear();
         if (c.onPlayer) {
-            world.m_player = nullptr;
+            world.SetPlayer(nullptr);
             self->m_target = character;
         } else {
             self->m_target = nullptr;
-            world.m_player = character;
+            world.SetPlayer(character);
         }
         EXPECT_EQ(Ask(*self, c.id), 0) << "condition " << c.id << " asks the other side";
         EXPECT_TRUE(character->calls.empty());
         manager.Clear();
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
     }
 }
 
@@ -272,7 +272,7 @@ TEST_F(Conditions, RailModeIsThePlayerRidingItsAttachedRail)
     EXPECT_EQ(Ask(*self, 207), 0) << "no player";
     auto* player = new gametest::Staged(&world);
     manager.Add(player, false);
-    world.m_player = player;
+    world.SetPlayer(player);
     EXPECT_EQ(Ask(*self, 207), 0) << "no rail";
     G* rail = Add("rail");
     G* train = Add("train");
@@ -282,7 +282,7 @@ TEST_F(Conditions, RailModeIsThePlayerRidingItsAttachedRail)
     EXPECT_EQ(Ask(*self, 207), 1);
     rail->Detach();
     EXPECT_EQ(Ask(*self, 207), 0);
-    world.m_player = nullptr;
+    world.SetPlayer(nullptr);
 }
 
 } // namespace

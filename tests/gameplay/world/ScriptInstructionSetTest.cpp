@@ -74,7 +74,7 @@ struct Script : ::testing::Test {
         auto* character = new C(&world);
         manager.Add(character, false);
         if (asPlayer)
-            world.m_player = character;
+            world.SetPlayer(character);
         else
             self->m_target = character;
         return character;
@@ -87,7 +87,7 @@ struct Script : ::testing::Test {
         player = Add("player");
         pooled = Add("pooled", 7);
         pooled->m_status |= G::POOLED | G::UNSPAWNED;
-        world.m_player = player;
+        world.SetPlayer(player);
         self->m_target = target;
         target->m_target = other;
         G* list[2] = {target, other};
@@ -382,7 +382,7 @@ TEST_F(Script, DamageAndFlashInstructionsReachCharacters)
         manager.Add(victim, false);
         MatchRole role;
         role.host = c.match == kHost;
-        world.m_matchRole = c.match == kNone ? nullptr : &role;
+        world.SetMatchRole(c.match == kNone ? nullptr : &role);
         self->m_target = victim;
         self->m_damage = c.selfDamage;
         self->m_metatype = c.selfMetatype;
@@ -390,7 +390,7 @@ TEST_F(Script, DamageAndFlashInstructionsReachCharacters)
         EXPECT_EQ(victim->lastDamage, c.expectDamage) << "opcode " << c.opcode << " arg " << c.arg;
         EXPECT_EQ(victim->lastType, c.expectType) << "opcode " << c.opcode << " arg " << c.arg;
         EXPECT_EQ(self->m_target == nullptr, c.targetCleared) << "opcode " << c.opcode << " arg " << c.arg;
-        world.m_matchRole = nullptr;
+        world.SetMatchRole(nullptr);
         manager.Clear();
     }
 
@@ -440,13 +440,13 @@ TEST_F(Script, AreaInstructionsUseTheirRadiusOrTheDefault)
         manager.Add(victim, false);
         MatchRole role;
         role.host = c.host;
-        world.m_matchRole = c.opcode == 68 && !c.host ? &role : nullptr;
+        world.SetMatchRole(c.opcode == 68 && !c.host ? &role : nullptr);
         self->m_damage = 50;
         self->ProcessScriptInstruction(c.opcode, c.arg);
         // A stun flashes characters other than the player.
         bool const reached = c.opcode == 68 ? victim->lastDamage > 0 : victim->flashMs > 0 || victim->stunMs > 0;
         EXPECT_EQ(reached, c.reached) << "opcode " << c.opcode << " arg " << c.arg << " at " << c.distance;
-        world.m_matchRole = nullptr;
+        world.SetMatchRole(nullptr);
         manager.Clear();
     }
 }
@@ -862,7 +862,7 @@ TEST_F(Script, TheTargetZoneKillsTheCharactersInsideOfTheKindAsked)
         for (Victim* v : {player, enemy, ally, outside})
             manager.Add(v, false);
         player->m_position = G::vec3(5000, 0, 5000);
-        world.m_player = player;
+        world.SetPlayer(player);
         auto* zone = new TriggerZone(G::kTypeTriggerZone, nullptr, &world);
         auto r = std::make_unique<Structs::TriggerZone>();
         r->type = G::kTypeTriggerZone;
@@ -885,7 +885,7 @@ TEST_F(Script, TheTargetZoneKillsTheCharactersInsideOfTheKindAsked)
         self->m_target = other;
         self->ProcessScriptInstruction(285, 0);
         EXPECT_EQ(enemy->lastDamage, -1);
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
         manager.Clear();
     }
 }
@@ -1005,7 +1005,7 @@ TEST_F(ScriptOnModels, TheCameraShakesFullyInSinglePlayerAndFadesWithDistanceInA
     G* self = Add("quake");
     auto* player = new gametest::Staged(&world);
     manager.Add(player, false);
-    world.m_player = player;
+    world.SetPlayer(player);
     struct Case {
         bool match;
         float distance;

@@ -50,11 +50,11 @@ TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
 {
     World world(scene, settings);
     world.m_isMultiplayer = true;
-    world.m_player = &player;
+    world.SetPlayer(&player);
     world.m_speedFactor = world.m_speedFactorTarget = 0.5f;
     world.Update(40);
     EXPECT_EQ(world.m_frameTime, 40);
-    world.m_player = nullptr;
+    world.SetPlayer(nullptr);
     world.Update(40);
     EXPECT_EQ(world.m_frameTime, 20);
 }

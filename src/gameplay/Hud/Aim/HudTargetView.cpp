@@ -24,7 +24,7 @@ bool HudTargetView::ScreenBox(GameObject const& object, HudBox& box) const
 
 bool HudTargetView::ScreenPoint(vec3 const& world, Vec& out) const
 {
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     lumora::core::vector2d<int> p;
     if (!scene || !scene->GetScreenPosition(world, p, false))
         return false;
@@ -42,7 +42,7 @@ bool HudTargetView::Bone(Character const& character, char const* bone, vec3& out
 
 bool HudTargetView::ClearFromCamera(GameObject const& object) const
 {
-    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
     lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
     if (!camera)
         return false;
@@ -64,7 +64,7 @@ std::vector<GameObject*> HudTargetView::RoomObjects(Character const& character) 
 
 bool HudTargetView::CameraLook(vec3& direction, float& fov) const
 {
-    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
     lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
     if (!camera)
         return false;
@@ -76,13 +76,13 @@ bool HudTargetView::CameraLook(vec3& direction, float& fov) const
 
 bool HudTargetView::CameraBlendDone() const
 {
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     return !scene || scene->IsInterpolationPositionComplete();
 }
 
 bool HudTargetView::FovBlendDone() const
 {
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     return !scene || scene->IsInterpolationFOVComplete();
 }
 
@@ -164,7 +164,7 @@ float HudTargetView::CameraHeading(Character const& player) const
 {
     // Where the player looks on screen: the final camera of a blend, whatever turns it apart
     // from the player's body (a turret, a cutscene, the kill camera).
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     if (scene)
         if (boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const camera = scene->getFinalActiveCamera())
             return HudRadar::ViewHeading(camera->getViewMatrix());
@@ -176,7 +176,7 @@ float HudTargetView::CameraHeading(Character const& player) const
 float HudTargetView::RecoilOffset(Character const& player) const
 {
     auto const* arms = dynamic_cast<FPArms const*>(player.m_fpArms);
-    CustomSceneManager const* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
     float const fov = camera ? camera->getFOV() : 0.0f;
     if (!arms || !(fov > 0.0f))

@@ -186,7 +186,7 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
     Character* c = m_slots[slot];
     if (!c) {
         bool const local = slot == m_localSlot;
-        c = Character::Cast(local ? m_world.m_player : m_world.GetAvailableObject(m_world.m_slaveMetatypeMP + slot));
+        c = Character::Cast(local ? m_world.GetPlayer() : m_world.GetAvailableObject(m_world.m_slaveMetatypeMP + slot));
         if (!c || SlotOf(c) >= 0)
             return false;
         m_slots[slot] = c;
@@ -308,8 +308,8 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
     c->SetRotation({0.0f, yaw, 0.0f});
     // The view jumps with this device's player, through no portal: its room is found afresh,
     // else a spawn in another room is drawn as the old room seen from outside (black).
-    if (slot == m_localSlot && m_world.m_roomScene)
-        m_world.m_roomScene->ResetCameraRoom();
+    if (slot == m_localSlot && m_world.GetRoomScene())
+        m_world.GetRoomScene()->ResetCameraRoom();
     // Every placing is a respawn where it stands: the end of the lobby's wait (which closes the
     // armory), of a death or of a pooled copy's rest, each with what a respawn resets (the HUD's
     // damage display among it).

@@ -93,7 +93,7 @@ void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, i
     }
     // The match's scores and statistics count kills between players, not those of the level's
     // objects.
-    WorldMatchRole* match = m_world->m_matchRole;
+    WorldMatchRole* match = m_world->GetMatchRole();
     if (match && !IsNetworkObjectMP() && !victim->IsNetworkObjectMP()) {
         match->CountKill(this, victim, killFlag);
         match->IncKill(this, victim, killFlag, damageType2, damageType);
@@ -105,7 +105,7 @@ void GameObject::IncHits(GameObject* victim, float amount)
     if (m_type == kTypeGrenade || m_type == kTypeRocket)
         if (GameObject* thrower = GetThrower())
             thrower->IncHits(victim, amount);
-    WorldMatchRole* match = m_world ? m_world->m_matchRole : nullptr;
+    WorldMatchRole* match = m_world ? m_world->GetMatchRole() : nullptr;
     if (match == nullptr || victim == nullptr || IsNetworkObjectMP())
         return;
     if (victim->IsNetworkObjectMP() && victim->m_metatype != kAlwaysCountedVictim)
@@ -133,8 +133,8 @@ void GameObject::ApplyRangeDamageToCharacter(int& kills, int damage, int radius,
 void GameObject::DamageCharactersInRange(int damage, int radius)
 {
     int kills = 0;
-    GameObject* player = m_world ? m_world->m_player : nullptr;
-    WorldMatchRole* match = m_world ? m_world->m_matchRole : nullptr;
+    GameObject* player = m_world ? m_world->GetPlayer() : nullptr;
+    WorldMatchRole* match = m_world ? m_world->GetMatchRole() : nullptr;
     GameObject* source = this;
     GameObject* owner = nullptr;
     bool const projectile = IsGrenade() || m_type == kTypeRocket || m_metatype == kGuidedBlastMetatype;
@@ -215,7 +215,7 @@ void GameObject::FlashCharactersInRange(int radius)
         int ms = kFlashOthersMs;
         if (c.IsMainCharacter()) {
             // Off screen, a single player's flash does nothing.
-            CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+            CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
             lumora::core::vector2d<int> screen;
             if (scene != nullptr && !scene->GetScreenPosition(m_position, screen, false))
                 return;

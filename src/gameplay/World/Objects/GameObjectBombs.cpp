@@ -62,8 +62,8 @@ void GameObject::DropBomb(int rocketMetatype, char const* dummyName, bool atTarg
     if (target != nullptr) {
         if (rocket->m_room == nullptr) {
             SceneRoom* room = target->m_room;
-            if (room == nullptr && m_world != nullptr && m_world->m_roomScene != nullptr)
-                room = m_world->m_roomScene->PickRoom(target->GetPosition(), true);
+            if (room == nullptr && m_world != nullptr && m_world->GetRoomScene() != nullptr)
+                room = m_world->GetRoomScene()->PickRoom(target->GetPosition(), true);
             rocket->ChangeRoom(room);
         }
         if (!atTarget)

@@ -456,7 +456,7 @@ bool GameObject::CanSpawnOnFloor(CollisionResult const& hit)
 GameObject::ScreenRect GameObject::CalculateScreenBoundingBox() const
 {
     ScreenRect rect;
-    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
     if (scene == nullptr)
         return rect;
     box3 box;

@@ -6,15 +6,15 @@
 
 bool GameObject::IsNetworkObjectMP() const
 {
-    return (m_initialFlags & NETWORK_OBJECT) != 0 && m_world != nullptr && m_world->m_matchRole != nullptr;
+    return (m_initialFlags & NETWORK_OBJECT) != 0 && m_world != nullptr && m_world->GetMatchRole() != nullptr;
 }
 
 bool GameObject::IsNetworkObjectMasterMP() const
 {
-    return IsNetworkObjectMP() && m_world->m_matchRole->IsMatchHost();
+    return IsNetworkObjectMP() && m_world->GetMatchRole()->IsMatchHost();
 }
 
 bool GameObject::IsNetworkObjectSlaveMP() const
 {
-    return IsNetworkObjectMP() && !m_world->m_matchRole->IsMatchHost();
+    return IsNetworkObjectMP() && !m_world->GetMatchRole()->IsMatchHost();
 }

@@ -27,7 +27,7 @@ void GameObject::UpdateRoom(bool ownerOnly)
 {
     if (m_initialFlags & ROOMLESS)
         return;
-    CustomSceneManager* scene = m_world ? m_world->m_roomScene : nullptr;
+    CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
     if (ownerOnly || FollowsOwnerRoom(m_type)) {
         ChangeRoom(m_owner ? m_owner->m_room : nullptr);
         if (m_type == kTypeWeapon)

@@ -49,7 +49,7 @@ void GameObject::StopSound(int soundId, int fadeOutMs)
 void GameObject::PlayTPStepSound()
 {
     SoundManager* sounds = Sounds(m_world);
-    if (!sounds || !IsNetworkPlayerSlaveMP() || !m_world || !m_world->m_player || IsSilent())
+    if (!sounds || !IsNetworkPlayerSlaveMP() || !m_world || !m_world->GetPlayer() || IsSilent())
         return;
     vec3 const at = m_position - vec3(0.0f, 9.0f, 0.0f);
     sounds->PlayEx(kTPStepSound, &at, false, 1.0f, 1.0f, 0, false, nullptr, -1, -1.0f, 15.0f);

@@ -28,7 +28,7 @@ constexpr int kWarpToTargetSmooth = 197;
 
 G* Player(G& self)
 {
-    return self.m_world ? self.m_world->m_player : nullptr;
+    return self.m_world ? self.m_world->GetPlayer() : nullptr;
 }
 
 // A character's health in whole points; 0 for no character.
@@ -50,7 +50,7 @@ int UserFriendly(G& self)
 // The running match (null outside one).
 WorldMatchRole* Match(G const& self)
 {
-    return self.m_world ? self.m_world->m_matchRole : nullptr;
+    return self.m_world ? self.m_world->GetMatchRole() : nullptr;
 }
 
 // A character's team in the match: -1 outside one, for no character or a player of no team.

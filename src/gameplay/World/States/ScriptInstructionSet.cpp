@@ -45,7 +45,7 @@ constexpr int kFailSound = 5322;
 
 G* Player(G& self)
 {
-    return self.m_world ? self.m_world->m_player : nullptr;
+    return self.m_world ? self.m_world->GetPlayer() : nullptr;
 }
 
 void ActivateTargetList(G& self, bool on)
@@ -214,7 +214,7 @@ AreaEffectTarget* CharacterTarget(G* o)
 
 WorldMatchRole* Match(G& self)
 {
-    return self.m_world ? self.m_world->m_matchRole : nullptr;
+    return self.m_world ? self.m_world->GetMatchRole() : nullptr;
 }
 
 constexpr int kJammerMetatype = 233;

@@ -161,7 +161,7 @@ void CoverZone::ComputeFarthestChar()
         return;
     m_farthest = m_spots.front();
     float best = 0.0f;
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     for (std::size_t i = 1; i < m_spots.size(); ++i) {
         GameObject* o = m_spots[i];
         if (o == nullptr || o == player || TestInZone(o))
@@ -181,7 +181,7 @@ GameObject::vec3 CoverZone::GetBestCoverPosition() const
 
 GameObject::vec3 CoverZone::GetBestCoverPosition(GameObject* character) const
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     int spot = -1;
     for (std::size_t i = 0; i < m_spots.size(); ++i)
         if (m_spots[i] == character && character != nullptr)
@@ -220,7 +220,7 @@ void CoverZone::Update(int dt)
     }
     if (GetSpotCount() >= 2 && m_usedSpots >= GetSpotCount())
         ComputeFarthestChar();
-    GameObject* player = m_world ? m_world->m_player : nullptr;
+    GameObject* player = m_world ? m_world->GetPlayer() : nullptr;
     CoverZoneUser* user = User(player);
     if (m_playerExcluded || user == nullptr)
         return;

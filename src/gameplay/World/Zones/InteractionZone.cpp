@@ -84,7 +84,7 @@ void InteractionZone::Update(int dt)
     CoverZone::Update(dt);
     if ((m_flags & ACTIVE) == 0 || m_world == nullptr || m_world->GetGameObjectManager() == nullptr)
         return;
-    GameObject* player = m_world->m_player;
+    GameObject* player = m_world->GetPlayer();
     auto consider = [&](GameObject* candidate) {
         CoverZoneUser* user = User(candidate);
         if (user == nullptr)

@@ -213,9 +213,9 @@ GameObject::vec3 SpawnPoint::GetSpawnPosition() const
 bool SpawnPoint::WouldReallyLoveToSpawn() const
 {
     if (!m_ready.empty() || !m_spawned.empty() || m_fields.spawnThreshold < 1 || m_world == nullptr ||
-        m_world->m_roomScene == nullptr)
+        m_world->GetRoomScene() == nullptr)
         return false;
-    auto const& camera = m_world->m_roomScene->getActiveCamera();
+    auto const& camera = m_world->GetRoomScene()->getActiveCamera();
     if (!camera)
         return false;
     vec3 const eye = camera->getAbsolutePosition();
@@ -280,7 +280,7 @@ void SpawnPoint::AttackOnSpawn(GameObject& object) const
         if (LevelCharacter const* character = AsLevelCharacter(&object)) {
             enemy = character->GetClosestEnemy(false);
             if (!enemy && character->IsEnemy() && m_world)
-                enemy = m_world->m_player;
+                enemy = m_world->GetPlayer();
         }
     if (!enemy)
         return;
@@ -348,7 +348,7 @@ void SpawnPoint::Trigger(GameObject* user, int bit, GameObject* triggerer)
 
 bool SpawnPoint::IsMcFacing() const
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     if (player == nullptr)
         return false;
     float const a = std::atan2(m_position.Z - player->m_position.Z, m_position.X - player->m_position.X);

@@ -355,7 +355,7 @@ bool TriggerZone::EnemyInZone(GameObject const* character) const
 
 void TriggerZone::KillCharactersInZone(int kind)
 {
-    GameObject const* player = m_world ? m_world->m_player : nullptr;
+    GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
     int const playerSide = player != nullptr ? player->GetFaction() : 0;
     for (int i = 0; i < m_testedCount; ++i) {
         GameObject* o = m_tested[static_cast<std::size_t>(i)];
@@ -387,11 +387,11 @@ void TriggerZone::ClearSensor()
 
 void TriggerZone::UpdateMatchSensors()
 {
-    WorldMatchRole const* match = m_world ? m_world->m_matchRole : nullptr;
+    WorldMatchRole const* match = m_world ? m_world->GetMatchRole() : nullptr;
     LevelCharacter const* target = AsLevelCharacter(m_target);
     if (!match || !target)
         return;
-    GameObject const* player = m_world->m_player;
+    GameObject const* player = m_world->GetPlayer();
     // The zone speaks for its instigator's side: a side of its own (-2), the player himself
     // outside the teams, or the player's team (without teams another player is no ally).
     if (m_instigator && m_instigator->IsCharacter()) {
@@ -418,7 +418,7 @@ void TriggerZone::UpdateMatchSensors()
 void TriggerZone::Unspawn(bool keepState)
 {
     // The player's own sensor takes its marks with it.
-    if (m_metatype == kSensorMetatype && m_instigator && m_world && m_instigator == m_world->m_player)
+    if (m_metatype == kSensorMetatype && m_instigator && m_world && m_instigator == m_world->GetPlayer())
         ClearSensor();
     GameObject::Unspawn(keepState);
     m_stale = true;

@@ -24,7 +24,7 @@ struct AwarenessMatch : ::testing::Test {
     void SetUp() override
     {
         std::srand(5);
-        world.m_matchRole = &match;
+        world.SetMatchRole(&match);
     }
     Fighter* Add(vec3 position, int side, std::uint32_t initialFlags = 0, std::uint32_t flags = 0)
     {
@@ -64,7 +64,7 @@ TEST_F(AwarenessMatch, OnlyCharactersDrivenHereTakeRecords)
     };
     for (Case const& c : cases) {
         match.host = c.host;
-        world.m_matchRole = c.inMatch ? &match : nullptr;
+        world.SetMatchRole(c.inMatch ? &match : nullptr);
         Fighter* f = Add(vec3(0, 0, 0), 1, c.initialFlags, c.flags);
         AwarenessManager awareness(world);
         AwarenessInfo* record = awareness.GetAwarenessInfo(f);
@@ -132,7 +132,7 @@ TEST_F(AwarenessMatch, ADeadPlayersRecordIsGivenUpExceptOnAHostOfTheKeepingMode)
         match.host = c.host;
         match.peers = c.peers;
         Fighter* player = Add(vec3(0, 0, 0), 1);
-        world.m_player = player;
+        world.SetPlayer(player);
         AwarenessManager awareness(world);
         ASSERT_EQ(player->GetAwarenessRecord(), awareness.GetAwarenessInfo(kPlayerRecord));
         awareness.Update(16);
@@ -141,7 +141,7 @@ TEST_F(AwarenessMatch, ADeadPlayersRecordIsGivenUpExceptOnAHostOfTheKeepingMode)
         awareness.Update(16);
         EXPECT_EQ(player->GetAwarenessRecord() != nullptr, c.kept) << c.mode << c.host << c.peers;
         EXPECT_EQ(awareness.GetAwarenessInfo(kPlayerRecord)->GetOwner() != nullptr, c.kept) << c.mode << c.host << c.peers;
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
         Retire(player);
     }
 }

@@ -142,7 +142,7 @@ TEST_F(Awareness, ThePlayersSideCallsOutWhereAnEnemyItSeesIsOnce)
             auto* player = new Fighter(&caseWorld, vec3(0, 0, 0), 2);
             player->m_rotation.Y = -1.5707964f;
             objects.Add(player, false);
-            caseWorld.m_player = player;
+            caseWorld.SetPlayer(player);
             auto* guard = new Fighter(&caseWorld, vec3(0, 0, 100), c.guardIsEnemy ? 1 : 2);
             objects.Add(guard, false);
             auto* enemy = new Fighter(&caseWorld, c.where, c.guardIsEnemy ? 2 : 1);
@@ -306,7 +306,7 @@ TEST_F(Awareness, ACombatAlertAlarmsTheAlliesItRaises)
 TEST_F(Awareness, APinnedAllyDrawsTheNearestEnemyThatPassesItsRollAndOnlyOne)
 {
     Fighter* player = Add(vec3(0, 0, 0), 1);
-    world.m_player = player;
+    world.SetPlayer(player);
     Fighter* pinned = Add(vec3(100, 0, 0), 1);
     Fighter* rusher = Add(vec3(2000, 0, 0), 2);
     rusher->rushChance = 100;
@@ -330,7 +330,7 @@ TEST_F(Awareness, APinnedAllyDrawsTheNearestEnemyThatPassesItsRollAndOnlyOne)
 TEST_F(Awareness, AGrenadierNeverThrowsWithin500Units)
 {
     Fighter* player = Add(vec3(0, 0, 0), 1);
-    world.m_player = player;
+    world.SetPlayer(player);
     Fighter* pinned = Add(vec3(100, 0, 0), 1);
     Fighter* close = Add(vec3(400, 0, 0), 2);
     close->grenadeChance = 100;
@@ -420,7 +420,7 @@ TEST_F(Awareness, AnEnemyNotLookedForHearsARunningOwnerAndACamouflagedOneIsDropp
         enemy->camouflage = c.camouflage;
         Fighter* instigator = Add(vec3(0, 0, 50000), 2);
         guard->m_instigator = c.instigator ? instigator : nullptr;
-        world.m_player = c.enemyIsPlayer ? enemy : nullptr;
+        world.SetPlayer(c.enemyIsPlayer ? enemy : nullptr);
         if (c.where == kBehindSentAfter)
             guard->assigned = enemy;
         if (c.where == kBehindLost)
@@ -440,7 +440,7 @@ TEST_F(Awareness, AnEnemyNotLookedForHearsARunningOwnerAndACamouflagedOneIsDropp
         }
         for (Fighter* f : {guard, enemy, instigator})
             f->health = 0;
-        world.m_player = nullptr;
+        world.SetPlayer(nullptr);
     }
 }
 

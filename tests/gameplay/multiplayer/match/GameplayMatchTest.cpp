@@ -241,7 +241,7 @@ protected:
         gameplay.FocusGain();
         hud = gameplay.GetHud();
         sync = gameplay.GetWorldSynchronizer();
-        player = Character::Cast(gameplay.GetWorld()->m_player);
+        player = Character::Cast(gameplay.GetWorld()->GetPlayer());
         ASSERT_NE(player, nullptr);
     }
 

@@ -92,7 +92,7 @@ struct RulesSide {
         w.onGameplayEvent = [this](int m, int id, int arg) { return events->OnMatchMessage(m, id, arg); };
         w.onZoneCaptured = [this](int team, int zone) { events->CaptureZoneMP(team, zone); };
         role = std::make_unique<EventsRole>(*events, sync, w);
-        w.GetWorld().m_matchRole = role.get();
+        w.GetWorld().SetMatchRole(role.get());
         if (withStatistics) {
             saves = std::make_unique<vntest::TempDir>();
             settings = std::make_unique<GameSettings>(saves->Path() + "/");
@@ -120,7 +120,7 @@ struct RulesSide {
             for (int slot = 0; slot < 2; ++slot)
                 if (Character* c = world->GetCharacter(slot); c && c->m_context == &context)
                     c->m_context = &CharacterContext::Default();
-            world->GetWorld().m_matchRole = nullptr;
+            world->GetWorld().SetMatchRole(nullptr);
             world->onGameplayEvent = nullptr;
             world->onZoneCaptured = nullptr;
             world->onPlayerSlot = nullptr;

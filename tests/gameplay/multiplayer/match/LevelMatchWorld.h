@@ -112,11 +112,11 @@ public:
         manager.InitializeGameObjects(true);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
             if (Character* c = Character::Cast(o); c && c->IsMain())
-                w.m_player = c;
+                w.SetPlayer(c);
         SetLocalSlot(localSlot);
         SetServer(localSlot == 0);
         CacheObjects();
-        return w.m_player != nullptr;
+        return w.GetPlayer() != nullptr;
     }
 };
 

@@ -26,7 +26,7 @@ protected:
     {
         WorldMatchLoopback::SetUp();
         for (LevelMatchWorld* w : {&host.world, &client.world}) {
-            auto* player = Character::Cast(w->GetWorld().m_player);
+            auto* player = Character::Cast(w->GetWorld().GetPlayer());
             ASSERT_NE(player, nullptr);
             auto& rifle = w == &host.world ? hostRifle : clientRifle;
             rifle = std::make_unique<Weapon>(GameObject::kTypeWeapon, player, &w->GetWorld());
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         for (LevelMatchWorld* w : {&host.world, &client.world})
-            if (auto* player = Character::Cast(w->GetWorld().m_player))
+            if (auto* player = Character::Cast(w->GetWorld().GetPlayer()))
                 player->m_weapons.clear();
         WorldMatchLoopback::TearDown();
     }

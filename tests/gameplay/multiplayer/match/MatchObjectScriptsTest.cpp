@@ -362,7 +362,7 @@ TEST_F(MatchObjectsLoopback, ASensorMarksWhoStandsInItWhileItsOwnersSideLooks)
     self->SetHealthPoints(100.0f);
     looker->ProcessScriptInstruction(484, 0);
     ASSERT_TRUE(alice->m_sensed);
-    sensor->m_instigator = w.GetWorld().m_player;
+    sensor->m_instigator = w.GetWorld().GetPlayer();
     sensor->Unspawn(false);
     EXPECT_FALSE(alice->m_sensed);
 }

@@ -24,7 +24,7 @@ protected:
             // The same character of the level on both devices becomes the device.
             World& world = w->GetWorld();
             for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
-                if (Character::Cast(o) && o != world.m_player && !(o->m_status & GameObject::POOLED)) {
+                if (Character::Cast(o) && o != world.GetPlayer() && !(o->m_status & GameObject::POOLED)) {
                     o->m_metatype = kDeviceMetatype;
                     o->Rename("device_a");
                     // The levels' devices are network objects: the host's copy is the master.

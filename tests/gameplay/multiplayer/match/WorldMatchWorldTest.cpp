@@ -42,8 +42,8 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     ASSERT_NE(alice, nullptr);
     ASSERT_NE(clientCopyOfHost, nullptr);
     // Each device's own player is the world's player; the others are slot models.
-    EXPECT_EQ(hostPlayer, host.world.GetWorld().m_player);
-    EXPECT_EQ(alice, client.world.GetWorld().m_player);
+    EXPECT_EQ(hostPlayer, host.world.GetWorld().GetPlayer());
+    EXPECT_EQ(alice, client.world.GetWorld().GetPlayer());
     EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().m_slaveMetatypeMP + 1);
     EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().m_slaveMetatypeMP);
     EXPECT_TRUE(hostCopyOfAlice->IsRemoteCopy());

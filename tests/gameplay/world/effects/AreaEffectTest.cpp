@@ -85,7 +85,7 @@ TEST_F(Effects, AnExplosionHurtsEveryCharacterInRangeAndTheBoxWidensIt)
     Victim* gone = Add(vec3(0, 0, 0), 0);
     gone->m_status |= GameObject::UNSPAWNED;
     Victim* player = Add(vec3(0, 0, 100), 1);
-    world.m_player = player;
+    world.SetPlayer(player);
     GameObject grenade(GameObject::kTypeGrenade, nullptr, &world);
     grenade.m_metatype = 211;
     grenade.DamageCharactersInRange(40, 200);
@@ -136,7 +136,7 @@ TEST_F(Effects, FlashesLastLongerForThePlayerTheNearerHeStands)
 TEST_F(Effects, AZoneKillsTheCharactersInsideOfTheKindItIsTold)
 {
     Victim* player = Add(vec3(0, 0, 0), 1);
-    world.m_player = player;
+    world.SetPlayer(player);
     Victim* foe = Add(vec3(10, 0, 0), 0);
     foe->health = 80;
     Victim* outside = Add(vec3(900, 0, 0), 0);

@@ -51,7 +51,7 @@ TEST_F(HitCount, TheMatchCountsHitsBetweenObjectsOfThisDevice)
          GameObject::kAlwaysCountedVictim, false},
     };
     for (Case const& c : cases) {
-        world.m_matchRole = c.inMatch ? &match : nullptr;
+        world.SetMatchRole(c.inMatch ? &match : nullptr);
         match.hits.clear();
         Counted attacker(GameObject::kTypeCharacter, &world);
         Counted victim(GameObject::kTypeCharacter, &world);
@@ -70,7 +70,7 @@ TEST_F(HitCount, TheMatchCountsHitsBetweenObjectsOfThisDevice)
 
 TEST_F(HitCount, AGrenadesOrRocketsHitIsCreditedToItsThrowerToo)
 {
-    world.m_matchRole = &match;
+    world.SetMatchRole(&match);
     struct Case {
         int type;
         bool withThrower;

@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         world = std::make_unique<World>(scene);
-        world->m_roomScene = manager.get();
+        world->SetRoomScene(manager.get());
         shooter = std::make_unique<GameObject>(0, nullptr, world.get());
         shooter->m_room = a;
     }

@@ -155,7 +155,7 @@ TEST_F(Cover, ThePlayerTakesAZoneOfHisSideByStandingInIt)
     r.sideMask = 1;
     CoverZone* zone = Plain(r, vec3(0, 0, 0), vec3(250, 100, 100));
     Soldier player(&world, vec3(0, 0, 0), 1);
-    world.m_player = &player;
+    world.SetPlayer(&player);
     zone->Update(16);
     EXPECT_EQ(player.GetCoverZone(), zone);
     EXPECT_TRUE(player.IsInCoverSpot());
@@ -171,7 +171,7 @@ TEST_F(Cover, ThePlayerTakesAZoneOfHisSideByStandingInIt)
     player.m_team = 2;
     zone->Update(16);
     EXPECT_EQ(player.GetCoverZone(), nullptr);
-    world.m_player = nullptr;
+    world.SetPlayer(nullptr);
 }
 
 TEST_F(Cover, TheInteractionFiresOncePerExecuteAndNeedsFacing)

@@ -171,7 +171,7 @@ TEST_F(Spawns, ACharacterAttacksOnSpawnWhenThePointOrItsGroupAsks)
     group->Load(std::move(record));
     manager.Add(group, false);
     GameObject named(0, nullptr, &world), near(0, nullptr, &world), player(0, nullptr, &world);
-    world.m_player = &player;
+    world.SetPlayer(&player);
     enum Who { kNobody, kNamed, kNear, kPlayer };
     struct Case {
         bool attackOnSpawn, inGroup, groupInCombat, pointEnemy, hasClosest, enemySoldier;
@@ -308,7 +308,7 @@ TEST_F(Spawns, APointOnAnUnwalkableTileSpawnsOnTheFirstWalkableNeighbourOfItsFlo
 TEST_F(Spawns, ThePlayerFacesAPointAcrossTheHalfTurn)
 {
     GameObject player(GameObject::kTypeCharacter, nullptr, &world);
-    world.m_player = &player;
+    world.SetPlayer(&player);
     Structs::SpawnPoint f;
     SpawnPoint* p = AddPoint(f);
     struct Case {
@@ -392,7 +392,7 @@ TEST_F(Spawns, AUsedUpPoolGivesUpTheGuardFarthestBehindTheCamera)
     SpawnPoint* p = AddPoint(fields);
 
     EXPECT_EQ(p->IncReadyObjects(), nullptr) << "without a camera nothing is taken";
-    world.m_roomScene = scene.get();
+    world.SetRoomScene(scene.get());
     boost::intrusive_ptr<lumora::scene::CCameraSceneNode> camera = roomlevel::Camera(*scene, {0, 0, 0}, {0, 0, 100});
     GameObject* taken = p->IncReadyObjects();
     EXPECT_EQ(taken, guards[2]);
@@ -402,7 +402,7 @@ TEST_F(Spawns, AUsedUpPoolGivesUpTheGuardFarthestBehindTheCamera)
     EXPECT_EQ(p->IncReadyObjects(), nullptr) << "the one in view stays";
     EXPECT_FALSE(guards[0]->IsUnspawned());
 
-    world.m_roomScene = nullptr;
+    world.SetRoomScene(nullptr);
     camera->remove();
     camera.reset();
     scene->setActiveCamera(nullptr);
