@@ -46,7 +46,7 @@ struct Battle {
         for (Fighter* f : ai)
             f->timer -= 16;
         ++world.m_previousTime;
-        ++world.m_time;
+        world.SetTime(world.GetTime() + 1);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
             o->m_lastUpdateTime = world.m_previousTime;
         awareness->Update(16);

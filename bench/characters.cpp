@@ -61,7 +61,7 @@ void CharacterFrame(benchmark::State& state)
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        world.m_time += kFrameMs;
+        world.SetTime(world.GetTime() + kFrameMs);
         float const a = static_cast<float>(frame) * 0.01f;
         for (Character* c : characters) {
             c->Move({std::sin(a), 0.0f, std::cos(a)});

@@ -115,7 +115,7 @@ int LoadPass(Level& l, double* longest)
     }
     if (gameplay.LoadFailed())
         std::abort();
-    int const time = gameplay.GetWorld() ? gameplay.GetWorld()->m_time : 0;
+    int const time = gameplay.GetWorld() ? gameplay.GetWorld()->GetTime() : 0;
     gameplay.FocusLost();
     return time;
 }

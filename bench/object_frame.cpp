@@ -83,7 +83,7 @@ struct Level {
     }
     void Frame()
     {
-        world.m_time += 16;
+        world.SetTime(world.GetTime() + 16);
         world.GetGameObjectManager()->UpdateGameObjects(16);
     }
     vnf::Fs fs;

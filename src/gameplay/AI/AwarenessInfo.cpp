@@ -233,7 +233,7 @@ void AwarenessInfo::AnnounceSpotted(GameObject& enemy)
 {
     AwarenessCharacter* spotted = Aware(&enemy);
     GameObject const* player = m_world ? m_world->GetPlayer() : nullptr;
-    if (!spotted || !player || m_world->m_isMultiplayer || spotted->IsSpotted() || Owner()->IsEnemyWith(player))
+    if (!spotted || !player || m_world->IsMultiplayer() || spotted->IsSpotted() || Owner()->IsEnemyWith(player))
         return;
     constexpr float kQuarterPi = 0.7853982f;
     int event = kSpottedElsewhere;

@@ -95,12 +95,12 @@ Weapon* FPArms::GetCurrentWeapon() const
 
 int FPArms::WorldTimeNow() const
 {
-    return m_world ? m_world->m_time : 0;
+    return m_world ? m_world->GetTime() : 0;
 }
 
 bool FPArms::InMatch() const
 {
-    return Context().inMatch || (m_world && m_world->m_isMultiplayer);
+    return Context().inMatch || (m_world && m_world->IsMultiplayer());
 }
 
 // ---- loading ----
@@ -649,7 +649,7 @@ void FPArms::StartKillCam(GameObject* target)
     m_killCamSoundPlayed = false;
     if (m_world) {
         WorldQueries(*m_world).SetSpeedFactor(speed);
-        m_world->m_levelStats.IncKillCams(InMatch());
+        m_world->GetLevelStats().IncKillCams(InMatch());
     }
     if (!InMatch() && weapon && weapon->IsSniper()) {
         Context().StopPostEffect();

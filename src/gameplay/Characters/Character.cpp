@@ -125,12 +125,12 @@ CharacterWeaponInfo const* Character::CurrentWeaponInfo() const
 void Character::SetWorldSpeed(float factor)
 {
     if (m_world)
-        m_world->m_speedFactorTarget = factor;
+        m_world->SetSpeedFactorTarget(factor);
 }
 
 int Character::WorldTimeNow() const
 {
-    return m_world ? m_world->m_time : 0;
+    return m_world ? m_world->GetTime() : 0;
 }
 
 bool Character::CanDropGift() const

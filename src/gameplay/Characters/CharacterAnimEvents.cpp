@@ -143,8 +143,8 @@ void CharacterAnimEvents::StartQTE(GameObject& object, char const* dummy, float 
 {
     m_qte = {true, object.m_name, dummy ? dummy : "", x, y, param};
     if (object.m_world) {
-        object.m_world->m_qteActive = true;
-        object.m_world->m_qteResult = -1;
+        object.m_world->SetQteActive(true);
+        object.m_world->SetQteResult(-1);
     }
     if (GameplayHud* hud = GameplayHud::OfWorld(object.m_world))
         hud->StartQTE(object, dummy, x, y, param);
@@ -157,5 +157,5 @@ void CharacterAnimEvents::EndQTE(GameObject& object)
     if (GameplayHud* hud = GameplayHud::OfWorld(object.m_world))
         hud->EndQTE();
     if (object.m_world)
-        object.m_world->m_qteActive = false;
+        object.m_world->SetQteActive(false);
 }

@@ -58,7 +58,7 @@ bool Character::CanTakedownFromBehind() const
 {
     constexpr float kFront = 0.523599f;  // 30 degrees
     constexpr float kBehind = 0.785398f; // 45 degrees
-    if (m_context->inMatch || (m_world && m_world->m_isMultiplayer) || m_crouched)
+    if (m_context->inMatch || (m_world && m_world->IsMultiplayer()) || m_crouched)
         return false;
     Character const* victim = Character::Cast(m_meleeTarget);
     if (!victim || victim->m_flinchType == FLINCH_LAST_STAND)

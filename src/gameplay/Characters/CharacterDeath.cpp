@@ -80,7 +80,7 @@ void Character::OnDeath(GameObject* killer, float damage, DamageType type, bool 
     if (IsMain()) {
         m_context->ReleaseAllControls();
         // A match's world says so before the first state goes out.
-        if (m_context->inMatch || (m_world && m_world->m_isMultiplayer))
+        if (m_context->inMatch || (m_world && m_world->IsMultiplayer()))
             m_context->ShowKillSignature(credited != this ? credited : nullptr);
         m_isPressingTrigger = false;
         SwitchSprintMode(false);

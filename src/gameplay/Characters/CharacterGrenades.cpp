@@ -259,7 +259,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
     if (player) {
         info->SetFirstPerson(false);
         if (m_world)
-            m_world->m_levelStats.ClearKillsWithOneMagazine();
+            m_world->GetLevelStats().ClearKillsWithOneMagazine();
     }
     int const metatype = grenade->m_metatype;
     float const force = strength == -1 ? (metatype == GrenadeMetatype::kImpact ? kImpactThrowSpeed : kDirectThrowSpeed)

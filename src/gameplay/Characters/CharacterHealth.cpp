@@ -86,7 +86,7 @@ void Character::UpdateHealth(int dt)
 {
     if (IsDead())
         return;
-    if (IsMain() && m_world && m_world->m_missionFailed)
+    if (IsMain() && m_world && m_world->IsMissionFailed())
         return;
     if (IsMain() && m_context->inMatch && HasSkill(14) && m_spawnPerkTimer > 0) {
         m_spawnPerkTimer -= dt;

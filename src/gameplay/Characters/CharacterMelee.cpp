@@ -85,11 +85,11 @@ void Character::PerformAction_Melee()
     if (!Strike(*this, *target, false) || !IsMain())
         return;
     if (m_world)
-        m_world->m_levelStats.ClearKillsWithOneMagazine();
+        m_world->GetLevelStats().ClearKillsWithOneMagazine();
     if (!m_context->inMatch && awareness <= 2)
         m_context->IncStealthMeleeKills();
     if (m_world)
-        m_world->m_levelStats.IncMeleeKills();
+        m_world->GetLevelStats().IncMeleeKills();
 }
 
 void Character::PerformAction_Kick()
@@ -101,7 +101,7 @@ void Character::PerformAction_Kick()
     if (!target)
         return;
     if (Strike(*this, *target, true) && IsMain() && m_world)
-        m_world->m_levelStats.IncMeleeKills();
+        m_world->GetLevelStats().IncMeleeKills();
 }
 
 void Character::PerformAction_Slide()

@@ -580,7 +580,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         // The spawn point that made this character may make another.
         if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner))
             spawner->DecSpawnedObjects(this);
-        m_spawnReleaseTime = m_world ? m_world->m_time : 0;
+        m_spawnReleaseTime = m_world ? m_world->GetTime() : 0;
         return 0;
     case CharacterOp::FORCE_ANIMATE:
         ForceAnimate();

@@ -31,7 +31,7 @@ float SquaredOrNegative(int v)
 
 bool Character::IsMatchPlayer() const
 {
-    return IsMain() && (m_context->inMatch || (m_world && m_world->m_isMultiplayer));
+    return IsMain() && (m_context->inMatch || (m_world && m_world->IsMultiplayer()));
 }
 
 void Character::Load(std::unique_ptr<Structs::GameObjectBasic> record)

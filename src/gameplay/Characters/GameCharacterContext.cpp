@@ -535,7 +535,7 @@ void GameCharacterContext::StealthKill()
             settings->IncStealthMeleeKills();
     if (Gameplay* game = Gameplay::s_instance)
         if (World* world = game->GetWorld())
-            world->m_levelStats.IncMeleeKills();
+            world->GetLevelStats().IncMeleeKills();
 }
 
 void GameCharacterContext::LeaveObjectivesMP(Character& character, bool died)

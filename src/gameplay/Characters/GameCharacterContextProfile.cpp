@@ -75,7 +75,7 @@ void GameCharacterContext::MarkTurretOverheated()
 {
     CharacterContext::MarkTurretOverheated();
     if (World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr)
-        world->m_levelStats.turretOverheated = true;
+        world->GetLevelStats().turretOverheated = true;
 }
 
 int GameCharacterContext::GetExtraHP() const

@@ -625,7 +625,7 @@ void Hud::UpdateInteraction(Character& c)
         return;
     // In a cutscene the tap answers the world's quick-time event.
     if (cutscene) {
-        if (m_world && m_world->m_qteActive)
+        if (m_world && m_world->IsQteActive())
             QTEClicked(true);
         return;
     }

@@ -623,7 +623,7 @@ MenuAmmos* Hud::GetAmmoOverlay() const
 void Hud::RequestCutsceneSkip()
 {
     if (m_world)
-        m_world->m_skippingCutscene = true;
+        m_world->SetSkippingCutscene(true);
     // The effects stop; the cutscene's own sounds (group 3) only pause.
     if (SoundManager* sounds = SoundManager::s_instance) {
         sounds->StopAllSounds(sounds->GetSFXVolumeSliderMask() & ~8, true, 0.5f);
@@ -670,7 +670,7 @@ void Hud::Update(int ms)
             ++m_framesSinceIntro;
         }
     }
-    if (m_menus && !(m_world && m_world->m_skippingCutscene))
+    if (m_menus && !(m_world && m_world->IsSkippingCutscene()))
         m_menus->Update(ms);
     if (MenuTrophy* trophies = GetTrophyOverlay())
         trophies->Update(ms);

@@ -163,7 +163,7 @@ void Hud::OnStartCutscene(bool showSkip)
     if (HudDisplayModes* modes = GetDisplayModes())
         modes->StartCutsceneControls();
     if (m_world)
-        m_world->m_skippingCutscene = false;
+        m_world->SetSkippingCutscene(false);
 }
 
 void Hud::OnEndCutscene()
@@ -171,7 +171,7 @@ void Hud::OnEndCutscene()
     if (m_menus)
         m_menus->PopAllMenu(MenuManager::kCurrentMovie);
     if (m_world)
-        m_world->m_skippingCutscene = false;
+        m_world->SetSkippingCutscene(false);
     if (MenuDisplayName* names = GetNameTags())
         names->SetVisible(true);
     if (MenuHUD* hints = GetHintOverlay())

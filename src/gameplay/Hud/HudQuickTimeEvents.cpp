@@ -67,7 +67,7 @@ void Hud::ResetQTEInput(int type)
         tap->SetVisible(true);
     }
     if (m_world)
-        m_world->m_qteResult = -1;
+        m_world->SetQteResult(-1);
 }
 
 void Hud::StartQTE(GameObject& object, char const* dummy, float x, float y, int type)
@@ -92,8 +92,8 @@ void Hud::StartQTE(GameObject* object, int dummy, int type)
     }
     FollowQteTarget();
     if (m_world) {
-        m_world->m_qteResult = -1;
-        m_world->m_qteActive = true;
+        m_world->SetQteResult(-1);
+        m_world->SetQteActive(true);
     }
 }
 
@@ -108,8 +108,8 @@ void Hud::StartQTE(Vec screenPos, int type)
         slider->SetPosition(screenPos.X, screenPos.Y);
     }
     if (m_world) {
-        m_world->m_qteResult = -1;
-        m_world->m_qteActive = true;
+        m_world->SetQteResult(-1);
+        m_world->SetQteActive(true);
     }
 }
 
@@ -141,7 +141,7 @@ void Hud::FollowQteTarget()
 void Hud::QTEClicked(bool success)
 {
     if (m_world)
-        m_world->m_qteResult = success ? 1 : 0;
+        m_world->SetQteResult(success ? 1 : 0);
     EndQTE();
 }
 
@@ -149,9 +149,9 @@ void Hud::EndQTE()
 {
     bool succeeded = false;
     if (m_world) {
-        if (m_world->m_qteActive)
+        if (m_world->IsQteActive())
             WorldQueries(*m_world).EndQTE();
-        succeeded = m_world->m_qteResult != 0;
+        succeeded = m_world->GetQteResult() != 0;
     }
     for (HUDControl* control : {static_cast<HUDControl*>(QteTapTarget()), static_cast<HUDControl*>(QteSlider())})
         if (auto* swf = dynamic_cast<HUDControlSWF*>(control); swf && swf->IsActive())
@@ -163,7 +163,7 @@ void Hud::EndQTE()
 
 void Hud::ClearQTE()
 {
-    if (m_world && m_world->m_qteActive)
+    if (m_world && m_world->IsQteActive())
         WorldQueries(*m_world).EndQTE();
     for (HUDControl* control : {static_cast<HUDControl*>(QteTapTarget()), static_cast<HUDControl*>(QteSlider())})
         if (control && control->IsActive())

@@ -303,7 +303,7 @@ void Gameplay::QuitToMenu()
 
 void Gameplay::RestartWorld()
 {
-    if (m_world && m_world->m_isMultiplayer) {
+    if (m_world && m_world->IsMultiplayer()) {
         if (m_hud) {
             m_hud->ClearMatchMessages();
             m_hud->StopTimer();
@@ -574,10 +574,10 @@ bool Gameplay::LoadWorld()
             // The player is saved where the section starts. The record keeps the section's own
             // index: a save counts on by one, and a record one past it would make a continue load
             // the objects of the section's first checkpoint, the player's among those left out.
-            int const sectionIndex = m_world->m_checkPointIndex;
-            --m_world->m_checkPointIndex;
+            int const sectionIndex = m_world->GetCheckPointIndex();
+            m_world->SetCheckPointIndex(m_world->GetCheckPointIndex() - 1);
             m_world->SaveCheckPoint(false, nullptr, true);
-            m_world->m_checkPointIndex = sectionIndex;
+            m_world->SetCheckPointIndex(sectionIndex);
         }
         break;
     case 1032:
@@ -637,7 +637,7 @@ bool Gameplay::TakesBackgroundPause() const
 
 bool Gameplay::IsMultiplayerLevel() const
 {
-    return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->m_isMultiplayer);
+    return (m_worldDescriptor && m_worldDescriptor->multiplayer != 0) || (m_world && m_world->IsMultiplayer());
 }
 
 void Gameplay::PushLoadingScreen()
@@ -773,7 +773,7 @@ void Gameplay::FocusGain()
         m_world->Start();
         // Leaving a mission's loading screen put the HUD's screen up: the first frame's display
         // mode (none while the intro shows) decides again what is shown.
-        if (!m_world->m_isMultiplayer)
+        if (!m_world->IsMultiplayer())
             m_hudDisplayMode = -1;
     }
     m_armoryIdleTimer = -1;
@@ -802,7 +802,7 @@ void Gameplay::Update(int dt)
     // In a match the host's messages come first, and nothing pauses the world.
     if (m_worldSynchronizer)
         m_worldSynchronizer->Update(dt);
-    bool const paused = m_world->m_isMultiplayer ? false : m_paused;
+    bool const paused = m_world->IsMultiplayer() ? false : m_paused;
     bool const pauseRequested = Application::s_instance && Application::s_instance->IsPauseRequested();
     if (m_reloadCheckpointRequested && !ReloadCheckpoint())
         return;
@@ -813,15 +813,15 @@ void Gameplay::Update(int dt)
         m_world->UpdateAmbientMusic();
     } else {
         for (int pass = 0;; ++pass) {
-            int const step = m_world->m_skippingCutscene ? kSkipStepMs : dt;
+            int const step = m_world->IsSkippingCutscene() ? kSkipStepMs : dt;
             m_world->Update(step);
             m_hud->Update(step);
             UpdateScreenEffects(step);
-            if (!m_world->m_skippingCutscene)
+            if (!m_world->IsSkippingCutscene())
                 break;
             if (pass + 1 >= kMaxSkipPasses) {
                 sys::println("Gameplay: cutscene skip still running after %d steps; stopped", kMaxSkipPasses);
-                m_world->m_skippingCutscene = false;
+                m_world->SetSkippingCutscene(false);
                 break;
             }
             PrepareRender();
@@ -869,7 +869,7 @@ bool Gameplay::ShowsScene() const
     // Paused, the scene shows only in a match, and there only below the in-game menu.
     if (m_paused && !m_hud->IsCustomMode() && !(IsMultiplayerLevel() && m_hud->IsInGameMenuOnTop()))
         return false;
-    if (!m_world || m_world->m_skippingCutscene)
+    if (!m_world || m_world->IsSkippingCutscene())
         return false;
     return true;
 }
@@ -910,7 +910,7 @@ bool Gameplay::DrawHud()
         return false;
     bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
     bool const playerAlive = m_world && m_world->GetPlayer();
-    bool const multiplayer = m_world && m_world->m_isMultiplayer;
+    bool const multiplayer = m_world && m_world->IsMultiplayer();
     int mode = 0;
     if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)
         mode = 2;

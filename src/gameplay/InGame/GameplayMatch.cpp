@@ -316,8 +316,10 @@ void Gameplay::ShowArmoryMP()
         m_hud->ShowMatchScreen(Screen::Armory);
         m_hud->UpdateStatusBarIGM();
     }
-    if (m_world)
-        m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+    if (m_world) {
+        m_world->SetSpeedFactorTarget(1.0f);
+        m_world->m_speedFactor = 1.0f;
+    }
 }
 
 // The armory's closing runs while its screens are up and is over once none is: the next close
@@ -382,8 +384,10 @@ void Gameplay::ShowMatchLobbyMP()
         m_hud->UpdateStatusBarIGM();
         m_lobbySecondsShown = -1;
     }
-    if (m_world)
-        m_world->m_speedFactor = m_world->m_speedFactorTarget = 1.0f;
+    if (m_world) {
+        m_world->SetSpeedFactorTarget(1.0f);
+        m_world->m_speedFactor = 1.0f;
+    }
 }
 
 void Gameplay::OnMainCharacterFirstSpawnMP()

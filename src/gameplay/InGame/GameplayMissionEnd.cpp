@@ -59,7 +59,7 @@ void Gameplay::PushStatsScreen(int nextWorld)
                 finished.title = title;
     for (Chapter const& c : m_chapters)
         finished.worldsPerChapter.push_back(static_cast<int>(c.worldIds.size()));
-    m_missionStats.PushStatsScreen(nextWorld, finished, m_world ? m_world->m_levelStats : LevelStats{});
+    m_missionStats.PushStatsScreen(nextWorld, finished, m_world ? m_world->GetLevelStats() : LevelStats{});
 }
 
 void Gameplay::LeaveStatsScreen()

@@ -61,7 +61,7 @@ void AmbientSound::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 
 void AmbientSound::Update(int)
 {
-    if (!m_world || m_world->m_frameCount < kWarmUpFrames)
+    if (!m_world || m_world->GetFrameCount() < kWarmUpFrames)
         return;
     vec3 const offset = GetPosition() * 0.01f - Listener();
     float const d2 = std::trunc(offset.dotProduct(offset));

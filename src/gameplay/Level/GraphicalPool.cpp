@@ -108,10 +108,10 @@ LevelSceneObject* GraphicalPool::GetShared3DObject(int model, GameObject* user, 
     if (chosen->user && chosen->user != user) {
         int const givenAt = chosen->lastUseTime;
         GameObject* const previous = Release3DObject(*chosen);
-        if (m_world.m_time > 0 && previous) {
+        if (m_world.GetTime() > 0 && previous) {
             if (previous->IsCharacter() && IsDead(previous)) {
                 previous->Unspawn(false);
-            } else if (!previous->IsUnspawned() && givenAt == m_world.m_time && user) {
+            } else if (!previous->IsUnspawned() && givenAt == m_world.GetTime() && user) {
                 // Two objects asking in the same step: the less important one leaves the scene.
                 bool unspawn = false;
                 if (previous->IsCharacter())
@@ -130,7 +130,7 @@ LevelSceneObject* GraphicalPool::GetShared3DObject(int model, GameObject* user, 
         }
     }
     chosen->user = user;
-    chosen->lastUseTime = m_world.m_time;
+    chosen->lastUseTime = m_world.GetTime();
     if (user)
         user->m_status &= ~static_cast<std::uint32_t>(GameObject::MODEL_RELEASED);
     return chosen->object.get();

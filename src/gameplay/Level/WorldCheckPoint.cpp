@@ -53,7 +53,7 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
     }
     if (m_links.profile)
         r.matchCredits = m_links.profile->GetMatchCredits();
-    r.checkPointIndex = levelStart ? -1 : m_world.m_checkPointIndex;
+    r.checkPointIndex = levelStart ? -1 : m_world.GetCheckPointIndex();
     if (CheckPointPlayer const* p = Player()) {
         r.unlockedWeaponCount = p->GetUnlockedWeaponTotal();
         r.currentWeapon = p->GetCurrentWeaponIndex();
@@ -68,7 +68,7 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
         r.unlockedWeaponCount = std::clamp(r.unlockedWeaponCount, 0, count);
         r.currentWeapon = std::clamp(r.currentWeapon, -1, count - 1);
     }
-    LevelStats const& s = m_world.m_levelStats;
+    LevelStats const& s = m_world.GetLevelStats();
     std::int32_t const stats[] = {s.kills,    s.flashKills,  s.headShots,   s.shotsFired,
                                   s.shotsHit, s.meleeKills,  s.rocketShots, static_cast<std::int32_t>(s.weaponsUsed),
                                   s.killsWithOneMagazine, s.killCams};
@@ -111,7 +111,7 @@ bool WorldCheckPoint::SaveCheckPointFile(bool levelStart, GameObject* at, bool f
     if (m_world.m_checkPointCooldown > 0 && !force)
         return false;
     if (!levelStart)
-        ++m_world.m_checkPointIndex;
+        m_world.SetCheckPointIndex(m_world.GetCheckPointIndex() + 1);
     if (!levelStart)
         WorldQueries::SaveAllyHP(m_world, nullptr);
     CheckPointRecord const record = Capture(levelStart, at);
@@ -151,7 +151,7 @@ bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
     }
     if (indexOnly) {
         if (record.checkPointIndex != -1)
-            m_world.m_checkPointIndex = record.checkPointIndex;
+            m_world.SetCheckPointIndex(record.checkPointIndex);
         return true;
     }
     Restore(record);
@@ -167,10 +167,10 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
 {
     if (m_links.hud)
         m_links.hud->OnRestart();
-    LevelStats& stats = m_world.m_levelStats;
+    LevelStats& stats = m_world.GetLevelStats();
     stats.unhurt = m_chapter != kLowHealthChapter;
     stats.countedScriptKills = 0;
-    m_world.m_time = 0;
+    m_world.SetTime(0);
     m_world.m_lastPreparedTime = -1;
     if (m_links.queries)
         m_links.queries->ResetKillCamParams();
@@ -187,7 +187,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     m_world.m_requestedMusicState = -1;
     LoadCheckPointFile(false);
     if (m_links.gameplay)
-        m_links.gameplay->m_introActive = m_world.m_checkPointIndex <= 0 && m_links.gameplay->m_introDuration > 0;
+        m_links.gameplay->m_introActive = m_world.GetCheckPointIndex() <= 0 && m_links.gameplay->m_introDuration > 0;
     if (m_links.queries) {
         m_links.queries->CacheAllCharacters();
         m_links.queries->CacheForceActivateRoomObjs();
@@ -198,13 +198,14 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
         sound->Stop(kDebriefingLoopSound, 0);
         sound->SetMasterPitch(1.0f);
     }
-    m_world.m_missionFailed = false;
+    m_world.SetMissionFailed(false);
     if (m_links.screenEffects)
         m_links.screenEffects->StopPostEffect();
-    m_world.m_speedFactor = m_world.m_speedFactorTarget = 1.0f;
+    m_world.SetSpeedFactorTarget(1.0f);
+    m_world.m_speedFactor = 1.0f;
     stats.flags[0] = false;
     // Started at once: the controls and the sun wait no warm-up.
-    m_world.m_frameCount = 3;
+    m_world.SetFrameCount(3);
     m_world.m_requestedMusicState = WorldMusic::kAmbient;
     if (m_links.music)
         m_links.music->StartAmbientMusic();
@@ -256,7 +257,7 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
             p->SetReserveAmmo(k, r.reserveAmmo[k]);
         p->SetCanUseMelee(r.meleeAllowed);
     }
-    LevelStats& s = m_world.m_levelStats;
+    LevelStats& s = m_world.GetLevelStats();
     s.kills = r.stats[0];
     s.flashKills = r.stats[1];
     s.headShots = r.stats[2];
@@ -267,7 +268,7 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
     s.weaponsUsed = static_cast<std::uint32_t>(r.stats[7]);
     s.killsWithOneMagazine = r.stats[8];
     s.killCams = r.stats[9];
-    if (!m_world.m_missionFailed)
+    if (!m_world.IsMissionFailed())
         s.playTime = r.playTime;
     std::copy(r.statFlags, r.statFlags + 4, s.flags);
     s.turretOverheated = r.statFlags[4];

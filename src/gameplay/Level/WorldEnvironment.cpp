@@ -91,7 +91,7 @@ void WorldEnvironment::UpdateSunGlow(int dt)
 
     lumora::core::vector3df const sun = m_sunGlowNode->getAbsolutePosition();
     lumora::core::vector3df const ray = (sun - eye).normalize() * camera->getFarValue();
-    if (m_world.m_frameCount % SunGlow::kTestFrames == 0) {
+    if (m_world.GetFrameCount() % SunGlow::kTestFrames == 0) {
         if (m_sun.OccluderHides(eye, ray)) {
             m_sun.target = 0.0f;
         } else {

@@ -99,7 +99,7 @@ void WorldMusic::UpdateAmbientMusic()
         m_emitters.Resume(MusicEmitters::kAmbient, kFade);
     }
     if (!m_inMatch) {
-        if (m_world.m_musicFrozen || m_paused || m_world.m_missionFailed)
+        if (m_world.m_musicFrozen || m_paused || m_world.IsMissionFailed())
             return;
         if (!m_world.m_musicStateLocked) {
             int const fighters = CountFighters();

@@ -260,7 +260,7 @@ namespace {
 // In a match a non-human character (a vehicle, a turret's seat) stands for its instigator.
 GameObject const* StandIn(World const& world, GameObject const* character)
 {
-    if (world.m_isMultiplayer && character && !character->IsHuman() && character->m_instigator &&
+    if (world.IsMultiplayer() && character && !character->IsHuman() && character->m_instigator &&
         character->m_instigator->IsCharacter())
         return character->m_instigator;
     return character;
@@ -400,11 +400,11 @@ void WorldQueries::UpdateGrenadeDestPos(int x, int y)
 
 void WorldQueries::EndQTE()
 {
-    m_world.m_qteActive = false;
-    if (m_world.m_qteResult == -1)
-        m_world.m_qteResult = 0;
+    m_world.SetQteActive(false);
+    if (m_world.GetQteResult() == -1)
+        m_world.SetQteResult(0);
     if (SoundManager* sound = SoundManager::s_instance)
-        sound->PlayEx(m_world.m_qteResult == 1 ? kQteSuccessSound : kQteFailureSound, nullptr, false, 1.0f, 1.0f, 0,
+        sound->PlayEx(m_world.GetQteResult() == 1 ? kQteSuccessSound : kQteFailureSound, nullptr, false, 1.0f, 1.0f, 0,
                       true, nullptr, -1, -1.0f, -1.0f);
 }
 
@@ -477,5 +477,5 @@ void WorldQueries::SetSpeedFactor(float factor)
 {
     LevelCharacter const* player = AsLevelCharacter(m_world.GetPlayer());
     bool const playerAlive = player && player->GetCurrentHealth() > 0.0f;
-    m_world.m_speedFactorTarget = m_world.m_isMultiplayer && playerAlive ? 1.0f : factor;
+    m_world.SetSpeedFactorTarget(m_world.IsMultiplayer() && playerAlive ? 1.0f : factor);
 }

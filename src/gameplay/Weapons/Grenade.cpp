@@ -415,7 +415,7 @@ void Grenade::IncKills(GameObject* victim, bool killFlag, bool, int damageType)
         return;
     // A grenade ends the player's streak of kills with one magazine.
     if (m_thrower->IsMainCharacter() && m_world)
-        m_world->m_levelStats.ClearKillsWithOneMagazine();
+        m_world->GetLevelStats().ClearKillsWithOneMagazine();
     int type = damageType;
     switch (m_metatype) {
     case GrenadeMetatype::kType3:

@@ -179,6 +179,6 @@ void Rocket::IncKills(GameObject* victim, bool killFlag, bool, int)
     if (!m_thrower)
         return;
     if (m_thrower->IsMainCharacter() && m_world)
-        m_world->m_levelStats.ClearKillsWithOneMagazine();
+        m_world->GetLevelStats().ClearKillsWithOneMagazine();
     m_thrower->IncKills(victim, killFlag, false, 0);
 }

@@ -34,7 +34,7 @@ Rocket* RocketShot::ShootRocket(int rocketType)
     Character::vec3 origin = m_c.GetPosition();
     if (m_onTurret) {
         origin.Y -= kTurretDrop;
-        ++world->m_levelStats.rocketShots;
+        ++world->GetLevelStats().rocketShots;
     } else if (held) {
         origin = held->ComputeBulletOrigin();
     }

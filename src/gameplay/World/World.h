@@ -289,7 +289,8 @@ public:
     std::vector<std::int32_t> m_failTexts;
     int m_failTextCount = 0;
     int m_failTextId = 0;
-    bool m_missionFailed = false;
+    bool IsMissionFailed() const { return m_missionFailed; }
+    void SetMissionFailed(bool failed) { m_missionFailed = failed; }
     // A level script put up the air strike's selector: the HUD's displays offer air strikes.
     bool m_airStrikeSelector = false;
     // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
@@ -300,18 +301,28 @@ public:
     int m_teamBarks0 = 0, m_teamBarks1 = 0;
     int m_pooledMetatype = -1;
     int m_frameTime = 0;
-    int m_time = 0;
+    // The level's time in ms: each update adds the frame's time (scaled by the speed factor).
+    int GetTime() const { return m_time; }
+    void SetTime(int ms) { m_time = ms; }
     int m_previousTime = 0;
-    int m_frameCount = 0;
+    // Updates run since the start.
+    int GetFrameCount() const { return m_frameCount; }
+    void SetFrameCount(int frames) { m_frameCount = frames; }
     int m_lastPreparedTime = -1;
-    float m_speedFactorTarget = 1.0f;
+    // The speed the world's speed factor moves toward (slow motion below 1).
+    float GetSpeedFactorTarget() const { return m_speedFactorTarget; }
+    void SetSpeedFactorTarget(float factor) { m_speedFactorTarget = factor; }
     float m_speedFactor = 1.0f;
-    bool m_skippingCutscene = false;
+    // The player skips the cutscene that plays.
+    bool IsSkippingCutscene() const { return m_skippingCutscene; }
+    void SetSkippingCutscene(bool skipping) { m_skippingCutscene = skipping; }
     int m_cutsceneId = 0;
     GameObject* m_cutsceneObject = nullptr;
     // Quick-time event: the player's answer (1 success, 0 failure, -1 none) and whether one runs.
-    int m_qteResult = -1;
-    bool m_qteActive = false;
+    int GetQteResult() const { return m_qteResult; }
+    void SetQteResult(int result) { m_qteResult = result; }
+    bool IsQteActive() const { return m_qteActive; }
+    void SetQteActive(bool active) { m_qteActive = active; }
     // The grenade destination marker in use, its near and far forms, and the last touch.
     GameObject* m_grenadeDest = nullptr;
     GameObject* m_grenadeDestNear = nullptr;
@@ -319,7 +330,9 @@ public:
     float m_grenadeDestTouchX = -1.0f;
     float m_grenadeDestTouchY = -1.0f;
     int m_hiddenFrames = 0;
-    int m_checkPointIndex = 0;
+    // The level's checkpoint index: the checkpoint whose object files the load starts from.
+    int GetCheckPointIndex() const { return m_checkPointIndex; }
+    void SetCheckPointIndex(int index) { m_checkPointIndex = index; }
     int m_checkPointCooldown = 4;
     int m_pendingObjectiveId = -1;
     // Shared by every soldier: the 10-second event timer (1) and the grenade timer (2), in ms and
@@ -329,7 +342,9 @@ public:
     GameObject* m_followers[kFollowerSlots] = {};
     // Slots of m_followers in use: while 0, an object going away skips the walk over them.
     int m_followerCount = 0;
-    bool m_isMultiplayer = false;
+    // The level is a match's map.
+    bool IsMultiplayer() const { return m_isMultiplayer; }
+    void SetMultiplayer(bool multiplayer) { m_isMultiplayer = multiplayer; }
     bool m_infraVision = false;
     float m_lightmapFactor[3] = {};
     float m_sunFactor[3] = {};
@@ -343,7 +358,8 @@ public:
     int m_ambientMusicUpdates = 0;
     int m_controlUpdates = 0;
     // Level services: the statistics, the escorted ally's health and the music state.
-    LevelStats m_levelStats;
+    LevelStats& GetLevelStats() { return m_levelStats; }
+    LevelStats const& GetLevelStats() const { return m_levelStats; }
     GameObject* m_ally = nullptr;
     int m_allyHP = 0, m_allyMaxHP = 0;
     int m_musicState = -1, m_requestedMusicState = -1;
@@ -424,6 +440,16 @@ private:
     GameObject* m_player = nullptr;
     CustomSceneManager* m_roomScene = nullptr;
     WorldMatchRole* m_matchRole = nullptr;
+    LevelStats m_levelStats;
+    int m_time = 0;
+    int m_frameCount = 0;
+    float m_speedFactorTarget = 1.0f;
+    bool m_skippingCutscene = false;
+    bool m_isMultiplayer = false;
+    bool m_missionFailed = false;
+    int m_qteResult = -1;
+    bool m_qteActive = false;
+    int m_checkPointIndex = 0;
     Gameplay* m_gameplay;
     std::string m_prefix;
     std::string m_loadError;

@@ -194,14 +194,14 @@ TEST_F(Hooks, ASecondFarHeadShotKillMayBeFilmed)
     Character* second = Victim(1200);
     second->SetPosition({0, 0, 1200});
     first->m_health = second->m_health = 10.0f;
-    world.m_time = 10000;
+    world.SetTime(10000);
     rig->Respawn();
     rig->SetKillCamCooldown(0);
     player->StartAction_Shoot();
     CharacterShot(*player).PerformAction_Shoot(Hits({{first, CharacterShot::PART_HEAD}}));
     EXPECT_TRUE(first->IsDead());
     EXPECT_FALSE(rig->IsKillCamRunning()) << "the first kill of a streak";
-    world.m_time = 11000;
+    world.SetTime(11000);
     rig->SetKillCamCooldown(0);
     CharacterShot(*player).PerformAction_Shoot(Hits({{second, CharacterShot::PART_HEAD}}));
     EXPECT_TRUE(second->IsDead());

@@ -79,10 +79,10 @@ TEST_F(Arms, KillCameraChanceFallsWithTheCooldown)
                           ChanceRow{20000, 50, true}, ChanceRow{20000, 51, false}, ChanceRow{80000, 0, false}}) {
         FPArms* rig = Rig();
         Character* victim = Victim(1000);
-        world.m_time = 10000;
+        world.SetTime(10000);
         rig->TryStartKillCam(victim, true);
         EXPECT_FALSE(rig->IsKillCamRunning()) << "a first kill never starts it";
-        world.m_time = 12000;
+        world.SetTime(12000);
         rig->SetKillCamCooldown(row.cooldown);
         context.Script({row.roll});
         rig->TryStartKillCam(victim, true);
@@ -116,9 +116,9 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         player->m_currentWeapon = row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
         context.inMatch = row.match;
         Character* victim = Victim(row.distance);
-        world.m_time = 10000;
+        world.SetTime(10000);
         rig->TryStartKillCam(victim, true);
-        world.m_time = row.secondKillAt;
+        world.SetTime(row.secondKillAt);
         rig->SetKillCamCooldown(0);
         context.Script({0});
         context.ironSightToggle = row.sightToggled;
@@ -132,12 +132,12 @@ TEST_F(Arms, AStreakRestartedLongAfterTheLastKillCountsItsFirstKill)
 {
     FPArms* rig = Rig();
     Character* victim = Victim(1000);
-    world.m_time = 60000;
+    world.SetTime(60000);
     rig->TryStartKillCam(victim, true);
-    world.m_time = 70000;  // 10 s later: a new streak of one
+    world.SetTime(70000);  // 10 s later: a new streak of one
     rig->TryStartKillCam(victim, true);
     EXPECT_EQ(rig->KillCamStreak(), 1);
-    world.m_time = 71000;
+    world.SetTime(71000);
     rig->SetKillCamCooldown(0);
     context.Script({99});
     rig->TryStartKillCam(victim, true);
@@ -152,7 +152,7 @@ TEST_F(Arms, DefaultKillCameraZoomsInHoldsAndReturnsWithItsSoundsOnce)
     rig->StartKillCam(victim);
     EXPECT_EQ(Count(context, FPArms::kSoundKillCamStart), 1);
     EXPECT_EQ(context.m_postEffect, FPArms::kPostEffectKillCam);
-    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 0.55f);
+    EXPECT_FLOAT_EQ(world.GetSpeedFactorTarget(), 0.55f);
     EXPECT_EQ(rig->KillCamTime(), 1200);
     int t = 0;
     for (; t < 200; t += 10) {
@@ -175,9 +175,9 @@ TEST_F(Arms, DefaultKillCameraZoomsInHoldsAndReturnsWithItsSoundsOnce)
     EXPECT_FLOAT_EQ(model.camera->getFOV(), 0.8f);
     EXPECT_EQ(Count(context, FPArms::kSoundKillCamEnd), 1);
     EXPECT_EQ(rig->KillCamCooldown(), 80000);
-    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 1.0f);
+    EXPECT_FLOAT_EQ(world.GetSpeedFactorTarget(), 1.0f);
     EXPECT_TRUE(model.hands->isVisible());
-    EXPECT_EQ(world.m_levelStats.killCams, 1);
+    EXPECT_EQ(world.GetLevelStats().killCams, 1);
 }
 
 TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
@@ -216,7 +216,7 @@ TEST_F(Arms, ScriptedKillCameraTakesTheCustomTiming)
     rig->ProcessScriptInstruction(486, 0);
     ASSERT_TRUE(rig->IsKillCamRunning());
     EXPECT_EQ(rig->KillCamTime(), 500);
-    EXPECT_FLOAT_EQ(world.m_speedFactorTarget, 0.25f);
+    EXPECT_FLOAT_EQ(world.GetSpeedFactorTarget(), 0.25f);
     rig->Update(100);
     EXPECT_NEAR(model.camera->getFOV(), 0.4f, 1e-6f);
     rig->ProcessScriptInstruction(487, 0);

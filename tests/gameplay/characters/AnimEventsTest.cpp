@@ -319,7 +319,7 @@ TEST_F(AnimEvents, TheCharacterAnEventActsOnIsChosenByTheObjectsKind)
         actions.human = row.setting != "vehicle";
         actions.slave = row.setting == "slave";
         sounds.playing = row.setting == "playing" ? 7 : -1;
-        world.m_skippingCutscene = row.setting == "skipping";
+        world.SetSkippingCutscene(row.setting == "skipping");
         AnimScript script(-1, *row.object);
         script.Execute(0, row.event);
         EXPECT_EQ(actions.calls, row.calls) << row.object->m_name << " event " << row.event.type << " " << row.setting;
@@ -364,14 +364,14 @@ TEST_F(AnimEvents, QuickTimeEventsStartAndEndOnTheWorld)
     AnimScript script(-1, *door);
     script.Execute(0, Event(D::kQte, {50, 25, 3, 1}));
     auto const& qte = CharacterAnimEvents::Instance().m_qte;
-    EXPECT_TRUE(world.m_qteActive);
+    EXPECT_TRUE(world.IsQteActive());
     EXPECT_TRUE(qte.running);
     EXPECT_EQ(qte.object, "door");
     EXPECT_FLOAT_EQ(qte.x, 480.0f);
     EXPECT_FLOAT_EQ(qte.y, 160.0f);
     EXPECT_EQ(qte.param, 3);
     script.Execute(0, Event(D::kQte, {0, 0, 0, 0}));
-    EXPECT_FALSE(world.m_qteActive);
+    EXPECT_FALSE(world.IsQteActive());
     EXPECT_FALSE(CharacterAnimEvents::Instance().m_qte.running);
 }
 

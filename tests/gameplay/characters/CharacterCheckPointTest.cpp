@@ -101,12 +101,12 @@ TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
     EXPECT_EQ(level.GetFullHealth(), static_cast<float>(s->GetMaxHealthPoints()));
     EXPECT_EQ(level.GetDeathTime(), -1);
     EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
-    world.m_time = 500;
+    world.SetTime(500);
     s->m_health = 0.0f;
     s->m_deathStamp = 200;
     EXPECT_EQ(level.GetDeathTime(), 200);
     EXPECT_EQ(level.GetCorpseOrder(), 300);
-    world.m_time = 900;
+    world.SetTime(900);
     EXPECT_EQ(level.GetCorpseOrder(), 700) << "older with time";
 }
 

@@ -264,7 +264,7 @@ TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
     EXPECT_TRUE(p->m_hasKillCamTarget);
     EXPECT_EQ(p->m_killCamTarget, s2);
     EXPECT_EQ(p->m_slowMotionTimer, 2500);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
 }
 
 TEST_F(Damage, DifficultyHelpStartsUnderThirtyPercent)
@@ -362,7 +362,7 @@ TEST_F(Damage, TheGrenadeThatSlowsTheWorld)
     grenade->m_type = GameObject::kTypeGrenade;
     p->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_EQ(p->m_slowMotionTimer, 2500);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     Character* s = Soldier();
     s->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_EQ(s->m_slowMotionTimer, 0);

@@ -13,12 +13,12 @@ TEST_F(Drops, ImpactsStandOffTheSurfaceAndTheOldestIsReused)
     Character* p = Player();
     // A floor triangle (normal +y).
     GameObject::vec3 const a(0, 0, 0), b(0, 0, 10), c(10, 0, 0);
-    world.m_time = 100;
+    world.SetTime(100);
     EXPECT_EQ(p->SpawnImpact(600, {5, 0, 5}, a, b, c), first);
     EXPECT_EQ(first->m_position, GameObject::vec3(5, 1, 5));
-    world.m_time = 200;
+    world.SetTime(200);
     EXPECT_EQ(p->SpawnImpact(600, {6, 0, 6}, a, b, c), second);
-    world.m_time = 300;
+    world.SetTime(300);
     EXPECT_EQ(p->SpawnImpact(600, {7, 0, 7}, a, b, c), first);  // none free: the oldest moves
     EXPECT_EQ(first->m_position, GameObject::vec3(7, 1, 7));
     EXPECT_EQ(p->SpawnImpact(601, {7, 0, 7}, a, b, c), nullptr);

@@ -285,7 +285,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         {"from straight behind", [](Character&, Character&) {}, 1},
         {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
-        {"in a multiplayer world", [this](Character&, Character&) { world.m_isMultiplayer = true; }, 0},
+        {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
         {"crouched", [](Character& t, Character&) { t.m_crouched = true; }, 0},
         {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
         {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
@@ -301,7 +301,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
     };
     for (Case const& k : cases) {
         context.inMatch = false;
-        world.m_isMultiplayer = false;
+        world.SetMultiplayer(false);
         blockTile(-9, -9, 0u);
         c.m_position = {50, 0, 50};
         c.m_rotation = {};

@@ -579,7 +579,7 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     profile.m_matchLoadout.primary = 12;
     c->Respawn();
     EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable) << "outside a match the story inventory stays";
-    world.m_isMultiplayer = true;
+    world.SetMultiplayer(true);
     c->Respawn();
     EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
     EXPECT_EQ(c->m_currentWeapon, 2);
@@ -641,7 +641,7 @@ TEST_F(InventoryTest, LoadingGivesTheMatchPlayerHisReservesAndASoldierTheStoryOn
         r->availableWeapons = {3};
         return r;
     };
-    world.m_isMultiplayer = true;
+    world.SetMultiplayer(true);
     auto* player = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
     player->Load(record("player", Character::CF_MAIN));
     manager.Add(player, false);

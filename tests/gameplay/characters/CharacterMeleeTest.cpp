@@ -163,8 +163,8 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
         SCOPED_TRACE(testing::Message() << "kick " << c.kick << " match " << c.inMatch << " awareness " << c.awareness);
         context.inMatch = c.inMatch;
         context.m_stealthMeleeKills = 0;
-        world.m_levelStats = LevelStats{};
-        world.m_levelStats.IncKillsWithOneMagazine();
+        world.GetLevelStats() = LevelStats{};
+        world.GetLevelStats().IncKillsWithOneMagazine();
         Character* player = Player();
         player->m_damage = 50;
         Character* victim = Soldier("victim", 40);
@@ -177,8 +177,8 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
         else
             player->PerformAction_Melee();
         EXPECT_TRUE(victim->IsDead());
-        EXPECT_EQ(world.m_levelStats.meleeKills, 1);
-        EXPECT_EQ(world.m_levelStats.killsWithOneMagazine, c.kick ? 1 : 0);
+        EXPECT_EQ(world.GetLevelStats().meleeKills, 1);
+        EXPECT_EQ(world.GetLevelStats().killsWithOneMagazine, c.kick ? 1 : 0);
         EXPECT_EQ(context.m_stealthMeleeKills, c.stealthKills);
     }
 }

@@ -50,15 +50,15 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
         p->m_currentWeapon = 0;
         p->EnterIronSight(0);
         p->m_health = k.health;
-        world.m_missionFailed = false;
+        world.SetMissionFailed(false);
         world.FailMission(true, -1);
-        EXPECT_TRUE(world.m_missionFailed) << k.what;
+        EXPECT_TRUE(world.IsMissionFailed()) << k.what;
         EXPECT_EQ(p->IsInIronSight(), k.inSightAfter) << k.what;
     }
     world.SetPlayer(nullptr);
-    world.m_missionFailed = false;
+    world.SetMissionFailed(false);
     world.FailMission(true, -1);
-    EXPECT_TRUE(world.m_missionFailed);
+    EXPECT_TRUE(world.IsMissionFailed());
 }
 
 TEST_F(Movement, SlideFromSprintSpeedDownToWalk)

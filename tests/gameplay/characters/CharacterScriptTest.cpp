@@ -177,7 +177,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {244, 0, [](C s, C) { s->m_scriptSoundB = 613; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 613; }},
         {247, 3, [](C, C) {}, [this](C, C) { return context.m_barkSets == std::vector<int>{3}; }},
         {450, 0, [this](C, C) { world.m_allyHP = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
-        {457, 0, [this](C, C) { world.m_time = 4321; }, [](C s, C) { return s->m_spawnReleaseTime == 4321; }},
+        {457, 0, [this](C, C) { world.SetTime(4321); }, [](C s, C) { return s->m_spawnReleaseTime == 4321; }},
         {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->m_floorHeight = 300.0f; },
          [](C s, C) { return s->IsJumpingDown() && s->m_jumpStartY == 320 && s->m_jumpStartFloorY == 300; }},
         {288, 0, [](C, C) {}, [this](C s, C) { return s->IsDead() && context.m_stealthKills == 0; }},

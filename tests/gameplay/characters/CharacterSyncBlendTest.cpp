@@ -20,7 +20,7 @@ protected:
         Builder level{*manager};
         level.RowOfThree();
         room = manager->PickRoomByName("room_a");
-        world->m_time = 10000;
+        world->SetTime(10000);
         context.inMatch = true;
         copy = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
         copy->m_hasHeadBone = true;

@@ -34,7 +34,7 @@ struct SyncContext : CharacterContext {
 struct Sync : ::testing::Test {
     Sync()
     {
-        world.m_time = 10000;
+        world.SetTime(10000);
         context.inMatch = true;
         context.isServer = true;
         for (Character* c : {&sender, &copy}) {
@@ -253,13 +253,13 @@ TEST_F(Sync, HealthScaleAndPercentRestoredByTheReceiver)
 
 TEST_F(Sync, UnfilledStateIsIgnoredDuringTheFirstSecond)
 {
-    copy.m_spawnTime = world.m_time - 500;
+    copy.m_spawnTime = world.GetTime() - 500;
     copy.m_position = {1, 2, 3};
     State s = {};
     s[0] = 100;
     EXPECT_FALSE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, 1.0f);
-    copy.m_spawnTime = world.m_time - 1000;
+    copy.m_spawnTime = world.GetTime() - 1000;
     EXPECT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, 100.0f);
 }

@@ -20,11 +20,11 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
     p->m_health = 5.0f;
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_EQ(p->m_slowMotionTimer, 2500);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     p->Update(2000);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     p->Update(500);
-    EXPECT_EQ(world.m_speedFactorTarget, 1.0f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 1.0f);
 }
 
 TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)

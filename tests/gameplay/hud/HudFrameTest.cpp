@@ -264,25 +264,25 @@ TEST_F(HudFrameTest, ASkipPendingOnTheFirstFrameAfterTheIntroIsHonouredOnce)
     Player();
     hud.LoadAfterWorld(world);
     scene.SetActiveCamera(true);
-    world.m_frameCount = 3;
+    world.SetFrameCount(3);
     hud.m_introScreenShowing = true;
     hud.SetEvent(31);
     hud.Update(33);
-    EXPECT_FALSE(world.m_skippingCutscene) << "not while the intro shows";
+    EXPECT_FALSE(world.IsSkippingCutscene()) << "not while the intro shows";
     EXPECT_TRUE(hud.DetectEvent(31, false));
 
     hud.m_introScreenShowing = false;
     hud.SetEvent(0);
     hud.Update(33);
-    EXPECT_TRUE(world.m_skippingCutscene);
+    EXPECT_TRUE(world.IsSkippingCutscene());
     EXPECT_FALSE(hud.DetectEvent(31, false));
     EXPECT_FALSE(hud.DetectEvent(0, false)) << "the frame's other events are dropped";
 
     // Later frames keep their events.
-    world.m_skippingCutscene = false;
+    world.SetSkippingCutscene(false);
     hud.SetEvent(31);
     hud.Update(33);
-    EXPECT_FALSE(world.m_skippingCutscene);
+    EXPECT_FALSE(world.IsSkippingCutscene());
     EXPECT_TRUE(hud.DetectEvent(31, false));
     EXPECT_EQ(hud.m_framesSinceIntro, 2);
 }

@@ -331,9 +331,9 @@ TEST_F(HudPauseTest, ACutsceneTakesTheButtonsItHasNoUseForAndItsEndGivesThemBack
     Load();
     World* w = &world;
     hud.m_world = w;
-    w->m_skippingCutscene = true;
+    w->SetSkippingCutscene(true);
     hud.OnStartCutscene(true);
-    EXPECT_FALSE(w->m_skippingCutscene) << "a new cutscene is not skipped";
+    EXPECT_FALSE(w->IsSkippingCutscene()) << "a new cutscene is not skipped";
     EXPECT_EQ(hud.GetHudElementState(7), HudElementTable::kDeactivated);
     EXPECT_FALSE(C("weapon_selector").IsAutoTouchMapping());
     for (char const* name : {"MeleeBack", "PauseButton", "radar_control"}) {
@@ -362,9 +362,9 @@ TEST_F(HudPauseTest, ACutsceneTakesTheButtonsItHasNoUseForAndItsEndGivesThemBack
         player->m_followObject = c.follows ? &vehicle : nullptr;
         player->m_isUsingTurret = c.turret;
         hud.SetVehicleDisplaySwitch(1, c.grenadesInVehicle);
-        w->m_skippingCutscene = true;
+        w->SetSkippingCutscene(true);
         hud.OnEndCutscene();
-        EXPECT_FALSE(w->m_skippingCutscene);
+        EXPECT_FALSE(w->IsSkippingCutscene());
         EXPECT_EQ(hud.GetHudElementState(7) == HudElementTable::kActive, c.grenades);
         EXPECT_EQ(C("weapon_selector").IsAutoTouchMapping(), c.selector);
         for (char const* name : {"PauseButton", "radar_control"}) {
@@ -390,10 +390,10 @@ TEST_F(HudPauseTest, TheSkipButtonsCommandSkipsTheRunningCutscene)
     // Outside a cutscene the press waits; in one it skips, the effects stop and its sounds pause.
     hud.SetEvent(31);
     hud.UpdateControls(33, false);
-    EXPECT_FALSE(world.m_skippingCutscene);
+    EXPECT_FALSE(world.IsSkippingCutscene());
     sounds.calls.clear();
     hud.UpdateControls(33, true);
-    EXPECT_TRUE(world.m_skippingCutscene);
+    EXPECT_TRUE(world.IsSkippingCutscene());
     EXPECT_EQ(sounds.calls, (std::vector<std::string>{"StopAllSounds 230", "PauseAllSoundsMask 8"}));
 }
 

@@ -120,8 +120,8 @@ TEST_F(HudQuickTimeEventsTest, TheTapTargetFollowsItsObjectAndATapSucceedsTheEve
     // The camera puts (x, 0, z) at (480 + x, 460).
     GameObject* door = Door(100, 300);
     hud.StartQTE(*door, "handle", 0, 0, 0);
-    EXPECT_TRUE(level.world.m_qteActive);
-    EXPECT_EQ(level.world.m_qteResult, -1);
+    EXPECT_TRUE(level.world.IsQteActive());
+    EXPECT_EQ(level.world.GetQteResult(), -1);
     EXPECT_EQ(hud.GetQteState(), 0);
     Draw();
     Expect(580, 460, kBlue, "the tap target over the door");
@@ -137,13 +137,13 @@ TEST_F(HudQuickTimeEventsTest, TheTapTargetFollowsItsObjectAndATapSucceedsTheEve
     player->m_activeCommand = 7;
     hud.SetEvent(34);
     hud.UpdateControls(33, true);
-    EXPECT_TRUE(level.world.m_qteActive) << "leaving the cover";
+    EXPECT_TRUE(level.world.IsQteActive()) << "leaving the cover";
     player->m_activeCommand = command;
     // The target's script raises event 34 on the tap.
     hud.SetEvent(34);
     hud.UpdateControls(33, true);
-    EXPECT_EQ(level.world.m_qteResult, 1);
-    EXPECT_FALSE(level.world.m_qteActive);
+    EXPECT_EQ(level.world.GetQteResult(), 1);
+    EXPECT_FALSE(level.world.IsQteActive());
     EXPECT_EQ(sounds.played, std::vector<int>{653});
     EXPECT_EQ(hud.GetQteState(), -1);
     Draw();
@@ -158,9 +158,9 @@ TEST_F(HudQuickTimeEventsTest, AnUnansweredEventAtAScreenPointEndsFailedOnMesa)
     Draw();
     Expect(300, 200, kBlue, "the tap target at the script's point");
     hud.UpdateControls(33, true);
-    EXPECT_TRUE(level.world.m_qteActive) << "nothing answered yet";
+    EXPECT_TRUE(level.world.IsQteActive()) << "nothing answered yet";
     hud.EndQTE();
-    EXPECT_EQ(level.world.m_qteResult, 0);
+    EXPECT_EQ(level.world.GetQteResult(), 0);
     EXPECT_EQ(sounds.played, std::vector<int>{652});
     Draw();
     Expect(300, 200, kRed, "the target shows failure", 24);
@@ -168,7 +168,7 @@ TEST_F(HudQuickTimeEventsTest, AnUnansweredEventAtAScreenPointEndsFailedOnMesa)
     // A tap outside an event answers nothing.
     hud.SetEvent(34);
     hud.UpdateControls(33, true);
-    EXPECT_EQ(level.world.m_qteResult, 0);
+    EXPECT_EQ(level.world.GetQteResult(), 0);
     EXPECT_EQ(sounds.played.size(), 1u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(HudQuickTimeEventsTest, AShakeOrATiltOfTheDeviceAnswersTheEvent)
             hud.gyro.m_smoothedPitch += c.pitchStep;
             hud.gyro.m_smoothedRoll += c.rollStep;
             hud.UpdateControls(33, true);
-            if (!level.world.m_qteActive)
+            if (!level.world.IsQteActive())
                 answeredAfter = frame;
         }
         // The movement that makes the answer answers in its own frame.

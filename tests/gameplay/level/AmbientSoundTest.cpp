@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         AmbientSound::s_listener = [this] { return listener; };
-        world.m_frameCount = 20;
+        world.SetFrameCount(20);
     }
     void TearDown() override
     {
@@ -108,10 +108,10 @@ TEST_F(AmbientSounds, TheListenerRegistersTheSoundInsideTheRingAndOnItsOuterEdge
 TEST_F(AmbientSounds, ASoundStaysSilentForTheFirstFramesAndWithoutAnOuterRing)
 {
     auto sound = Load({500, 0, 2000, 0, -1, -1, 77});
-    world.m_frameCount = AmbientSound::kWarmUpFrames - 1;
+    world.SetFrameCount(AmbientSound::kWarmUpFrames - 1);
     sound->Update(33);
     EXPECT_FALSE(sound->IsRegistered());
-    world.m_frameCount = AmbientSound::kWarmUpFrames;
+    world.SetFrameCount(AmbientSound::kWarmUpFrames);
     sound->Update(33);
     EXPECT_TRUE(sound->IsRegistered());
 

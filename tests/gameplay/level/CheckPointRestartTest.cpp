@@ -51,9 +51,9 @@ protected:
 
 TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
 {
-    world.m_checkPointIndex = -1;
+    world.SetCheckPointIndex(-1);
     world.GetPlayer()->SetPosition({321.0f, 0.0f, -45.0f});
-    world.m_levelStats.kills = 6;
+    world.GetLevelStats().kills = 6;
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
     int const objects = ObjectCount();
     int const live = GameObject::LiveCount();
@@ -61,12 +61,12 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
     for (int attempt = 0; attempt < 3; ++attempt) {
         GameObject* const oldPlayer = world.GetPlayer();
         world.GetPlayer()->SetPosition({0, 0, 0});
-        world.m_time = 90000;
-        world.m_missionFailed = true;
-        world.m_speedFactorTarget = world.m_speedFactor = 0.25f;
-        world.m_levelStats.kills = 99;
-        world.m_levelStats.countedScriptKills = 4;
-        world.m_levelStats.flags[0] = true;
+        world.SetTime(90000);
+        world.SetMissionFailed(true);
+        world.SetSpeedFactorTarget(world.m_speedFactor = 0.25f);
+        world.GetLevelStats().kills = 99;
+        world.GetLevelStats().countedScriptKills = 4;
+        world.GetLevelStats().flags[0] = true;
         world.AddFollower(world.GetPlayer());
         sun.visibility = sun.target = 1.0f;
         queries.m_killCamFov = 2.0f;
@@ -79,20 +79,20 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         EXPECT_EQ(world.GetPlayer()->GetPosition().X, 321.0f);
         EXPECT_EQ(world.GetPlayer()->GetPosition().Z, -45.0f);
         EXPECT_EQ(world.m_followers[0], nullptr);
-        EXPECT_EQ(world.m_time, 0);
-        EXPECT_FALSE(world.m_missionFailed);
+        EXPECT_EQ(world.GetTime(), 0);
+        EXPECT_FALSE(world.IsMissionFailed());
         EXPECT_EQ(world.m_speedFactor, 1.0f);
-        EXPECT_EQ(world.m_speedFactorTarget, 1.0f);
-        EXPECT_EQ(world.m_frameCount, 3);
+        EXPECT_EQ(world.GetSpeedFactorTarget(), 1.0f);
+        EXPECT_EQ(world.GetFrameCount(), 3);
         EXPECT_TRUE(world.IsReallyStarted());
-        EXPECT_EQ(world.m_levelStats.kills, 6);
-        EXPECT_EQ(world.m_levelStats.countedScriptKills, 0);
-        EXPECT_FALSE(world.m_levelStats.flags[0]);
-        EXPECT_TRUE(world.m_levelStats.unhurt);
+        EXPECT_EQ(world.GetLevelStats().kills, 6);
+        EXPECT_EQ(world.GetLevelStats().countedScriptKills, 0);
+        EXPECT_FALSE(world.GetLevelStats().flags[0]);
+        EXPECT_TRUE(world.GetLevelStats().unhurt);
         EXPECT_TRUE(world.m_musicStateLocked);
         EXPECT_EQ(world.m_requestedMusicState, 0);
         EXPECT_GE(world.m_hiddenFrames, 5);
-        EXPECT_EQ(world.m_checkPointIndex, 0);
+        EXPECT_EQ(world.GetCheckPointIndex(), 0);
         EXPECT_EQ(sun.visibility, 0.0f);
         EXPECT_EQ(queries.m_killCamFov, 0.275f);
         EXPECT_NE(world.GetMetatypeCondition(75), nullptr) << "the pooled lists are prepared again";
@@ -104,7 +104,7 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
 
 TEST_F(Restart, AMissingObjectFileFailsTheRestartAndNamesIt)
 {
-    world.m_checkPointIndex = -1;
+    world.SetCheckPointIndex(-1);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
     folder.Remove("m1_objects1.obj");
     EXPECT_FALSE(checkpoint.ReloadCheckpoint(*descriptor));

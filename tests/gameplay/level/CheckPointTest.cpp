@@ -168,9 +168,9 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
 {
     player->SetPosition({1234.7f, -50.2f, 88.0f});
     player->SetRotation({0.1f, 1.57f, 0.0f});
-    world.m_levelStats.kills = 9;
-    world.m_levelStats.playTime = 100.0f;
-    world.m_levelStats.flags[0] = false;
+    world.GetLevelStats().kills = 9;
+    world.GetLevelStats().playTime = 100.0f;
+    world.GetLevelStats().flags[0] = false;
     world.m_musicId = 5300;
     world.m_musicState = 2;
     ally->health = 150.0f;
@@ -183,7 +183,7 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
     int const rockets = player->Total(5), bullets = player->Total(0);
 
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
-    EXPECT_EQ(world.m_checkPointIndex, 1);
+    EXPECT_EQ(world.GetCheckPointIndex(), 1);
     EXPECT_EQ(hud.hints, 1);
 
     // The player fights on: everything changes.
@@ -191,8 +191,8 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
     player->weapons[1].ammo = 0;
     player->reserve[5] = 0;
     player->reserve[0] = 7;
-    world.m_levelStats.kills = 30;
-    world.m_levelStats.tankKillsWithAirStrike = 2;
+    world.GetLevelStats().kills = 30;
+    world.GetLevelStats().tankKillsWithAirStrike = 2;
     world.m_musicId = -1;
     ally->health = 20.0f;
     hud.elements[4] = 0;
@@ -208,15 +208,15 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
         // Saving again straight away is blocked by the cooldown; forced it goes through.
         EXPECT_FALSE(checkpoint.SaveCheckPointFile(false, nullptr, false));
         ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
-        --world.m_checkPointIndex;
+        world.SetCheckPointIndex(world.GetCheckPointIndex() - 1);
     }
     EXPECT_EQ(player->GetPosition().X, 1234.0f);
     EXPECT_EQ(player->GetPosition().Y, -50.0f);
     EXPECT_FLOAT_EQ(player->GetRotation().Y, 1.57f);
-    EXPECT_EQ(world.m_levelStats.kills, 9);
-    EXPECT_FLOAT_EQ(world.m_levelStats.playTime, 100.0f);
-    EXPECT_FALSE(world.m_levelStats.flags[0]);
-    EXPECT_EQ(world.m_levelStats.tankKillsWithAirStrike, 0);
+    EXPECT_EQ(world.GetLevelStats().kills, 9);
+    EXPECT_FLOAT_EQ(world.GetLevelStats().playTime, 100.0f);
+    EXPECT_FALSE(world.GetLevelStats().flags[0]);
+    EXPECT_EQ(world.GetLevelStats().tankKillsWithAirStrike, 0);
     EXPECT_EQ(world.m_musicId, 5300);
     EXPECT_EQ(world.m_requestedMusicState, 2);
     EXPECT_EQ(ally->health, 150.0f);
@@ -245,12 +245,12 @@ TEST_F(CheckPoints, AnAllyBelowThirtyPercentComesBackWithThirtyPercentRoundedDow
 
 TEST_F(CheckPoints, ALevelStartRecordOfAFirstSectionResetsOnlyTheAllyAndTheObjectives)
 {
-    world.m_levelStats.kills = 4;
+    world.GetLevelStats().kills = 4;
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(true, nullptr, false));
-    EXPECT_EQ(world.m_checkPointIndex, 0);
+    EXPECT_EQ(world.GetCheckPointIndex(), 0);
     EXPECT_EQ(hud.hints, 0);
     player->reserve[0] = 1;
-    world.m_levelStats.kills = 8;
+    world.GetLevelStats().kills = 8;
     ally->health = 5.0f;
     static_cast<ObjectiveList*>(objectives.GetRoot())->GetSubObjective(0)->OnObjectiveComplete();
     objectives.Update(1);
@@ -258,7 +258,7 @@ TEST_F(CheckPoints, ALevelStartRecordOfAFirstSectionResetsOnlyTheAllyAndTheObjec
     checkpoint.m_section = 0;
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
     EXPECT_EQ(player->reserve[0], 1);
-    EXPECT_EQ(world.m_levelStats.kills, 8);
+    EXPECT_EQ(world.GetLevelStats().kills, 8);
     EXPECT_EQ(ally->health, 200.0f);
     EXPECT_EQ(objectives.GetCurrentObjectiveId(), 0);
 
@@ -267,21 +267,21 @@ TEST_F(CheckPoints, ALevelStartRecordOfAFirstSectionResetsOnlyTheAllyAndTheObjec
     checkpoint.m_section = 1;
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
     EXPECT_EQ(player->reserve[0], 120);
-    EXPECT_EQ(world.m_levelStats.kills, 4);
+    EXPECT_EQ(world.GetLevelStats().kills, 4);
     EXPECT_EQ(player->GetPosition().X, 5.0f);
 }
 
 TEST_F(CheckPoints, TheIndexOnlyReadPicksTheSavedIndexAndALevelStartLeavesIt)
 {
-    world.m_checkPointIndex = 2;
+    world.SetCheckPointIndex(2);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
-    world.m_checkPointIndex = 0;
+    world.SetCheckPointIndex(0);
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(true));
-    EXPECT_EQ(world.m_checkPointIndex, 3);
+    EXPECT_EQ(world.GetCheckPointIndex(), 3);
     EXPECT_EQ(world.m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(true, nullptr, true));
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(true));
-    EXPECT_EQ(world.m_checkPointIndex, 3);
+    EXPECT_EQ(world.GetCheckPointIndex(), 3);
 }
 
 TEST_F(CheckPoints, ADamagedOrMismatchedFileRestoresNothingAndTheLevelPlaysFromItsStart)
@@ -315,15 +315,15 @@ TEST_F(CheckPoints, AWriterKilledAtRandomPointsOfItsSavesAlwaysLeavesACheckpoint
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
     // Each save holds other kills; whatever the kill leaves must read whole.
     auto const save = [this](int i) {
-        world.m_levelStats.kills = i % 1000;
+        world.GetLevelStats().kills = i % 1000;
         return checkpoint.SaveCheckPointFile(false, nullptr, true);
     };
     auto const load = [this](int) -> ::testing::AssertionResult {
-        world.m_levelStats.kills = -1;
+        world.GetLevelStats().kills = -1;
         if (!checkpoint.LoadCheckPointFile(false))
             return ::testing::AssertionFailure() << "no checkpoint loads";
-        if (world.m_levelStats.kills < 0 || world.m_levelStats.kills >= 1000)
-            return ::testing::AssertionFailure() << "kills " << world.m_levelStats.kills;
+        if (world.GetLevelStats().kills < 0 || world.GetLevelStats().kills >= 1000)
+            return ::testing::AssertionFailure() << "kills " << world.GetLevelStats().kills;
         return ::testing::AssertionSuccess();
     };
     EXPECT_TRUE(vntest::KillWriterAtRandomPoints(200, 20261214, save, load));

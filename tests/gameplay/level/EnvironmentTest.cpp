@@ -263,7 +263,7 @@ TEST_F(RoomLookScene, TheSunGlowFadesInWhenNothingHidesItAndTheLastOccluderIsTes
     };
 
     for (int frame = 0; frame < 16; ++frame) {
-        world.m_frameCount = frame;
+        world.SetFrameCount(frame);
         environment.UpdateSunGlow(33);
     }
     EXPECT_EQ(casts, 2) << "one ray every eighth frame";
@@ -277,15 +277,15 @@ TEST_F(RoomLookScene, TheSunGlowFadesInWhenNothingHidesItAndTheLastOccluderIsTes
 
     // Something in front: the triangle is remembered and tested before any new ray.
     blocked = true;
-    world.m_frameCount = 16;
+    world.SetFrameCount(16);
     environment.UpdateSunGlow(33);
     EXPECT_EQ(casts, 3);
     EXPECT_EQ(environment.m_sun.target, 0.0f);
-    world.m_frameCount = 24;
+    world.SetFrameCount(24);
     environment.UpdateSunGlow(33);
     EXPECT_EQ(casts, 3) << "the remembered triangle still hides the sun";
     for (int frame = 25; frame < 60; ++frame) {
-        world.m_frameCount = frame;
+        world.SetFrameCount(frame);
         environment.UpdateSunGlow(33);
     }
     EXPECT_EQ(environment.m_sun.visibility, 0.0f);
@@ -296,7 +296,7 @@ TEST_F(RoomLookScene, TheSunGlowFadesInWhenNothingHidesItAndTheLastOccluderIsTes
     environment.m_sun.ForgetOccluder();
     glow->setPosition({0, 0, -5000});
     for (int frame = 64; frame < 100; ++frame) {
-        world.m_frameCount = frame;
+        world.SetFrameCount(frame);
         environment.UpdateSunGlow(33);
     }
     EXPECT_EQ(environment.Strength(), 0.0f);

@@ -122,7 +122,7 @@ TEST_F(LoadedLevelHud, TheChecklistShowsTheObjectivesDoneBeforeTheCheckpoint)
     }
     ASSERT_EQ(gameplay->GetObjectiveEngine()->GetCurrentObjectiveId(), 2);
     world().m_checkPointCooldown = 0;
-    world().m_checkPointIndex = -1;
+    world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().SaveCheckPoint(false, nullptr, false));
     gameplay->QuitToMenu();
     gameplay->UnloadWorld();

@@ -90,10 +90,10 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     player->m_canMelee = false;
     player->SetPosition({1234.0f, 0.0f, 55.0f});
     player->SetRotation({0.0f, 1.5f, 0.0f});
-    world().m_levelStats.kills = 4;
+    world().GetLevelStats().kills = 4;
     world().m_checkPointCooldown = 0;
     // The checkpoint's first object file is the level's first: the one with the player.
-    world().m_checkPointIndex = -1;
+    world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
 
     for (int k = 0; k < Character::kAmmoTypes; ++k)
@@ -101,7 +101,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     player->m_grenades[0] = player->m_grenades[1] = 0;
     player->m_canMelee = true;
     player->SetPosition({0.0f, 0.0f, 0.0f});
-    world().m_levelStats.kills = 99;
+    world().GetLevelStats().kills = 99;
     int const live = GameObject::LiveCount();
 
     gameplay->GetHud()->m_scriptCalls.clear();
@@ -131,7 +131,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     EXPECT_EQ(restored->GetPosition().X, 1234.0f);
     EXPECT_EQ(restored->GetPosition().Z, 55.0f);
     EXPECT_EQ(restored->GetRotation().Y, 1.5f);
-    EXPECT_EQ(world().m_levelStats.kills, 4);
+    EXPECT_EQ(world().GetLevelStats().kills, 4);
     ASSERT_NE(restored->m_room, nullptr);
     EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_b")) << "in the room at its restored place";
     EXPECT_TRUE(world().IsReallyStarted());
@@ -147,9 +147,9 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     player->m_ammo[2] = 41;
     player->m_grenades[1] = 2;
     player->SetPosition({2100.0f, 0.0f, 100.0f});
-    world().m_levelStats.headShots = 5;
+    world().GetLevelStats().headShots = 5;
     world().m_checkPointCooldown = 0;
-    world().m_checkPointIndex = -1;
+    world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
     gameplay->QuitToMenu();
     gameplay->UnloadWorld();
@@ -164,7 +164,7 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     ASSERT_EQ(manager->GetNumRooms(), 3) << "the scene made the rooms again";
     EXPECT_NE(restored->m_room, nullptr);
     EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_c"));
-    EXPECT_EQ(world().m_levelStats.headShots, 5);
+    EXPECT_EQ(world().GetLevelStats().headShots, 5);
     EXPECT_EQ(world().m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates) << "read, not saved over";
 }
 
@@ -243,9 +243,9 @@ TEST_F(PlayedLevel, ScriptsSaveCheckpointsAndStartScreenEffects)
     Character* soldier = FirstSoldier();
     ASSERT_NE(soldier, nullptr);
     soldier->SetPosition({1500.0f, 0.0f, 70.0f});
-    int const index = world().m_checkPointIndex;
+    int const index = world().GetCheckPointIndex();
     EXPECT_EQ(ScriptInstructionSet::Run(*soldier, 123, 1), 0);
-    EXPECT_EQ(world().m_checkPointIndex, index + 1);
+    EXPECT_EQ(world().GetCheckPointIndex(), index + 1);
     std::string bytes, why;
     ASSERT_TRUE(vnwt::ReadWholeFile(saves.Path() + "/" + CheckPointRecord::kFileName, bytes));
     CheckPointRecord record;
@@ -315,14 +315,14 @@ TEST_F(PlayedLevel, ContinuingTheNextSectionLoadsItsObjectsFromItsStart)
     CheckPointRecord const entered = saved();
     EXPECT_FALSE(entered.IsLevelStart()) << "entering the section saves the player where it stands";
     EXPECT_EQ(entered.checkPointIndex, 0) << "the section's start, not its first checkpoint";
-    EXPECT_EQ(world().m_checkPointIndex, 0);
+    EXPECT_EQ(world().GetCheckPointIndex(), 0);
 
     // Continuing from the menu: the section's objects from its first file on.
     gameplay->QuitToMenu();
     ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
     EXPECT_EQ(names(), fromStart);
     ASSERT_NE(Player(), nullptr);
-    EXPECT_EQ(world().m_checkPointIndex, 0);
+    EXPECT_EQ(world().GetCheckPointIndex(), 0);
 
     // The section's first checkpoint is still the first.
     world().m_checkPointCooldown = 0;
@@ -332,10 +332,11 @@ TEST_F(PlayedLevel, ContinuingTheNextSectionLoadsItsObjectsFromItsStart)
 
 TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
 {
-    float const played = world().m_levelStats.playTime;
-    world().m_speedFactor = world().m_speedFactorTarget = 0.5f;
+    float const played = world().GetLevelStats().playTime;
+    world().SetSpeedFactorTarget(0.5f);
+    world().m_speedFactor = 0.5f;
     gameplay->Update(100);
-    EXPECT_FLOAT_EQ(world().m_levelStats.playTime, played + 0.05f) << "world time, in seconds";
+    EXPECT_FLOAT_EQ(world().GetLevelStats().playTime, played + 0.05f) << "world time, in seconds";
 
     SceneRoom* a = manager->PickRoomByName("room_a");
     SceneRoom* b = manager->PickRoomByName("room_b");
@@ -345,9 +346,9 @@ TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
     manager->CollectVisibleRooms(a);
     world().Update(33);
     EXPECT_FALSE(b->IsActive()) << "only while a cutscene is skipped";
-    world().m_skippingCutscene = true;
+    world().SetSkippingCutscene(true);
     world().Update(33);
-    world().m_skippingCutscene = false;
+    world().SetSkippingCutscene(false);
     EXPECT_TRUE(b->IsActive());
     EXPECT_FALSE(c->IsActive()) << "two rooms away";
 }

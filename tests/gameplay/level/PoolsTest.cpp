@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         world.CreateGameObjectManager();
-        world.m_time = 1000;
+        world.SetTime(1000);
         world.m_previousTime = 967;
     }
     GameObject* User(int lastUpdate)
@@ -104,7 +104,7 @@ TEST_F(SharedModels, WhenAllAreUsedTheUserLongestWithoutAnUpdateLosesItsInstance
     GameObject* staler = User(400);
     for (GameObject* u : {recent, stale, staler})
         ASSERT_NE(pool.GetShared3DObject(1, u, nullptr), nullptr);
-    world.m_time = 1033;
+    world.SetTime(1033);
     GameObject* previous = nullptr;
     GameObject* newcomer = User(1033);
     LevelSceneObject* taken = pool.GetShared3DObject(1, newcomer, &previous);
@@ -128,7 +128,7 @@ TEST_F(SharedModels, CorpsesGiveUpTheirInstanceFirstTheOldestCorpseFirstAndThePl
                           static_cast<GameObject*>(old), idle})
         ASSERT_NE(pool.GetShared3DObject(1, u, nullptr), nullptr);
     old->health = 0.0f;
-    world.m_time = 1100;
+    world.SetTime(1100);
     GameObject* previous = nullptr;
     pool.GetShared3DObject(1, User(1100), &previous);
     EXPECT_EQ(previous, old);

@@ -106,7 +106,7 @@ TEST_F(SunGlowModel, TheRealGlowGrowsWithTheSunInViewAndHidesBehindAWall)
         return wall;
     };
     for (int frame = 0; frame < 16; ++frame) {
-        world.m_frameCount = frame;
+        world.SetFrameCount(frame);
         environment.UpdateSunGlow(33);
     }
     lumora::scene::ISceneNode* root = world.GetSunGlow()->GetSceneNode();
@@ -120,7 +120,7 @@ TEST_F(SunGlowModel, TheRealGlowGrowsWithTheSunInViewAndHidesBehindAWall)
 
     wall = true;
     for (int frame = 16; frame < 60; ++frame) {
-        world.m_frameCount = frame;
+        world.SetFrameCount(frame);
         environment.UpdateSunGlow(33);
     }
     EXPECT_EQ(environment.m_sun.visibility, 0.0f);

@@ -29,7 +29,7 @@ protected:
     {
         objects = &world.CreateGameObjectManager();
         world.m_previousTime = 1000;
-        world.m_time = 1033;
+        world.SetTime(1033);
     }
     GameObject* Object(int metatype, bool spawned, int type = GameObject::kTypeObject)
     {
@@ -174,9 +174,9 @@ TEST_F(Queries, FactionListsGiveEnemiesAndAlliesAndNeutralsHaveNoEnemies)
     TestCharacter* tank = Character(0, 500, false);
     tank->m_instigator = good;
     queries.OnObjectCreated(tank);
-    world.m_isMultiplayer = true;
+    world.SetMultiplayer(true);
     EXPECT_EQ(List([&](int& n) { return queries.GetCharacterEnemies(tank, n); }), (std::vector<GameObject*>{bad1, bad2}));
-    world.m_isMultiplayer = false;
+    world.SetMultiplayer(false);
     queries.GetCharacterEnemies(tank, n);
     EXPECT_EQ(n, 0);
 }
@@ -339,13 +339,13 @@ TEST_F(Queries, LevelStateOperationsKeepTheSharedValues)
     TestCharacter* player = Character(1);
     world.SetPlayer(player);
     queries.SetSpeedFactor(0.5f);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
-    world.m_isMultiplayer = true;
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
+    world.SetMultiplayer(true);
     queries.SetSpeedFactor(0.5f);
-    EXPECT_EQ(world.m_speedFactorTarget, 1.0f) << "a match never slows down for a living player";
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 1.0f) << "a match never slows down for a living player";
     player->health = 0.0f;
     queries.SetSpeedFactor(0.5f);
-    EXPECT_EQ(world.m_speedFactorTarget, 0.5f);
+    EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
 }
 
 TEST_F(Queries, AWeaponRackIsUnspawnedForTheNextMatch)
@@ -379,11 +379,11 @@ TEST_F(QteSound, TheQuickTimeEventEndsWithTheSoundOfItsResultAndOneShotHitSoundA
     WorldScene scene;
     World world(scene);
     WorldQueries queries(world);
-    world.m_qteActive = true;
+    world.SetQteActive(true);
     queries.EndQTE();
-    EXPECT_FALSE(world.m_qteActive);
-    EXPECT_EQ(world.m_qteResult, 0);
-    world.m_qteResult = 1;
+    EXPECT_FALSE(world.IsQteActive());
+    EXPECT_EQ(world.GetQteResult(), 0);
+    world.SetQteResult(1);
     queries.EndQTE();
     EXPECT_EQ(sound.ids, (std::vector<int>{WorldQueries::kQteFailureSound, WorldQueries::kQteSuccessSound}));
     EXPECT_TRUE(sound.highPriority);

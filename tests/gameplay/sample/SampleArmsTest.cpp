@@ -276,7 +276,7 @@ TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloa
     std::string why;
     ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
     World* world = mGame->Game()->GetWorld();
-    ASSERT_TRUE(world && world->m_isMultiplayer);
+    ASSERT_TRUE(world && world->IsMultiplayer());
     ExpectThePlayerCarriesItsArms(*mGame, world);
     if (HasFatalFailure())
         return;

@@ -41,7 +41,8 @@ TEST(SampleFrameMesa, TheScenesClockStandsWhilePausedAndFollowsTheSlowMotion)
         seen.paused = step();
         gameplay->GetHud()->UnPause(false);
         game.Frame();
-        world->m_speedFactor = world->m_speedFactorTarget = 0.5f;
+        world->SetSpeedFactorTarget(0.5f);
+        world->m_speedFactor = 0.5f;
         game.Frame();
         seen.slow = step();
     });

@@ -202,9 +202,9 @@ TEST_F(LevelContext, TheCharactersReportsReachTheGame)
     int const kills = settings->m_stealthMeleeKills;
     Context().IncStealthMeleeKills();
     EXPECT_EQ(settings->m_stealthMeleeKills, kills + 1);
-    world->m_levelStats.turretOverheated = false;
+    world->GetLevelStats().turretOverheated = false;
     Context().MarkTurretOverheated();
-    EXPECT_TRUE(world->m_levelStats.turretOverheated);
+    EXPECT_TRUE(world->GetLevelStats().turretOverheated);
     // A hit's shake and a throw's end of the kill camera reach the player's arms safely.
     Context().ShakeArms(1, 1.0f);
     Context().StopKillCam();

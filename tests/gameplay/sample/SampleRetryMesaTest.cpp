@@ -121,7 +121,7 @@ void Play(SampleGame& game, Seen& seen)
     seen.failedAfterMs = game.now - died;
     fingers.Frames(6);
     seen.failScreen = Top();
-    seen.failed = world->m_missionFailed;
+    seen.failed = world->IsMissionFailed();
     std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
     sample::MenuScreen const& fail = *sample::FindScreen(inGame, "menu_fail");
     seen.reasonPixels = ReasonPixels(fail);
@@ -138,7 +138,7 @@ void Play(SampleGame& game, Seen& seen)
     world = game.Game()->GetWorld();
     player = world ? Character::Cast(world->GetPlayer()) : nullptr;
     seen.alive = player && player->IsAlive() && player->GetHealthPoints() > 0.0f;
-    seen.stillFailed = world && world->m_missionFailed;
+    seen.stillFailed = world && world->IsMissionFailed();
     seen.topAfter = Top();
     if (seen.alive)
         PlayOn(game, *player, seen);

@@ -13,8 +13,8 @@ struct KillAccounting : ProjectileWorld {
     {
         player = Player();
         // A streak of kills with one magazine of weapon 3 running.
-        world.m_levelStats.magazineWeaponId = 3;
-        world.m_levelStats.killsWithOneMagazine = 2;
+        world.GetLevelStats().magazineWeaponId = 3;
+        world.GetLevelStats().killsWithOneMagazine = 2;
     }
     // A grenade of the metatype thrown by `thrower`, exploding where `at` stands.
     void ExplodeAt(Character* at, GameObject* thrower, int metatype = 215)
@@ -33,10 +33,10 @@ TEST_F(KillAccounting, APlayersGrenadeKillsTheSoldierBesideItAndCountsForThePlay
     ExplodeAt(soldier, player);
     EXPECT_FALSE(soldier->IsAlive()) << "the explosion reaches the character";
     EXPECT_TRUE(player->IsAlive()) << "out of range";
-    EXPECT_EQ(world.m_levelStats.kills, 1);
-    EXPECT_EQ(world.m_levelStats.flashKills, 0);
-    EXPECT_EQ(world.m_levelStats.magazineWeaponId, -1) << "a grenade ends the magazine streak";
-    EXPECT_EQ(world.m_levelStats.killsWithOneMagazine, 0);
+    EXPECT_EQ(world.GetLevelStats().kills, 1);
+    EXPECT_EQ(world.GetLevelStats().flashKills, 0);
+    EXPECT_EQ(world.GetLevelStats().magazineWeaponId, -1) << "a grenade ends the magazine streak";
+    EXPECT_EQ(world.GetLevelStats().killsWithOneMagazine, 0);
     EXPECT_EQ(player->m_kills, 1);
 }
 
@@ -47,8 +47,8 @@ TEST_F(KillAccounting, AFlashedVictimCountsAsAFlashKill)
     soldier->FlashFromArea(nullptr, 3000, true);
     EXPECT_EQ(soldier->GetFlashTime(), 3000);
     ExplodeAt(soldier, player);
-    EXPECT_EQ(world.m_levelStats.kills, 1);
-    EXPECT_EQ(world.m_levelStats.flashKills, 1);
+    EXPECT_EQ(world.GetLevelStats().kills, 1);
+    EXPECT_EQ(world.GetLevelStats().flashKills, 1);
 }
 
 TEST_F(KillAccounting, OnlyThePlayersKillsCount)
@@ -59,8 +59,8 @@ TEST_F(KillAccounting, OnlyThePlayersKillsCount)
     victim->SetPosition({2000, 0, 0});
     ExplodeAt(victim, thrower);
     EXPECT_FALSE(victim->IsAlive());
-    EXPECT_EQ(world.m_levelStats.kills, 0);
-    EXPECT_EQ(world.m_levelStats.magazineWeaponId, 3) << "the player's streak is the player's";
+    EXPECT_EQ(world.GetLevelStats().kills, 0);
+    EXPECT_EQ(world.GetLevelStats().magazineWeaponId, 3) << "the player's streak is the player's";
     EXPECT_EQ(thrower->m_kills, 1);
 
     // A grenade nobody threw credits nobody.
@@ -68,7 +68,7 @@ TEST_F(KillAccounting, OnlyThePlayersKillsCount)
     other->SetPosition({-2000, 0, 0});
     ExplodeAt(other, nullptr);
     EXPECT_FALSE(other->IsAlive());
-    EXPECT_EQ(world.m_levelStats.kills, 0);
+    EXPECT_EQ(world.GetLevelStats().kills, 0);
 }
 
 TEST_F(KillAccounting, ThePlayersShotsAndRocketsCountWithTheStreak)
@@ -76,8 +76,8 @@ TEST_F(KillAccounting, ThePlayersShotsAndRocketsCountWithTheStreak)
     Character* shot = Soldier("shot");
     shot->DamageHealth(player, 500.0f, Character::DAMAGE_BULLET);
     EXPECT_FALSE(shot->IsAlive());
-    EXPECT_EQ(world.m_levelStats.kills, 1);
-    EXPECT_EQ(world.m_levelStats.killsWithOneMagazine, 3) << "a shot keeps the streak going";
+    EXPECT_EQ(world.GetLevelStats().kills, 1);
+    EXPECT_EQ(world.GetLevelStats().killsWithOneMagazine, 3) << "a shot keeps the streak going";
 
     TestRocket* rocket = PooledRocket(1549);
     rocket->Respawn();
@@ -85,8 +85,8 @@ TEST_F(KillAccounting, ThePlayersShotsAndRocketsCountWithTheStreak)
     Character* hit = Soldier("hit");
     hit->DamageHealth(rocket, 500.0f, Character::DAMAGE_BULLET);
     EXPECT_FALSE(hit->IsAlive());
-    EXPECT_EQ(world.m_levelStats.kills, 2);
-    EXPECT_EQ(world.m_levelStats.magazineWeaponId, -1) << "a rocket ends the streak";
+    EXPECT_EQ(world.GetLevelStats().kills, 2);
+    EXPECT_EQ(world.GetLevelStats().magazineWeaponId, -1) << "a rocket ends the streak";
 }
 
 TEST_F(KillAccounting, ABlastsKillsInAMatchComeInOneBatch)

@@ -212,7 +212,7 @@ TEST_F(Rockets, ARocketStillHeldIsUnspawnedBeforeTheNextAndATurretFiresFromBelow
     EXPECT_EQ(held->m_thrower, gunner);
     EXPECT_EQ(gunner->m_rocket, nullptr);
     EXPECT_NEAR(fired->GetPosition().Y, 125.0f, 1e-3f);
-    EXPECT_EQ(world.m_levelStats.rocketShots, 1);
+    EXPECT_EQ(world.GetLevelStats().rocketShots, 1);
     EXPECT_EQ(context.m_sounds.back().id, RocketShot::kTurretSound);
 }
 

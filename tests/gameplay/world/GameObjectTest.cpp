@@ -476,7 +476,7 @@ TEST_F(Objects, UnspawnedRoomlessObjectLeavesTheUnroomedListAtTheNextUpdate)
     EXPECT_EQ(manager.UnroomedObjects(), (std::vector<GameObject*>{b, a})) << "the dependency goes first";
     a->Unspawn(false);
     EXPECT_EQ(manager.UnroomedObjects().size(), 2u);
-    world.m_time = 10;
+    world.SetTime(10);
     manager.UpdateGameObjects(10);
     EXPECT_EQ(manager.UnroomedObjects(), (std::vector<GameObject*>{b}));
 }

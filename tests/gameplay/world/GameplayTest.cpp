@@ -164,7 +164,7 @@ public:
         GameplayHud::Update(dt);
         steps.push_back(dt);
         if (endAfter > 0 && --endAfter == 0 && m_world)
-            m_world->m_skippingCutscene = false;
+            m_world->SetSkippingCutscene(false);
     }
     bool IsInGameMenuOnTop() const override { return inGameMenuOnTop; }
     bool HasIntroScreen() const override { return hasIntro; }
@@ -209,38 +209,38 @@ protected:
 
 TEST_F(LoadedLevel, SkippedCutsceneRunsToItsEndWithinOneFrame)
 {
-    world().m_skippingCutscene = true;
+    world().SetSkippingCutscene(true);
     hud().endAfter = 3;
-    int const time = world().m_time;
+    int const time = world().GetTime();
     gameplay.Update(16);
     EXPECT_EQ(hud().steps, (std::vector<int>{533, 533, 533}));
-    EXPECT_EQ(world().m_time, time + 3 * 533);
-    EXPECT_FALSE(world().m_skippingCutscene);
+    EXPECT_EQ(world().GetTime(), time + 3 * 533);
+    EXPECT_FALSE(world().IsSkippingCutscene());
     EXPECT_EQ(world().m_prepareCount, 2);
 }
 
 TEST_F(LoadedLevel, SkipThatNothingEndsStopsInsteadOfHanging)
 {
-    world().m_skippingCutscene = true;
+    world().SetSkippingCutscene(true);
     gameplay.Update(16);
-    EXPECT_FALSE(world().m_skippingCutscene);
+    EXPECT_FALSE(world().IsSkippingCutscene());
     EXPECT_EQ(static_cast<int>(hud().steps.size()), Gameplay::kMaxSkipPasses);
 }
 
 TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
 {
     gameplay.m_paused = true;
-    int const time = world().m_time;
+    int const time = world().GetTime();
     int const music = world().m_ambientMusicUpdates;
     gameplay.Update(33);
-    EXPECT_EQ(world().m_time, time);
+    EXPECT_EQ(world().GetTime(), time);
     EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
     EXPECT_EQ(hud().steps.size(), 1u);
     EXPECT_FALSE(gameplay.ShowsScene());
     // In a match the pause does not stop the world.
-    world().m_isMultiplayer = true;
+    world().SetMultiplayer(true);
     gameplay.Update(33);
-    EXPECT_EQ(world().m_time, time + 33);
+    EXPECT_EQ(world().GetTime(), time + 33);
 }
 
 TEST_F(LoadedLevel, TheIntroShowsForItsTimeNotCountedWhilePausedAndHidesTheHud)
@@ -351,7 +351,7 @@ TEST_F(LoadedLevel, PausedTheSceneShowsOnlyUnderAMatchsInGameMenu)
         bool match, menuOnTop, shown;
     } const rows[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
     for (Row const& row : rows) {
-        world().m_isMultiplayer = row.match;
+        world().SetMultiplayer(row.match);
         hud().inGameMenuOnTop = row.menuOnTop;
         EXPECT_EQ(gameplay.ShowsScene(), row.shown) << row.match << row.menuOnTop;
     }
@@ -372,7 +372,7 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
     hud().SetInInGameMenu(true);
     EXPECT_TRUE(gameplay.DrawHud());
     EXPECT_EQ(gameplay.m_hudDisplayMode, 0);
-    world().m_isMultiplayer = true;
+    world().SetMultiplayer(true);
     gameplay.Draw2D(0);
     EXPECT_EQ(gameplay.m_hudDisplayMode, 1);
     hud().m_customMode = true;
@@ -401,7 +401,7 @@ TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
     gameplay.m_paused = false;
     gameplay.Update(33);
     EXPECT_FALSE(world().GetMusic()->m_paused);
-    world().m_isMultiplayer = true;
+    world().SetMultiplayer(true);
     EXPECT_TRUE(gameplay.IsMultiplayerLevel());
 }
 
@@ -518,7 +518,7 @@ TEST_F(LoadedLevel, EachWorldStepAdvancesTheScreenEffects)
     gameplay.Update(500);
     EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500);
     // A skipped cutscene steps the effects with each of its steps; the pause stops them.
-    world().m_skippingCutscene = true;
+    world().SetSkippingCutscene(true);
     hud().endAfter = 2;
     gameplay.Update(16);
     EXPECT_EQ(gameplay.GetScreenEffects().Time(), 500 + 2 * Gameplay::kSkipStepMs);

@@ -239,9 +239,9 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     EXPECT_EQ(calls, (std::vector<std::string>{"ActivateTurretDisplay 0", "ActivateNormalDisplay 0"}));
     EXPECT_FALSE(game.turretDisplay);
     // The air strike's reset also forgets the tanks it destroyed.
-    world.m_levelStats.tankKillsWithAirStrike = 3;
+    world.GetLevelStats().tankKillsWithAirStrike = 3;
     plain.front()->ProcessScriptInstruction(221, 0);
-    EXPECT_EQ(world.m_levelStats.tankKillsWithAirStrike, 0);
+    EXPECT_EQ(world.GetLevelStats().tankKillsWithAirStrike, 0);
     plain.front()->ProcessScriptInstruction(371, 90);
     EXPECT_EQ(limit.limit, 1);
     EXPECT_NEAR(limit.centre, 1.5707964f, 1e-5f);
@@ -306,7 +306,7 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         EXPECT_EQ(world.GetPathFindingGrid(0)->Columns(), 32);
         EXPECT_EQ(world.SharedInstanceCount(folder.Id("m1_shared.lsdb")), 2);
         EXPECT_FALSE(world.m_coverZones.empty());
-        EXPECT_EQ(world.m_time, 1);
+        EXPECT_EQ(world.GetTime(), 1);
         EXPECT_EQ(world.m_stepHeight, 40);
         EXPECT_EQ(world.m_failTexts, (std::vector<std::int32_t>{0x50010, 0x50011}));
         EXPECT_EQ(world.m_titleText, 0x50001);
@@ -322,8 +322,8 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
             gameplay.Update(33);
             gameplay.PrepareRender();
         }
-        EXPECT_EQ(world.m_frameCount, 10);
-        EXPECT_EQ(world.m_time, 1 + 10 * 33);
+        EXPECT_EQ(world.GetFrameCount(), 10);
+        EXPECT_EQ(world.GetTime(), 1 + 10 * 33);
         EXPECT_EQ(world.GetPlayer()->m_updateCount, 10);
         EXPECT_TRUE(world.IsReallyStarted());
         gameplay.FocusLost();
@@ -594,7 +594,7 @@ TEST(LevelLoad, ALevelLoadedAfterAQuitToTheMenusIsHandedOverToPlay)
         EXPECT_NE(gameplay.GetHud(), nullptr);
         gameplay.FocusGain();
         gameplay.Update(33);
-        EXPECT_EQ(gameplay.GetWorld()->m_frameCount, 1);
+        EXPECT_EQ(gameplay.GetWorld()->GetFrameCount(), 1);
         gameplay.m_quitResult = quit;
         gameplay.FocusLost();
         EXPECT_EQ(gameplay.GetWorld(), nullptr);

@@ -123,10 +123,10 @@ TEST_F(MissionEndHud, TheFailurePausesUnderItsScreenWithTheLevelsReasonOnce)
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.arg);
-        world.m_missionFailed = row.failedBefore;
+        world.SetMissionFailed(row.failedBefore);
         EXPECT_EQ(Run(290, row.arg), row.hud);
         EXPECT_EQ(sounds.calls, row.sounds);
-        EXPECT_TRUE(world.m_missionFailed);
+        EXPECT_TRUE(world.IsMissionFailed());
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(MissionEndHud, TheMissionsEndEndsASkippedCutsceneFirstAndGivesTheNameTags
     for (int opcode : {121, 122})
         for (bool skipping : {true, false}) {
             SCOPED_TRACE(std::to_string(opcode) + (skipping ? " skipping" : ""));
-            world.m_skippingCutscene = skipping;
+            world.SetSkippingCutscene(skipping);
             std::vector<std::string> const calls = Run(opcode, 0);
             ASSERT_FALSE(calls.empty());
             if (skipping) {

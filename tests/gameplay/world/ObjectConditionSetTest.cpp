@@ -119,7 +119,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {47, [](Conditions&, G& s) { s.m_triggers = 2; }, 1},
         {61, [](Conditions&, G& s) { s.m_triggers = 1u << 15; }, 1},
         {62, [](Conditions& c, G&) { c.world.m_cutsceneId = 5; }, 5},
-        {63, [](Conditions& c, G&) { c.world.m_isMultiplayer = true; }, 1},
+        {63, [](Conditions& c, G&) { c.world.SetMultiplayer(true); }, 1},
         {66, [](Conditions&, G& s) { s.m_baseAnim = "idle"; }, 1},
         {67, [](Conditions& c, G& s) { G* l[3] = {c.Add("a"), c.Add("b"), c.Add("c")}; s.CopyTargetList(l, 3); }, 3},
         {117, [](Conditions& c, G& s) { s.m_target = c.Add("t"); }, 1},
@@ -128,11 +128,11 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {238, [](Conditions& c, G& s) { c.world.SetPlayer(c.Add("p")); c.world.GetPlayer()->m_position = G::vec3(30, 900, 40); s.m_position = G::vec3(0, -5, 0); }, 50},
         {239, [](Conditions& c, G& s) { c.world.SetPlayer(c.Add("p")); s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(3.9f, 0, 0); }, 3},
         {240, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_position = G::vec3(0, 100, 0); }, 0},
-        {263, [](Conditions& c, G&) { c.world.m_qteResult = 1; }, 1},
-        {265, [](Conditions& c, G&) { c.world.m_qteResult = 0; }, 1},
-        {266, [](Conditions& c, G&) { c.world.m_qteActive = true; }, 0},
+        {263, [](Conditions& c, G&) { c.world.SetQteResult(1); }, 1},
+        {265, [](Conditions& c, G&) { c.world.SetQteResult(0); }, 1},
+        {266, [](Conditions& c, G&) { c.world.SetQteActive(true); }, 0},
         {287, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_publicValue = 17; }, 17},
-        {324, [](Conditions& c, G&) { c.world.m_missionFailed = true; }, 1},
+        {324, [](Conditions& c, G&) { c.world.SetMissionFailed(true); }, 1},
         {372, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_flags = G::ACTIVE; }, 1},
         {373, [](Conditions& c, G& s) { s.m_target = c.Add("t"); s.m_target->m_status |= G::UNSPAWNED; }, 1},
         {374, [](Conditions& c, G& s) { s.m_instigator = c.Add("i"); s.m_instigator->m_status |= G::UNSPAWNED; }, 1},
@@ -163,10 +163,10 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         manager.Clear();
         world.SetPlayer(nullptr);
         world.m_cutsceneId = 0;
-        world.m_qteResult = -1;
-        world.m_qteActive = false;
-        world.m_missionFailed = false;
-        world.m_isMultiplayer = false;
+        world.SetQteResult(-1);
+        world.SetQteActive(false);
+        world.SetMissionFailed(false);
+        world.SetMultiplayer(false);
         world.SetMatchRole(nullptr);
         match = ScriptedMatch{};
     }
@@ -183,10 +183,10 @@ TEST_F(Conditions, AGroupIsGoneOnceItsLastMemberWent)
 TEST_F(Conditions, QuickTimeSuccessIsSeenOnce)
 {
     G* self = Add("self");
-    world.m_qteResult = 1;
+    world.SetQteResult(1);
     EXPECT_EQ(Ask(*self, 264), 1);
     EXPECT_EQ(Ask(*self, 264), 0);
-    EXPECT_EQ(world.m_qteResult, -1);
+    EXPECT_EQ(world.GetQteResult(), -1);
 }
 
 TEST_F(Conditions, StateDoneWaitsForTheWarpOfAWarpState)

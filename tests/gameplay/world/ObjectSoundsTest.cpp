@@ -72,7 +72,7 @@ TEST_F(ObjectSounds, PositionedUnlessTwoDimensionalAndNoneWhileACutsceneIsSkippe
     EXPECT_TRUE(sounds.played[0].topPriority);
     EXPECT_FALSE(sounds.played[1].positioned);
     EXPECT_FALSE(sounds.played[1].topPriority) << "only a positioned sound takes the priority";
-    world.m_skippingCutscene = true;
+    world.SetSkippingCutscene(true);
     radio->PlaySound(5, false, false, 0, 1.0f);
     radio->PlaySoundOffset(5, {1, 0, 0}, false, false, 0, 1.0f);
     EXPECT_EQ(sounds.played.size(), 2u);

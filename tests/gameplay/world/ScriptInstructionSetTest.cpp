@@ -199,10 +199,10 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {232, 40, [](Script& s) { return s.player->m_followObject == s.target && s.player->m_followYawRatio == 0.6f; }},
         {233, 1, [](Script& s) { return s.player->m_smoothFollow; }},
         {235, 0, [](Script& s) { return (s.self->m_flags & G::SNAP_TO_FLOOR) != 0; }},
-        {262, 50, [](Script& s) { return s.world.m_speedFactorTarget == 0.5f; }},
-        {263, 0, [](Script& s) { return s.world.m_speedFactorTarget == 1.0f; }},
+        {262, 50, [](Script& s) { return s.world.GetSpeedFactorTarget() == 0.5f; }},
+        {263, 0, [](Script& s) { return s.world.GetSpeedFactorTarget() == 1.0f; }},
         {274, 0, [](Script& s) { return s.target->m_followObject == s.self; }},
-        {290, 2, [](Script& s) { return s.world.m_missionFailed && s.world.m_failTextId == 2; }},
+        {290, 2, [](Script& s) { return s.world.IsMissionFailed() && s.world.m_failTextId == 2; }},
         {291, 9, [](Script& s) { return s.world.m_hiddenFrames == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
@@ -215,13 +215,13 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         SetUp();
         self->m_flags = G::VISIBLE;
         target->m_flags = G::VISIBLE;
-        world.m_speedFactorTarget = 2.0f;
+        world.SetSpeedFactorTarget(2.0f);
         target->m_instigator = other;
         ASSERT_EQ(self->ProcessScriptInstruction(e.opcode, e.arg), 0);
         EXPECT_TRUE(e.holds(*this)) << "opcode " << e.opcode << " arg " << e.arg;
         manager.Clear();
         world.SetCutscene(0, nullptr);
-        world.m_missionFailed = false;
+        world.SetMissionFailed(false);
         world.m_airStrikeSelector = false;
     }
 }
@@ -303,9 +303,9 @@ TEST_F(Script, SoundInstructionsPlayAndStopAtTheObject)
     }
     // While a cutscene is skipped nothing starts.
     sounds.log.clear();
-    world.m_skippingCutscene = true;
+    world.SetSkippingCutscene(true);
     self->ProcessScriptInstruction(101, 40);
-    world.m_skippingCutscene = false;
+    world.SetSkippingCutscene(false);
     EXPECT_TRUE(sounds.log.empty());
     SoundManager::s_instance = previous;
 }
@@ -1019,13 +1019,13 @@ TEST_F(ScriptOnModels, TheCameraShakesFullyInSinglePlayerAndFadesWithDistanceInA
     };
     for (Case const& c : cases) {
         player->calls.clear();
-        world.m_isMultiplayer = c.match;
+        world.SetMultiplayer(c.match);
         self->m_position = G::vec3(0, 0, c.distance);
         self->ProcessScriptInstruction(471, 4);
         std::vector<std::string> const expected = *c.expected ? std::vector<std::string>{c.expected} : std::vector<std::string>{};
         EXPECT_EQ(player->calls, expected) << c.distance << (c.match ? " in a match" : "");
     }
-    world.m_isMultiplayer = false;
+    world.SetMultiplayer(false);
 }
 
 TEST_F(ScriptOnModels, ATargetIsAttachedToTheNamedNodeOfItsOwnTarget)

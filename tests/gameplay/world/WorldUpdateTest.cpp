@@ -33,15 +33,15 @@ TEST_F(Frame, StepsRunInTheirOrderOncePerUpdate)
 TEST_F(Frame, GameSpeedEasesTowardItsTarget)
 {
     World world(scene, settings);
-    world.m_speedFactorTarget = 0.5f;
+    world.SetSpeedFactorTarget(0.5f);
     world.Update(33);
     EXPECT_NEAR(world.m_speedFactor, 0.7525f, 1e-5f);
     EXPECT_EQ(world.m_frameTime, static_cast<int>(33 * world.m_speedFactor));
-    world.m_speedFactorTarget = world.m_speedFactor + 0.005f;
+    world.SetSpeedFactorTarget(world.m_speedFactor + 0.005f);
     world.Update(33);
-    EXPECT_EQ(world.m_speedFactor, world.m_speedFactorTarget);
+    EXPECT_EQ(world.m_speedFactor, world.GetSpeedFactorTarget());
     // A long frame never carries the speed past its target.
-    world.m_speedFactorTarget = 2.0f;
+    world.SetSpeedFactorTarget(2.0f);
     world.Update(100);
     EXPECT_LE(world.m_speedFactor, 2.0f);
 }
@@ -49,9 +49,10 @@ TEST_F(Frame, GameSpeedEasesTowardItsTarget)
 TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
 {
     World world(scene, settings);
-    world.m_isMultiplayer = true;
+    world.SetMultiplayer(true);
     world.SetPlayer(&player);
-    world.m_speedFactor = world.m_speedFactorTarget = 0.5f;
+    world.SetSpeedFactorTarget(0.5f);
+    world.m_speedFactor = 0.5f;
     world.Update(40);
     EXPECT_EQ(world.m_frameTime, 40);
     world.SetPlayer(nullptr);
@@ -62,13 +63,13 @@ TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
 TEST_F(Frame, ZeroStepStillCountsTheFrame)
 {
     World world(scene, settings);
-    world.m_time = 50;
+    world.SetTime(50);
     world.m_hiddenFrames = 2;
     world.m_checkPointCooldown = 4;
     world.Update(0);
-    EXPECT_EQ(world.m_time, 50);
+    EXPECT_EQ(world.GetTime(), 50);
     EXPECT_EQ(world.m_previousTime, 50);
-    EXPECT_EQ(world.m_frameCount, 1);
+    EXPECT_EQ(world.GetFrameCount(), 1);
     EXPECT_EQ(world.m_hiddenFrames, 1);
     EXPECT_EQ(world.m_checkPointCooldown, 3);
     EXPECT_EQ(world.m_aiTimer1, -1);
@@ -133,7 +134,7 @@ TEST_F(Frame, MissionFailureTextComesFromTheLevelsList)
 {
     World world(scene, settings);
     world.FailMission(true, 1);
-    EXPECT_TRUE(world.m_missionFailed);
+    EXPECT_TRUE(world.IsMissionFailed());
     EXPECT_EQ(world.GetFailTextId(), -1);
     world.m_failTexts = {0x50010, 0x50011};
     EXPECT_EQ(world.GetFailTextId(), 0x50011);

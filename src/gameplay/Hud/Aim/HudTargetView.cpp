@@ -143,7 +143,7 @@ std::vector<Character*> HudTargetView::Allies(Character& character) const
 std::vector<Character*> HudTargetView::Side(Character& character, bool enemies) const
 {
     std::vector<Character*> out;
-    if (!m_world || !m_world->GetGameObjectManager() || m_world->m_isMultiplayer) {
+    if (!m_world || !m_world->GetGameObjectManager() || m_world->IsMultiplayer()) {
         for (Character* c : Characters())
             if (c != &character && character.IsEnemyWith(*c) == enemies)
                 out.push_back(c);

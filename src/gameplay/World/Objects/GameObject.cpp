@@ -56,7 +56,7 @@ std::string Lowered(std::string text)
 
 int WorldTime(World const* world)
 {
-    return world ? world->m_time : 0;
+    return world ? world->GetTime() : 0;
 }
 
 GameObjectManager* Manager(World const* world)
@@ -352,7 +352,7 @@ void GameObject::Update(int dt)
     }
     if (IsAttached())
         UpdateAttachment();
-    else if (m_world && m_world->m_skippingCutscene)
+    else if (m_world && m_world->IsSkippingCutscene())
         UpdateFollower();
     if (m_flags & FACE_CAMERA)
         FaceCamera();

@@ -87,9 +87,9 @@ void GameObject::IncKills(GameObject* victim, bool killFlag, bool damageType2, i
     if (!victim || !m_world)
         return;
     if (IsMainCharacter() && (victim->IsHuman() || victim->m_type == kTypeVehicle)) {
-        m_world->m_levelStats.IncKills();
+        m_world->GetLevelStats().IncKills();
         if (AreaEffectTarget const* target = Target(victim); target && target->GetFlashTime() > 0)
-            m_world->m_levelStats.IncFlashKills();
+            m_world->GetLevelStats().IncFlashKills();
     }
     // The match's scores and statistics count kills between players, not those of the level's
     // objects.

@@ -99,7 +99,7 @@ void GameObject::UpdateAttachment()
     }
     SetRotation(rotation);
     m_status |= DIRTY;
-    if (m_world && m_world->m_skippingCutscene) {
+    if (m_world && m_world->IsSkippingCutscene()) {
         m_attachObject->Synchronize3dObject();
         UpdateFollower();
     }

@@ -423,7 +423,7 @@ void GameObject::MoveFromAnimationMotion(int dt)
     vec3 const before = m_position;
     ApplyMotion(motion, dt);
     // In a match the player keeps off the walls of the grid it stands on.
-    if (IsMainCharacter() && m_world && m_world->m_isMultiplayer && m_floor.m_type == CollisionResult::k_floor)
+    if (IsMainCharacter() && m_world && m_world->IsMultiplayer() && m_floor.m_type == CollisionResult::k_floor)
         m_position += GetSafeWallDist(m_position, before);
     if (m_3dObject)
         m_rotation.Y += m_3dObject->GetMotionDeltaHeading();

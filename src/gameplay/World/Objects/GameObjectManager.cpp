@@ -414,7 +414,7 @@ void GameObjectManager::InitializeGameObjects(bool all)
 void GameObjectManager::UpdateGameObjects(int dt)
 {
     m_updatedCount = 0;
-    int const now = m_world ? m_world->m_time : 0;
+    int const now = m_world ? m_world->GetTime() : 0;
     // Objects change rooms (and places in the list) as they update: the walk is over the list
     // as the frame began; an object is updated once a frame wherever it moved.
     Snapshot();

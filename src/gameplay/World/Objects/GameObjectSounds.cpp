@@ -9,7 +9,7 @@ namespace {
 
 SoundManager* Sounds(World const* world)
 {
-    if (world && world->m_skippingCutscene)
+    if (world && world->IsSkippingCutscene())
         return nullptr;
     return SoundManager::s_instance;
 }

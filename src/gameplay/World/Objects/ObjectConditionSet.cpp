@@ -286,7 +286,7 @@ Row const kRows[] = {
     {45, 45, "TRIGGERED_ANY", [](G& s, S const&, int) { return s.TriggeredAny() ? 1 : 0; }},
     {46, 61, "TRIGGERED", [](G& s, S const&, int id) { return s.Triggered(id - 46) ? 1 : 0; }},
     {62, 62, "CUTSCENE_ID", [](G& s, S const&, int) { return s.m_world ? s.m_world->m_cutsceneId : 0; }},
-    {63, 63, "IN_MATCH", [](G& s, S const&, int) { return s.m_world && s.m_world->m_isMultiplayer ? 1 : 0; }},
+    {63, 63, "IN_MATCH", [](G& s, S const&, int) { return s.m_world && s.m_world->IsMultiplayer() ? 1 : 0; }},
     {64, 64, "IN_ONLINE_MATCH", [](G& s, S const&, int) { return Match(s) && Match(s)->IsOnlineMatch() ? 1 : 0; }},
     // Outside a match nothing keeps a player waiting.
     {65, 65, "PLAYER_MAY_SPAWN", [](G& s, S const&, int) { return Player(s) && (!Match(s) || Match(s)->PlayerMaySpawn()) ? 1 : 0; }},
@@ -323,16 +323,16 @@ Row const kRows[] = {
     {239, 239, "TARGET_DISTANCE_TO_PLAYER",
      [](G& s, S const&, int) { return Player(s) && s.m_target ? FlatDistance(*Player(s), *s.m_target) : 0; }},
     {240, 240, "TARGET_DISTANCE", [](G& s, S const&, int) { return s.m_target ? FlatDistance(s, *s.m_target) : 0; }},
-    {263, 263, "QTE_SUCCEEDED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteResult == 1 ? 1 : 0; }},
+    {263, 263, "QTE_SUCCEEDED", [](G& s, S const&, int) { return s.m_world && s.m_world->GetQteResult() == 1 ? 1 : 0; }},
     {264, 264, "QTE_SUCCEEDED_CONSUME",
      [](G& s, S const&, int) {
-         if (!s.m_world || s.m_world->m_qteResult != 1)
+         if (!s.m_world || s.m_world->GetQteResult() != 1)
              return 0;
-         s.m_world->m_qteResult = -1;
+         s.m_world->SetQteResult(-1);
          return 1;
      }},
-    {265, 265, "QTE_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteResult == 0 ? 1 : 0; }},
-    {266, 266, "NO_QTE_RUNNING", [](G& s, S const&, int) { return s.m_world && s.m_world->m_qteActive ? 0 : 1; }},
+    {265, 265, "QTE_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->GetQteResult() == 0 ? 1 : 0; }},
+    {266, 266, "NO_QTE_RUNNING", [](G& s, S const&, int) { return s.m_world && s.m_world->IsQteActive() ? 0 : 1; }},
     {281, 283, "TARGET_PICKING_WEAPON",
      [](G& s, S const&, int id) { return ActionSeen(s.m_target, [id](LevelCharacter& c) { return c.IsPerformingAction_PickWeapon(id - 281); }); }},
     {284, 284, "TARGET_GENERIC_ACTION",
@@ -345,7 +345,7 @@ Row const kRows[] = {
     {289, 289, "PLAYER_DEAD", [](G& s, S const&, int) { return Dead(Player(s)) ? 1 : 0; }},
     {314, 314, "TARGET_WEAPON_KIND", [](G& s, S const&, int) { return HeldWeaponField(s.m_target, 0); }},
     {316, 316, "TARGET_WEAPON_VALUE", [](G& s, S const&, int) { return HeldWeaponField(s.m_target, 1); }},
-    {324, 324, "MISSION_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->m_missionFailed ? 1 : 0; }},
+    {324, 324, "MISSION_FAILED", [](G& s, S const&, int) { return s.m_world && s.m_world->IsMissionFailed() ? 1 : 0; }},
     {325, 325, "PLAYER_TOTAL_Y_ROTATION", PlayerTotalRotation},
     {326, 326, "PLAYER_TOTAL_X_ROTATION", PlayerTotalRotation},
     {327, 327, "PLAYER_TOTAL_Y_ROTATION_ABS", PlayerTotalRotation},

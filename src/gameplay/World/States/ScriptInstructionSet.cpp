@@ -603,7 +603,7 @@ LevelCharacter* PlayerCharacter(G& self)
 // HUD without its bars.
 void EndMission(G& self, int, int arg)
 {
-    if (GameplayHud* hud = ScriptHud(); hud && self.m_world && self.m_world->m_skippingCutscene) {
+    if (GameplayHud* hud = ScriptHud(); hud && self.m_world && self.m_world->IsSkippingCutscene()) {
         hud->OnEndCutscene();
         hud->Update(100);
     }
@@ -618,7 +618,7 @@ void EndMission(G& self, int, int arg)
 void FailMission(G& self, int, int arg)
 {
     World* world = self.m_world;
-    if (!world || world->m_missionFailed)
+    if (!world || world->IsMissionFailed())
         return;
     world->FailMission(true, arg);
     if (GameplayHud* hud = ScriptHud()) {
@@ -715,7 +715,7 @@ void ShakeCamera(G& self, int, int arg)
     if (!player)
         return;
     float strength = 1.0f;
-    if (self.m_world && self.m_world->m_isMultiplayer && self.Get3DObject()) {
+    if (self.m_world && self.m_world->IsMultiplayer() && self.Get3DObject()) {
         float const d = Player(self)->m_position.getDistanceFrom(self.m_position);
         if (d > 5000.0f)
             return;
@@ -925,7 +925,7 @@ Row const kRows[] = {
          if (GameplayHud* h = ScriptHud())
              h->SetAirStrikeRecoveryTimer();
          if (s.m_world)
-             s.m_world->m_levelStats.tankKillsWithAirStrike = 0;
+             s.m_world->GetLevelStats().tankKillsWithAirStrike = 0;
      }},
     {227, 227, "AIRSTRIKE_SELECTOR", AirStrikeSelector},
     {229, 229, "STOP_FOLLOWING", [](G& s, int, int) { s.SetFollowObject(nullptr, 0); }},
@@ -950,8 +950,8 @@ Row const kRows[] = {
     {260, 260, "UNLOCK_TROPHY_24", UnlockTrophy},
     {261, 261, "UNLOCK_TROPHY_20", UnlockTrophy},
     {262, 262, "SET_WORLD_SPEED",
-     [](G& s, int, int a) { if (s.m_world) s.m_world->m_speedFactorTarget = static_cast<float>(a) / 100.0f; }},
-    {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->m_speedFactorTarget = 1.0f; }},
+     [](G& s, int, int a) { if (s.m_world) s.m_world->SetSpeedFactorTarget(static_cast<float>(a) / 100.0f); }},
+    {263, 263, "RESET_WORLD_SPEED", [](G& s, int, int) { if (s.m_world) s.m_world->SetSpeedFactorTarget(1.0f); }},
     {268, 268, "ATTACH_TO_TARGET", AttachToTarget},
     {269, 269, "ATTACH_TARGET_TO_ITS_TARGET",
      [](G& s, int, int) { if (s.m_target && s.m_target->m_target) s.m_target->AttachToObject(s.m_target->m_target, s.m_target->m_attachNodeName.c_str()); }},

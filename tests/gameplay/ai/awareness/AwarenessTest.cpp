@@ -137,7 +137,7 @@ TEST_F(Awareness, ThePlayersSideCallsOutWhereAnEnemyItSeesIsOnce)
         {
             WorldScene caseScene;
             World caseWorld{caseScene};
-            caseWorld.m_isMultiplayer = c.match;
+            caseWorld.SetMultiplayer(c.match);
             GameObjectManager& objects = caseWorld.CreateGameObjectManager();
             auto* player = new Fighter(&caseWorld, vec3(0, 0, 0), 2);
             player->m_rotation.Y = -1.5707964f;

@@ -814,14 +814,14 @@ TEST_F(LevelMatch, ARestoredStreakReachesTheHudAndAKickEndsTheMatchWithTheKicked
 TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBackTooSoon)
 {
     // Too soon after the spawn: the warning and the kind come back on the HUD.
-    player->m_spawnTime = gameplay.GetWorld()->m_time - 1000;
+    player->m_spawnTime = gameplay.GetWorld()->GetTime() - 1000;
     player->m_satelliteTimer = 0;
     EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 0);
     EXPECT_EQ(hud->m_killStreakText, 336);
     EXPECT_EQ(player->m_satelliteTimer, 0);
     // Alive for two seconds: granted and announced.
     std::size_t const messages = hud->m_playerMessages.size();
-    player->m_spawnTime = gameplay.GetWorld()->m_time - 2000;
+    player->m_spawnTime = gameplay.GetWorld()->GetTime() - 2000;
     EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 1);
     EXPECT_GT(player->m_satelliteTimer, 0);
     ASSERT_GT(hud->m_playerMessages.size(), messages);
@@ -1605,14 +1605,14 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
     auto& sides = static_cast<SidesHud&>(*hud);
     float const health = player->m_health;
     ASSERT_GT(health, 0.0f);
-    int const frames = world.m_frameCount;
+    int const frames = world.GetFrameCount();
     struct Case {
         char const* what;
         std::function<void()> set;
         bool requested;
     } const cases[] = {
         {"in play", [] {}, true},
-        {"the world not yet started", [&] { world.m_frameCount = 2; }, false},
+        {"the world not yet started", [&] { world.SetFrameCount(2); }, false},
         {"the game paused", [&] { gameplay.m_paused = true; }, false},
         {"a cutscene of the world", [&] { world.m_cutsceneId = 1; }, false},
         {"a cutscene of the HUD", [&] { sides.inCutscene = true; }, false},
@@ -1631,7 +1631,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
         EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
         EXPECT_TRUE(App().IsPaused()) << c.what;
         App().Resume();
-        world.m_frameCount = frames;
+        world.SetFrameCount(frames);
         gameplay.m_paused = false;
         world.m_cutsceneId = 0;
         sides.inCutscene = false;

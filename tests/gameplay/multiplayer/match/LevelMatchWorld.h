@@ -133,8 +133,8 @@ protected:
         ASSERT_TRUE(client.world.Load(folder, 1));
         // The players' states are taken once their copies have lived a second.
         onFrame = [this] {
-            host.world.GetWorld().m_time += 16;
-            client.world.GetWorld().m_time += 16;
+            host.world.GetWorld().SetTime(host.world.GetWorld().GetTime() + 16);
+            client.world.GetWorld().SetTime(client.world.GetWorld().GetTime() + 16);
         };
     }
 

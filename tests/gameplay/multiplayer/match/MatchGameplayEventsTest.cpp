@@ -565,7 +565,7 @@ TEST_P(NukeOnlyLoopback, TheMarkFollowsTheLocalPlayersOwnRewards)
     // Every reward is at hand.
     hostRules.killStreaks->perform = [](Character&, int) { return 0; };
     Character* hostCopyOfAlice = host.world.GetCharacter(1);
-    hostCopyOfAlice->m_spawnTime = host.world.GetWorld().m_time - 100000;
+    hostCopyOfAlice->m_spawnTime = host.world.GetWorld().GetTime() - 100000;
     std::size_t applied = 0;
     for (int event : c.events) {
         client.sync->RequestGameplayMessage(1, event, -1, true);

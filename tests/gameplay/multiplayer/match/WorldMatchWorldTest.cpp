@@ -253,7 +253,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
         clientSide.Clear();
         hostSide.performCode = c.performCode;
         World& hostWorld = host.world.GetWorld();
-        hostCopyOfAlice->m_spawnTime = hostWorld.m_time - c.livedMs;
+        hostCopyOfAlice->m_spawnTime = hostWorld.GetTime() - c.livedMs;
         float const health = hostCopyOfAlice->GetHealthPoints();
         if (c.dead)
             hostCopyOfAlice->SetHealthPoints(0.0f);
@@ -286,7 +286,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
     hostSide.Clear();
     clientSide.Clear();
     hostSide.performCode = 4;
-    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().m_time - 5000;
+    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().GetTime() - 5000;
     EXPECT_EQ(host.sync->RequestGameplayMessage(0, 25, -1, true), 0);
     ASSERT_EQ(hostSide.restored.size(), 1u);
     EXPECT_EQ(hostSide.restored[0], std::make_pair(337, 5));
@@ -309,7 +309,7 @@ TEST_F(WorldMatchLoopback, AKillStreakInAnotherPlayersNameIsRefused)
     KillStreakSide hostSide, clientSide;
     hostSide.Attach(*host.sync, host.world);
     clientSide.Attach(*client.sync, client.world);
-    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().m_time - 5000;
+    host.world.GetCharacter(0)->m_spawnTime = host.world.GetWorld().GetTime() - 5000;
     unsigned const refused = host.sync->GetRefusedCount();
     EXPECT_EQ(client.sync->RequestMessage(0, 44, -1), 0);
     ASSERT_TRUE(RunUntil([&] { return host.sync->GetRefusedCount() > refused; }));

@@ -163,7 +163,7 @@ TEST_F(RootMotion, InAMatchThePlayerKeepsOffTheGridsWalls)
     // From x 250 toward the wall at 300, 30 a step: to 280, 20 short of it.
     for (bool match : {false, true}) {
         SCOPED_TRACE(match);
-        world.m_isMultiplayer = match;
+        world.SetMultiplayer(match);
         GameObject* player = Add(GameObject::kTypeCharacter, {250, 0, 150}, -kPi / 2, true);
         ASSERT_TRUE(player->IsMainCharacter());
         Model(player).step = {0, 0, 30};
