@@ -217,8 +217,8 @@ void Gameplay::CreateWorldSynchronizer()
         if (SoundManager* sound = SoundManager::s_instance)
             sound->PlayCustomEvent(kLastMinuteEvent, nullptr, false);
         if (m_world) {
-            m_world->m_requestedMusicState = kHighActionMusic;
-            m_world->m_musicStateLocked = true;
+            m_world->GetMusicState().requestedState = kHighActionMusic;
+            m_world->GetMusicState().stateLocked = true;
         }
     };
     if (m_matchStatistics)
@@ -637,8 +637,8 @@ void Gameplay::EndBombMatchMP(bool won)
 void Gameplay::PlayMultiplayerEndGameSound(bool won)
 {
     if (m_world) {
-        m_world->m_musicStateLocked = true;
-        m_world->m_requestedMusicState = 1;
+        m_world->GetMusicState().stateLocked = true;
+        m_world->GetMusicState().requestedState = 1;
     }
     if (SoundManager* sound = SoundManager::s_instance) {
         sound->StopCurrentCustomEvent();

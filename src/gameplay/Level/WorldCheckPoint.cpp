@@ -76,8 +76,8 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
     r.playTime = s.playTime;
     std::copy(std::begin(s.flags), std::end(s.flags), r.statFlags);
     r.statFlags[4] = s.turretOverheated;
-    r.musicId = m_world.m_musicId;
-    r.musicState = m_world.m_musicState;
+    r.musicId = m_world.GetMusicState().track;
+    r.musicState = m_world.GetMusicState().state;
     if (levelStart)
         return r;
 
@@ -175,7 +175,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     if (m_links.queries)
         m_links.queries->ResetKillCamParams();
     m_world.SetCutscene(0, nullptr);
-    m_world.m_musicStateLocked = false;
+    m_world.GetMusicState().stateLocked = false;
     SoundManager* sound = SoundManager::s_instance;
     if (sound)
         sound->StopAllSounds(-1, true, 0.5f);
@@ -183,8 +183,8 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     LoadCheckPointFile(true);
     if (!m_world.ReloadObjects(descriptor))
         return false;
-    m_world.m_musicId = m_world.m_defaultMusicId;
-    m_world.m_requestedMusicState = -1;
+    m_world.GetMusicState().track = m_world.GetMusicState().defaultTrack;
+    m_world.GetMusicState().requestedState = -1;
     LoadCheckPointFile(false);
     if (m_links.gameplay)
         m_links.gameplay->m_introActive = m_world.GetCheckPointIndex() <= 0 && m_links.gameplay->m_introDuration > 0;
@@ -206,12 +206,12 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     stats.flags[0] = false;
     // Started at once: the controls and the sun wait no warm-up.
     m_world.SetFrameCount(3);
-    m_world.m_requestedMusicState = WorldMusic::kAmbient;
+    m_world.GetMusicState().requestedState = WorldMusic::kAmbient;
     if (m_links.music)
         m_links.music->StartAmbientMusic();
     m_world.m_hiddenFrames = std::max(m_world.m_hiddenFrames, m_chapter == kLowHealthChapter ? 320 : 5);
-    m_world.m_musicStateLocked = true;
-    m_world.m_requestedMusicState = WorldMusic::kAmbient;
+    m_world.GetMusicState().stateLocked = true;
+    m_world.GetMusicState().requestedState = WorldMusic::kAmbient;
     if (m_links.sun)
         m_links.sun->visibility = m_links.sun->target = 0.0f;
     return true;
@@ -273,8 +273,8 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
     std::copy(r.statFlags, r.statFlags + 4, s.flags);
     s.turretOverheated = r.statFlags[4];
     s.tankKillsWithAirStrike = 0;
-    m_world.m_musicId = r.musicId;
-    m_world.m_requestedMusicState = r.musicState;
+    m_world.GetMusicState().track = r.musicId;
+    m_world.GetMusicState().requestedState = r.musicState;
     if (r.IsLevelStart()) {
         ResetObjectives();
         return;

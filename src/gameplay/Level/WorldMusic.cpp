@@ -22,15 +22,15 @@ char const* WorldMusic::StateName(int state)
 
 void WorldMusic::StartAmbientMusic()
 {
-    if (m_world.m_musicId == -1)
+    if (m_world.GetMusicState().track == -1)
         return;
     if (!m_emitters.IsEmpty(MusicEmitters::kAmbient) && m_emitters.IsPlaying(MusicEmitters::kAmbient))
         return;
-    if (m_world.m_requestedMusicState == -1)
-        m_world.m_requestedMusicState = kLowAction;
-    m_world.m_musicState = m_world.m_requestedMusicState;
-    m_emitters.Play(MusicEmitters::kAmbient, m_world.m_musicId, true);
-    m_emitters.SetInteractiveMusicState(MusicEmitters::kAmbient, StateName(m_world.m_musicState));
+    if (m_world.GetMusicState().requestedState == -1)
+        m_world.GetMusicState().requestedState = kLowAction;
+    m_world.GetMusicState().state = m_world.GetMusicState().requestedState;
+    m_emitters.Play(MusicEmitters::kAmbient, m_world.GetMusicState().track, true);
+    m_emitters.SetInteractiveMusicState(MusicEmitters::kAmbient, StateName(m_world.GetMusicState().state));
     if (m_oneShotMusicPlaying && m_emitters.IsPlaying(MusicEmitters::kOneShot))
         m_emitters.Pause(MusicEmitters::kAmbient, 0.0f);
 }
@@ -69,13 +69,13 @@ void WorldMusic::StopNoneLoopingMusic()
 void WorldMusic::ChangeMusic(int soundId)
 {
     StopAmbientMusic();
-    m_world.m_musicId = soundId;
+    m_world.GetMusicState().track = soundId;
     StartAmbientMusic();
 }
 
 void WorldMusic::RestoreDefaultMusic()
 {
-    ChangeMusic(m_world.m_defaultMusicId);
+    ChangeMusic(m_world.GetMusicState().defaultTrack);
 }
 
 int WorldMusic::CountFighters() const
@@ -99,18 +99,18 @@ void WorldMusic::UpdateAmbientMusic()
         m_emitters.Resume(MusicEmitters::kAmbient, kFade);
     }
     if (!m_inMatch) {
-        if (m_world.m_musicFrozen || m_paused || m_world.IsMissionFailed())
+        if (m_world.GetMusicState().frozen || m_paused || m_world.IsMissionFailed())
             return;
-        if (!m_world.m_musicStateLocked) {
+        if (!m_world.GetMusicState().stateLocked) {
             int const fighters = CountFighters();
-            if (m_world.m_musicState == kHighAction && fighters == 0)
-                m_world.m_requestedMusicState = kLowAction;
-            else if (m_world.m_musicState != kHighAction && fighters > kHighActionFighters)
-                m_world.m_requestedMusicState = kHighAction;
+            if (m_world.GetMusicState().state == kHighAction && fighters == 0)
+                m_world.GetMusicState().requestedState = kLowAction;
+            else if (m_world.GetMusicState().state != kHighAction && fighters > kHighActionFighters)
+                m_world.GetMusicState().requestedState = kHighAction;
         }
     }
-    if (m_world.m_requestedMusicState != m_world.m_musicState) {
-        m_world.m_musicState = m_world.m_requestedMusicState;
-        m_emitters.SetInteractiveMusicState(MusicEmitters::kAmbient, StateName(m_world.m_musicState));
+    if (m_world.GetMusicState().requestedState != m_world.GetMusicState().state) {
+        m_world.GetMusicState().state = m_world.GetMusicState().requestedState;
+        m_emitters.SetInteractiveMusicState(MusicEmitters::kAmbient, StateName(m_world.GetMusicState().state));
     }
 }

@@ -1,13 +1,25 @@
 #pragma once
 // A level's interactive music: the ambient track, whose state (ambient, low action, high action)
 // follows the fighting around the player in a campaign, and one-shot pieces that pause it while
-// they play. The state numbers and the level's music ids live in the world (they go into the
-// checkpoint); the voices are the emitters'.
+// they play. The state numbers and the level's music ids live in the world (WorldMusicState: they
+// go into the checkpoint); the voices are the emitters'.
 #include "Level/MusicEmitters.h"
 
 #include <functional>
 
 class World;
+
+// The music's part of the world: the level's music ids and state numbers (the checkpoint keeps
+// them).
+struct WorldMusicState {
+    // The ambient track playing and the level's own (ChangeMusic and RestoreDefaultMusic).
+    int track = -1, defaultTrack = -1;
+    // The state the ambient track is in (WorldMusic's kAmbient .. kHighAction) and the one asked
+    // for, which the next update takes; -1 before the first start.
+    int state = -1, requestedState = -1;
+    // Frozen: the fighting moves nothing; locked: a script or the match holds the state.
+    bool frozen = false, stateLocked = false;
+};
 
 class WorldMusic {
 public:

@@ -805,7 +805,7 @@ bool World::StageSettings(WorldDescriptor const& d, bool)
     m_fallTestHeight2 = d.fallTestHeight2;
     m_stepHeight = d.stepHeight;
     m_extraHeight = d.extraHeight;
-    m_musicId = m_defaultMusicId = d.music;
+    m_musicState.track = m_musicState.defaultTrack = d.music;
     return true;
 }
 

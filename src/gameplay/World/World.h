@@ -12,6 +12,7 @@
 #include "Effects/ShadowManager.h"
 #include "Level/CurtainManager.h"
 #include "Level/LevelStats.h"
+#include "Level/WorldMusic.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "World/WorldScene.h"
 
@@ -41,7 +42,6 @@ class LightSwitch;
 class MusicEmitters;
 class WorldCheckPoint;
 class WorldEnvironment;
-class WorldMusic;
 class PathFinding;
 class PhysicalMap;
 class SpawnPointHost;
@@ -348,7 +348,6 @@ public:
     bool m_infraVision = false;
     float m_lightmapFactor[3] = {};
     float m_sunFactor[3] = {};
-    int m_musicId = -1, m_defaultMusicId = -1;
     float m_nukeEffectLevel = 0;
     float m_nukeEffectRate = 0;
     float m_nukeFactor = 0;
@@ -362,8 +361,8 @@ public:
     LevelStats const& GetLevelStats() const { return m_levelStats; }
     GameObject* m_ally = nullptr;
     int m_allyHP = 0, m_allyMaxHP = 0;
-    int m_musicState = -1, m_requestedMusicState = -1;
-    bool m_musicFrozen = false, m_musicStateLocked = false;
+    WorldMusicState& GetMusicState() { return m_musicState; }
+    WorldMusicState const& GetMusicState() const { return m_musicState; }
     // The player's shots on the level: a hit whose sound is still due and the surface it met
     // (-1 none known), the casings still to drop, and the impact of a surface of no known kind.
     bool m_shotHit = false;
@@ -450,6 +449,7 @@ private:
     int m_qteResult = -1;
     bool m_qteActive = false;
     int m_checkPointIndex = 0;
+    WorldMusicState m_musicState;
     Gameplay* m_gameplay;
     std::string m_prefix;
     std::string m_loadError;

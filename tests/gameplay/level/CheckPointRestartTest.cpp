@@ -89,8 +89,8 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         EXPECT_EQ(world.GetLevelStats().countedScriptKills, 0);
         EXPECT_FALSE(world.GetLevelStats().flags[0]);
         EXPECT_TRUE(world.GetLevelStats().unhurt);
-        EXPECT_TRUE(world.m_musicStateLocked);
-        EXPECT_EQ(world.m_requestedMusicState, 0);
+        EXPECT_TRUE(world.GetMusicState().stateLocked);
+        EXPECT_EQ(world.GetMusicState().requestedState, 0);
         EXPECT_GE(world.m_hiddenFrames, 5);
         EXPECT_EQ(world.GetCheckPointIndex(), 0);
         EXPECT_EQ(sun.visibility, 0.0f);

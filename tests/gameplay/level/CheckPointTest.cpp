@@ -171,8 +171,8 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
     world.GetLevelStats().kills = 9;
     world.GetLevelStats().playTime = 100.0f;
     world.GetLevelStats().flags[0] = false;
-    world.m_musicId = 5300;
-    world.m_musicState = 2;
+    world.GetMusicState().track = 5300;
+    world.GetMusicState().state = 2;
     ally->health = 150.0f;
     hud.elements[4] = 7;
     hud.range[0] = 0.5f;
@@ -193,7 +193,7 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
     player->reserve[0] = 7;
     world.GetLevelStats().kills = 30;
     world.GetLevelStats().tankKillsWithAirStrike = 2;
-    world.m_musicId = -1;
+    world.GetMusicState().track = -1;
     ally->health = 20.0f;
     hud.elements[4] = 0;
     static_cast<ObjectiveList*>(objectives.GetRoot())->GetSubObjective(1)->OnObjectiveComplete();
@@ -217,8 +217,8 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
     EXPECT_FLOAT_EQ(world.GetLevelStats().playTime, 100.0f);
     EXPECT_FALSE(world.GetLevelStats().flags[0]);
     EXPECT_EQ(world.GetLevelStats().tankKillsWithAirStrike, 0);
-    EXPECT_EQ(world.m_musicId, 5300);
-    EXPECT_EQ(world.m_requestedMusicState, 2);
+    EXPECT_EQ(world.GetMusicState().track, 5300);
+    EXPECT_EQ(world.GetMusicState().requestedState, 2);
     EXPECT_EQ(ally->health, 150.0f);
     EXPECT_EQ(hud.elements[4], 7);
     EXPECT_FLOAT_EQ(hud.range[0], 0.5f);

@@ -422,7 +422,7 @@ protected:
             enemies.push_back(c);
             objects.Add(c, false);
         }
-        world.m_musicId = world.m_defaultMusicId = 5300;
+        world.GetMusicState().track = world.GetMusicState().defaultTrack = 5300;
     }
     WorldScene scene;
     World world{scene};
@@ -436,37 +436,37 @@ TEST_F(Music, TheAmbientTrackStartsOnceInLowActionAndFollowsTheFighting)
     music.StartAmbientMusic();
     music.StartAmbientMusic();
     EXPECT_EQ(emitters.log, (std::vector<std::string>{"play 0 5300 loop", "state 0 low_action"}));
-    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kLowAction);
 
     enemies[0]->awareness = enemies[1]->awareness = 3;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction) << "two fighters are not enough";
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kLowAction) << "two fighters are not enough";
     enemies[2]->awareness = 3;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction);
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kHighAction);
     EXPECT_EQ(emitters.log.back(), "state 0 high_action");
     enemies[0]->health = enemies[1]->health = 0.0f;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction) << "one fighter left keeps high action";
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kHighAction) << "one fighter left keeps high action";
     enemies[2]->m_status |= GameObject::UNSPAWNED;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kLowAction);
 
     // Locked, paused, frozen, failed or in a match, the state only moves when asked.
     for (leveltest::TestCharacter* enemy : enemies) {
         enemy->health = 100.0f;
         enemy->m_status &= ~static_cast<std::uint32_t>(GameObject::UNSPAWNED);
     }
-    world.m_musicStateLocked = true;
+    world.GetMusicState().stateLocked = true;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
-    world.m_musicStateLocked = false;
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kLowAction);
+    world.GetMusicState().stateLocked = false;
     music.m_inMatch = true;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kLowAction);
-    world.m_requestedMusicState = WorldMusic::kAmbient;
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kLowAction);
+    world.GetMusicState().requestedState = WorldMusic::kAmbient;
     music.UpdateAmbientMusic();
-    EXPECT_EQ(world.m_musicState, WorldMusic::kAmbient);
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kAmbient);
     EXPECT_EQ(emitters.log.back(), "state 0 ambient");
 }
 
@@ -510,7 +510,7 @@ TEST_F(Music, TheWorldsFrameDrivesItsOwnMusic)
     for (leveltest::TestCharacter* enemy : enemies)
         enemy->awareness = 3;
     world.Update(33);
-    EXPECT_EQ(world.m_musicState, WorldMusic::kHighAction);
+    EXPECT_EQ(world.GetMusicState().state, WorldMusic::kHighAction);
     EXPECT_EQ(voices.log.back(), "state 0 high_action");
 }
 

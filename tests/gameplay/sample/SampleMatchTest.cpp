@@ -232,7 +232,7 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     ASSERT_NE(hud->CurrentMatchScreen(), GameplayHud::MatchScreen::Armory);
     WorldMusic* music = world->GetMusic();
     ASSERT_NE(music, nullptr);
-    music->ChangeMusic(world->m_defaultMusicId + 1);
+    music->ChangeMusic(world->GetMusicState().defaultTrack + 1);
     ASSERT_FALSE(music->IsOneShotPlaying());
     world->m_teamBarks0 = 1 << 2;
     world->m_teamBarks1 = 1 << 5;
@@ -245,7 +245,7 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     EXPECT_TRUE(AtASpawnPoint(*player)) << "at " << player->GetPosition().X << ", " << player->GetPosition().Z;
     EXPECT_TRUE(hud->IsInInGameMenu());
     EXPECT_EQ(hud->CurrentMatchScreen(), GameplayHud::MatchScreen::Armory);
-    EXPECT_EQ(world->m_musicId, world->m_defaultMusicId);
+    EXPECT_EQ(world->GetMusicState().track, world->GetMusicState().defaultTrack);
     EXPECT_TRUE(music->IsOneShotPlaying());
     auto* sound = dynamic_cast<SoundManagerAudex*>(SoundManager::s_instance);
     ASSERT_NE(sound, nullptr);

@@ -147,7 +147,7 @@ TEST_F(SampleSound, TheLevelsMusicPlaysAndARifleShotIsHeardOverIt)
     ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
     World* world = mGame->Game()->GetWorld();
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->m_musicId, sample::kMusicSound);
+    EXPECT_EQ(world->GetMusicState().track, sample::kMusicSound);
 
     // The music: a steady chord, smooth from frame to frame.
     double change = 0.0;

@@ -390,10 +390,10 @@ TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
 TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
 {
     EXPECT_FALSE(gameplay.IsMultiplayerLevel());
-    world().m_musicId = 7;
-    world().m_requestedMusicState = -1;
+    world().GetMusicState().track = 7;
+    world().GetMusicState().requestedState = -1;
     gameplay.StartAmbientMusic();
-    EXPECT_EQ(world().m_musicState, WorldMusic::kLowAction);
+    EXPECT_EQ(world().GetMusicState().state, WorldMusic::kLowAction);
     ASSERT_NE(world().GetMusic(), nullptr);
     gameplay.m_paused = true;
     gameplay.Update(33);
@@ -432,7 +432,7 @@ TEST_F(LoadedLevel, TheOptionsSwitchAndAResumeOfAllSoundsRuleTheAmbientMusic)
     auto owned = std::make_unique<LoggedMusic>();
     LoggedMusic& voices = *owned;
     world().SetMusicEmitters(std::move(owned));
-    world().m_musicId = 7;
+    world().GetMusicState().track = 7;
     GameNativeServices services;
     EXPECT_TRUE(services.SetAmbientMusic(true));
     EXPECT_TRUE(services.SetAmbientMusic(false));

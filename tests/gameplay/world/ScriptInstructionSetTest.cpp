@@ -206,7 +206,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {291, 9, [](Script& s) { return s.world.m_hiddenFrames == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
-        {311, 5, [](Script& s) { return s.world.m_requestedMusicState == 5 && s.world.m_musicStateLocked; }},
+        {311, 5, [](Script& s) { return s.world.GetMusicState().requestedState == 5 && s.world.GetMusicState().stateLocked; }},
         {503, 0, [](Script& s) { return s.world.m_nukeEffectRate == 0.8f && s.world.m_nukeEffectLevel == 0.0f; }},
         {494, 0, [](Script& s) { return s.self->m_owner == nullptr; }},
         {496, 0, [](Script& s) { return s.self->m_instigator == s.target->m_instigator; }},
@@ -652,13 +652,13 @@ TEST_F(Script, ACharacterWithoutAnAmountUsesItsWeaponAndItsReach)
 TEST_F(Script, AmbientMusicStartsInItsRequestedState)
 {
     ASSERT_NE(world.GetMusic(), nullptr);
-    world.m_musicState = -1;
+    world.GetMusicState().state = -1;
     self->ProcessScriptInstruction(112, 0);
-    EXPECT_EQ(world.m_musicState, -1) << "a level without music";
-    world.m_musicId = 5300;
-    world.m_requestedMusicState = -1;
+    EXPECT_EQ(world.GetMusicState().state, -1) << "a level without music";
+    world.GetMusicState().track = 5300;
+    world.GetMusicState().requestedState = -1;
     self->ProcessScriptInstruction(112, 0);
-    EXPECT_EQ(world.m_musicState, 1) << "low action";
+    EXPECT_EQ(world.GetMusicState().state, 1) << "low action";
     self->ProcessScriptInstruction(113, 0);
 }
 
@@ -680,8 +680,8 @@ TEST_F(Script, TheLockedMusicStateIsReleasedAndTheNukeEffectEnds)
 {
     self->ProcessScriptInstruction(311, 3);
     self->ProcessScriptInstruction(312, 0);
-    EXPECT_FALSE(world.m_musicStateLocked);
-    EXPECT_EQ(world.m_requestedMusicState, 3);
+    EXPECT_FALSE(world.GetMusicState().stateLocked);
+    EXPECT_EQ(world.GetMusicState().requestedState, 3);
     self->ProcessScriptInstruction(503, 0);
     world.m_nukeEffectLevel = 0.5f;
     self->ProcessScriptInstruction(504, 0);
@@ -778,13 +778,13 @@ TEST_F(Script, TheMusicChangesToTheTrackGivenAndStops)
     auto owned = std::make_unique<MusicVoices>();
     MusicVoices& voices = *owned;
     world.SetMusicEmitters(std::move(owned));
-    world.m_musicId = 5300;
-    world.m_requestedMusicState = 2;
+    world.GetMusicState().track = 5300;
+    world.GetMusicState().requestedState = 2;
     self->ProcessScriptInstruction(112, 0);
     self->ProcessScriptInstruction(313, 6100);
     EXPECT_EQ(voices.log, (std::vector<std::string>{"play 5300", "stop", "play 6100"}));
-    EXPECT_EQ(world.m_musicId, 6100);
-    EXPECT_EQ(world.m_musicState, 2) << "the new track plays in the requested state";
+    EXPECT_EQ(world.GetMusicState().track, 6100);
+    EXPECT_EQ(world.GetMusicState().state, 2) << "the new track plays in the requested state";
     voices.log.clear();
     self->ProcessScriptInstruction(113, 0);
     self->ProcessScriptInstruction(113, 0);

@@ -992,11 +992,11 @@ Row const kRows[] = {
     {311, 311, "FORCE_MUSIC_STATE",
      [](G& s, int, int a) {
          if (s.m_world) {
-             s.m_world->m_requestedMusicState = a;
-             s.m_world->m_musicStateLocked = true;
+             s.m_world->GetMusicState().requestedState = a;
+             s.m_world->GetMusicState().stateLocked = true;
          }
      }},
-    {312, 312, "RELEASE_MUSIC_STATE", [](G& s, int, int) { if (s.m_world) s.m_world->m_musicStateLocked = false; }},
+    {312, 312, "RELEASE_MUSIC_STATE", [](G& s, int, int) { if (s.m_world) s.m_world->GetMusicState().stateLocked = false; }},
     {313, 313, "CHANGE_MUSIC", [](G& s, int, int a) { if (WorldMusic* m = Music(s)) m->ChangeMusic(a); }},
     {314, 314, "SET_SCRIPT_ARG", [](G& s, int, int a) { s.m_scriptArg = a; }},
     {315, 315, "SET_SCRIPT_VALUE", [](G& s, int, int a) { s.m_scriptValue = a; }},

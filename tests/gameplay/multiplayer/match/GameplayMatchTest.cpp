@@ -1217,7 +1217,7 @@ TEST_F(LevelMatch, TheMatchLobbyPlaysItsMusicAndStopsTheModesSounds)
     MatchMusic& music = *emitters;
     gameplay.GetWorld()->SetMusicEmitters(std::move(emitters));
     gameplay.ShowMatchLobbyMP();
-    EXPECT_EQ(gameplay.GetWorld()->m_musicId, 6872);
+    EXPECT_EQ(gameplay.GetWorld()->GetMusicState().track, 6872);
     EXPECT_NE(std::find(music.played.begin(), music.played.end(), std::make_pair(int(MusicEmitters::kAmbient), 6872)),
               music.played.end());
     for (int id : {81, 5701, 5745})
