@@ -45,10 +45,10 @@ struct Battle {
         // The characters count their own timers down; each runs out every few frames.
         for (Fighter* f : ai)
             f->timer -= 16;
-        ++world.m_previousTime;
+        world.SetPreviousTime(world.GetPreviousTime() + 1);
         world.SetTime(world.GetTime() + 1);
         for (GameObject* o = manager.Head(); o; o = o->m_next)
-            o->m_lastUpdateTime = world.m_previousTime;
+            o->m_lastUpdateTime = world.GetPreviousTime();
         awareness->Update(16);
     }
 

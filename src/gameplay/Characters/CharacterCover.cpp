@@ -281,7 +281,7 @@ void Character::FindCover()
     std::vector<GameObject*> const& zones = m_world ? m_world->m_coverZones : empty;
     int const count = static_cast<int>(zones.size());
     PathFinding const* finder = m_world ? m_world->GetPathFinding() : nullptr;
-    float const stepHeight = m_world ? static_cast<float>(m_world->m_stepHeight) : 0.0f;
+    float const stepHeight = m_world ? static_cast<float>(m_world->GetStepHeight()) : 0.0f;
     ApplyLocalObstructors();
     while (m_coverSearchIndex < count) {
         CoverZone* zone = AsCoverZone(zones[static_cast<std::size_t>(m_coverSearchIndex++)]);
@@ -428,7 +428,7 @@ bool Character::CanExitCoverFront() const
     CollisionResult const ahead = CollideGridFloor(m_position + Facing(zone->m_rotation.Y) * 201.0f, tile, -1);
     if (ahead.m_type != CollisionResult::k_floor || (tile & 1u) == 0)
         return false;
-    float const stepHeight = m_world ? static_cast<float>(m_world->m_stepHeight) : 0.0f;
+    float const stepHeight = m_world ? static_cast<float>(m_world->GetStepHeight()) : 0.0f;
     return std::fabs(ahead.m_position.Y - m_floor.m_position.Y) < stepHeight;
 }
 

@@ -43,7 +43,7 @@ bool Character::CanJumpDown()
         return false;
     if (!(aheadTile & kWalkable))
         return false;
-    int const step = m_world ? m_world->m_stepHeight : 0;
+    int const step = m_world ? m_world->GetStepHeight() : 0;
     int const maxDrop = m_world ? m_world->m_jumpDownHeight : 0;
     if (!(floor - static_cast<float>(maxDrop) < ahead && ahead < floor - static_cast<float>(step)))
         return false;
@@ -69,7 +69,7 @@ int Character::CanFallInDirection(vec3 const& pos, vec3 const& dir, float nearDi
     vec3 const farPoint = pos + d * farDist;
     if (!m_context->ProbeGridFloor(farPoint, r, rTile) || !(rTile & kWalkable) || m_context->IsHole(farPoint, 4))
         return 0;
-    float const s = static_cast<float>(m_world ? m_world->m_stepHeight : 0);
+    float const s = static_cast<float>(m_world ? m_world->GetStepHeight() : 0);
     auto between = [&](float low) {
         float const top = here - s, bottom = here - low;
         return n < top && n > bottom && r < top && r > bottom;

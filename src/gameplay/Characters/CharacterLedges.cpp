@@ -27,7 +27,7 @@ void Character::StartJumpDown(vec3 const& velocity)
 
 bool Character::Land(int height, bool force)
 {
-    int const step = m_world ? m_world->m_stepHeight : 0;
+    int const step = m_world ? m_world->GetStepHeight() : 0;
     if (!force && static_cast<int>(m_floorHeight) >= m_jumpStartFloorY - step)
         return false;
     float const y = m_position.Y;

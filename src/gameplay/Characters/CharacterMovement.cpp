@@ -320,7 +320,7 @@ bool Character::CanSlideInDirection()
     bool const onGrid = m_context->ProbeGridFloor(m_position, here, tileWord);
     if (!onGrid || !m_context->ProbeGridFloor(m_position + d * tile, ahead, tileWord))
         ahead = here;
-    int const frameMs = m_world ? m_world->m_frameTime : 0;
+    int const frameMs = m_world ? m_world->GetFrameTime() : 0;
     bool const climbs = ahead - here > limit || (frameMs > 0 && d.Y * tile * 1000.0f / static_cast<float>(frameMs) > 5.0f * limit);
     if (!m_motionBlocked && !climbs)
         return true;

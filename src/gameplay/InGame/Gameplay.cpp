@@ -930,5 +930,5 @@ bool Gameplay::DrawHud()
 bool Gameplay::ShouldRender()
 {
     // The loading screen stays up over a scene that is still settling.
-    return !(m_world && m_world->m_hiddenFrames > 0);
+    return !(m_world && m_world->GetHiddenFrames() > 0);
 }

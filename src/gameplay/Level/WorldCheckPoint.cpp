@@ -108,7 +108,7 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
 
 bool WorldCheckPoint::SaveCheckPointFile(bool levelStart, GameObject* at, bool force)
 {
-    if (m_world.m_checkPointCooldown > 0 && !force)
+    if (m_world.GetCheckPointCooldown() > 0 && !force)
         return false;
     if (!levelStart)
         m_world.SetCheckPointIndex(m_world.GetCheckPointIndex() + 1);
@@ -130,7 +130,7 @@ bool WorldCheckPoint::SaveCheckPointFile(bool levelStart, GameObject* at, bool f
 
 bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
 {
-    m_world.m_checkPointCooldown = kCooldownUpdates;
+    m_world.SetCheckPointCooldown(kCooldownUpdates);
     m_world.m_pendingObjectiveId = -1;
     std::string bytes;
     if (!vnwt::ReadWholeFile(m_path, bytes))
@@ -209,7 +209,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     m_world.GetMusicState().requestedState = WorldMusic::kAmbient;
     if (m_links.music)
         m_links.music->StartAmbientMusic();
-    m_world.m_hiddenFrames = std::max(m_world.m_hiddenFrames, m_chapter == kLowHealthChapter ? 320 : 5);
+    m_world.SetHiddenFrames(std::max(m_world.GetHiddenFrames(), m_chapter == kLowHealthChapter ? 320 : 5));
     m_world.GetMusicState().stateLocked = true;
     m_world.GetMusicState().requestedState = WorldMusic::kAmbient;
     if (m_links.sun)

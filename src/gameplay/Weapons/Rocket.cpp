@@ -79,8 +79,8 @@ void Rocket::Throw(GameObject* thrower, vec3 const& direction)
     if (unit.getLength() > 0.0f)
         unit.normalize();
     m_velocity = unit * m_speed;
-    if (m_inheritVelocity && thrower && m_world && m_world->m_frameTime > 0)
-        m_velocity += thrower->GetLastMovement() / static_cast<float>(m_world->m_frameTime) * 1000.0f;
+    if (m_inheritVelocity && thrower && m_world && m_world->GetFrameTime() > 0)
+        m_velocity += thrower->GetLastMovement() / static_cast<float>(m_world->GetFrameTime()) * 1000.0f;
     m_thrower = thrower;
 }
 

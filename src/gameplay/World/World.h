@@ -295,16 +295,23 @@ public:
     bool m_airStrikeSelector = false;
     // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
     bool m_nextMissionExists = false;
-    int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0, m_stepHeight = 0;
+    int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0;
+    // The level's highest step a walker takes without a jump (world units).
+    int GetStepHeight() const { return m_stepHeight; }
+    void SetStepHeight(int height) { m_stepHeight = height; }
     int m_extraHeight = 0;
     int m_titleText = 0;
     int m_teamBarks0 = 0, m_teamBarks1 = 0;
     int m_pooledMetatype = -1;
-    int m_frameTime = 0;
+    // The game time of the last update in ms (the frame's time scaled by the speed factor).
+    int GetFrameTime() const { return m_frameTime; }
+    void SetFrameTime(int ms) { m_frameTime = ms; }
     // The level's time in ms: each update adds the frame's time (scaled by the speed factor).
     int GetTime() const { return m_time; }
     void SetTime(int ms) { m_time = ms; }
-    int m_previousTime = 0;
+    // The level's time before the last update.
+    int GetPreviousTime() const { return m_previousTime; }
+    void SetPreviousTime(int ms) { m_previousTime = ms; }
     // Updates run since the start.
     int GetFrameCount() const { return m_frameCount; }
     void SetFrameCount(int frames) { m_frameCount = frames; }
@@ -329,11 +336,16 @@ public:
     GameObject* m_grenadeDestFar = nullptr;
     float m_grenadeDestTouchX = -1.0f;
     float m_grenadeDestTouchY = -1.0f;
-    int m_hiddenFrames = 0;
+    // Updates the loading screen still stays up over the settling scene (after a restart, a
+    // checkpoint, or as a level script asks).
+    int GetHiddenFrames() const { return m_hiddenFrames; }
+    void SetHiddenFrames(int frames) { m_hiddenFrames = frames; }
     // The level's checkpoint index: the checkpoint whose object files the load starts from.
     int GetCheckPointIndex() const { return m_checkPointIndex; }
     void SetCheckPointIndex(int index) { m_checkPointIndex = index; }
-    int m_checkPointCooldown = 4;
+    // Updates before the next checkpoint may be written.
+    int GetCheckPointCooldown() const { return m_checkPointCooldown; }
+    void SetCheckPointCooldown(int updates) { m_checkPointCooldown = updates; }
     int m_pendingObjectiveId = -1;
     // Shared by every soldier: the 10-second event timer (1) and the grenade timer (2), in ms and
     // running while above 0, keep the soldiers from acting all at once.
@@ -449,6 +461,11 @@ private:
     int m_qteResult = -1;
     bool m_qteActive = false;
     int m_checkPointIndex = 0;
+    int m_checkPointCooldown = 4;
+    int m_stepHeight = 0;
+    int m_frameTime = 0;
+    int m_previousTime = 0;
+    int m_hiddenFrames = 0;
     WorldMusicState m_musicState;
     Gameplay* m_gameplay;
     std::string m_prefix;

@@ -62,14 +62,14 @@ TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
     WorldCheckPoint checkpoint(world, saves.Path() + "/");
     Kit const saved{17, 1, 1, {true, true}, {0, 60, 0, 0, 0, 3, 0, 9}, {2, 1}, false};
     Equip(*c, saved);
-    world.m_checkPointCooldown = 0;
+    world.SetCheckPointCooldown(0);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
 
     Equip(*c, Kit{0, 0, 0, {true, false}, {}, {0, 0}, true});
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
     ExpectKit(*c, saved);
     // A second round trip changes nothing either.
-    world.m_checkPointCooldown = 0;
+    world.SetCheckPointCooldown(0);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
     ExpectKit(*c, saved);

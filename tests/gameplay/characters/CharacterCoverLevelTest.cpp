@@ -52,7 +52,7 @@ struct CoverLevelScenario : CharacterWorld {
         std::vector<std::unique_ptr<PathFindingGrid>> grids;
         grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
         world.SetPathFindingGrids(std::move(grids), 30);
-        world.m_stepHeight = 30;
+        world.SetStepHeight(30);
         context.gridTileSize = 100;
     }
     Character* Guard(char const* name, vec3 position, float yaw)

@@ -28,7 +28,7 @@ struct CoverLevel : CharacterWorld {
         std::vector<std::unique_ptr<PathFindingGrid>> grids;
         grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
         world.SetPathFindingGrids(std::move(grids), 30);
-        world.m_stepHeight = 30;
+        world.SetStepHeight(30);
         context.gridTileSize = 100;
     }
     void TestBody() override {}
@@ -705,9 +705,9 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
     EXPECT_EQ(p->m_position.X, 1060.0f);
     EXPECT_TRUE(p->m_coverButtonArmed);
     EXPECT_TRUE(p->CanExitCoverFront());
-    level.world.m_stepHeight = 0;  // no step at all: the floor ahead is not reachable
+    level.world.SetStepHeight(0);  // no step at all: the floor ahead is not reachable
     EXPECT_FALSE(p->CanExitCoverFront());
-    level.world.m_stepHeight = 30;
+    level.world.SetStepHeight(30);
     p->m_playerCoverMoveState = 3;
     p->StartExitCoverFront();
     EXPECT_EQ(p->GetActiveCommand(), 7);

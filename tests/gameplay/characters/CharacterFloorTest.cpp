@@ -31,7 +31,7 @@ struct FloorContext : CharacterContext {
 struct Floor : ::testing::Test {
     Floor()
     {
-        world.m_stepHeight = 50;
+        world.SetStepHeight(50);
         world.m_jumpDownHeight = 400;
         world.m_fallTestHeight1 = 500;
         world.m_fallTestHeight2 = 1000;
@@ -70,7 +70,7 @@ TEST_F(Floor, LedgeOfForty)
 TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
 {
     context.slideHeightLimit = 30;
-    world.m_frameTime = 33;
+    world.SetFrameTime(33);
     c.m_characterFlags |= Character::CF_MAY_CROUCH;
     // Sprinting along +z (last step 20 units), the floor a tile ahead by how much it climbs.
     for (auto [rise, slides] : {std::pair{0.0f, true}, {30.0f, true}, {-200.0f, true}, {40.0f, false}}) {

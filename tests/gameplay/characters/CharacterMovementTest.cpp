@@ -172,7 +172,7 @@ TEST_F(Movement, MoveTurnsInputByTheYaw)
 
 TEST_F(Movement, JumpDownVelocityAndLanding)
 {
-    world.m_stepHeight = 50;
+    world.SetStepHeight(50);
     Character* s = Soldier();
     s->StartJumpDown({100, 0, 0});
     EXPECT_FLOAT_EQ(s->m_jumpVelocity.X, 300.0f);

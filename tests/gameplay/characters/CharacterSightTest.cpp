@@ -90,7 +90,7 @@ protected:
         c->m_rotation.Y = yaw;
         c->m_faction = faction;
         c->m_room = rooms[static_cast<std::size_t>(room)];
-        c->m_lastUpdateTime = world->m_previousTime;
+        c->m_lastUpdateTime = world->GetPreviousTime();
         return c;
     }
     // A body low enough that the head of someone behind it still shows.

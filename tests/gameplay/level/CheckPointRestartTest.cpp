@@ -91,7 +91,7 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         EXPECT_TRUE(world.GetLevelStats().unhurt);
         EXPECT_TRUE(world.GetMusicState().stateLocked);
         EXPECT_EQ(world.GetMusicState().requestedState, 0);
-        EXPECT_GE(world.m_hiddenFrames, 5);
+        EXPECT_GE(world.GetHiddenFrames(), 5);
         EXPECT_EQ(world.GetCheckPointIndex(), 0);
         EXPECT_EQ(sun.visibility, 0.0f);
         EXPECT_EQ(queries.m_killCamFov, 0.275f);

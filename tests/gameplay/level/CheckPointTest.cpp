@@ -140,7 +140,7 @@ protected:
         world.SetPlayer(player);
         world.m_ally = ally;
         world.m_allyMaxHP = 200;
-        world.m_checkPointCooldown = -1;
+        world.SetCheckPointCooldown(-1);
 
         gd::ObjectiveNode leaf;
         gd::ObjectiveNode list;
@@ -278,7 +278,7 @@ TEST_F(CheckPoints, TheIndexOnlyReadPicksTheSavedIndexAndALevelStartLeavesIt)
     world.SetCheckPointIndex(0);
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(true));
     EXPECT_EQ(world.GetCheckPointIndex(), 3);
-    EXPECT_EQ(world.m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates);
+    EXPECT_EQ(world.GetCheckPointCooldown(), WorldCheckPoint::kCooldownUpdates);
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(true, nullptr, true));
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(true));
     EXPECT_EQ(world.GetCheckPointIndex(), 3);

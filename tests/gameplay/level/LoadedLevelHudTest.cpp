@@ -121,7 +121,7 @@ TEST_F(LoadedLevelHud, TheChecklistShowsTheObjectivesDoneBeforeTheCheckpoint)
         gameplay->GetObjectiveEngine()->Update(1);
     }
     ASSERT_EQ(gameplay->GetObjectiveEngine()->GetCurrentObjectiveId(), 2);
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().SaveCheckPoint(false, nullptr, false));
     gameplay->QuitToMenu();

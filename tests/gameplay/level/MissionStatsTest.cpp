@@ -77,7 +77,7 @@ protected:
         SettingsFixture::SetUp();
         settings.LoadSettings();
         settings.SetDifficulty(1);
-        world.m_checkPointCooldown = -1;
+        world.SetCheckPointCooldown(-1);
         stats.m_links.settings = &settings;
         stats.m_links.profile = &profile;
         stats.m_links.checkpoint = &checkpoint;

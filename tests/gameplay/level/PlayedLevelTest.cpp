@@ -91,7 +91,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     player->SetPosition({1234.0f, 0.0f, 55.0f});
     player->SetRotation({0.0f, 1.5f, 0.0f});
     world().GetLevelStats().kills = 4;
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     // The checkpoint's first object file is the level's first: the one with the player.
     world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
@@ -148,7 +148,7 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     player->m_grenades[1] = 2;
     player->SetPosition({2100.0f, 0.0f, 100.0f});
     world().GetLevelStats().headShots = 5;
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     world().SetCheckPointIndex(-1);
     ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
     gameplay->QuitToMenu();
@@ -165,7 +165,7 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     EXPECT_NE(restored->m_room, nullptr);
     EXPECT_EQ(restored->m_room, manager->PickRoomByName("room_c"));
     EXPECT_EQ(world().GetLevelStats().headShots, 5);
-    EXPECT_EQ(world().m_checkPointCooldown, WorldCheckPoint::kCooldownUpdates) << "read, not saved over";
+    EXPECT_EQ(world().GetCheckPointCooldown(), WorldCheckPoint::kCooldownUpdates) << "read, not saved over";
 }
 
 TEST_F(PlayedLevel, AKillObjectiveCompletesWhenTheGamesCharacterDies)
@@ -270,7 +270,7 @@ TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
     Character* player = Player();
     player->m_ammo[3] = 77;
     player->m_grenades[0] = 4;
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     gameplay->ChangeWorld(0, false);
     EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);
     EXPECT_EQ(settings.m_savedLevel, 0);
@@ -306,7 +306,7 @@ TEST_F(PlayedLevel, ContinuingTheNextSectionLoadsItsObjectsFromItsStart)
     ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), false));
     std::multiset<std::string> const fromStart = names();
 
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     gameplay->ChangeWorld(0, false);
     ASSERT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);
     gameplay->UnloadWorld();
@@ -325,7 +325,7 @@ TEST_F(PlayedLevel, ContinuingTheNextSectionLoadsItsObjectsFromItsStart)
     EXPECT_EQ(world().GetCheckPointIndex(), 0);
 
     // The section's first checkpoint is still the first.
-    world().m_checkPointCooldown = 0;
+    world().SetCheckPointCooldown(0);
     ASSERT_TRUE(world().SaveCheckPoint(false, nullptr));
     EXPECT_EQ(saved().checkPointIndex, 1);
 }

@@ -23,7 +23,7 @@ protected:
     {
         world.CreateGameObjectManager();
         world.SetTime(1000);
-        world.m_previousTime = 967;
+        world.SetPreviousTime(967);
     }
     GameObject* User(int lastUpdate)
     {

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         objects = &world.CreateGameObjectManager();
-        world.m_previousTime = 1000;
+        world.SetPreviousTime(1000);
         world.SetTime(1033);
     }
     GameObject* Object(int metatype, bool spawned, int type = GameObject::kTypeObject)

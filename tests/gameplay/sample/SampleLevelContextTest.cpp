@@ -49,8 +49,8 @@ TEST_F(LevelContext, TheLevelGivesTheCharactersItsTileSizeAndChapter)
     EXPECT_EQ(Context().gridTileSize, static_cast<int>(kTile));
     EXPECT_EQ(Context().levelIndex, 0);
     EXPECT_FALSE(Context().multiplayerMap);
-    EXPECT_EQ(Context().fallHeightThreshold, world->m_stepHeight);
-    EXPECT_EQ(Context().slideHeightLimit, world->m_stepHeight);
+    EXPECT_EQ(Context().fallHeightThreshold, world->GetStepHeight());
+    EXPECT_EQ(Context().slideHeightLimit, world->GetStepHeight());
 }
 
 TEST_F(LevelContext, TheGridFloorIsFoundUnderWalkableTilesOnly)

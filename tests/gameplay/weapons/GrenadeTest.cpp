@@ -423,7 +423,7 @@ TEST_F(Grenades, AGrenadeThrownFromALiftCarriesItsSpeed)
     World liftWorld{liftScene};
     Lift lift(&liftWorld);
     Character* player = Player();
-    world.m_frameTime = 50;
+    world.SetFrameTime(50);
     player->m_lastPosition = {0, 0, 0};
     player->m_position = {0, 10, 0};  // rising 200 units a second
     player->m_followObject = &lift;

@@ -31,7 +31,7 @@ TEST_F(Rockets, TheRecordGivesSpeedAndInheritanceAndTheThrowAimsAtThatSpeed)
     EXPECT_FLOAT_EQ(r->m_radius, 2.0f);
     Character* shooter = Soldier();
     shooter->m_lastPosition = shooter->m_position - vec3(0, 0, 10);  // 10 units in a 50 ms frame
-    world.m_frameTime = 50;
+    world.SetFrameTime(50);
     r->Respawn();
     r->Throw(shooter, {3, 0, 4});
     EXPECT_NEAR(r->m_velocity.X, 1500.0f, 1e-2f);

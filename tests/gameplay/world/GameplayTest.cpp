@@ -359,7 +359,7 @@ TEST_F(LoadedLevel, PausedTheSceneShowsOnlyUnderAMatchsInGameMenu)
 
 TEST_F(LoadedLevel, WarmUpFramesHoldTheLoadingScreen)
 {
-    EXPECT_GT(world().m_hiddenFrames, 0);
+    EXPECT_GT(world().GetHiddenFrames(), 0);
     EXPECT_FALSE(gameplay.ShouldRender());
     for (int frame = 0; frame < 5; ++frame)
         gameplay.Update(16);
@@ -497,8 +497,8 @@ TEST_F(LoadedLevel, TheWorldsFrameRunsTheLevelsObjectives)
     ASSERT_TRUE(objectives->LoadObjectives(in, "test objectives"));
     EXPECT_TRUE(objectives->HasCurrentObjectiveChanged());
     gameplay.Update(33);
-    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), world().m_frameTime);
-    EXPECT_GT(world().m_frameTime, 0);
+    EXPECT_EQ(objectives->GetLastObjectiveSwitchTime(), world().GetFrameTime());
+    EXPECT_GT(world().GetFrameTime(), 0);
     EXPECT_FALSE(objectives->HasCurrentObjectiveChanged());
 
     gameplay.QuitToMenu();

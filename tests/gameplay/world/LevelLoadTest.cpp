@@ -307,7 +307,7 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         EXPECT_EQ(world.SharedInstanceCount(folder.Id("m1_shared.lsdb")), 2);
         EXPECT_FALSE(world.m_coverZones.empty());
         EXPECT_EQ(world.GetTime(), 1);
-        EXPECT_EQ(world.m_stepHeight, 40);
+        EXPECT_EQ(world.GetStepHeight(), 40);
         EXPECT_EQ(world.m_failTexts, (std::vector<std::int32_t>{0x50010, 0x50011}));
         EXPECT_EQ(world.m_titleText, 0x50001);
         ASSERT_NE(world.GetMetatypeCondition(gd::kPooledMetatype), nullptr);

@@ -216,13 +216,13 @@ TEST_F(Attachment, ASkeletonOfTheHidingMetatypeHidesTheSceneForThreeFrames)
     G* actor = Add("actor", mesh);
     actor->m_metatype = 106;
     actor->SwitchAnim(0, 0);
-    EXPECT_EQ(world.m_hiddenFrames, 0) << "without a skeleton";
+    EXPECT_EQ(world.GetHiddenFrames(), 0) << "without a skeleton";
     actor->Get3DObject()->SetNode("Bip01", DummyScene::Translation({0, 0, 0}));
     actor->SwitchAnim(0, 0);
-    EXPECT_EQ(world.m_hiddenFrames, 3);
-    world.m_hiddenFrames = 5;
+    EXPECT_EQ(world.GetHiddenFrames(), 3);
+    world.SetHiddenFrames(5);
     actor->SwitchAnim(0, 0);
-    EXPECT_EQ(world.m_hiddenFrames, 5) << "raised, never lowered";
+    EXPECT_EQ(world.GetHiddenFrames(), 5) << "raised, never lowered";
 }
 
 TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)

@@ -203,7 +203,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {263, 0, [](Script& s) { return s.world.GetSpeedFactorTarget() == 1.0f; }},
         {274, 0, [](Script& s) { return s.target->m_followObject == s.self; }},
         {290, 2, [](Script& s) { return s.world.IsMissionFailed() && s.world.m_failTextId == 2; }},
-        {291, 9, [](Script& s) { return s.world.m_hiddenFrames == 9; }},
+        {291, 9, [](Script& s) { return s.world.GetHiddenFrames() == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
         {311, 5, [](Script& s) { return s.world.GetMusicState().requestedState == 5 && s.world.GetMusicState().stateLocked; }},

@@ -36,7 +36,7 @@ TEST_F(Frame, GameSpeedEasesTowardItsTarget)
     world.SetSpeedFactorTarget(0.5f);
     world.Update(33);
     EXPECT_NEAR(world.m_speedFactor, 0.7525f, 1e-5f);
-    EXPECT_EQ(world.m_frameTime, static_cast<int>(33 * world.m_speedFactor));
+    EXPECT_EQ(world.GetFrameTime(), static_cast<int>(33 * world.m_speedFactor));
     world.SetSpeedFactorTarget(world.m_speedFactor + 0.005f);
     world.Update(33);
     EXPECT_EQ(world.m_speedFactor, world.GetSpeedFactorTarget());
@@ -54,24 +54,24 @@ TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
     world.SetSpeedFactorTarget(0.5f);
     world.m_speedFactor = 0.5f;
     world.Update(40);
-    EXPECT_EQ(world.m_frameTime, 40);
+    EXPECT_EQ(world.GetFrameTime(), 40);
     world.SetPlayer(nullptr);
     world.Update(40);
-    EXPECT_EQ(world.m_frameTime, 20);
+    EXPECT_EQ(world.GetFrameTime(), 20);
 }
 
 TEST_F(Frame, ZeroStepStillCountsTheFrame)
 {
     World world(scene, settings);
     world.SetTime(50);
-    world.m_hiddenFrames = 2;
-    world.m_checkPointCooldown = 4;
+    world.SetHiddenFrames(2);
+    world.SetCheckPointCooldown(4);
     world.Update(0);
     EXPECT_EQ(world.GetTime(), 50);
-    EXPECT_EQ(world.m_previousTime, 50);
+    EXPECT_EQ(world.GetPreviousTime(), 50);
     EXPECT_EQ(world.GetFrameCount(), 1);
-    EXPECT_EQ(world.m_hiddenFrames, 1);
-    EXPECT_EQ(world.m_checkPointCooldown, 3);
+    EXPECT_EQ(world.GetHiddenFrames(), 1);
+    EXPECT_EQ(world.GetCheckPointCooldown(), 3);
     EXPECT_EQ(world.m_aiTimer1, -1);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Frame, StartMakesTheWorldStartedAndReallyStartedAfterThreeFrames)
     EXPECT_FALSE(world.IsStarted());
     world.Start();
     EXPECT_TRUE(world.IsStarted());
-    EXPECT_EQ(world.m_hiddenFrames, 3);
+    EXPECT_EQ(world.GetHiddenFrames(), 3);
     for (int frame = 0; frame < 2; ++frame)
         world.Update(16);
     EXPECT_FALSE(world.IsReallyStarted());

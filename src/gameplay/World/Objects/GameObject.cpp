@@ -218,9 +218,9 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 
 GameObject::vec3 GameObject::GetLastVelocity() const
 {
-    if (!m_world || m_world->m_frameTime <= 0)
+    if (!m_world || m_world->GetFrameTime() <= 0)
         return {};
-    return GetLastMovement() / static_cast<float>(m_world->m_frameTime) * 1000.0f;
+    return GetLastMovement() / static_cast<float>(m_world->GetFrameTime()) * 1000.0f;
 }
 
 bool GameObject::IsOwnedByMain() const
@@ -480,7 +480,7 @@ void GameObject::SwitchAnim(int animId, int blendMs)
     if (m_animScript)
         m_animScript->AdvanceTo(m_3dObject->GetCurrentAnim(), -1, false);
     if (m_metatype == kHidingMetatype && m_world && m_3dObject->FindNode("Bip01") > LevelSceneObject::kRootNode)
-        m_world->m_hiddenFrames = std::max(m_world->m_hiddenFrames, 3);
+        m_world->SetHiddenFrames(std::max(m_world->GetHiddenFrames(), 3));
     if (leavingCutscene) {
         // It faces where the cutscene left it: the motion's turn is taken off its yaw.
         vec3 rotation = GetRotation();
@@ -950,7 +950,7 @@ int GameObject::GetTimeSinceLastUpdate() const
 
 bool GameObject::WasUpdatedLastFrame() const
 {
-    return m_world && m_lastUpdateTime >= m_world->m_previousTime;
+    return m_world && m_lastUpdateTime >= m_world->GetPreviousTime();
 }
 
 bool GameObject::IsOrIsOwnedByMainCharacter() const

@@ -83,7 +83,7 @@ CollisionResult GameObject::CollideSafeFloor(vec3 const& p, CollisionResult cons
 {
     PhysicalMap const* map = m_world ? m_world->GetFloorMap() : nullptr;
     PhysicalMap::TileGrid* tiles = offsetGridEdge && m_world ? m_world->GetPathFinding() : nullptr;
-    float const stepLimit = m_world ? static_cast<float>(m_world->m_stepHeight) : 0.0f;
+    float const stepLimit = m_world ? static_cast<float>(m_world->GetStepHeight()) : 0.0f;
     bool const previousValid = previous != nullptr && IsHit(*previous);
     if (map != nullptr && previousValid) {
         CollisionResult const retest = map->RetestFloor(p, *previous);

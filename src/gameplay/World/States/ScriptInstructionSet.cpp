@@ -974,7 +974,7 @@ Row const kRows[] = {
      [](G& s, int, int a) { if (LevelCharacter* t = AsLevelCharacter(s.m_target)) t->SetCharacterFlag(0x1000u, a != 0); }},
     {290, 290, "FAIL_MISSION", FailMission},
     {291, 291, "RAISE_HIDDEN_FRAMES",
-     [](G& s, int, int a) { if (s.m_world) s.m_world->m_hiddenFrames = std::max(s.m_world->m_hiddenFrames, a); }},
+     [](G& s, int, int a) { if (s.m_world) s.m_world->SetHiddenFrames(std::max(s.m_world->GetHiddenFrames(), a)); }},
     {292, 292, "HUD_DETONATOR", [](G&, int, int a) { if (GameplayHud* h = ScriptHud()) h->ActivateDetonator(a); }},
     {298, 298, "START_DIALOG", HudScript},
     {299, 299, "STOP_DIALOG", HudScript},

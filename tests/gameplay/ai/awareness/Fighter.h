@@ -15,7 +15,7 @@ public:
     {
         m_position = position;
         m_flags |= FLASHABLE;
-        m_lastUpdateTime = world->m_previousTime;
+        m_lastUpdateTime = world->GetPreviousTime();
     }
     int GetHealth() const override { return health; }
     int GetAwarenessLevel() const override { return level; }

@@ -28,7 +28,7 @@ struct Floors : ::testing::Test {
         grids.push_back(MakeAsciiGrid({"..#...", "..#...", "......"}, 100, 0.0f, 50.0f).grid);
         grids.push_back(MakeAsciiGrid({"##..##", "##..##", "######"}, 100, 300.0f, 50.0f).grid);
         world.SetPathFindingGrids(std::move(grids), 30);
-        world.m_stepHeight = 30;
+        world.SetStepHeight(30);
     }
     GameObject* Add(int type, vec3 position)
     {

@@ -60,7 +60,7 @@ struct RootMotion : ::testing::Test {
         std::vector<std::unique_ptr<PathFindingGrid>> grids;
         grids.push_back(MakeAsciiGrid({"...#..", "...#..", "......"}, 100, 0.0f, 50.0f).grid);
         world.SetPathFindingGrids(std::move(grids), 30);
-        world.m_stepHeight = 30;
+        world.SetStepHeight(30);
         std::vector<gd::File> files = {{{"data/sm/walker.sm", "machine_walker"}, Machine()},
                                        {{"data/anims/walker_walk.bin", "walker_walk_lsdb"}, "x"}};
         ASSERT_TRUE(folder.WriteGameData(files));
