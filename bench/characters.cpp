@@ -4,7 +4,7 @@
 // Goal: the frame takes under 15% of a 60 Hz frame (2.5 ms) in a Release build; the counter
 // "frame_share" is the measured frame over 16.667 ms.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"

@@ -6,7 +6,7 @@
 // Goal: the frame takes under 10% of a 60 Hz frame (1.67 ms) in a Release build; the counter
 // "frame_share" is the measured frame over 16.667 ms.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "gameplay/hud/HudTestSupport.h"

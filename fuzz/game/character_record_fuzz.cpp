@@ -3,7 +3,7 @@
 // without end or leave an object behind.
 #include "GameFuzz.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/Objects/GameObject.h"
 #include "World/LevelData/LevelObjectRecords.h"
 

@@ -3,7 +3,7 @@
 // applied and the state is written back. Nothing may index past the weapon list or leave the
 // health and yaw outside what the state can carry.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/Objects/GameObject.h"
 
 #include <cmath>

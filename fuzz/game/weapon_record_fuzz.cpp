@@ -3,7 +3,7 @@
 // bounds, divide by zero or leave an object behind.
 #include "GameFuzz.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Weapons/Weapon.h"

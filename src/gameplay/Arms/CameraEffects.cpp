@@ -1,6 +1,6 @@
 #include "Arms/CameraEffects.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 

@@ -4,7 +4,7 @@
 #include "Characters/Character.h"
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Level/WorldQueries.h"
 #include "Scene/Engine/CustomMaterialUserData.h"

@@ -9,7 +9,7 @@
 // The rig's scene side (its model's nodes, the scene manager) is bound by BindScene; without it
 // the rig keeps its place, timers and fields of view and skips what needs nodes.
 #include "Arms/CameraEffects.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "World/Objects/GameObject.h"
 
 #include <lumora/core/quaternion.h>

@@ -1,9 +1,9 @@
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterLimbModel.h"
-#include "Characters/CharacterLimbs.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Limbs/CharacterLimbModel.h"
+#include "Characters/Limbs/CharacterLimbs.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"

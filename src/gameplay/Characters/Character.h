@@ -7,7 +7,7 @@
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
-#include "Characters/FireSoundEmitters.h"
+#include "Characters/Combat/FireSoundEmitters.h"
 #include "Level/CheckPointPlayer.h"
 #include "Level/LevelCharacter.h"
 #include "World/States/ScriptedCharacter.h"

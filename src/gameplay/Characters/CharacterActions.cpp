@@ -1,11 +1,11 @@
 // The action machine: one action at a time, started and refused by the rules of each action, the
 // trigger, and the iron sight.
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/World.h"
 

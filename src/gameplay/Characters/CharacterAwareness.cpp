@@ -1,8 +1,8 @@
 // The character side of perception: who is an enemy, how a character learns of one (a hit, a
 // sound, an ally's hit it witnessed) and the queries over its perception record.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "AI/AwarenessManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

@@ -2,8 +2,8 @@
 // character's; the object's own ids among them, and every id outside, go to the game object.
 #include "Characters/Character.h"
 #include "Characters/CharacterConditionIds.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "Scene/Rooms/SceneRoom.h"

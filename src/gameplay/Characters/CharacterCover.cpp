@@ -4,7 +4,7 @@
 #include "Characters/Character.h"
 #include "World/LevelData/RecordFields.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "World/LevelData/LevelObjectRecords.h"

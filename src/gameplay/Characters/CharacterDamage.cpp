@@ -1,11 +1,11 @@
 // Every hit on a character: who is blamed, the player's protections, last stands, flinches, the
 // regeneration pause, and death when health runs out.
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "Core/MathConstants.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/Objects/GrenadeMetatypes.h"
 #include "World/World.h"
 

@@ -2,8 +2,8 @@
 // kind, and the player's slow motion and kill camera target.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Core/MathConstants.h"
 #include "World/World.h"
 

@@ -2,9 +2,9 @@
 // grenade a dying match player drops and the weapon a dead soldier lets fly.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterGrenadeInfo.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterGrenadeInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/WorldScene.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

@@ -1,7 +1,7 @@
 // Turning: instant and timed turns toward objects, the display yaw that smooths the model's
 // turn, the dead player's turn toward its killer, and the upper body's pitch.
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "Core/MathConstants.h"
 
 #include "Core/AngleFunctions.h"

@@ -2,7 +2,7 @@
 // jump down, falls it may die by, free points to drop objects on and a side for the kill camera.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
 

@@ -3,8 +3,8 @@
 // target), the grenade launcher's round and the swap of types at a rack.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterGrenadeInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterGrenadeInfo.h"
 #include "Core/MathConstants.h"
 #include "World/World.h"
 #include "AI/AwarenessInfo.h"

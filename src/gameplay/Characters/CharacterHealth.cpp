@@ -2,7 +2,7 @@
 // pause, the player's low-health warning and the body points aimed at.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "World/World.h"
 #include "World/WorldScene.h"

@@ -1,7 +1,7 @@
 // Jump-downs and landings, warps, and the counters of the zones a character stands in.
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 
 #include "World/World.h"
 

@@ -1,7 +1,7 @@
 // The character's answers to the level services: how long it has lain dead, and the weapons,
 // rounds, grenades and reserves a checkpoint saves of the player and gives back.
 #include "Characters/Character.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 
 #include <algorithm>
 

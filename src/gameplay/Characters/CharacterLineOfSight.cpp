@@ -1,8 +1,8 @@
 // Line of sight between characters, with a cheap re-test of the wall that blocked last time, and
 // the choice of a target while firing on the move.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/WorldScene.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/World.h"

@@ -2,7 +2,7 @@
 // start of the player's slide.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
 #include "World/World.h"
 #include "AI/PathFinding.h"

@@ -1,9 +1,9 @@
 // How fast a character moves: the speed table by stance and mode, the sprint with its ramp and
 // stamina, crouching, standing and sliding, and the walk/run/sprint predicates.
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
 #include "World/World.h"

@@ -1,7 +1,7 @@
 // Where a character is going: the objective, the arrival test, waypoint lists and the objects
 // that block only this character's paths.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "AI/PathFinding.h"
 #include "World/World.h"

@@ -1,13 +1,13 @@
 // The script instructions a character's states run on entry. Instructions a character does not
 // answer go to the game object's set unchanged.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Characters/CharacterOpcodes.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/GameObjectStateAnimId.h"
 #include "World/States/InteractionState.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponRack.h"

@@ -1,10 +1,10 @@
 // The character's answers to the level script's instructions that name it.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponRack.h"

@@ -3,7 +3,7 @@
 // spawns them on every machine for the character. The kill chains answer a code the world turns
 // into a HUD warning.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/World.h"
 
 #include <cmath>

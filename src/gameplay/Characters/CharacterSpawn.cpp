@@ -2,14 +2,14 @@
 // of and back into play.
 #include "Characters/Character.h"
 #include "World/LevelData/RecordFields.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "Core/MathConstants.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/SceneLimbModel.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Limbs/SceneLimbModel.h"
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "AI/AwarenessManager.h"
 #include "World/LevelData/LevelObjectRecords.h"

@@ -3,7 +3,7 @@
 // hit, and every other machine applies the state to its copy. Bytes come from peers: every field
 // is checked before it indexes anything.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 

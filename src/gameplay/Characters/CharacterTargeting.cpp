@@ -2,8 +2,8 @@
 // record), the aim countdown, and the push that keeps characters out of each other's way.
 #include "Characters/Character.h"
 #include "World/LevelData/RecordFields.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "Level/WorldQueries.h"

@@ -2,8 +2,8 @@
 // uses the turret. The player looks through the turret's sight and goes back to the middle of the
 // floor cell he came from; soldiers stand behind the gun.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterTurretWeapon.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterTurretWeapon.h"
 #include "Core/MathConstants.h"
 
 #include "Core/AngleFunctions.h"

@@ -2,8 +2,8 @@
 // read flags that earlier ones set in the same frame.
 #include "Characters/Character.h"
 
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Core/MathConstants.h"
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"

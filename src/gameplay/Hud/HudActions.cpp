@@ -4,8 +4,8 @@
 #include "Hud/Hud.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Effects/PostEffects.h"
 #include "Hud/Aim/HudTargetView.h"

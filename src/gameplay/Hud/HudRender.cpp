@@ -6,7 +6,7 @@
 #include "App/Application.h"
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Aim/HudTargetView.h"

@@ -1,7 +1,7 @@
 #include "InGame/GameWorldScene.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "Core/Sys.h"
 #include "Level/CurtainManager.h"
 #include "Level/GraphicalPool.h"

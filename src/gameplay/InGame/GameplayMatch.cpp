@@ -5,7 +5,7 @@
 
 #include "App/Application.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"

@@ -12,7 +12,7 @@
 #include "Level/MissionStats.h"
 #include "Level/WorldMusic.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "InGame/Gameplay.h"
 #include "World/World.h"
 

@@ -1,7 +1,7 @@
 #include "Vehicles/Turret.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"

@@ -6,7 +6,7 @@
 //
 // Invariants: heat stays within 0..1 and the magazine is (1 - heat) x the record's magazine size
 // after every heat update; yaw stays within the yaw limit, pitch within -pitchDown..pitchUp.
-#include "Characters/CharacterTurretWeapon.h"
+#include "Characters/Equipment/CharacterTurretWeapon.h"
 #include "Weapons/Weapon.h"
 
 #include <lumora/core/quaternion.h>

@@ -1,10 +1,10 @@
 #include "Vehicles/Vehicle.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/AngleFunctions.h"
 #include "Core/MathConstants.h"
 #include "Sound/SoundManager.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Vehicles/VehicleOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/MoveState.h"

@@ -1,8 +1,8 @@
 #include "Weapons/Grenade.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Objects/SceneObject.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/GrenadeScriptIds.h"

@@ -8,7 +8,7 @@
 // Grenades are pooled: the world makes them from type 13 records and hands free ones out. A
 // grenade at rest (in a hand, stopped or stuck) does not move; its timer counts from respawn, so
 // a grenade thrown back keeps counting toward its fuse.
-#include "Characters/CharacterGrenadeInfo.h"
+#include "Characters/Equipment/CharacterGrenadeInfo.h"
 #include "World/Objects/GameObject.h"
 
 class CharacterContext;

@@ -1,7 +1,7 @@
 #include "Weapons/PelletRoll.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
 
 #include <cmath>

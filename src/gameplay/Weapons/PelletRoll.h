@@ -3,7 +3,7 @@
 // the aim point and hits, nearest first, every target in range whose head, chest or legs hold
 // it. Targets it passes close by (within their chest box scaled 3 times or legs box scaled 4
 // times) hear the bullet and are alarmed.
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/TargetScreenBoxes.h"
 
 #include <vector>

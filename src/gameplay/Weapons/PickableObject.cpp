@@ -1,8 +1,8 @@
 #include "Weapons/PickableObject.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 

@@ -1,7 +1,7 @@
 #include "Weapons/Rocket.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"

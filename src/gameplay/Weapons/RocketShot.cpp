@@ -1,7 +1,7 @@
 #include "Weapons/RocketShot.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "World/World.h"

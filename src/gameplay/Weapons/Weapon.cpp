@@ -2,7 +2,7 @@
 #include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"

@@ -6,7 +6,7 @@
 // A weapon keeps what it needs of its level record in LoadData, which checks the record first: a
 // record that would make the weapon read past a table or use an impossible value is refused
 // (logged) and the weapon keeps its previous numbers.
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/Objects/GameObject.h"
 #include "World/States/GameObjectStateAnimId.h"
 

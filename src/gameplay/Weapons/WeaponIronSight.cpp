@@ -4,8 +4,8 @@
 #include "Weapons/Weapon.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"

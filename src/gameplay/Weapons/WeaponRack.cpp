@@ -1,6 +1,6 @@
 #include "Weapons/WeaponRack.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/RackUser.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"

@@ -4,8 +4,8 @@
 #include "Weapons/WeaponAttachment.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/FileManager.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Manager/CustomSceneManager.h"

@@ -3,9 +3,9 @@
 #include "Weapons/Weapon.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/World.h"
 

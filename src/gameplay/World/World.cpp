@@ -1,6 +1,6 @@
 #include "World/World.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 
 #include "Level/CheckPointPlayer.h"
 #include "Level/CurtainManager.h"

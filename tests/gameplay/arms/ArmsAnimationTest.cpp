@@ -3,7 +3,7 @@
 // prefix, is resolved into the rig's model and played.
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/FileManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObjectManager.h"

@@ -3,7 +3,7 @@
 #include "gameplay/arms/ArmsFixture.h"
 
 #include "Scene/Objects/SceneObject.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // table and its envelopes, the burst drift, the landing bounce, the sprint view, the crouch
 // offset, the sway, the recoil angle and the rotation check.
 #include "Arms/CameraEffects.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
 
 #include "lumora/core/CMatrix4.h"

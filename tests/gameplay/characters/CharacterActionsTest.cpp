@@ -1,7 +1,7 @@
 // The action machine's guards and the trigger.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Damage: refusals, protections, last stands, flinches, death kinds and credits.
 #include "CharacterFixture.h"
 
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // Characters in a world of their own, loaded from records the test fills, with a context whose
 // random numbers and options the test sets.
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"

@@ -3,7 +3,7 @@
 // option counts from its next use, and a difficulty not chosen yet plays as the normal one.
 #include "CharacterFixture.h"
 
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 #include "Data/GameSettings.h"
 #include "support/TempDir.h"
 #include "vnwebtools/tracking/TrackingLog.h"

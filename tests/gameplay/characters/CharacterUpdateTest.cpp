@@ -1,7 +1,7 @@
 // The per-frame update: timers and their order, slow motion, camping, the dead player's turn to
 // its killer, the display yaw, and the player's knife put away after a strike.
 #include "CharacterFixture.h"
-#include "Characters/CharacterTurretWeapon.h"
+#include "Characters/Equipment/CharacterTurretWeapon.h"
 #include "World/States/GameObjectState.h"
 
 #include <cmath>

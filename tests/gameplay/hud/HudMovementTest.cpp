@@ -1,7 +1,7 @@
 #include "HudTestSupport.h"
 
 #include "gameplay/characters/CharacterFixture.h"
-#include "Characters/CharacterArms.h"
+#include "Characters/Equipment/CharacterArms.h"
 #include "Data/GameSettings.h"
 #include "support/TempDir.h"
 #include "vntools/CustomHudFile.h"

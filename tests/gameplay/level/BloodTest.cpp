@@ -4,9 +4,9 @@
 // flinches each take their part away.
 #include "PlayedRoomsLevel.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/Weapon.h"
 
 #include <numbers>

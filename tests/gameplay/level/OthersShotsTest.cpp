@@ -4,12 +4,12 @@
 // heard, in a match and out of it; the impact chosen by the surface kind of the floor it meets.
 #include "PlayedRoomsLevel.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Effects/BulletTraceManager.h"
 #include "Scene/Rooms/CustomOctTreeTriangleSelector.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Sound/SoundManager.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "World/LevelData/LevelDataReader.h"
 #include "World/LevelData/LevelObjectRecords.h"

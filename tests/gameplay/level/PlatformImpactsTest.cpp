@@ -3,9 +3,9 @@
 // rides along with the lift; a shot past the lift marks the room's floor and stays there.
 #include "PlayedRoomsLevel.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/Weapon.h"
 
 #include <cmath>

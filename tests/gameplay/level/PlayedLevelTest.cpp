@@ -13,7 +13,7 @@
 #include "support/TempDir.h"
 
 #include "Characters/Character.h"
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
 #include "Effects/PostEffects.h"
 #include "Level/CheckPointRecord.h"

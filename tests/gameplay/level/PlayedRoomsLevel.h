@@ -9,7 +9,7 @@
 #include "support/TempDir.h"
 
 #include "Characters/Character.h"
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
 #include "Weapons/Weapon.h"
 #include "InGame/Gameplay.h"

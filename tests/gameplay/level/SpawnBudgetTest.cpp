@@ -3,7 +3,7 @@
 // the next one, which brings what the point holds for it (grenades, behaviour overrides).
 #include "PlayedRoomsLevel.h"
 
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 #include "World/Zones/SpawnPoint.h"
 
 #include <algorithm>

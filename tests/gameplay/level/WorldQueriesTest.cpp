@@ -5,7 +5,7 @@
 
 #include "gameplay/data/SettingsFixture.h"
 
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 #include "Level/WorldQueries.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"

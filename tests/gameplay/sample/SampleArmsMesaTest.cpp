@@ -8,7 +8,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterWeaponInfo.h"
+#include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Weapons/Weapon.h"
 #include "Data/FileManager.h"
 #include "Scene/Manager/CustomSceneManager.h"

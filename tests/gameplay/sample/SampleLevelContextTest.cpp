@@ -4,7 +4,7 @@
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Arms/FPArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "Profiles/PlayerProfileLocal.h"

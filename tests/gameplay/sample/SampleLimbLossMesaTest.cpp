@@ -5,7 +5,7 @@
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "InGame/GameWorldScene.h"

@@ -6,7 +6,7 @@
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
 #include "GameStart.h"

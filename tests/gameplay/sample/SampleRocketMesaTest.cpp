@@ -11,7 +11,7 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Menus/ClipMember.h"
-#include "Characters/CharacterAnimEvents.h"
+#include "Characters/Combat/CharacterAnimEvents.h"
 #include "Weapons/Rocket.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"

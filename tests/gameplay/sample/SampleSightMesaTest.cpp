@@ -9,7 +9,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Hud/Hud.h"
 #include "Weapons/Weapon.h"
 #include "Core/DeviceProfile.h"

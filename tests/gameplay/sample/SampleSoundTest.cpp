@@ -9,7 +9,7 @@
 
 #include "Characters/Character.h"
 #include "Sound/SoundManagerAudex.h"
-#include "Characters/CharacterAnimEvents.h"
+#include "Characters/Combat/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

@@ -7,9 +7,9 @@
 #include "vntools/SampleSounds.h"
 
 #include "Arms/FPArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Hud/Hud.h"
-#include "Characters/CharacterAnimEvents.h"
+#include "Characters/Combat/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"

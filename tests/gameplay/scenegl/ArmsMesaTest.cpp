@@ -9,7 +9,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Engine/CustomLumoraFactory.h"
 #include "Scene/Objects/SceneObject.h"
 #include "World/LevelData/LevelObjectRecords.h"

@@ -3,8 +3,8 @@
 #include "support/GameplayStateHost.h"
 
 #include "App/GameplayState.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 #include "GameStart.h"
 #include "Weapons/GrenadeRack.h"
 #include "World/Objects/GameObject.h"

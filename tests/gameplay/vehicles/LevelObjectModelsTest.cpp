@@ -11,7 +11,7 @@
 #include "Scene/Objects/LODSelector.h"
 #include "Scene/Objects/SceneAnimationSet.h"
 #include "Scene/Rooms/PhysicalMap.h"
-#include "Characters/CharacterAnimEvents.h"
+#include "Characters/Combat/CharacterAnimEvents.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/States/ScriptInstructionSet.h"
 #include "gameplay/scene/GameSceneWorld.h"

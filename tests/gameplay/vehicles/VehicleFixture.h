@@ -5,7 +5,7 @@
 
 #include "Vehicles/Turret.h"
 #include "Vehicles/Vehicle.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 // The record of a turret: a weapon record of type 12 and its six values (pitch down, yaw limit
 // and pitch up in degrees; damping, coupling and friction in percent).

@@ -7,7 +7,7 @@
 #include "gameplay/scene/RoomLevel.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"

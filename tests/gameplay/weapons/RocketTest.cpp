@@ -2,7 +2,7 @@
 // grace stretch of a soldier's rocket, hits, and the character's launch.
 #include "ProjectileFixture.h"
 
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/RocketShot.h"
 #include "World/States/GameObjectState.h"
 

@@ -5,7 +5,7 @@
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/TargetScreenBoxes.h"
 #include "Weapons/WeaponAttachment.h"

@@ -2,7 +2,7 @@
 // enemies' aim, and with grenade auto-aim off the player's grenade flies to the marker he placed.
 #include "ProjectileFixture.h"
 
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 #include "Data/GameSettings.h"
 #include "support/TempDir.h"
 

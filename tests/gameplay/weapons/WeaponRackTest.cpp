@@ -1,7 +1,7 @@
 // Racks offering weapons on buttons, dropped weapons, and ammunition pick-ups, from their records.
 #include "WeaponFixture.h"
 
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Weapons/PickableObject.h"
 #include "Weapons/WeaponRack.h"
 #include "World/GameplayHud.h"

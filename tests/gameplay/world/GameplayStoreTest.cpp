@@ -9,7 +9,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Natives/GameNativeServices.h"
 #include "Profiles/PlayerProfileLocal.h"

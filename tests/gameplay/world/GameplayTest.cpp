@@ -5,8 +5,8 @@
 
 #include "App/Application.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "vnf/app/Globals.h"
 

@@ -6,8 +6,8 @@
 
 #include "App/LoadingState.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/States/GameObjectState.h"

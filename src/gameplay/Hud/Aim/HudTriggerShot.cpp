@@ -1,7 +1,7 @@
 #include "Hud/Aim/HudTriggerShot.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/Weapon.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // each time the held weapon's shot animation has run, while its magazine holds rounds. The
 // shot's pellets land where the HUD's roll puts them; its hit mark stays until the shot's
 // animation has run.
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 
 class Character;
 

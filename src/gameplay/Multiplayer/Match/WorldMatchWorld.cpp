@@ -1,7 +1,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"

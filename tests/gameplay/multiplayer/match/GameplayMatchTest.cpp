@@ -13,7 +13,7 @@
 #include "Multiplayer/Online/QuorixManager.h"
 #include "vnf/app/Globals.h"
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/Weapon.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchStatistics.h"

@@ -5,7 +5,7 @@
 #include "LevelMatchWorld.h"
 #include "MatchTestSupport.h"
 
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
 #include "Multiplayer/Match/MatchKillStreaks.h"

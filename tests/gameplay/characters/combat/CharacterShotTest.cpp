@@ -2,7 +2,7 @@
 // soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
 #include "gameplay/weapons/WeaponFixture.h"
 
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 #include "AI/AwarenessInfo.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // The context of the running game's characters: the player's screen effects go to the in-game
 // state's effects, which also answer which one runs (without an in-game state the requests are
 // only kept, as the base keeps them); the characters' sounds go to the game's sound manager.
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 
 class ScreenEffects;
 

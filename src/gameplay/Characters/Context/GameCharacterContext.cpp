@@ -1,8 +1,8 @@
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterGrenadeInfo.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Equipment/CharacterGrenadeInfo.h"
 #include "Data/GameSettings.h"
 #include "Level/ScreenEffects.h"
 #include "Level/WorldQueries.h"

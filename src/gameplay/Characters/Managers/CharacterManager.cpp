@@ -1,8 +1,8 @@
-#include "Characters/CharacterManager.h"
+#include "Characters/Managers/CharacterManager.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterSpawnSource.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Managers/CharacterSpawnSource.h"
 #include "World/World.h"
 
 #include <algorithm>

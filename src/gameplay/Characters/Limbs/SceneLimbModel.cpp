@@ -1,4 +1,4 @@
-#include "Characters/SceneLimbModel.h"
+#include "Characters/Limbs/SceneLimbModel.h"
 
 #include "Scene/Engine/CustomModularSkinnedMesh.h"
 #include "Scene/Objects/SceneNodeChildren.h"

@@ -1,8 +1,8 @@
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Weapons/Weapon.h"
 #include "World/GameplayHud.h"
 #include "World/LevelData/LevelObjectRecords.h"

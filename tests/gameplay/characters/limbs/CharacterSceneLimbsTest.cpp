@@ -1,12 +1,12 @@
 // Dismemberment on a character's real model: a person whose model is a modular mesh of seven
 // categories can lose a limb, whose bone then rides the thrown carrier's model; restored, the
 // bone is back under its parent and the carrier gone. Other models never lose limbs.
-#include "../scene/SceneTestWorld.h"
-#include "CharacterFixture.h"
+#include "gameplay/scene/SceneTestWorld.h"
+#include "gameplay/characters/CharacterFixture.h"
 
 #include "gameplay/scene/GameSceneWorld.h"
 
-#include "Characters/CharacterLimbModel.h"
+#include "Characters/Limbs/CharacterLimbModel.h"
 #include "Scene/Objects/SceneObject.h"
 #include "InGame/GameWorldScene.h"
 

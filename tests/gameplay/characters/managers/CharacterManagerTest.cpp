@@ -1,8 +1,8 @@
 // The enemy budget: spawn points asked while there is room, dead bodies and unseen enemies removed.
-#include "CharacterFixture.h"
+#include "gameplay/characters/CharacterFixture.h"
 
-#include "Characters/CharacterManager.h"
-#include "Characters/CharacterSpawnSource.h"
+#include "Characters/Managers/CharacterManager.h"
+#include "Characters/Managers/CharacterSpawnSource.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Characters/FireSoundEmitters.h"
+#include "Characters/Combat/FireSoundEmitters.h"
 
 #include "Sound/SoundManager.h"
 

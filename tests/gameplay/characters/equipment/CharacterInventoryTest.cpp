@@ -2,7 +2,7 @@
 // switching, rack swaps, receiving, reloading, and the level loader making weapons.
 #include "gameplay/weapons/WeaponFixture.h"
 
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Weapons/GrenadeRack.h"
 #include "Weapons/WeaponRack.h"
 

@@ -1,7 +1,7 @@
 // The single-player consumables the running game's player uses: the local profile's armor
 // absorbs damage and its bought grenades follow the carried ones. Without the settings the
 // context keeps its own counts.
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"

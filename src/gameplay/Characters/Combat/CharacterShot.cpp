@@ -1,8 +1,8 @@
-#include "Characters/CharacterShot.h"
+#include "Characters/Combat/CharacterShot.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterArms.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Equipment/CharacterArms.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
 #include "Weapons/RocketShot.h"
 #include "Weapons/Weapon.h"

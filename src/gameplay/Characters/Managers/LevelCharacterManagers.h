@@ -3,7 +3,7 @@
 // level (a match level gets the large budget) and updated every world frame. It is the level's
 // spawn point host: open points register with the budget, and the enemies the world updates are
 // counted against it.
-#include "Characters/CharacterManager.h"
+#include "Characters/Managers/CharacterManager.h"
 #include "World/LevelData/LevelManagers.h"
 #include "World/Zones/SpawnPoint.h"
 

@@ -1,7 +1,7 @@
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 
 #include "Characters/Character.h"
-#include "Characters/GameCharacterContext.h"
+#include "Characters/Context/GameCharacterContext.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

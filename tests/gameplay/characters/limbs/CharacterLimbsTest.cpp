@@ -1,9 +1,9 @@
 // Dismemberment on a modular character: who can lose limbs, cuts by mask and chance while
 // carriers are free, the rest rotation of cut parts, and the restore.
-#include "CharacterFixture.h"
+#include "gameplay/characters/CharacterFixture.h"
 
-#include "Characters/CharacterLimbModel.h"
-#include "Characters/CharacterLimbs.h"
+#include "Characters/Limbs/CharacterLimbModel.h"
+#include "Characters/Limbs/CharacterLimbs.h"
 
 #include <map>
 #include <string>

@@ -5,7 +5,7 @@
 #include "gameplay/weapons/WeaponFixture.h"
 
 #include "Sound/SoundManager.h"
-#include "Characters/CharacterAnimEvents.h"
+#include "Characters/Combat/CharacterAnimEvents.h"
 #include "World/States/AnimScript.h"
 #include "World/WorldScene.h"
 

@@ -1,9 +1,9 @@
-#include "Characters/CharacterLimbs.h"
+#include "Characters/Limbs/CharacterLimbs.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
-#include "Characters/CharacterGrenadeInfo.h"
-#include "Characters/CharacterLimbModel.h"
+#include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterGrenadeInfo.h"
+#include "Characters/Limbs/CharacterLimbModel.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 

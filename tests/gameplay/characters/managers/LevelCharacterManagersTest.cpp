@@ -2,7 +2,7 @@
 // decides which enemies the player cannot see.
 #include "gameplay/scene/SceneTestWorld.h"
 
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/CCameraSceneNode.h"

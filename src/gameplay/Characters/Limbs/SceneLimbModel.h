@@ -2,7 +2,7 @@
 // A character's model as dismemberment sees it: the scene object's own node tree, its bones
 // numbered in the order they are first asked for, and its modular skinned meshes re-bound
 // through the game's mesh views. Only a model with a modular mesh has one.
-#include "Characters/CharacterLimbModel.h"
+#include "Characters/Limbs/CharacterLimbModel.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "Characters/LevelCharacterManagers.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterSpawnSource.h"
+#include "Characters/Managers/CharacterSpawnSource.h"
 #include "Scene/Manager/CustomSceneManager.h"
-#include "Characters/CharacterInventory.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/World.h"
 
 #include "lumora/scene/camera/ICameraSceneNode.h"
