@@ -5,6 +5,8 @@
 // dropped. Main thread only; each list guards its own vector.
 #include "Profiles/Avatars.h"
 
+#include <online/service/QuorixFunctionIds.h>
+
 #include <memory>
 
 class AvatarsManager {
@@ -13,7 +15,10 @@ public:
     static constexpr int kRingSlots = 20;
     static constexpr int kNameChars = 15;
     static constexpr int kRequestTimeoutMs = 15000;
-    enum { kRequestInfo = 70, kRequestDownload = 101 };
+    enum {
+        kRequestInfo = online::QuorixFunction::GET_USER_AVATAR,
+        kRequestDownload = online::QuorixFunction::DOWNLOAD_USER_AVATAR,
+    };
 
     explicit AvatarsManager(AvatarsHost& host);
     virtual ~AvatarsManager();

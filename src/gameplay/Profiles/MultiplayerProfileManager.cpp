@@ -2,6 +2,8 @@
 
 #include "Profiles/ProfileRequestHost.h"
 
+#include <online/service/QuorixFunctionIds.h>
+
 #include <cstring>
 
 MultiplayerProfileManager* MultiplayerProfileManager::s_instance = nullptr;
@@ -22,8 +24,8 @@ constexpr PartBit kParts[] = {
     {P::kKeyHdt2, 256}, {P::kKeyHdt3, 512}, {P::kKeyHdt4, 1024}, {P::kKeyHdt5, 2048},
 };
 constexpr int kPartBits = 4095;
-constexpr int kFunctionUserId = 58;
-constexpr int kFunctionUserInfo = 81;
+constexpr int kFunctionUserId = online::QuorixFunction::GET_USER_UID;
+constexpr int kFunctionUserInfo = online::QuorixFunction::GET_USER_INFO;
 
 bool IsDetailMask(int mask)
 {
