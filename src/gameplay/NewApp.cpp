@@ -1,9 +1,11 @@
 // The program's entry: the framework's main asks for the application object here.
+#include "App/Application.h"
 #include "App/iZul.h"
 #include "GameStart.h"
 
 #include "vnf/console/Console.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,9 @@ vnf::App* NewApp(int argc, char** argv)
     // VN_CONSOLE=1 switches the console's output on: the start-up and frame trace, diagnostics.
     if (char const* console = std::getenv("VN_CONSOLE"); console && std::strcmp(console, "1") == 0)
         vnf::Console::SetOutputDebugString(true);
+    // VN_FRAME_CAP=N: at most N frames a second (the test harness runs the program so).
+    if (char const* cap = std::getenv("VN_FRAME_CAP"); cap && !Application::s_framePacer.SetRate(cap))
+        std::fprintf(stderr, "vexmoor: VN_FRAME_CAP is not a number of frames a second from 1 to 1000: no cap\n");
     GameStart::Install();
     return iZul::CreateInstance();
 }

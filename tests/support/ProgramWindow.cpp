@@ -133,6 +133,10 @@ bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::
     ProcessOptions options;
     options.set["HOME"] = HomeFolder();
     options.set["XDG_CONFIG_HOME"] = mRoot.Path() + "/config";
+    // Nothing paces the program's frames on the virtual display: unlimited, each copy draws
+    // hundreds a second and takes every core, starving the other copy of a match and the
+    // suites running beside it. A test may set its own rate.
+    options.set["VN_FRAME_CAP"] = std::to_string(kFrameCap);
     for (auto const& [name, value] : environment)
         options.set[name] = value;
     mProgram = std::make_unique<RunningProgram>(std::vector<std::string>{program}, options);

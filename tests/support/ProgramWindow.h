@@ -79,6 +79,9 @@ private:
 
 class ProgramWindow {
 public:
+    // The most frames a second the program draws under a test (VN_FRAME_CAP), as on a device.
+    static constexpr int kFrameCap = 30;
+
     // Starts an X server of its own; the program waits for Open.
     ProgramWindow();
     // On a shared X server, which must outlive the window.

@@ -50,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 Application* Application::s_instance = nullptr;
@@ -64,6 +65,7 @@ int Application::s_lastLobby = 0;
 bool Application::s_gotoOnlineIAP = false;
 int Application::s_pid = 0;
 int Application::s_vgi = 0;
+FramePacer Application::s_framePacer;
 
 namespace {
 
@@ -409,6 +411,8 @@ void Application::RegularFrame()
         SoundManager::s_instance->Update(dt);
     if (g_ResumeRenderSkip <= 2)
         ++g_ResumeRenderSkip;
+    if (auto const wait = s_framePacer.WaitAfterFrame(FramePacer::Clock::now()); wait > wait.zero())
+        std::this_thread::sleep_for(wait);
 }
 
 void Application::_LoadingRefreshCallback()

@@ -6,6 +6,7 @@
 // process-wide switches other subsystems read. Abstract: the game's class (iZul) answers the
 // state-dependent operations. Exactly one exists, reachable through s_instance; main thread
 // only, except the framework's event queue into which the resume re-posts itself.
+#include "App/FramePacer.h"
 #include "Core/DeviceProfile.h"
 #include "Data/Language.h"
 
@@ -55,6 +56,8 @@ public:
 
     static Application* s_instance;
     static int s_drawMask;
+    // Paces the regular frames (unlimited unless the program's start sets a rate).
+    static FramePacer s_framePacer;
 
     // ---- framework ----
     bool OnEvent(vnf::CoreEvent const& event) override;

@@ -247,6 +247,49 @@ TEST(Program, HeadlessRunSaysWhyAndHowToStopThenStopsOnSignal)
     }
 }
 
+// VN_FRAME_CAP holds the frames to a rate (the test harness runs the program at one); a
+// setting that is not a rate is said in one line and the frames go on unlimited.
+TEST(Program, TheFrameCapHoldsTheFramesToItsRate)
+{
+    std::string const refused = "vexmoor: VN_FRAME_CAP is not a number of frames a second from 1 to 1000: no cap\n";
+    struct Case {
+        char const* setting;
+        int rate;  // 0: refused
+    };
+    Case const cases[] = {{"10", 10}, {"1001", 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Sandbox sandbox;
+        sandbox.MakeFolders();
+        ProcessOptions options;
+        options.set["HOME"] = sandbox.Home();
+        options.set["VN_CONSOLE"] = "1";  // a line "update" a frame
+        options.set["VN_FRAME_CAP"] = c.setting;
+        options.unset.push_back("DISPLAY");
+        RunningProgram program({Program()}, options);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForOutput("step 9\n", 60s)) << program.Output();
+        auto const start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(3s);
+        program.Signal(SIGINT);
+        EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string const& out = program.Output();
+        std::size_t frames = 0;
+        for (std::size_t at = out.find("step 9\n"); (at = out.find("\nupdate\n", at)) != std::string::npos; ++at)
+            ++frames;
+        EXPECT_GE(frames, 3u) << "the frames stopped";
+        if (c.rate) {
+            EXPECT_LE(double(frames), c.rate * seconds + 2) << frames << " frames in " << seconds << " s";
+            EXPECT_EQ(out.find(refused), std::string::npos) << out.substr(0, 2000);
+        } else {
+            std::size_t const at = out.find(refused);
+            EXPECT_NE(at, std::string::npos) << out.substr(0, 2000);
+            EXPECT_EQ(out.find("VN_FRAME_CAP", at + refused.size()), std::string::npos);
+        }
+    }
+}
+
 TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
 {
     std::string const xvfb = FindProgram("Xvfb");
