@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/VectaHost.h"
@@ -37,12 +40,14 @@ struct CountingFile {
     int position = 0;
     int reads = 0;
     int seeks = 0;
+    // Bytes handed out a read at most.
+    int most = 1 << 30;
     File file{this,
               [](void* dst, int n, void* h) {
                   auto* c = static_cast<CountingFile*>(h);
                   ++c->reads;
                   int left = static_cast<int>(c->bytes.size()) - c->position;
-                  int k = std::min(n, left);
+                  int k = std::min({n, left, c->most});
                   if (k <= 0)
                       return 0;
                   std::memcpy(dst, c->bytes.data() + c->position, static_cast<std::size_t>(k));
@@ -383,6 +388,61 @@ TEST_F(FileTest, CorruptCompressedDataStopsReadingWithALoggedError)
         EXPECT_FALSE(f->getEof()) << c.what;
         EXPECT_EQ(host.errorCount(), 1) << c.what;
         destroy(f);
+    }
+}
+
+// The inflater compares the stream's stored checksum itself, however the compressed bytes
+// arrive: split between two reads of the inner file, one, two or three bytes a read. A wrong
+// one stops reading with one logged error after the bytes before it were delivered.
+TEST_F(FileTest, InflaterChecksTheStoredChecksumHoweverTheBytesArrive)
+{
+    // Stored (level 0) streams of 4,097 to 4,099 bytes: the checksum's four bytes straddle
+    // the first 4,096-byte read.
+    std::mt19937 rng(7);
+    for (int length : {4086, 4087, 4088}) {
+        std::vector<unsigned char> data(static_cast<std::size_t>(length));
+        for (auto& b : data)
+            b = static_cast<unsigned char>(rng());
+        std::vector<unsigned char> z(compressBound(static_cast<uLong>(length)));
+        uLongf zSize = static_cast<uLongf>(z.size());
+        ASSERT_EQ(compress2(z.data(), &zSize, data.data(), static_cast<uLong>(length), 0), Z_OK);
+        z.resize(zSize);
+        ASSERT_EQ(z.size(), static_cast<std::size_t>(length) + 11);
+        for (int piece : {4096, 1, 2, 3}) {
+            for (bool corrupt : {false, true}) {
+                host.lines.clear();
+                CountingFile inner;
+                inner.bytes = z;
+                inner.most = piece;
+                if (corrupt)
+                    inner.bytes[inner.bytes.size() - 1 - static_cast<std::size_t>(length % 4)] ^= 0x10;
+                File* f = zlib_adapter::make_inflater(&inner.file);
+                std::vector<unsigned char> out(static_cast<std::size_t>(length) + 10);
+                int got = 0;
+                for (int n = 1; n > 0; got += n)
+                    n = f->read(out.data() + got, static_cast<int>(out.size()) - got);
+                std::string const what = std::to_string(length) + " bytes, " + std::to_string(piece) +
+                                         " a read" + (corrupt ? ", corrupt" : "");
+                EXPECT_EQ(got, length) << what;
+                out.resize(static_cast<std::size_t>(length));
+                EXPECT_EQ(out, data) << what;
+                EXPECT_EQ(f->getEof(), !corrupt) << what;
+                EXPECT_EQ(host.errorCount(), corrupt ? 1 : 0) << what;
+                if (corrupt) {
+                    ASSERT_FALSE(host.lines.empty());
+                    EXPECT_NE(host.lines.back().text.find("incorrect data check"), std::string::npos)
+                        << host.lines.back().text;
+                    EXPECT_EQ(f->seek(0), length) << what;
+                } else {
+                    // Back to the start: the checksum starts over with the stream.
+                    EXPECT_EQ(f->seek(0), 0) << what;
+                    EXPECT_EQ(f->seekToEnd(), length) << what;
+                    EXPECT_TRUE(f->getEof()) << what;
+                    EXPECT_EQ(host.errorCount(), 0) << what;
+                }
+                destroy(f);
+            }
+        }
     }
 }
 
