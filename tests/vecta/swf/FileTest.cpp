@@ -608,6 +608,66 @@ TEST_F(FileTest, StreamPositionsFollowEveryWayOfReading)
     EXPECT_EQ(host.errorCount(), 0);
 }
 
+// The stream takes its read-ahead where the input holds the bytes (the inflater's blocks,
+// the read-ahead file's, a movie in memory), no further than the open tag's end; a field
+// read after the tag that runs past the input's block (of 4,096 or 16,384 bytes) is still
+// read whole.
+TEST_F(FileTest, FieldsAfterATagReadWholeAcrossTheInputsBlocks)
+{
+    for (int end : {4093, 4094, 4095, 4096, 16381, 16382, 16383, 16384, 32765, 32767}) {
+        std::vector<unsigned char> data = pattern(40000);
+        // A long tag header (code 2) whose body ends at end.
+        int const length = end - 6;
+        data[0] = 2 << 6 | 0x3F;
+        data[1] = 0;
+        for (int k = 0; k < 4; ++k)
+            data[static_cast<std::size_t>(2 + k)] = static_cast<unsigned char>(length >> (8 * k));
+        swfwriter::Bytes z = swfwriter::zlibCompress(swfwriter::Bytes(data.begin(), data.end()));
+        File memory(File::memory_buffer, static_cast<int>(data.size()), data.data());
+        File packed(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        CountingFile host;
+        host.bytes = data;
+        struct Input {
+            char const* what;
+            File* file;
+        } const inputs[] = {
+            {"memory", &memory},
+            {"inflater", zlib_adapter::make_inflater(&packed)},
+            {"read-ahead", getBufferedFile(&host.file)},
+        };
+        for (Input const& input : inputs) {
+            SCOPED_TRACE(testing::Message() << input.what << ", tag ending at " << end);
+            {
+                Stream in(input.file, false);
+                auto at = [&](int pos) { return static_cast<std::uint32_t>(data[static_cast<std::size_t>(pos)]); };
+                ASSERT_EQ(in.openTag(), 2);
+                ASSERT_EQ(in.getTagEndPosition(), end);
+                EXPECT_EQ(in.readU8(), at(6));
+                // As a tag reader taking bytes from the input leaves it: the read-ahead starts
+                // again inside the tag and stops at its end.
+                EXPECT_EQ(in.getInput()->tell(), 7);
+                EXPECT_EQ(in.readU8(), at(7));
+                in.closeTag();
+                ASSERT_EQ(in.getPosition(), end);
+                EXPECT_EQ(in.readU32(), at(end) | at(end + 1) << 8 | at(end + 2) << 16 | at(end + 3) << 24);
+                EXPECT_EQ(in.readU16(), at(end + 4) | at(end + 5) << 8);
+                std::uint64_t bits = 0;
+                for (int k = 7; k >= 0; --k)
+                    bits = bits << 8 | at(end + 6 + k);
+                double expected;
+                std::memcpy(&expected, &bits, sizeof expected);
+                double const got = in.readDouble();
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+                EXPECT_EQ(in.getPosition(), end + 14);
+                EXPECT_FALSE(in.hasEnded());
+            }
+            if (input.file != &memory)
+                destroy(input.file);
+        }
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
 // Bit fields, bytes and records taken straight from the read-ahead give what a plain bit
 // reader over the same bytes gives, wherever they fall against the stream's buffer refills.
 TEST_F(FileTest, BitFieldsAndBufferedRecordsReadAsAPlainBitReaderDoes)

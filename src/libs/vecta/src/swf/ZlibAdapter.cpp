@@ -108,6 +108,18 @@ int inflateInto(InflaterRecord* r, unsigned char* dst, int count)
     return count - static_cast<int>(r->zs.avail_out);
 }
 
+// Inflates the next block into the output buffer, after the last bytes handed out; false
+// when nothing more came.
+bool refill(InflaterRecord* r)
+{
+    int const keep = r->outEnd < kKeep ? r->outEnd : kKeep;
+    std::memmove(r->output, r->output + r->outEnd - keep, static_cast<std::size_t>(keep));
+    int const n = inflateInto(r, r->output + keep, kOutBlock);
+    r->outNext = r->outEnd = keep;
+    r->outEnd += n;
+    return n > 0;
+}
+
 // Hands out up to count bytes (into dst, or dropped when dst is null).
 int take(InflaterRecord* r, unsigned char* dst, int count)
 {
@@ -120,13 +132,8 @@ int take(InflaterRecord* r, unsigned char* dst, int count)
                 r->outNext = r->outEnd = 0;
                 break;
             }
-            int const keep = r->outEnd < kKeep ? r->outEnd : kKeep;
-            std::memmove(r->output, r->output + r->outEnd - keep, static_cast<std::size_t>(keep));
-            int const n = inflateInto(r, r->output + keep, kOutBlock);
-            r->outNext = r->outEnd = keep;
-            if (n == 0)
+            if (!refill(r))
                 break;
-            r->outEnd += n;
         }
         int n = r->outEnd - r->outNext < count - done ? r->outEnd - r->outNext : count - done;
         if (dst)
@@ -143,6 +150,21 @@ int inflate_read(void* dst, int bytes, void* handle)
     if (bytes <= 0)
         return 0;
     return take(static_cast<InflaterRecord*>(handle), static_cast<unsigned char*>(dst), bytes);
+}
+
+// The inflated bytes where they lie in the output buffer.
+int inflate_read_in_place(unsigned char const** data, int count, void* handle)
+{
+    auto* r = static_cast<InflaterRecord*>(handle);
+    if (count <= 0)
+        return 0;
+    if (r->outNext == r->outEnd && !refill(r))
+        return 0;
+    int const n = r->outEnd - r->outNext < count ? r->outEnd - r->outNext : count;
+    *data = r->output + r->outNext;
+    r->outNext += n;
+    r->position += n;
+    return n;
 }
 
 int inflate_write(void const*, int, void*)
@@ -225,8 +247,10 @@ File* make_inflater(File* inner)
         ret = startChecking(r);
     if (ret != Z_OK)
         fail(r, "initialisation failed", ret);
-    return create<File>(r, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
-                        inflate_tell, inflate_get_eof, inflate_close);
+    File* f = create<File>(r, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
+                           inflate_tell, inflate_get_eof, inflate_close);
+    f->setReadInPlace(inflate_read_in_place);
+    return f;
 }
 
 } // namespace vecta::zlib_adapter

@@ -39,7 +39,7 @@ public:
         // align() leaves the old byte behind: only its pending bits count.
         std::uint64_t v = mCurrentByte & ((1u << mPendingBits) - 1);
         for (int i = 0; i < bytes; ++i)
-            v = v << 8 | mBuffer[mBufferNext + i];
+            v = v << 8 | mData[mBufferNext + i];
         mBufferNext += bytes;
         int const drop = mPendingBits + 8 * bytes - bits;
         mCurrentByte = static_cast<std::uint8_t>(v & ((1u << drop) - 1));
@@ -81,7 +81,7 @@ public:
     {
         align();
         if (mBufferEnd - mBufferNext >= 2) {
-            std::uint16_t const v = static_cast<std::uint16_t>(mBuffer[mBufferNext] | mBuffer[mBufferNext + 1] << 8);
+            std::uint16_t const v = static_cast<std::uint16_t>(mData[mBufferNext] | mData[mBufferNext + 1] << 8);
             mBufferNext += 2;
             return v;
         }
@@ -118,7 +118,7 @@ public:
     // The bytes read ahead past the stream's position, for readers of many small records that
     // take whole records from them without a call per byte. Only byte-aligned (after align()).
     int getBufferedCount() const { return mBufferEnd - mBufferNext; }
-    std::uint8_t const* getBuffered() const { return mBuffer + mBufferNext; }
+    std::uint8_t const* getBuffered() const { return mData + mBufferNext; }
     // Moves past count of the buffered bytes (at most getBufferedCount()).
     void skipBuffered(int count) { mBufferNext += count; }
 
@@ -129,12 +129,14 @@ public:
     File* getInput();
 
 private:
-    // Bytes are read ahead into a small buffer; the input's own position runs ahead of the
-    // stream's by what is still buffered.
+    // Bytes are read ahead into a small buffer, or taken where the input holds them (the
+    // inflater's output, a movie in memory) without a copy, up to kViewAhead at a time; the
+    // input's own position runs ahead of the stream's by what is still buffered.
     static constexpr int kReadAhead = 1024;
+    static constexpr int kViewAhead = 16384;
 
     void readBytes(void* dst, int count);
-    std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow(); }
+    std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mData[mBufferNext++] : readU8Slow(); }
     std::uint8_t readU8Slow();
     // readUInt when the field needs bytes not read ahead yet (1 to 32 bits).
     std::uint32_t readUIntSlow(int bits);
@@ -160,6 +162,8 @@ private:
     int mBufferEnd = 0;
     // The input's position after the last read into the buffer; -1 when not known.
     int mInputPos = -1;
+    // The read-ahead bytes: mBuffer, or the input's own bytes (valid until the next call on it).
+    std::uint8_t const* mData = mBuffer;
     std::uint8_t mBuffer[kReadAhead];
 };
 
