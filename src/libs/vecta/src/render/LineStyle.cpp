@@ -1,5 +1,8 @@
 #include "vecta/render/LineStyle.h"
 
+#include <bit>
+#include <cstring>
+
 #include "StyleArrays.h"
 #include "TagLimits.h"
 #include "vecta/core/Log.h"
@@ -82,10 +85,11 @@ bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDe
                               for (int k = 0; k < made; ++k, b += quick) {
                                   LineStyle& s = *new (out + k) LineStyle();
                                   s.width = static_cast<float>(b[0] | b[1] << 8);
-                                  s.color.r = b[2];
-                                  s.color.g = b[3];
-                                  s.color.b = b[4];
-                                  s.color.a = quick == 6 ? b[5] : 255;
+                                  // The colour in one store rather than four (red first).
+                                  static_assert(std::endian::native == std::endian::little);
+                                  std::uint32_t const c = b[2] | b[3] << 8 | b[4] << 16 |
+                                                          static_cast<std::uint32_t>(quick == 6 ? b[5] : 255) << 24;
+                                  std::memcpy(static_cast<void*>(&s.color), &c, sizeof c);
                               }
                               used += made * quick;
                               return made;

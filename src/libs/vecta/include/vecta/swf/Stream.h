@@ -4,6 +4,7 @@
 // as zero; the first such short read is logged and marks the stream as ended, so loops over
 // tags stop on truncated or corrupt movies.
 #include <cstdint>
+#include <cstring>
 
 #include "vecta/core/Array.h"
 
@@ -38,8 +39,16 @@ public:
             return readUIntSlow(bits);
         // align() leaves the old byte behind: only its pending bits count.
         std::uint64_t v = mCurrentByte & ((1u << mPendingBits) - 1);
-        for (int i = 0; i < bytes; ++i)
-            v = v << 8 | mData[mBufferNext + i];
+        if (mBufferEnd - mBufferNext >= 8) {
+            // The 1 to 4 bytes needed from one load, without a loop of unpredictable length
+            // (field widths in shape and matrix records vary from field to field).
+            std::uint64_t word;
+            std::memcpy(&word, mData + mBufferNext, sizeof word);
+            v = v << (8 * bytes) | __builtin_bswap64(word) >> (64 - 8 * bytes);
+        } else {
+            for (int i = 0; i < bytes; ++i)
+                v = v << 8 | mData[mBufferNext + i];
+        }
         mBufferNext += bytes;
         int const drop = mPendingBits + 8 * bytes - bits;
         mCurrentByte = static_cast<std::uint8_t>(v & ((1u << drop) - 1));
