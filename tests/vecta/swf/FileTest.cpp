@@ -13,6 +13,7 @@
 #include "support/VectaHost.h"
 #include "swfwriter/SwfWriter.h"
 #include "vecta/core/Allocator.h"
+#include "vecta/core/Matrix.h"
 #include "vecta/core/MemBuf.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/Stream.h"
@@ -666,6 +667,71 @@ TEST_F(FileTest, FieldsAfterATagReadWholeAcrossTheInputsBlocks)
         }
     }
     EXPECT_EQ(host.errorCount(), 0);
+}
+
+// A MATRIX lying whole in the read-ahead is read from it in one pass; one near the input's end
+// through the stream's readers. Both give what a plain bit reader gives, and leave the
+// stream on the bit after the record.
+TEST_F(FileTest, MatricesReadAsAPlainBitReaderDoesWhereverTheyLie)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<unsigned char> data(64);
+        for (auto& b : data)
+            b = static_cast<unsigned char>(rng());
+        // Short inputs end inside the record: the bytes past them read as zeros.
+        int const length = round % 3 == 0 ? 8 + static_cast<int>(rng() % 30) : 64;
+        std::vector<unsigned char> seen(data.begin(), data.begin() + length);
+        seen.resize(80, 0);
+        // After a byte read first, so that the stream holds the record's bytes when it starts.
+        long bit = 8;
+        auto u = [&](int n) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i, ++bit)
+                v = v << 1 | ((seen[static_cast<std::size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1);
+            return v;
+        };
+        auto s = [&](int n) {
+            std::uint32_t v = u(n);
+            if (n > 0 && n < 32 && (v & (1u << (n - 1))) != 0)
+                v |= ~0u << n;
+            return static_cast<float>(static_cast<std::int32_t>(v));
+        };
+        vecta::Matrix expected;
+        if (u(1)) {
+            int const n = static_cast<int>(u(5));
+            expected.m00 = s(n) / 65536.0f;
+            expected.m11 = s(n) / 65536.0f;
+        }
+        if (u(1)) {
+            int const n = static_cast<int>(u(5));
+            expected.m10 = s(n) / 65536.0f;
+            expected.m01 = s(n) / 65536.0f;
+        }
+        int const n = static_cast<int>(u(5));
+        if (n > 0) {
+            expected.m02 = s(n);
+            expected.m12 = s(n);
+        }
+        // A short field (within the byte the record ends in, when it has bits left) and a longer one.
+        std::uint32_t const after = u(3);
+        std::uint32_t const later = u(9);
+        File memory(File::memory_buffer, length, data.data());
+        Stream in(&memory, false);
+        ASSERT_EQ(in.readU8(), data[0]);
+        vecta::Matrix m;
+        m.read(&in);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " bytes");
+        ASSERT_EQ(m.m00, expected.m00);
+        ASSERT_EQ(m.m01, expected.m01);
+        ASSERT_EQ(m.m02, expected.m02);
+        ASSERT_EQ(m.m10, expected.m10);
+        ASSERT_EQ(m.m11, expected.m11);
+        ASSERT_EQ(m.m12, expected.m12);
+        ASSERT_EQ(in.readUInt(3), after);
+        ASSERT_EQ(in.readUInt(9), later);
+    }
+    host.lines.clear();
 }
 
 // Bit fields, bytes and records taken straight from the read-ahead give what a plain bit

@@ -130,6 +130,17 @@ public:
     std::uint8_t const* getBuffered() const { return mData + mBufferNext; }
     // Moves past count of the buffered bytes (at most getBufferedCount()).
     void skipBuffered(int count) { mBufferNext += count; }
+    // Moves past bits read from the buffered bytes by a reader of its own (less than
+    // 8 * getBufferedCount()); a byte begun stays with the bit-field readers.
+    void skipBufferedBits(int bits)
+    {
+        mBufferNext += bits >> 3;
+        mPendingBits = 0;
+        if ((bits & 7) != 0) {
+            mPendingBits = static_cast<std::uint8_t>(8 - (bits & 7));
+            mCurrentByte = static_cast<std::uint8_t>(mData[mBufferNext++] & ((1u << mPendingBits) - 1));
+        }
+    }
 
     bool isCompressedBody() const { return mCompressedBody; }
     // True once the input delivered fewer bytes than asked.
