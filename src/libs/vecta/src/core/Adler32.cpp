@@ -10,9 +10,9 @@
 namespace vecta {
 namespace {
 
-constexpr std::uint32_t kBase = 65521;
+constexpr std::uint32_t kAdlerModulus = 65521;
 
-std::uint32_t bytewise(std::uint32_t adler, unsigned char const* p, std::size_t n)
+std::uint32_t adlerBytewise(std::uint32_t adler, unsigned char const* p, std::size_t n)
 {
     std::uint32_t a = adler & 0xFFFF;
     std::uint32_t b = adler >> 16;
@@ -21,14 +21,14 @@ std::uint32_t bytewise(std::uint32_t adler, unsigned char const* p, std::size_t 
         a += p[i];
         b += a;
     }
-    return (b % kBase) << 16 | (a % kBase);
+    return (b % kAdlerModulus) << 16 | (a % kAdlerModulus);
 }
 
 #ifdef VECTA_ADLER_WIDE
 // Per 32-byte step: a grows by the step's byte sum; b grows by 32 times a before the step plus
 // the bytes weighted 32 down to 1. Steps run in runs short enough for 32-bit vector sums; the
 // run's totals are folded in with 64-bit arithmetic and reduced once a run.
-__attribute__((target("avx2"))) std::uint32_t wide(std::uint32_t adler, unsigned char const* p, std::size_t n)
+__attribute__((target("avx2"))) std::uint32_t adlerWide(std::uint32_t adler, unsigned char const* p, std::size_t n)
 {
     constexpr std::size_t kStepsPerRun = 173;
     std::uint64_t a = adler & 0xFFFF;
@@ -65,10 +65,10 @@ __attribute__((target("avx2"))) std::uint32_t wide(std::uint32_t adler, unsigned
             before += e[k];
             weight += w[k];
         }
-        b = (b + 32 * steps * a + 32 * before + weight) % kBase;
-        a = (a + sum) % kBase;
+        b = (b + 32 * steps * a + 32 * before + weight) % kAdlerModulus;
+        a = (a + sum) % kAdlerModulus;
     }
-    return bytewise(static_cast<std::uint32_t>(b << 16 | a), p, n);
+    return adlerBytewise(static_cast<std::uint32_t>(b << 16 | a), p, n);
 }
 #endif
 
@@ -79,7 +79,7 @@ std::uint32_t updateAdler32(std::uint32_t adler, void const* data, std::size_t s
     auto const* p = static_cast<unsigned char const*>(data);
 #ifdef VECTA_ADLER_WIDE
     if (__builtin_cpu_supports("avx2"))
-        return wide(adler, p, size);
+        return adlerWide(adler, p, size);
 #endif
     // zlib counts in unsigned int.
     while (size > 0) {

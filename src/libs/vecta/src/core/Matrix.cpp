@@ -18,7 +18,7 @@ namespace {
 // Bit fields of a record lying whole in the stream's read-ahead, each from one load: a
 // matrix's flags and field widths vary from record to record, and the stream's readers
 // branch on each.
-struct BitCursor {
+struct MatrixBits {
     std::uint8_t const* bytes;
     int bit = 0;
 
@@ -56,7 +56,7 @@ void Matrix::read(Stream* in)
     in->align();
     *this = identity;
     if (in->getBufferedCount() >= kWholeMatrixBytes) {
-        BitCursor c{in->getBuffered()};
+        MatrixBits c{in->getBuffered()};
         if (c.u(1)) {
             int const bits = static_cast<int>(c.u(5));
             m00 = finiteOrZero(static_cast<float>(c.s(bits)) / 65536.0f);
