@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/VectaHost.h"
 #include "swfwriter/SwfWriter.h"
 #include "vecta/core/Allocator.h"
+#include "vecta/core/Matrix.h"
 #include "vecta/core/MemBuf.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/Stream.h"
@@ -37,12 +41,14 @@ struct CountingFile {
     int position = 0;
     int reads = 0;
     int seeks = 0;
+    // Bytes handed out a read at most.
+    int most = 1 << 30;
     File file{this,
               [](void* dst, int n, void* h) {
                   auto* c = static_cast<CountingFile*>(h);
                   ++c->reads;
                   int left = static_cast<int>(c->bytes.size()) - c->position;
-                  int k = std::min(n, left);
+                  int k = std::min({n, left, c->most});
                   if (k <= 0)
                       return 0;
                   std::memcpy(dst, c->bytes.data() + c->position, static_cast<std::size_t>(k));
@@ -386,6 +392,61 @@ TEST_F(FileTest, CorruptCompressedDataStopsReadingWithALoggedError)
     }
 }
 
+// The inflater compares the stream's stored checksum itself, however the compressed bytes
+// arrive: split between two reads of the inner file, one, two or three bytes a read. A wrong
+// one stops reading with one logged error after the bytes before it were delivered.
+TEST_F(FileTest, InflaterChecksTheStoredChecksumHoweverTheBytesArrive)
+{
+    // Stored (level 0) streams of 4,097 to 4,099 bytes: the checksum's four bytes straddle
+    // the first 4,096-byte read.
+    std::mt19937 rng(7);
+    for (int length : {4086, 4087, 4088}) {
+        std::vector<unsigned char> data(static_cast<std::size_t>(length));
+        for (auto& b : data)
+            b = static_cast<unsigned char>(rng());
+        std::vector<unsigned char> z(compressBound(static_cast<uLong>(length)));
+        uLongf zSize = static_cast<uLongf>(z.size());
+        ASSERT_EQ(compress2(z.data(), &zSize, data.data(), static_cast<uLong>(length), 0), Z_OK);
+        z.resize(zSize);
+        ASSERT_EQ(z.size(), static_cast<std::size_t>(length) + 11);
+        for (int piece : {4096, 1, 2, 3}) {
+            for (bool corrupt : {false, true}) {
+                host.lines.clear();
+                CountingFile inner;
+                inner.bytes = z;
+                inner.most = piece;
+                if (corrupt)
+                    inner.bytes[inner.bytes.size() - 1 - static_cast<std::size_t>(length % 4)] ^= 0x10;
+                File* f = zlib_adapter::make_inflater(&inner.file);
+                std::vector<unsigned char> out(static_cast<std::size_t>(length) + 10);
+                int got = 0;
+                for (int n = 1; n > 0; got += n)
+                    n = f->read(out.data() + got, static_cast<int>(out.size()) - got);
+                std::string const what = std::to_string(length) + " bytes, " + std::to_string(piece) +
+                                         " a read" + (corrupt ? ", corrupt" : "");
+                EXPECT_EQ(got, length) << what;
+                out.resize(static_cast<std::size_t>(length));
+                EXPECT_EQ(out, data) << what;
+                EXPECT_EQ(f->getEof(), !corrupt) << what;
+                EXPECT_EQ(host.errorCount(), corrupt ? 1 : 0) << what;
+                if (corrupt) {
+                    ASSERT_FALSE(host.lines.empty());
+                    EXPECT_NE(host.lines.back().text.find("incorrect data check"), std::string::npos)
+                        << host.lines.back().text;
+                    EXPECT_EQ(f->seek(0), length) << what;
+                } else {
+                    // Back to the start: the checksum starts over with the stream.
+                    EXPECT_EQ(f->seek(0), 0) << what;
+                    EXPECT_EQ(f->seekToEnd(), length) << what;
+                    EXPECT_TRUE(f->getEof()) << what;
+                    EXPECT_EQ(host.errorCount(), 0) << what;
+                }
+                destroy(f);
+            }
+        }
+    }
+}
+
 TEST_F(FileTest, TruncatedCompressedDataDeliversWhatItHolds)
 {
     std::vector<unsigned char> data = pattern(50000);
@@ -546,6 +607,131 @@ TEST_F(FileTest, StreamPositionsFollowEveryWayOfReading)
             destroy(f);
     }
     EXPECT_EQ(host.errorCount(), 0);
+}
+
+// The stream takes its read-ahead where the input holds the bytes (the inflater's blocks,
+// the read-ahead file's, a movie in memory), no further than the open tag's end; a field
+// read after the tag that runs past the input's block (of 4,096 or 16,384 bytes) is still
+// read whole.
+TEST_F(FileTest, FieldsAfterATagReadWholeAcrossTheInputsBlocks)
+{
+    for (int end : {4093, 4094, 4095, 4096, 16381, 16382, 16383, 16384, 32765, 32767}) {
+        std::vector<unsigned char> data = pattern(40000);
+        // A long tag header (code 2) whose body ends at end.
+        int const length = end - 6;
+        data[0] = 2 << 6 | 0x3F;
+        data[1] = 0;
+        for (int k = 0; k < 4; ++k)
+            data[static_cast<std::size_t>(2 + k)] = static_cast<unsigned char>(length >> (8 * k));
+        swfwriter::Bytes z = swfwriter::zlibCompress(swfwriter::Bytes(data.begin(), data.end()));
+        File memory(File::memory_buffer, static_cast<int>(data.size()), data.data());
+        File packed(File::memory_buffer, static_cast<int>(z.size()), z.data());
+        CountingFile host;
+        host.bytes = data;
+        struct Input {
+            char const* what;
+            File* file;
+        } const inputs[] = {
+            {"memory", &memory},
+            {"inflater", zlib_adapter::make_inflater(&packed)},
+            {"read-ahead", getBufferedFile(&host.file)},
+        };
+        for (Input const& input : inputs) {
+            SCOPED_TRACE(testing::Message() << input.what << ", tag ending at " << end);
+            {
+                Stream in(input.file, false);
+                auto at = [&](int pos) { return static_cast<std::uint32_t>(data[static_cast<std::size_t>(pos)]); };
+                ASSERT_EQ(in.openTag(), 2);
+                ASSERT_EQ(in.getTagEndPosition(), end);
+                EXPECT_EQ(in.readU8(), at(6));
+                // As a tag reader taking bytes from the input leaves it: the read-ahead starts
+                // again inside the tag and stops at its end.
+                EXPECT_EQ(in.getInput()->tell(), 7);
+                EXPECT_EQ(in.readU8(), at(7));
+                in.closeTag();
+                ASSERT_EQ(in.getPosition(), end);
+                EXPECT_EQ(in.readU32(), at(end) | at(end + 1) << 8 | at(end + 2) << 16 | at(end + 3) << 24);
+                EXPECT_EQ(in.readU16(), at(end + 4) | at(end + 5) << 8);
+                std::uint64_t bits = 0;
+                for (int k = 7; k >= 0; --k)
+                    bits = bits << 8 | at(end + 6 + k);
+                double expected;
+                std::memcpy(&expected, &bits, sizeof expected);
+                double const got = in.readDouble();
+                EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+                EXPECT_EQ(in.getPosition(), end + 14);
+                EXPECT_FALSE(in.hasEnded());
+            }
+            if (input.file != &memory)
+                destroy(input.file);
+        }
+    }
+    EXPECT_EQ(host.errorCount(), 0);
+}
+
+// A MATRIX lying whole in the read-ahead is read from it in one pass; one near the input's end
+// through the stream's readers. Both give what a plain bit reader gives, and leave the
+// stream on the bit after the record.
+TEST_F(FileTest, MatricesReadAsAPlainBitReaderDoesWhereverTheyLie)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<unsigned char> data(64);
+        for (auto& b : data)
+            b = static_cast<unsigned char>(rng());
+        // Short inputs end inside the record: the bytes past them read as zeros.
+        int const length = round % 3 == 0 ? 8 + static_cast<int>(rng() % 30) : 64;
+        std::vector<unsigned char> seen(data.begin(), data.begin() + length);
+        seen.resize(80, 0);
+        // After a byte read first, so that the stream holds the record's bytes when it starts.
+        long bit = 8;
+        auto u = [&](int n) {
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i, ++bit)
+                v = v << 1 | ((seen[static_cast<std::size_t>(bit >> 3)] >> (7 - (bit & 7))) & 1);
+            return v;
+        };
+        auto s = [&](int n) {
+            std::uint32_t v = u(n);
+            if (n > 0 && n < 32 && (v & (1u << (n - 1))) != 0)
+                v |= ~0u << n;
+            return static_cast<float>(static_cast<std::int32_t>(v));
+        };
+        vecta::Matrix expected;
+        if (u(1)) {
+            int const n = static_cast<int>(u(5));
+            expected.m00 = s(n) / 65536.0f;
+            expected.m11 = s(n) / 65536.0f;
+        }
+        if (u(1)) {
+            int const n = static_cast<int>(u(5));
+            expected.m10 = s(n) / 65536.0f;
+            expected.m01 = s(n) / 65536.0f;
+        }
+        int const n = static_cast<int>(u(5));
+        if (n > 0) {
+            expected.m02 = s(n);
+            expected.m12 = s(n);
+        }
+        // A short field (within the byte the record ends in, when it has bits left) and a longer one.
+        std::uint32_t const after = u(3);
+        std::uint32_t const later = u(9);
+        File memory(File::memory_buffer, length, data.data());
+        Stream in(&memory, false);
+        ASSERT_EQ(in.readU8(), data[0]);
+        vecta::Matrix m;
+        m.read(&in);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " bytes");
+        ASSERT_EQ(m.m00, expected.m00);
+        ASSERT_EQ(m.m01, expected.m01);
+        ASSERT_EQ(m.m02, expected.m02);
+        ASSERT_EQ(m.m10, expected.m10);
+        ASSERT_EQ(m.m11, expected.m11);
+        ASSERT_EQ(m.m12, expected.m12);
+        ASSERT_EQ(in.readUInt(3), after);
+        ASSERT_EQ(in.readUInt(9), later);
+    }
+    host.lines.clear();
 }
 
 // Bit fields, bytes and records taken straight from the read-ahead give what a plain bit

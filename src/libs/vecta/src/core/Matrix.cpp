@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "vecta/core/Log.h"
 #include "vecta/core/Rect.h"
@@ -11,10 +13,68 @@ namespace vecta {
 
 Matrix const Matrix::identity;
 
+namespace {
+
+// Bit fields of a record lying whole in the stream's read-ahead, each from one load: a
+// matrix's flags and field widths vary from record to record, and the stream's readers
+// branch on each.
+struct MatrixBits {
+    std::uint8_t const* bytes;
+    int bit = 0;
+
+    std::uint64_t window()
+    {
+        std::uint64_t w;
+        std::memcpy(&w, bytes + (bit >> 3), sizeof w);
+        return __builtin_bswap64(w) << (bit & 7);
+    }
+    std::uint32_t u(int n)
+    {
+        if (n <= 0)
+            return 0;
+        std::uint64_t const w = window();
+        bit += n;
+        return static_cast<std::uint32_t>(w >> (64 - n));
+    }
+    std::int32_t s(int n)
+    {
+        if (n <= 0)
+            return 0;
+        std::int64_t const w = static_cast<std::int64_t>(window());
+        bit += n;
+        return static_cast<std::int32_t>(w >> (64 - n));
+    }
+};
+
+// The most a MATRIX takes (203 bits), and the load past its last field.
+constexpr int kWholeMatrixBytes = 26 + 8;
+
+} // namespace
+
 void Matrix::read(Stream* in)
 {
     in->align();
     *this = identity;
+    if (in->getBufferedCount() >= kWholeMatrixBytes) {
+        MatrixBits c{in->getBuffered()};
+        if (c.u(1)) {
+            int const bits = static_cast<int>(c.u(5));
+            m00 = finiteOrZero(static_cast<float>(c.s(bits)) / 65536.0f);
+            m11 = finiteOrZero(static_cast<float>(c.s(bits)) / 65536.0f);
+        }
+        if (c.u(1)) {
+            int const bits = static_cast<int>(c.u(5));
+            m10 = finiteOrZero(static_cast<float>(c.s(bits)) / 65536.0f);
+            m01 = finiteOrZero(static_cast<float>(c.s(bits)) / 65536.0f);
+        }
+        int const bits = static_cast<int>(c.u(5));
+        if (bits > 0) {
+            m02 = finiteOrZero(static_cast<float>(c.s(bits)));
+            m12 = finiteOrZero(static_cast<float>(c.s(bits)));
+        }
+        in->skipBufferedBits(c.bit);
+        return;
+    }
     if (in->readBool()) {
         int bits = static_cast<int>(in->readUInt(5));
         m00 = finiteOrZero(static_cast<float>(in->readSInt(bits)) / 65536.0f);

@@ -1,7 +1,12 @@
 #include "vecta/render/FillStyle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "StyleArrays.h"
 #include "TagLimits.h"
@@ -350,6 +355,35 @@ constexpr QuickSizes makeQuickSizes()
 
 constexpr QuickSizes kQuickSizes = makeQuickSizes();
 
+// How many of the first limit bytes are unknown fill types in a row (length 1 in sizes).
+int unknownRun(std::uint8_t const* sizes, std::uint8_t const* b, int limit)
+{
+    int run = 0;
+#if defined(__SSE2__)
+    // Known: solid (0x00), the gradients (0x10, 0x12, 0x13) and the bitmaps (0x40 to 0x43).
+    __m128i const solid = _mm_setzero_si128();
+    __m128i const linear = _mm_set1_epi8(0x10);
+    __m128i const radial = _mm_set1_epi8(0x12);
+    __m128i const bitmap = _mm_set1_epi8(0x40);
+    __m128i const notLowBit = _mm_set1_epi8(static_cast<char>(0xFE));
+    __m128i const notLowBits = _mm_set1_epi8(static_cast<char>(0xFC));
+    while (limit - run >= 16) {
+        __m128i const v = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + run));
+        __m128i const known =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, solid), _mm_cmpeq_epi8(v, linear)),
+                         _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, notLowBit), radial),
+                                      _mm_cmpeq_epi8(_mm_and_si128(v, notLowBits), bitmap)));
+        unsigned const mask = static_cast<unsigned>(_mm_movemask_epi8(known));
+        if (mask != 0)
+            return run + __builtin_ctz(mask);
+        run += 16;
+    }
+#endif
+    while (run < limit && sizes[b[run]] == 1)
+        ++run;
+    return run;
+}
+
 } // namespace
 
 bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDefinitionSub* movie)
@@ -366,38 +400,26 @@ bool read_fill_styles(array<FillStyle>* styles, Stream* in, int tagType, MovieDe
         [sizes](FillStyle* out, int most, std::uint8_t const* b, int window, int& used) {
             int made = 0;
             int at = 0;
-            while (made < most) {
-                // Eight unknown types in a row (the common case in noisy data): eight records
-                // of their type alone, without waiting on each record's length.
-                if (most - made >= 8 && window - at >= 8) {
-                    std::uint8_t const* p = b + at;
-                    int const any = sizes[p[0]] | sizes[p[1]] | sizes[p[2]] | sizes[p[3]] | sizes[p[4]] |
-                                    sizes[p[5]] | sizes[p[6]] | sizes[p[7]];
-                    int const all = sizes[p[0]] & sizes[p[1]] & sizes[p[2]] & sizes[p[3]] & sizes[p[4]] &
-                                    sizes[p[5]] & sizes[p[6]] & sizes[p[7]];
-                    if (any == 1 && all == 1) {
-                        for (int k = 0; k < 8; ++k)
-                            new (out + made + k) FillStyle();
-                        for (int k = 0; k < 8; ++k)
-                            out[made + k].type = p[k];
-                        made += 8;
-                        at += 8;
-                        continue;
-                    }
-                }
-                if (at >= window)
+            while (made < most && at < window) {
+                // The run of unknown types up to the next known one: records of their type
+                // alone, found sixteen bytes at a time rather than a branch per record.
+                int const limit = std::min(most - made, window - at);
+                int const run = unknownRun(sizes, b + at, limit);
+                for (int k = 0; k < run; ++k)
+                    (new (out + made + k) FillStyle())->type = b[at + k];
+                made += run;
+                at += run;
+                if (made == most || at >= window)
                     break;
                 int const n = sizes[b[at]];
                 if (n == 0 || n > window - at)
                     break;
                 FillStyle& s = *new (out + made) FillStyle();
                 s.type = b[at];
-                if (n > 1) {
-                    s.color.r = b[at + 1];
-                    s.color.g = b[at + 2];
-                    s.color.b = b[at + 3];
-                    s.color.a = n == 5 ? b[at + 4] : 255;
-                }
+                s.color.r = b[at + 1];
+                s.color.g = b[at + 2];
+                s.color.b = b[at + 3];
+                s.color.a = n == 5 ? b[at + 4] : 255;
                 at += n;
                 ++made;
             }

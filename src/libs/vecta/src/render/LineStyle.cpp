@@ -1,5 +1,8 @@
 #include "vecta/render/LineStyle.h"
 
+#include <bit>
+#include <cstring>
+
 #include "StyleArrays.h"
 #include "TagLimits.h"
 #include "vecta/core/Log.h"
@@ -80,12 +83,13 @@ bool read_line_styles(array<LineStyle>* styles, Stream* in, int tagType, MovieDe
                                   return 0;
                               int const made = window / quick < most ? window / quick : most;
                               for (int k = 0; k < made; ++k, b += quick) {
-                                  LineStyle& s = *new (out + k) LineStyle();
-                                  s.width = static_cast<float>(b[0] | b[1] << 8);
-                                  s.color.r = b[2];
-                                  s.color.g = b[3];
-                                  s.color.b = b[4];
-                                  s.color.a = quick == 6 ? b[5] : 255;
+                                  // The colour as one word rather than four bytes (red first).
+                                  static_assert(std::endian::native == std::endian::little);
+                                  std::uint32_t const word = b[2] | b[3] << 8 | b[4] << 16 |
+                                                             static_cast<std::uint32_t>(quick == 6 ? b[5] : 255) << 24;
+                                  Color c;
+                                  std::memcpy(static_cast<void*>(&c), &word, sizeof word);
+                                  new (out + k) LineStyle(static_cast<float>(b[0] | b[1] << 8), c);
                               }
                               used += made * quick;
                               return made;

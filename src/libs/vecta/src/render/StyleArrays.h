@@ -1,5 +1,6 @@
 #pragma once
 // The reading loop of the fill and line style arrays.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -36,8 +37,10 @@ bool readStyleArray(array<Style>* styles, int count, int minBytes, char const* k
     }
     int const base = styles->size();
     int const size = base + count;
+    // Most shapes have one style array each: it takes what it holds. A shape whose records
+    // bring new styles grows by doubling, so its styles are copied about once in all.
     if (styles->capacity() < size)
-        styles->reserve(size + size / 2);
+        styles->reserve(base == 0 ? size : std::max(size, 2 * styles->capacity()));
     // The tag's end is fixed while its styles are read.
     int const end = in->getOpenTagCount() != 0 ? in->getTagEndPosition() : INT_MAX;
     int i = 0;

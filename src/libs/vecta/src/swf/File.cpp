@@ -117,6 +117,20 @@ int mem_write_func(void const* src, int bytes, void* handle)
     r->position += bytes;
     return bytes;
 }
+// The caller's bytes of a read-only buffer (a writable one may move when written).
+int mem_read_in_place(unsigned char const** data, int count, void* handle)
+{
+    auto* r = static_cast<MemoryRecord*>(handle);
+    if (!r->readOnly)
+        return -1;
+    int const left = r->buffer.size() - r->position;
+    int const n = count < left ? count : left;
+    if (n <= 0)
+        return 0;
+    *data = static_cast<unsigned char const*>(r->buffer.data()) + r->position;
+    r->position += n;
+    return n;
+}
 int mem_seek_func(int pos, void* handle)
 {
     auto* r = static_cast<MemoryRecord*>(handle);
@@ -187,6 +201,25 @@ int buffered_read(void* dst, int bytes, void* handle)
         delivered += n;
     }
     return delivered;
+}
+int buffered_read_in_place(unsigned char const** data, int count, void* handle)
+{
+    auto* r = static_cast<BufferedRecord*>(handle);
+    if (count <= 0)
+        return 0;
+    if (r->undelivered == 0) {
+        r->base = r->inner->tell();
+        int n = r->inner->read(r->buffer, kBlock);
+        r->offset = 0;
+        r->undelivered = n > 0 ? n : 0;
+        if (n <= 0)
+            return 0;
+    }
+    int const n = r->undelivered < count ? r->undelivered : count;
+    *data = r->buffer + r->offset;
+    r->offset += n;
+    r->undelivered -= n;
+    return n;
 }
 int buffered_write(void const*, int, void*)
 {
@@ -285,6 +318,7 @@ File::File(memory_buffer_enum, int size, void* data) : File(memory_buffer)
     r->buffer.~MemBuf();
     new (&r->buffer) MemBuf(MemBuf::read_only, data, size < 0 ? 0 : size);
     r->readOnly = true;
+    mReadInPlace = mem_read_in_place;
 }
 
 File::~File()
@@ -302,19 +336,9 @@ void File::close()
 
 int File::readInPlace(unsigned char const** data, int count)
 {
-    if (!mHandle || mRead != mem_read_func)
+    if (!mHandle || !mReadInPlace)
         return -1;
-    auto* r = static_cast<MemoryRecord*>(mHandle);
-    // A writable buffer may move under the caller when written.
-    if (!r->readOnly)
-        return -1;
-    int const left = r->buffer.size() - r->position;
-    int const n = count < left ? count : left;
-    if (n <= 0)
-        return 0;
-    *data = static_cast<unsigned char const*>(r->buffer.data()) + r->position;
-    r->position += n;
-    return n;
+    return mReadInPlace(data, count, mHandle);
 }
 
 int File::read(void* dst, int count)
@@ -462,8 +486,10 @@ File* getBufferedFile(File* inner)
     auto* r = create<BufferedRecord>();
     r->inner = inner;
     r->base = inner->tell();
-    return create<File>(r, buffered_read, buffered_write, buffered_seek, buffered_seek_to_end,
-                        buffered_tell, buffered_get_eof, buffered_close);
+    File* f = create<File>(r, buffered_read, buffered_write, buffered_seek, buffered_seek_to_end,
+                           buffered_tell, buffered_get_eof, buffered_close);
+    f->setReadInPlace(buffered_read_in_place);
+    return f;
 }
 
 } // namespace vecta

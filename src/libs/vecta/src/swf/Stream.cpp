@@ -18,11 +18,11 @@ void Stream::readBytes(void* dst, int count)
     auto* out = static_cast<unsigned char*>(dst);
     int const buffered = mBufferEnd - mBufferNext;
     if (buffered >= count) {
-        std::memcpy(out, mBuffer + mBufferNext, static_cast<std::size_t>(count));
+        std::memcpy(out, mData + mBufferNext, static_cast<std::size_t>(count));
         mBufferNext += count;
         return;
     }
-    std::memcpy(out, mBuffer + mBufferNext, static_cast<std::size_t>(buffered));
+    std::memcpy(out, mData + mBufferNext, static_cast<std::size_t>(buffered));
     mBufferNext = mBufferEnd = 0;
     out += buffered;
     count -= buffered;
@@ -33,18 +33,34 @@ void Stream::readBytes(void* dst, int count)
     } else if (!mEnded) {
         // Read ahead no further than the end of the innermost tag: past it lies what the
         // tag's reader may take straight from the input.
-        int limit = kReadAhead;
+        int limit = kViewAhead;
         if (!mTagStack.empty()) {
             int const left = mTagStack.back() - inputPosition();
             if (left >= count && left < limit)
                 limit = left;
         }
         mInputPos = -1;
-        int const got = mInput->read(mBuffer, limit);
+        unsigned char const* view = nullptr;
+        int got = mInput->readInPlace(&view, limit);
+        int const most = limit < kReadAhead ? limit : kReadAhead;
+        if (got >= count) {
+            mData = view;
+        } else if (got > 0) {
+            // The input's block ends within the bytes asked for (count < most): those and what
+            // follows them are copied together.
+            std::memcpy(mBuffer, view, static_cast<std::size_t>(got));
+            int const more = mInput->read(mBuffer + got, most - got);
+            got += more > 0 ? more : 0;
+            mData = mBuffer;
+        } else {
+            if (got < 0)
+                got = mInput->read(mBuffer, most);
+            mData = mBuffer;
+        }
         mInputPos = mInput->tell();
         mBufferEnd = got > 0 ? got : 0;
         n = mBufferEnd < count ? mBufferEnd : count;
-        std::memcpy(out, mBuffer, static_cast<std::size_t>(n));
+        std::memcpy(out, mData, static_cast<std::size_t>(n));
         mBufferNext = n;
     }
     if (n < 0)

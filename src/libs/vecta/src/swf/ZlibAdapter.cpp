@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "vecta/core/Adler32.h"
 #include "vecta/core/Allocator.h"
 #include "vecta/core/Log.h"
 #include "vecta/swf/File.h"
@@ -27,6 +28,11 @@ struct InflaterRecord {
     int position = 0;
     bool atEnd = false;
     bool error = false;
+    // zlib is told not to check the stream (its checksum is the slower half of inflating);
+    // this is the checksum of the bytes inflated so far, and the last four compressed bytes
+    // taken, which at the stream's end are its stored checksum.
+    std::uint32_t check = 1;
+    std::uint32_t lastTaken = 0;
     int outNext = 0;
     int outEnd = 0;
     unsigned char input[kBlock];
@@ -37,6 +43,25 @@ void fail(InflaterRecord* r, char const* what, int code)
 {
     r->error = true;
     logError("error: compressed movie data: %s (%d)\n", what, code);
+}
+
+void noteTaken(InflaterRecord* r, unsigned char const* from, unsigned char const* to)
+{
+    if (to - from >= 4) {
+        r->lastTaken = static_cast<std::uint32_t>(to[-4]) << 24 | static_cast<std::uint32_t>(to[-3]) << 16 |
+                       static_cast<std::uint32_t>(to[-2]) << 8 | to[-1];
+        return;
+    }
+    for (; from < to; ++from)
+        r->lastTaken = r->lastTaken << 8 | *from;
+}
+
+// zlib still reads the stream's header and stored checksum; it leaves comparing them to us.
+int startChecking(InflaterRecord* r)
+{
+    r->check = 1;
+    r->lastTaken = 0;
+    return inflateValidate(&r->zs, 0);
 }
 
 // Inflates up to count bytes; stops when the inner file runs dry, at the end of the zlib
@@ -62,8 +87,16 @@ int inflateInto(InflaterRecord* r, unsigned char* dst, int count)
             r->zs.next_in = const_cast<unsigned char*>(view);
             r->zs.avail_in = static_cast<uInt>(n);
         }
+        unsigned char const* const in = r->zs.next_in;
+        unsigned char* const out = r->zs.next_out;
         int ret = inflate(&r->zs, Z_SYNC_FLUSH);
+        r->check = updateAdler32(r->check, out, static_cast<std::size_t>(r->zs.next_out - out));
+        noteTaken(r, in, r->zs.next_in);
         if (ret == Z_STREAM_END) {
+            if (r->check != r->lastTaken) {
+                fail(r, "incorrect data check", Z_DATA_ERROR);
+                break;
+            }
             r->atEnd = true;
             break;
         }
@@ -73,6 +106,18 @@ int inflateInto(InflaterRecord* r, unsigned char* dst, int count)
         }
     }
     return count - static_cast<int>(r->zs.avail_out);
+}
+
+// Inflates the next block into the output buffer, after the last bytes handed out; false
+// when nothing more came.
+bool refill(InflaterRecord* r)
+{
+    int const keep = r->outEnd < kKeep ? r->outEnd : kKeep;
+    std::memmove(r->output, r->output + r->outEnd - keep, static_cast<std::size_t>(keep));
+    int const n = inflateInto(r, r->output + keep, kOutBlock);
+    r->outNext = r->outEnd = keep;
+    r->outEnd += n;
+    return n > 0;
 }
 
 // Hands out up to count bytes (into dst, or dropped when dst is null).
@@ -87,13 +132,8 @@ int take(InflaterRecord* r, unsigned char* dst, int count)
                 r->outNext = r->outEnd = 0;
                 break;
             }
-            int const keep = r->outEnd < kKeep ? r->outEnd : kKeep;
-            std::memmove(r->output, r->output + r->outEnd - keep, static_cast<std::size_t>(keep));
-            int const n = inflateInto(r, r->output + keep, kOutBlock);
-            r->outNext = r->outEnd = keep;
-            if (n == 0)
+            if (!refill(r))
                 break;
-            r->outEnd += n;
         }
         int n = r->outEnd - r->outNext < count - done ? r->outEnd - r->outNext : count - done;
         if (dst)
@@ -110,6 +150,21 @@ int inflate_read(void* dst, int bytes, void* handle)
     if (bytes <= 0)
         return 0;
     return take(static_cast<InflaterRecord*>(handle), static_cast<unsigned char*>(dst), bytes);
+}
+
+// The inflated bytes where they lie in the output buffer.
+int inflate_read_in_place(unsigned char const** data, int count, void* handle)
+{
+    auto* r = static_cast<InflaterRecord*>(handle);
+    if (count <= 0)
+        return 0;
+    if (r->outNext == r->outEnd && !refill(r))
+        return 0;
+    int const n = r->outEnd - r->outNext < count ? r->outEnd - r->outNext : count;
+    *data = r->output + r->outNext;
+    r->outNext += n;
+    r->position += n;
+    return n;
 }
 
 int inflate_write(void const*, int, void*)
@@ -131,6 +186,8 @@ int inflate_seek(int pos, void* handle)
         }
         r->atEnd = false;
         int ret = inflateReset(&r->zs);
+        if (ret == Z_OK)
+            ret = startChecking(r);
         if (ret != Z_OK) {
             fail(r, "reset failed", ret);
             return r->position;
@@ -186,10 +243,14 @@ File* make_inflater(File* inner)
     r->start = inner->tell();
     // The initialisation macro passes this build's zlib version and stream record size.
     int ret = inflateInit(&r->zs);
+    if (ret == Z_OK)
+        ret = startChecking(r);
     if (ret != Z_OK)
         fail(r, "initialisation failed", ret);
-    return create<File>(r, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
-                        inflate_tell, inflate_get_eof, inflate_close);
+    File* f = create<File>(r, inflate_read, inflate_write, inflate_seek, inflate_seek_to_end,
+                           inflate_tell, inflate_get_eof, inflate_close);
+    f->setReadInPlace(inflate_read_in_place);
+    return f;
 }
 
 } // namespace vecta::zlib_adapter

@@ -119,6 +119,9 @@ public:
     // Provided, so that arrays building styles by the thousand do not zero each record before
     // its members are set.
     LineStyle() {}
+    // A stroke of a width and colour without LINESTYLE2 settings, made in one go by the
+    // readers of whole records.
+    LineStyle(float strokeWidth, Color strokeColor) : width(strokeWidth), color(strokeColor) {}
 
     // False when the style's bytes do not fit what is left of the tag.
     bool read(Stream* in, int tagType, MovieDefinitionSub* movie);

@@ -42,10 +42,15 @@ public:
 
     // Bytes delivered; 0 for a closed or failed file or a count of 0 or less.
     int read(void* dst, int count);
-    // Over a read-only memory buffer: points data at up to count of the next bytes and steps
-    // past them without copying; the bytes stay valid while the file is open. -1 (data
-    // untouched) for any other file, which must be read through read.
+    // Points data at up to count of the next bytes and steps past them without copying, for
+    // files that hold their bytes in memory: a read-only memory buffer (the bytes stay valid
+    // while the file is open), the inflater and the read-ahead file (valid until the next
+    // read, seek or readInPlace on the file). 0 at the end; -1 (data untouched) for any other
+    // file, which must be read through read.
     int readInPlace(unsigned char const** data, int count);
+    using read_in_place_func = int (*)(unsigned char const** data, int count, void* handle);
+    // Gives a file made from callbacks the in-place reading above.
+    void setReadInPlace(read_in_place_func readInPlace) { mReadInPlace = readInPlace; }
     int write(void const* src, int count);
     int seek(int pos);
     int seekToEnd();
@@ -73,6 +78,7 @@ private:
     tell_func mTell = nullptr;
     get_eof_func mGetEof = nullptr;
     close_func mClose = nullptr;
+    read_in_place_func mReadInPlace = nullptr;
     int mError = kErrorNone;
 };
 

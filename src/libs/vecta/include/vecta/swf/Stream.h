@@ -4,6 +4,7 @@
 // as zero; the first such short read is logged and marks the stream as ended, so loops over
 // tags stop on truncated or corrupt movies.
 #include <cstdint>
+#include <cstring>
 
 #include "vecta/core/Array.h"
 
@@ -38,8 +39,16 @@ public:
             return readUIntSlow(bits);
         // align() leaves the old byte behind: only its pending bits count.
         std::uint64_t v = mCurrentByte & ((1u << mPendingBits) - 1);
-        for (int i = 0; i < bytes; ++i)
-            v = v << 8 | mBuffer[mBufferNext + i];
+        if (mBufferEnd - mBufferNext >= 8) {
+            // The 1 to 4 bytes needed from one load, without a loop of unpredictable length
+            // (field widths in shape and matrix records vary from field to field).
+            std::uint64_t word;
+            std::memcpy(&word, mData + mBufferNext, sizeof word);
+            v = v << (8 * bytes) | __builtin_bswap64(word) >> (64 - 8 * bytes);
+        } else {
+            for (int i = 0; i < bytes; ++i)
+                v = v << 8 | mData[mBufferNext + i];
+        }
         mBufferNext += bytes;
         int const drop = mPendingBits + 8 * bytes - bits;
         mCurrentByte = static_cast<std::uint8_t>(v & ((1u << drop) - 1));
@@ -81,7 +90,7 @@ public:
     {
         align();
         if (mBufferEnd - mBufferNext >= 2) {
-            std::uint16_t const v = static_cast<std::uint16_t>(mBuffer[mBufferNext] | mBuffer[mBufferNext + 1] << 8);
+            std::uint16_t const v = static_cast<std::uint16_t>(mData[mBufferNext] | mData[mBufferNext + 1] << 8);
             mBufferNext += 2;
             return v;
         }
@@ -118,9 +127,20 @@ public:
     // The bytes read ahead past the stream's position, for readers of many small records that
     // take whole records from them without a call per byte. Only byte-aligned (after align()).
     int getBufferedCount() const { return mBufferEnd - mBufferNext; }
-    std::uint8_t const* getBuffered() const { return mBuffer + mBufferNext; }
+    std::uint8_t const* getBuffered() const { return mData + mBufferNext; }
     // Moves past count of the buffered bytes (at most getBufferedCount()).
     void skipBuffered(int count) { mBufferNext += count; }
+    // Moves past bits read from the buffered bytes by a reader of its own (less than
+    // 8 * getBufferedCount()); a byte begun stays with the bit-field readers.
+    void skipBufferedBits(int bits)
+    {
+        mBufferNext += bits >> 3;
+        mPendingBits = 0;
+        if ((bits & 7) != 0) {
+            mPendingBits = static_cast<std::uint8_t>(8 - (bits & 7));
+            mCurrentByte = static_cast<std::uint8_t>(mData[mBufferNext++] & ((1u << mPendingBits) - 1));
+        }
+    }
 
     bool isCompressedBody() const { return mCompressedBody; }
     // True once the input delivered fewer bytes than asked.
@@ -129,12 +149,14 @@ public:
     File* getInput();
 
 private:
-    // Bytes are read ahead into a small buffer; the input's own position runs ahead of the
-    // stream's by what is still buffered.
+    // Bytes are read ahead into a small buffer, or taken where the input holds them (the
+    // inflater's output, a movie in memory) without a copy, up to kViewAhead at a time; the
+    // input's own position runs ahead of the stream's by what is still buffered.
     static constexpr int kReadAhead = 1024;
+    static constexpr int kViewAhead = 16384;
 
     void readBytes(void* dst, int count);
-    std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mBuffer[mBufferNext++] : readU8Slow(); }
+    std::uint8_t nextByte() { return mBufferNext < mBufferEnd ? mData[mBufferNext++] : readU8Slow(); }
     std::uint8_t readU8Slow();
     // readUInt when the field needs bytes not read ahead yet (1 to 32 bits).
     std::uint32_t readUIntSlow(int bits);
@@ -160,6 +182,8 @@ private:
     int mBufferEnd = 0;
     // The input's position after the last read into the buffer; -1 when not known.
     int mInputPos = -1;
+    // The read-ahead bytes: mBuffer, or the input's own bytes (valid until the next call on it).
+    std::uint8_t const* mData = mBuffer;
     std::uint8_t mBuffer[kReadAhead];
 };
 
