@@ -33,7 +33,8 @@ public:
     }
     // Its update step ages each particle alone.
     static constexpr bool AgesParticleByParticle = true;
-    void ageParticle(P& p) const { p.Age += this->Step; }
+    void ageParticle(P& p) const { p.Age = agedBy(p.Age); }
+    float agedBy(float age) const { return age + this->Step; }
     void* getParameter(const char* name) override
     {
         if (std::strcmp(name, "Life") == 0)

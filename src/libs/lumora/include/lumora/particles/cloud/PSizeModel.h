@@ -28,13 +28,18 @@ public:
     }
     void applyPSize(iterator first, iterator last) override
     {
-        for (iterator p = first; p != last; ++p) {
-            p->Size = p->BaseSize;
-            if (SizeGrowthTime > 0.0f && SizeGrowthTime > p->Age)
-                p->Size = p->BaseSize * p->Age / SizeGrowthTime;
-            if (SizeFadeTime > 0.0f && SizeFadeTime > p->LifeTime - p->Age)
-                p->Size = p->BaseSize * (p->LifeTime - p->Age) / SizeFadeTime;
-        }
+        for (iterator p = first; p != last; ++p)
+            p->Size = sizeOf(p->BaseSize, p->Age, p->LifeTime);
+    }
+    // The size of a particle of that base size, age and lifetime.
+    float sizeOf(float baseSize, float age, float lifeTime) const
+    {
+        float size = baseSize;
+        if (SizeGrowthTime > 0.0f && SizeGrowthTime > age)
+            size = baseSize * age / SizeGrowthTime;
+        if (SizeFadeTime > 0.0f && SizeFadeTime > lifeTime - age)
+            size = baseSize * (lifeTime - age) / SizeFadeTime;
+        return size;
     }
     void* getParameter(const char* name) override
     {

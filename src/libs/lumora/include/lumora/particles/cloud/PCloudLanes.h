@@ -1,0 +1,168 @@
+#pragma once
+// The fields of particle-cloud records that an update and a bake touch every frame, in arrays
+// of their own, one entry per live particle in drawing order: what the bake draws from
+// (position, size, colour, spin angle and the side of its axis, the distance key), and what
+// ageing, motion and spin read (velocity, age, lifetime, base size, spin period). The rest of
+// each record stays where it lay when the particle entered the arrays; Slot names its place.
+// Used while no step reads those other fields (no tracks, no forces, texture transforms all
+// the identity).
+#include "lumora/particles/cloud/SParticle.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lumora::ps {
+
+struct SCloudDrawLane {
+    core::vector3df Position;
+    float Size;
+    video::SColor Color;
+    float SpinAngle;
+    float SpinAxisX;
+    float CameraDistance;
+};
+struct SCloudMotionLane {
+    core::vector3df Velocity;
+    float Age;
+    float LifeTime;
+    float BaseSize;
+    float SpinPeriod;
+    std::uint32_t Slot;
+};
+static_assert(sizeof(SCloudDrawLane) == 32 && sizeof(SCloudMotionLane) == 32);
+
+class PCloudLanes {
+public:
+    std::size_t size() const { return Draw.size(); }
+    void resize(std::size_t n)
+    {
+        Draw.resize(n);
+        Motion.resize(n);
+    }
+
+    // Takes every record (slot i for record i); false, taking nothing, when a record's texture
+    // transform is not the identity (the bake would need it).
+    bool take(const std::vector<SParticle>& records)
+    {
+        const std::size_t n = records.size();
+        static const SParticle fresh;
+        for (const SParticle& p : records)
+            if (std::memcmp(p.TexTransform, fresh.TexTransform, sizeof fresh.TexTransform) != 0)
+                return false;
+        fit(records.capacity());
+        resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const SParticle& p = records[i];
+            Draw[i] = {p.Position, p.Size, p.Color, p.SpinAngle, p.SpinAxis.X, p.CameraDistance};
+            Motion[i] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, static_cast<std::uint32_t>(i)};
+        }
+        return true;
+    }
+
+    // The whole records in the arrays' order, gathered into spare (the other fields from each
+    // particle's slot), which then trades places with records; the arrays are left empty.
+    void giveBack(std::vector<SParticle>& records, std::vector<SParticle>& spare)
+    {
+        const std::size_t n = size();
+        if (spare.capacity() != records.capacity()) {
+            std::vector<SParticle> fresh;
+            fresh.reserve(records.capacity());
+            spare.swap(fresh);
+        }
+        spare.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const SCloudDrawLane& d = Draw[i];
+            const SCloudMotionLane& m = Motion[i];
+            SParticle& p = spare[i];
+            p = records[m.Slot];
+            p.Position = d.Position;
+            p.Size = d.Size;
+            p.Color = d.Color;
+            p.SpinAngle = d.SpinAngle;
+            p.CameraDistance = d.CameraDistance;
+            p.Velocity = m.Velocity;
+            p.Age = m.Age;
+            p.LifeTime = m.LifeTime;
+            p.BaseSize = m.BaseSize;
+            p.SpinPeriod = m.SpinPeriod;
+        }
+        records.swap(spare);
+        resize(0);
+    }
+
+    // Frees the arrays.
+    void release()
+    {
+        std::vector<SCloudDrawLane>().swap(Draw);
+        std::vector<SCloudDrawLane>().swap(DrawSpare);
+        std::vector<SCloudMotionLane>().swap(Motion);
+        std::vector<SCloudMotionLane>().swap(MotionSpare);
+    }
+
+    // Entry i of both arrays (and of their spares) taken, stored and moved together.
+    struct SEntry {
+        SCloudDrawLane D;
+        SCloudMotionLane M;
+    };
+    struct Access {
+        SCloudDrawLane* D;
+        SCloudMotionLane* M;
+        void prefetch(std::size_t j) const
+        {
+            __builtin_prefetch(D + j);
+            __builtin_prefetch(M + j);
+        }
+        SEntry take(std::size_t j) const { return {D[j], M[j]}; }
+        void put(std::size_t j, const SEntry& e) const
+        {
+            D[j] = e.D;
+            M[j] = e.M;
+        }
+        void copy(std::size_t to, std::size_t from) const
+        {
+            D[to] = D[from];
+            M[to] = M[from];
+        }
+        void swap(std::size_t a, std::size_t b) const
+        {
+            const SEntry e = take(a);
+            copy(a, b);
+            put(b, e);
+        }
+    };
+    Access access() { return {Draw.data(), Motion.data()}; }
+    // The spares sized n, to be written and then traded with the arrays (tradeSpares).
+    Access spares(std::size_t n)
+    {
+        DrawSpare.resize(n);
+        MotionSpare.resize(n);
+        return {DrawSpare.data(), MotionSpare.data()};
+    }
+    void tradeSpares()
+    {
+        Draw.swap(DrawSpare);
+        Motion.swap(MotionSpare);
+    }
+
+    std::vector<SCloudDrawLane> Draw;
+    std::vector<SCloudMotionLane> Motion;
+
+private:
+    // Room for the storage's capacity, so the arrays never grow while in use.
+    void fit(std::size_t capacity)
+    {
+        if (Draw.capacity() == capacity && DrawSpare.capacity() == capacity)
+            return;
+        release();
+        Draw.reserve(capacity);
+        DrawSpare.reserve(capacity);
+        Motion.reserve(capacity);
+        MotionSpare.reserve(capacity);
+    }
+
+    std::vector<SCloudDrawLane> DrawSpare;
+    std::vector<SCloudMotionLane> MotionSpare;
+};
+
+} // namespace lumora::ps
