@@ -158,15 +158,26 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     constexpr std::uint32_t kMask = kBuckets - 1;
     static_assert(kBits * kPasses >= 32);
-    std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
+    // The counting pass finds how many neighbours are out of order (none: the order is the
+    // identity; a few: insertion is cheaper), the bits in which the ranks differ, and the top
+    // digit's counts, in four tables taken in turn (keys close together share top digits, and
+    // counting one after another into one entry would wait on each other).
+    constexpr unsigned kTop = kPasses - 1;
+    constexpr unsigned kShift = kBits * kTop;
+    constexpr std::size_t kTables = 4;
+    std::vector<std::uint32_t> counts((kPasses + kTables - 1) * kBuckets, 0);
+    std::uint32_t* tables = counts.data() + kTop * kBuckets;
     std::size_t descents = 0;
     std::uint32_t previous = 0;
+    std::uint32_t anyBits = 0;
+    std::uint32_t allBits = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t rank = rankOf(keys[i]);
         descents += rank < previous ? 1u : 0u;
         previous = rank;
-        for (unsigned d = 0; d < kPasses; ++d)
-            ++counts[d * kBuckets + ((rank >> (kBits * d)) & kMask)];
+        anyBits |= rank;
+        allBits &= rank;
+        ++tables[(i % kTables) * kBuckets + ((rank >> kShift) & kMask)];
     }
     if (descents == 0) {
         for (std::size_t i = 0; i < n; ++i)
@@ -180,20 +191,21 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     constexpr std::size_t kFewDescents = 32;
     if (descents <= n / kFewDescents && sortNearlyOrdered(keys.data(), n, order.data(), scratchA.data(), 2 * n))
         return false;
+    for (std::size_t t = 1; t < kTables; ++t)
+        for (std::size_t v = 0; v < kBuckets; ++v)
+            tables[v] += tables[t * kBuckets + v];
     // Passes whose digit is the same for every key change nothing and are left out; the first
     // one left reads the keys, the last one writes the indices straight into the order.
-    const std::uint32_t first = n != 0 ? rankOf(keys[0]) : 0u;
+    const std::uint32_t differing = anyBits ^ allBits;
     unsigned passes[kPasses];
     unsigned used = 0;
     for (unsigned d = 0; d < kPasses; ++d)
-        if (counts[d * kBuckets + ((first >> (kBits * d)) & kMask)] != n)
+        if (((differing >> (kBits * d)) & kMask) != 0)
             passes[used++] = d;
     // Many keys differing in the top digit: spread by it first (a stable pass), then each
     // bucket finished on its own while it is in the cache, rather than passes over them all.
     constexpr std::size_t kTopDigitFirstFrom = 8192;
     if (n >= kTopDigitFirstFrom && used == kPasses) {
-        constexpr unsigned kTop = kPasses - 1;
-        constexpr unsigned kShift = kBits * kTop;
         std::uint32_t* c = counts.data() + kTop * kBuckets;
         std::vector<std::uint32_t> starts(kBuckets + 1);
         std::uint32_t sum = 0;
@@ -217,6 +229,12 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
                 finishBucket(spread + at, scratchA.data() + at, m, order.data() + at, local);
         }
         return true;
+    }
+    // The passes below the top one need their counts.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t rank = rankOf(keys[i]);
+        for (unsigned d = 0; d < kTop; ++d)
+            ++counts[d * kBuckets + ((rank >> (kBits * d)) & kMask)];
     }
     const std::uint64_t* from = nullptr;
     std::uint64_t* to = scratchB.data();

@@ -15,12 +15,16 @@
 #include "lumora/particles/render/PSBakers.h"
 #include "lumora/video/material/CMaterial.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumora::ps {
 
@@ -219,6 +223,28 @@ public:
         core::aabbox3df box = BBox;
         SCloudDrawLane* d = Lanes.Draw.data();
         float* keys = Keys.data();
+#if defined(__SSE2__)
+        // Position and size lie side by side: the box grows by all three axes at once, with
+        // the same comparisons as growBox (the fourth lane is never read).
+        static_assert(offsetof(SCloudDrawLane, Size) == 3 * sizeof(float));
+        __m128 low = _mm_setr_ps(box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z, 0.0f);
+        __m128 high = _mm_setr_ps(box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z, 0.0f);
+        const __m128 half = _mm_set1_ps(2.0f);
+        for (std::size_t i = from; i < to; ++i) {
+            SCloudDrawLane& p = d[i];
+            p.CameraDistance = keys[i] = p.Position.getDistanceFromSQ(eye);
+            const __m128 at = _mm_loadu_ps(&p.Position.X);
+            const __m128 e = _mm_div_ps(_mm_shuffle_ps(at, at, _MM_SHUFFLE(3, 3, 3, 3)), half);
+            low = _mm_min_ps(_mm_sub_ps(at, e), low);
+            high = _mm_max_ps(_mm_add_ps(at, e), high);
+        }
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, low);
+        _mm_store_ps(h, high);
+        box.MinEdge = {l[0], l[1], l[2]};
+        box.MaxEdge = {h[0], h[1], h[2]};
+#else
         for (std::size_t i = from; i < to; ++i) {
             SCloudDrawLane& p = d[i];
             p.CameraDistance = keys[i] = p.Position.getDistanceFromSQ(eye);
@@ -227,6 +253,7 @@ public:
             growBox(box, p.Position - e);
             growBox(box, p.Position + e);
         }
+#endif
         BBox = box;
     }
     void finishLanes(std::size_t n)
