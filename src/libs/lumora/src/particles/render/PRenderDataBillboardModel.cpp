@@ -68,14 +68,28 @@ void finishBucket(std::uint64_t* entries, std::uint64_t* scratch, std::size_t m,
             order[i] = static_cast<std::uint32_t>(entries[i]);
         return;
     }
+    // The high digits of entries close together are often alike (the keys come nearly in
+    // order): they are counted into two tables in turn, so counts of one digit do not wait on
+    // each other (counts holds 3 * 2048).
     std::uint32_t* low = counts;
     std::uint32_t* high = counts + kBuckets;
-    std::fill(counts, counts + 2 * kBuckets, 0u);
-    for (std::size_t i = 0; i < m; ++i) {
+    std::uint32_t* highToo = counts + 2 * kBuckets;
+    std::fill(counts, counts + 3 * kBuckets, 0u);
+    std::size_t i = 0;
+    for (; i + 1 < m; i += 2) {
         const std::uint64_t e = entries[i];
+        const std::uint64_t f = entries[i + 1];
         ++low[(e >> 32) & kMask];
+        ++low[(f >> 32) & kMask];
         ++high[(e >> 43) & kMask];
+        ++highToo[(f >> 43) & kMask];
     }
+    if (i < m) {
+        ++low[(entries[i] >> 32) & kMask];
+        ++high[(entries[i] >> 43) & kMask];
+    }
+    for (std::size_t v = 0; v < kBuckets; ++v)
+        high[v] += highToo[v];
     const bool lowUsed = low[(entries[0] >> 32) & kMask] != m;
     const bool highUsed = high[(entries[0] >> 43) & kMask] != m;
     std::uint32_t sumLow = 0;
@@ -216,11 +230,23 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
             sum += here;
         }
         starts[kBuckets] = sum;
+        // Keys nearly in order (the particles in the order of the frame before) come in runs
+        // of one top digit: the place within the run is kept at hand rather than read back
+        // from the count just written.
         std::uint64_t* spread = scratchB.data();
+        std::uint32_t runDigit = (rankOf(keys[0]) >> kShift) & kMask;
+        std::uint32_t place = c[runDigit];
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t rank = rankOf(keys[i]);
-            spread[c[(rank >> kShift) & kMask]++] = std::uint64_t{rank} << 32 | i;
+            const std::uint32_t digit = (rank >> kShift) & kMask;
+            if (digit != runDigit) {
+                c[runDigit] = place;
+                runDigit = digit;
+                place = c[digit];
+            }
+            spread[place++] = std::uint64_t{rank} << 32 | i;
         }
+        // The top digit's counts are done with: the buckets count in their place.
         std::uint32_t* local = counts.data();
         for (std::size_t v = 0; v < kBuckets; ++v) {
             const std::size_t at = starts[v];
