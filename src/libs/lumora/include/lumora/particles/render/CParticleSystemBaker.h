@@ -119,6 +119,41 @@ public:
                 constexpr std::size_t kMaxQuad = 256;
                 if (!templateCopied && covered == vertexSize && block % 16 == 0 && block <= kMaxQuad &&
                     reinterpret_cast<std::uintptr_t>(base) % 16 == 0) {
+                    // The particle nodes' layout (position, texture coordinates, normal, colour:
+                    // 36 bytes a vertex): the nine 16-byte pieces of a quad are put together
+                    // from the values in registers, never stored and read back at another width.
+                    if (positionAt == 0 && texAt == 12 && normalAt == 20 && colorAt == 32 && vertexSize == 36) {
+                        float t[kCorners][2] = {};
+                        for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
+                            particles.prefetch(i);
+                            const auto& p = particles(i);
+                            typename PositionB::SCorners corners;
+                            PositionB::corners(frame, p, corners);
+                            texOf(p, t);
+                            float c;
+                            const std::uint32_t colour = ColorB::colourOf(p);
+                            std::memcpy(&c, &colour, sizeof c);
+                            float q[kCorners][3];
+                            for (std::uint32_t k = 0; k < kCorners; ++k)
+                                PositionB::write(q[k], corners, k);
+                            const float* n = normal;
+                            const __m128 pieces[9] = {
+                                _mm_setr_ps(q[0][0], q[0][1], q[0][2], t[0][0]),
+                                _mm_setr_ps(t[0][1], n[0], n[1], n[2]),
+                                _mm_setr_ps(c, q[1][0], q[1][1], q[1][2]),
+                                _mm_setr_ps(t[1][0], t[1][1], n[0], n[1]),
+                                _mm_setr_ps(n[2], c, q[2][0], q[2][1]),
+                                _mm_setr_ps(q[2][2], t[2][0], t[2][1], n[0]),
+                                _mm_setr_ps(n[1], n[2], c, q[3][0]),
+                                _mm_setr_ps(q[3][1], q[3][2], t[3][0], t[3][1]),
+                                _mm_setr_ps(n[0], n[1], n[2], c)};
+                            for (std::size_t k = 0; k < 9; ++k)
+                                _mm_stream_ps(reinterpret_cast<float*>(vertex + 16 * k), pieces[k]);
+                        }
+                        _mm_sfence();
+                        target->Buffer->unmap();
+                        return count;
+                    }
                     alignas(16) unsigned char quad[kMaxQuad];
                     for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
                         particles.prefetch(i);
