@@ -113,6 +113,12 @@ public:
             __builtin_prefetch(D + j);
             __builtin_prefetch(M + j);
         }
+        // Entry j about to be written (past the end is never written, nor read).
+        void prefetchForWrite(std::size_t j) const
+        {
+            __builtin_prefetch(D + j, 1);
+            __builtin_prefetch(M + j, 1);
+        }
         SEntry take(std::size_t j) const { return {D[j], M[j]}; }
         void put(std::size_t j, const SEntry& e) const
         {

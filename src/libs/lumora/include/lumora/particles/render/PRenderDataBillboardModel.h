@@ -370,6 +370,13 @@ private:
                 __builtin_prefetch(ahead + at);
             __builtin_prefetch(ahead + sizeof(P) - 1);
         }
+        void prefetchForWrite(std::size_t j) const
+        {
+            const auto* ahead = reinterpret_cast<const char*>(Records + j);
+            for (std::size_t at = 0; at < sizeof(P); at += 64)
+                __builtin_prefetch(ahead + at, 1);
+            __builtin_prefetch(ahead + sizeof(P) - 1, 1);
+        }
         const P& take(std::size_t j) const { return Records[j]; }
         void put(std::size_t j, const P& p) const { Records[j] = p; }
         void copy(std::size_t to, std::size_t from) const { Records[to] = Records[from]; }
@@ -448,12 +455,17 @@ private:
     template <class Access>
     static void gatherInto(const Access& from, const Access& to, const std::vector<std::uint32_t>& order)
     {
+        // The places written are in sequence but cold (the spare was last used a frame ago):
+        // they are claimed some way ahead too.
         constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kWriteAhead = 32;
         const std::size_t n = order.size();
         const std::uint32_t* at = order.data();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n)
                 from.prefetch(at[i + kAhead]);
+            if (i + kWriteAhead < n)
+                to.prefetchForWrite(i + kWriteAhead);
             to.put(i, from.take(at[i]));
         }
     }
