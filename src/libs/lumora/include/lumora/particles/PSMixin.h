@@ -216,7 +216,7 @@ private:
     static void settleLanes(void* owner)
     {
         auto& self = *static_cast<Mixin*>(owner);
-        self.Lanes.giveBack(self.Particles.unsettled(), self.Reordered.unsettled());
+        self.Lanes.giveBack(self.Particles.unsettled(), self.Reordered.unsettled(), self.eye());
     }
 
     // Without a colour track (its search carries a hint from particle to particle) and without

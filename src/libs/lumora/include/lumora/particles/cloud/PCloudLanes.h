@@ -1,9 +1,11 @@
 #pragma once
 // The fields of particle-cloud records that an update and a bake touch every frame, in arrays
 // of their own, one entry per live particle in drawing order: what the bake draws from
-// (position, size, colour, spin angle and the side of its axis, the distance key), and what
-// ageing, motion and spin read (velocity, age, lifetime, base size, spin period). The rest of
-// each record stays where it lay when the particle entered the arrays; Slot names its place.
+// (position, size, colour, spin angle), and what ageing, motion and spin read (velocity, age,
+// lifetime, base size, spin period). The rest of each record stays where it lay when the
+// particle entered the arrays; Slot names its place, and its top bit the side of the spin axis
+// the bake needs (whether its X is above 0). The distance key is the eye's distance from the
+// position, worked out again when the records catch up.
 // Used while no step reads those other fields (no tracks, no forces, texture transforms all
 // the identity).
 #include "lumora/particles/cloud/SParticle.h"
@@ -19,8 +21,6 @@ struct SCloudDrawLane {
     float Size;
     video::SColor Color;
     float SpinAngle;
-    float SpinAxisX;
-    float CameraDistance;
 };
 struct SCloudMotionLane {
     core::vector3df Velocity;
@@ -30,7 +30,9 @@ struct SCloudMotionLane {
     float SpinPeriod;
     std::uint32_t Slot;
 };
-static_assert(sizeof(SCloudDrawLane) == 32 && sizeof(SCloudMotionLane) == 32);
+static_assert(sizeof(SCloudDrawLane) == 24 && sizeof(SCloudMotionLane) == 32);
+constexpr std::uint32_t kSpinAxisPositive = 0x80000000u;
+constexpr std::uint32_t kSlotIndex = 0x7FFFFFFFu;
 
 class PCloudLanes {
 public:
@@ -54,15 +56,17 @@ public:
         resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const SParticle& p = records[i];
-            Draw[i] = {p.Position, p.Size, p.Color, p.SpinAngle, p.SpinAxis.X, p.CameraDistance};
-            Motion[i] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, static_cast<std::uint32_t>(i)};
+            Draw[i] = {p.Position, p.Size, p.Color, p.SpinAngle};
+            const std::uint32_t side = p.SpinAxis.X > 0.0f ? kSpinAxisPositive : 0u;
+            Motion[i] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, static_cast<std::uint32_t>(i) | side};
         }
         return true;
     }
 
     // The whole records in the arrays' order, gathered into spare (the other fields from each
-    // particle's slot), which then trades places with records; the arrays are left empty.
-    void giveBack(std::vector<SParticle>& records, std::vector<SParticle>& spare)
+    // particle's slot, the distance key from eye), which then trades places with records; the
+    // arrays are left empty.
+    void giveBack(std::vector<SParticle>& records, std::vector<SParticle>& spare, const core::vector3df& eye)
     {
         const std::size_t n = size();
         if (spare.capacity() != records.capacity()) {
@@ -75,12 +79,12 @@ public:
             const SCloudDrawLane& d = Draw[i];
             const SCloudMotionLane& m = Motion[i];
             SParticle& p = spare[i];
-            p = records[m.Slot];
+            p = records[m.Slot & kSlotIndex];
             p.Position = d.Position;
             p.Size = d.Size;
             p.Color = d.Color;
             p.SpinAngle = d.SpinAngle;
-            p.CameraDistance = d.CameraDistance;
+            p.CameraDistance = d.Position.getDistanceFromSQ(eye);
             p.Velocity = m.Velocity;
             p.Age = m.Age;
             p.LifeTime = m.LifeTime;

@@ -221,7 +221,7 @@ public:
     {
         const core::vector3df eye = Eye;
         core::aabbox3df box = BBox;
-        SCloudDrawLane* d = Lanes.Draw.data();
+        const SCloudDrawLane* d = Lanes.Draw.data();
         float* keys = Keys.data();
 #if defined(__SSE2__)
         // Position and size lie side by side: the box grows by all three axes at once, with
@@ -231,8 +231,8 @@ public:
         __m128 high = _mm_setr_ps(box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z, 0.0f);
         const __m128 half = _mm_set1_ps(2.0f);
         for (std::size_t i = from; i < to; ++i) {
-            SCloudDrawLane& p = d[i];
-            p.CameraDistance = keys[i] = p.Position.getDistanceFromSQ(eye);
+            const SCloudDrawLane& p = d[i];
+            keys[i] = p.Position.getDistanceFromSQ(eye);
             const __m128 at = _mm_loadu_ps(&p.Position.X);
             const __m128 e = _mm_div_ps(_mm_shuffle_ps(at, at, _MM_SHUFFLE(3, 3, 3, 3)), half);
             low = _mm_min_ps(_mm_sub_ps(at, e), low);
@@ -246,8 +246,8 @@ public:
         box.MaxEdge = {h[0], h[1], h[2]};
 #else
         for (std::size_t i = from; i < to; ++i) {
-            SCloudDrawLane& p = d[i];
-            p.CameraDistance = keys[i] = p.Position.getDistanceFromSQ(eye);
+            const SCloudDrawLane& p = d[i];
+            keys[i] = p.Position.getDistanceFromSQ(eye);
             const float h = p.Size / 2.0f;
             const core::vector3df e{h, h, h};
             growBox(box, p.Position - e);
@@ -256,6 +256,8 @@ public:
 #endif
         BBox = box;
     }
+    // Where the last render-data step saw the eye.
+    const core::vector3df& eye() const { return Eye; }
     void finishLanes(std::size_t n)
     {
         if (sortKeys(n)) {
@@ -344,8 +346,9 @@ private:
             Scratch.Size = d.Size;
             Scratch.Color = d.Color;
             Scratch.SpinAngle = d.SpinAngle;
-            Scratch.SpinAxis.X = d.SpinAxisX;
-            Scratch.CameraDistance = d.CameraDistance;
+            // Only the side of the spin axis matters, and only to a spinning quad.
+            if (d.SpinAngle != 0.0f)
+                Scratch.SpinAxis.X = (Motion[i].Slot & kSpinAxisPositive) != 0 ? 1.0f : 0.0f;
             if (AlignToVelocity)
                 Scratch.Velocity = Motion[i].Velocity;
             return Scratch;
