@@ -146,18 +146,19 @@ private:
             records.aheadOfRecords(&settleLanes, this, lanes.size());
         }
         const std::size_t n = lanes.size();
+        lanes.Colour = colour;
         Forces::applyPForces(records.unsettledEnd(), records.unsettledEnd());
         RenderData::startPRenderDataFor(n);
         const std::size_t block = this->ApplyBlock > 0 ? static_cast<std::size_t>(this->ApplyBlock) : 1u;
         std::size_t from = 0;
         const std::size_t live = removeDeadLanes([&](std::size_t to) {
             if (to - from >= block) {
-                applyLanes(from, to, colour);
+                applyLanes(from, to);
                 from = to;
             }
         });
         if (from != live)
-            applyLanes(from, live, colour);
+            applyLanes(from, live);
         lanes.resize(live);
         records.setAheadCount(live);
         RenderData::finishLanes(live);
@@ -197,15 +198,15 @@ private:
         }
         return p;
     }
-    // The steps after the deaths on lanes [from, to): colour, size, motion, spin, render data.
-    void applyLanes(std::size_t from, std::size_t to, const video::SColor& colour)
+    // The steps after the deaths on lanes [from, to): size, motion, spin, render data (the
+    // colour is every particle's, kept once).
+    void applyLanes(std::size_t from, std::size_t to)
     {
         const PCloudLanes::Access a = RenderData::Lanes.access();
         const float step = this->Step;
         for (std::size_t i = from; i < to; ++i) {
             SCloudDrawLane& d = a.D[i];
             const SCloudMotionLane& m = a.M[i];
-            d.Color = colour;
             d.Size = Size::sizeOf(m.BaseSize, m.Age, m.LifeTime);
             Motion::moveBy(d.Position, m.Velocity, step);
             d.SpinAngle = Spin::spunBy(d.SpinAngle, m.SpinPeriod, step);

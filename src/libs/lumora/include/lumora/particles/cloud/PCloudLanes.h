@@ -1,8 +1,9 @@
 #pragma once
 // The fields of particle-cloud records that an update and a bake touch every frame, in arrays
 // of their own, one entry per live particle in drawing order: what the bake draws from
-// (position, size, colour, spin angle), and what ageing, motion and spin read (velocity, age,
-// lifetime, base size, spin period). The rest of each record stays where it lay when the
+// (position, size, spin angle), and what ageing, motion and spin read (velocity, age, lifetime,
+// base size, spin period). Every particle takes the emitter's colour each update: it is kept
+// once (Colour). The rest of each record stays where it lay when the
 // particle entered the arrays; Slot names its place, and its top bit the side of the spin axis
 // the bake needs (whether its X is above 0). The distance key is the eye's distance from the
 // position, worked out again when the records catch up.
@@ -19,7 +20,6 @@ namespace lumora::ps {
 struct SCloudDrawLane {
     core::vector3df Position;
     float Size;
-    video::SColor Color;
     float SpinAngle;
 };
 struct SCloudMotionLane {
@@ -30,7 +30,7 @@ struct SCloudMotionLane {
     float SpinPeriod;
     std::uint32_t Slot;
 };
-static_assert(sizeof(SCloudDrawLane) == 24 && sizeof(SCloudMotionLane) == 32);
+static_assert(sizeof(SCloudDrawLane) == 20 && sizeof(SCloudMotionLane) == 32);
 constexpr std::uint32_t kSpinAxisPositive = 0x80000000u;
 constexpr std::uint32_t kSlotIndex = 0x7FFFFFFFu;
 
@@ -56,7 +56,7 @@ public:
         resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const SParticle& p = records[i];
-            Draw[i] = {p.Position, p.Size, p.Color, p.SpinAngle};
+            Draw[i] = {p.Position, p.Size, p.SpinAngle};
             const std::uint32_t side = p.SpinAxis.X > 0.0f ? kSpinAxisPositive : 0u;
             Motion[i] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, static_cast<std::uint32_t>(i) | side};
         }
@@ -82,7 +82,7 @@ public:
             p = records[m.Slot & kSlotIndex];
             p.Position = d.Position;
             p.Size = d.Size;
-            p.Color = d.Color;
+            p.Color = Colour;
             p.SpinAngle = d.SpinAngle;
             p.CameraDistance = d.Position.getDistanceFromSQ(eye);
             p.Velocity = m.Velocity;
@@ -157,6 +157,8 @@ public:
 
     std::vector<SCloudDrawLane> Draw;
     std::vector<SCloudMotionLane> Motion;
+    // The colour of every particle, as of the last update.
+    video::SColor Colour;
 
 private:
     // Room for the storage's capacity, so the arrays never grow while in use.

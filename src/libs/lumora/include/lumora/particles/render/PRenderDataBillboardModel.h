@@ -114,7 +114,8 @@ public:
             };
             if constexpr (BakesFromLanes) {
                 if (this->Particles.isAhead())
-                    baked = bakeFrom(LaneSource{Lanes.Draw.data(), Lanes.Motion.data(), this->AlignToVelocity});
+                    baked = bakeFrom(
+                        LaneSource{Lanes.Draw.data(), Lanes.Motion.data(), Lanes.Colour, this->AlignToVelocity});
                 else
                     baked = bakeFrom(RecordSource{this->Particles.data()});
             } else {
@@ -329,9 +330,11 @@ private:
     // when the quads follow it), in one scratch record whose other fields stay as for a fresh
     // particle.
     struct LaneSource {
-        LaneSource(const SCloudDrawLane* draw, const SCloudMotionLane* motion, bool alignToVelocity)
+        LaneSource(const SCloudDrawLane* draw, const SCloudMotionLane* motion, video::SColor colour,
+                   bool alignToVelocity)
             : Draw(draw), Motion(motion), AlignToVelocity(alignToVelocity)
         {
+            Scratch.Color = colour;
         }
         const SCloudDrawLane* Draw;
         const SCloudMotionLane* Motion;
@@ -344,7 +347,6 @@ private:
             const SCloudDrawLane& d = Draw[i];
             Scratch.Position = d.Position;
             Scratch.Size = d.Size;
-            Scratch.Color = d.Color;
             Scratch.SpinAngle = d.SpinAngle;
             // Only the side of the spin axis matters, and only to a spinning quad.
             if (d.SpinAngle != 0.0f)
