@@ -128,8 +128,10 @@ private:
     static constexpr bool UsesLanes = StepsByBlock && RenderData::BakesFromLanes &&
                                       requires(const Size& size, const Life& life, const Motion&, const Spin&) {
                                           Life::AgesParticleByParticle;
-                                          life.agedBy(0.0f);
-                                          size.sizeOf(0.0f, 0.0f, 0.0f);
+                                          Life::agedBy(0.0f, 0.0f);
+                                          size.sizeOf(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                                          size.SizeGrowthTime;
+                                          size.SizeFadeTime;
                                           Motion::moveBy;
                                           Spin::spunBy;
                                       };
@@ -171,7 +173,8 @@ private:
     {
         const PCloudLanes::Access a = RenderData::Lanes.access();
         SCloudMotionLane* m = a.M;
-        auto visit = [&](std::size_t i) { m[i].Age = Life::agedBy(m[i].Age); };
+        const float step = this->Step;
+        auto visit = [&](std::size_t i) { m[i].Age = Life::agedBy(m[i].Age, step); };
         auto dead = [&](std::size_t i) { return IParticleSystem<P>::isDead(m[i].Age, m[i].LifeTime); };
         std::size_t p = 0;
         std::size_t q = RenderData::Lanes.size();
@@ -202,12 +205,16 @@ private:
     // colour is every particle's, kept once).
     void applyLanes(std::size_t from, std::size_t to)
     {
+        // The models' settings taken into locals: stores to the lanes could otherwise change
+        // them, so each would be read again for every particle.
         const PCloudLanes::Access a = RenderData::Lanes.access();
         const float step = this->Step;
+        const float growthTime = Size::SizeGrowthTime;
+        const float fadeTime = Size::SizeFadeTime;
         for (std::size_t i = from; i < to; ++i) {
             SCloudDrawLane& d = a.D[i];
             const SCloudMotionLane& m = a.M[i];
-            d.Size = Size::sizeOf(m.BaseSize, m.Age, m.LifeTime);
+            d.Size = Size::sizeOf(m.BaseSize, m.Age, m.LifeTime, growthTime, fadeTime);
             Motion::moveBy(d.Position, m.Velocity, step);
             d.SpinAngle = Spin::spunBy(d.SpinAngle, m.SpinPeriod, step);
         }

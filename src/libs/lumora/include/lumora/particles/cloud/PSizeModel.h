@@ -34,11 +34,16 @@ public:
     // The size of a particle of that base size, age and lifetime.
     float sizeOf(float baseSize, float age, float lifeTime) const
     {
+        return sizeOf(baseSize, age, lifeTime, SizeGrowthTime, SizeFadeTime);
+    }
+    // The same with the growth and fade times given (a caller's loop keeps them at hand).
+    static float sizeOf(float baseSize, float age, float lifeTime, float growthTime, float fadeTime)
+    {
         float size = baseSize;
-        if (SizeGrowthTime > 0.0f && SizeGrowthTime > age)
-            size = baseSize * age / SizeGrowthTime;
-        if (SizeFadeTime > 0.0f && SizeFadeTime > lifeTime - age)
-            size = baseSize * (lifeTime - age) / SizeFadeTime;
+        if (growthTime > 0.0f && growthTime > age)
+            size = baseSize * age / growthTime;
+        if (fadeTime > 0.0f && fadeTime > lifeTime - age)
+            size = baseSize * (lifeTime - age) / fadeTime;
         return size;
     }
     void* getParameter(const char* name) override
