@@ -5,8 +5,6 @@
 // first that knows the name answers.
 #include "lumora/particles/PSManager.h"
 
-#include <type_traits>
-
 namespace lumora::ps {
 
 template <class P, class Generation, class Size, class Color, class Emitter, class Motion, class Forces, class Spin,
@@ -126,7 +124,7 @@ private:
     // and the particles in the same places, as over the records. The records catch up when
     // anything asks for them.
     static constexpr bool UsesLanes = StepsByBlock && RenderData::BakesFromLanes &&
-                                      requires(const Size& size, const Life& life, const Motion&, const Spin&) {
+                                      requires(const Size& size) {
                                           Life::AgesParticleByParticle;
                                           Life::agedBy(0.0f, 0.0f);
                                           size.sizeOf(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);

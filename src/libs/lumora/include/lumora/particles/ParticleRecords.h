@@ -63,7 +63,7 @@ public:
     Vector& unsettled() { return Records; }
     iterator unsettledEnd() { return Records.end(); }
     // From now on count particles live in the owner's arrays; the records catch up through
-    // settle (which calls settled() first).
+    // settle, run once (the array no longer counts as ahead while it runs).
     void aheadOfRecords(Settle settle, void* owner, std::size_t count)
     {
         SettleStep = settle;
@@ -72,7 +72,6 @@ public:
     }
     void setAheadCount(std::size_t count) { AheadCount = count; }
     bool isAhead() const { return SettleStep != nullptr; }
-    void settled() { SettleStep = nullptr; }
 
 private:
     Vector& current() const
