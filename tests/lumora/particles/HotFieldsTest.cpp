@@ -43,6 +43,9 @@ struct SCase {
     int TouchEvery;
     // A texture transform written into one record: the bake needs the records then.
     bool TextureTransform;
+    // From this frame on the first system has a force too (its steps go back to the records,
+    // with the particles born in that frame); 0: never.
+    int ForceFrom = 0;
 };
 
 const SCase kCases[] = {
@@ -53,6 +56,7 @@ const SCase kCases[] = {
     {"RecordsReadBetweenFrames", 1.5f, 1.0f, 0.5f, 0.5f, 3000.0f, 2000, 0.5f, 0.2f, 0.0f, false, 3, false},
     {"ATextureTransform", 1.0f, 0.5f, 0.6f, 0.4f, 2000.0f, 1500, 0.0f, 0.0f, 0.0f, false, 4, true},
     {"AFewParticles", 0.5f, 1.0f, 0.3f, 0.2f, 60.0f, 40, 0.3f, 0.0f, 0.1f, false, 0, false},
+    {"AForceOnTheWay", 1.5f, 1.0f, 0.5f, 0.5f, 3000.0f, 2500, 0.5f, 0.1f, 0.1f, false, 0, false, 25},
 };
 
 class HotFields : public ::testing::TestWithParam<SCase> {
@@ -141,6 +145,8 @@ TEST_P(HotFields, GiveWhatTheRecordsGive)
     const SCase& c = GetParam();
     int seen = 0;
     for (int frame = 0; frame < 40; ++frame) {
+        if (c.ForceFrom > 0 && frame == c.ForceFrom)
+            lanes->addPForce(new NoForce);
         SColor colour(0xFF000000u | static_cast<std::uint32_t>(frame * 0x010305));
         SColor same = colour;
         lanes->update(0.05f, colour);

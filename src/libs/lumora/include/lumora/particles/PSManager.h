@@ -216,8 +216,8 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
 
     int count = 0;
     iterator first = this->generateParticles(&count);
-    // Without births the records are left as they are (the composition may be ahead of them).
-    iterator end = count > 0 ? this->Particles.end() : first;
+    // The records are left as they are (the composition may be ahead of them).
+    iterator end = first + count;
     this->initPLife(first, end);
     this->initPColor(first, end);
     this->initPSize(first, end);

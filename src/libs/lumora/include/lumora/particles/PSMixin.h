@@ -144,6 +144,14 @@ private:
             if (!lanes.take(records.unsettled()))
                 return false;
             records.aheadOfRecords(&settleLanes, this, lanes.size());
+        } else if (records.bornCount() != 0) {
+            // Particles born past the records in use join the lanes at the end, as they would
+            // have joined the records.
+            if (!lanes.takeMore(records.unsettled(), records.bornFrom(), records.bornCount())) {
+                records.begin();
+                return false;
+            }
+            records.bornTaken();
         }
         const std::size_t n = lanes.size();
         lanes.Colour = colour;
@@ -222,7 +230,8 @@ private:
     static void settleLanes(void* owner)
     {
         auto& self = *static_cast<Mixin*>(owner);
-        self.Lanes.giveBack(self.Particles.unsettled(), self.Reordered.unsettled(), self.eye());
+        self.Lanes.giveBack(self.Particles.unsettled(), self.Reordered.unsettled(), self.eye(),
+                            self.Particles.bornFrom(), self.Particles.bornCount());
     }
 
     // Without a colour track (its search carries a hint from particle to particle) and without

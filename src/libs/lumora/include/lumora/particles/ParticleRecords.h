@@ -56,6 +56,27 @@ public:
     {
         Records.swap(other.Records);
         SettleStep = other.SettleStep = nullptr;
+        BornCount = other.BornCount = 0;
+    }
+
+    // n fresh records at the end (within the capacity), the first of them returned. While the
+    // fields are kept ahead, and the storage has room past the records the owner still uses,
+    // they go there, to be taken by the owner (born()) rather than the records catching up.
+    iterator append(std::size_t n)
+    {
+        if (SettleStep != nullptr && Records.size() + n <= Records.capacity()) {
+            const std::size_t at = Records.size();
+            if (BornCount == 0)
+                BornFrom = at;
+            Records.resize(at + n);
+            BornCount += n;
+            AheadCount += n;
+            return Records.begin() + static_cast<std::ptrdiff_t>(at);
+        }
+        Vector& records = current();
+        const std::size_t at = records.size();
+        records.resize(at + n);
+        return records.begin() + static_cast<std::ptrdiff_t>(at);
     }
 
     // The owner's side. The records as they lie, without settling (their count is the
@@ -72,6 +93,10 @@ public:
     }
     void setAheadCount(std::size_t count) { AheadCount = count; }
     bool isAhead() const { return SettleStep != nullptr; }
+    // The records appended while ahead that the owner has yet to take: from, count.
+    std::size_t bornFrom() const { return BornFrom; }
+    std::size_t bornCount() const { return BornCount; }
+    void bornTaken() { BornCount = 0; }
 
 private:
     Vector& current() const
@@ -80,6 +105,7 @@ private:
             const Settle step = SettleStep;
             SettleStep = nullptr;
             step(Owner);
+            BornCount = 0;
         }
         return Records;
     }
@@ -88,6 +114,8 @@ private:
     mutable Settle SettleStep = nullptr;
     void* Owner = nullptr;
     std::size_t AheadCount = 0;
+    std::size_t BornFrom = 0;
+    mutable std::size_t BornCount = 0;
 };
 
 } // namespace lumora::ps

@@ -47,26 +47,35 @@ public:
     // transform is not the identity (the bake would need it).
     bool take(const std::vector<SParticle>& records)
     {
-        const std::size_t n = records.size();
-        static const SParticle fresh;
-        for (const SParticle& p : records)
-            if (std::memcmp(p.TexTransform, fresh.TexTransform, sizeof fresh.TexTransform) != 0)
-                return false;
         fit(records.capacity());
-        resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const SParticle& p = records[i];
-            Draw[i] = {p.Position, p.Size, p.SpinAngle};
+        resize(0);
+        return takeMore(records, 0, records.size());
+    }
+    // Records [from, from + n) after the entries there are (particles born since); false,
+    // taking nothing, as take.
+    bool takeMore(const std::vector<SParticle>& records, std::size_t from, std::size_t n)
+    {
+        static const SParticle fresh;
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::memcmp(records[from + k].TexTransform, fresh.TexTransform, sizeof fresh.TexTransform) != 0)
+                return false;
+        const std::size_t at = size();
+        resize(at + n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const SParticle& p = records[from + k];
+            Draw[at + k] = {p.Position, p.Size, p.SpinAngle};
             const std::uint32_t side = p.SpinAxis.X > 0.0f ? kSpinAxisPositive : 0u;
-            Motion[i] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, static_cast<std::uint32_t>(i) | side};
+            const auto slot = static_cast<std::uint32_t>(from + k);
+            Motion[at + k] = {p.Velocity, p.Age, p.LifeTime, p.BaseSize, p.SpinPeriod, slot | side};
         }
         return true;
     }
 
     // The whole records in the arrays' order, gathered into spare (the other fields from each
-    // particle's slot, the distance key from eye), which then trades places with records; the
-    // arrays are left empty.
-    void giveBack(std::vector<SParticle>& records, std::vector<SParticle>& spare, const core::vector3df& eye)
+    // particle's slot, the distance key from eye), then the born records [bornFrom, bornFrom +
+    // born) not yet taken; spare then trades places with records and the arrays are left empty.
+    void giveBack(std::vector<SParticle>& records, std::vector<SParticle>& spare, const core::vector3df& eye,
+                  std::size_t bornFrom, std::size_t born)
     {
         const std::size_t n = size();
         if (spare.capacity() != records.capacity()) {
@@ -74,7 +83,9 @@ public:
             fresh.reserve(records.capacity());
             spare.swap(fresh);
         }
-        spare.resize(n);
+        spare.resize(n + born);
+        for (std::size_t k = 0; k < born; ++k)
+            spare[n + k] = records[bornFrom + k];
         for (std::size_t i = 0; i < n; ++i) {
             const SCloudDrawLane& d = Draw[i];
             const SCloudMotionLane& m = Motion[i];

@@ -43,9 +43,8 @@ public:
             *count = 0;
             return this->Particles.unsettledEnd();
         }
-        this->Particles.resize(wanted);
-        *count = static_cast<int>(this->Particles.size() - before);
-        return this->Particles.begin() + static_cast<std::ptrdiff_t>(before);
+        *count = static_cast<int>(wanted - before);
+        return this->Particles.append(wanted - before);
     }
 
     void* getParameter(const char* name) override
