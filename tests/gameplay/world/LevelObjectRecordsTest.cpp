@@ -464,4 +464,32 @@ TEST(LevelDataReader, FixedPointAndListsOfLists)
     EXPECT_TRUE(reader.Failed());
 }
 
+// Read into a string the caller keeps, from memory and from a stream alike: what it held is
+// replaced, a stored zero ends the text, and a length past the end fails and leaves it empty.
+TEST(LevelDataReader, StringIntoKeptStringReplacesItsText)
+{
+    gd::LevelWriter w;
+    w.String("").String(std::string("ab\0cd", 5)).String("a name longer than the small buffer");
+    w.Int(50).Int(0x41414141);
+    std::string const bytes = w.Data();
+    auto const* data = reinterpret_cast<unsigned char const*>(bytes.data());
+    BytesStream stream(bytes);
+    LevelDataReader memory(data, static_cast<int>(bytes.size()));
+    LevelDataReader plain(stream.Stream());
+    for (LevelDataReader* reader : {&memory, &plain}) {
+        std::string text = "held before";
+        reader->String(text);
+        EXPECT_TRUE(text.empty());
+        text = "held before, longer than the small buffer";
+        reader->String(text);
+        EXPECT_EQ(text, "ab");
+        reader->String(text);
+        EXPECT_EQ(text, "a name longer than the small buffer");
+        EXPECT_FALSE(reader->Failed());
+        reader->String(text);
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(reader->Failed());
+    }
+}
+
 } // namespace

@@ -638,6 +638,14 @@ TEST(RenderOrder, TheRadixOrderIsTheStableOrderByDecreasingKey)
             groups[i] = 1.0f;
     }
     tables.push_back(groups);
+    // Many keys alike in their top bits (one exponent, the same first mantissa bit): the passes
+    // over the lower digits alone, ties among them.
+    std::vector<float> manySameTop(12000);
+    for (float& k : manySameTop)
+        k = std::uniform_real_distribution<float>(1.0f, 1.49f)(random);
+    for (std::size_t i = 0; i < manySameTop.size(); i += 17)
+        manySameTop[i] = 1.25f;
+    tables.push_back(manySameTop);
     for (std::size_t t = 0; t < tables.size(); ++t) {
         std::vector<std::uint32_t> order;
         std::vector<std::uint64_t> a, b;

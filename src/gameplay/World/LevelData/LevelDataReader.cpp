@@ -122,6 +122,23 @@ std::string LevelDataReader::ReadString()
     return text;
 }
 
+void LevelDataReader::ReadString(std::string& out)
+{
+    if (m_stream) {
+        out = ReadString();
+        return;
+    }
+    int const length = Count(1);
+    if (length == 0) {
+        out.clear();
+        return;
+    }
+    auto const* text = reinterpret_cast<char const*>(m_data + m_position);
+    m_position += length;
+    auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
+    out.assign(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+}
+
 void LevelDataReader::SlowInts(std::int32_t* out, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -153,7 +170,7 @@ std::vector<std::string> LevelDataReader::StringArray()
 {
     std::vector<std::string> values(static_cast<std::size_t>(Count(4)));
     for (std::string& v : values)
-        v = String();
+        String(v);
     return values;
 }
 

@@ -36,6 +36,14 @@ public:
     // Most strings and lists of a record are absent (a length or count of 0): those are taken
     // here without a call.
     std::string String() { return TakeZero() ? std::string() : ReadString(); }
+    // The same into a string kept by the caller: its storage is used, no temporary is moved in.
+    void String(std::string& out)
+    {
+        if (TakeZero())
+            out.clear();
+        else
+            ReadString(out);
+    }
     std::vector<std::int32_t> IntArray() { return TakeZero() ? std::vector<std::int32_t>() : ReadIntArray(); }
     std::vector<float> FixedArray() { return TakeZero() ? std::vector<float>() : ReadFixedArray(); }
     std::vector<std::string> StringArray();
@@ -111,6 +119,7 @@ private:
         return true;
     }
     std::string ReadString();
+    void ReadString(std::string& out);
     std::vector<std::int32_t> ReadIntArray();
     std::vector<float> ReadFixedArray();
     bool Take(void* out, int count);

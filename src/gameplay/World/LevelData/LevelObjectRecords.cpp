@@ -60,12 +60,12 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
 {
     type = in.Int();
     metatype = in.Int();
-    name = in.String();
-    animPrefix = in.String();
-    attachNodeName = in.String();
+    in.String(name);
+    in.String(animPrefix);
+    in.String(attachNodeName);
     in.IntArray(stateMachineIds);
     scriptValue = in.Int();
-    baseAnim = in.String();
+    in.String(baseAnim);
     // Runs of ints with one bounds check each.
     std::int32_t v[10];
     in.Ints(v, 3);
@@ -80,7 +80,7 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
     sizeWidth = v[3];
     meshId = v[4];
     moduleMask = v[5];
-    collisionMeshName = in.String();
+    in.String(collisionMeshName);
     in.Ints(v, 10);
     localObstructor = v[0];
     posX = v[1];
@@ -93,7 +93,7 @@ void GameObjectBasic::ReadFrom(LevelDataReader& in)
     scaleZ = v[8];
     scaleY = v[9];
     in.IntArray(stateMachineIdsMP);
-    targetName = in.String();
+    in.String(targetName);
     movementType = in.Int();
     publicValue = in.Int();
 }
@@ -155,8 +155,8 @@ void InteractionZone::ReadFrom(LevelDataReader& in)
     CoverZone::ReadFrom(in);
     animFlag = in.Int();
     zoneFlag = in.Int();
-    interactionAnim = in.String();
-    interactionName = in.String();
+    in.String(interactionAnim);
+    in.String(interactionName);
     mustFace = in.Int();
 }
 
@@ -164,7 +164,7 @@ void SpawnPoint::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
     overrideParam5 = in.Int();
-    linkedObjectName = in.String();
+    in.String(linkedObjectName);
     attackOnSpawn = in.Int();
     overrideParam36 = in.Int();
     overrideParam43 = in.Int();
@@ -173,7 +173,7 @@ void SpawnPoint::ReadFrom(LevelDataReader& in)
     overrideParam45 = in.Int();
     in.IntArray(grenades);
     overrideParam47 = in.Int();
-    groupName = in.String();
+    in.String(groupName);
     overrideParam56 = in.Int();
     maxConcurrent = in.Int();
     maxObjects = in.Int();
@@ -186,12 +186,12 @@ void SpawnPoint::ReadFrom(LevelDataReader& in)
     overrideParam82 = in.Int();
     overrideParam83 = in.Int();
     respawnCharacterFlags = in.Int();
-    spawnBaseAnim = in.String();
+    in.String(spawnBaseAnim);
     respawnFlags = in.Int();
     in.IntArray(metatypes);
     overrideParam87 = in.Int();
     oneAtATime = in.Int();
-    spawnTargetName = in.String();
+    in.String(spawnTargetName);
     unlockedWeapon = in.Int();
 }
 
@@ -208,13 +208,13 @@ void Character::ReadFrom(LevelDataReader& in)
         case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
         case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
         case CharacterField::resistances: in.FixedArray(reals); break;
-        case CharacterField::name: characterName = in.String(); break;
+        case CharacterField::name: in.String(characterName); break;
         case CharacterField::grenadeStock: in.IntArray(kindValues); break;
-        case CharacterField::linkedObjectName: text48 = in.String(); break;
+        case CharacterField::linkedObjectName: in.String(text48); break;
         case CharacterField::healthByDifficulty: in.IntArray(healthByDifficulty); break;
         case CharacterField::ammoList1: in.IntArray(slotValues2); break;
         case CharacterField::ammoList2: in.IntArray(availableWeapons); break;
-        case CharacterField::targetName: text91 = in.String(); break;
+        case CharacterField::targetName: in.String(text91); break;
         case CharacterField::weapons: in.IntArray(weapons); break;
         default: break;
         }
@@ -232,7 +232,7 @@ void Weapon::ReadFrom(LevelDataReader& in)
         }
         switch (n) {
         case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
-        case WeaponField::attachTargetName: linkedObjectPrefix = in.String(); break;
+        case WeaponField::attachTargetName: in.String(linkedObjectPrefix); break;
         case WeaponField::backDamageScale:
             params[n] = in.Int();
             backDamageFactor = LevelDataReader::FromFixed(params[n]);
@@ -242,7 +242,7 @@ void Weapon::ReadFrom(LevelDataReader& in)
         case WeaponField::coneTableCrouchIronSight:
         case WeaponField::coneTableStandHip:
         case WeaponField::coneTableStandIronSight: in.IntArray(storedStances[n - WeaponField::coneTableCrouchHip]); break;
-        case WeaponField::name: animSuffix = in.String(); break;
+        case WeaponField::name: in.String(animSuffix); break;
         default: break;
         }
     }

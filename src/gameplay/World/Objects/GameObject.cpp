@@ -136,11 +136,18 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_triggers = 0;
     // The last place too: a first update must not see the whole way from the origin as movement
     // (a zone's boxes were moved by it a second time).
-    m_position = m_initialPosition = m_lastPosition =
-        vec3(static_cast<float>(r.posX), static_cast<float>(r.posY), static_cast<float>(r.posZ));
-    m_scale = vec3(r.ScaleX(), r.ScaleY(), r.ScaleZ());
-    m_rotation = m_initialRotation = m_lastRotation =
+    // Each made once in registers: a chained assignment reads every member back from a store
+    // that has not landed yet.
+    vec3 const position(static_cast<float>(r.posX), static_cast<float>(r.posY), static_cast<float>(r.posZ));
+    vec3 const rotation =
         vec3(static_cast<float>(r.rotX), static_cast<float>(r.rotY), static_cast<float>(r.rotZ)) * kDegToRad;
+    m_position = position;
+    m_initialPosition = position;
+    m_lastPosition = position;
+    m_scale = vec3(r.ScaleX(), r.ScaleY(), r.ScaleZ());
+    m_rotation = rotation;
+    m_initialRotation = rotation;
+    m_lastRotation = rotation;
     m_targetName = r.targetName;
     m_loadIndex = s_loadedObjectsCount++;
     if ((m_type == kTypeWeapon || m_type == kTypeTurret) && m_owner && m_owner->IsMainCharacter()) {

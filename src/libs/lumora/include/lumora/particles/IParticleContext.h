@@ -7,6 +7,7 @@
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/vector3d.h"
 #include "lumora/particles/PSRandom.h"
+#include "lumora/particles/ParticleRecords.h"
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/image/SColor.h"
 
@@ -24,7 +25,7 @@ class PForce;
 template <class P>
 class IParticleContext {
 public:
-    using ParticleArray = std::vector<P>;
+    using ParticleArray = ParticleRecords<P>;
     using iterator = typename ParticleArray::iterator;
 
     virtual ~IParticleContext() = default;
@@ -110,6 +111,8 @@ public:
     bool hasStorage() const { return Particles.capacity() != 0; }
     // Frees the storage and gives its reservation back to the manager.
     void releaseStorage();
+    // Frees what a composition keeps of the particles beside the records (with the storage).
+    virtual void releaseParticleFields() {}
     void reserveStorage(int count);
 };
 

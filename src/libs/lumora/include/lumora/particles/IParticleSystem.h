@@ -55,6 +55,7 @@ public:
     // their final places.
     template <class Visit, class Settled>
     void removeDead(Visit visit, Settled settled);
+    static bool isDead(float age, float lifeTime) { return age >= lifeTime || age < 0.0f; }
     // The steps of an update after the deaths: colour, size, forces, motion, spin and render
     // data, each over every live particle in turn.
     virtual void applyModels(iterator first, iterator last, video::SColor& colour);

@@ -152,6 +152,7 @@ int PSManager::releaseBack(int& wanted)
     AllocatedParticleCount -= capacity;
     typename IParticleSystem<P>::ParticleArray().swap(system->Particles);
     typename IParticleSystem<P>::ParticleArray().swap(system->Reordered);
+    system->releaseParticleFields();
     wanted -= capacity;
     return 0;
 }
@@ -163,6 +164,7 @@ void IParticleContext<P>::releaseStorage()
         Manager->addAllocatedParticleCount(-static_cast<int>(Particles.capacity()));
     ParticleArray().swap(Particles);
     ParticleArray().swap(Reordered);
+    releaseParticleFields();
 }
 
 template <class P>
@@ -214,7 +216,8 @@ void IParticleSystem<P>::update(float step, video::SColor& colour)
 
     int count = 0;
     iterator first = this->generateParticles(&count);
-    iterator end = this->Particles.end();
+    // The records are left as they are (the composition may be ahead of them).
+    iterator end = first + count;
     this->initPLife(first, end);
     this->initPColor(first, end);
     this->initPSize(first, end);
@@ -265,7 +268,7 @@ void IParticleSystem<P>::removeDead(Visit visit, Settled settled)
 {
     // Dead particles are swapped with live ones from the back: the live ones end up in front.
     // Each particle is visited once, just before it is first judged.
-    auto dead = [](const P& p) { return p.Age >= p.LifeTime || p.Age < 0.0f; };
+    auto dead = [](const P& p) { return isDead(p.Age, p.LifeTime); };
     iterator p = this->Particles.begin();
     iterator q = this->Particles.end();
     while (p < q) {

@@ -74,6 +74,10 @@ public:
     // over the particles for the whole update.
     bool ageRemoveAndApply(video::SColor& colour) override
     {
+        if constexpr (UsesLanes) {
+            if (blockedStepsApply() && updateLanes(colour))
+                return true;
+        }
         if constexpr (StepsByBlock && requires { Life::AgesParticleByParticle; }) {
             if (blockedStepsApply()) {
                 const iterator first = this->Particles.begin();
@@ -113,6 +117,122 @@ public:
 
 private:
     using iterator = typename IParticleSystem<P>::iterator;
+
+    // Particle-cloud billboards whose steps all work on each particle alone run the update
+    // and the bake on the hot fields in arrays of their own (RenderData::Lanes) while no step
+    // needs the rest of the records: the same operations on each particle in the same order,
+    // and the particles in the same places, as over the records. The records catch up when
+    // anything asks for them.
+    static constexpr bool UsesLanes = StepsByBlock && RenderData::BakesFromLanes &&
+                                      requires(const Size& size) {
+                                          Life::AgesParticleByParticle;
+                                          Life::agedBy(0.0f, 0.0f);
+                                          size.sizeOf(0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                                          size.SizeGrowthTime;
+                                          size.SizeFadeTime;
+                                          Motion::moveBy;
+                                          Spin::spunBy;
+                                      };
+
+    // The lanes' update after the births; false (nothing done) when the records cannot be
+    // taken into the lanes.
+    bool updateLanes(video::SColor& colour)
+    {
+        ParticleRecords<P>& records = this->Particles;
+        PCloudLanes& lanes = RenderData::Lanes;
+        if (!records.isAhead()) {
+            if (!lanes.take(records.unsettled()))
+                return false;
+            records.aheadOfRecords(&settleLanes, this, lanes.size());
+        } else if (records.bornCount() != 0) {
+            // Particles born past the records in use join the lanes at the end, as they would
+            // have joined the records.
+            if (!lanes.takeMore(records.unsettled(), records.bornFrom(), records.bornCount())) {
+                records.begin();
+                return false;
+            }
+            records.bornTaken();
+        }
+        const std::size_t n = lanes.size();
+        lanes.Colour = colour;
+        Forces::applyPForces(records.unsettledEnd(), records.unsettledEnd());
+        RenderData::startPRenderDataFor(n);
+        const std::size_t block = this->ApplyBlock > 0 ? static_cast<std::size_t>(this->ApplyBlock) : 1u;
+        std::size_t from = 0;
+        const std::size_t live = removeDeadLanes([&](std::size_t to) {
+            if (to - from >= block) {
+                applyLanes(from, to);
+                from = to;
+            }
+        });
+        if (from != live)
+            applyLanes(from, live);
+        lanes.resize(live);
+        records.setAheadCount(live);
+        RenderData::finishLanes(live);
+        return true;
+    }
+    // removeDead over the lanes, ageing each particle just before it is judged; answers the
+    // live count.
+    template <class Settled>
+    std::size_t removeDeadLanes(Settled settled)
+    {
+        const PCloudLanes::Access a = RenderData::Lanes.access();
+        SCloudMotionLane* m = a.M;
+        const float step = this->Step;
+        auto visit = [&](std::size_t i) { m[i].Age = Life::agedBy(m[i].Age, step); };
+        auto dead = [&](std::size_t i) { return IParticleSystem<P>::isDead(m[i].Age, m[i].LifeTime); };
+        std::size_t p = 0;
+        std::size_t q = RenderData::Lanes.size();
+        while (p < q) {
+            visit(p);
+            if (!dead(p)) {
+                ++p;
+                settled(p);
+                continue;
+            }
+            --q;
+            if (q > p)
+                visit(q);
+            while (q > p && dead(q)) {
+                --q;
+                if (q > p)
+                    visit(q);
+            }
+            if (q == p)
+                break;
+            a.swap(p, q);
+            ++p;
+            settled(p);
+        }
+        return p;
+    }
+    // The steps after the deaths on lanes [from, to): size, motion, spin, render data (the
+    // colour is every particle's, kept once).
+    void applyLanes(std::size_t from, std::size_t to)
+    {
+        // The models' settings taken into locals: stores to the lanes could otherwise change
+        // them, so each would be read again for every particle.
+        const PCloudLanes::Access a = RenderData::Lanes.access();
+        const float step = this->Step;
+        const float growthTime = Size::SizeGrowthTime;
+        const float fadeTime = Size::SizeFadeTime;
+        for (std::size_t i = from; i < to; ++i) {
+            SCloudDrawLane& d = a.D[i];
+            const SCloudMotionLane& m = a.M[i];
+            d.Size = Size::sizeOf(m.BaseSize, m.Age, m.LifeTime, growthTime, fadeTime);
+            Motion::moveBy(d.Position, m.Velocity, step);
+            d.SpinAngle = Spin::spunBy(d.SpinAngle, m.SpinPeriod, step);
+        }
+        RenderData::measureLanes(from, to);
+    }
+    // The records brought up to date from the lanes (the records' settle step).
+    static void settleLanes(void* owner)
+    {
+        auto& self = *static_cast<Mixin*>(owner);
+        self.Lanes.giveBack(self.Particles.unsettled(), self.Reordered.unsettled(), self.eye(),
+                            self.Particles.bornFrom(), self.Particles.bornCount());
+    }
 
     // Without a colour track (its search carries a hint from particle to particle) and without
     // forces (they draw random numbers in particle order).

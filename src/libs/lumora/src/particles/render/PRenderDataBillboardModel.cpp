@@ -68,14 +68,28 @@ void finishBucket(std::uint64_t* entries, std::uint64_t* scratch, std::size_t m,
             order[i] = static_cast<std::uint32_t>(entries[i]);
         return;
     }
+    // The high digits of entries close together are often alike (the keys come nearly in
+    // order): they are counted into two tables in turn, so counts of one digit do not wait on
+    // each other (counts holds 3 * 2048).
     std::uint32_t* low = counts;
     std::uint32_t* high = counts + kBuckets;
-    std::fill(counts, counts + 2 * kBuckets, 0u);
-    for (std::size_t i = 0; i < m; ++i) {
+    std::uint32_t* highToo = counts + 2 * kBuckets;
+    std::fill(counts, counts + 3 * kBuckets, 0u);
+    std::size_t i = 0;
+    for (; i + 1 < m; i += 2) {
         const std::uint64_t e = entries[i];
+        const std::uint64_t f = entries[i + 1];
         ++low[(e >> 32) & kMask];
+        ++low[(f >> 32) & kMask];
         ++high[(e >> 43) & kMask];
+        ++highToo[(f >> 43) & kMask];
     }
+    if (i < m) {
+        ++low[(entries[i] >> 32) & kMask];
+        ++high[(entries[i] >> 43) & kMask];
+    }
+    for (std::size_t v = 0; v < kBuckets; ++v)
+        high[v] += highToo[v];
     const bool lowUsed = low[(entries[0] >> 32) & kMask] != m;
     const bool highUsed = high[(entries[0] >> 43) & kMask] != m;
     std::uint32_t sumLow = 0;
@@ -158,15 +172,26 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     constexpr std::uint32_t kMask = kBuckets - 1;
     static_assert(kBits * kPasses >= 32);
-    std::vector<std::uint32_t> counts(kPasses * kBuckets, 0);
+    // The counting pass finds how many neighbours are out of order (none: the order is the
+    // identity; a few: insertion is cheaper), the bits in which the ranks differ, and the top
+    // digit's counts, in four tables taken in turn (keys close together share top digits, and
+    // counting one after another into one entry would wait on each other).
+    constexpr unsigned kTop = kPasses - 1;
+    constexpr unsigned kShift = kBits * kTop;
+    constexpr std::size_t kTables = 4;
+    std::vector<std::uint32_t> counts((kPasses + kTables - 1) * kBuckets, 0);
+    std::uint32_t* tables = counts.data() + kTop * kBuckets;
     std::size_t descents = 0;
     std::uint32_t previous = 0;
+    std::uint32_t anyBits = 0;
+    std::uint32_t allBits = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t rank = rankOf(keys[i]);
         descents += rank < previous ? 1u : 0u;
         previous = rank;
-        for (unsigned d = 0; d < kPasses; ++d)
-            ++counts[d * kBuckets + ((rank >> (kBits * d)) & kMask)];
+        anyBits |= rank;
+        allBits &= rank;
+        ++tables[(i % kTables) * kBuckets + ((rank >> kShift) & kMask)];
     }
     if (descents == 0) {
         for (std::size_t i = 0; i < n; ++i)
@@ -180,20 +205,21 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
     constexpr std::size_t kFewDescents = 32;
     if (descents <= n / kFewDescents && sortNearlyOrdered(keys.data(), n, order.data(), scratchA.data(), 2 * n))
         return false;
+    for (std::size_t t = 1; t < kTables; ++t)
+        for (std::size_t v = 0; v < kBuckets; ++v)
+            tables[v] += tables[t * kBuckets + v];
     // Passes whose digit is the same for every key change nothing and are left out; the first
     // one left reads the keys, the last one writes the indices straight into the order.
-    const std::uint32_t first = n != 0 ? rankOf(keys[0]) : 0u;
+    const std::uint32_t differing = anyBits ^ allBits;
     unsigned passes[kPasses];
     unsigned used = 0;
     for (unsigned d = 0; d < kPasses; ++d)
-        if (counts[d * kBuckets + ((first >> (kBits * d)) & kMask)] != n)
+        if (((differing >> (kBits * d)) & kMask) != 0)
             passes[used++] = d;
     // Many keys differing in the top digit: spread by it first (a stable pass), then each
     // bucket finished on its own while it is in the cache, rather than passes over them all.
     constexpr std::size_t kTopDigitFirstFrom = 8192;
     if (n >= kTopDigitFirstFrom && used == kPasses) {
-        constexpr unsigned kTop = kPasses - 1;
-        constexpr unsigned kShift = kBits * kTop;
         std::uint32_t* c = counts.data() + kTop * kBuckets;
         std::vector<std::uint32_t> starts(kBuckets + 1);
         std::uint32_t sum = 0;
@@ -204,11 +230,23 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
             sum += here;
         }
         starts[kBuckets] = sum;
+        // Keys nearly in order (the particles in the order of the frame before) come in runs
+        // of one top digit: the place within the run is kept at hand rather than read back
+        // from the count just written.
         std::uint64_t* spread = scratchB.data();
+        std::uint32_t runDigit = (rankOf(keys[0]) >> kShift) & kMask;
+        std::uint32_t place = c[runDigit];
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t rank = rankOf(keys[i]);
-            spread[c[(rank >> kShift) & kMask]++] = std::uint64_t{rank} << 32 | i;
+            const std::uint32_t digit = (rank >> kShift) & kMask;
+            if (digit != runDigit) {
+                c[runDigit] = place;
+                runDigit = digit;
+                place = c[digit];
+            }
+            spread[place++] = std::uint64_t{rank} << 32 | i;
         }
+        // The top digit's counts are done with: the buckets count in their place.
         std::uint32_t* local = counts.data();
         for (std::size_t v = 0; v < kBuckets; ++v) {
             const std::size_t at = starts[v];
@@ -217,6 +255,12 @@ bool sortByDecreasingKey(const std::vector<float>& keys, std::vector<std::uint32
                 finishBucket(spread + at, scratchA.data() + at, m, order.data() + at, local);
         }
         return true;
+    }
+    // The passes below the top one need their counts.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t rank = rankOf(keys[i]);
+        for (unsigned d = 0; d < kTop; ++d)
+            ++counts[d * kBuckets + ((rank >> (kBits * d)) & kMask)];
     }
     const std::uint64_t* from = nullptr;
     std::uint64_t* to = scratchB.data();

@@ -27,9 +27,10 @@ public:
         const float acc = Remainder + LastStep * BirthRate;
         const int n = vnf::SaturateCast<int>(acc);
         Remainder = acc - static_cast<float>(n);
+        // No births leave the records as they are (a composition may be ahead of them).
         if (n < 1) {
             *count = 0;
-            return this->Particles.end();
+            return this->Particles.unsettledEnd();
         }
         std::size_t wanted = before + static_cast<std::size_t>(n);
         if (MaxParticles > 0 && wanted > static_cast<std::size_t>(MaxParticles))
@@ -38,10 +39,12 @@ public:
             this->reserveStorage(MaxParticles);
         if (wanted > this->Particles.capacity())
             wanted = this->Particles.capacity();
-        if (wanted > before)
-            this->Particles.resize(wanted);
-        *count = static_cast<int>(this->Particles.size() - before);
-        return this->Particles.begin() + static_cast<std::ptrdiff_t>(before);
+        if (wanted <= before) {
+            *count = 0;
+            return this->Particles.unsettledEnd();
+        }
+        *count = static_cast<int>(wanted - before);
+        return this->Particles.append(wanted - before);
     }
 
     void* getParameter(const char* name) override

@@ -33,7 +33,9 @@ public:
     }
     // Its update step ages each particle alone.
     static constexpr bool AgesParticleByParticle = true;
-    void ageParticle(P& p) const { p.Age += this->Step; }
+    void ageParticle(P& p) const { p.Age = agedBy(p.Age); }
+    float agedBy(float age) const { return agedBy(age, this->Step); }
+    static float agedBy(float age, float step) { return age + step; }
     void* getParameter(const char* name) override
     {
         if (std::strcmp(name, "Life") == 0)

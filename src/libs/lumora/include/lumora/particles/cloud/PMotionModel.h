@@ -50,7 +50,11 @@ public:
     {
         const float step = this->Step;
         for (iterator p = first; p != last; ++p)
-            p->Position += p->Velocity * step;
+            moveBy(p->Position, p->Velocity, step);
+    }
+    static void moveBy(core::vector3df& position, const core::vector3df& velocity, float step)
+    {
+        position += velocity * step;
     }
     void* getParameter(const char* name) override
     {

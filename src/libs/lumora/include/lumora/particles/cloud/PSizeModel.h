@@ -28,13 +28,23 @@ public:
     }
     void applyPSize(iterator first, iterator last) override
     {
-        for (iterator p = first; p != last; ++p) {
-            p->Size = p->BaseSize;
-            if (SizeGrowthTime > 0.0f && SizeGrowthTime > p->Age)
-                p->Size = p->BaseSize * p->Age / SizeGrowthTime;
-            if (SizeFadeTime > 0.0f && SizeFadeTime > p->LifeTime - p->Age)
-                p->Size = p->BaseSize * (p->LifeTime - p->Age) / SizeFadeTime;
-        }
+        for (iterator p = first; p != last; ++p)
+            p->Size = sizeOf(p->BaseSize, p->Age, p->LifeTime);
+    }
+    // The size of a particle of that base size, age and lifetime.
+    float sizeOf(float baseSize, float age, float lifeTime) const
+    {
+        return sizeOf(baseSize, age, lifeTime, SizeGrowthTime, SizeFadeTime);
+    }
+    // The same with the growth and fade times given (a caller's loop keeps them at hand).
+    static float sizeOf(float baseSize, float age, float lifeTime, float growthTime, float fadeTime)
+    {
+        float size = baseSize;
+        if (growthTime > 0.0f && growthTime > age)
+            size = baseSize * age / growthTime;
+        if (fadeTime > 0.0f && fadeTime > lifeTime - age)
+            size = baseSize * (lifeTime - age) / fadeTime;
+        return size;
     }
     void* getParameter(const char* name) override
     {

@@ -43,11 +43,14 @@ public:
     }
     void applyPSpin(iterator first, iterator last) override
     {
-        constexpr float kTwoPi = 6.2831855f;
         const float step = this->Step;
         for (iterator p = first; p != last; ++p)
-            if (p->SpinPeriod != 0.0f)
-                p->SpinAngle += kTwoPi / p->SpinPeriod * step;
+            p->SpinAngle = spunBy(p->SpinAngle, p->SpinPeriod, step);
+    }
+    static float spunBy(float angle, float period, float step)
+    {
+        constexpr float kTwoPi = 6.2831855f;
+        return period != 0.0f ? angle + kTwoPi / period * step : angle;
     }
     void* getParameter(const char* name) override
     {

@@ -28,18 +28,13 @@ class CParticleSystemBaker {
             std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
     }
 
-    // The bake reads the records in sequence: their loads start some records ahead.
-    static void prefetchAhead(const P* p)
-    {
-        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(p) + 32 * sizeof(P);
-        __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
-    }
-
 public:
-    // Bakes the first count particles and returns how many fit the render buffer.
-    template <class ColorB, class NormalB, class PositionB, class TexB>
-    static std::uint32_t bake(IParticleContext<P>& context, std::uint32_t count,
+    // Bakes the first count particles and returns how many fit the render buffer. particles(i)
+    // gives particle i in drawing order (a record, or one put together from the fields the
+    // bake reads), and particles.prefetch(i) starts the loads of the particles some way after i
+    // (the bake reads them in sequence).
+    template <class ColorB, class NormalB, class PositionB, class TexB, class Source>
+    static std::uint32_t bake(IParticleContext<P>& context, std::uint32_t count, const Source& particles,
                               const video::CVertexStreams& templ, video::CVertexStreams& out,
                               const core::matrix4& view, std::uint32_t vertexSize)
     {
@@ -89,7 +84,6 @@ public:
         PositionB::getPerParticleSystemPosition(context, view);
 
         unsigned char* vertex = base;
-        const P* particles = context.Particles.data();
         if constexpr (PositionB::IsBillboard) {
             // Billboards: each particle's corners, texture coordinates and colour are worked
             // out into locals from per-system state taken once, then stored to its vertices
@@ -103,6 +97,18 @@ public:
                     std::copy(std::begin(TexB::TexCoords), std::end(TexB::TexCoords), texCorners);
                 float normal[3] = {};
                 NormalB::write(normal);
+                // A source whose particles all have the identity texture transform gives every
+                // quad the same texture coordinates: worked out once, as for a fresh particle.
+                constexpr bool kFixedTex = requires { Source::IdentityTexTransforms; };
+                float fixedTex[kCorners][2] = {};
+                if constexpr (kFixedTex)
+                    TexB::cornersOf(texCorners, P{}, fixedTex);
+                auto texOf = [&](const auto& p, float (*tex)[2]) {
+                    if constexpr (kFixedTex)
+                        std::memcpy(tex, fixedTex, sizeof fixedTex);
+                    else
+                        TexB::cornersOf(texCorners, p, tex);
+                };
 #if defined(__SSE2__)
                 // When the bakers write every byte of the quad, each quad is put together in
                 // registers and streamed out whole: the vertex memory is only written, so
@@ -113,14 +119,49 @@ public:
                 constexpr std::size_t kMaxQuad = 256;
                 if (!templateCopied && covered == vertexSize && block % 16 == 0 && block <= kMaxQuad &&
                     reinterpret_cast<std::uintptr_t>(base) % 16 == 0) {
+                    // The particle nodes' layout (position, texture coordinates, normal, colour:
+                    // 36 bytes a vertex): the nine 16-byte pieces of a quad are put together
+                    // from the values in registers, never stored and read back at another width.
+                    if (positionAt == 0 && texAt == 12 && normalAt == 20 && colorAt == 32 && vertexSize == 36) {
+                        float t[kCorners][2] = {};
+                        for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
+                            particles.prefetch(i);
+                            const auto& p = particles(i);
+                            typename PositionB::SCorners corners;
+                            PositionB::corners(frame, p, corners);
+                            texOf(p, t);
+                            float c;
+                            const std::uint32_t colour = ColorB::colourOf(p);
+                            std::memcpy(&c, &colour, sizeof c);
+                            float q[kCorners][3];
+                            for (std::uint32_t k = 0; k < kCorners; ++k)
+                                PositionB::write(q[k], corners, k);
+                            const float* n = normal;
+                            const __m128 pieces[9] = {
+                                _mm_setr_ps(q[0][0], q[0][1], q[0][2], t[0][0]),
+                                _mm_setr_ps(t[0][1], n[0], n[1], n[2]),
+                                _mm_setr_ps(c, q[1][0], q[1][1], q[1][2]),
+                                _mm_setr_ps(t[1][0], t[1][1], n[0], n[1]),
+                                _mm_setr_ps(n[2], c, q[2][0], q[2][1]),
+                                _mm_setr_ps(q[2][2], t[2][0], t[2][1], n[0]),
+                                _mm_setr_ps(n[1], n[2], c, q[3][0]),
+                                _mm_setr_ps(q[3][1], q[3][2], t[3][0], t[3][1]),
+                                _mm_setr_ps(n[0], n[1], n[2], c)};
+                            for (std::size_t k = 0; k < 9; ++k)
+                                _mm_stream_ps(reinterpret_cast<float*>(vertex + 16 * k), pieces[k]);
+                        }
+                        _mm_sfence();
+                        target->Buffer->unmap();
+                        return count;
+                    }
                     alignas(16) unsigned char quad[kMaxQuad];
                     for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
-                        prefetchAhead(particles + i);
-                        const P& p = particles[i];
+                        particles.prefetch(i);
+                        const auto& p = particles(i);
                         typename PositionB::SCorners corners;
                         PositionB::corners(frame, p, corners);
                         float tex[kCorners][2] = {};
-                        TexB::cornersOf(texCorners, p, tex);
+                        texOf(p, tex);
                         const std::uint32_t colour = ColorB::colourOf(p);
                         unsigned char* v = quad;
                         for (std::uint32_t k = 0; k < kCorners; ++k, v += vertexSize) {
@@ -144,11 +185,11 @@ public:
                 }
 #endif
                 for (std::uint32_t i = 0; i < count; ++i) {
-                    const P& p = particles[i];
+                    const auto& p = particles(i);
                     typename PositionB::SCorners corners;
                     PositionB::corners(frame, p, corners);
                     float tex[kCorners][2] = {};
-                    TexB::cornersOf(texCorners, p, tex);
+                    texOf(p, tex);
                     const std::uint32_t colour = ColorB::colourOf(p);
                     for (std::uint32_t k = 0; k < kCorners; ++k, vertex += vertexSize) {
                         float position[3];
@@ -167,7 +208,7 @@ public:
             }
         }
         for (std::uint32_t i = 0; i < count; ++i) {
-            const P& p = particles[i];
+            const auto& p = particles(i);
             TexB::perParticle(p);
             ColorB::perParticle(p);
             PositionB::getPerParticlePosition(context, p);

@@ -6,17 +6,25 @@
 //
 // The particles are sorted farthest first by radix passes over their distance keys, then
 // gathered into that order in spare storage when most of them change places, or moved in place
-// along the permutation's cycles when few do.
+// along the permutation's cycles when few do. A particle-cloud composition may keep the fields
+// its update and bake touch in arrays of their own (Lanes); the same steps then work on those.
 #include "lumora/core/aabbox3d.h"
+#include "lumora/particles/cloud/PCloudLanes.h"
 #include "lumora/particles/render/CParticleSystemBaker.h"
 #include "lumora/particles/render/PRenderData.h"
 #include "lumora/particles/render/PSBakers.h"
 #include "lumora/video/material/CMaterial.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lumora::ps {
 
@@ -91,14 +99,28 @@ public:
             std::free(RenderBuffer);
     }
 
+    // Whether the composition can keep the hot fields in the lanes.
+    static constexpr bool BakesFromLanes = std::is_same_v<P, SParticle> && PositionB::IsBillboard;
+
     PRenderData* getRenderData(int) override
     {
         std::uint32_t baked = 0;
         if (RenderMesh != nullptr && RenderData.VertexStreams && RenderMesh->getVertexStreams()) {
             const std::uint32_t live = static_cast<std::uint32_t>(this->Particles.size());
-            baked = CParticleSystemBaker<P>::template bake<ColorB, NormalB, PositionB, TexB>(
-                *this, live, *RenderMesh->getVertexStreams(),
-                *RenderData.VertexStreams, ViewMatrix, RenderData.VertexSize);
+            auto bakeFrom = [&](const auto& source) {
+                return CParticleSystemBaker<P>::template bake<ColorB, NormalB, PositionB, TexB>(
+                    *this, live, source, *RenderMesh->getVertexStreams(), *RenderData.VertexStreams, ViewMatrix,
+                    RenderData.VertexSize);
+            };
+            if constexpr (BakesFromLanes) {
+                if (this->Particles.isAhead())
+                    baked = bakeFrom(
+                        LaneSource{Lanes.Draw.data(), Lanes.Motion.data(), Lanes.Colour, this->AlignToVelocity});
+                else
+                    baked = bakeFrom(RecordSource{this->Particles.data()});
+            } else {
+                baked = bakeFrom(RecordSource{this->Particles.data()});
+            }
         }
         const std::uint32_t vpp = RenderMesh != nullptr && RenderMesh->getVertexStreams()
                                       ? RenderMesh->getVertexStreams()->getVertexCount()
@@ -143,6 +165,7 @@ public:
             video::CPrimitiveStream(OutIndexBuffer, 0, 0, 0, 0, video::EIT_16BIT, video::EPT_TRIANGLES);
     }
     void initPRenderData(iterator, iterator) override {}
+    void releaseParticleFields() override { Lanes.release(); }
     void applyPRenderData(iterator first, iterator last) override
     {
         startPRenderData(first, last);
@@ -152,7 +175,8 @@ public:
     // The step in three parts, so a composition can measure the particles a block at a time:
     // start before the first block, measure each block of [first, last) in order, finish.
     static constexpr bool AppliesPerParticle = true;
-    void startPRenderData(iterator first, iterator last)
+    void startPRenderData(iterator first, iterator last) { startPRenderDataFor(static_cast<std::size_t>(last - first)); }
+    void startPRenderDataFor(std::size_t count)
     {
         BBox = core::aabbox3df(kMax, kMax, kMax, -kMax, -kMax, -kMax);
         // The eye is the view matrix's inverse translation (not the translation itself, which
@@ -161,7 +185,7 @@ public:
         Eye = core::vector3df(-(V[0] * V[12] + V[1] * V[13] + V[2] * V[14]),
                               -(V[4] * V[12] + V[5] * V[13] + V[6] * V[14]),
                               -(V[8] * V[12] + V[9] * V[13] + V[10] * V[14]));
-        Keys.resize(static_cast<std::size_t>(last - first));
+        Keys.resize(count);
     }
     // Each particle's distance key and its share of the box.
     void measurePRenderData(iterator first, iterator blockFirst, iterator blockLast)
@@ -179,26 +203,78 @@ public:
     }
     void finishPRenderData(iterator first, iterator last)
     {
-        // Started before the dead were removed, the keys may cover more particles than live.
-        const std::size_t n = static_cast<std::size_t>(last - first);
-        Keys.resize(n);
-        const core::matrix4* world = this->getWorldMatrixPtr();
-        if (this->LocalSpace && world != nullptr && n != 0) {
-            const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
-            BBox.MinEdge += t;
-            BBox.MaxEdge += t;
-        }
-        const bool scattered = detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
         // Most records changing places are gathered into the spare storage in order; otherwise
         // they are moved in place along the permutation's cycles (from one frame to the next
         // the order often barely changes, so few records move). Either way the bake then reads
         // them in sequence.
-        if (scattered && first == this->Particles.begin() && last == this->Particles.end()) {
+        if (sortKeys(static_cast<std::size_t>(last - first)) && first == this->Particles.begin() &&
+            last == this->Particles.end()) {
             gather(this->Particles, this->Reordered, Order);
             return;
         }
         const std::size_t begin = static_cast<std::size_t>(first - this->Particles.begin());
-        moveAlong(this->Particles.data() + begin, Order);
+        moveAlong(RecordAccess{this->Particles.data() + begin}, Order);
+    }
+
+    // The render-data step on the lanes: measure each block of [from, to) in order, then
+    // finish with the live count.
+    void measureLanes(std::size_t from, std::size_t to)
+    {
+        const core::vector3df eye = Eye;
+        core::aabbox3df box = BBox;
+        const SCloudDrawLane* d = Lanes.Draw.data();
+        float* keys = Keys.data();
+#if defined(__SSE2__)
+        // Position and size lie side by side: the box grows by all three axes at once, with
+        // the same comparisons as growBox (the fourth lane is never read).
+        static_assert(offsetof(SCloudDrawLane, Size) == 3 * sizeof(float));
+        __m128 low = _mm_setr_ps(box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z, 0.0f);
+        __m128 high = _mm_setr_ps(box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z, 0.0f);
+        const __m128 half = _mm_set1_ps(2.0f);
+        for (std::size_t i = from; i < to; ++i) {
+            const SCloudDrawLane& p = d[i];
+            keys[i] = p.Position.getDistanceFromSQ(eye);
+            const __m128 at = _mm_loadu_ps(&p.Position.X);
+            const __m128 e = _mm_div_ps(_mm_shuffle_ps(at, at, _MM_SHUFFLE(3, 3, 3, 3)), half);
+            low = _mm_min_ps(_mm_sub_ps(at, e), low);
+            high = _mm_max_ps(_mm_add_ps(at, e), high);
+        }
+        alignas(16) float l[4];
+        alignas(16) float h[4];
+        _mm_store_ps(l, low);
+        _mm_store_ps(h, high);
+        box.MinEdge = {l[0], l[1], l[2]};
+        box.MaxEdge = {h[0], h[1], h[2]};
+#else
+        for (std::size_t i = from; i < to; ++i) {
+            const SCloudDrawLane& p = d[i];
+            keys[i] = p.Position.getDistanceFromSQ(eye);
+            const float h = p.Size / 2.0f;
+            const core::vector3df e{h, h, h};
+            growBox(box, p.Position - e);
+            growBox(box, p.Position + e);
+        }
+#endif
+        BBox = box;
+    }
+    // Where the last render-data step saw the eye.
+    const core::vector3df& eye() const { return Eye; }
+    void finishLanes(std::size_t n)
+    {
+        if (sortKeys(n)) {
+            // The spare records keep the storage's capacity, as when the records themselves
+            // are gathered: bringing the records up to date gathers them there.
+            std::vector<P>& spare = this->Reordered.unsettled();
+            if (spare.capacity() != this->Particles.capacity()) {
+                std::vector<P> fresh;
+                fresh.reserve(this->Particles.capacity());
+                spare.swap(fresh);
+            }
+            gatherInto(Lanes.access(), Lanes.spares(n), Order);
+            Lanes.tradeSpares();
+            return;
+        }
+        moveAlong(Lanes.access(), Order);
     }
     void* getParameter(const char* name) override
     {
@@ -234,12 +310,103 @@ public:
     unsigned RenderBufferSize = 0;
     unsigned BufferSizeNeeded = 0;
     boost::intrusive_ptr<video::IBuffer> OutIndexBuffer;
+    // The hot fields of the live particles while the records are behind (particle-cloud
+    // billboards only).
+    PCloudLanes Lanes;
 
 private:
+    // The records one at a time, for the bake.
+    struct RecordSource {
+        const P* Records;
+        const P& operator()(std::size_t i) const { return Records[i]; }
+        void prefetch(std::size_t i) const
+        {
+            const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(Records + i) + 32 * sizeof(P);
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+        }
+    };
+    // A record put together from the lanes with what the bake reads of it (the velocity only
+    // when the quads follow it), in one scratch record whose other fields stay as for a fresh
+    // particle.
+    struct LaneSource {
+        LaneSource(const SCloudDrawLane* draw, const SCloudMotionLane* motion, video::SColor colour,
+                   bool alignToVelocity)
+            : Draw(draw), Motion(motion), AlignToVelocity(alignToVelocity)
+        {
+            Scratch.Color = colour;
+        }
+        const SCloudDrawLane* Draw;
+        const SCloudMotionLane* Motion;
+        bool AlignToVelocity;
+        mutable SParticle Scratch;
+        // The lanes are only used while every texture transform is the identity.
+        static constexpr bool IdentityTexTransforms = true;
+        const SParticle& operator()(std::size_t i) const
+        {
+            const SCloudDrawLane& d = Draw[i];
+            Scratch.Position = d.Position;
+            Scratch.Size = d.Size;
+            Scratch.SpinAngle = d.SpinAngle;
+            // Only the side of the spin axis matters, and only to a spinning quad.
+            if (d.SpinAngle != 0.0f)
+                Scratch.SpinAxis.X = (Motion[i].Slot & kSpinAxisPositive) != 0 ? 1.0f : 0.0f;
+            if (AlignToVelocity)
+                Scratch.Velocity = Motion[i].Velocity;
+            return Scratch;
+        }
+        void prefetch(std::size_t i) const
+        {
+            constexpr std::size_t kAhead = 96;
+            __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(Draw + i) +
+                                                             kAhead * sizeof(SCloudDrawLane)));
+            if (AlignToVelocity)
+                __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(Motion + i) +
+                                                                 kAhead * sizeof(SCloudMotionLane)));
+        }
+    };
+    // Places of records, for moveAlong and gatherInto.
+    struct RecordAccess {
+        P* Records;
+        void prefetch(std::size_t j) const
+        {
+            const auto* ahead = reinterpret_cast<const char*>(Records + j);
+            for (std::size_t at = 0; at < sizeof(P); at += 64)
+                __builtin_prefetch(ahead + at);
+            __builtin_prefetch(ahead + sizeof(P) - 1);
+        }
+        void prefetchForWrite(std::size_t j) const
+        {
+            const auto* ahead = reinterpret_cast<const char*>(Records + j);
+            for (std::size_t at = 0; at < sizeof(P); at += 64)
+                __builtin_prefetch(ahead + at, 1);
+            __builtin_prefetch(ahead + sizeof(P) - 1, 1);
+        }
+        const P& take(std::size_t j) const { return Records[j]; }
+        void put(std::size_t j, const P& p) const { Records[j] = p; }
+        void copy(std::size_t to, std::size_t from) const { Records[to] = Records[from]; }
+    };
+
+    // The keys of the first n particles (the measure may have covered more, started before
+    // the dead were removed) sorted into Order, the box moved with a local space; true when
+    // most particles change places.
+    bool sortKeys(std::size_t n)
+    {
+        Keys.resize(n);
+        const core::matrix4* world = this->getWorldMatrixPtr();
+        if (this->LocalSpace && world != nullptr && n != 0) {
+            const core::vector3df t((*world)[12], (*world)[13], (*world)[14]);
+            BBox.MinEdge += t;
+            BBox.MaxEdge += t;
+        }
+        return detail::sortByDecreasingKey(Keys, Order, ScratchA, ScratchB);
+    }
+
     // Follows the plan of detail::planCycleMoves as the walk gives it, kAhead places behind:
     // the walk says where the next records are, so their loads start that far ahead, and the
     // walk's own waits on the order overlap the copies.
-    static void moveAlong(P* records, std::vector<std::uint32_t>& order)
+    template <class Access>
+    static void moveAlong(const Access& records, std::vector<std::uint32_t>& order)
     {
         constexpr std::size_t kAhead = 8;
         constexpr std::size_t kRing = 16;
@@ -255,53 +422,57 @@ private:
                 return;
             }
             ring[planned++ % kRing] = step;
-            const auto* ahead = reinterpret_cast<const char*>(records + (step & detail::kStepIndex));
-            for (std::size_t at = 0; at < sizeof(P); at += 64)
-                __builtin_prefetch(ahead + at);
-            __builtin_prefetch(ahead + sizeof(P) - 1);
+            records.prefetch(step & detail::kStepIndex);
         };
         for (std::size_t s = 0; s < kAhead; ++s)
             plan();
-        P held;
+        std::remove_cvref_t<decltype(records.take(0))> held{};
         for (std::size_t s = 0; s < planned; ++s) {
             plan();
             const std::uint32_t step = ring[s % kRing];
             const std::uint32_t j = step & detail::kStepIndex;
             if ((step & detail::kCycleStart) != 0)
-                held = records[j];
+                held = records.take(j);
             const std::uint32_t following = s + 1 < planned ? ring[(s + 1) % kRing] : detail::kCycleStart;
             if ((following & detail::kCycleStart) == 0)
-                records[j] = records[following];
+                records.copy(j, following);
             else
-                records[j] = held;
+                records.put(j, held);
         }
     }
     // Record i of the new array is record order[i] of the old: the reads are known far ahead
     // (no walk along the cycles to wait on) and the writes go in sequence. The spare storage
     // takes the capacity of the particle storage, so the two can trade places.
-    static void gather(std::vector<P>& records, std::vector<P>& spare, const std::vector<std::uint32_t>& order)
+    static void gather(ParticleRecords<P>& records, ParticleRecords<P>& spare, const std::vector<std::uint32_t>& order)
     {
-        constexpr std::size_t kAhead = 16;
-        const std::size_t n = order.size();
-        if (spare.capacity() != records.capacity()) {
+        std::vector<P>& from = records.unsettled();
+        std::vector<P>& to = spare.unsettled();
+        if (to.capacity() != from.capacity()) {
             std::vector<P> fresh;
-            fresh.reserve(records.capacity());
-            spare.swap(fresh);
+            fresh.reserve(from.capacity());
+            to.swap(fresh);
         }
-        spare.resize(n);
-        const P* from = records.data();
-        P* to = spare.data();
+        to.resize(order.size());
+        gatherInto(RecordAccess{from.data()}, RecordAccess{to.data()}, order);
+        records.swap(spare);
+    }
+    // Entry i of to takes entry order[i] of from.
+    template <class Access>
+    static void gatherInto(const Access& from, const Access& to, const std::vector<std::uint32_t>& order)
+    {
+        // The places written are in sequence but cold (the spare was last used a frame ago):
+        // they are claimed some way ahead too.
+        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kWriteAhead = 32;
+        const std::size_t n = order.size();
         const std::uint32_t* at = order.data();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) {
-                const auto* ahead = reinterpret_cast<const char*>(from + at[i + kAhead]);
-                for (std::size_t b = 0; b < sizeof(P); b += 64)
-                    __builtin_prefetch(ahead + b);
-                __builtin_prefetch(ahead + sizeof(P) - 1);
-            }
-            to[i] = from[at[i]];
+            if (i + kAhead < n)
+                from.prefetch(at[i + kAhead]);
+            if (i + kWriteAhead < n)
+                to.prefetchForWrite(i + kWriteAhead);
+            to.put(i, from.take(at[i]));
         }
-        records.swap(spare);
     }
     static void growBox(core::aabbox3df& box, const core::vector3df& p)
     {
