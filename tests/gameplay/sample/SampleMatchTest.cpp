@@ -7,6 +7,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
@@ -346,6 +347,19 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(block.teamScore[1 - team], 1);
     EXPECT_EQ(block.teamScore[team], 0);
     EXPECT_TRUE(sync->IsMatchCompleted());
+
+    // The end's announcement on the HUD's message line names the winning side in the sample's
+    // words.
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto line = [hud] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no line)");
+    };
+    std::string const winners = sample::kTeamWinText[1 - team];
+    pump([&] { return line() == winners; });
+    EXPECT_EQ(line(), winners);
 }
 
 } // namespace

@@ -504,6 +504,19 @@ void AddKillChainTexts(gd::Table& table, std::string const& language)
     AddKillChainUsedTexts(table, language);
 }
 
+// The team match's end announcements and the local player's name colour.
+void AddMatchEndTexts(gd::Table& table, std::string const& language)
+{
+    static char const* const kFrench[2] = {"L'\xc3\xa9quipe un gagne le match", "L'\xc3\xa9quipe deux gagne le match"};
+    static char const* const kGerman[2] = {"Team eins gewinnt das Match", "Team zwei gewinnt das Match"};
+    while (table.texts.size() <= static_cast<std::size_t>(kOwnNameColourIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (int k = 0; k < 2; ++k)
+        table.texts[static_cast<std::size_t>(kTeamWinTextIndex[k])].text =
+            language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kTeamWinText[k];
+    table.texts[static_cast<std::size_t>(kOwnNameColourIndex)].text = kOwnNameColour;
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -803,6 +816,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
         AddKillChainTexts(tables.back(), code);
+        AddMatchEndTexts(tables.back(), code);
         AddCareerTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);

@@ -157,6 +157,13 @@ inline constexpr int kKillChainUsedTextIndex[6] = {795, 796, 797, 798, 800, 801}
 inline constexpr char const* kKillChainUsedText[6] = {"Satellite scan running", "Airstrike called", "Turret deployed",
                                                       "Helicopter called",      "Bomber called",    "Nuke launched"};
 
+// The end of a team match as the HUD announces it (same table): the first team's win, the
+// second team's; and the colour the local player's name is written in on the message line.
+inline constexpr int kTeamWinTextIndex[2] = {67, 68};
+inline constexpr char const* kTeamWinText[2] = {"Team one wins the match", "Team two wins the match"};
+inline constexpr int kOwnNameColourIndex = 810;
+inline constexpr char const* kOwnNameColour = "#FFD040";
+
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.
 inline constexpr int kMatchTextTable = 5;
