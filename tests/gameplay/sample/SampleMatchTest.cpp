@@ -3,6 +3,7 @@
 // the menus with the map the settings screen offers first; the menus go on, through waiting for
 // the connection, to loading the settings' level, the sample's match level, which plays as a
 // match over the link it was hosted with, its lobby waiting for players.
+#include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
@@ -14,9 +15,12 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
 #include "Sound/SoundManagerAudex.h"
+#include "World/Objects/GameObject.h"
 #include "World/World.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteWriter.h"
@@ -360,6 +364,48 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     std::string const winners = sample::kTeamWinText[1 - team];
     pump([&] { return line() == winners; });
     EXPECT_EQ(line(), winners);
+}
+
+// The claymore perk in a match: the perk's button (HUD event 37) has the player put the match's
+// pooled claymore down where he stands, in his room, using his charge; the player's body ends
+// the placing at once, so that he can shoot again.
+TEST_F(SampleMatch, TheClaymorePerkPutsTheClaymoreDownWhereThePlayerStandsInHisRoom)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    ASSERT_TRUE(hud && player);
+    GameObject* claymore = world->GetAvailableObject(sample::kClaymoreMetatype);
+    ASSERT_NE(claymore, nullptr) << "the match pools a claymore";
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    // The armory's preset carries the claymore (skill 0); the player holds one charge of it.
+    preset->SetSkill(0);
+    player->m_skillUses[0] = 1;
+    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(player->IsStandingOnFloor());
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 6; ++i)
+        mGame->Frame();
+    EXPECT_FALSE(claymore->IsUnspawned()) << "not put down";
+    EXPECT_EQ(claymore->GetOwner(), player);
+    GameObject::vec3 const at = claymore->GetPosition(), feet = player->GetPosition();
+    EXPECT_NEAR(at.X, feet.X, 1.0f);
+    EXPECT_NEAR(at.Z, feet.Z, 1.0f);
+    int const room = player->Context().RoomAt(feet);
+    EXPECT_GE(room, 0);
+    EXPECT_EQ(player->Context().RoomAt(at), room) << "the claymore lies in the player's room";
+    EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
+    EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the placing ended";
+    EXPECT_EQ(world->GetAvailableObject(sample::kClaymoreMetatype), nullptr) << "the pool's claymore is in use";
 }
 
 } // namespace

@@ -92,8 +92,10 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.meshId = model;
     // Characters are seen and shot along rays.
     // Soldiers also stop the rounds that fly into them.
-    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget) | kObstruct | kRayTarget | kSnapToFloor;
-    r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
+    // Soldiers block the path grid's tiles they stand on; the player does not, as a gadget he
+    // puts down goes on his own tile, which must be free.
+    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget | kObstruct) | kRayTarget | kSnapToFloor;
+    r.ints[23] = (player ? 1 | 0x8 : 0) | 0x80;  // character flags: the player (who may crouch), vulnerable
     r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = kCharacterHealth;  // health
@@ -750,7 +752,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
-                                       InData(kHudDebugMachineFile)};
+                                       InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -999,6 +1001,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
     metatype(LimbCarrier(id(kLimbCarrierFile)), kLimbCarrierMetatype);
+    gd::ObjectRecord claymore = Object(0, "claymore", 0, 0);
+    claymore.head.meshId = id("impact.lsdb");
+    claymore.head.flags = kActive | kVisible;
+    metatype(claymore, kClaymoreMetatype);
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
 
@@ -1040,6 +1046,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // A deployable turret for each side.
     match.objectPools.push_back({1, kDeployedTurretMetatype0});
     match.objectPools.push_back({1, kDeployedTurretMetatype1});
+    match.objectPools.push_back({1, kClaymoreMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

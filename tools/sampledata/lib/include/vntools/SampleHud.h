@@ -35,6 +35,8 @@ inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
 inline constexpr char const* kHudSightMachineFile = "hud_sight.sm";
 // The debug button's machine: a tap switches the debug line on or off.
 inline constexpr char const* kHudDebugMachineFile = "hud_debug.sm";
+// The crouch button's machine: a tap crouches or stands the player.
+inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -185,6 +187,18 @@ inline constexpr HudColour kHudSightColour = {50, 160, 150};
 inline constexpr std::array<int, 2> kHudDebugButton = {830, 44};
 inline constexpr int kHudDebugHalfSize = 20;
 inline constexpr HudColour kHudDebugColour = {150, 110, 140};
+// The crouch button ("crouch"), under the iron-sight button: an ochre square with a low bar in
+// it; a tap raises the crouch toggle (event 3), which crouches a standing player and stands a
+// crouched one.
+inline constexpr std::array<int, 2> kHudCrouchButton = {900, 220};
+inline constexpr int kHudCrouchHalfSize = 28;
+inline constexpr HudColour kHudCrouchColour = {190, 130, 50};
+// The sprint stick ("sprint"), a small stick above the movement stick (for the left hand, above
+// the movement stick on the right): a finger held on it sprints, and sliding it turns the view
+// as the camera stick does.
+inline constexpr int kHudSprintReach = 40;
+inline constexpr std::array<int, 2> kHudSprintStick = {180, 260};
+inline constexpr std::array<int, 2> kHudLeftSprintStick = {760, 110};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
