@@ -4,6 +4,7 @@
 // the connection, to loading the settings' level, the sample's match level, which plays as a
 // match over the link it was hosted with, its lobby waiting for players.
 #include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -406,6 +408,73 @@ TEST_F(SampleMatch, TheClaymorePerkPutsTheClaymoreDownWhereThePlayerStandsInHisR
     EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
     EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the placing ended";
     EXPECT_EQ(world->GetAvailableObject(sample::kClaymoreMetatype), nullptr) << "the pool's claymore is in use";
+}
+
+// On Mesa, where the HUD draws each frame, a one-minute match with a second player: through the
+// warm-up of its first ten seconds the HUD's clock shows the match's whole minute; then it counts
+// down with the match's clock.
+TEST(SampleMatchClockMesa, TheClockShowsTheMatchsLengthThroughTheWarmUpThenCountsDownWithTheMatch)
+{
+    struct Seen {
+        std::string why, inWarmUp = "(not read)", inPlay = "(not read)";
+        bool warmUp = false, warmUpAfter = true;
+        int left = -1;
+    } seen;
+    auto clock = [](Hud& hud) {
+        std::unique_ptr<HudClip> clip = hud.GetClipSource() ? hud.GetClipSource()->FindClip("timer.text") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no clock)");
+    };
+    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::LoopbackLink const link(game);
+        Gameplay* gameplay = game.Game();
+        if (!gameplay || !game.RunUntil(sampletest::SampleGame::kMenu, 4) ||
+            !game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0)) {
+            seen.why = "no menu or no socket";
+            return;
+        }
+        MMS& settings = gameplay->GetMatchSettings().Settings();
+        settings.SetWorldId(sample::kMatchWorldId);
+        settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+        settings.SetScoreLimit(3);
+        settings.SetTimeLimit(1);
+        for (int i = 0; i < 200 && !game.In(sampletest::SampleGame::kPlay); ++i)
+            game.Frame();
+        WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+        auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+        if (!game.In(sampletest::SampleGame::kPlay) || !sync || !hud) {
+            seen.why = "the match did not play: " + gameplay->LoadError();
+            return;
+        }
+        SecondDevice second(game);
+        if (!second.Join(*sync)) {
+            seen.why = "the second device did not join";
+            return;
+        }
+        if (sync->IsInMatchLobby())
+            sync->StartMatchFromLobby();
+        // Five seconds into the warm-up, then five into play.
+        second.Pump([&] { return sync->GetTimeRemaining() >= 0 && sync->GetTimeRemaining() <= 65000; });
+        seen.warmUp = hud->m_warmUpControls && sync->GetTimeRemaining() > 62000;
+        seen.inWarmUp = clock(*hud);
+        second.Pump([&] { return sync->GetTimeRemaining() >= 0 && sync->GetTimeRemaining() <= 55000; });
+        seen.warmUpAfter = hud->m_warmUpControls;
+        game.Frame();
+        seen.left = sync->GetTimeRemaining();
+        seen.inPlay = clock(*hud);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    ASSERT_TRUE(seen.warmUp) << "not in the warm-up";
+    EXPECT_EQ(seen.inWarmUp, "1:00") << "the warm-up shows the match's minute";
+    ASSERT_FALSE(seen.warmUpAfter);
+    auto text = [](int ms) {
+        int const t = std::max(0, ms), minutes = t / 60000, seconds = t / 1000 - minutes * 60;
+        return std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+    };
+    EXPECT_TRUE(seen.inPlay == text(seen.left) || seen.inPlay == text(seen.left + 1000))
+        << seen.inPlay << " with " << seen.left << " ms left";
 }
 
 } // namespace

@@ -55,6 +55,9 @@ constexpr int kDebugDepth = 48;
 enum : std::uint16_t { kCrouchRimShape = 510, kCrouchShape, kCrouchBarShape, kCrouchSprite,
                        kSprintBaseRimShape, kSprintBaseShape, kSprintBaseSprite };
 constexpr int kSprintBaseDepth = 50, kSprintTipDepth = 51, kCrouchDepth = 52;
+// The match clock's characters and depth.
+enum : std::uint16_t { kTimerText = 520, kTimerSprite };
+constexpr int kTimerDepth = 53;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -673,6 +676,7 @@ std::string HudMovie()
     screen.push_back(Place(kSprintBaseSprite, kSprintBaseDepth, "stick_sprint", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kStickTipSprite, kSprintTipDepth, "stick_sprint_tip", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
+    screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
@@ -740,6 +744,8 @@ std::string HudMovie()
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),
         sw::concat(CrouchAndSprintTags()),
+        HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
+        Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
@@ -925,6 +931,14 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddSightControl(root, sightMachine);
     AddDebugControl(root, debugMachine);
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
+    // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
+    gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
+    timer.visibleAtStart = false;
+    timer.autoTouchMapping = false;
+    gd::HudLayoutControl timerText = Control("TimerText", {0, 0}, "timer.text");
+    timerText.autoTouchMapping = false;
+    timer.children.push_back(timerText);
+    root.children.push_back(timer);
     root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,

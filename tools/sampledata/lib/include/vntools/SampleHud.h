@@ -199,6 +199,11 @@ inline constexpr HudColour kHudCrouchColour = {190, 130, 50};
 inline constexpr int kHudSprintReach = 40;
 inline constexpr std::array<int, 2> kHudSprintStick = {180, 260};
 inline constexpr std::array<int, 2> kHudLeftSprintStick = {760, 110};
+// The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
+// timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
+inline constexpr std::array<int, 2> kHudTimer = {440, 112};
+inline constexpr int kHudTimerWidth = 80;
+inline constexpr int kHudTimerHeight = 20;
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
