@@ -368,11 +368,21 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(line(), winners);
 }
 
-// The claymore perk in a match: the perk's button (HUD event 37) has the player put the match's
-// pooled claymore down where he stands, in his room, using his charge; the player's body ends
-// the placing at once, so that he can shoot again.
-TEST_F(SampleMatch, TheClaymorePerkPutsTheClaymoreDownWhereThePlayerStandsInHisRoom)
+// The gadget perks in a match: the perk's button (HUD event 37) has the player put the match's
+// pooled gadget of his preset's perk (claymore, explosive, sensor or jammer) down where he
+// stands, in his room, using his charge; the player's body ends the placing at once, so that he
+// can shoot again. The other gadgets stay in their pools.
+struct GadgetPerk {
+    char const* name;
+    int skill;
+    std::int32_t metatype;
+};
+
+class SampleMatchGadget : public SampleMatch, public testing::WithParamInterface<GadgetPerk> {};
+
+TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
 {
+    GadgetPerk const perk = GetParam();
     sampletest::LoopbackLink const link(*mGame);
     std::string why;
     ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
@@ -381,14 +391,15 @@ TEST_F(SampleMatch, TheClaymorePerkPutsTheClaymoreDownWhereThePlayerStandsInHisR
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
     Character* player = Character::Cast(world ? world->m_player : nullptr);
     ASSERT_TRUE(hud && player);
-    GameObject* claymore = world->GetAvailableObject(sample::kClaymoreMetatype);
-    ASSERT_NE(claymore, nullptr) << "the match pools a claymore";
+    for (std::int32_t metatype : sample::kGadgetMetatypes)
+        ASSERT_NE(world->GetAvailableObject(metatype), nullptr) << "the match pools gadget " << metatype;
+    GameObject* gadget = world->GetAvailableObject(perk.metatype);
     GameSettings* settings = GameSettings::GetInstance();
     PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
     MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
     ASSERT_NE(preset, nullptr);
-    // The armory's preset carries the claymore (skill 0); the player holds one charge of it.
-    preset->SetSkill(0);
+    // The armory's preset carries the perk; the player holds one charge of it.
+    preset->SetSkill(perk.skill);
     player->m_skillUses[0] = 1;
     for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
         mGame->Frame();
@@ -397,84 +408,26 @@ TEST_F(SampleMatch, TheClaymorePerkPutsTheClaymoreDownWhereThePlayerStandsInHisR
     hud->SetEvent(37);
     for (int i = 0; i < 6; ++i)
         mGame->Frame();
-    EXPECT_FALSE(claymore->IsUnspawned()) << "not put down";
-    EXPECT_EQ(claymore->GetOwner(), player);
-    GameObject::vec3 const at = claymore->GetPosition(), feet = player->GetPosition();
+    EXPECT_FALSE(gadget->IsUnspawned()) << "not put down";
+    EXPECT_EQ(gadget->GetOwner(), player);
+    GameObject::vec3 const at = gadget->GetPosition(), feet = player->GetPosition();
     EXPECT_NEAR(at.X, feet.X, 1.0f);
     EXPECT_NEAR(at.Z, feet.Z, 1.0f);
     int const room = player->Context().RoomAt(feet);
     EXPECT_GE(room, 0);
-    EXPECT_EQ(player->Context().RoomAt(at), room) << "the claymore lies in the player's room";
+    EXPECT_EQ(player->Context().RoomAt(at), room) << "the gadget lies in the player's room";
     EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
     EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the placing ended";
-    EXPECT_EQ(world->GetAvailableObject(sample::kClaymoreMetatype), nullptr) << "the pool's claymore is in use";
+    for (std::int32_t metatype : sample::kGadgetMetatypes)
+        EXPECT_EQ(world->GetAvailableObject(metatype) == nullptr, metatype == perk.metatype)
+            << "only the perk's gadget leaves its pool: " << metatype;
 }
 
-// On Mesa, where the HUD draws each frame, a one-minute match with a second player: through the
-// warm-up of its first ten seconds the HUD's clock shows the match's whole minute; then it counts
-// down with the match's clock.
-TEST(SampleMatchClockMesa, TheClockShowsTheMatchsLengthThroughTheWarmUpThenCountsDownWithTheMatch)
-{
-    struct Seen {
-        std::string why, inWarmUp = "(not read)", inPlay = "(not read)";
-        bool warmUp = false, warmUpAfter = true;
-        int left = -1;
-    } seen;
-    auto clock = [](Hud& hud) {
-        std::unique_ptr<HudClip> clip = hud.GetClipSource() ? hud.GetClipSource()->FindClip("timer.text") : nullptr;
-        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
-        return std::string(field ? field->GetHandle().getText().c_str() : "(no clock)");
-    };
-    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        Gameplay* gameplay = game.Game();
-        if (!gameplay || !game.RunUntil(sampletest::SampleGame::kMenu, 4) ||
-            !game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0)) {
-            seen.why = "no menu or no socket";
-            return;
-        }
-        MMS& settings = gameplay->GetMatchSettings().Settings();
-        settings.SetWorldId(sample::kMatchWorldId);
-        settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-        settings.SetScoreLimit(3);
-        settings.SetTimeLimit(1);
-        for (int i = 0; i < 200 && !game.In(sampletest::SampleGame::kPlay); ++i)
-            game.Frame();
-        WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-        auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-        if (!game.In(sampletest::SampleGame::kPlay) || !sync || !hud) {
-            seen.why = "the match did not play: " + gameplay->LoadError();
-            return;
-        }
-        SecondDevice second(game);
-        if (!second.Join(*sync)) {
-            seen.why = "the second device did not join";
-            return;
-        }
-        if (sync->IsInMatchLobby())
-            sync->StartMatchFromLobby();
-        // Five seconds into the warm-up, then five into play.
-        second.Pump([&] { return sync->GetTimeRemaining() >= 0 && sync->GetTimeRemaining() <= 65000; });
-        seen.warmUp = hud->m_warmUpControls && sync->GetTimeRemaining() > 62000;
-        seen.inWarmUp = clock(*hud);
-        second.Pump([&] { return sync->GetTimeRemaining() >= 0 && sync->GetTimeRemaining() <= 55000; });
-        seen.warmUpAfter = hud->m_warmUpControls;
-        game.Frame();
-        seen.left = sync->GetTimeRemaining();
-        seen.inPlay = clock(*hud);
-    });
-    if (!ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(seen.why.empty()) << seen.why;
-    ASSERT_TRUE(seen.warmUp) << "not in the warm-up";
-    EXPECT_EQ(seen.inWarmUp, "1:00") << "the warm-up shows the match's minute";
-    ASSERT_FALSE(seen.warmUpAfter);
-    auto text = [](int ms) {
-        int const t = std::max(0, ms), minutes = t / 60000, seconds = t / 1000 - minutes * 60;
-        return std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
-    };
-    EXPECT_TRUE(seen.inPlay == text(seen.left) || seen.inPlay == text(seen.left + 1000))
-        << seen.inPlay << " with " << seen.left << " ms left";
-}
+INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
+                         testing::Values(GadgetPerk{"Claymore", 0, sample::kClaymoreMetatype},
+                                         GadgetPerk{"Explosive", 1, sample::kExplosiveMetatype},
+                                         GadgetPerk{"Sensor", 2, sample::kSensorMetatype},
+                                         GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
+                         [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1001,10 +1001,13 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
     metatype(LimbCarrier(id(kLimbCarrierFile)), kLimbCarrierMetatype);
-    gd::ObjectRecord claymore = Object(0, "claymore", 0, 0);
-    claymore.head.meshId = id("impact.lsdb");
-    claymore.head.flags = kActive | kVisible;
-    metatype(claymore, kClaymoreMetatype);
+    constexpr std::array<char const*, 4> kGadgetNames = {"claymore", "explosive", "sensor", "jammer"};
+    for (std::size_t g = 0; g < kGadgetMetatypes.size(); ++g) {
+        gd::ObjectRecord gadget = Object(0, kGadgetNames[g], 0, 0);
+        gadget.head.meshId = id("impact.lsdb");
+        gadget.head.flags = kActive | kVisible;
+        metatype(gadget, kGadgetMetatypes[g]);
+    }
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
 
@@ -1046,7 +1049,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // A deployable turret for each side.
     match.objectPools.push_back({1, kDeployedTurretMetatype0});
     match.objectPools.push_back({1, kDeployedTurretMetatype1});
-    match.objectPools.push_back({1, kClaymoreMetatype});
+    for (std::int32_t gadget : kGadgetMetatypes)
+        match.objectPools.push_back({1, gadget});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

@@ -94,9 +94,15 @@ enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMeta
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
                       kImpactMetatype = 77, kLauncherMetatype = 301,
                       kGiftMetatype = 302, kGiftAmmoMetatype = 303, kMetatypeCount = 1700 };
-// The match pools one claymore (the game's metatype for it), the gadget a player's perk places
-// on the floor where he stands; it is drawn with the impact's model.
+// The match pools one of each gadget a player's perk places on the floor where he stands (the
+// game's metatypes for them): the claymore, the explosive, the sensor and the jammer; each is
+// drawn with the impact's model.
 inline constexpr std::int32_t kClaymoreMetatype = 95;
+inline constexpr std::int32_t kExplosiveMetatype = 87;
+inline constexpr std::int32_t kSensorMetatype = 1564;
+inline constexpr std::int32_t kJammerMetatype = 233;
+inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetatype, kExplosiveMetatype,
+                                                                 kSensorMetatype, kJammerMetatype};
 // The player's second weapon, a rocket launcher (weapon class 6): its rockets are the level's
 // pooled ones (kPoolMetatype), kRocketAmmoType rounds of which the player carries
 // kPlayerRockets. A rocket flies kRocketSpeed units a second; fired at a target the HUD has
