@@ -20,6 +20,7 @@
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
@@ -366,6 +367,38 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     std::string const winners = sample::kTeamWinText[1 - team];
     pump([&] { return line() == winners; });
     EXPECT_EQ(line(), winners);
+}
+
+// Players' names in a match are written in the sample's colours: the local player's, a team
+// mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
+// the player himself and another player's soldier get theirs.
+TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    StringMgr const* strings = StringMgr::Get();
+    ASSERT_TRUE(hud && player && strings);
+    struct Colour {
+        int text;
+        char const* colour;
+    };
+    for (Colour const& c : {Colour{WorldSynchronizer::kOwnNameColourText, sample::kOwnNameColour},
+                            Colour{WorldSynchronizer::kMateNameColourText, sample::kMateNameColour},
+                            Colour{WorldSynchronizer::kOtherNameColourText, sample::kOtherNameColour}}) {
+        char const* text = strings->GetString(c.text);
+        EXPECT_STREQ(text ? text : "(none)", c.colour) << c.text;
+    }
+    char const* own = hud->PlayerNameColour(*player);
+    EXPECT_STREQ(own ? own : "(none)", sample::kOwnNameColour);
+    Character* soldier = Character::Cast(world->GetAvailableObject(sample::kSlaveMetatypeMP));
+    ASSERT_NE(soldier, nullptr) << "the match pools no soldier for another player";
+    char const* other = hud->PlayerNameColour(*soldier);
+    EXPECT_STREQ(other ? other : "(none)", sample::kOtherNameColour);
 }
 
 // The gadget perks in a match: the perk's button (HUD event 37) has the player put the match's

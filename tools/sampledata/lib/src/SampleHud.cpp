@@ -58,6 +58,9 @@ constexpr int kSprintBaseDepth = 50, kSprintTipDepth = 51, kCrouchDepth = 52;
 // The match clock's characters and depth.
 enum : std::uint16_t { kTimerText = 520, kTimerSprite };
 constexpr int kTimerDepth = 53;
+// The perk button's characters and depth.
+enum : std::uint16_t { kPerkRimShape = 530, kPerkShape, kPerkMarkShape, kPerkSprite };
+constexpr int kPerkDepth = 54;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -416,6 +419,16 @@ std::vector<sw::Bytes> CrouchAndSprintTags()
             Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)})};
 }
 
+// The perk button's clip: a rimmed crimson square with a light mark in its middle.
+std::vector<sw::Bytes> PerkButtonTags()
+{
+    int const half = kHudPerkHalfSize, rim = kHudRim;
+    return {Rectangle(kPerkRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kPerkShape, -half, -half, half, half, kHudPerkColour),
+            Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour),
+            Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -676,6 +689,7 @@ std::string HudMovie()
     screen.push_back(Place(kSprintBaseSprite, kSprintBaseDepth, "stick_sprint", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kStickTipSprite, kSprintTipDepth, "stick_sprint_tip", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
+    screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
@@ -744,6 +758,7 @@ std::string HudMovie()
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),
         sw::concat(CrouchAndSprintTags()),
+        sw::concat(PerkButtonTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -879,6 +894,13 @@ void AddCrouchAndSprintControls(gd::HudLayoutControl& root, int crouchMachine, b
     root.children.push_back(sprint);
 }
 
+// The perk button: a tap uses the perk; the HUD shows it when the player has one to use.
+void AddPerkControl(gd::HudLayoutControl& root, int perkMachine)
+{
+    int const box = 2 * kHudPerkHalfSize + 12;
+    root.children.push_back(Button("perk", kHudPerkButton, "perk", box, box, perkMachine));
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -887,7 +909,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
-                   int sightMachine, int debugMachine, int crouchMachine, bool leftHanded)
+                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -931,6 +953,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddSightControl(root, sightMachine);
     AddDebugControl(root, debugMachine);
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
+    AddPerkControl(root, perkMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -969,10 +992,10 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), false)},
+                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), true)},
+                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -986,6 +1009,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudDebugMachineFile, gd::HudButtonMachine(19)},
             // The crouch button raises the crouch toggle (3).
             {kHudCrouchMachineFile, gd::HudButtonMachine(3)},
+            // The perk button raises the perk's event (37).
+            {kHudPerkMachineFile, gd::HudButtonMachine(37)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

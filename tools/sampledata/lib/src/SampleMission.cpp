@@ -506,17 +506,19 @@ void AddKillChainTexts(gd::Table& table, std::string const& language)
     AddKillChainUsedTexts(table, language);
 }
 
-// The team match's end announcements and the local player's name colour.
+// The team match's end announcements and the players' name colours.
 void AddMatchEndTexts(gd::Table& table, std::string const& language)
 {
     static char const* const kFrench[2] = {"L'\xc3\xa9quipe un gagne le match", "L'\xc3\xa9quipe deux gagne le match"};
     static char const* const kGerman[2] = {"Team eins gewinnt das Match", "Team zwei gewinnt das Match"};
-    while (table.texts.size() <= static_cast<std::size_t>(kOwnNameColourIndex))
+    while (table.texts.size() <= static_cast<std::size_t>(kOtherNameColourIndex))
         table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
     for (int k = 0; k < 2; ++k)
         table.texts[static_cast<std::size_t>(kTeamWinTextIndex[k])].text =
             language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kTeamWinText[k];
     table.texts[static_cast<std::size_t>(kOwnNameColourIndex)].text = kOwnNameColour;
+    table.texts[static_cast<std::size_t>(kMateNameColourIndex)].text = kMateNameColour;
+    table.texts[static_cast<std::size_t>(kOtherNameColourIndex)].text = kOtherNameColour;
 }
 
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
@@ -752,7 +754,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
-                                       InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile)};
+                                       InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
+                                       InData(kHudPerkMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

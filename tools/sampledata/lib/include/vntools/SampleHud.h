@@ -37,6 +37,8 @@ inline constexpr char const* kHudSightMachineFile = "hud_sight.sm";
 inline constexpr char const* kHudDebugMachineFile = "hud_debug.sm";
 // The crouch button's machine: a tap crouches or stands the player.
 inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
+// The perk button's machine: a tap uses the perk (a match) or fires the detonator.
+inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -199,6 +201,12 @@ inline constexpr HudColour kHudCrouchColour = {190, 130, 50};
 inline constexpr int kHudSprintReach = 40;
 inline constexpr std::array<int, 2> kHudSprintStick = {180, 260};
 inline constexpr std::array<int, 2> kHudLeftSprintStick = {760, 110};
+// The perk button ("perk"), under the crouch button: a crimson square with a light mark in it,
+// shown in a match once the player has his loadout; a tap (event 37) puts his perk's gadget
+// down where he stands.
+inline constexpr std::array<int, 2> kHudPerkButton = {900, 310};
+inline constexpr int kHudPerkHalfSize = 28;
+inline constexpr HudColour kHudPerkColour = {170, 40, 90};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

@@ -167,11 +167,16 @@ inline constexpr char const* kKillChainUsedText[6] = {"Satellite scan running", 
                                                       "Helicopter called",      "Bomber called",    "Nuke launched"};
 
 // The end of a team match as the HUD announces it (same table): the first team's win, the
-// second team's; and the colour the local player's name is written in on the message line.
+// second team's; and the colours players' names are written in on the message line, the kill
+// feed and the name tags: the local player's, a team mate's and anybody else's.
 inline constexpr int kTeamWinTextIndex[2] = {67, 68};
 inline constexpr char const* kTeamWinText[2] = {"Team one wins the match", "Team two wins the match"};
 inline constexpr int kOwnNameColourIndex = 810;
 inline constexpr char const* kOwnNameColour = "#FFD040";
+inline constexpr int kMateNameColourIndex = 811;
+inline constexpr char const* kMateNameColour = "#40A0FF";
+inline constexpr int kOtherNameColourIndex = 812;
+inline constexpr char const* kOtherNameColour = "#FF5040";
 
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.
