@@ -172,6 +172,18 @@ bool MagazineLow(WindowPicture const& s)
     return longest < (x1 - x0) / 4;
 }
 
+// The perk button drawn at its place: its colour inside its square's corners.
+bool PerkButtonShown(WindowPicture const& s)
+{
+    int const h = sample::kHudPerkHalfSize - 4;
+    for (int dy : {-h, h})
+        for (int dx : {-h, h})
+            if (!Near(s.At(HudPixel(sample::kHudPerkButton[0] + dx), HudPixel(sample::kHudPerkButton[1] + dy)),
+                      sample::kHudPerkColour, 14))
+                return false;
+    return true;
+}
+
 // The walk stick's knob drawn at its place: a timed match's warm-up hides it while the controls
 // are off.
 bool WalkStickShown(WindowPicture const& s)
@@ -376,6 +388,9 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
+    // Each player has his loadout: the HUD shows his perk button.
+    EXPECT_TRUE(mHost.WaitFor(10s, PerkButtonShown)) << "the host's HUD shows no perk button";
+    EXPECT_TRUE(mGuest.WaitFor(10s, PerkButtonShown)) << "the guest's HUD shows no perk button";
 
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);

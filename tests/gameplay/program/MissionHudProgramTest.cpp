@@ -354,6 +354,11 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
                                       Hud(sample::kHudCrouchButton[1] - sample::kHudCrouchHalfSize + 4)),
                             sample::kHudCrouchColour, 14))
         << "no crouch button on the HUD";
+    // The mission has no perks: no perk button under the crouch button.
+    EXPECT_FALSE(CloseColour(before.At(Hud(sample::kHudPerkButton[0] - sample::kHudPerkHalfSize + 4),
+                                       Hud(sample::kHudPerkButton[1] - sample::kHudPerkHalfSize + 4)),
+                             sample::kHudPerkColour, 14))
+        << "a perk button on the mission's HUD";
     int const standing = CeilingPixels(before);
     ASSERT_GT(standing, 1000) << "no ceiling in sight";
     auto lower = [standing](WindowPicture const& s) { return CeilingPixels(s) < standing * 95 / 100; };
