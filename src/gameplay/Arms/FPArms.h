@@ -182,6 +182,7 @@ public:
     int GetTotalYRotation() const override { return m_effects.GetTotalYRotation(); }
     void AllowKillCam() override { m_killCamAllowed = true; }
     CameraEffects& Effects() { return m_effects; }
+    CameraEffects const& Effects() const { return m_effects; }
     // The camera rotation of the last update (base and effects).
     lumora::core::quaternion const& CameraRotation() const { return m_cameraRotation; }
 

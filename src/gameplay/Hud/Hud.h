@@ -694,6 +694,8 @@ public:
     // The match the score comes from; null: the gameplay state's.
     void SetMatch(WorldSynchronizer* match) { m_match = match; }
     WorldSynchronizer* GetMatch() const;
+    // The match's clock (0 outside a match), which a match's countdown follows.
+    std::uint32_t MatchClockMs() const;
     // At a match's start: the bars' captions and, for the bomb and VIP modes, their ranges.
     void InitProgressBarsText() override;
     // The bars from the match: each team's score, or the leader and the nearest rival.
@@ -818,6 +820,8 @@ public:
     void UpdateActions(int ms);
     // The camera sticks' input for this frame (pitch, yaw), slowed on a target.
     void UpdateCameraControls(int ms);
+    // The sprint button's look and the character's sprint, from the button's touch.
+    void UpdateSprintButton();
     // The player's current attackers point their arrows again; every arrow fades by ms.
     void RefreshDamageDirection(int ms);
     HudDamageDirections& GetDamageDirections() { return m_damageDirections; }

@@ -53,6 +53,19 @@
 
 namespace {
 
+// A stick is touched through its base, tip or pad, not the container itself.
+bool Touched(HUDControl const* c)
+{
+    if (!c)
+        return false;
+    if (c->HasTouch())
+        return true;
+    for (int i = 0; i < c->GetChildCount(); ++i)
+        if (Touched(c->GetChild(i)))
+            return true;
+    return false;
+}
+
 constexpr int kDrawMaskHud = 0x1000;
 constexpr int kHudMovie = 11219;
 constexpr int kInGameMovieMultiplayer = 11220;
@@ -712,7 +725,7 @@ void Hud::Update(int ms)
             overlay->UpdateGameMode(*m_menus);
     }
     UpdatePause();
-    if (m_timer.Update(ms, 0, m_multiplayer, IsGamePaused()))
+    if (m_timer.Update(ms, MatchClockMs(), m_multiplayer, IsGamePaused()))
         RecoverAirStrike();
     // The HUD drifts against last frame's look; the arms' sway and bob join it once the arms
     // tell the HUD of them.
@@ -884,7 +897,7 @@ void Hud::UpdateCameraControls(int ms)
     HudCamera::StickInput in;
     if (sprint) {
         in.sprint = sprint->Get_Thumbstick_AxisValues();
-        in.sprintTouched = sprint->HasTouch();
+        in.sprintTouched = Touched(sprint);
     }
     if (camera)
         in.camera = camera->Get_Thumbstick_AxisValues();
@@ -895,14 +908,16 @@ void Hud::UpdateCameraControls(int ms)
     GameSettings const* settings = GameSettings::GetInstance();
     in.invertY = settings && settings->m_invertedYAxis;
     lumora::core::vector2df input = HudCamera::CameraInput(in);
+    if (sprint)
+        UpdateSprintButton();
     if (input.X * input.X + input.Y * input.Y <= 0.0f) {
         m_autoAimDelayTimer = std::max(0, m_autoAimDelayTimer - ms);
         // Left alone, the view's drift back to rest comes closer; a finger resting on a
         // camera stick holds it back.
-        bool touched = camera && camera->HasTouch();
+        bool touched = Touched(camera);
         for (char const* name : {"Thumbstick_camera2", "Thumbstick_camera3"})
             if (Thumbstick const* s = stick(name))
-                touched = touched || s->HasTouch();
+                touched = touched || Touched(s);
         if (touched)
             ResetCameraRecenterTimer();
         else
@@ -922,6 +937,29 @@ void Hud::UpdateCameraControls(int ms)
         else if (input.X > 0.0f && input.X > std::fabs(input.Y))
             m_flickDown = true;
     }
+}
+
+void Hud::UpdateSprintButton()
+{
+    HUDControl* button = m_engine ? m_engine->FindControlByName("sprint") : nullptr;
+    if (!button)
+        return;
+    Character* c = m_character;
+    bool const canSprint = c && c->CanSprint();
+    // Greyed and off while the character may not sprint, and through a match's warm-up.
+    if (!canSprint || m_warmUpControls) {
+        if (button->IsActive()) {
+            button->SetAnim(1, 0);
+            // After the deactivation, whose end of blinking gives the control full alpha.
+            button->DeActivate();
+            button->SetAlpha(127);
+        }
+    } else if (!button->IsActive() && button->IsVisible()) {
+        button->Activate();
+        button->SetAlpha(255);
+    }
+    if (c)
+        c->SwitchSprintMode(canSprint && button->IsActive() && Touched(button));
 }
 
 void Hud::UpdateCameraMovement(int ms, bool viewLocked)
@@ -946,7 +984,7 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     // The look limits widen the pitch's limits and hold the view within their ranges.
     Thumbstick const* stick =
         m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_camera")) : nullptr;
-    bool const touched = stick && stick->HasTouch();
+    bool const touched = Touched(stick);
     GameObject const* ridden = c->m_followObject;
     GameObject::vec3 const base = ridden ? ridden->GetRotation() : GameObject::vec3(0, 0, 0);
     float pitch = HudCamera::Constrain(m_cameraPitch, -m_cameraInput.X * k, m_lookLimits[0], base.X, touched, ms, lo, hi);
@@ -1200,9 +1238,15 @@ CharacterShot::Roll Hud::ShotRoll()
     };
 }
 
+std::uint32_t Hud::MatchClockMs() const
+{
+    WorldSynchronizer const* match = GetMatch();
+    return match ? static_cast<std::uint32_t>(match->GetTimeMs()) : 0u;
+}
+
 void Hud::StartTimer(int ms)
 {
-    // The frame update counts the timer down with the same clock reading.
-    m_timer.Start(ms, 0);
+    // A match's countdown follows the match's clock, which the frame update reads too.
+    m_timer.Start(ms, MatchClockMs());
     SetNukeIconVisible(false);
 }

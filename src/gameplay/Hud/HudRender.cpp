@@ -18,11 +18,13 @@
 #include "Hud/Widgets/HudDisplayRules.h"
 #include "Hud/Widgets/HudMatchScore.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Vehicles/Turret.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GrenadeMetatypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,8 @@ namespace {
 
 // The weapon id the selector shows for a turret's gun.
 constexpr int kTurretWeaponId = 22;
+// A launched nuke goes off this long after its launch; the match's clock counts it down.
+constexpr int kNukeCountdownMs = 15000;
 
 void Show(HUDControl* c, bool on)
 {
@@ -333,8 +337,17 @@ void Hud::Render()
         // A paused countdown stays in sight, frozen.
         bool const running = m_timer.GetValue() >= 0 && m_timer.IsDisplayed();
         timer->SetVisible(running);
-        if (running)
-            SetText(timer->GetChild(0), HudDisplayRules::TimerText(m_timer.GetValue()), false);
+        WorldSynchronizer const* match = running ? GetMatch() : nullptr;
+        if (match && match->IsNukeLaunched()) {
+            int const left = match->GetModes().GetNukeLaunchTime() + kNukeCountdownMs - match->GetTimeMs();
+            SetText(timer->GetChild(0), HudDisplayRules::NukeTimerHtml(std::max(0, left)), true);
+        } else if (running) {
+            // Through a timed match's warm-up the clock shows the match's whole length.
+            int const shown = match && m_warmUpControls && match->GetTimeRemaining() != -1
+                                  ? match->GetSettings().GetTimeLimit() * 60000
+                                  : m_timer.GetValue();
+            SetText(timer->GetChild(0), HudDisplayRules::TimerText(shown), false);
+        }
     }
 
     RenderWeaponPanel();

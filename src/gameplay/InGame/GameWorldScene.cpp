@@ -1,5 +1,6 @@
 #include "InGame/GameWorldScene.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Characters/Equipment/CharacterArms.h"
 #include "Core/Sys.h"
@@ -318,9 +319,12 @@ void GameWorldScene::PlaceCamera()
     // raised to its eyes), else above its place.
     lumora::core::vector3df eye = player->GetPosition();
     eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
+    // A crouch lowers the eye as far as it lowers the arms.
+    Character const* owner = Character::Cast(m_world->GetPlayer());
+    if (auto const* rig = owner ? dynamic_cast<FPArms const*>(owner->m_fpArms) : nullptr)
+        eye.Y += static_cast<float>(rig->Effects().CrouchOffset());
     AimAt(*view, eye, player->GetDirection());
     // A sight seen through the arms' weapon camera looks from the eye too; the weapon aims it.
-    Character const* owner = Character::Cast(m_world->GetPlayer());
     CharacterArms const* arms = owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
     if (lumora::scene::ICameraSceneNode* sight = arms ? arms->GetWeaponCamera() : nullptr; sight && sight == active)
         AimAt(*sight, eye, lumora::core::vector3df());

@@ -3,6 +3,8 @@
 // load.
 #include "HudTestSupport.h"
 
+#include "gameplay/multiplayer/match/MatchHostFixture.h"
+
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControlSWF.h"
@@ -305,6 +307,41 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     hud.Render();
     EXPECT_EQ(Count("timer.text: text 0:59"), 1);
     EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+// In a timed match the clock counts down with the match's own clock, shows the match's whole
+// length through the warm-up, and a launched nuke's countdown in red.
+TEST_F(HudFrameTest, InAMatchTheTimerFollowsTheMatchsClockShowsTheWholeLengthInTheWarmUpAndANukesCountdown)
+{
+    matchtest::HostFixture match(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH, 0, 2);
+    Hud& hud = rig.hud;
+    hud.m_multiplayer = true;
+    hud.SetMatch(match.sync.get());
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    hud.StartTimer(2 * 60000 + 10000);
+    hud.m_warmUpControls = true;
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 2:00"), 1) << "the warm-up shows the match's two minutes";
+    hud.m_warmUpControls = false;
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 2:10"), 1);
+
+    // The frames' times do not count; the match's clock does.
+    match.sync->Update(5000);
+    hud.Update(33);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: text 2:05"), 1) << "value " << hud.m_timer.GetValue();
+
+    match.sync->LaunchNuke(match.sync->GetLocalPlayerId());
+    ASSERT_TRUE(match.sync->IsNukeLaunched());
+    match.sync->Update(4000);
+    hud.Update(33);
+    hud.Render();
+    EXPECT_EQ(Count("timer.text: html <font color='#FF0000'>0:11</font>"), 1);
+    hud.SetMatch(nullptr);
 }
 
 TEST_F(HudFrameTest, TheFrameRateShowsOnlyWhileTheSettingsAskForIt)

@@ -360,3 +360,83 @@ TEST_F(HudLooking, PushingIntoTheCoverLongEnoughVaultsOverIt)
     EXPECT_EQ(hud.m_exitCoverTimer, Hud::kExitCoverMs);
     EXPECT_FALSE(hud.m_exitCoverPushing);
 }
+
+namespace {
+
+// The looking sticks and, at (200, 150), the sprint stick.
+struct HudSprinting : HudLooking {
+    void SetUp() override
+    {
+        ASSERT_TRUE(hud.LoadLayoutList(vntools::gamedata::HudLayoutListFile({1}, {2})));
+        auto engine = std::make_unique<HUDEngine>(hud, &tracker);
+        HudLayoutControl root = Control(1, "HUD", 0, 0, -1, -1);
+        root.autoTouchMapping = false;
+        root.children.push_back(StickLayout("Thumbstick_move"));
+        HudLayoutControl camera = StickLayout("Thumbstick_camera");
+        camera.children[0].x = 760;
+        root.children.push_back(camera);
+        HudLayoutControl sprint = StickLayout("sprint");
+        sprint.children[0].y = 150;
+        root.children.push_back(sprint);
+        std::string bytes = vntools::gamedata::HudLayoutFile(root);
+        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
+        DataStream stream(buffer, DataStream::kLittleEndian);
+        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
+        hud.SetEngine(std::move(engine));
+    }
+};
+
+} // namespace
+
+// The sprint stick: a finger on it sprints while the character may; when he may not (the
+// trigger held) or the match warms up, the stick is greyed and off, and it comes back with the
+// character's leave to sprint.
+TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheStickGreysWhenHeMayNot)
+{
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    HUDControl* sprint = hud.GetEngine()->FindControlByName("sprint");
+    ASSERT_NE(sprint, nullptr);
+    Look();
+    EXPECT_TRUE(sprint->IsActive());
+    EXPECT_FALSE(player->m_sprintMode) << "no finger";
+
+    tracker.touchBegan({200, 150}, 1);
+    Look();
+    Look();
+    EXPECT_TRUE(player->m_sprintMode);
+    // The finger sliding sideways on it turns the view as the camera stick would.
+    float const yaw = player->GetRotation().Y;
+    tracker.touchMoved({255, 150}, 1);
+    Look();
+    EXPECT_NEAR(player->GetRotation().Y, yaw + 0.5f * 0.13f, 1e-5f);
+    tracker.touchEnded({255, 150}, 1);
+    Look();
+    EXPECT_FALSE(player->m_sprintMode) << "the finger lifted";
+
+    struct Case {
+        char const* why;
+        bool triggerHeld, warmUp;
+    } const cases[] = {{"the trigger held", true, false}, {"the warm-up", false, true}};
+    for (Case const& c : cases) {
+        player->Context().triggerHeld = c.triggerHeld;
+        hud.m_warmUpControls = c.warmUp;
+        tracker.touchBegan({200, 150}, 2);
+        Look();
+        Look();
+        EXPECT_FALSE(sprint->IsActive()) << c.why;
+        EXPECT_EQ(sprint->GetAlpha(), 127) << c.why;
+        EXPECT_FALSE(player->m_sprintMode) << c.why;
+        tracker.touchEnded({200, 150}, 2);
+        Look();
+        player->Context().triggerHeld = false;
+        hud.m_warmUpControls = false;
+        Look();
+        EXPECT_TRUE(sprint->IsActive()) << c.why << ": back";
+        EXPECT_EQ(sprint->GetAlpha(), 255) << c.why;
+    }
+    tracker.touchBegan({200, 150}, 3);
+    Look();
+    Look();
+    EXPECT_TRUE(player->m_sprintMode) << "the stick sprints again ";
+}

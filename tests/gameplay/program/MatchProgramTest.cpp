@@ -172,6 +172,18 @@ bool MagazineLow(WindowPicture const& s)
     return longest < (x1 - x0) / 4;
 }
 
+// The perk button drawn at its place: its colour inside its square's corners.
+bool PerkButtonShown(WindowPicture const& s)
+{
+    int const h = sample::kHudPerkHalfSize - 4;
+    for (int dy : {-h, h})
+        for (int dx : {-h, h})
+            if (!Near(s.At(HudPixel(sample::kHudPerkButton[0] + dx), HudPixel(sample::kHudPerkButton[1] + dy)),
+                      sample::kHudPerkColour, 14))
+                return false;
+    return true;
+}
+
 // The walk stick's knob drawn at its place: a timed match's warm-up hides it while the controls
 // are off.
 bool WalkStickShown(WindowPicture const& s)
@@ -376,7 +388,73 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
+    // Each player has his loadout: the HUD shows his perk button.
+    EXPECT_TRUE(mHost.WaitFor(10s, PerkButtonShown)) << "the host's HUD shows no perk button";
+    EXPECT_TRUE(mGuest.WaitFor(10s, PerkButtonShown)) << "the guest's HUD shows no perk button";
 
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_EQ(p->Stop(), 0);
+}
+
+// The HUD's clock: which pixels of its box show its white text (every pixel of the box).
+std::vector<bool> ClockText(WindowPicture const& s)
+{
+    std::vector<bool> text;
+    if (!s.Valid())
+        return text;
+    for (int y = HudPixel(sample::kHudTimer[1]); y < HudPixel(sample::kHudTimer[1] + sample::kHudTimerHeight); ++y)
+        for (int x = HudPixel(sample::kHudTimer[0]); x < HudPixel(sample::kHudTimer[0] + sample::kHudTimerWidth); ++x)
+            text.push_back(Near(s.At(x, y), {255, 255, 255}, 60));
+    return text;
+}
+int Lit(std::vector<bool> const& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), true));
+}
+
+// The sample's match is timed: through its warm-up (the walk stick hidden) the HUD's clock
+// shows one unchanging text, the match's length; once play starts it counts down, its text
+// changing from one second to the next.
+TEST_F(MatchProgram, TheHudsClockShowsTheMatchsLengthThroughTheWarmUpThenCountsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+
+    // The warm-up's pictures: the clock's text in each is the same.
+    std::vector<bool> warmUp;
+    int warmUpPictures = 0, differing = 0;
+    for (auto const end = Clock::now() + 30s; Clock::now() < end;) {
+        WindowPicture const s = mHost.Read();
+        if (!s.Valid() || !Playing(s))
+            continue;
+        if (WalkStickShown(s))
+            break;
+        std::vector<bool> const text = ClockText(s);
+        if (warmUp.empty())
+            warmUp = text;
+        differing += text != warmUp ? 1 : 0;
+        ++warmUpPictures;
+        Run(300ms);
+    }
+    ASSERT_GT(warmUpPictures, 0) << "no warm-up seen";
+    EXPECT_GT(Lit(warmUp), 20) << "the clock shows nothing through the warm-up";
+    EXPECT_EQ(differing, 0) << "the clock changed in " << differing << " of " << warmUpPictures << " warm-up pictures";
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the warm-up did not end";
+
+    // In play: the text changes, and changes again a second and more later.
+    std::vector<bool> first;
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) {
+        first = ClockText(s);
+        return Lit(first) > 20 && first != warmUp;
+    })) << "the clock does not count down once the match plays\n" << mHost.ConsoleTail();
+    Run(1200ms);
+    EXPECT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) {
+        std::vector<bool> const text = ClockText(s);
+        return Lit(text) > 20 && text != first && text != warmUp;
+    })) << "the clock stopped";
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
 }

@@ -1,10 +1,12 @@
 // The HUD over the mission as the player sees it in the program's window: hidden under the pause
 // menu, shown in play; its debug button draws the frame's figures in
-// a line across the top of the window and takes them away again.
+// a line across the top of the window and takes them away again; its crouch button lowers the
+// view and raises it again.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,16 @@ std::string StripText(WindowPicture const& s)
     DebugStrip const d = ReadDebugStrip(s);
     return "background " + std::to_string(d.background) + ", text " + std::to_string(d.text) + ", corner " +
            std::to_string(d.cornerText);
+}
+
+// Ceiling pixels in the upper third of the window: fewer with the eye lower.
+int CeilingPixels(WindowPicture const& s)
+{
+    int n = 0;
+    for (int y = 0; y < kHeight / 3; ++y)
+        for (int x = 0; x < kWidth; x += 2)
+            n += CloseColour(s.At(x, y), sample::kCeilingColour, 6) ? 1 : 0;
+    return n;
 }
 
 class MissionHudProgram : public ::testing::Test {
@@ -326,6 +338,44 @@ TEST_F(MissionHudProgram, TheDebugButtonDrawsTheDebugLineAcrossTheTopAndTakesItA
     EXPECT_TRUE(DebugLineShown(mWindow.Read())) << StripText(mWindow.Read());
     ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudDebugButton));
     EXPECT_TRUE(mWindow.WaitFor(10s, DebugLineGone)) << "the second tap left the line: " << StripText(mWindow.Read());
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The crouch button: a tap crouches the player, and the view drops (less of the ceiling in the
+// window's top third); a second tap stands him up and the view is as before.
+TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Run(1000ms);
+    WindowPicture const before = mWindow.Read();
+    EXPECT_TRUE(CloseColour(before.At(Hud(sample::kHudCrouchButton[0] - sample::kHudCrouchHalfSize + 4),
+                                      Hud(sample::kHudCrouchButton[1] - sample::kHudCrouchHalfSize + 4)),
+                            sample::kHudCrouchColour, 14))
+        << "no crouch button on the HUD";
+    // The mission has no perks: no perk button under the crouch button.
+    EXPECT_FALSE(CloseColour(before.At(Hud(sample::kHudPerkButton[0] - sample::kHudPerkHalfSize + 4),
+                                       Hud(sample::kHudPerkButton[1] - sample::kHudPerkHalfSize + 4)),
+                             sample::kHudPerkColour, 14))
+        << "a perk button on the mission's HUD";
+    int const standing = CeilingPixels(before);
+    ASSERT_GT(standing, 1000) << "no ceiling in sight";
+    auto lower = [standing](WindowPicture const& s) { return CeilingPixels(s) < standing * 95 / 100; };
+    // A tap may fall before the controls answer on a loaded machine: the player taps again.
+    bool crouched = false;
+    for (int attempt = 0; attempt < 3 && !crouched; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudCrouchButton));
+        crouched = mWindow.WaitFor(5s, lower);
+    }
+    ASSERT_TRUE(crouched) << "the view did not drop: " << standing << " then " << CeilingPixels(mWindow.Read()) << "\n"
+                          << mWindow.ConsoleTail();
+    mWindow.Show("crouched");
+    ASSERT_NO_FATAL_FAILURE(TapHud(sample::kHudCrouchButton));
+    EXPECT_TRUE(mWindow.WaitFor(5s, [standing](WindowPicture const& s) {
+        int const n = CeilingPixels(s);
+        return n > standing * 99 / 100 && n < standing * 101 / 100;
+    })) << "standing up again: " << standing << " then " << CeilingPixels(mWindow.Read());
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

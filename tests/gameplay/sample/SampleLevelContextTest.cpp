@@ -78,10 +78,11 @@ TEST_F(LevelContext, TheGridFloorIsFoundUnderWalkableTilesOnly)
             EXPECT_EQ(tile & 1u, 1u);
         }
     }
-    // The player stands on the grid (its own tile is obstructed by it).
+    // The player stands on the grid, on a walkable tile he leaves free.
     float height = -1.0f;
     std::uint32_t tile = 0;
     EXPECT_TRUE(Context().ProbeGridFloor(player->GetPosition(), height, tile));
+    EXPECT_EQ(tile & 0x1c1u, 1u);
     EXPECT_EQ(Context().PathGridAt(player->GetPosition()), 0);
 }
 

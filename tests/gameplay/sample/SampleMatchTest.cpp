@@ -3,19 +3,26 @@
 // the menus with the map the settings screen offers first; the menus go on, through waiting for
 // the connection, to loading the settings' level, the sample's match level, which plays as a
 // match over the link it was hosted with, its lobby waiting for players.
+#include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
+#include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
+#include "World/Objects/GameObject.h"
 #include "World/World.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteWriter.h"
@@ -23,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -346,6 +354,113 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(block.teamScore[1 - team], 1);
     EXPECT_EQ(block.teamScore[team], 0);
     EXPECT_TRUE(sync->IsMatchCompleted());
+
+    // The end's announcement on the HUD's message line names the winning side in the sample's
+    // words.
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto line = [hud] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no line)");
+    };
+    std::string const winners = sample::kTeamWinText[1 - team];
+    pump([&] { return line() == winners; });
+    EXPECT_EQ(line(), winners);
 }
+
+// Players' names in a match are written in the sample's colours: the local player's, a team
+// mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
+// the player himself and another player's soldier get theirs.
+TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    StringMgr const* strings = StringMgr::Get();
+    ASSERT_TRUE(hud && player && strings);
+    struct Colour {
+        int text;
+        char const* colour;
+    };
+    for (Colour const& c : {Colour{WorldSynchronizer::kOwnNameColourText, sample::kOwnNameColour},
+                            Colour{WorldSynchronizer::kMateNameColourText, sample::kMateNameColour},
+                            Colour{WorldSynchronizer::kOtherNameColourText, sample::kOtherNameColour}}) {
+        char const* text = strings->GetString(c.text);
+        EXPECT_STREQ(text ? text : "(none)", c.colour) << c.text;
+    }
+    char const* own = hud->PlayerNameColour(*player);
+    EXPECT_STREQ(own ? own : "(none)", sample::kOwnNameColour);
+    Character* soldier = Character::Cast(world->GetAvailableObject(sample::kSlaveMetatypeMP));
+    ASSERT_NE(soldier, nullptr) << "the match pools no soldier for another player";
+    char const* other = hud->PlayerNameColour(*soldier);
+    EXPECT_STREQ(other ? other : "(none)", sample::kOtherNameColour);
+}
+
+// The gadget perks in a match: the perk's button (HUD event 37) has the player put the match's
+// pooled gadget of his preset's perk (claymore, explosive, sensor or jammer) down where he
+// stands, in his room, using his charge; the player's body ends the placing at once, so that he
+// can shoot again. The other gadgets stay in their pools.
+struct GadgetPerk {
+    char const* name;
+    int skill;
+    std::int32_t metatype;
+};
+
+class SampleMatchGadget : public SampleMatch, public testing::WithParamInterface<GadgetPerk> {};
+
+TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
+{
+    GadgetPerk const perk = GetParam();
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    ASSERT_TRUE(hud && player);
+    for (std::int32_t metatype : sample::kGadgetMetatypes)
+        ASSERT_NE(world->GetAvailableObject(metatype), nullptr) << "the match pools gadget " << metatype;
+    GameObject* gadget = world->GetAvailableObject(perk.metatype);
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    // The armory's preset carries the perk; the player holds one charge of it.
+    preset->SetSkill(perk.skill);
+    player->m_skillUses[0] = 1;
+    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(player->IsStandingOnFloor());
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 6; ++i)
+        mGame->Frame();
+    EXPECT_FALSE(gadget->IsUnspawned()) << "not put down";
+    EXPECT_EQ(gadget->GetOwner(), player);
+    GameObject::vec3 const at = gadget->GetPosition(), feet = player->GetPosition();
+    EXPECT_NEAR(at.X, feet.X, 1.0f);
+    EXPECT_NEAR(at.Z, feet.Z, 1.0f);
+    int const room = player->Context().RoomAt(feet);
+    EXPECT_GE(room, 0);
+    EXPECT_EQ(player->Context().RoomAt(at), room) << "the gadget lies in the player's room";
+    EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
+    EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the placing ended";
+    for (std::int32_t metatype : sample::kGadgetMetatypes)
+        EXPECT_EQ(world->GetAvailableObject(metatype) == nullptr, metatype == perk.metatype)
+            << "only the perk's gadget leaves its pool: " << metatype;
+}
+
+INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
+                         testing::Values(GadgetPerk{"Claymore", 0, sample::kClaymoreMetatype},
+                                         GadgetPerk{"Explosive", 1, sample::kExplosiveMetatype},
+                                         GadgetPerk{"Sensor", 2, sample::kSensorMetatype},
+                                         GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
+                         [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -51,6 +51,16 @@ constexpr int kSightDepth = 47;
 // The debug button's characters and depth.
 enum : std::uint16_t { kDebugRimShape = 480, kDebugShape, kDebugBarShape, kDebugSprite };
 constexpr int kDebugDepth = 48;
+// The crouch button's and the sprint stick's characters and depths.
+enum : std::uint16_t { kCrouchRimShape = 510, kCrouchShape, kCrouchBarShape, kCrouchSprite,
+                       kSprintBaseRimShape, kSprintBaseShape, kSprintBaseSprite };
+constexpr int kSprintBaseDepth = 50, kSprintTipDepth = 51, kCrouchDepth = 52;
+// The match clock's characters and depth.
+enum : std::uint16_t { kTimerText = 520, kTimerSprite };
+constexpr int kTimerDepth = 53;
+// The perk button's characters and depth.
+enum : std::uint16_t { kPerkRimShape = 530, kPerkShape, kPerkMarkShape, kPerkSprite };
+constexpr int kPerkDepth = 54;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -395,6 +405,30 @@ std::vector<sw::Bytes> DebugButtonTags()
             Sprite(kDebugSprite, {Place(kDebugRimShape, 1), Place(kDebugShape, 2), Place(kDebugBarShape, 3)})};
 }
 
+// The crouch button's clip: a rimmed ochre square with a dark bar low in it; and the sprint
+// stick's smaller base (its tip is the other sticks').
+std::vector<sw::Bytes> CrouchAndSprintTags()
+{
+    int const half = kHudCrouchHalfSize, rim = kHudRim;
+    return {Rectangle(kCrouchRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kCrouchShape, -half, -half, half, half, kHudCrouchColour),
+            Rectangle(kCrouchBarShape, -half + 6, half - 14, half - 6, half - 6, kHudRimColour),
+            Sprite(kCrouchSprite, {Place(kCrouchRimShape, 1), Place(kCrouchShape, 2), Place(kCrouchBarShape, 3)}),
+            Disc(kSprintBaseRimShape, kHudSprintReach, kHudRimColour, kHudStickBaseAlpha),
+            Disc(kSprintBaseShape, kHudSprintReach - rim, kHudStickColour, kHudStickBaseAlpha),
+            Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)})};
+}
+
+// The perk button's clip: a rimmed crimson square with a light mark in its middle.
+std::vector<sw::Bytes> PerkButtonTags()
+{
+    int const half = kHudPerkHalfSize, rim = kHudRim;
+    return {Rectangle(kPerkRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kPerkShape, -half, -half, half, half, kHudPerkColour),
+            Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour),
+            Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -652,6 +686,11 @@ std::string HudMovie()
     screen.push_back(Place(kKillChainIconStrip, kKillChainIconDepth, "killchain_icon", kHudKillChainButton[0], kHudKillChainButton[1]));
     screen.push_back(Place(kSightSprite, kSightDepth, "iron_sight", kHudSightButton[0], kHudSightButton[1]));
     screen.push_back(Place(kDebugSprite, kDebugDepth, "debug_info", kHudDebugButton[0], kHudDebugButton[1]));
+    screen.push_back(Place(kSprintBaseSprite, kSprintBaseDepth, "stick_sprint", kHudSprintStick[0], kHudSprintStick[1]));
+    screen.push_back(Place(kStickTipSprite, kSprintTipDepth, "stick_sprint_tip", kHudSprintStick[0], kHudSprintStick[1]));
+    screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
+    screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
+    screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
@@ -718,6 +757,10 @@ std::string HudMovie()
         sw::concat(turretTags),
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),
+        sw::concat(CrouchAndSprintTags()),
+        sw::concat(PerkButtonTags()),
+        HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
+        Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
@@ -760,16 +803,17 @@ gd::HudLayoutControl Control(char const* name, std::array<int, 2> at, char const
 // A thumbstick: a finger down anywhere inside its base's box takes the tip along, which moves
 // the stick up to the base's reach. The base and the tip draw the clips "<clip>" and
 // "<clip>_tip"; their names are the stick's own, as the engine finds controls by name.
-gd::HudLayoutControl Stick(std::string const& name, std::array<int, 2> centre, std::string const& clip)
+gd::HudLayoutControl Stick(std::string const& name, std::array<int, 2> centre, std::string const& clip,
+                           int reach = kHudStickReach)
 {
     gd::HudLayoutControl stick = Control(name.c_str(), {0, 0}, nullptr);
     stick.type = 5;
     std::string const baseName = name + "_base", tipName = name + "_tip";
-    gd::HudLayoutControl base = Control(baseName.c_str(), centre, clip.c_str(), 2 * kHudStickReach);
+    gd::HudLayoutControl base = Control(baseName.c_str(), centre, clip.c_str(), 2 * reach);
     base.type = 6;
     base.typeText = tipName;
     //            radius dead sensX  -  -  respX sensY -  -  respY
-    base.typeInts = {kHudStickReach, 10, 100, 0, 0, 0, 100, 0, 0, 0};
+    base.typeInts = {reach, 10, 100, 0, 0, 0, 100, 0, 0, 0};
     std::string const tipClip = clip + "_tip";
     gd::HudLayoutControl tip = Control(tipName.c_str(), {0, 0}, tipClip.c_str(), 2 * kHudStickTipRadius);
     tip.type = 7;
@@ -838,6 +882,25 @@ void AddDebugControl(gd::HudLayoutControl& root, int debugMachine)
     root.children.push_back(Button("debug_info", kHudDebugButton, "debug_info", box, box, debugMachine));
 }
 
+// The crouch button (a tap raises the crouch toggle) and the sprint stick.
+void AddCrouchAndSprintControls(gd::HudLayoutControl& root, int crouchMachine, bool leftHanded)
+{
+    int const box = 2 * kHudCrouchHalfSize + 12;
+    root.children.push_back(Button("crouch", kHudCrouchButton, "crouch", box, box, crouchMachine));
+    gd::HudLayoutControl sprint = Stick("sprint", leftHanded ? kHudLeftSprintStick : kHudSprintStick, "stick_sprint", kHudSprintReach);
+    // Over the damage overlays, whose screen-wide boxes otherwise take a touch this high on the
+    // left.
+    sprint.children[0].touchPriority = 1;
+    root.children.push_back(sprint);
+}
+
+// The perk button: a tap uses the perk; the HUD shows it when the player has one to use.
+void AddPerkControl(gd::HudLayoutControl& root, int perkMachine)
+{
+    int const box = 2 * kHudPerkHalfSize + 12;
+    root.children.push_back(Button("perk", kHudPerkButton, "perk", box, box, perkMachine));
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -846,7 +909,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
-                   int sightMachine, int debugMachine, bool leftHanded)
+                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -889,6 +952,16 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddKillChainControls(root, killChainMachine);
     AddSightControl(root, sightMachine);
     AddDebugControl(root, debugMachine);
+    AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
+    AddPerkControl(root, perkMachine);
+    // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
+    gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
+    timer.visibleAtStart = false;
+    timer.autoTouchMapping = false;
+    gd::HudLayoutControl timerText = Control("TimerText", {0, 0}, "timer.text");
+    timerText.autoTouchMapping = false;
+    timer.children.push_back(timerText);
+    root.children.push_back(timer);
     root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
@@ -919,10 +992,10 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                    id(kHudDebugMachineFile), false)},
+                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                        id(kHudDebugMachineFile), true)},
+                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -934,6 +1007,10 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudSightMachineFile, gd::HudButtonMachine(26)},
             // The debug button raises the debug line's toggle (19).
             {kHudDebugMachineFile, gd::HudButtonMachine(19)},
+            // The crouch button raises the crouch toggle (3).
+            {kHudCrouchMachineFile, gd::HudButtonMachine(3)},
+            // The perk button raises the perk's event (37).
+            {kHudPerkMachineFile, gd::HudButtonMachine(37)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

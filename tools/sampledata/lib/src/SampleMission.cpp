@@ -92,8 +92,10 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.meshId = model;
     // Characters are seen and shot along rays.
     // Soldiers also stop the rounds that fly into them.
-    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget) | kObstruct | kRayTarget | kSnapToFloor;
-    r.ints[23] = (player ? 1 : 0) | 0x80;  // character flags: the player, vulnerable
+    // Soldiers block the path grid's tiles they stand on; the player does not, as a gadget he
+    // puts down goes on his own tile, which must be free.
+    r.head.flags = kActive | (player ? 0 : kVisible | kProjectileTarget | kObstruct) | kRayTarget | kSnapToFloor;
+    r.ints[23] = (player ? 1 | 0x8 : 0) | 0x80;  // character flags: the player (who may crouch), vulnerable
     r.ints[CharacterField::faction] = player ? kPlayerFaction : kEnemyFaction;
     r.ints[10] = -1;               // no first-person arms of its own
     r.ints[49] = kCharacterHealth;  // health
@@ -504,6 +506,21 @@ void AddKillChainTexts(gd::Table& table, std::string const& language)
     AddKillChainUsedTexts(table, language);
 }
 
+// The team match's end announcements and the players' name colours.
+void AddMatchEndTexts(gd::Table& table, std::string const& language)
+{
+    static char const* const kFrench[2] = {"L'\xc3\xa9quipe un gagne le match", "L'\xc3\xa9quipe deux gagne le match"};
+    static char const* const kGerman[2] = {"Team eins gewinnt das Match", "Team zwei gewinnt das Match"};
+    while (table.texts.size() <= static_cast<std::size_t>(kOtherNameColourIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    for (int k = 0; k < 2; ++k)
+        table.texts[static_cast<std::size_t>(kTeamWinTextIndex[k])].text =
+            language == "fr" ? kFrench[k] : language == "de" ? kGerman[k] : kTeamWinText[k];
+    table.texts[static_cast<std::size_t>(kOwnNameColourIndex)].text = kOwnNameColour;
+    table.texts[static_cast<std::size_t>(kMateNameColourIndex)].text = kMateNameColour;
+    table.texts[static_cast<std::size_t>(kOtherNameColourIndex)].text = kOtherNameColour;
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -737,7 +754,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
                                        InData(kHudFireMachineFile), InData(kHudReloadMachineFile),
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
-                                       InData(kHudDebugMachineFile)};
+                                       InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
+                                       InData(kHudPerkMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -803,6 +821,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
             return {};  // the mission's text ids would not land
         tables.push_back(MissionTexts(code));
         AddKillChainTexts(tables.back(), code);
+        AddMatchEndTexts(tables.back(), code);
         AddCareerTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);
@@ -985,6 +1004,13 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     rocket.ints[2] = kRocketSpeed;
     metatype(rocket, kPoolMetatype);
     metatype(LimbCarrier(id(kLimbCarrierFile)), kLimbCarrierMetatype);
+    constexpr std::array<char const*, 4> kGadgetNames = {"claymore", "explosive", "sensor", "jammer"};
+    for (std::size_t g = 0; g < kGadgetMetatypes.size(); ++g) {
+        gd::ObjectRecord gadget = Object(0, kGadgetNames[g], 0, 0);
+        gadget.head.meshId = id("impact.lsdb");
+        gadget.head.flags = kActive | kVisible;
+        metatype(gadget, kGadgetMetatypes[g]);
+    }
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
 
@@ -1026,6 +1052,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // A deployable turret for each side.
     match.objectPools.push_back({1, kDeployedTurretMetatype0});
     match.objectPools.push_back({1, kDeployedTurretMetatype1});
+    for (std::int32_t gadget : kGadgetMetatypes)
+        match.objectPools.push_back({1, gadget});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

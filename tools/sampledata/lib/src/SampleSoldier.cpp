@@ -12,6 +12,7 @@
 #include "vntools/LsdbScenes.h"
 #include "vntools/StateMachineFile.h"
 
+#include <array>
 #include <cmath>
 
 namespace vntools::sample {
@@ -102,12 +103,22 @@ std::string SoldierMachine()
 // The player's body: it stands while the stick rests and walks while it is pushed (its root
 // motion then carries the player by the stick at the player's speed). A sight the player takes
 // leaves the weapon in his left hand; once he is out of it and neither shoots, reloads nor
-// switches weapons, the body gives the weapon back to the right hand (instruction 432, 1).
+// switches weapons, the body gives the weapon back to the right hand (instruction 432, 1). A
+// crouch while sprinting slides him on: the slide runs on the walk's root motion until it must
+// end, and he ends it crouched. A gadget his perk starts (claymore, explosive, sensor, jammer)
+// is put down at once.
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
-    enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack };
+    constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
+    enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets };
+    // Each gadget's action and the instruction that places it, in their states' order.
+    constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
+        {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
+         {CharacterCond::PERFORMING_THROW_EXPLOSIVE, CharacterOp::END_THROW_EXPLOSIVE},
+         {CharacterCond::PERFORMING_THROW_SENSOR, CharacterOp::END_THROW_SENSOR},
+         {CharacterCond::PERFORMING_THROW_JAMMER, CharacterOp::END_THROW_JAMMER}}};
     std::vector<std::int32_t> const sightLeft = {sm::And, sm::Not, kInSight,
                                                  sm::And, sm::Not, CharacterCond::PERFORMING_SHOOT,
                                                  sm::And, sm::Not, CharacterCond::PERFORMING_RELOAD,
@@ -120,13 +131,31 @@ std::string PlayerMachine()
     gd::ObjectStateFields handBack = idle;
     handBack.instruction = CharacterOp::SWITCH_HAND;
     handBack.instructionArg = 1;
-    return gd::StateMachineFile({
-        gd::ObjectState(14, {{kMoving, kWalk}, {kInSight, kStandSight}}, idle),
-        gd::ObjectState(13, {{sm::Not, kMoving, kStand}, {kInSight, kWalkSight}}, walk),
+    gd::ObjectStateFields slide = walk;
+    slide.instruction = CharacterOp::PERFORM_SLIDE;
+    gd::ObjectStateFields slideEnd = idle;
+    slideEnd.instruction = CharacterOp::END_SLIDE_CROUCHED;
+    std::vector<std::vector<std::int32_t>> standing = {{kSlideAsked, kSlide}, {kMoving, kWalk}, {kInSight, kStandSight}};
+    std::vector<std::vector<std::int32_t>> walking = {{kSlideAsked, kSlide}, {sm::Not, kMoving, kStand}, {kInSight, kWalkSight}};
+    for (std::size_t g = 0; g < kGadget.size(); ++g) {
+        standing.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
+        walking.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
+    }
+    std::vector<gd::MachineState> states = {
+        gd::ObjectState(14, standing, idle),
+        gd::ObjectState(13, walking, walk),
         gd::ObjectState(14, {sightLeft, {kMoving, kWalkSight}}, idle),
         gd::ObjectState(13, {sightLeft, {sm::Not, kMoving, kStandSight}}, walk),
         gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, handBack),
-    });
+        gd::ObjectState(13, {{CharacterCond::SLIDE_MUST_END, kSlideEnd}}, slide),
+        gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, slideEnd),
+    };
+    for (auto const& g : kGadget) {
+        gd::ObjectStateFields place = idle;
+        place.instruction = g[1];
+        states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, place));
+    }
+    return gd::StateMachineFile(states);
 }
 
 } // namespace

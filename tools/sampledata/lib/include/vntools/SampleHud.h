@@ -35,6 +35,10 @@ inline constexpr char const* kHudKillChainMachineFile = "hud_killchain.sm";
 inline constexpr char const* kHudSightMachineFile = "hud_sight.sm";
 // The debug button's machine: a tap switches the debug line on or off.
 inline constexpr char const* kHudDebugMachineFile = "hud_debug.sm";
+// The crouch button's machine: a tap crouches or stands the player.
+inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
+// The perk button's machine: a tap uses the perk (a match) or fires the detonator.
+inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -185,6 +189,29 @@ inline constexpr HudColour kHudSightColour = {50, 160, 150};
 inline constexpr std::array<int, 2> kHudDebugButton = {830, 44};
 inline constexpr int kHudDebugHalfSize = 20;
 inline constexpr HudColour kHudDebugColour = {150, 110, 140};
+// The crouch button ("crouch"), under the iron-sight button: an ochre square with a low bar in
+// it; a tap raises the crouch toggle (event 3), which crouches a standing player and stands a
+// crouched one.
+inline constexpr std::array<int, 2> kHudCrouchButton = {900, 220};
+inline constexpr int kHudCrouchHalfSize = 28;
+inline constexpr HudColour kHudCrouchColour = {190, 130, 50};
+// The sprint stick ("sprint"), a small stick above the movement stick (for the left hand, above
+// the movement stick on the right): a finger held on it sprints, and sliding it turns the view
+// as the camera stick does.
+inline constexpr int kHudSprintReach = 40;
+inline constexpr std::array<int, 2> kHudSprintStick = {180, 260};
+inline constexpr std::array<int, 2> kHudLeftSprintStick = {760, 110};
+// The perk button ("perk"), under the crouch button: a crimson square with a light mark in it,
+// shown in a match once the player has his loadout; a tap (event 37) puts his perk's gadget
+// down where he stands.
+inline constexpr std::array<int, 2> kHudPerkButton = {900, 310};
+inline constexpr int kHudPerkHalfSize = 28;
+inline constexpr HudColour kHudPerkColour = {170, 40, 90};
+// The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
+// timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
+inline constexpr std::array<int, 2> kHudTimer = {440, 112};
+inline constexpr int kHudTimerWidth = 80;
+inline constexpr int kHudTimerHeight = 20;
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

@@ -94,6 +94,15 @@ enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMeta
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
                       kImpactMetatype = 77, kLauncherMetatype = 301,
                       kGiftMetatype = 302, kGiftAmmoMetatype = 303, kMetatypeCount = 1700 };
+// The match pools one of each gadget a player's perk places on the floor where he stands (the
+// game's metatypes for them): the claymore, the explosive, the sensor and the jammer; each is
+// drawn with the impact's model.
+inline constexpr std::int32_t kClaymoreMetatype = 95;
+inline constexpr std::int32_t kExplosiveMetatype = 87;
+inline constexpr std::int32_t kSensorMetatype = 1564;
+inline constexpr std::int32_t kJammerMetatype = 233;
+inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetatype, kExplosiveMetatype,
+                                                                 kSensorMetatype, kJammerMetatype};
 // The player's second weapon, a rocket launcher (weapon class 6): its rockets are the level's
 // pooled ones (kPoolMetatype), kRocketAmmoType rounds of which the player carries
 // kPlayerRockets. A rocket flies kRocketSpeed units a second; fired at a target the HUD has
@@ -156,6 +165,18 @@ inline constexpr char const* kKillChainText[6] = {"Satellite scan ready", "Airst
 inline constexpr int kKillChainUsedTextIndex[6] = {795, 796, 797, 798, 800, 801};
 inline constexpr char const* kKillChainUsedText[6] = {"Satellite scan running", "Airstrike called", "Turret deployed",
                                                       "Helicopter called",      "Bomber called",    "Nuke launched"};
+
+// The end of a team match as the HUD announces it (same table): the first team's win, the
+// second team's; and the colours players' names are written in on the message line, the kill
+// feed and the name tags: the local player's, a team mate's and anybody else's.
+inline constexpr int kTeamWinTextIndex[2] = {67, 68};
+inline constexpr char const* kTeamWinText[2] = {"Team one wins the match", "Team two wins the match"};
+inline constexpr int kOwnNameColourIndex = 810;
+inline constexpr char const* kOwnNameColour = "#FFD040";
+inline constexpr int kMateNameColourIndex = 811;
+inline constexpr char const* kMateNameColour = "#40A0FF";
+inline constexpr int kOtherNameColourIndex = 812;
+inline constexpr char const* kOtherNameColour = "#FF5040";
 
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.

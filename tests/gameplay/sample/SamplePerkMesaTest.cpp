@@ -1,0 +1,128 @@
+// On Mesa, the HUD's perk button in a match the program hosts: it is drawn under the crouch
+// button once the player has his loadout, and a finger's tap on it puts the gadget of his
+// preset's perk (the claymore) down where he stands, in his room, using his charge. In the
+// mission, which has no perks, the button is not drawn.
+#include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Characters/CharacterContext.h"
+#include "Data/GameSettings.h"
+#include "Hud/Hud.h"
+#include "InGame/Gameplay.h"
+#include "Profiles/MultiplayerGameSettings.h"
+#include "Profiles/PlayerProfileLocal.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+#include "World/Objects/GameObject.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+
+// Pixels in the perk button's colour inside its square.
+int PerkButtonPixels()
+{
+    int count = 0;
+    int const h = sample::kHudPerkHalfSize - 2;
+    for (int y = sample::kHudPerkButton[1] - h; y < sample::kHudPerkButton[1] + h; y += 2)
+        for (int x = sample::kHudPerkButton[0] - h; x < sample::kHudPerkButton[0] + h; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudPerkColour, 12);
+        }
+    return count;
+}
+
+// What the perk's tap did in the match.
+struct Placed {
+    std::string why;
+    int buttonPixels = -1;
+    bool pooledBefore = false, down = false, owned = false, sameRoom = false;
+    float dx = 1e9f, dz = 1e9f;
+    int usesLeft = -1, action = -1;
+};
+
+Placed TapThePerk()
+{
+    Placed seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
+        Gameplay* gameplay = game.Game();
+        World* world = gameplay->GetWorld();
+        Character* player = Character::Cast(world ? world->m_player : nullptr);
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+        if (!player || !preset) {
+            seen.why = "no player or armory preset";
+            return;
+        }
+        // The preset carries the claymore (skill 0); the player holds one charge of it.
+        preset->SetSkill(0);
+        player->m_skillUses[0] = 1;
+        GameObject* claymore = world->GetAvailableObject(sample::kClaymoreMetatype);
+        seen.pooledBefore = claymore != nullptr;
+        for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+            game.Frame();
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        seen.buttonPixels = PerkButtonPixels();
+        if (!claymore)
+            return;
+        sampletest::Fingers fingers(game);
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudPerkButton[0]), float(sample::kHudPerkButton[1])));
+        seen.down = !claymore->IsUnspawned();
+        seen.owned = claymore->GetOwner() == player;
+        GameObject::vec3 const at = claymore->GetPosition(), feet = player->GetPosition();
+        seen.dx = std::abs(at.X - feet.X);
+        seen.dz = std::abs(at.Z - feet.Z);
+        int const room = player->Context().RoomAt(feet);
+        seen.sameRoom = room >= 0 && player->Context().RoomAt(at) == room;
+        seen.usesLeft = player->m_skillUses[0];
+        seen.action = player->m_action;
+    });
+    if (!run.ready)
+        seen.why = "not ready";
+    else if (!run.played)
+        seen.why = run.why;
+    return seen;
+}
+
+TEST(SamplePerkMesa, ATapOnThePerkButtonPutsTheClaymoreDownAtThePlayersFeet)
+{
+    Placed const seen = TapThePerk();
+    if (seen.why == "not ready")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_GT(seen.buttonPixels, 200) << "the perk button is not drawn";
+    ASSERT_TRUE(seen.pooledBefore) << "the match pools no claymore";
+    EXPECT_TRUE(seen.down) << "the tap put no claymore down";
+    EXPECT_TRUE(seen.owned);
+    EXPECT_LT(seen.dx, 1.0f);
+    EXPECT_LT(seen.dz, 1.0f);
+    EXPECT_TRUE(seen.sameRoom) << "the claymore is not in the player's room";
+    EXPECT_EQ(seen.usesLeft, 0) << "the charge is not used";
+    EXPECT_EQ(seen.action, Character::ACTION_NONE) << "the placing did not end";
+}
+
+TEST(SamplePerkMesa, TheMissionShowsNoPerkButton)
+{
+    int pixels = -1;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        pixels = PerkButtonPixels();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_EQ(pixels, 0);
+}
+
+} // namespace
