@@ -48,8 +48,8 @@ TEST(SampleCrouchMesa, TheCrouchButtonLowersTheViewAndACrouchWhileSprintingSlide
     CrouchSeen seen;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game()->GetWorld();
-        Character* player = world ? Character::Cast(world->m_player) : nullptr;
-        CustomSceneManager* scene = world ? world->m_roomScene : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
         if (!player || !scene || !sampletest::HasMesaFrame()) {
             seen.why = !player ? "no player" : !scene ? "no scene" : "no frame";
             return;

@@ -380,7 +380,7 @@ TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheO
     Gameplay* gameplay = mGame->Game();
     World* world = gameplay->GetWorld();
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     StringMgr const* strings = StringMgr::Get();
     ASSERT_TRUE(hud && player && strings);
     struct Colour {
@@ -422,7 +422,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     Gameplay* gameplay = mGame->Game();
     World* world = gameplay->GetWorld();
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->m_player : nullptr);
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     ASSERT_TRUE(hud && player);
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         ASSERT_NE(world->GetAvailableObject(metatype), nullptr) << "the match pools gadget " << metatype;

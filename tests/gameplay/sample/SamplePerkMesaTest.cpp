@@ -7,7 +7,7 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
-#include "Characters/CharacterContext.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
@@ -55,7 +55,7 @@ Placed TapThePerk()
     sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
         Gameplay* gameplay = game.Game();
         World* world = gameplay->GetWorld();
-        Character* player = Character::Cast(world ? world->m_player : nullptr);
+        Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
         GameSettings* settings = GameSettings::GetInstance();
         PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
         MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
