@@ -3,6 +3,7 @@
 // the name and password typed on the keyboard, Log in, and the profile the service's account
 // fills. The window is read back and checked at each step. Every wait is bounded; the program
 // and the servers are stopped by the test.
+#include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
@@ -57,51 +58,6 @@ bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
     int const wide = last - first;
     return std::abs(middle - (x0 + x1) / 2) < 12 && wide > width / 2 && wide < width * 3 / 2;
 }
-
-// The lobby server on a thread of its own until the test ends; the match-host push names
-// matchPort on 127.0.0.1. Enough connections from one address for the rooms of a page and more.
-class LobbyThread {
-public:
-    explicit LobbyThread(uint16_t matchPort) : mServer(ServerSettings(matchPort))
-    {
-        mThread = std::thread([this] {
-            auto const end = Clock::now() + 300s;
-            while (!mStop && Clock::now() < end) {
-                mServer.Step(20);
-                std::lock_guard<std::mutex> lock(mMutex);
-                mNames = mServer.LobbyNames();
-            }
-        });
-    }
-    ~LobbyThread()
-    {
-        mStop = true;
-        mThread.join();
-    }
-    bool Listening() const { return mServer.Listening(); }
-    int Port() const { return mServer.Port(); }
-    // The open lobbies' names as the server's last step left them.
-    std::vector<std::string> Names() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mNames;
-    }
-
-private:
-    static vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
-    {
-        vntools::LobbyServer::Settings settings;
-        settings.matchPort = matchPort;
-        settings.maxPerAddress = 16;
-        return settings;
-    }
-
-    vntools::LobbyServer mServer;
-    mutable std::mutex mMutex;
-    std::vector<std::string> mNames;
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
 
 // Where the lobby's push says the match is hosted: a UDP socket on 127.0.0.1 that tells whether
 // anything reached it.

@@ -369,6 +369,12 @@ void PlayerService::Run()
         t.join();
 }
 
+std::vector<std::string> PlayerService::TrackingPosts() const
+{
+    std::lock_guard<std::mutex> lock(m_trackingLock);
+    return m_trackingPosts;
+}
+
 void PlayerService::Serve(int fd)
 {
     // Every read and write is bounded in time; with TLS they go through the connection.
@@ -407,6 +413,18 @@ void PlayerService::Serve(int fd)
     }
     if (need == std::string::npos || request.size() < need)
         return;
+    // The game's usage events: a POST whose form starts "vgid=" is kept and acknowledged.
+    std::size_t const formAt = request.find("\r\n\r\n") + 4;
+    if (request.compare(0, 5, "POST ") == 0 && request.compare(formAt, 5, "vgid=") == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_trackingLock);
+            if (m_trackingPosts.size() < kMaxTrackingPosts)
+                m_trackingPosts.push_back(request.substr(formAt, need - formAt));
+        }
+        static char const kEmpty[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n";
+        transmit(kEmpty, sizeof kEmpty - 1);
+        return;
+    }
     // "b=" in the query of a GET or in the form body of a POST.
     std::size_t at = request.compare(0, 4, "GET ") == 0 ? request.find("?b=") : request.find("\r\n\r\nb=");
     std::string blob;

@@ -431,13 +431,18 @@ MenuScreen Rooms()
         This(a);
         a.pushString("frames").pushInt(0).op(A::kSetMember);
     });
-    // Host: the player's own room with the saved match settings.
-    MenuButton host = ButtonAt("btn_hostroom", kHostRoomButton, "Host", "MPVNLHost");
-    host.firstCommand = "PushMenu";
-    host.firstArgument = "menu_multiplayerwaiting";
-    host.rootValues = {{kOnlineWaitingVariable, 1}};
+    // Host: the player's own room with the saved match settings and the sample's short
+    // match's limits (saved with them, as the local Host does), then the waiting screen, on
+    // which the game plays its joining frame.
+    MenuButton host = ButtonAt("btn_hostroom", kHostRoomButton, "Host", "MPSaveSettings");
+    host.firstCommand = "MPLoadSettings";
+    host.rootValues = {{kOnlineWaitingVariable, 1}, {"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
     host.method = "hostRoom";
-    Method(a, "hostRoom", [&] { stopListing(); });
+    Method(a, "hostRoom", [&] {
+        a.getUrl("FSCommand:PushMenu", "menu_multiplayerwaiting");
+        stopListing();
+        a.getUrl("FSCommand:MPVNLHost", "");
+    });
     for (MenuButton const& b : {name, find, join, more, host})
         s.buttons.push_back(b);
     MenuButton back = BackAtCorner();
