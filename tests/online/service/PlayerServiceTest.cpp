@@ -729,3 +729,52 @@ TEST_F(PlayerServiceRoundTrip, UsageEventPostsAreKeptAndAcknowledged)
     EXPECT_EQ(answer.find("Content-Length: 0\r\n"), std::string::npos) << "a service request has its answer";
     EXPECT_EQ(service->TrackingPosts().size(), 1u);
 }
+
+// Avatars through the game's user component: bob uploads his picture; amy asks for his
+// avatar's information (its key and time) and downloads it by the key; a player without a
+// picture is answered with an empty key, an unknown key and an empty upload are refused.
+TEST_F(PlayerServiceRoundTrip, AnUploadedAvatarIsFoundByNameAndDownloadedByItsKey)
+{
+    StartService();
+    VNQuorixLogin bobLogin, amyLogin;
+    Recorder rb, ra;
+    LogIn(bobLogin, rb, "bob", "pw-b");
+    VNQuorixUser bob;
+    bob.RegisterObserver(&rb);
+    bob.SetUID(bobLogin.GetUID());
+    std::string const picture = "#QUJDREVGR0g=";
+    bob.sendUploadUserAvatar(picture.c_str());
+    Finish(bob);
+    EXPECT_EQ(rb.Last(), "success 71 []");
+    bob.sendUploadUserAvatar("");
+    EXPECT_EQ(rb.Last(), "failure 71 -100") << "an empty upload is not sent";
+
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    VNQuorixUser user;
+    user.RegisterObserver(&ra);
+    user.SetUID(amyLogin.GetUID());
+    user.sendGetUserAvatar("bob", false);
+    Finish(user);
+    EXPECT_EQ(ra.Last().rfind("success 70 ", 0), 0u) << ra.Last();
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    std::string const key = user.getOtherUserAvatarKey();
+    EXPECT_EQ(key, std::string("av") + bobLogin.GetUID());
+    EXPECT_STRNE(user.getOtherUserAvatarLastUpdate(), "");
+    user.sendDownloadUserAvatar(key.c_str());
+    Finish(user);
+    EXPECT_EQ(ra.Last().rfind("success 101 ", 0), 0u) << ra.Last();
+    ASSERT_NE(user.getUserAvatarData(), nullptr);
+    EXPECT_EQ(std::string(user.getUserAvatarData()), picture);
+
+    // amy has no picture: the key read before is not kept.
+    user.sendGetUserAvatar("amy", false);
+    Finish(user);
+    EXPECT_STREQ(user.getOtherUserName(), "amy");
+    EXPECT_STREQ(user.getOtherUserAvatarKey(), "");
+    user.sendDownloadUserAvatar("av999");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "failure 101 102");
+    user.sendDownloadUserAvatar("../x");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "failure 101 102");
+}

@@ -1,7 +1,7 @@
 #pragma once
 // A player service of the project's own: login and session (keep-alive, logout, lobby address),
 // account information, user data, user ids by name, the online user count, messages, friends,
-// the leaderboard, trophies, the news feeds and profile parts; it also takes the game's usage
+// the leaderboard, trophies, the news feeds, profile parts and avatars; it also takes the game's usage
 // events (kept for a test to read). Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
 // reads; passwords are kept as salted PBKDF2 digests, sessions as digests of their ids, and a
