@@ -18,6 +18,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 #include "vnf/net/Socket.h"
+#include "vnwebtools/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -772,6 +773,44 @@ TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
     EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
     EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
     Show("online-friend-invited");
+}
+
+// bob has uploaded his avatar to the service: the friends screen asks for the friends'
+// avatars and draws bob's picture at the left of his row, and ann, who has none, shows none.
+TEST_F(OnlineProgram, TheFriendsScreenShowsEachFriendsAvatar)
+{
+    constexpr std::array<std::uint8_t, 3> kBobsColour = {200, 40, 210};
+    std::string const tga = sample::AvatarImage(kBobsColour);
+    std::string text;
+    ASSERT_TRUE(vnwt::Codec::EncodeBase64(tga.data(), static_cast<std::uint32_t>(tga.size()), text));
+    std::string const bob = Session("bob");
+    ASSERT_FALSE(bob.empty());
+    ASSERT_NE(mService->Answer("f|71|" + bob + "d|#" + text + "|").find("|r|s|"), std::string::npos);
+
+    // The pixels of bob's colour in the avatar's place on row 0, and on row 1 (nobody's).
+    auto avatarPixels = [&](Picture const& s, int row) {
+        int const y0 = sample::kListRowY0 + row * sample::kListRowStep - 4;
+        int n = 0;
+        for (int y = Picture::Y(y0); y < Picture::Y(y0 + sample::kListRowStep); ++y)
+            for (int x = Picture::X(sample::kFriendAvatarX0); x < Picture::X(sample::kFriendAvatarX0 + sample::kFriendAvatarWidth); ++x)
+                n += CloseColour(s.At(x, y), kBobsColour, 24) ? 1 : 0;
+        return n;
+    };
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kFriendsButton);
+    int const y = sample::kListRowY0;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return s.HasButton(sample::kAddFriendButton) && s.HasText(sample::kOnlineLineX0 + sample::kFriendAvatarWidth, y + 4,
+                                                                  sample::kOnlineLineX1, y + 32);
+    })) << "the friends list does not show bob";
+    // Most of the picture's square (scaled from the stage to the window).
+    int const square = sample::kFriendAvatarSize * sample::kFriendAvatarSize * Picture::kHeight / 640 * Picture::kHeight / 640;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return avatarPixels(s, 0) > square / 2 && avatarPixels(s, 1) == 0; }))
+        << "bob's avatar is not drawn on his row (" << avatarPixels(mWindow.Read(), 0) << " of " << square << " pixels)\n"
+        << ConsoleTail();
+    Show("online-friends-avatar");
 }
 
 // Offline, the store's "Add credits" leads to the online login; once logged in the store shows

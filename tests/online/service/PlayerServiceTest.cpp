@@ -763,8 +763,9 @@ TEST_F(PlayerServiceRoundTrip, AnUploadedAvatarIsFoundByNameAndDownloadedByItsKe
     user.sendDownloadUserAvatar(key.c_str());
     Finish(user);
     EXPECT_EQ(ra.Last().rfind("success 101 ", 0), 0u) << ra.Last();
-    ASSERT_NE(user.getUserAvatarData(), nullptr);
-    EXPECT_EQ(std::string(user.getUserAvatarData()), picture);
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    ASSERT_NE(user.getOtherUserAvatarData(), nullptr);
+    EXPECT_EQ(std::string(user.getOtherUserAvatarData()), picture);
 
     // amy has no picture: the key read before is not kept.
     user.sendGetUserAvatar("amy", false);

@@ -805,7 +805,7 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
     }
     // Avatars: an upload replaces the player's picture; the information names its key ("av"
     // and the owner's id) and its time, both empty without a picture; the download answers the
-    // data.
+    // owner's name and the data.
     case 71: {
         std::string const data = get("d");
         if (data.empty() || data.size() > kMaxAvatar)
@@ -830,9 +830,11 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         std::string const key = get("d");
         if (key.size() < 3 || key.compare(0, 2, "av") != 0 || key.find_first_not_of("0123456789", 2) != std::string::npos)
             return error(102);
-        Statement s(*m_prepared, "SELECT data FROM avatars WHERE uid = ?");
+        // After the owner's name, as the other replies about another player.
+        Statement s(*m_prepared, "SELECT avatars.data, users.name FROM avatars JOIN users ON users.id = avatars.uid"
+                                 " WHERE avatars.uid = ?");
         s.Bind(1, Number(key.substr(2)));
-        return s.Row() ? ok(s.Text(0) + "|") : error(102);
+        return s.Row() ? ok("n|" + s.Text(1) + "|" + s.Text(0) + "|") : error(102);
     }
     case 65: {
         long long const who = named ? other() : uid;
