@@ -12,6 +12,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
 
@@ -931,6 +932,58 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
     // The host holds his fire; the turret fires at the guest until he is dead.
     killedByTheTurret = killedByTheTurret || mGuest.WaitFor(60s, ArmoryShown);
     EXPECT_TRUE(killedByTheTurret) << "the turret never killed the guest";
+    StopBoth();
+}
+
+// A kill streak bought in a match of two: the host, shot by the guest, sees his armory, whose
+// "Military support" lists the kill streaks with a Buy on each he can afford; a tap on the first
+// one's buys it: its Buy goes (he holds one now), the others' stay, the line under the rows says
+// it was bought; Back and Play take him back into the match.
+TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
+        (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    auto const started = Clock::now();
+    ASSERT_TRUE(ShootUntil(mGuest, 150s, [this] { return ArmoryShown(mHost.Read()); })) << "the host was never shot";
+    ASSERT_TRUE(mHost.WaitFor(5s, ArmoryShown));
+    // Kill streaks are sold once the match has played 5 s after its 10 s warm-up.
+    if (Clock::now() < started + 20s)
+        Run(std::chrono::duration_cast<std::chrono::milliseconds>(started + 20s - Clock::now()));
+
+    auto buy = [](int streak) {
+        std::array<int, 4> const r = sample::MilitarySupportBuyButton(streak);
+        return [r](WindowPicture const& s) { return s.HasButton({r[0], r[1], r[2], r[3]}); };
+    };
+    auto const result = [](WindowPicture const& s) {
+        return s.HasText(sample::kMilitarySupportPanel[0] + 20, sample::kMilitarySupportResultY,
+                         sample::kMilitarySupportPanel[2] - 20, sample::kMilitarySupportResultY + 32);
+    };
+    Tap(mHost, (sample::kMilitarySupportButton[0] + sample::kMilitarySupportButton[2]) / 2,
+        (sample::kMilitarySupportButton[1] + sample::kMilitarySupportButton[3]) / 2);
+    ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return buy(0)(s) && !result(s); }))
+        << "military support offers no Buy for the first kill streak in a match of two";
+    mHost.Show("match-military-support");
+    std::array<int, 4> const first = sample::MilitarySupportBuyButton(0);
+    Tap(mHost, (first[0] + first[2]) / 2, (first[1] + first[3]) / 2);
+    EXPECT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return !buy(0)(s) && buy(1)(s) && result(s); }))
+        << "the first kill streak's Buy stays, or nothing says it was bought";
+    mHost.Show("match-military-support-bought");
+
+    // Back to the armory (its corner of the window, as on every screen), and Play.
+    int const backY = WindowPicture::Y((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    EXPECT_TRUE(mHost.Press(HudPixel((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
+    Run(150ms);
+    EXPECT_TRUE(mHost.Release());
+    ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host did not come back";
     StopBoth();
 }
 
