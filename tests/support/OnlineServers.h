@@ -1,15 +1,18 @@
 #pragma once
 // The online servers a program test starts for the real program: the project's lobby server on
-// a thread of its own (until the test ends, at most five minutes), and the login screen's
-// steps: a name and a password typed on the program's keyboard, then "Log in".
+// a thread of its own (until the test ends, at most five minutes) and its player service with
+// the test's accounts; and the login screen's steps: a name and a password typed on the
+// program's keyboard, then "Log in".
 #include "support/ProgramWindow.h"
 
 #include "vntools/LobbyServer.h"
+#include "vntools/PlayerService.h"
 #include "vntools/SampleOnline.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,6 +64,23 @@ private:
     std::atomic<bool> mStop{false};
     std::thread mThread;
 };
+
+// The player service on a loopback port the system gives, its data in databasePath, the lobby
+// it names at lobbyPort on 127.0.0.1; it stops by itself after five minutes (not yet started).
+inline std::unique_ptr<vntools::PlayerService> MakePlayerService(std::string const& databasePath, int lobbyPort)
+{
+    vntools::PlayerService::Settings settings;
+    settings.databasePath = databasePath;
+    settings.seconds = 300;
+    settings.lobbyAddress = "127.0.0.1:" + std::to_string(lobbyPort);
+    return std::make_unique<vntools::PlayerService>(settings);
+}
+
+// An account of that name whose password is the name and "pw7"; false when refused.
+inline bool RegisterAccount(vntools::PlayerService& service, std::string const& name)
+{
+    return service.Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|") != std::string::npos;
+}
 
 // On the login screen: the name typed into its field (the keyboard opens over the screen and
 // closes on Return), the password into its own, then "Log in". False, with `why` saying which

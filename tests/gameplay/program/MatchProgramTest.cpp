@@ -854,6 +854,21 @@ class MatchTurret : public MatchToItsEnd {
 protected:
     static constexpr int kKillsForTheTurret = 7;
 
+    // Both programs from their title screens: "Long match" on the host, then Host and Join as
+    // always, and the host's Start: both in play.
+    void PlayALongMatch()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
+            (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
+        Run(500ms);
+        ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+        Tap(mHost, 480, 335);
+        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    }
+
     // The armory a dead player is shown, with its Play where the lobby has its Start, on a
     // panel that leaves the stage's corners free.
     static bool ArmoryShown(WindowPicture const& s)
@@ -877,16 +892,7 @@ protected:
 
 TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    // "Long match" on the host, then Host and Join as always.
-    Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
-        (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
-    Run(500ms);
-    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
     EXPECT_EQ(TurretPixels(mHost.Read()), 0) << "a turret before any was earned";
 
     // Seven kills, the guest back by his own tap after each; one kill does not end this match.
@@ -941,15 +947,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
 // it was bought; Back and Play take him back into the match.
 TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
-        (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
-    Run(500ms);
-    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
     auto const started = Clock::now();
     ASSERT_TRUE(ShootUntil(mGuest, 150s, [this] { return ArmoryShown(mHost.Read()); })) << "the host was never shot";
     ASSERT_TRUE(mHost.WaitFor(5s, ArmoryShown));
@@ -1116,14 +1114,10 @@ protected:
         ASSERT_GT(mMatchPort, 0);
         mLobby = std::make_unique<LobbyThread>(static_cast<std::uint16_t>(mMatchPort));
         ASSERT_TRUE(mLobby->Listening());
-        vntools::PlayerService::Settings settings;
-        settings.databasePath = mRoot.Path() + "/players.db";
-        settings.seconds = 300;
-        settings.lobbyAddress = "127.0.0.1:" + std::to_string(mLobby->Port());
-        mService = std::make_unique<vntools::PlayerService>(settings);
+        mService = MakePlayerService(mRoot.Path() + "/players.db", mLobby->Port());
         ASSERT_TRUE(mService->Listening());
         for (std::string const name : {"ann", "bob"})
-            ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
+            ASSERT_TRUE(RegisterAccount(*mService, name));
         mService->Start();
     }
     void TearDown() override

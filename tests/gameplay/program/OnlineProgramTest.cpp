@@ -210,15 +210,11 @@ protected:
 
         mLobby = std::make_unique<LobbyThread>(mMatchHost.Port());
         ASSERT_TRUE(mLobby->Listening());
-        vntools::PlayerService::Settings settings;
-        settings.databasePath = mRoot.Path() + "/players.db";
-        settings.seconds = 300;
-        settings.lobbyAddress = "127.0.0.1:" + std::to_string(mLobby->Port());
-        mService = std::make_unique<vntools::PlayerService>(settings);
+        mService = MakePlayerService(mRoot.Path() + "/players.db", mLobby->Port());
         ASSERT_TRUE(mService->Listening());
         // The player's account, and bob's, who is her friend.
         for (std::string const name : {"ann", "bob"})
-            ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
+            ASSERT_TRUE(RegisterAccount(*mService, name));
         std::string const bob = Session("bob"), ann = Session("ann");
         // "u|<id>|...": the id names her in the lobby.
         mAnnId = ann.size() > 2 ? ann.substr(2, ann.find('|', 2) - 2) : std::string();
