@@ -982,6 +982,23 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
     ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
     Tap(mHost, 480, 335);
     ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host did not come back";
+    // Back in play his HUD is drawn again, the kill chain he bought on its button.
+    auto const killChainShown = [](WindowPicture const& s) {
+        int const c[2] = {sample::kHudKillChainButton[0], sample::kHudKillChainButton[1]};
+        int const h = sample::kHudKillChainHalfSize - 8;
+        for (auto const& p : {std::array<int, 2>{-h, -h}, {h, -h}, {-h, h}, {h, h}})
+            if (!Near(s.At(HudPixel(c[0] + p[0]), HudPixel(c[1] + p[1])), sample::kHudKillChainColour, 14))
+                return false;
+        return true;
+    };
+    bool const hudBack = mHost.WaitFor(20s, [&](WindowPicture const& s) {
+        return Crosshair(s) && WalkStickShown(s) && killChainShown(s);
+    });
+    WindowPicture const back = mHost.Read();
+    if (!hudBack)
+        mHost.Keep(back);
+    EXPECT_TRUE(hudBack) << "after Play the host's HUD is not drawn (crosshair " << Crosshair(back) << ", stick "
+                         << WalkStickShown(back) << ", kill chain " << killChainShown(back) << ")";
     StopBoth();
 }
 
