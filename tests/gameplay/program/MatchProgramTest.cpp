@@ -903,6 +903,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
         ASSERT_TRUE(mGuest.WaitFor(5s, ArmoryShown));
         Tap(mGuest, 480, 335);
         ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest did not come back after kill " << kill;
+        EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn again after kill " << kill;
     }
 
     // The kill-chain button: a tap uses the chain it shows (the satellite scan and the airstrike
