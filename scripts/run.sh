@@ -95,6 +95,8 @@ start_online() {
     --lobby "127.0.0.1:$lobby_port" > "$folder/service.log" 2>&1 &
   online_pids+=($!)
   export VN_PLAYER_SERVICE="$service"
+  # The usage events (a match's summary among them) go to the player service, which keeps them.
+  export VN_TRACKING_SERVICE="$service"
   echo "run: the player service at $service, the lobby server at 127.0.0.1:$lobby_port"
 }
 

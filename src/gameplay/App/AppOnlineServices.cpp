@@ -174,10 +174,11 @@ void AppOnlineServices::Connect(OnlineServices& online, GameSettings& settings, 
         return std::string(text);
     };
     manager.matchRunning = [] { return GameplayState::s_instance && GameplayState::s_instance->HasWorldSynchronizer(); };
-    // The lobby's push with the match host's address opens the online link as its client.
-    manager.startNetCommunication = [](char const* address, int port) {
+    // The lobby's push with the match host's address opens the online link: the room's
+    // master hosts there, the others join it.
+    manager.startNetCommunication = [](char const* address, int port, bool host) {
         if (Application* app = Application::s_instance)
-            app->StartNetCommunication(Application::kConnectionOnline, false, address, static_cast<unsigned short>(port));
+            app->StartNetCommunication(Application::kConnectionOnline, host, address, static_cast<unsigned short>(port));
     };
     manager.hostWithClients = [] {
         Application* app = Application::s_instance;

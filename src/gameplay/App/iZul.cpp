@@ -86,6 +86,10 @@ iZul::~iZul()
     m_online.reset();
     m_settings.reset();
     m_sound.reset();
+    // The tracking log's post (a match's summary) runs on the web tools' connection, which
+    // goes with the store's exchange below: the log cancels it first.
+    if (m_ownsTracking)
+        TrackingLog::DestroyInstance();
     // The store's exchange is the process's; it goes with the game that used it, its web
     // tools' update thread with it.
     if (m_store) {
@@ -93,8 +97,6 @@ iZul::~iZul()
         m_store.reset();
         vnex::VantacorExchange::DestroyInstance();
     }
-    if (m_ownsTracking)
-        TrackingLog::DestroyInstance();
 }
 
 std::unique_ptr<SoundManager> iZul::CreateSoundManager()
@@ -166,20 +168,41 @@ void iZul::UsePlayerService(char const* address)
     online::VNQuorixHttp::SetServicePort(static_cast<int>(port));
 }
 
+namespace {
+
+// A setting's HOST:PORT, or false (the caller says what it uses instead).
+bool IsHostAndPort(std::string const& text)
+{
+    std::size_t const colon = text.rfind(':');
+    char* end = nullptr;
+    long const port = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+    return colon != 0 && colon != std::string::npos && end && *end == 0 && port > 0 && port <= 65535;
+}
+
+} // namespace
+
 std::string iZul::StoreServiceAddress(char const* address)
 {
     if (!address || !*address)
         return s_storeDiscovery;
-    std::string const text = address;
-    std::size_t const colon = text.rfind(':');
-    char* end = nullptr;
-    long const port = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
-    if (colon == 0 || colon == std::string::npos || !end || *end != 0 || port <= 0 || port > 65535) {
+    if (!IsHostAndPort(address)) {
         sys::println("store: VN_STORE_SERVICE \"%s\" is no HOST:PORT; the store service is looked for at %s", address,
                      s_storeDiscovery);
         return s_storeDiscovery;
     }
-    return text;
+    return address;
+}
+
+std::string iZul::TrackingUrl(char const* address)
+{
+    if (!address || !*address)
+        return s_trackingUrl;
+    if (!IsHostAndPort(address)) {
+        sys::println("tracking: VN_TRACKING_SERVICE \"%s\" is no HOST:PORT; events are posted to %s", address,
+                     s_trackingUrl);
+        return s_trackingUrl;
+    }
+    return std::string("http://") + address + "/";
 }
 
 void iZul::InitTracking()
@@ -190,7 +213,7 @@ void iZul::InitTracking()
     config.saveFolder = SaveFolder();
     config.vgi = s_vgi;
     config.version = GetVersion();
-    config.postUrl = s_trackingUrl;
+    config.postUrl = TrackingUrl(std::getenv("VN_TRACKING_SERVICE"));
     TrackingLog::CreateInstance(config);
     m_ownsTracking = true;
     TrackingLog::GetInstance()->AddEntryLaunch();

@@ -63,6 +63,9 @@ public:
     // The store's discovery address: `address` when it is HOST:PORT, else s_storeDiscovery
     // (said once when `address` is set but no address).
     static std::string StoreServiceAddress(char const* address);
+    // Where the usage events are posted: "http://" `address` "/" when it is HOST:PORT (the
+    // setting VN_TRACKING_SERVICE), else s_trackingUrl (said once when set but no address).
+    static std::string TrackingUrl(char const* address);
 
 protected:
     // The game's sound manager (made at the game start). The base is silent.

@@ -508,6 +508,9 @@ public:
     // Once a frame in a match: a changed kill streak of the attached player's statistics.
     void ReadKillStreakMP();
     HudKillChains::Match KillChainMatch(int streak) const;
+    // A kill chain of the kind given to the player (bought, or the first spawn's stored ones),
+    // by the match's rules at his present streak; false when none was added.
+    bool AddKillchain(int kind, bool restore, bool onlyIfStored);
     void ClearMessages();
     // The match's messages go (the lobby, the match started again).
     void ClearMatchMessages() override { ClearMessages(); }

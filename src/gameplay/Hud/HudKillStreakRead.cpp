@@ -48,3 +48,14 @@ void Hud::ReadKillStreakMP()
     CheckNewKillchain(stats->m_killsThisLife, match);
     stats->m_streakChanged = false;
 }
+
+bool Hud::AddKillchain(int kind, bool restore, bool onlyIfStored)
+{
+    Gameplay* game = m_world ? m_world->GetGameplay() : nullptr;
+    MatchStatistics* statistics = game ? game->GetMatchStatistics() : nullptr;
+    PlayerStats* stats = statistics && m_character ? statistics->Stats().GetStatsForPlayer(m_character) : nullptr;
+    HudKillChains::Match const match = KillChainMatch(stats ? stats->m_killsThisLife : 0);
+    if (m_killChains.GetKinds() == 0)
+        m_killChains.Resize(int(match.requirements.size()));
+    return m_killChains.AddKillchain(kind, restore, onlyIfStored, match);
+}

@@ -132,6 +132,10 @@ public:
     bool IsMatchFinished() override;
     bool IsHostAlone() override;
     bool IsNukeLaunched() override;
+    // Kill streaks bought in a match: held as the HUD's kill chains (GameNativeServicesHud.cpp).
+    int GetHeldKillStreaks(int kind) override;
+    void AddKillStreak(int kind) override;
+    bool CanBuyKillStreaks() override;
     int GetMatchTimeRemaining() override;
     void StartNextMatchFromLobby() override;
     void ShowArmoryMP() override;

@@ -3,6 +3,7 @@
 
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 
 Hud* LevelHud()
 {
@@ -53,4 +54,22 @@ bool GameNativeServices::HideHudHint()
         return false;
     hud->HideHint();
     return true;
+}
+
+int GameNativeServices::GetHeldKillStreaks(int kind)
+{
+    Hud* hud = LevelHud();
+    return hud ? hud->GetKillChains().GetCount(kind) : 0;
+}
+
+void GameNativeServices::AddKillStreak(int kind)
+{
+    if (Hud* hud = LevelHud())
+        hud->AddKillchain(kind, false, false);
+}
+
+bool GameNativeServices::CanBuyKillStreaks()
+{
+    WorldSynchronizer const* sync = Gameplay::s_instance ? Gameplay::s_instance->GetWorldSynchronizer() : nullptr;
+    return sync && !sync->IsHostAlone() && sync->CanUseKillStreak(-1);
 }

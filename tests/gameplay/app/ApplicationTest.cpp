@@ -19,6 +19,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
 #include "gameplay/multiplayer/LoopbackLinks.h"
+#include "support/FreePort.h"
 #include "support/GameplayStateHost.h"
 
 #include "vnf/app/Globals.h"
@@ -603,13 +604,28 @@ TEST_F(ApplicationHeadless, TheOnlineManagersMatchHooksOpenAndReadTheApplication
         *game, [&] { client.update(); }, [&] { return client.GetConnectionId() == 1; }));
     EXPECT_TRUE(hooks.hostWithClients());
 
-    hooks.startNetCommunication("127.0.0.1", 40123);
+    hooks.startNetCommunication("127.0.0.1", 40123, false);
     ASSERT_NE(game->GetComms(), nullptr);
     EXPECT_EQ(game->GetComms()->m_connectionMode, Application::kConnectionOnline);
     EXPECT_FALSE(game->GetComms()->m_host);
     EXPECT_STREQ(game->GetComms()->m_hostAddress, "127.0.0.1");
     EXPECT_EQ(game->GetComms()->m_port, 40123);
     EXPECT_FALSE(hooks.hostWithClients()) << "a client link hosts nobody";
+
+    // The room's master hosts the online match on the announced port, where a player's
+    // online link finds it.
+    std::uint16_t const port = vntest::FreeLoopbackUdpPort();
+    ASSERT_GT(port, 0);
+    hooks.startNetCommunication("127.0.0.1", port, true);
+    ASSERT_NE(game->GetComms(), nullptr);
+    EXPECT_EQ(game->GetComms()->m_connectionMode, Application::kConnectionOnline);
+    EXPECT_TRUE(game->GetComms()->m_host);
+    EXPECT_EQ(game->GetComms()->m_port, port);
+    CWlanIPhone player(true);
+    ASSERT_TRUE(player.Start(false, "127.0.0.1", port, true));
+    ASSERT_TRUE(RunFrames(
+        *game, [&] { player.update(); }, [&] { return player.GetConnectionId() == 1; }));
+    EXPECT_TRUE(hooks.hostWithClients());
     game->EndNetCommunication();
 
     int const oldMinimum = Application::s_minimumVersion;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -286,7 +288,11 @@ TEST(OnlineSession, PushesKeepThePlayerListAndTheSubState)
     QuorixManager& q = *m.q;
     std::strcpy(q.m_userName, "Me");
     std::vector<std::pair<std::string, int>> started;
-    q.m_hooks.startNetCommunication = [&](char const* a, int port) { started.emplace_back(a, port); };
+    // Without a lobby client nobody is the room's master: every start is a client's.
+    q.m_hooks.startNetCommunication = [&](char const* a, int port, bool host) {
+        EXPECT_FALSE(host);
+        started.emplace_back(a, port);
+    };
 
     q.OnMPCreateSessionSuccess(Fields().Int(42).Received().get());
     EXPECT_EQ(q.m_currentLobbyId, 42);
@@ -400,9 +406,14 @@ TEST(OnlineSession, TwoPlayersMeetOnTheProjectsLobbyServerAndStartTheMatch)
 
     Manager host, guest;
     std::vector<std::pair<std::string, int>> started;
+    // Who started the match link as its host, in the order they started.
+    std::vector<std::string> hosting;
     for (Manager* m : {&host, &guest}) {
         m->q->m_loginRequested = true;
-        m->q->m_hooks.startNetCommunication = [&](char const* a, int port) { started.emplace_back(a, port); };
+        m->q->m_hooks.startNetCommunication = [&, m](char const* a, int port, bool asHost) {
+            started.emplace_back(a, port);
+            hosting.push_back(asHost ? m->q->m_userName : "");
+        };
     }
     std::strcpy(host.q->m_userName, "HostPlayer");
     host.q->m_userId = "HostPlayer";
@@ -430,21 +441,31 @@ TEST(OnlineSession, TwoPlayersMeetOnTheProjectsLobbyServerAndStartTheMatch)
             rooms.Refresh();
         return rooms.GetLobbyCount() == 1;
     }));
+    // The master marking itself ready asked for the launch (answered: sub-state 11), which
+    // waits for another player: nobody has been sent to the match yet.
+    ASSERT_TRUE(Pump(server, {host.q.get(), guest.q.get()}, [&] { return host.q->m_onlineSubState == 11; }));
+    EXPECT_TRUE(started.empty());
     rooms.JoinLobby(0);
+    // The guest joins and marks himself ready: the room goes to its match, the master hosting.
     ASSERT_TRUE(Pump(server, {host.q.get(), guest.q.get()}, [&] {
-        return guest.q->m_onlineSubState == 9 && host.q->Players().size() == 2 && host.q->Players()[1].status == 3;
+        return guest.q->m_onlineSubState == 12 && host.q->m_onlineSubState == 12 && host.q->Players().size() == 2 &&
+               host.q->Players()[1].status == 3 && started.size() == 2;
     }));
     EXPECT_STREQ(guest.q->m_roomMasterName, "HostPlayer");
     EXPECT_EQ(guest.q->m_currentLobbyId, host.q->m_currentLobbyId);
     EXPECT_EQ(guest.q->Players().size(), 2u);
-
-    // The master marking itself ready already asked for a launch; now it launches with the guest.
-    host.q->LobbyClient()->mpSendLaunchLobbyGame();
-    ASSERT_TRUE(Pump(server, {host.q.get(), guest.q.get()}, [&] {
-        return host.q->m_onlineSubState == 12 && guest.q->m_onlineSubState == 12 && started.size() >= 2;
-    }));
-    EXPECT_EQ(started.back(), std::make_pair(std::string("127.0.0.1"), 7999));
+    EXPECT_EQ(started[0], std::make_pair(std::string("127.0.0.1"), 7999));
+    EXPECT_EQ(started[1], started[0]);
+    std::sort(hosting.begin(), hosting.end());
+    EXPECT_EQ(hosting, (std::vector<std::string>{"", "HostPlayer"})) << "the master hosts, the guest joins";
     EXPECT_TRUE(guest.q->LobbyClient()->mpIsInGame());
+
+    // A launch again sends both to the match again.
+    host.q->LobbyClient()->mpSendLaunchLobbyGame();
+    ASSERT_TRUE(Pump(server, {host.q.get(), guest.q.get()}, [&] { return started.size() == 4; }));
+    EXPECT_EQ(started.back(), std::make_pair(std::string("127.0.0.1"), 7999));
+    EXPECT_EQ(host.q->m_onlineSubState, 12);
+    EXPECT_EQ(guest.q->m_onlineSubState, 12);
     online::LocalConfigPath().clear();
 }
 

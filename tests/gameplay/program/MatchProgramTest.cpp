@@ -4,12 +4,15 @@
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
 #include "support/FreePort.h"
+#include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 
+#include "vntools/PlayerService.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -928,6 +932,21 @@ class MatchTurret : public MatchToItsEnd {
 protected:
     static constexpr int kKillsForTheTurret = 7;
 
+    // Both programs from their title screens: "Long match" on the host, then Host and Join as
+    // always, and the host's Start: both in play.
+    void PlayALongMatch()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
+            (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
+        Run(500ms);
+        ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+        Tap(mHost, 480, 335);
+        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    }
+
     // The armory a dead player is shown, with its Play where the lobby has its Start, on a
     // panel that leaves the stage's corners free.
     static bool ArmoryShown(WindowPicture const& s)
@@ -951,16 +970,7 @@ protected:
 
 TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    // "Long match" on the host, then Host and Join as always.
-    Tap(mHost, (sample::kLongMatchButton[0] + sample::kLongMatchButton[2]) / 2,
-        (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
-    Run(500ms);
-    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
     EXPECT_EQ(TurretPixels(mHost.Read()), 0) << "a turret before any was earned";
 
     // Seven kills, the guest back by his own tap after each; one kill does not end this match.
@@ -971,6 +981,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
         ASSERT_TRUE(mGuest.WaitFor(5s, ArmoryShown));
         Tap(mGuest, 480, 335);
         ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest did not come back after kill " << kill;
+        EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn again after kill " << kill;
     }
 
     // The kill-chain button: a tap uses the chain it shows (the satellite scan and the airstrike
@@ -1006,6 +1017,67 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
     // The host holds his fire; the turret fires at the guest until he is dead.
     killedByTheTurret = killedByTheTurret || mGuest.WaitFor(60s, ArmoryShown);
     EXPECT_TRUE(killedByTheTurret) << "the turret never killed the guest";
+    StopBoth();
+}
+
+// A kill streak bought in a match of two: the host, shot by the guest, sees his armory, whose
+// "Military support" lists the kill streaks with a Buy on each he can afford; a tap on the first
+// one's buys it: its Buy goes (he holds one now), the others' stay, the line under the rows says
+// it was bought; Back and Play take him back into the match.
+TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
+    auto const started = Clock::now();
+    ASSERT_TRUE(ShootUntil(mGuest, 150s, [this] { return ArmoryShown(mHost.Read()); })) << "the host was never shot";
+    ASSERT_TRUE(mHost.WaitFor(5s, ArmoryShown));
+    // Kill streaks are sold once the match has played 5 s after its 10 s warm-up.
+    if (Clock::now() < started + 20s)
+        Run(std::chrono::duration_cast<std::chrono::milliseconds>(started + 20s - Clock::now()));
+
+    auto buy = [](int streak) {
+        std::array<int, 4> const r = sample::MilitarySupportBuyButton(streak);
+        return [r](WindowPicture const& s) { return s.HasButton({r[0], r[1], r[2], r[3]}); };
+    };
+    auto const result = [](WindowPicture const& s) {
+        return s.HasText(sample::kMilitarySupportPanel[0] + 20, sample::kMilitarySupportResultY,
+                         sample::kMilitarySupportPanel[2] - 20, sample::kMilitarySupportResultY + 32);
+    };
+    Tap(mHost, (sample::kMilitarySupportButton[0] + sample::kMilitarySupportButton[2]) / 2,
+        (sample::kMilitarySupportButton[1] + sample::kMilitarySupportButton[3]) / 2);
+    ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return buy(0)(s) && !result(s); }))
+        << "military support offers no Buy for the first kill streak in a match of two";
+    mHost.Show("match-military-support");
+    std::array<int, 4> const first = sample::MilitarySupportBuyButton(0);
+    Tap(mHost, (first[0] + first[2]) / 2, (first[1] + first[3]) / 2);
+    EXPECT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return !buy(0)(s) && buy(1)(s) && result(s); }))
+        << "the first kill streak's Buy stays, or nothing says it was bought";
+    mHost.Show("match-military-support-bought");
+
+    // Back to the armory (its corner of the window, as on every screen), and Play.
+    int const backY = WindowPicture::Y((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+    EXPECT_TRUE(mHost.Press(HudPixel((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
+    Run(150ms);
+    EXPECT_TRUE(mHost.Release());
+    ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host did not come back";
+    // Back in play his HUD is drawn again, the kill chain he bought on its button.
+    auto const killChainShown = [](WindowPicture const& s) {
+        int const c[2] = {sample::kHudKillChainButton[0], sample::kHudKillChainButton[1]};
+        int const h = sample::kHudKillChainHalfSize - 8;
+        for (auto const& p : {std::array<int, 2>{-h, -h}, {h, -h}, {-h, h}, {h, h}})
+            if (!Near(s.At(HudPixel(c[0] + p[0]), HudPixel(c[1] + p[1])), sample::kHudKillChainColour, 14))
+                return false;
+        return true;
+    };
+    bool const hudBack = mHost.WaitFor(20s, [&](WindowPicture const& s) {
+        return Crosshair(s) && WalkStickShown(s) && killChainShown(s);
+    });
+    WindowPicture const back = mHost.Read();
+    if (!hudBack)
+        mHost.Keep(back);
+    EXPECT_TRUE(hudBack) << "after Play the host's HUD is not drawn (crosshair " << Crosshair(back) << ", stick "
+                         << WalkStickShown(back) << ", kill chain " << killChainShown(back) << ")";
     StopBoth();
 }
 
@@ -1124,6 +1196,186 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     EXPECT_TRUE(low) << "the guest's rifle still holds its own magazine after " << shots << " taps";
     StopBoth();
 }
+
+// An online match from the menus: the project's player service and lobby server on loopback
+// ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
+class OnlineMatch : public MatchProgram {
+protected:
+    void SetUp() override
+    {
+        MatchProgram::SetUp();
+        if (IsSkipped())
+            return;
+        mMatchPort = vntest::FreeLoopbackUdpPort();
+        ASSERT_GT(mMatchPort, 0);
+        mLobby = std::make_unique<LobbyThread>(static_cast<std::uint16_t>(mMatchPort));
+        ASSERT_TRUE(mLobby->Listening());
+        mService = MakePlayerService(mRoot.Path() + "/players.db", mLobby->Port());
+        ASSERT_TRUE(mService->Listening());
+        for (std::string const name : {"ann", "bob"})
+            ASSERT_TRUE(RegisterAccount(*mService, name));
+        mService->Start();
+    }
+    void TearDown() override
+    {
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            p->Stop();
+        mService.reset();
+        mLobby.reset();
+    }
+    // The program's online services and its usage events both at the player service.
+    bool OpenOnline(ProgramWindow& p, int x)
+    {
+        std::string const service = "127.0.0.1:" + std::to_string(mService->Port());
+        return p.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", service}, {"VN_TRACKING_SERVICE", service}}) && p.Place(x, 0);
+    }
+    // The match summaries posted so far: result (21333 won, 21334 lost), kills and deaths.
+    struct Summary {
+        int result, kills, deaths;
+        bool operator==(Summary const&) const = default;
+    };
+    std::vector<Summary> PostedSummaries() const
+    {
+        std::regex const entry(R"(events\[(\d+)\]\[data\]\[match_result\]=(\d+)&events\[\1\]\[data\]\[kill_count\]=(\d+))"
+                               R"(&events\[\1\]\[data\]\[death_count\]=(\d+))");
+        std::vector<Summary> found;
+        for (std::string const& form : mService->TrackingPosts())
+            for (std::sregex_iterator i(form.begin(), form.end(), entry), end; i != end; ++i)
+                found.push_back({std::stoi((*i)[2]), std::stoi((*i)[3]), std::stoi((*i)[4])});
+        return found;
+    }
+    // From the title screen through Multiplayer, Online and the login to the rooms screen.
+    void LogInAndOpenTheRooms(ProgramWindow& p, std::string const& name)
+    {
+        ASSERT_TRUE(p.ReachMainMenu()) << p.WhyNot();
+        ASSERT_TRUE(p.TapIn(kMultiplayerButton));
+        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kOnlineButton); }))
+            << "the multiplayer screen shows no Online";
+        ASSERT_TRUE(p.TapIn(sample::kOnlineButton));
+        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kLoginButton); }))
+            << "Online did not lead to the login";
+        std::string why;
+        ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
+        ASSERT_TRUE(p.WaitFor(60s, [](WindowPicture const& s) {
+            return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton);
+        })) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        ASSERT_TRUE(p.TapIn(sample::kRoomsButton));
+        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) {
+            return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
+        })) << name << "'s rooms screen did not show";
+    }
+
+    TempDir mRoot;
+    int mMatchPort = 0;
+    std::unique_ptr<LobbyThread> mLobby;
+    std::unique_ptr<vntools::PlayerService> mService;
+};
+
+// ann hosts a room from the rooms screen and waits; bob finds it listed and joins. The room
+// goes to its match, which ann's program hosts at the address the lobby announces: both load
+// the match level into its lobby, listing both players. ann starts it, both play full window
+// with the HUD, one shoots the other (the sample's online match ends at one kill) and both show
+// the results; each program posts its match summary to the tracking endpoint; Leave takes both
+// out of the match. The parameter: ann shoots (else bob).
+class OnlineMatchShooter : public OnlineMatch, public testing::WithParamInterface<bool> {};
+
+TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
+{
+    ASSERT_TRUE(OpenOnline(mHost, 0)) << mHost.WhyNot();
+    ASSERT_TRUE(OpenOnline(mGuest, 1060)) << mGuest.WhyNot();
+    ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(mHost, "ann"));
+    ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(mGuest, "bob"));
+
+    // Host: ann's room opens and her program waits for a player (no match lobby yet).
+    ASSERT_TRUE(mHost.TapIn(sample::kHostRoomButton));
+    for (auto const until = Clock::now() + 20s; mLobby->Names().empty() && Clock::now() < until;)
+        Run(100ms);
+    ASSERT_EQ(mLobby->Names(), std::vector<std::string>{"ann"}) << mHost.ConsoleTail();
+    Run(3000ms);
+    EXPECT_FALSE(LobbyShown(mHost.Read())) << "the host went to the match with nobody in her room";
+    mHost.Show("online-match-host-waiting");
+
+    // bob's list shows her room; a tap chooses it and Join joins it.
+    int const rowX = sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2;
+    int const rowY = sample::kListRowY0 + sample::kOnlineLineHeight / 2;
+    ASSERT_TRUE(mGuest.WaitFor(30s, [](WindowPicture const& s) {
+        return s.HasText(sample::kRoomColumnX0[0], sample::kListRowY0 + 4, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
+                         sample::kListRowY0 + sample::kOnlineLineHeight);
+    })) << "bob's rooms screen does not list ann's room";
+    ASSERT_TRUE(mGuest.Tap(rowX, rowY));
+    ASSERT_TRUE(mGuest.WaitFor(20s, [](WindowPicture const& s) {
+        return s.HasText(sample::kRoomDetailX0, sample::kRoomDetailY + 4, sample::kRoomDetailX1,
+                         sample::kRoomDetailY + sample::kOnlineLineHeight);
+    })) << "a tap on ann's room shows no detail";
+    ASSERT_TRUE(mGuest.TapIn(sample::kJoinRoomButton));
+
+    // Both in the match's lobby, over the whole stage, the players' line naming both.
+    ASSERT_TRUE(mHost.WaitFor(90s, LobbyShown)) << "the host shows no match lobby\n" << mHost.ConsoleTail();
+    ASSERT_TRUE(mGuest.WaitFor(90s, LobbyShown)) << "the guest shows no match lobby\n" << mGuest.ConsoleTail();
+    // "ann   bob": two names and the gap between them.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(30s, [](WindowPicture const& s) { return PlayersLineWidth(s) > 60; }))
+            << "the match lobby does not list both players (" << PlayersLineWidth(p->Read()) << " px)";
+    mHost.Show("online-match-lobby-host");
+    mGuest.Show("online-match-lobby-guest");
+
+    // ann starts the match; both play full window with the HUD.
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
+    EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
+    mHost.Show("online-match-play-host");
+    mGuest.Show("online-match-play-guest");
+
+    bool const annShoots = GetParam();
+    ProgramWindow& shooter = annShoots ? mHost : mGuest;
+    ProgramWindow& target = annShoots ? mGuest : mHost;
+    ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
+    ASSERT_TRUE(target.WaitFor(30s, ResultsShown)) << "the player shot shows no results";
+    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
+    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    mHost.Show("online-match-results-host");
+    mGuest.Show("online-match-results-guest");
+
+    // The summaries: won (21333) or lost (21334), kills, deaths. ann's program decides every
+    // hit, so her kill or her death is in hers. bob's device learns of the kill or death from
+    // her states, which may come after the match's end: then it waits for his next summary.
+    constexpr int kWon = 21333, kLost = 21334;
+    Summary const ann = annShoots ? Summary{kWon, 1, 0} : Summary{kLost, 0, 1};
+    std::vector<Summary> summaries;
+    for (auto const until = Clock::now() + 30s; summaries.size() < 2 && Clock::now() < until; Run(250ms))
+        summaries = PostedSummaries();
+    ASSERT_EQ(summaries.size(), 2u);
+    if (summaries[1] == ann)
+        std::swap(summaries[0], summaries[1]);
+    EXPECT_EQ(summaries[0], ann) << "ann's summary does not carry her " << (annShoots ? "kill" : "death");
+    Summary const bob = summaries[1];
+    EXPECT_EQ(bob.result, annShoots ? kLost : kWon);
+    EXPECT_LE(bob.kills + bob.deaths, 1);
+    EXPECT_EQ(annShoots ? bob.kills : bob.deaths, 0);
+    if (HasFailure())
+        for (std::string const& form : mService->TrackingPosts())
+            ADD_FAILURE() << "posted: " << form;
+
+    // Leave: both out of the match, their programs still running.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        Tap(*p, 480, 475);
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(60s, [](WindowPicture const& s) { return !ResultsShown(s) && !Playing(s); }))
+            << "Leave did not take the player out of the match";
+    mHost.Show("online-match-left-host");
+    mGuest.Show("online-match-left-guest");
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        p->Program()->Signal(SIGTERM);
+        int const status = p->Program()->Wait(30s);
+        std::string const out = p->Program()->Output();
+        EXPECT_EQ(status, 0) << out.substr(out.size() > 8000 ? out.size() - 8000 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Online, OnlineMatchShooter, testing::Bool(),
+                         [](testing::TestParamInfo<bool> const& info) { return info.param ? "AnnShoots" : "BobShoots"; });
 
 } // namespace
 } // namespace vntest

@@ -3,6 +3,7 @@
 // the name and password typed on the keyboard, Log in, and the profile the service's account
 // fills. The window is read back and checked at each step. Every wait is bounded; the program
 // and the servers are stopped by the test.
+#include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
@@ -17,6 +18,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 #include "vnf/net/Socket.h"
+#include "vnwebtools/Codec.h"
 
 #include <gtest/gtest.h>
 
@@ -57,51 +59,6 @@ bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
     int const wide = last - first;
     return std::abs(middle - (x0 + x1) / 2) < 12 && wide > width / 2 && wide < width * 3 / 2;
 }
-
-// The lobby server on a thread of its own until the test ends; the match-host push names
-// matchPort on 127.0.0.1. Enough connections from one address for the rooms of a page and more.
-class LobbyThread {
-public:
-    explicit LobbyThread(uint16_t matchPort) : mServer(ServerSettings(matchPort))
-    {
-        mThread = std::thread([this] {
-            auto const end = Clock::now() + 300s;
-            while (!mStop && Clock::now() < end) {
-                mServer.Step(20);
-                std::lock_guard<std::mutex> lock(mMutex);
-                mNames = mServer.LobbyNames();
-            }
-        });
-    }
-    ~LobbyThread()
-    {
-        mStop = true;
-        mThread.join();
-    }
-    bool Listening() const { return mServer.Listening(); }
-    int Port() const { return mServer.Port(); }
-    // The open lobbies' names as the server's last step left them.
-    std::vector<std::string> Names() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mNames;
-    }
-
-private:
-    static vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
-    {
-        vntools::LobbyServer::Settings settings;
-        settings.matchPort = matchPort;
-        settings.maxPerAddress = 16;
-        return settings;
-    }
-
-    vntools::LobbyServer mServer;
-    mutable std::mutex mMutex;
-    std::vector<std::string> mNames;
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
 
 // Where the lobby's push says the match is hosted: a UDP socket on 127.0.0.1 that tells whether
 // anything reached it.
@@ -284,15 +241,11 @@ protected:
 
         mLobby = std::make_unique<LobbyThread>(mMatchHost.Port());
         ASSERT_TRUE(mLobby->Listening());
-        vntools::PlayerService::Settings settings;
-        settings.databasePath = mRoot.Path() + "/players.db";
-        settings.seconds = 300;
-        settings.lobbyAddress = "127.0.0.1:" + std::to_string(mLobby->Port());
-        mService = std::make_unique<vntools::PlayerService>(settings);
+        mService = MakePlayerService(mRoot.Path() + "/players.db", mLobby->Port());
         ASSERT_TRUE(mService->Listening());
         // The player's account, and bob's, who is her friend.
         for (std::string const name : {"ann", "bob"})
-            ASSERT_NE(mService->Answer("f|11|u|" + name + "|p|" + name + "pw7|e||c|FR|").find("|r|s|"), std::string::npos);
+            ASSERT_TRUE(RegisterAccount(*mService, name));
         std::string const bob = Session("bob"), ann = Session("ann");
         // "u|<id>|...": the id names her in the lobby.
         mAnnId = ann.size() > 2 ? ann.substr(2, ann.find('|', 2) - 2) : std::string();
@@ -805,6 +758,44 @@ TEST_F(OnlineProgram, InviteSendsTheFriendAnInvitationAndOpensARoom)
     EXPECT_EQ(invitations(), 1) << "bob's inbox holds no invitation\n" << ConsoleTail();
     EXPECT_EQ(mLobby->Names(), std::vector<std::string>{"ann"});
     Show("online-friend-invited");
+}
+
+// bob has uploaded his avatar to the service: the friends screen asks for the friends'
+// avatars and draws bob's picture at the left of his row, and ann, who has none, shows none.
+TEST_F(OnlineProgram, TheFriendsScreenShowsEachFriendsAvatar)
+{
+    constexpr std::array<std::uint8_t, 3> kBobsColour = {200, 40, 210};
+    std::string const tga = sample::AvatarImage(kBobsColour);
+    std::string text;
+    ASSERT_TRUE(vnwt::Codec::EncodeBase64(tga.data(), static_cast<std::uint32_t>(tga.size()), text));
+    std::string const bob = Session("bob");
+    ASSERT_FALSE(bob.empty());
+    ASSERT_NE(mService->Answer("f|71|" + bob + "d|#" + text + "|").find("|r|s|"), std::string::npos);
+
+    // The pixels of bob's colour in the avatar's place on row 0, and on row 1 (nobody's).
+    auto avatarPixels = [&](Picture const& s, int row) {
+        int const y0 = sample::kListRowY0 + row * sample::kListRowStep - 4;
+        int n = 0;
+        for (int y = Picture::Y(y0); y < Picture::Y(y0 + sample::kListRowStep); ++y)
+            for (int x = Picture::X(sample::kFriendAvatarX0); x < Picture::X(sample::kFriendAvatarX0 + sample::kFriendAvatarWidth); ++x)
+                n += CloseColour(s.At(x, y), kBobsColour, 24) ? 1 : 0;
+        return n;
+    };
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kFriendsButton);
+    int const y = sample::kListRowY0;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        return s.HasButton(sample::kAddFriendButton) && s.HasText(sample::kOnlineLineX0 + sample::kFriendAvatarWidth, y + 4,
+                                                                  sample::kOnlineLineX1, y + 32);
+    })) << "the friends list does not show bob";
+    // Most of the picture's square (scaled from the stage to the window).
+    int const square = sample::kFriendAvatarSize * sample::kFriendAvatarSize * Picture::kHeight / 640 * Picture::kHeight / 640;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return avatarPixels(s, 0) > square / 2 && avatarPixels(s, 1) == 0; }))
+        << "bob's avatar is not drawn on his row (" << avatarPixels(mWindow.Read(), 0) << " of " << square << " pixels)\n"
+        << ConsoleTail();
+    Show("online-friends-avatar");
 }
 
 // Offline, the store's "Add credits" leads to the online login; once logged in the store shows

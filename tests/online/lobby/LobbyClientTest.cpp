@@ -5,6 +5,7 @@
 #include "LoopbackTcp.h"
 #include "online/LocalConfigFile.h"
 #include "online/OnlineClock.h"
+#include "online/lobby/CLobbyParameterAndQuery.h"
 #include "online/lobby/VNQuorixMPLobby.h"
 #include "online/net/VNQuorixPing.h"
 #include "support/TempDir.h"
@@ -298,6 +299,62 @@ TEST(LobbyClient, TwoPlayersMeetInARoomAndGetTheMatchHost)
     EXPECT_EQ(host.client.m_state, VNQuorixMPLobby::kNoConnection);
     EXPECT_EQ(host.seen.Find("network error"), nullptr);
     EXPECT_EQ(server.LobbyCount(), 0);
+}
+
+// A master who launches with nobody else ready gets the launch's reply but no match host; the
+// first other player to be ready brings the whole room to the match, a player ready later in
+// the launched room goes there alone.
+TEST(LobbyClient, ALaunchedRoomGoesToItsMatchOnceAnotherPlayerIsReady)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.matchPort = 7998;
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player host(address), first(address), later(address);
+    std::vector<Player*> const all = {&host, &first, &later};
+    ASSERT_TRUE(LogIn(server, host, "HostPlayer"));
+    ASSERT_TRUE(LogIn(server, first, "First"));
+    ASSERT_TRUE(LogIn(server, later, "Later"));
+    char settingsText[64] = "2|1|100|10|0|0|1|0|1|12|0|1";
+    CLobbyParameterAndQuery parameters;
+    parameters.SetParameterValue(0, settingsText);
+    char name[] = "HostPlayer";
+    host.client.mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, nullptr, 0, &parameters, "1.1.0");
+    ASSERT_TRUE(Pump(server, all, [&] { return host.seen.Find("created") != nullptr; }));
+    int const lobbyId = host.seen.Find("created")->numbers[0];
+    auto const matchHosts = [](Player const& p) {
+        return std::count_if(p.seen.events.begin(), p.seen.events.end(),
+                             [](Event const& e) { return e.what == "push" && e.code == 50; });
+    };
+
+    // Ready and launched alone; the one who joins is not yet ready: nobody is sent anywhere.
+    host.client.mpSendSetPlayerStatus(3);
+    host.client.mpSendLaunchLobbyGame();
+    first.client.mpSendJoinLobby(lobbyId, 2, nullptr, 0);
+    ASSERT_TRUE(Pump(server, all, [&] { return host.seen.Find("launched") && first.seen.Find("joined"); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(Pump(server, all, [] { return true; }));
+    EXPECT_EQ(matchHosts(host), 0);
+    EXPECT_EQ(matchHosts(first), 0);
+
+    // The first ready player: both get the match host.
+    first.client.mpSendSetPlayerStatus(3);
+    ASSERT_TRUE(Pump(server, all, [&] { return matchHosts(host) == 1 && matchHosts(first) == 1; }));
+    EXPECT_EQ(first.seen.Find("push", 50)->numbers, (std::vector<int>{7998, lobbyId}));
+    EXPECT_NE(host.seen.Find("push", 44), nullptr);
+
+    // A later player: joined, then ready, and only he is sent.
+    later.client.mpSendJoinLobby(lobbyId, 2, nullptr, 0);
+    ASSERT_TRUE(Pump(server, all, [&] { return later.seen.Find("joined") != nullptr; }));
+    EXPECT_EQ(matchHosts(later), 0);
+    later.client.mpSendSetPlayerStatus(3);
+    ASSERT_TRUE(Pump(server, all, [&] { return matchHosts(later) == 1; }));
+    ASSERT_TRUE(Pump(server, all, [&] { return later.seen.Find("param set", 40) != nullptr; }));
+    EXPECT_EQ(later.seen.Find("push", 50)->numbers, (std::vector<int>{7998, lobbyId}));
+    EXPECT_EQ(matchHosts(host), 1);
+    EXPECT_EQ(matchHosts(first), 1);
 }
 
 TEST(LobbyClient, RequestsBeforeLoginAndBadVersionsSendNothing)

@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "vntools/PlayerService.h"
 #include "vnf/app/App.h"
+#include "vnf/net/Socket.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -679,3 +680,102 @@ TEST_F(PlayerServiceRoundTrip, TheConfigurationItAnswersNamesItselfAndIsKept)
 }
 
 } // namespace
+
+namespace {
+
+// One HTTP exchange with the service over a plain socket: the reply's bytes (empty on failure).
+std::string Exchange(std::uint16_t port, std::string const& request)
+{
+    namespace net = vnf::net;
+    net::SocketHandle s = net::Open(net::Protocol::Tcp);
+    net::Address to;
+    std::string reply;
+    if (s != net::kNoSocket && net::ParseAddress("127.0.0.1", port, to) && net::Connect(s, to) == net::ConnectState::Connected &&
+        net::Send(s, request.data(), request.size()) == static_cast<long>(request.size())) {
+        char buffer[4096];
+        while (net::Poll(s, net::kReadable, 5000) > 0) {
+            long const n = net::Recv(s, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    net::Close(s);
+    return reply;
+}
+
+std::string Post(std::string const& form)
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(form.size()) + "\r\n\r\n" + form;
+}
+
+} // namespace
+
+// The game's usage events: a form starting "vgid=" is kept whole and acknowledged with an
+// empty 200; a service request is answered as before and not kept.
+TEST_F(PlayerServiceRoundTrip, UsageEventPostsAreKeptAndAcknowledged)
+{
+    StartService();
+    EXPECT_TRUE(service->TrackingPosts().empty());
+    std::string const form = "vgid=0&udid=&ts=5&events[0][type]=8567&events[0][data][kill_count]=1";
+    std::string const reply = Exchange(service->Port(), Post(form));
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("Content-Length: 0\r\n"), std::string::npos) << reply;
+    EXPECT_EQ(service->TrackingPosts(), std::vector<std::string>{form});
+
+    std::string const answer = Exchange(service->Port(), Post("b=zz"));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(answer.find("Content-Length: 0\r\n"), std::string::npos) << "a service request has its answer";
+    EXPECT_EQ(service->TrackingPosts().size(), 1u);
+}
+
+// Avatars through the game's user component: bob uploads his picture; amy asks for his
+// avatar's information (its key and time) and downloads it by the key; a player without a
+// picture is answered with an empty key, an unknown key and an empty upload are refused.
+TEST_F(PlayerServiceRoundTrip, AnUploadedAvatarIsFoundByNameAndDownloadedByItsKey)
+{
+    StartService();
+    VNQuorixLogin bobLogin, amyLogin;
+    Recorder rb, ra;
+    LogIn(bobLogin, rb, "bob", "pw-b");
+    VNQuorixUser bob;
+    bob.RegisterObserver(&rb);
+    bob.SetUID(bobLogin.GetUID());
+    std::string const picture = "#QUJDREVGR0g=";
+    bob.sendUploadUserAvatar(picture.c_str());
+    Finish(bob);
+    EXPECT_EQ(rb.Last(), "success 71 []");
+    bob.sendUploadUserAvatar("");
+    EXPECT_EQ(rb.Last(), "failure 71 -100") << "an empty upload is not sent";
+
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    VNQuorixUser user;
+    user.RegisterObserver(&ra);
+    user.SetUID(amyLogin.GetUID());
+    user.sendGetUserAvatar("bob", false);
+    Finish(user);
+    EXPECT_EQ(ra.Last().rfind("success 70 ", 0), 0u) << ra.Last();
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    std::string const key = user.getOtherUserAvatarKey();
+    EXPECT_EQ(key, std::string("av") + bobLogin.GetUID());
+    EXPECT_STRNE(user.getOtherUserAvatarLastUpdate(), "");
+    user.sendDownloadUserAvatar(key.c_str());
+    Finish(user);
+    EXPECT_EQ(ra.Last().rfind("success 101 ", 0), 0u) << ra.Last();
+    EXPECT_STREQ(user.getOtherUserName(), "bob");
+    ASSERT_NE(user.getOtherUserAvatarData(), nullptr);
+    EXPECT_EQ(std::string(user.getOtherUserAvatarData()), picture);
+
+    // amy has no picture: the key read before is not kept.
+    user.sendGetUserAvatar("amy", false);
+    Finish(user);
+    EXPECT_STREQ(user.getOtherUserName(), "amy");
+    EXPECT_STREQ(user.getOtherUserAvatarKey(), "");
+    user.sendDownloadUserAvatar("av999");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "failure 101 102");
+    user.sendDownloadUserAvatar("../x");
+    Finish(user);
+    EXPECT_EQ(ra.Last(), "failure 101 102");
+}

@@ -1102,8 +1102,11 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         char* address = new char[host.size() + 1];
         std::memcpy(address, host.c_str(), host.size() + 1);
         TransToIp(address);
+        // Nothing else answers at the announced address: the room's master hosts the match
+        // there and the other players reach it as clients.
+        bool const master = m_lobbyClient && m_lobbyClient->mpIsMaster();
         if (address != nullptr && lobbyId == m_currentLobbyId && m_hooks.startNetCommunication)
-            m_hooks.startNetCommunication(address, static_cast<unsigned short>(port));
+            m_hooks.startNetCommunication(address, static_cast<unsigned short>(port), master);
         delete[] address;
         return;
     }

@@ -74,8 +74,9 @@ public:
         std::function<void()> refreshLobby;
         // The match transport exists, this peer is its host and it has clients.
         std::function<bool()> hostWithClients;
-        // Starts the online match transport as a client towards the match host.
-        std::function<void(char const* address, int port)> startNetCommunication;
+        // Starts the online match transport towards the match host: as its server on the room
+        // master's device (the match's authority), as a client on the others.
+        std::function<void(char const* address, int port, bool host)> startNetCommunication;
         // The match settings text for the room's game parameter.
         std::function<std::string()> matchSettingsText;
         // The server's minimum game version as a number, for the update notice.

@@ -32,6 +32,9 @@ struct LobbyServer::Lobby {
     std::string gameParameters;
     std::vector<Client*> members;
     Client* master = nullptr;
+    // The master asked for the launch; the match host was announced to the room.
+    bool launched = false;
+    bool announced = false;
 };
 
 namespace {
@@ -257,6 +260,23 @@ void LobbyServer::ToOthers(Lobby& lobby, Client const* except, std::vector<uint8
     for (Client* m : lobby.members)
         if (m != except)
             Send(*m, message);
+}
+
+void LobbyServer::AnnounceMatch(Lobby& lobby, Client* only)
+{
+    lobby.announced = true;
+    std::vector<uint8_t> const launched = Message(44).Done();
+    std::vector<uint8_t> const host = Message(50)
+                                          .str(m_settings.matchHost)
+                                          .i16(0)
+                                          .i16(static_cast<int16_t>(m_settings.matchPort))
+                                          .i32(lobby.id)
+                                          .Done();
+    for (Client* m : lobby.members)
+        if (only == nullptr || m == only) {
+            Send(*m, launched);
+            Send(*m, host);
+        }
 }
 
 void LobbyServer::LeaveLobby(Client& c)
@@ -492,6 +512,14 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
         if (lobby != nullptr)
             ToOthers(*lobby, &c, Message(41).str(OrDash(c.name)).str("-").u8(c.status).Done());
         Send(c, Message(40).i32(0).Done());
+        // A player ready in a launched room goes to its match: the first one with the whole
+        // room, the later ones alone.
+        if (lobby != nullptr && lobby->launched && c.status == kReady && &c != lobby->master) {
+            if (lobby->announced)
+                AnnounceMatch(*lobby, &c);
+            else
+                AnnounceMatch(*lobby, nullptr);
+        }
         return;
     }
     case 42: {
@@ -500,17 +528,11 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
             return;
         }
         Send(c, Message(43).i32(0).Done());
-        std::vector<uint8_t> const launched = Message(44).Done();
-        std::vector<uint8_t> const host = Message(50)
-                                              .str(m_settings.matchHost)
-                                              .i16(0)
-                                              .i16(static_cast<int16_t>(m_settings.matchPort))
-                                              .i32(lobby->id)
-                                              .Done();
-        for (Client* m : lobby->members) {
-            Send(*m, launched);
-            Send(*m, host);
-        }
+        // A match needs another player: a master alone (or with nobody ready) waits for one.
+        lobby->launched = true;
+        if (std::any_of(lobby->members.begin(), lobby->members.end(),
+                        [&](Client const* m) { return m != lobby->master && m->status == kReady; }))
+            AnnounceMatch(*lobby, nullptr);
         return;
     }
     default:

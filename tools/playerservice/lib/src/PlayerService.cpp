@@ -27,6 +27,8 @@ namespace vntools {
 namespace {
 
 constexpr std::size_t kMaxRequest = 64 * 1024;
+// An avatar's text, well inside a request.
+constexpr std::size_t kMaxAvatar = 48 * 1024;
 // Connections accepted and not yet taken by a worker.
 constexpr std::size_t kMaxWaiting = 4096;
 // A request must arrive whole within this time.
@@ -294,6 +296,8 @@ bool PlayerService::OpenDatabase()
         "CREATE TABLE IF NOT EXISTS scores(uid INTEGER PRIMARY KEY, mp INTEGER, kills INTEGER, deaths INTEGER,"
         " hs INTEGER, point INTEGER, vr INTEGER, exp INTEGER);"
         "CREATE TABLE IF NOT EXISTS trophies(uid INTEGER, t INTEGER, PRIMARY KEY(uid, t));"
+        // A player's avatar picture as the game uploads it (a marker and base64 text).
+        "CREATE TABLE IF NOT EXISTS avatars(uid INTEGER PRIMARY KEY, data TEXT NOT NULL, t INTEGER);"
         // One open session per user, kept as a digest so that a restart keeps players logged in.
         "CREATE TABLE IF NOT EXISTS sessions(uid INTEGER PRIMARY KEY, digest BLOB NOT NULL, t INTEGER);"
         // The answers to writes by request id: a write sent again after a time-out is answered
@@ -369,6 +373,12 @@ void PlayerService::Run()
         t.join();
 }
 
+std::vector<std::string> PlayerService::TrackingPosts() const
+{
+    std::lock_guard<std::mutex> lock(m_trackingLock);
+    return m_trackingPosts;
+}
+
 void PlayerService::Serve(int fd)
 {
     // Every read and write is bounded in time; with TLS they go through the connection.
@@ -407,6 +417,18 @@ void PlayerService::Serve(int fd)
     }
     if (need == std::string::npos || request.size() < need)
         return;
+    // The game's usage events: a POST whose form starts "vgid=" is kept and acknowledged.
+    std::size_t const formAt = request.find("\r\n\r\n") + 4;
+    if (request.compare(0, 5, "POST ") == 0 && request.compare(formAt, 5, "vgid=") == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_trackingLock);
+            if (m_trackingPosts.size() < kMaxTrackingPosts)
+                m_trackingPosts.push_back(request.substr(formAt, need - formAt));
+        }
+        static char const kEmpty[] = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n\r\n";
+        transmit(kEmpty, sizeof kEmpty - 1);
+        return;
+    }
     // "b=" in the query of a GET or in the form body of a POST.
     std::size_t at = request.compare(0, 4, "GET ") == 0 ? request.find("?b=") : request.find("\r\n\r\nb=");
     std::string blob;
@@ -780,6 +802,39 @@ std::string PlayerService::AnswerInTransaction(std::string const& requestText, s
         std::string const email = who == uid ? s.Text(1) : std::string();
         return ok(prefix + "u|" + std::to_string(who) + "|n|" + s.Text(0) + "|e|" + email + "|ef|0|c|" + s.Text(2) +
                   "|ak||al||r|0|fn||ln||sx|0|b||ot|0|tt|0|");
+    }
+    // Avatars: an upload replaces the player's picture; the information names its key ("av"
+    // and the owner's id) and its time, both empty without a picture; the download answers the
+    // owner's name and the data.
+    case 71: {
+        std::string const data = get("d");
+        if (data.empty() || data.size() > kMaxAvatar)
+            return error(100);
+        Statement s(*m_prepared, "INSERT OR REPLACE INTO avatars(uid, data, t) VALUES(?, ?, ?)");
+        s.Bind(1, uid).Bind(2, data).Bind(3, static_cast<long long>(std::time(nullptr)));
+        return s.Done() ? ok("") : error(100);
+    }
+    case 70: {
+        long long const who = named ? other() : uid;
+        if (who < 0)
+            return error(102);
+        std::string const prefix = named ? "n|" + userName(who) + "|" : std::string();
+        Statement s(*m_prepared, "SELECT t FROM avatars WHERE uid = ?");
+        s.Bind(1, who);
+        // An empty key says so: the client keeps the last key it read otherwise.
+        if (!s.Row())
+            return ok(prefix + "d||t||");
+        return ok(prefix + "d|av" + std::to_string(who) + "|t|" + std::to_string(s.Int(0)) + "|");
+    }
+    case 101: {
+        std::string const key = get("d");
+        if (key.size() < 3 || key.compare(0, 2, "av") != 0 || key.find_first_not_of("0123456789", 2) != std::string::npos)
+            return error(102);
+        // After the owner's name, as the other replies about another player.
+        Statement s(*m_prepared, "SELECT avatars.data, users.name FROM avatars JOIN users ON users.id = avatars.uid"
+                                 " WHERE avatars.uid = ?");
+        s.Bind(1, Number(key.substr(2)));
+        return s.Row() ? ok("n|" + s.Text(1) + "|" + s.Text(0) + "|") : error(102);
     }
     case 65: {
         long long const who = named ? other() : uid;

@@ -838,7 +838,9 @@ std::vector<MenuScreen> InGameMatchScreens()
     }
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
-    // A dead player's Play respawns him and leaves the armory as it goes.
+    // A dead player's Play respawns him and leaves the armory as it goes, back to the game
+    // (the HUD stays hidden while the in-game menu is up). Commands go to the top screen, so
+    // the return to the game is sent while the armory is still there.
     armory.buttons[0].method = "closeArmory";
     {
         using A = sw::As2Assembler;
@@ -846,6 +848,7 @@ std::vector<MenuScreen> InGameMatchScreens()
         a.pushString("this").op(A::kGetVariable).pushString("closeArmory");
         a.defineFunction("", {});
         a.callFunction("NativeArmoryIsHiding", {}).op(A::kPop);
+        a.getUrl("FSCommand:GoBackToGame", "");
         a.getUrl("FSCommand:PopMenu", "");
         a.endFunction();
         a.op(A::kSetMember);

@@ -262,6 +262,11 @@ MenuScreen Friends()
 {
     MenuScreen s{"menu_multiplayerfriends", kMenuPanelColour, 200, 90, 760, 580, "Friends", {}, {}};
     s.fields = Rows();
+    for (int i = 0; i < kListRows; ++i)
+        s.fields.push_back(MenuField{"lbl_avatar" + std::to_string(i), kFriendAvatarX0, kListRowY0 + i * kListRowStep,
+                                     kFriendAvatarWidth});
+    // The clip the game tells of each friend's picture as it comes ("avatarFriendLoaded").
+    s.fields.push_back(MenuField{"lbl_avatarnote", kFriendAvatarX0, kListRowY0, 1, "", false, {kFriendAvatarClip}});
     MenuButton name = ButtonAt("btn_friendname", kFriendNameField, "");
     name.method = "editName";
     MenuButton add = ButtonAt("btn_addfriend", kAddFriendButton, "Add");
@@ -296,6 +301,13 @@ MenuScreen Friends()
     s.fields.push_back(Line(kFriendPickedLine, kFriendPickedY));
     std::vector<std::string> const arrays = {"names", "states", "inGame", "ranks", "icons"};
     Method(a, "editName", [&] { EditField(a, "lbl_friendname"); });
+    This(a, {kFriendAvatarClip});
+    a.pushString("avatarFriendLoaded");
+    a.defineFunction("", {"name"});
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+    a.pushString("avatarsDrawn").pushBool(false).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
     Method(a, "addFriend", [&] {
         This(a, {"lbl_friendname"});
         a.pushString("text").op(A::kGetMember).pushInt(1).pushString("NativeAddFriend").op(A::kCallFunction).op(A::kPop);
@@ -319,6 +331,43 @@ MenuScreen Friends()
         NewArrays(a, arrays);
         CallWithArrays(a, "NativeGetFriendsList", arrays);
         FillRows(a, {"names", "states"}, "friends");
+        // The friends' avatars: asked for whenever the list's length changes, each drawn at
+        // its row from the texture of its name (nothing until it has come).
+        This(a, {"avatarsAsked"});
+        a.pushString("names").op(A::kGetVariable).pushString("length").op(A::kGetMember).op(A::kEquals2);
+        a.branchIfTrue("avatarsAsked");
+        This(a);
+        a.pushString("avatarsAsked").pushString("names").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+        a.op(A::kSetMember);
+        a.pushString("names").op(A::kGetVariable).pushString("length").op(A::kGetMember);
+        a.pushString("names").op(A::kGetVariable);
+        a.pushInt(2).pushString("DownloadAvatarsForFriends").op(A::kCallFunction).op(A::kPop);
+        a.label("avatarsAsked");
+        // A picture that came since the rows were written: each row written anew (a field
+        // lays out its text again only when the text changes).
+        This(a, {"avatarsDrawn"});
+        a.branchIfTrue("avatarsDrawn");
+        for (int i = 0; i < kListRows; ++i) {
+            This(a, {("lbl_avatar" + std::to_string(i)).c_str()});
+            a.pushString("htmlText").pushString("").op(A::kSetMember);
+        }
+        This(a);
+        a.pushString("avatarsDrawn").pushBool(true).op(A::kSetMember);
+        a.label("avatarsDrawn");
+        for (int i = 0; i < kListRows; ++i) {
+            std::string const none = "noAvatar" + std::to_string(i), set = "setAvatar" + std::to_string(i);
+            This(a, {("lbl_avatar" + std::to_string(i)).c_str()});
+            a.pushString("htmlText");
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushUndefined().op(A::kEquals2);
+            a.branchIfTrue(none);
+            a.pushString("<img src='avatar_friend_");
+            a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            std::string const size = std::to_string(kFriendAvatarSize);
+            a.pushString(".tga' width='" + size + "' height='" + size + "'>").op(A::kAdd2);
+            a.jump(set);
+            a.label(none).pushString("");
+            a.label(set).op(A::kSetMember);
+        }
         This(a);
         a.pushString("names").pushString("names").op(A::kGetVariable).op(A::kSetMember);
         for (int i = 0; i < kListRows; ++i) {
@@ -431,13 +480,18 @@ MenuScreen Rooms()
         This(a);
         a.pushString("frames").pushInt(0).op(A::kSetMember);
     });
-    // Host: the player's own room with the saved match settings.
-    MenuButton host = ButtonAt("btn_hostroom", kHostRoomButton, "Host", "MPVNLHost");
-    host.firstCommand = "PushMenu";
-    host.firstArgument = "menu_multiplayerwaiting";
-    host.rootValues = {{kOnlineWaitingVariable, 1}};
+    // Host: the player's own room with the saved match settings and the sample's short
+    // match's limits (saved with them, as the local Host does), then the waiting screen, on
+    // which the game plays its joining frame.
+    MenuButton host = ButtonAt("btn_hostroom", kHostRoomButton, "Host", "MPSaveSettings");
+    host.firstCommand = "MPLoadSettings";
+    host.rootValues = {{kOnlineWaitingVariable, 1}, {"_scoreLimit", kMatchScoreLimit}, {"_timeLimit", kMatchTimeLimit}};
     host.method = "hostRoom";
-    Method(a, "hostRoom", [&] { stopListing(); });
+    Method(a, "hostRoom", [&] {
+        a.getUrl("FSCommand:PushMenu", "menu_multiplayerwaiting");
+        stopListing();
+        a.getUrl("FSCommand:MPVNLHost", "");
+    });
     for (MenuButton const& b : {name, find, join, more, host})
         s.buttons.push_back(b);
     MenuButton back = BackAtCorner();
@@ -637,6 +691,22 @@ void AddOnlineEntry(MenuScreen& start)
     A a;
     Method(a, "fillPassword", [&] { a.getUrl("FSCommand:MPVNLSetPasswordField", ""); });
     start.script = Script(a);
+}
+
+std::string AvatarImage(std::array<std::uint8_t, 3> const& colour)
+{
+    std::string tga(18, '\0');
+    tga[2] = 2; // true colour
+    tga[12] = static_cast<char>(kFriendAvatarSize);
+    tga[14] = static_cast<char>(kFriendAvatarSize);
+    tga[16] = 24;
+    tga[17] = 0x20; // first row at the top
+    for (int i = 0; i < kFriendAvatarSize * kFriendAvatarSize; ++i) {
+        tga.push_back(static_cast<char>(colour[2]));
+        tga.push_back(static_cast<char>(colour[1]));
+        tga.push_back(static_cast<char>(colour[0]));
+    }
+    return tga;
 }
 
 std::vector<MenuScreen> OnlineMenuScreens()

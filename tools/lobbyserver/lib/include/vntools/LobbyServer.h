@@ -1,7 +1,8 @@
 #pragma once
 // A lobby server of the project's own, speaking the lobby protocol: connect and finish, login,
 // lobby lists and searches by name, create, join, leave, player status, user and game
-// parameters, launch (with the match-host push), keep-alive. Single-threaded: Step polls the
+// parameters, launch (with the match-host push, once a player besides the master is ready; a
+// player ready later in a launched room is sent to its match), keep-alive. Single-threaded: Step polls the
 // sockets and answers what arrived, and closes idle clients. Every message it sends fits the
 // 4096 bytes a client accepts: a lobby list holds as many lobbies as fit, and settings that
 // could not fit a record are refused. Listens on a loopback address unless told otherwise.
@@ -62,6 +63,11 @@ private:
     Lobby* Find(int id);
     void LeaveLobby(Client& c);
     void ToOthers(Lobby& lobby, Client const* except, std::vector<uint8_t> const& message);
+    // Pushes the launch and the match host to the room's members (only to `only` when given).
+    void AnnounceMatch(Lobby& lobby, Client* only);
+
+    // A member's status once it is ready to play.
+    static constexpr uint8_t kReady = 3;
 
     Settings m_settings;
     int m_listenFd = -1;

@@ -1,7 +1,8 @@
 #pragma once
 // A player service of the project's own: login and session (keep-alive, logout, lobby address),
 // account information, user data, user ids by name, the online user count, messages, friends,
-// the leaderboard, trophies, the news feeds and profile parts. Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
+// the leaderboard, trophies, the news feeds, profile parts and avatars; it also takes the game's usage
+// events (kept for a test to read). Requests arrive as "b=" blobs in a GET query or a form body; answers are "kind|fn|r|s|..."
 // texts. Data lives in an SQLite file (bound parameters only), so what one run writes the next
 // reads; passwords are kept as salted PBKDF2 digests, sessions as digests of their ids, and a
 // request naming a user must carry that user's session. With a certificate it speaks TLS. It
@@ -63,6 +64,9 @@ public:
     void Run();
     void Stop() { m_stop = true; }
     int Served() const { return m_served; }
+    // The forms of the game's usage-event posts received (the first kMaxTrackingPosts).
+    static constexpr std::size_t kMaxTrackingPosts = 256;
+    std::vector<std::string> TrackingPosts() const;
     // The answer text (without HTTP) to one request text; public for tests and fuzzing.
     std::string Answer(std::string const& requestText);
     // The same for a request from peerAddress (failed logins are counted per address).
@@ -96,6 +100,8 @@ private:
     std::mutex m_databaseLock;
     std::unique_ptr<Prepared> m_prepared;
     ssl_ctx_st* m_tls = nullptr;
+    mutable std::mutex m_trackingLock;
+    std::vector<std::string> m_trackingPosts;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_served{0};
     std::thread m_thread;

@@ -14,6 +14,8 @@
 // file ("oconf.bar") goes into the data folder with them.
 #include "vntools/SampleMenus.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,15 @@ inline constexpr char const* kFriendPickedText = "Chosen: ";
 inline constexpr int kFriendPickedY = 366;
 inline constexpr int kJoinFriendButton[4] = {240, 490, 450, 530};
 inline constexpr int kInviteFriendButton[4] = {510, 490, 720, 530};
+// Each friend's avatar at the left of his row: a kFriendAvatarSize square picture the game
+// downloads ("DownloadAvatarsForFriends") and draws as the texture "avatar_friend_<name>.tga",
+// centred in a field from kFriendAvatarX0, kFriendAvatarWidth wide, on the row's line.
+inline constexpr int kFriendAvatarX0 = kOnlineLineX0;
+inline constexpr int kFriendAvatarWidth = 48;
+inline constexpr int kFriendAvatarSize = 24;
+inline constexpr char const* kFriendAvatarClip = "multiplayerFriends";
+// A player's avatar picture as the service keeps it: a flat square TGA of the colour.
+std::string AvatarImage(std::array<std::uint8_t, 3> const& colour);
 
 // The message boxes' parts (stage pixels): the message line, the code line and "OK".
 inline constexpr int kBoxPanel[4] = {200, 150, 760, 490};
