@@ -2,8 +2,10 @@
 #include "App/iZul.h"
 #include "GameStart.h"
 
+#include "audex/output/CapturePcmDevice.h"
 #include "vnf/console/Console.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +14,11 @@ vnf::App* NewApp(int argc, char** argv)
     // VN_CONSOLE=1 switches the console's output on: the start-up and frame trace, diagnostics.
     if (char const* console = std::getenv("VN_CONSOLE"); console && std::strcmp(console, "1") == 0)
         vnf::Console::SetOutputDebugString(true);
+    // VN_SOUND_CAPTURE=<file> sends the sound to that file instead of the sound device (32 kHz,
+    // 16-bit stereo, at the device's pace): what a player would hear, for tests to listen to.
+    if (char const* capture = std::getenv("VN_SOUND_CAPTURE"); capture && *capture)
+        if (!audex::CaptureOutputToFile(capture))
+            std::fprintf(stderr, "VN_SOUND_CAPTURE: cannot write %s: playing to the sound device\n", capture);
     GameStart::Install();
     return iZul::CreateInstance();
 }
