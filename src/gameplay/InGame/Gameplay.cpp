@@ -909,7 +909,10 @@ bool Gameplay::DrawHud()
     if (!m_hud)
         return false;
     bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
-    bool const playerAlive = m_world && m_world->m_player;
+    // A player lying dead keeps only the always-visible screen (an object without health lives).
+    GameObject* player = m_world ? m_world->m_player : nullptr;
+    Character const* character = Character::Cast(player);
+    bool const playerAlive = player && (!character || character->IsAlive());
     bool const multiplayer = m_world && m_world->m_isMultiplayer;
     int mode = 0;
     if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)
