@@ -398,7 +398,7 @@ std::vector<sw::Bytes> DebugButtonTags()
 }
 
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
-// the game's mark, a plum tag with "VEXMOOR" in white, at the bottom.
+// the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
 std::vector<sw::Bytes> AlwaysVisibleTags()
 {
     int const w = kHudMarkHalfSize[0], h = kHudMarkHalfSize[1], rim = kHudRim;

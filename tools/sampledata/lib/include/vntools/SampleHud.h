@@ -187,8 +187,8 @@ inline constexpr int kHudDebugHalfSize = 20;
 inline constexpr HudColour kHudDebugColour = {150, 110, 140};
 // The HUD movie's second screen, "menu_always_visible", which the HUD keeps up in play and while
 // the player lies dead (when "menu_newHUD" goes): the game's mark, a plum tag reading "VEXMOOR"
-// at the bottom, clear of the controls.
-inline constexpr std::array<int, 2> kHudMark = {480, 610};
+// under the radar, clear of the controls and of the arms.
+inline constexpr std::array<int, 2> kHudMark = {100, 190};
 inline constexpr std::array<int, 2> kHudMarkHalfSize = {60, 12};
 inline constexpr HudColour kHudMarkColour = {120, 40, 110};
 // Where splatter k stands (HUD units).
