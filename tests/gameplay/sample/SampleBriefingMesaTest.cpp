@@ -5,6 +5,7 @@
 // the level's briefing voice while the level loads; both stop as play starts.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "App/AppMenuEnvironment.h"
 #include "App/LoadingState.h"

@@ -71,8 +71,10 @@ void CaptureSink::Append(int16_t const* samples, int count)
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
     if (mFile) {
-        // The samples are host order; this platform's is little-endian, as the file's is.
-        std::fwrite(samples, sizeof *samples, static_cast<std::size_t>(count), mFile);
+        // The samples are host order; this platform's is little-endian, as the file's is. A
+        // short write (a full disk) loses that stretch of the recording, nothing else.
+        std::size_t const written = std::fwrite(samples, sizeof *samples, static_cast<std::size_t>(count), mFile);
+        (void)written;
         std::fflush(mFile);
     } else {
         mSamples.insert(mSamples.end(), samples, samples + count);
