@@ -3,7 +3,7 @@
 // comes up over the level with its lines, and goes after its time, not to come back. The picture
 // and the soldiers' model come from the data set's archives. Heard from the program's sound
 // output, streamed to a file: the briefing's music and voice while it loads, gone after Start.
-#include "gameplay/sample/SampleCapture.h"
+#include "gameplay/program/ProgramSound.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
@@ -18,10 +18,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,53 +137,11 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     EXPECT_EQ(window.Stop(), 0);
 }
 
-// The samples of a sample sound file (16-bit mono PCM in the common layout); empty if none.
-std::vector<std::int16_t> SoundFileSamples(std::string const& dvdName)
-{
-    for (vntools::gamedata::File const& f : sample::SoundFiles()) {
-        if (f.resource.dvdName != dvdName)
-            continue;
-        std::size_t const data = f.bytes.find("data");
-        if (data == std::string::npos || data + 8 > f.bytes.size())
-            return {};
-        std::vector<std::int16_t> pcm((f.bytes.size() - data - 8) / 2);
-        std::memcpy(pcm.data(), f.bytes.data() + data + 8, pcm.size() * 2);
-        return pcm;
-    }
-    return {};
-}
-
-// The strongest frequency (Hz, in 5 Hz steps up to 5 kHz) of a tenth of a second from the
-// middle of a sound file.
-double FileTone(std::string const& dvdName)
-{
-    std::vector<std::int16_t> const pcm = SoundFileSamples(dvdName);
-    std::size_t const frames = sample::kSoundRate / 10;
-    if (pcm.size() < 2 * frames)
-        return 0.0;
-    double best = 0.0, power = 0.0;
-    for (double hz = 100.0; hz <= 5000.0; hz += 5.0) {
-        double const p = sampletest::TonePower(pcm, pcm.size() / 2 - frames / 2, frames, hz, sample::kSoundRate, 1);
-        if (p > power) {
-            power = p;
-            best = hz;
-        }
-    }
-    return best;
-}
-
-// What the program's output wrote so far: 32 kHz interleaved stereo.
-std::vector<std::int16_t> Captured(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> s(bytes.size() / 4 * 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
-    return s;
-}
-
-constexpr std::size_t kRate = 32000;
-constexpr std::size_t kWindow = 512;
+using programsound::Captured;
+using programsound::FileTone;
+using programsound::kRate;
+using programsound::kWindow;
+using programsound::SoundFileSamples;
 
 struct Heard {
     double musicHz = 0.0, voiceHz = 0.0;

@@ -1012,6 +1012,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);
     d.briefingSound = kBriefingVoiceSound;
+    // One voice calls out for the player's side: the first of the bark lines' voices.
+    d.dialogSoundBank = 1;
     d.jumpDownHeight = kJumpDownHeight;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
