@@ -454,6 +454,21 @@ gd::Table MissionTexts(std::string const& language)
     return table;
 }
 
+// The match's texts the game reads by number from the first table: the entry standing at such
+// an index keeps its name at the table's end.
+void AddMatchStartupTexts(gd::Table& table, std::string const& language)
+{
+    auto const index = static_cast<std::size_t>(kSuddenDeathIndex);
+    while (table.texts.size() <= index)
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    gd::Text const moved = table.texts[index];
+    table.texts.push_back(moved);
+    char const* const text = language == "fr"   ? "Mort subite : le prochain point gagne"
+                             : language == "de" ? "Sudden Death: der n\xc3\xa4" "chste Punkt gewinnt"
+                                                : kSuddenDeathText;
+    table.texts[index] = {"sudden_death", text};
+}
+
 // The match's texts in their table (index kMatchTextTable, shared with the online errors): the
 // texts the game asks for by number; the table grows to hold them, other entries stay as they are.
 void AddMatchTexts(gd::Table& table, std::string const& language)
@@ -801,6 +816,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
         std::vector<gd::Table> tables = gd::DefaultStringTables(code);
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
+        AddMatchStartupTexts(tables.front(), code);
         tables.push_back(MissionTexts(code));
         AddKillChainTexts(tables.back(), code);
         AddCareerTexts(tables.back(), code);

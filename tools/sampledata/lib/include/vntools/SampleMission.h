@@ -173,6 +173,10 @@ inline constexpr char const* kMatchLoadingText = "Loading";
 inline constexpr char const* kMatchNoLimitText = "None";
 inline constexpr char const* kMatchSwitchOnText = "On";
 inline constexpr char const* kMatchSwitchOffText = "Off";
+// Sudden death's objective, which the HUD reads from the first table (English): the start-up
+// entry that stood at its index moves to that table's end, where its name still finds it.
+inline constexpr int kSuddenDeathIndex = 15;
+inline constexpr char const* kSuddenDeathText = "Sudden death: the next point wins";
 // The mission's loading screen's button once the level waits for the player (the same table).
 inline constexpr int kLoadingNextIndex = 136;
 inline constexpr char const* kLoadingNextText = "Next";
