@@ -1,6 +1,8 @@
-// Sudden death in a match the program hosts on the sample data: as the synchronizer tells of it,
-// the HUD's message line at the top shows the sample's sudden-death objective from the real
-// string tables, not the start-up entry that used to stand at its number (a language's name).
+// The match HUD's texts read by number from the sample's first string table. Sudden death in a
+// match the program hosts: as the synchronizer tells of it, the HUD's message line at the top
+// shows the sample's sudden-death objective, not the start-up entry that used to stand at its
+// number (a language's name). The tables the program loaded hold each such text at its number,
+// and the menus' entries they displaced under their names.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMissionFixture.h"
 
@@ -9,14 +11,18 @@
 #include "Hud/Layout/HudClipVecta.h"
 #include "InGame/Gameplay.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
+#include "vntools/GameData.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
+
+namespace gd = vntools::gamedata;
 
 class SampleSuddenDeath : public sampletest::SampleMission {
 protected:
@@ -66,6 +72,36 @@ TEST_F(SampleSuddenDeath, TheMessageLineShowsTheSuddenDeathObjectiveAndTheLangua
     char const* german = strings->GetString("str_menu", "lang_de");
     ASSERT_NE(german, nullptr);
     EXPECT_NE(std::string(german).find("Deutsch"), std::string::npos) << german;
+}
+
+// Every text the match HUD reads by number from the first table is the match's own in the
+// tables the program loaded, and each start-up entry it displaced keeps its text under its name.
+TEST_F(SampleSuddenDeath, TheMatchTextsOfTheFirstTableStandAtTheirNumbersAndTheMenusKeepTheirs)
+{
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    StringMgr const* strings = StringMgr::Get();
+    ASSERT_NE(strings, nullptr);
+    std::vector<gd::Table> const startup = gd::DefaultStringTables("en");
+    ASSERT_FALSE(startup.empty());
+    for (vntools::sample::FirstTableText const& t : vntools::sample::kMatchFirstTableTexts) {
+        char const* text = strings->GetString(t.index);
+        EXPECT_STREQ(text ? text : "(none)", t.en) << "text id " << t.index;
+        if (static_cast<std::size_t>(t.index) >= startup.front().texts.size())
+            continue;
+        gd::Text const& was = startup.front().texts[static_cast<std::size_t>(t.index)];
+        char const* kept = strings->GetString(0, was.name.c_str());
+        EXPECT_STREQ(kept ? kept : "(none)", was.text.c_str()) << "entry " << was.name;
+    }
+    // The other start-up entries keep their numbers.
+    for (std::size_t i = 0; i < startup.front().texts.size(); ++i) {
+        bool taken = false;
+        for (vntools::sample::FirstTableText const& t : vntools::sample::kMatchFirstTableTexts)
+            taken |= static_cast<std::size_t>(t.index) == i;
+        char const* text = strings->GetString(static_cast<int>(i));
+        if (!taken) {
+            EXPECT_STREQ(text ? text : "(none)", startup.front().texts[i].text.c_str()) << "text id " << i;
+        }
+    }
 }
 
 } // namespace

@@ -458,15 +458,14 @@ gd::Table MissionTexts(std::string const& language)
 // an index keeps its name at the table's end.
 void AddMatchStartupTexts(gd::Table& table, std::string const& language)
 {
-    auto const index = static_cast<std::size_t>(kSuddenDeathIndex);
-    while (table.texts.size() <= index)
-        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
-    gd::Text const moved = table.texts[index];
-    table.texts.push_back(moved);
-    char const* const text = language == "fr"   ? "Mort subite : le prochain point gagne"
-                             : language == "de" ? "Sudden Death: der n\xc3\xa4" "chste Punkt gewinnt"
-                                                : kSuddenDeathText;
-    table.texts[index] = {"sudden_death", text};
+    for (FirstTableText const& t : kMatchFirstTableTexts) {
+        auto const index = static_cast<std::size_t>(t.index);
+        while (table.texts.size() <= index)
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        gd::Text const moved = table.texts[index];
+        table.texts.push_back(moved);
+        table.texts[index] = {t.name, language == "fr" ? t.fr : language == "de" ? t.de : t.en};
+    }
 }
 
 // The match's texts in their table (index kMatchTextTable, shared with the online errors): the
