@@ -3,6 +3,7 @@
 #include "App/iZul.h"
 #include "GameStart.h"
 
+#include "audex/output/CapturePcmDevice.h"
 #include "vnf/console/Console.h"
 
 #include <cstdio>
@@ -17,6 +18,11 @@ vnf::App* NewApp(int argc, char** argv)
     // VN_FRAME_CAP=N: at most N frames a second (the test harness runs the program so).
     if (char const* cap = std::getenv("VN_FRAME_CAP"); cap && !Application::s_framePacer.SetRate(cap))
         std::fprintf(stderr, "vexmoor: VN_FRAME_CAP is not a number of frames a second from 1 to 1000: no cap\n");
+    // VN_SOUND_CAPTURE=<file> sends the sound to that file instead of the sound device (32 kHz,
+    // 16-bit stereo, at the device's pace): what a player would hear, for tests to listen to.
+    if (char const* capture = std::getenv("VN_SOUND_CAPTURE"); capture && *capture)
+        if (!audex::CaptureOutputToFile(capture))
+            std::fprintf(stderr, "VN_SOUND_CAPTURE: cannot write %s: playing to the sound device\n", capture);
     GameStart::Install();
     return iZul::CreateInstance();
 }

@@ -909,7 +909,10 @@ bool Gameplay::DrawHud()
     if (!m_hud)
         return false;
     bool const hidden = (m_paused || m_hud->IsInInGameMenu()) && !m_hud->IsCustomMode();
-    bool const playerAlive = m_world && m_world->GetPlayer();
+    // A player lying dead keeps only the always-visible screen (an object without health lives).
+    GameObject* player = m_world ? m_world->GetPlayer() : nullptr;
+    Character const* character = Character::Cast(player);
+    bool const playerAlive = player && (!character || character->IsAlive());
     bool const multiplayer = m_world && m_world->IsMultiplayer();
     int mode = 0;
     if (!IsShowingIntroScreen() && !m_hud->IsInCutscene() && playerAlive && !hidden)

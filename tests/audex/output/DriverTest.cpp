@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "audex/mixer/DriverInterface.h"
 #include "audex/mixer/MiniBus.h"
 #include "audex/output/AlsaPcmDevice.h"
 #include "audex/output/CapturePcmDevice.h"
 #include "audex/output/DriverPCM.h"
 #include "support/AudexTestSupport.h"
+#include "support/TempDir.h"
 
 using namespace audex;
 
@@ -182,4 +184,43 @@ TEST_F(Output, AMissingAlsaDeviceSaysSoInOneLineAndAlsaStaysQuiet)
     Delete(driver);
     EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     EXPECT_TRUE(log.Contains("no sound device: playing without sound"));
+}
+
+TEST_F(Output, ACaptureStreamedToAFileHoldsTheDriversMixAtTheDevicesPace)
+{
+    vntest::TempDir folder;
+    EXPECT_FALSE(sink.StreamTo((folder / "no/such/folder/out.raw").c_str()));
+    EXPECT_FALSE(CaptureOutputToFile((folder / "no/such/folder/out.raw").c_str()));
+    std::string const path = folder / "out.raw";
+    ASSERT_TRUE(CaptureOutputToFile(path.c_str()));
+    // The program's device is the capture now: a constant mix goes to the file, not to memory.
+    auto const start = std::chrono::steady_clock::now();
+    DriverInterface* driver = CreateDriver();
+    SetPcmDeviceFactory(nullptr, nullptr);
+    ASSERT_NE(driver, nullptr);
+    ConstantGenerator g(1234);
+    MiniBusManager::GetInstance()->AttachDataGeneratorToBus(0, &g);
+    vnf::Thread::Sleep(600);
+    std::string const bytes = vntest::ReadFile(path);
+    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    MiniBusManager::GetInstance()->DetachDataGeneratorFromBus(&g);
+    Delete(driver);
+    std::size_t const frames = bytes.size() / 4;
+    // At 32 kHz: the device's two fragments filled at once, then a fragment ahead of the clock.
+    EXPECT_LE(frames, static_cast<std::size_t>(seconds * 32000) + 4 * 1024);
+    EXPECT_GE(frames, 32000u * 3 / 10) << "written at the device's pace";
+    std::vector<int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    int constant = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
+        constant += s[i] == 1234 && s[i + 1] == 1234 ? 1 : 0;
+    EXPECT_GT(constant, static_cast<int>(frames / 2)) << "the mix is in the file";
+
+    // A sink streaming to a file keeps nothing in memory but counts what it was given.
+    ASSERT_TRUE(sink.StreamTo(path.c_str()));
+    int16_t const four[4] = {1, -2, 3, -4};
+    sink.Append(four, 4);
+    EXPECT_EQ(sink.FrameCount(), 2);
+    EXPECT_TRUE(sink.Samples().empty());
+    EXPECT_EQ(vntest::ReadFile(path), std::string(reinterpret_cast<char const*>(four), sizeof four));
 }

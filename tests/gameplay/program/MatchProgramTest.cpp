@@ -3,6 +3,7 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramSound.h"
 #include "support/FreePort.h"
 #include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
@@ -481,7 +482,10 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
 void MatchProgram::PlayTheMissionThenMultiplayer()
 {
     mPort = vntest::FreeLoopbackUdpPort();
-    ASSERT_TRUE(Open(mHost, mPort, 0)) << mHost.WhyNot();
+    // Its sound is heard from a file: the player's side calls out the soldiers it sees.
+    std::string const sound = mHost.Root() + "/sound.raw";
+    ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_SOUND_CAPTURE", sound}}) && mHost.Place(0, 0))
+        << mHost.WhyNot();
     ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }));
     Tap(mHost, 480, 460);
     ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
@@ -627,6 +631,29 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     if (!ended)
         mHost.Keep(last);
     ASSERT_TRUE(ended) << "the mission did not end";
+    {
+        // The guard seen on the way was called out: a spotted line's tone (each computed from
+        // its sound file) heard at least once, and no more often than there are soldiers.
+        namespace ps = programsound;
+        char const* const files[] = {"spotted_front", "spotted_left", "spotted_right", "spotted_elsewhere", "spotted_rocket"};
+        std::vector<std::int16_t> const s = ps::Captured(sound);
+        int lines = 0;
+        for (char const* f : files) {
+            double const hz = ps::FileTone(std::string("data/sounds/") + f + ".wav");
+            ASSERT_GT(hz, 0.0) << f;
+            std::size_t last = 0;
+            bool any = false;
+            for (std::size_t at = 0; at + ps::kWindow <= s.size() / 2; at += ps::kWindow / 2) {
+                if (!sampletest::ToneHeard(s, at, ps::kWindow, hz, {0.83, 0.9, 1.1, 1.2}))
+                    continue;
+                lines += !any || at - last > ps::kRate ? 1 : 0;
+                any = true;
+                last = at;
+            }
+        }
+        EXPECT_GE(lines, 1) << "no soldier was called out";
+        EXPECT_LE(lines, 3) << "a soldier called out more than once";
+    }
     // Continue: the campaign's only mission is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
     // its scene behind it, and Multiplayer leads on.

@@ -1,7 +1,7 @@
-// The HUD over the mission as the player sees it in the program's window: hidden under the pause
-// menu, shown in play; its debug button draws the frame's figures in
-// a line across the top of the window and takes them away again; its crouch button lowers the
-// view and raises it again.
+// The HUD over the mission as the player sees it in the program's window: its controls and its
+// always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
+// draws the frame's figures in a line across the top of the window and takes them away again; its
+// crouch button lowers the view and raises it again.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -56,6 +56,18 @@ bool AnyHudShown(WindowPicture const& s)
         if (CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
             return true;
     return false;
+}
+
+// The game's mark on the HUD's always-visible screen: its tag's colour near its four corners,
+// clear of its letters.
+bool MarkShown(WindowPicture const& s)
+{
+    int const c[2] = {sample::kHudMark[0], sample::kHudMark[1]};
+    int const w = sample::kHudMarkHalfSize[0] - 6, h = sample::kHudMarkHalfSize[1] - 4;
+    for (auto const& p : {std::array<int, 2>{-w, -h}, {w, -h}, {-w, h}, {w, h}})
+        if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudMarkColour, 14))
+            return false;
+    return true;
 }
 
 // The magazine's bar under the rounds: its longest row of amber pixels.
@@ -187,7 +199,7 @@ TEST_F(MissionHudProgram, TheIntroShowsWithoutTheHudThenTheHudsFireButtonFires)
         if (!s.Valid() || !IntroShown(s))
             return false;
         ++introFrames;
-        withHud += AnyHudShown(s) || MagazineBar(s) > 0 ? 1 : 0;
+        withHud += AnyHudShown(s) || MagazineBar(s) > 0 || MarkShown(s) ? 1 : 0;
         return true;
     };
     ASSERT_TRUE(mWindow.WaitFor(20s, intro)) << "the intro did not show\n" << mWindow.ConsoleTail();
@@ -202,6 +214,7 @@ TEST_F(MissionHudProgram, TheIntroShowsWithoutTheHudThenTheHudsFireButtonFires)
     ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
         << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     mWindow.Show("hud-after-intro");
+    EXPECT_TRUE(MarkShown(mWindow.Read())) << "the HUD's always-visible screen in play";
     ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return MagazineBar(s) > 20; }))
         << "no magazine bar on the HUD";
     int const full = MagazineBar(mWindow.Read());
@@ -239,9 +252,10 @@ TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
         WindowPicture const s = mWindow.Read();
         EXPECT_TRUE(PauseMenuShown(s));
         EXPECT_FALSE(FireButtonShown(s)) << "the HUD showed under the pause menu";
+        EXPECT_FALSE(MarkShown(s)) << "the HUD's always-visible screen showed under the pause menu";
     }
     mWindow.Key("Pause");
-    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s); }))
+    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseMenuShown(s) && FireButtonShown(s) && MarkShown(s); }))
         << "the menu key on the pause menu did not go back to the game\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }

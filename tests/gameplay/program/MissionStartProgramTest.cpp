@@ -1,18 +1,27 @@
 // The mission's start as a player sees it in the program's window: while "Three Rooms" loads,
 // the briefing picture shows left and right of the loading panel; after Start the intro panel
 // comes up over the level with its lines, and goes after its time, not to come back. The picture
-// and the soldiers' model come from the data set's archives.
+// and the soldiers' model come from the data set's archives. Heard from the program's sound
+// output, streamed to a file: the briefing's music and voice while it loads, gone after Start.
+#include "gameplay/program/ProgramSound.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace vntest::missionstart {
 namespace {
@@ -126,6 +135,137 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
         EXPECT_FALSE(IntroPanelAnywhere(window.Read())) << "the intro came back";
     }
     EXPECT_EQ(window.Stop(), 0);
+}
+
+using programsound::Captured;
+using programsound::FileTone;
+using programsound::kRate;
+using programsound::kWindow;
+using programsound::SoundFileSamples;
+
+struct Heard {
+    double musicHz = 0.0, voiceHz = 0.0;
+    bool Music(std::vector<std::int16_t> const& s, std::size_t at) const
+    {
+        return sampletest::ToneHeard(s, at, kWindow, musicHz, {0.6, 0.75, 1.3, 1.45});
+    }
+    bool Voice(std::vector<std::int16_t> const& s, std::size_t at) const
+    {
+        return sampletest::ToneHeard(s, at, kWindow, voiceHz, {0.8, 0.9, 1.1, 1.2});
+    }
+    // The first window from `from` in which the voice is heard; npos if none.
+    std::size_t FirstVoice(std::vector<std::int16_t> const& s, std::size_t from) const
+    {
+        for (std::size_t at = from; at + kWindow <= s.size() / 2; at += kWindow / 2)
+            if (Voice(s, at))
+                return at;
+        return std::string::npos;
+    }
+};
+
+// For a failure's message: what was heard from a frame on.
+std::string Listened(Heard const& heard, std::vector<std::int16_t> const& s, std::size_t from)
+{
+    int windows = 0, music = 0, voice = 0;
+    for (std::size_t at = from; at + kWindow <= s.size() / 2; at += kWindow / 2, ++windows) {
+        music += heard.Music(s, at) ? 1 : 0;
+        voice += heard.Voice(s, at) ? 1 : 0;
+    }
+    return std::to_string(s.size() / 2 - std::min(from, s.size() / 2)) + " frames from " + std::to_string(from) + ": music in " +
+           std::to_string(music) + " of " + std::to_string(windows) + " windows, voice in " + std::to_string(voice) + " (" +
+           std::to_string(heard.musicHz) + " Hz, " + std::to_string(heard.voiceHz) + " Hz)";
+}
+
+TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWhenPlayStarts)
+{
+    // The tones the test listens for are the sample's sound files' own.
+    Heard heard;
+    heard.musicHz = FileTone("data/sounds/briefing_music.wav");
+    heard.voiceHz = FileTone("data/sounds/briefing_voice.wav");
+    ASSERT_GT(heard.musicHz, 0.0);
+    ASSERT_GT(heard.voiceHz, 0.0);
+    ASSERT_GT(std::abs(heard.musicHz / heard.voiceHz - 1.0), 0.3) << "the test tells the two apart";
+    std::size_t const voiceFrames = SoundFileSamples("data/sounds/briefing_voice.wav").size() * kRate / sample::kSoundRate;
+
+    ProgramWindow window;
+    if (!window.Available())
+        GTEST_SKIP() << window.WhyNot();
+    std::string const capture = window.Root() + "/sound.raw";
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {{"VN_SOUND_CAPTURE", capture}})) << window.WhyNot();
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    window.TapIn(kPlayButton);
+    window.Run(1500ms);
+    std::size_t const inMenu = Captured(capture).size() / 2;
+    EXPECT_GT(inMenu, kRate) << "the program's sound goes to the file at the device's pace";
+    window.TapIn(kPlayButton);
+    // The music starts with the loading screen.
+    std::size_t music = std::string::npos;
+    for (auto const until = std::chrono::steady_clock::now() + 60s; music == std::string::npos && std::chrono::steady_clock::now() < until;) {
+        window.Run(10ms);
+        std::vector<std::int16_t> const s = Captured(capture);
+        for (std::size_t at = s.size() / 2 > 4 * kWindow ? s.size() / 2 - 4 * kWindow : 0; at + kWindow <= s.size() / 2; at += kWindow / 2)
+            if (heard.Music(s, at)) {
+                music = at;
+                break;
+            }
+    }
+    ASSERT_NE(music, std::string::npos) << "no briefing music\n" << window.ConsoleTail();
+    // The voice waits until the loading screen has been up 1.5 s, and the sample's level loads
+    // quicker than that here: the program is held a while in its load, as a slow machine's
+    // frame would take it.
+    window.Program()->Signal(SIGSTOP);
+    std::size_t const held = Captured(capture).size() / 2;
+    std::this_thread::sleep_for(1700ms);
+    window.Program()->Signal(SIGCONT);
+    // Start as soon as the voice is heard and the level is loaded, while the voice still has
+    // most of its length to play.
+    std::size_t voice = std::string::npos;
+    ASSERT_TRUE(window.WaitFor(60s, [&](WindowPicture const& s) {
+        if (voice == std::string::npos)
+            voice = heard.FirstVoice(Captured(capture), music);
+        return voice != std::string::npos && s.HasButton(kStart);
+    })) << "no voice or no Start: voice " << (voice != std::string::npos) << "; " << Listened(heard, Captured(capture), music)
+        << "\n" << window.ConsoleTail();
+    std::size_t const tapped = Captured(capture).size() / 2;
+    window.TapIn(kStart);
+    ASSERT_TRUE(window.WaitFor(20s, IntroShown)) << "the intro did not show\n" << window.ConsoleTail();
+    std::size_t const intro = Captured(capture).size() / 2;
+    window.Run(2000ms);
+    std::vector<std::int16_t> const s = Captured(capture);
+    EXPECT_EQ(window.Stop(), 0);
+
+    // Nothing of the briefing in the menus before it.
+    int menuBriefing = 0;
+    for (std::size_t at = kRate / 2; at + kWindow <= inMenu; at += kWindow / 2)
+        menuBriefing += heard.Music(s, at) || heard.Voice(s, at) ? 1 : 0;
+    EXPECT_EQ(menuBriefing, 0) << "the briefing heard in the menus";
+    // The music from the loading screen up to Start, in nearly every window.
+    std::size_t windows = 0, musicWindows = 0;
+    for (std::size_t at = music; at + kWindow <= tapped; at += kWindow / 2, ++windows)
+        musicWindows += heard.Music(s, at) ? 1 : 0;
+    EXPECT_GT(windows, 0u);
+    EXPECT_GE(musicWindows, windows * 9 / 10) << "the briefing's music while the level loads";
+    // The voice only after the hold: not in the loading screen's first moments.
+    ASSERT_NE(voice, std::string::npos);
+    EXPECT_GE(voice + kWindow, held) << "the voice came before the loading screen had been up a while";
+    // After Start nothing of the briefing: the music gone after its half-second fade.
+    std::size_t const quiet = intro + kRate * 7 / 10;
+    ASSERT_LE(quiet + kRate, s.size() / 2);
+    int after = 0;
+    for (std::size_t at = quiet; at + kWindow <= s.size() / 2; at += kWindow / 2)
+        after += heard.Music(s, at) || heard.Voice(s, at) ? 1 : 0;
+    EXPECT_EQ(after, 0) << "the briefing heard after play began";
+    // The voice cut off at Start, well before its end: told apart only when Start came early
+    // enough in it (a loaded machine may take the rest of its length to finish the load).
+    std::size_t lastVoice = voice;
+    for (std::size_t at = voice; at + kWindow <= s.size() / 2; at += kWindow / 2)
+        lastVoice = heard.Voice(s, at) ? at : lastVoice;
+    if (tapped + kRate < voice + voiceFrames) {
+        EXPECT_GE(lastVoice + kWindow, tapped) << "the voice still played when Start was pressed";
+        EXPECT_LT(lastVoice + kWindow + kRate / 2, voice + voiceFrames) << "the voice played to its end";
+    } else {
+        std::printf("the level loaded after most of the voice had played: its cut is not told apart\n");
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the level's briefing voice while the level loads; both stop as play starts.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "App/AppMenuEnvironment.h"
 #include "App/LoadingState.h"
@@ -177,27 +178,14 @@ constexpr std::size_t kBriefingWindow = 512;
 constexpr unsigned kBriefingWaitMs = 20000;
 constexpr int kSlowLoadFrameMs = 250;
 
-// The power of the left channel at a frequency over a window from first (Goertzel's filter).
 double BriefingToneAt(std::vector<int16_t> const& s, std::size_t first, double hz)
 {
-    double const k = 2.0 * std::cos(2.0 * 3.14159265358979 * hz / 32000.0);
-    double a = 0.0, b = 0.0;
-    for (std::size_t i = first; i < first + kBriefingWindow; ++i) {
-        double const c = double(s[2 * i]) + k * a - b;
-        b = a;
-        a = c;
-    }
-    return (a * a + b * b - k * a * b) / double(kBriefingWindow * kBriefingWindow);
+    return sampletest::TonePower(s, first, kBriefingWindow, hz);
 }
 
-// The tone stands far above the frequencies beside it (chosen away from the other tone).
 bool BriefingToneHeard(std::vector<int16_t> const& s, std::size_t at, double hz, std::initializer_list<double> beside)
 {
-    double const tone = BriefingToneAt(s, at, hz);
-    double most = 0.0;
-    for (double f : beside)
-        most = std::max(most, BriefingToneAt(s, at, hz * f));
-    return tone > 1.0e4 && tone > 10.0 * most;
+    return sampletest::ToneHeard(s, at, kBriefingWindow, hz, beside);
 }
 
 bool BriefingMusicHeard(std::vector<int16_t> const& s, std::size_t at)

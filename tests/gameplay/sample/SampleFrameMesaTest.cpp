@@ -1,11 +1,13 @@
 // The program's drawn frame in the sample mission: the scene's clock advances by the frame's
 // step, stands while the level is paused and runs slow with the world's slow motion.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Data/GameSettings.h"
 #include "Hud/Hud.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
+#include "Characters/Character.h"
 
 #include "lumora/gui/controls/IGUIStaticText.h"
 #include "lumora/scene/manager/CSceneManager.h"
@@ -202,6 +204,48 @@ TEST(SampleFrameMesa, OverPlayTheMenusDrawOnlyWhileTheHudShowsOrThePauseMenuIsUp
     EXPECT_EQ(seen.barHidden, 0) << "the HUD switched off in the settings: no menu drawn over play";
     EXPECT_GT(seen.panelPaused, 10000) << "the pause menu draws whatever the HUD's setting, was " << seen.panelHidden;
     EXPECT_GT(seen.barAgain, 200);
+}
+
+// The HUD movie's two screens by the player's state: in play the controls and the game's mark;
+// with the player lying dead only the mark; under the pause menu neither.
+TEST(SampleFrameMesa, ThePlayerLyingDeadSeesOnlyTheHudsAlwaysVisibleMark)
+{
+    namespace sample = vntools::sample;
+    struct Seen {
+        int fireAlive = -1, markAlive = -1, fireDead = -1, markDead = -1, markPaused = -1;
+    } seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        Hud* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        if (!player || !hud)
+            return;
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                game.Frame();
+        };
+        frames(2);
+        seen.fireAlive = CountNear(sample::kHudFireColour);
+        seen.markAlive = CountNear(sample::kHudMarkColour);
+        player->m_health = 0.0f;
+        frames(2);
+        seen.fireDead = CountNear(sample::kHudFireColour);
+        seen.markDead = CountNear(sample::kHudMarkColour);
+        hud->Pause(true, false);
+        frames(8);
+        seen.markPaused = CountNear(sample::kHudMarkColour);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context";
+    ASSERT_TRUE(run.played) << run.why;
+    // Most of the mark's tag in its colour, its white letters aside.
+    int const tag = sampletest::HudOnScreen(static_cast<float>(2 * sample::kHudMarkHalfSize[0]), 0).x *
+                    sampletest::HudOnScreen(0, static_cast<float>(2 * sample::kHudMarkHalfSize[1])).y / 3;
+    EXPECT_GT(seen.fireAlive, 1000) << "the fire button in play";
+    EXPECT_GT(seen.markAlive, tag) << "the mark in play";
+    EXPECT_EQ(seen.fireDead, 0) << "the controls' screen goes with the player's life";
+    EXPECT_GT(seen.markDead, tag) << "the always-visible screen stays";
+    EXPECT_EQ(seen.markPaused, 0) << "under the pause menu neither screen shows";
 }
 
 } // namespace

@@ -307,4 +307,72 @@ TEST_F(SampleSound, ALoudMixStaysWithinRange)
     std::printf("loud mix: peak %d, loudest window's RMS %.0f, the music's %.0f\n", peak, loudest, mLevel);
 }
 
+// The guard first seen by the player is called out by the player's side with the line for where
+// it stands from him (ahead, on his left, on his right, elsewhere, as his own front, left and
+// right tests place it when it is first seen): that line's tone is heard over the music and the
+// fight. Every enemy is called out once: over three seconds more the lines heard are as many as
+// the soldiers seen. Fails without the spotted lines in the soundpack.
+TEST_F(SampleSound, AnEnemyFirstSeenIsCalledOutOnceWithTheLineForWhereItStands)
+{
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    ASSERT_TRUE(StartWithGuard(player, guard));
+    double change = 0.0;
+    std::size_t from = 0;
+    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
+    ASSERT_FALSE(guard->IsSpotted()) << "the guard is still on its patrol, out of the player's sight";
+    auto const line = [](int k) {
+        return [k](std::vector<int16_t> const& s, std::size_t at) { return ToneHeard(s, at, sample::kSpottedTones[k]); };
+    };
+    for (int k = 0; k < 5; ++k)
+        ASSERT_FALSE(line(k)(mSink.Samples(), from - kWindow)) << "line " << k << " with the music alone";
+
+    sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
+    std::srand(2);  // the fight from fixed random numbers, as the guard's fire test
+    int expected = -1;
+    for (int frame = 0; frame < 300 && expected < 0; ++frame) {
+        mGame->Frame();
+        if (!guard->IsSpotted())
+            continue;
+        constexpr float kQuarterPi = 0.7853982f;
+        expected = player->IsObjInFront(*guard, kQuarterPi) ? 0
+                   : player->IsObjLeft(*guard, kQuarterPi)  ? 1
+                   : player->IsObjRight(*guard, kQuarterPi) ? 2
+                                                            : 3;
+    }
+    ASSERT_GE(expected, 0) << "the player never saw the guard";
+    std::size_t const called = Listen(from, line(expected));
+    ASSERT_NE(called, std::string::npos) << "line " << expected << " was not heard";
+    for (int k = 0; k < 5; ++k)
+        for (std::size_t at = from; at < called; at += kWindow / 2)
+            ASSERT_FALSE(line(k)(mSink.Samples(), at)) << "line " << k << " before the guard's";
+
+    std::size_t const end = called + 3 * 32000;
+    while (mSink.FrameCount() < static_cast<int64_t>(end) && mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs))
+        mGame->Frame();
+    std::vector<int16_t> const s = mSink.Samples();
+    ASSERT_GE(s.size() / 2, end);
+    // A playing of a line: its windows, a gap of less than a line's length between them (a
+    // shot's noise may hide it in a window or two).
+    int lines = 0;
+    for (int k = 0; k < 5; ++k) {
+        std::size_t last = 0;
+        bool any = false;
+        for (std::size_t at = from; at + kWindow <= end; at += kWindow / 2) {
+            if (!line(k)(s, at))
+                continue;
+            lines += !any || at - last > static_cast<std::size_t>(32 * sample::kSpottedMs) ? 1 : 0;
+            any = true;
+            last = at;
+        }
+    }
+    int seen = 0;
+    for (char const* name : {sample::kSoldierNames[0], sample::kSoldierNames[1], sample::kSentryName}) {
+        auto* soldier = Character::Cast(mGame->Game()->GetWorld()->GetGameObjectManager()->GetGameObjectByName(name));
+        seen += soldier && soldier->IsSpotted() ? 1 : 0;
+    }
+    EXPECT_GE(seen, 1);
+    EXPECT_EQ(lines, seen) << "one line for each soldier seen";
+}
+
 } // namespace

@@ -619,4 +619,33 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
     App().ClearPauseRequest();
 }
 
+// The HUD's display mode by the player's state: a player lying dead keeps only the always-visible
+// screen (1), a paused game neither (0), a player alive both (2).
+TEST_F(CampaignUnderApplication, APlayerLyingDeadKeepsOnlyTheAlwaysVisibleScreen)
+{
+    Character* player = Character::Cast(gameplay.GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    float const health = player->m_health;
+    ASSERT_GT(health, 0.0f);
+    struct Case {
+        char const* what;
+        float health;
+        bool paused;
+        int mode;
+    } const cases[] = {
+        {"alive", health, false, 2},
+        {"dead", 0.0f, false, 1},
+        {"dead and paused", 0.0f, true, 0},
+        {"dead again", -5.0f, false, 1},
+        {"alive again", health, false, 2},
+    };
+    for (Case const& c : cases) {
+        player->m_health = c.health;
+        gameplay.m_paused = c.paused;
+        gameplay.DrawHud();
+        EXPECT_EQ(gameplay.m_hudDisplayMode, c.mode) << c.what;
+    }
+    gameplay.m_paused = false;
+}
+
 } // namespace

@@ -65,6 +65,8 @@ constexpr int kPerkDepth = 54;
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
 enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
+// The always-visible screen's characters.
+enum : std::uint16_t { kMarkRimShape = 540, kMarkShape, kMarkText, kMarkSprite, kAlwaysScreenSprite };
 // The weapon strip's characters and depth.
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
 constexpr int kWeaponStripDepth = 49;
@@ -429,6 +431,19 @@ std::vector<sw::Bytes> PerkButtonTags()
             Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
 }
 
+// The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
+// the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
+std::vector<sw::Bytes> AlwaysVisibleTags()
+{
+    int const w = kHudMarkHalfSize[0], h = kHudMarkHalfSize[1], rim = kHudRim;
+    return {Rectangle(kMarkRimShape, -w - rim, -h - rim, w + rim, h + rim, kHudRimColour),
+            Rectangle(kMarkShape, -w, -h, w, h, kHudMarkColour),
+            HudText(kMarkText, 2 * w, 2 * h - 6, "VEXMOOR"),
+            Sprite(kMarkSprite, {Place(kMarkRimShape, 1), Place(kMarkShape, 2), Place(kMarkText, 3, "", -w, -h + 1)}),
+            Sprite(kAlwaysScreenSprite, {Place(kMarkSprite, 1, "game_mark", kHudMark[0], kHudMark[1])}),
+            sw::placeObject2(Place(kAlwaysScreenSprite, 4, "menu_always_visible"))};
+}
+
 // A frame of the given width along the edges of the screen, from its top left.
 sw::Bytes Band(std::uint16_t id, int width, HudColour c)
 {
@@ -769,6 +784,7 @@ std::string HudMovie()
         sw::placeObject2(Place(kHintScreenSprite, 2, "HUD")),
         sw::concat(NameTagTags()),
         sw::placeObject2(Place(kNameTagsSprite, 3, "ALLIESNAME")),
+        sw::concat(AlwaysVisibleTags()),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),

@@ -456,6 +456,20 @@ gd::Table MissionTexts(std::string const& language)
     return table;
 }
 
+// The match's texts the game reads by number from the first table: the entry standing at such
+// an index keeps its name at the table's end.
+void AddMatchStartupTexts(gd::Table& table, std::string const& language)
+{
+    for (FirstTableText const& t : kMatchFirstTableTexts) {
+        auto const index = static_cast<std::size_t>(t.index);
+        while (table.texts.size() <= index)
+            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        gd::Text const moved = table.texts[index];
+        table.texts.push_back(moved);
+        table.texts[index] = {t.name, language == "fr" ? t.fr : language == "de" ? t.de : t.en};
+    }
+}
+
 // The match's texts in their table (index kMatchTextTable, shared with the online errors): the
 // texts the game asks for by number; the table grows to hold them, other entries stay as they are.
 void AddMatchTexts(gd::Table& table, std::string const& language)
@@ -819,6 +833,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
         std::vector<gd::Table> tables = gd::DefaultStringTables(code);
         if (tables.size() != kMissionTable)
             return {};  // the mission's text ids would not land
+        AddMatchStartupTexts(tables.front(), code);
         tables.push_back(MissionTexts(code));
         AddKillChainTexts(tables.back(), code);
         AddMatchEndTexts(tables.back(), code);
@@ -1038,6 +1053,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);
     d.briefingSound = kBriefingVoiceSound;
+    // One voice calls out for the player's side: the first of the bark lines' voices.
+    d.dialogSoundBank = 1;
     d.jumpDownHeight = kJumpDownHeight;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vntools::sample {
 
@@ -98,6 +99,23 @@ std::vector<std::int16_t> BriefingVoice()
     return out;
 }
 
+// A spotted line: a level tone, rising and falling in its first and last 20 ms; quieter than the
+// effects, so that it never passes for a shot's noise over the music.
+std::vector<std::int16_t> SpottedLine(double hz)
+{
+    int const frames = kSoundRate * kSpottedMs / 1000;
+    int const edge = kSoundRate / 50;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::fmin(1.0, std::fmin(static_cast<double>(i), static_cast<double>(frames - 1 - i)) / edge);
+        out.push_back(Clamp16(kTonePeak * 0.2 * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
+    }
+    return out;
+}
+
+constexpr char const* kSpottedFiles[5] = {"spotted_front.wav", "spotted_left.wav", "spotted_right.wav", "spotted_elsewhere.wav",
+                                          "spotted_rocket.wav"};
+
 std::string MusicBank()
 {
     NativeBankSpec spec;
@@ -146,7 +164,7 @@ std::vector<std::int16_t> MusicChord(int state)
 
 std::vector<gd::File> SoundFiles()
 {
-    return {
+    std::vector<gd::File> files = {
         {{"data/sounds/shot.wav", gd::ShortName("shot.wav")}, PcmWav(Shot(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/step.wav", gd::ShortName("step.wav")}, PcmWav(Step(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/whizz.wav", gd::ShortName("whizz.wav")}, PcmWav(Whizz(), 1, kSoundRate), gd::Storage::Plain},
@@ -160,6 +178,10 @@ std::vector<gd::File> SoundFiles()
          gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
     };
+    for (int k = 0; k < 5; ++k)
+        files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
+                         PcmWav(SpottedLine(kSpottedTones[k]), 1, kSoundRate), gd::Storage::Plain});
+    return files;
 }
 
 std::string Soundpack(std::map<std::string, int> const& ids)
@@ -174,24 +196,38 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kStepSound, "step", id("step.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
     xml += SoundLine(kBriefingVoiceSound, "briefing_voice", id("briefing_voice.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kHitFileSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kRicochetFileSound, "ricochet", id("ricochet.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kCasingsFileSound, "casings", id("casings.wav"), "pcm", 1, "load and decode");
+    for (int k = 0; k < 5; ++k)
+        xml += SoundLine(kSpottedFrontFileSound + k, std::string(kSpottedFiles[k]).substr(0, std::strlen(kSpottedFiles[k]) - 4),
+                         id(kSpottedFiles[k]), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
-    xml += SoundLine(kHitSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");
-    for (int surface = kRicochetSound; surface <= kRicochetWoodSound; ++surface)
-        xml += SoundLine(surface, "ricochet" + std::to_string(surface - kRicochetSound), id("ricochet.wav"), "pcm", 1, "load and decode");
-    xml += SoundLine(kCasingsSound, "casings", id("casings.wav"), "pcm", 1, "load and decode");
-    xml += SoundLine(kShotgunCasingsSound, "casings_shotgun", id("casings.wav"), "pcm", 1, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)
         xml += "<group uid=\"" + std::to_string(g) + "\" name=\"g" + std::to_string(g) + "\"/>\n";
-    xml += "</groups>\n<events size=\"0\">\n</events>\n</soundpack>\n";
+    xml += "</groups>\n<events size=\"" + std::to_string(kSampleEventEnd - kSampleSoundCount) + "\">\n";
+    auto event = [&xml](int id, std::string const& label, int sound) {
+        xml += "<event uid=\"" + std::to_string(id - kSampleSoundCount) + "\" label=\"" + label + "\" type=\"random\" value=\"" +
+               std::to_string(sound) + "\"/>\n";
+    };
+    int const spotted[5] = {kSpottedFrontSound, kSpottedLeftSound, kSpottedRightSound, kSpottedElsewhereSound, kSpottedRocketSound};
+    for (int k = 0; k < 5; ++k)
+        event(spotted[k], std::string(kSpottedFiles[k]).substr(0, std::strlen(kSpottedFiles[k]) - 4), kSpottedFrontFileSound + k);
+    event(kHitSound, "hit", kHitFileSound);
+    for (int surface = kRicochetSound; surface <= kRicochetWoodSound; ++surface)
+        event(surface, "ricochet" + std::to_string(surface - kRicochetSound), kRicochetFileSound);
+    event(kCasingsSound, "casings", kCasingsFileSound);
+    event(kShotgunCasingsSound, "casings_shotgun", kCasingsFileSound);
+    xml += "</events>\n</soundpack>\n";
     // The reader takes no table longer than the file: the game's ids reach far beyond the few
     // sounds here, so a note pads the file to the table's length.
-    std::string const note = "<!-- sparse: " + std::to_string(kSampleSoundCount) + " ids -->\n";
-    if (xml.size() + note.size() < static_cast<std::size_t>(kSampleSoundCount))
-        xml += std::string(static_cast<std::size_t>(kSampleSoundCount) - xml.size() - note.size(), ' ');
+    std::string const note = "<!-- sparse: " + std::to_string(kSampleEventEnd) + " ids -->\n";
+    if (xml.size() + note.size() < static_cast<std::size_t>(kSampleEventEnd))
+        xml += std::string(static_cast<std::size_t>(kSampleEventEnd) - xml.size() - note.size(), ' ');
     xml += note;
     return xml;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "audex/core/AudexNew.h"
 #include "vnf/thread/Thread.h"
 
 namespace audex {
@@ -17,6 +18,24 @@ double Now()
 
 CaptureSink::CaptureSink() : mGrown(mMutex) {}
 
+CaptureSink::~CaptureSink()
+{
+    if (mFile)
+        std::fclose(mFile);
+}
+
+bool CaptureSink::StreamTo(char const* path)
+{
+    std::FILE* file = path && *path ? std::fopen(path, "wb") : nullptr;
+    if (!file)
+        return false;
+    vnf::LockGuard<vnf::Mutex> lock(mMutex);
+    if (mFile)
+        std::fclose(mFile);
+    mFile = file;
+    return true;
+}
+
 std::vector<int16_t> CaptureSink::Samples()
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
@@ -26,14 +45,14 @@ std::vector<int16_t> CaptureSink::Samples()
 int64_t CaptureSink::FrameCount()
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
-    return static_cast<int64_t>(mSamples.size() / 2);
+    return mFrames;
 }
 
 bool CaptureSink::WaitForFrames(int64_t frames, unsigned timeoutMs)
 {
     double deadline = Now() + timeoutMs / 1000.0;
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
-    while (static_cast<int64_t>(mSamples.size() / 2) < frames) {
+    while (mFrames < frames) {
         double left = deadline - Now();
         if (left <= 0)
             return false;
@@ -51,7 +70,16 @@ int CaptureSink::WriteCount()
 void CaptureSink::Append(int16_t const* samples, int count)
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
-    mSamples.insert(mSamples.end(), samples, samples + count);
+    if (mFile) {
+        // The samples are host order; this platform's is little-endian, as the file's is. A
+        // short write (a full disk) loses that stretch of the recording, nothing else.
+        std::size_t const written = std::fwrite(samples, sizeof *samples, static_cast<std::size_t>(count), mFile);
+        (void)written;
+        std::fflush(mFile);
+    } else {
+        mSamples.insert(mSamples.end(), samples, samples + count);
+    }
+    mFrames += count / 2;
     ++mWrites;
     mGrown.Broadcast();
 }
@@ -60,7 +88,28 @@ void CaptureSink::Clear()
 {
     vnf::LockGuard<vnf::Mutex> lock(mMutex);
     mSamples.clear();
+    mFrames = 0;
     mWrites = 0;
+}
+
+namespace {
+PcmDevice* FileCapture(void* sink)
+{
+    CaptureConfig config;
+    config.rates = k_nPcmRate32000;
+    config.paced = true;
+    return New<CapturePcmDevice>(static_cast<CaptureSink*>(sink), config);
+}
+} // namespace
+
+bool CaptureOutputToFile(char const* path)
+{
+    // Lives as long as the process: the output thread writes into it until the engine stops.
+    static CaptureSink* sink = new CaptureSink;
+    if (!sink->StreamTo(path))
+        return false;
+    SetPcmDeviceFactory(&FileCapture, sink);
+    return true;
 }
 
 CapturePcmDevice::CapturePcmDevice(CaptureSink* sink, CaptureConfig const& config)

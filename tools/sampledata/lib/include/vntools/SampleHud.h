@@ -4,7 +4,7 @@
 // button, the ammunition panel, the pause button, the radar, the two thumbsticks, the
 // launcher's lock-on marker and the iron-sight button) and the
 // HUD movie (resource 11219): its screen
-// "menu_newHUD" holds the clips the layout's controls drive. Positions are HUD units (the
+// "menu_newHUD" holds the clips the layout's controls drive, "menu_always_visible" the game's mark. Positions are HUD units (the
 // 960 x 640 reference screen; the movie's stage is the same size).
 #include <array>
 #include <cstdint>
@@ -212,6 +212,12 @@ inline constexpr HudColour kHudPerkColour = {170, 40, 90};
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};
 inline constexpr int kHudTimerWidth = 80;
 inline constexpr int kHudTimerHeight = 20;
+// The HUD movie's second screen, "menu_always_visible", which the HUD keeps up in play and while
+// the player lies dead (when "menu_newHUD" goes): the game's mark, a plum tag reading "VEXMOOR"
+// under the radar, clear of the controls and of the arms.
+inline constexpr std::array<int, 2> kHudMark = {100, 190};
+inline constexpr std::array<int, 2> kHudMarkHalfSize = {60, 12};
+inline constexpr HudColour kHudMarkColour = {120, 40, 110};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 

@@ -194,6 +194,29 @@ inline constexpr char const* kMatchLoadingText = "Loading";
 inline constexpr char const* kMatchNoLimitText = "None";
 inline constexpr char const* kMatchSwitchOnText = "On";
 inline constexpr char const* kMatchSwitchOffText = "Off";
+// The match HUD's texts it reads by number from the first table (English): the two teams' score
+// bars, the timed defuse's two bars, sudden death's objective, and the host's change (the new
+// host's name, or this device). The start-up entry that stood at such an index moves to that
+// table's end, where its name still finds it.
+struct FirstTableText {
+    int index;
+    char const* name;
+    char const* en;
+    char const* fr;
+    char const* de;
+};
+inline constexpr int kSuddenDeathIndex = 15;
+inline constexpr char const* kSuddenDeathText = "Sudden death: the next point wins";
+inline constexpr FirstTableText kMatchFirstTableTexts[] = {
+    {7, "team_a", "Team A", "\xc3\x89quipe A", "Team A"},
+    {8, "team_b", "Team B", "\xc3\x89quipe B", "Team B"},
+    {11, "defuse_time", "Time", "Temps", "Zeit"},
+    {12, "defuse_bomb", "Bomb", "Bombe", "Bombe"},
+    {kSuddenDeathIndex, "sudden_death", kSuddenDeathText, "Mort subite : le prochain point gagne",
+     "Sudden Death: der n\xc3\xa4" "chste Punkt gewinnt"},
+    {16, "new_host", "%s is the new host", "%s est le nouvel h\xc3\xb4te", "%s ist der neue Host"},
+    {17, "you_host", "You are the host now", "Vous \xc3\xaates l'h\xc3\xb4te", "Du bist jetzt der Host"},
+};
 // The mission's loading screen's button once the level waits for the player (the same table).
 inline constexpr int kLoadingNextIndex = 136;
 inline constexpr char const* kLoadingNextText = "Next";

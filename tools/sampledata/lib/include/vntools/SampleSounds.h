@@ -17,16 +17,35 @@ namespace vntools::sample {
 // (one of two, both the same tone here), a grenade's bounce, the player hit, and the casings of
 // a rifle's and of a shotgun's burst (the same sound), and the player's shot striking a surface
 // (one sound for every surface: plain, glass, metal, soft and wood), the briefing's music; and
-// the level's own briefing voice.
+// the level's own briefing voice. As in the game's table, the ids from kSampleSoundCount on are
+// events (each of one sound here, at its id less kSampleSoundCount): the hit, the ricochets, the
+// casings, and the lines the player's side calls out when it first sees an enemy (ahead of the
+// player, on his left, on his right, elsewhere, or carrying a rocket launcher), which are the
+// first voice's of the bark lines.
 enum SampleSound {
     kShotSound = 0,
     kStepSound = 1,
     kMusicSound = 2,
     kBriefingVoiceSound = 3,
+    // The sounds the events below play.
+    kHitFileSound = 4,
+    kRicochetFileSound = 5,
+    kCasingsFileSound = 6,
+    kSpottedFrontFileSound = 7,
+    kSpottedLeftFileSound = 8,
+    kSpottedRightFileSound = 9,
+    kSpottedElsewhereFileSound = 10,
+    kSpottedRocketFileSound = 11,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
     kBriefingMusicSound = 5293,
+    kSampleSoundCount = 5294,
+    kSpottedElsewhereSound = 6548,
+    kSpottedFrontSound = 6581,
+    kSpottedLeftSound = 6603,
+    kSpottedRightSound = 6614,
+    kSpottedRocketSound = 6713,
     kHitSound = 6770,
     kRicochetSound = 6772,
     kRicochetGlassSound = 6773,
@@ -35,7 +54,7 @@ enum SampleSound {
     kRicochetWoodSound = 6776,
     kCasingsSound = 6841,
     kShotgunCasingsSound = 6842,
-    kSampleSoundCount = 6843
+    kSampleEventEnd = 6843
 };
 // The tones (Hz) of the whizz, the hit, the bounce, the casings and the ricochet: apart from each
 // other and high above the music's chords.
@@ -49,6 +68,10 @@ inline constexpr double kRicochetTone = 5000.0;
 inline constexpr double kBriefingMusicTone = 700.0;
 inline constexpr double kBriefingVoiceTone = 1300.0;
 inline constexpr int kBriefingVoiceMs = 4000;
+// The spotted lines: a voice's tone each (ahead, left, right, elsewhere, a rocket launcher), of
+// kSpottedMs, apart from the other tones.
+inline constexpr double kSpottedTones[5] = {3900.0, 4400.0, 5700.0, 6400.0, 7000.0};
+inline constexpr int kSpottedMs = 600;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";

@@ -3,6 +3,7 @@
 // mix without a sound card. Its writes can be paced at the device rate (as a real device
 // blocks) or return at once; its channel state can be scripted to show underruns.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "audex/output/PcmDevice.h"
@@ -15,7 +16,14 @@ namespace audex {
 class CaptureSink {
 public:
     CaptureSink();
-    // Interleaved stereo samples written so far.
+    ~CaptureSink();
+    CaptureSink(CaptureSink const&) = delete;
+    CaptureSink& operator=(CaptureSink const&) = delete;
+    // From now on what is written goes to this file (created anew) instead of memory: raw
+    // interleaved 16-bit stereo, little-endian, flushed after every write, so that another
+    // process can follow it while it grows. False (and nothing changed) when it cannot be made.
+    bool StreamTo(char const* path);
+    // Interleaved stereo samples written so far (none of those streamed to a file).
     std::vector<int16_t> Samples();
     int64_t FrameCount();
     // Waits (bounded) until at least frames have been written; true when they have.
@@ -28,7 +36,9 @@ private:
     vnf::Mutex mMutex;
     vnf::Condition mGrown;
     std::vector<int16_t> mSamples;
+    int64_t mFrames = 0;
     int mWrites = 0;
+    std::FILE* mFile = nullptr;
 };
 
 struct CaptureConfig {
@@ -40,6 +50,11 @@ struct CaptureConfig {
     // Negative: Open fails with this code.
     int openError = 0;
 };
+
+// The process's sound output, paced at 32 kHz, streamed into a file in place of the sound
+// device (see CaptureSink::StreamTo): for a program whose output a test outside it listens to.
+// Before the sound engine starts; false when the file cannot be made.
+bool CaptureOutputToFile(char const* path);
 
 class CapturePcmDevice : public PcmDevice {
 public:
