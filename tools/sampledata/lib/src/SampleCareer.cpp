@@ -1126,6 +1126,17 @@ std::string RankTitle(int rank, std::string const& language)
     return std::string(titles[(rank - 1) / 9]) + " " + kGrades[(rank - 1) % 9];
 }
 
+namespace {
+// A filler entry's name. Built by appending: GCC 12 warns falsely (-Wrestrict) on "t" + a
+// temporary string once inlined into the long function below.
+std::string FillerName(std::size_t index)
+{
+    std::string name = "t";
+    name += std::to_string(index);
+    return name;
+}
+} // namespace
+
 void AddCareerTexts(gamedata::Table& table, std::string const& language)
 {
     struct Row {
@@ -1158,51 +1169,51 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
     };
     for (int t = 0; t < kSignatureTitles; ++t) {
         while (table.texts.size() <= static_cast<std::size_t>(SignatureTitleIndex(t)))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(SignatureTitleIndex(t))].text = SignatureTitle(t);
     }
     while (table.texts.size() <= static_cast<std::size_t>(kSignatureFormatIndex))
-        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts.push_back({FillerName(table.texts.size()), ""});
     table.texts[static_cast<std::size_t>(kSignatureFormatIndex)].text = "%s, %s";
     for (int g = 0; g < kGrenadeTypes; ++g) {
         if (kGrenadeNameIndex[g] < 0)
             continue;
         while (table.texts.size() <= static_cast<std::size_t>(kGrenadeNameIndex[g]))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kGrenadeNameIndex[g])].text = kGrenadeNames[g];
     }
     for (int k = 0; k < kSignatureSounds; ++k) {
         while (table.texts.size() <= static_cast<std::size_t>(kSignatureSoundNameIndex[k]))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kSignatureSoundNameIndex[k])].text = kSignatureSoundNames[k];
     }
     for (int k = 0; k < kAttachmentCount; ++k) {
         while (table.texts.size() <= static_cast<std::size_t>(kAttachmentNameIndex[k]))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kAttachmentNameIndex[k])].text = kAttachmentNames[k];
     }
     for (int p = 0; p < kPerkCount; ++p) {
         while (table.texts.size() <= static_cast<std::size_t>(kPerkNameIndex[p]))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kPerkNameIndex[p])].text = kPerkNames[p];
     }
     for (int c = 0; c < 2; ++c) {
         while (table.texts.size() <= static_cast<std::size_t>(kPerkCategoryIndex + c))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kPerkCategoryIndex + c)].text = kPerkCategoryNames[c];
     }
     for (int w = 0; w < kWeaponNameCount; ++w) {
         while (table.texts.size() <= static_cast<std::size_t>(kWeaponNameIndex[w]))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(kWeaponNameIndex[w])].text = kWeaponNames[w];
     }
     for (Row const& r : rows) {
         while (table.texts.size() <= static_cast<std::size_t>(r.index))
-            table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts.push_back({FillerName(table.texts.size()), ""});
         table.texts[static_cast<std::size_t>(r.index)].text = language == "fr" ? r.fr : language == "de" ? r.de : r.en;
     }
     while (table.texts.size() < static_cast<std::size_t>(kRankTitleIndex + kRankCount))
-        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+        table.texts.push_back({FillerName(table.texts.size()), ""});
     for (int rank = 1; rank <= kRankCount; ++rank)
         table.texts[static_cast<std::size_t>(kRankTitleIndex + rank - 1)].text = RankTitle(rank, language);
 }
