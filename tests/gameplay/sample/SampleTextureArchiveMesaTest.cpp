@@ -2,6 +2,7 @@
 // reads the mission's briefing background from there while the loading screen shows, and draws
 // it, on Mesa, around the loading panel in every frame of the load and once it is loaded.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "App/LoadingState.h"
 #include "vntools/GameData.h"

@@ -333,6 +333,8 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
         manager.Add(o, false);
         return o;
     };
+    // A level's own object without a metatype (a trigger zone, -1) is none of the modes'.
+    GameObject* plain = add(-1, "a_zone");
     add(1561, "sab_c");
     add(1561, "sab_a");
     add(1561, "Sab_b"); // upper case sorts first, byte by byte
@@ -349,6 +351,9 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 2)->GetName(), "sab_c");
     EXPECT_EQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 3), nullptr);
     EXPECT_EQ(w.ModeObjectCount(MatchObjectKind::ConquestZone), 5);
+    for (MatchObjectKind kind : {MatchObjectKind::Bomb, MatchObjectKind::KothZone, MatchObjectKind::PlantZone,
+                                 MatchObjectKind::SensorZone, MatchObjectKind::Perk})
+        EXPECT_EQ(w.ModeObjectCount(kind), 0) << "kind " << int(kind);
     EXPECT_NE(w.GetPickableBomb(), nullptr);
     EXPECT_EQ(w.GetFlag(1), nullptr);
 
@@ -367,6 +372,7 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     // Sabotage: all devices hidden, then one spawned with its health.
     w.UnspawnSabotageDevices();
     EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));
+    EXPECT_FALSE(plain->IsUnspawned()) << "the level's own object went with the devices";
     w.SpawnSabotageDevice(1, 4000.0f);
     EXPECT_TRUE(w.IsSabotageDeviceSpawned(1));
     EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));

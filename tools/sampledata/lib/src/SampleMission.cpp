@@ -299,15 +299,16 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
-// The mounted gun's zone (see kTurretName), free to be taken (object flag bit 24).
-gd::ObjectRecord TurretZone(std::int32_t machine)
+// A mounted gun's zone of the given square size, free to be taken (object flag bit 24).
+gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t x, std::int32_t z, std::int32_t heading,
+                            std::int32_t size)
 {
     constexpr std::int32_t kFreeToGrab = 1 << 24;
-    gd::ObjectRecord r = Object(1, kTurretName, kTurretPosition[0], kTurretPosition[1]);
+    gd::ObjectRecord r = Object(1, name, x, z);
     r.head.flags = kActive | kFreeToGrab;
-    r.head.rotY = kTurretHeading;
-    r.head.sizeWidth = kTurretZoneSize;
-    r.head.sizeDepth = kTurretZoneSize;
+    r.head.rotY = heading;
+    r.head.sizeWidth = size;
+    r.head.sizeDepth = size;
     r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     r.head.stateMachineIds = {machine};
     ZoneFields(r, {"player"});
@@ -618,8 +619,9 @@ std::string Grid()
     return gd::GridFile({g});
 }
 
-// The match's spawn points: kMatchSpawnPointsPerTeam for each team, for every mode.
-std::string MatchSpawnPoints()
+// The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
+// and the mounted gun at each end of the middle room (machine: the mission's gun's).
+std::string MatchObjects(std::int32_t turretMachine)
 {
     constexpr std::int32_t kEveryMode = 0x1FF;
     std::vector<std::string> points;
@@ -635,6 +637,9 @@ std::string MatchSpawnPoints()
             r.ints[3] = team;
             points.push_back(gd::ObjectRecordBytes(r));
         }
+    for (int side = 0; side < 2; ++side)
+        points.push_back(gd::ObjectRecordBytes(TurretZone(turretMachine, kMatchTurretNames[side], kMatchTurretX[side], kMatchSpawnZ,
+                                                          kMatchTurretHeading[side], kMatchTurretZoneSize)));
     return gd::ObjectFile(points);
 }
 
@@ -892,7 +897,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     missionFail.head.stateMachineIds = {id("s1_fail.sm")};
     first.push_back(gd::ObjectRecordBytes(missionFail));
     // The mounted gun in room b, which the player takes by walking up to it.
-    first.push_back(gd::ObjectRecordBytes(TurretZone(id("s1_turret.sm"))));
+    first.push_back(gd::ObjectRecordBytes(
+        TurretZone(id("s1_turret.sm"), kTurretName, kTurretPosition[0], kTurretPosition[1], kTurretHeading, kTurretZoneSize)));
     // The sentry in room c, watching soldier_b through the opening.
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
@@ -924,11 +930,21 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // It perceives: each spawn takes the awareness record again that a death gave up, and the
     // HUD's targets are the enemies it sees.
     playerMP.ints[23] |= kPerceives;
+    // A match player walks the grid, which keeps him off the tiles it reports unwalkable, and
+    // an obstructed tile is one: the body would wall itself in at the edge of its own tiles.
+    playerMP.head.flags &= ~kObstruct;
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
+    // The gun he mounts at the match's turrets.
+    playerMP.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
     metatype(playerMP, kPlayerMetatypeMP);
-    for (int slot = 0; slot < kMatchSlots; ++slot)
-        metatype(Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel),
-                 kSlaveMetatypeMP + slot);
+    // The other players' copies are kept off unwalkable tiles as they follow their players: not
+    // obstructing either, for the same reason.
+    for (int slot = 0; slot < kMatchSlots; ++slot) {
+        gd::ObjectRecord slave =
+            Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel);
+        slave.head.flags &= ~kObstruct;
+        metatype(slave, kSlaveMetatypeMP + slot);
+    }
     gd::ObjectRecord rifle = SampleRifle();
     rifle.ints[WeaponField::magazineSize] = rifleMagazine;
     rifle.head.meshId = id("rifle.lsdb");
@@ -1076,7 +1092,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
-        {"mp1_objects.obj", MatchSpawnPoints()},
+        {"mp1_objects.obj", MatchObjects(id("s1_turret.sm"))},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},

@@ -285,6 +285,19 @@ inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
 // either side see each other ahead.
 inline constexpr std::int32_t kMatchSpawnX[2][kMatchSpawnPointsPerTeam] = {{1300, 1150}, {1700, 1850}};
 inline constexpr std::int32_t kMatchSpawnZ = 500;
+// The match's mounted guns, the mission's gun (kTurretWeaponMetatype) once at each end of the
+// middle room: in room a by its opening behind team 0's spawn points and in room c by its
+// opening behind team 1's, on their line, each turned through the opening into the middle
+// room. A player who walks back from where he spawned comes into the nearer one's zone
+// (kMatchTurretZoneSize square, clear of every spawn point) and mounts it; its exit button lets
+// him go.
+inline constexpr char const* kMatchTurretNames[2] = {"turret_mp_a", "turret_mp_c"};
+inline constexpr std::int32_t kMatchTurretX[2] = {950, 2050};
+inline constexpr std::int32_t kMatchTurretHeading[2] = {-90, 90};
+inline constexpr std::int32_t kMatchTurretZoneSize = 200;
+static_assert(kMatchTurretX[0] + kMatchTurretZoneSize / 2 + 60 < kMatchSpawnX[0][1] &&
+                  kMatchTurretX[1] - kMatchTurretZoneSize / 2 - 60 > kMatchSpawnX[1][1],
+              "a player who spawns stands clear of the guns' zones");
 
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
