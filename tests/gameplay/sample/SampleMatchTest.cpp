@@ -4,6 +4,7 @@
 // the connection, to loading the settings' level, the sample's match level, which plays as a
 // match over the link it was hosted with, its lobby waiting for players.
 #include "gameplay/sample/SampleMissionFixture.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
@@ -87,6 +88,19 @@ public:
         if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
             return testing::AssertionFailure() << "the second player did not come in";
         return testing::AssertionSuccess();
+    }
+
+    // The game messages that came in since the last call.
+    std::vector<std::vector<std::uint8_t>> Drain()
+    {
+        std::vector<std::vector<std::uint8_t>> out;
+        while (mLink->QueueReadIndex() != mLink->QueueWriteIndex()) {
+            unsigned len = 0;
+            unsigned char slot = 0;
+            if (unsigned char const* m = mLink->GetCustomMessageInQueue(len, slot))
+                out.emplace_back(m, m + len);
+        }
+        return out;
     }
 
 private:
@@ -300,6 +314,58 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
     frames = 0;
     pump([&] { return ++frames > 3; });
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
+}
+
+// The host's Start on its lobby screen plays the match on: the next match (message 23) goes out
+// over the link to the joined device, the new match's settings and its match state, whose phase
+// is play, in one message.
+TEST_F(SampleMatch, TheLobbysStartSendsTheNextMatchToTheJoinedDevice)
+{
+    using WS = WorldSynchronizer;
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    // A timed match, as the menus host it: its lobby waits for the Start.
+    settings.SetTimeLimit(sample::kMatchTimeLimit);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_TRUE(sync && hud);
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    // The second player's coming opens the lobby's wait on the host.
+    ASSERT_TRUE(second.Pump([&] { return hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Lobby; }));
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    second.Drain();
+    int const lobbyMatch = sync->GetMatchId();
+
+    sampletest::Fingers(*mGame).Tap(sampletest::StageOnScreen(480.0f, 335.0f));
+    // The lobby's own next match may still be on its way: the one of a later match is the Start's.
+    constexpr std::size_t kStateAt = 2 + 12;
+    std::vector<std::uint8_t> next;
+    int matchId = -1, revision = 0;
+    MMS sent;
+    EXPECT_TRUE(second.Pump([&] {
+        for (std::vector<std::uint8_t>& m : second.Drain())
+            if (m.size() >= kStateAt + 9 + WS::kStateBlockSize && m[0] == WS::MSG_NEXT_MATCH && m[1] == WS::MSG_SYNC_SETTINGS &&
+                WS::DecodeSettings(&m[2], matchId, revision, sent) && matchId > lobbyMatch)
+                next = std::move(m);
+        return !next.empty();
+    })) << "no next match reached the joined device";
+    EXPECT_FALSE(sync->IsInMatchLobby()) << "the Start did not start play";
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(matchId, sync->GetMatchId());
+    EXPECT_EQ(sent.GetGameMode(), MMS::GAME_MODE_TEAM_DEATHMATCH);
+    EXPECT_EQ(next[kStateAt], WS::MSG_SYNC_MATCH_STATE);
+    WS::MatchStateBlock block;
+    WS::DecodeBlock(&next[kStateAt + 9], block);
+    EXPECT_EQ(block.phase, WS::PHASE_RUNNING);
 }
 
 // A VIP match with a second device's player in: when a team's VIP dies in play, the other team
