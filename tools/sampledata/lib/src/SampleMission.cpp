@@ -937,8 +937,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // The gun he mounts at the match's turrets.
     playerMP.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
     metatype(playerMP, kPlayerMetatypeMP);
-    // The other players' copies are kept off unwalkable tiles as they follow their players: not
-    // obstructing either, for the same reason.
+    // The other players' copies do not obstruct either: kept off obstructed tiles, the player
+    // could come no nearer to another than the tiles that one's body touches.
     for (int slot = 0; slot < kMatchSlots; ++slot) {
         gd::ObjectRecord slave =
             Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel);
