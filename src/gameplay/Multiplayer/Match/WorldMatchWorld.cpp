@@ -131,6 +131,16 @@ void WorldMatchWorld::CacheObjects()
     for (int team = 0; team < 2; ++team)
         if (m_flags[team + 1])
             m_flags[team + 1]->m_owner = m_flagBases[team];
+    // The host has no match state to apply: its flags show at their start as the mode has them.
+    for (int team = -1; team < 2; ++team)
+        UpdateFlag(team);
+}
+
+void WorldMatchWorld::SetGameMode(int mode)
+{
+    m_gameMode = mode;
+    for (int team = -1; team < 2; ++team)
+        UpdateFlag(team);
 }
 
 Character* WorldMatchWorld::GetCharacter(int slot) const

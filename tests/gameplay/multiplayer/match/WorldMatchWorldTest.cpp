@@ -343,8 +343,14 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     for (int i = 0; i < 7; ++i)
         add(98, "zone"); // two past the five a level may have
     add(66, "bomb");
+    flag0->SetVisible(true);
     WorldMatchWorld w(world, 0);
+    w.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
     w.CacheObjects();
+    // A flag shows in its own mode only, from the start.
+    EXPECT_EQ(flag0->m_flags & GameObject::VISIBLE, 0u) << "a flag in a team deathmatch";
+    w.SetGameMode(MultiplayerMatchSettings::GAME_MODE_CTF);
+    EXPECT_NE(flag0->m_flags & GameObject::VISIBLE, 0u) << "no flag in capture the flag";
     ASSERT_EQ(w.ModeObjectCount(MatchObjectKind::SabotageDevice), 3);
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 0)->GetName(), "Sab_b");
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 1)->GetName(), "sab_a");
