@@ -329,11 +329,12 @@ lsdb::Node SoldierSkeleton()
     head.ScopeId = head.Name;
     head.Position[1] = 10.0f;
     head.Children = {SoldierBone("Bip01_HeadNub", 0, 10, 0)};
-    // A carried flag hangs at his back, between the shoulders.
-    chest.Children = {SoldierBone("Bip01_Neck", 0, 70, 0, {head}), arm('L', kSoldierArmX), arm('R', -kSoldierArmX),
-                      SoldierBone(kFlagHoldNode, 0, 30, -20)};
+    chest.Children = {SoldierBone("Bip01_Neck", 0, 70, 0, {head}), arm('L', kSoldierArmX), arm('R', -kSoldierArmX)};
     hip.Children.push_back(leg('L', kSoldierLegX));
     hip.Children.push_back(leg('R', -kSoldierLegX));
+    // A carried flag hangs at his back, between the shoulders (the last node: the others keep
+    // their places in the model).
+    hip.Children.push_back(SoldierBone(kFlagHoldNode, 0, kSoldierChestHeight + 30, -20));
     return hip;
 }
 
