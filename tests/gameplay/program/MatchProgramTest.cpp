@@ -1108,6 +1108,83 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
     StopBoth();
 }
 
+// The match's mounted guns: the host walks back from where he spawned into the nearer gun's
+// zone and mounts it. The HUD's turret display tells the ammunition panel "turretMode", and the
+// panel's script hides its count and bar while the panel itself stays; the exit button shows.
+// Its tap lets him go, and the count and bar come back. A suite of its own, for its own time.
+class MatchMountedGun : public MatchToItsEnd {
+protected:
+    // Pixels of a colour in a HUD box around a centre (half sizes in HUD units).
+    static int PixelsIn(WindowPicture const& s, std::array<int, 2> const& centre, int halfWidth, int halfHeight,
+                        std::array<std::uint8_t, 3> const& colour, int tolerance)
+    {
+        int n = 0;
+        if (!s.Valid())
+            return 0;
+        for (int y = std::max(0, HudPixel(centre[1] - halfHeight)); y < std::min(kHeight, HudPixel(centre[1] + halfHeight)); ++y)
+            for (int x = std::max(0, HudPixel(centre[0] - halfWidth)); x < std::min(kWidth, HudPixel(centre[0] + halfWidth)); ++x)
+                n += Near(s.At(x, y), colour, tolerance) ? 1 : 0;
+        return n;
+    }
+    // The ammunition panel's white count and amber bar.
+    static int AmmoShown(WindowPicture const& s)
+    {
+        return PixelsIn(s, sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, {255, 255, 255}, 30) +
+               PixelsIn(s, sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, sample::kHudMagazineColour, 30);
+    }
+    // The panel's own dark ground.
+    static int PanelShown(WindowPicture const& s)
+    {
+        return PixelsIn(s, sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, sample::kHudPanelColour, 8);
+    }
+    static int ExitShown(WindowPicture const& s)
+    {
+        int const half = sample::kHudExitTurretHalfSize;
+        return PixelsIn(s, sample::kHudExitTurretButton, half, half, sample::kHudExitTurretColour, 12);
+    }
+    static bool Counted(WindowPicture const& s) { return AmmoShown(s) > 100; }
+    static bool Mounted(WindowPicture const& s)
+    {
+        int const exitSide = HudPixel(2 * sample::kHudExitTurretHalfSize);
+        return s.Valid() && AmmoShown(s) < 10 && ExitShown(s) > exitSide * exitSide / 2;
+    }
+};
+
+TEST_F(MatchMountedGun, OnTheGunThePanelHidesItsRoundsAndTheExitButtonBringsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    // The match opens with its warm-up, which holds the walk stick back.
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    WindowPicture s = mHost.Read();
+    ASSERT_TRUE(Counted(s)) << "the rifle's rounds are not counted (" << AmmoShown(s) << " pixels)";
+    int const panel = PanelShown(s);
+    ASSERT_GT(panel, 1000) << "the ammunition panel is not drawn";
+    EXPECT_EQ(ExitShown(s), 0) << "an exit button before any gun was mounted";
+
+    // Backwards, the stick pulled down, until he stands at the gun.
+    bool mounted = false;
+    for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !mounted;) {
+        Hold(mHost, sample::kHudMoveStick, 0, HudPixel(sample::kHudStickReach + 20), 400ms);
+        mounted = Mounted(mHost.Read());
+    }
+    s = mHost.Read();
+    if (!mounted)
+        mHost.Keep(s);
+    ASSERT_TRUE(mounted) << "the walk back mounted no gun (rounds " << AmmoShown(s) << ", exit " << ExitShown(s) << " pixels)";
+    mHost.Show("match-mounted-gun");
+    // The panel stays where it was: only its count and bar gave way.
+    EXPECT_GT(PanelShown(s), panel / 2) << "the panel itself went";
+
+    Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+    EXPECT_TRUE(mHost.WaitFor(10s, [](WindowPicture const& p) { return Counted(p) && ExitShown(p) == 0; }))
+        << "leaving the gun did not bring the rounds back";
+    StopBoth();
+}
+
 // The match's name tags: the other player, in view, is labelled by a tag over him that shows
 // his rank's icon (the tag's "setHUDPlayerIcon"). A suite of its own, for its own time.
 class MatchNameTags : public MatchToItsEnd {

@@ -6,6 +6,7 @@
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionFixture.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
@@ -13,6 +14,7 @@
 #include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Match/MatchModeState.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
@@ -26,7 +28,9 @@
 #include "World/World.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteWriter.h"
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,25 @@ public:
         if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
             return testing::AssertionFailure() << "the second player did not come in";
         return testing::AssertionSuccess();
+    }
+
+    // A game message to the host.
+    bool Send(std::vector<std::uint8_t> const& message)
+    {
+        return mLink->PutCustomMessageInQueue(message.data(), static_cast<unsigned>(message.size()), 0, true);
+    }
+
+    // The game messages that came in since the last call.
+    std::vector<std::vector<std::uint8_t>> Drain()
+    {
+        std::vector<std::vector<std::uint8_t>> out;
+        while (mLink->QueueReadIndex() != mLink->QueueWriteIndex()) {
+            unsigned len = 0;
+            unsigned char slot = 0;
+            if (unsigned char const* m = mLink->GetCustomMessageInQueue(len, slot))
+                out.emplace_back(m, m + len);
+        }
+        return out;
     }
 
 private:
@@ -310,6 +333,58 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
 }
 
+// The host's Start on its lobby screen plays the match on: the next match (message 23) goes out
+// over the link to the joined device, the new match's settings and its match state, whose phase
+// is play, in one message.
+TEST_F(SampleMatch, TheLobbysStartSendsTheNextMatchToTheJoinedDevice)
+{
+    using WS = WorldSynchronizer;
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    // A timed match, as the menus host it: its lobby waits for the Start.
+    settings.SetTimeLimit(sample::kMatchTimeLimit);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_TRUE(sync && hud);
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    // The second player's coming opens the lobby's wait on the host.
+    ASSERT_TRUE(second.Pump([&] { return hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Lobby; }));
+    ASSERT_TRUE(sync->IsInMatchLobby());
+    second.Drain();
+    int const lobbyMatch = sync->GetMatchId();
+
+    sampletest::Fingers(*mGame).Tap(sampletest::StageOnScreen(480.0f, 335.0f));
+    // The lobby's own next match may still be on its way: the one of a later match is the Start's.
+    constexpr std::size_t kStateAt = 2 + 12;
+    std::vector<std::uint8_t> next;
+    int matchId = -1, revision = 0;
+    MMS sent;
+    EXPECT_TRUE(second.Pump([&] {
+        for (std::vector<std::uint8_t>& m : second.Drain())
+            if (m.size() >= kStateAt + 9 + WS::kStateBlockSize && m[0] == WS::MSG_NEXT_MATCH && m[1] == WS::MSG_SYNC_SETTINGS &&
+                WS::DecodeSettings(&m[2], matchId, revision, sent) && matchId > lobbyMatch)
+                next = std::move(m);
+        return !next.empty();
+    })) << "no next match reached the joined device";
+    EXPECT_FALSE(sync->IsInMatchLobby()) << "the Start did not start play";
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(matchId, sync->GetMatchId());
+    EXPECT_EQ(sent.GetGameMode(), MMS::GAME_MODE_TEAM_DEATHMATCH);
+    EXPECT_EQ(next[kStateAt], WS::MSG_SYNC_MATCH_STATE);
+    WS::MatchStateBlock block;
+    WS::DecodeBlock(&next[kStateAt + 9], block);
+    EXPECT_EQ(block.phase, WS::PHASE_RUNNING);
+}
+
 // A VIP match with a second device's player in: when a team's VIP dies in play, the other team
 // scores its point, which ends the match.
 TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch)
@@ -462,5 +537,121 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
                                          GadgetPerk{"Sensor", 2, sample::kSensorMetatype},
                                          GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
                          [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
+
+// Capture the flag on the sample's match level with its flags, a second device's player in: the host's
+// player in his own flag's zone leaves the enemy flag where it stands; in the enemy flag's zone he
+// takes it (his now, not drawn for him); back at his own base he scores it, and it stands on its
+// own base again.
+class SampleFlagMatch : public SampleMatch {
+protected:
+    SampleFlagMatch() { mMatchFlags = true; }
+};
+
+TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_CTF);
+    settings.SetScoreLimit(3);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldMatchWorld* match = gameplay->GetMatchWorld();
+    ASSERT_TRUE(sync && match);
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    if (sync->IsInMatchLobby())
+        sync->StartMatchFromLobby();
+    int frames = 0;
+    second.Pump([&] { return ++frames > 12; });
+    ASSERT_FALSE(sync->IsMatchFinished());
+
+    int const local = sync->GetLocalPlayerId();
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    int const team = block.players[local].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    int const enemy = 1 - team;
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_NE(match->GetFlag(t), nullptr) << t;
+        ASSERT_NE(match->GetFlagBase(t), nullptr) << t;
+        EXPECT_STREQ(match->GetFlag(t)->GetName(), sample::kMatchFlagNames[t]);
+        EXPECT_EQ(match->FlagState(t).kind, MatchFlagRecord::AT_BASE) << t;
+        EXPECT_NE(match->GetFlag(t)->m_flags & GameObject::VISIBLE, 0u) << "flag " << t << " is not drawn at its base";
+        EXPECT_NE(match->GetFlag(t)->Get3DObject(), nullptr) << "flag " << t << " has no model";
+    }
+    Character* player = Character::Cast(gameplay->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(match->GetCharacter(local), player);
+
+    // He steps into a zone (placed there) and stays for its machine.
+    GameObject::vec3 const spawn = player->GetPosition();
+    auto const stepInto = [&](int flagTeam, std::function<bool()> const& done) {
+        GameObject::vec3 at = spawn;
+        at.X = float(sample::kMatchFlagX[flagTeam]);
+        at.Z = float(sample::kMatchFlagZ);
+        player->SetPosition(at);
+        return second.Pump(done);
+    };
+    // His own flag's zone: it is his team's flag at home, and the enemy flag stays where it is.
+    stepInto(team, [&, n = 0]() mutable { return ++n > 60; });
+    EXPECT_EQ(match->FlagState(enemy).kind, MatchFlagRecord::AT_BASE) << "his own flag's zone took the enemy flag";
+    EXPECT_EQ(block.teamScore[team], 0);
+    // The enemy flag's zone: he takes it.
+    ASSERT_TRUE(stepInto(enemy, [&] { return match->FlagState(enemy).kind == MatchFlagRecord::CARRIED; }));
+    EXPECT_EQ(match->FlagState(enemy).carrier, local);
+    EXPECT_EQ(match->FlagState(team).kind, MatchFlagRecord::AT_BASE);
+    EXPECT_EQ(match->GetFlag(enemy)->GetOwner(), player);
+    EXPECT_EQ(match->GetFlag(enemy)->m_flags & GameObject::VISIBLE, 0u) << "the flag he carries is drawn for him";
+    EXPECT_EQ(block.teamScore[team] + block.teamScore[enemy], 0) << "the enemy's base scored it";
+    // Back at his own base: his team scores it, and it stands on its base again.
+    ASSERT_TRUE(stepInto(team, [&] { return block.teamScore[team] == 1; }));
+    EXPECT_EQ(block.teamScore[enemy], 0);
+    EXPECT_EQ(match->FlagState(enemy).kind, MatchFlagRecord::AT_BASE);
+    GameObject::vec3 const home = match->GetFlag(enemy)->GetPosition();
+    EXPECT_FLOAT_EQ(home.X, match->GetFlagBase(enemy)->GetPosition().X);
+
+    // The second device's player takes the host's team's flag (his device's zone asked the host):
+    // on the host it hangs at the back of his soldier, at its "flag_hold" node, three quarters of
+    // its size, drawn.
+    int const other = 1 - local;
+    Character* carrier = match->GetCharacter(other);
+    ASSERT_TRUE(carrier && carrier->Get3DObject());
+    int const node = carrier->FindDummy(sample::kFlagHoldNode);
+    ASSERT_GE(node, 0) << "the soldier has no flag_hold node";
+    // His device confirms his spawn first, as a device does before its events count.
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(second.Send(spawned));
+    std::vector<std::uint8_t> take;
+    vnf::ByteWriter(take).u8(MatchModeState::MSG_TAKE_FLAG).u8(static_cast<std::uint8_t>(other)).i16(-1);
+    ASSERT_TRUE(second.Send(take));
+    unsigned const refusedBefore = sync->GetRefusedCount();
+    bool const took = second.Pump([&] { return match->FlagState(team).kind == MatchFlagRecord::CARRIED; });
+    ASSERT_TRUE(took) << "refused " << sync->GetRefusedCount() - refusedBefore << " health " << carrier->GetHealthPoints()
+                      << " team " << block.players[other].GetTeamSigned() << " occupied " << sync->IsSlotOccupied(other)
+                      << " kind " << int(match->FlagState(team).kind);
+    GameObject* flag = match->GetFlag(team);
+    EXPECT_EQ(match->FlagState(team).carrier, other);
+    EXPECT_EQ(flag->m_attachObject, carrier);
+    EXPECT_EQ(flag->m_attachNode, node);
+    EXPECT_NE(flag->m_flags & GameObject::VISIBLE, 0u);
+    EXPECT_FLOAT_EQ(flag->GetScale().X, 0.75f);
+    ASSERT_NE(flag->Get3DObject(), nullptr) << "the flag has no model";
+    frames = 0;
+    second.Pump([&] { return ++frames > 3; });
+    GameObject::vec3 const hold = carrier->Get3DObject()->GetNodeAbsolute(node).getTranslation();
+    GameObject::vec3 const feet = carrier->GetPosition();
+    EXPECT_NEAR(hold.Y - feet.Y, 120.0f, 8.0f) << "the node is not at his back";
+    GameObject::vec3 const drawn = flag->GetPosition();
+    EXPECT_NEAR(drawn.X, hold.X, 1.0f);
+    EXPECT_NEAR(drawn.Y, hold.Y, 1.0f);
+    EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
+}
 
 } // namespace

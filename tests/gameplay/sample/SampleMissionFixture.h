@@ -45,7 +45,7 @@ protected:
         if (getcwd(cwd, sizeof cwd))
             mOldCwd = cwd;
         std::string error;
-        ASSERT_TRUE(vntools::sample::WriteSampleData(mData.Path(), &error)) << error;
+        ASSERT_TRUE(vntools::sample::WriteSampleData(mData.Path(), &error, vntools::sample::kRifleMagazine, mMatchFlags)) << error;
         GameStart::Install();
         mOldSleep = Application::SetSleepFunction(&NoSleep);
         Application::g_enableRender = true;
@@ -79,6 +79,8 @@ protected:
         return mGame->Game()->GetWorld();
     }
     gametest::GameDataFolder mData;
+    // The data's match level has the flags (set before SetUp).
+    bool mMatchFlags = false;
     NoMovies mMenus;
     SampleGame* mGame = nullptr;
     Application::SleepFunction mOldSleep = nullptr;

@@ -113,7 +113,7 @@ bool MatchGameplayEvents::GameplayEventMP(Character* character, int id, GameObje
     int const mode = m_sync.GetSettings().GetGameMode();
     bool const valid = slot >= 0 && m_sync.IsSlotOccupied(slot);
     int const team = valid ? m_sync.GetMatchStateBlock().players[slot].GetTeamSigned() : -1;
-    if (!valid || !AdmittedInMode(id, mode, team != -1))
+    if (!valid || !AdmittedInMode(id, mode, team != -1) || !ZoneFitsFlagEvent(slot, id, object))
         return false;
     bool const result = Run(*character, slot, id, object);
     m_sync.UpdateScore();
@@ -213,6 +213,30 @@ bool MatchGameplayEvents::Run(Character& character, int slot, int id, GameObject
         }
         // Announcements only (8, 9, 16) and script events (12, 13, 26) do nothing here.
         return false;
+    }
+}
+
+// The operations take the flag from the player's team, not from the zone that fired: a flag's or
+// base's zone only acts for the one its event is about. Else a player in his own flag's zone would
+// take the enemy flag from afar, and a carrier in the enemy's base would score there.
+bool MatchGameplayEvents::ZoneFitsFlagEvent(int slot, int id, GameObject const* object) const
+{
+    if (!object || m_sync.GetSettings().GetGameMode() != Settings::GAME_MODE_CTF)
+        return true;
+    bool flagOrBase = false;
+    for (int t = 0; t < 2; ++t)
+        flagOrBase = flagOrBase || object == m_world.GetFlag(t) || object == m_world.GetFlagBase(t);
+    if (!flagOrBase)
+        return true;
+    int const team = m_sync.GetMatchStateBlock().players[slot].GetTeamSigned();
+    if (team != 0 && team != 1)
+        return false;
+    switch (id) {
+    case EVENT_CAPTURE_FLAG: return object == m_world.GetFlag(1 - team) || object == m_world.GetFlagBase(1 - team);
+    case EVENT_RESCUE_FLAG: return object == m_world.GetFlag(team);
+    case EVENT_RETURN_FLAG:
+    case EVENT_RETURN_FLAG_COMPLETED: return object == m_world.GetFlagBase(team);
+    default: return true;
     }
 }
 

@@ -121,6 +121,7 @@ public:
 
 private:
     bool Run(Character& character, int slot, int id, GameObject* object);
+    bool ZoneFitsFlagEvent(int slot, int id, GameObject const* object) const;
     bool CancelReturnFlag(int slot);
     bool SabotageCompleted(int slot, GameObject* device);
     int ObjectIndex(int kind, GameObject const* object) const;

@@ -31,7 +31,8 @@ constexpr int kFirstObjectId = 12;
 constexpr int kMaxNetworkObjects = 255 - kFirstObjectId;
 constexpr int kSabotageDeviceMetatype = 1561;
 
-// The modes' objects: metatypes and how many of each a level may have.
+// The modes' objects: metatypes (-1 fills the list and names none: a level's own objects
+// without a metatype carry -1) and how many of each a level may have.
 struct ModeObjectKind {
     MatchObjectKind kind;
     int metatypes[6];
@@ -90,7 +91,8 @@ void WorldMatchWorld::CacheObjects()
         int const mt = o->m_metatype;
         for (ModeObjectKind const& k : kModeObjects) {
             auto& list = m_modeObjects[int(k.kind)];
-            if (std::find(std::begin(k.metatypes), std::end(k.metatypes), mt) != std::end(k.metatypes) && int(list.size()) < k.max)
+            if (mt >= 0 && std::find(std::begin(k.metatypes), std::end(k.metatypes), mt) != std::end(k.metatypes) &&
+                int(list.size()) < k.max)
                 list.push_back(o);
         }
         for (int team = 0; team < 2; ++team) {
@@ -129,6 +131,16 @@ void WorldMatchWorld::CacheObjects()
     for (int team = 0; team < 2; ++team)
         if (m_flags[team + 1])
             m_flags[team + 1]->m_owner = m_flagBases[team];
+    // The host has no match state to apply: its flags show at their start as the mode has them.
+    for (int team = -1; team < 2; ++team)
+        UpdateFlag(team);
+}
+
+void WorldMatchWorld::SetGameMode(int mode)
+{
+    m_gameMode = mode;
+    for (int team = -1; team < 2; ++team)
+        UpdateFlag(team);
 }
 
 Character* WorldMatchWorld::GetCharacter(int slot) const

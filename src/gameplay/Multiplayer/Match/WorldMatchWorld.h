@@ -24,7 +24,8 @@ public:
     // This device decides the match (its players' health travels from here).
     void SetServer(bool server) { m_server = server; }
     // The match's game mode: spawn points serve some modes only.
-    void SetGameMode(int mode) { m_gameMode = mode; }
+    // Also shows the flags of its mode and hides the others.
+    void SetGameMode(int mode);
     SpawnPointChooserMP& GetSpawnChooser() { return m_spawnChooser; }
     // Finds spawn points, network objects and the modes' objects; call once the level's objects
     // are loaded and again after they are made anew.

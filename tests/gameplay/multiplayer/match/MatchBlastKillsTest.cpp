@@ -91,6 +91,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostBlast,
                                            BlastCase{"TheThrowerHimself", 0, false, true, 0, 0}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// One blast kills the thrower's enemy, whose death alone would reach the score limit, and the
+// thrower himself, whose death takes that point back: the host counts the blast's deaths as one
+// batch and decides the end after it, so the match goes on (a kill that ended it at once left
+// the thrower's own death for a match already over); the client comes to the same records.
+TEST_F(BlastLoopback, OneBlastsKillsCountAsOneBeforeTheEndIsDecided)
+{
+    settings.SetScoreLimit(1);
+    Start();
+    Character* hostPlayer = host.world.GetCharacter(0);
+    Character* alice = host.world.GetCharacter(1);
+    ASSERT_TRUE(hostPlayer && alice);
+    alice->SetPosition(hostPlayer->GetPosition() + GameObject::vec3(40.0f, 0.0f, 0.0f));
+    Armed(host.world, 0, hostPlayer->GetPosition() + GameObject::vec3(20.0f, 0.0f, 0.0f))
+        ->DamageCharactersInRange(kBlastDamage, kBlastRadius);
+    ASSERT_TRUE(hostPlayer->IsDead());
+    ASSERT_TRUE(alice->IsDead());
+    EXPECT_FALSE(host.sync->IsBatchingKills());
+    EXPECT_FALSE(host.sync->IsMatchFinished()) << "the enemy's death ended the match before the thrower's counted";
+    EXPECT_EQ(host.sync->GetMatchStateBlock().teamScore[0], 0);
+    EXPECT_EQ(Record(*host.sync, 0).GetDeaths(), 1);
+    EXPECT_EQ(Record(*host.sync, 1).GetDeaths(), 1);
+    ASSERT_TRUE(RunUntil([&] { return Record(*client.sync, 0).GetDeaths() == 1 && Record(*client.sync, 1).GetDeaths() == 1; }))
+        << "the client's deaths: " << Record(*client.sync, 0).GetDeaths() << ", " << Record(*client.sync, 1).GetDeaths();
+    for (int slot : {0, 1})
+        EXPECT_EQ(Record(*client.sync, slot).GetKills(), Record(*host.sync, slot).GetKills()) << "slot " << slot;
+    EXPECT_EQ(client.sync->GetMatchStateBlock().teamScore[0], 0);
+    EXPECT_FALSE(client.sync->IsMatchFinished());
+}
+
 TEST_F(BlastLoopback, AClientsGrenadeHurtsNobodyOnItsOwnDevice)
 {
     Start();

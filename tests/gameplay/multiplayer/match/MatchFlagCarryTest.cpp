@@ -21,7 +21,7 @@ struct FlagCase {
     int event;
 };
 
-class FlagCarryLoopback : public WorldMatchLoopback, public ::testing::WithParamInterface<FlagCase> {
+class FlagMatch : public WorldMatchLoopback {
 protected:
     void SetUp() override
     {
@@ -50,6 +50,8 @@ protected:
 
     RulesSide hostRules, clientRules;
 };
+
+class FlagCarryLoopback : public FlagMatch, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(FlagCarryLoopback, TheCarriedFlagHangsAtItsCarriersNodeForTheOthersOnly)
 {
@@ -98,5 +100,62 @@ INSTANTIATE_TEST_SUITE_P(Modes, FlagCarryLoopback,
                          ::testing::Values(FlagCase{"TeamFlag", MMS::GAME_MODE_CTF, 0, Events::EVENT_CAPTURE_FLAG},
                                            FlagCase{"HillFlag", MMS::GAME_MODE_KOTH, -1, Events::EVENT_CAPTURE_CROWN}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+// A flag's or base's zone in capture the flag acts only for its own flag or base: Alice (team 1)
+// takes team 0's flag at its zone and scores it at her own base; her own flag's zone or base does
+// not take the enemy flag from afar, and the enemy's base does not score it.
+struct ZoneCase {
+    char const* name;
+    int event;
+    bool carrying; // Alice holds team 0's flag before
+    bool base;     // the zone is a base's, else a flag's
+    int zoneTeam;
+    bool takes;
+};
+
+class FlagZones : public FlagMatch, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(FlagZones, AZoneActsOnlyForTheFlagOrBaseItBelongsTo)
+{
+    ZoneCase const& c = GetParam();
+    Start(MMS::GAME_MODE_CTF);
+    Character* alice = client.world.GetCharacter(1);
+    ASSERT_EQ(client.sync->GetMatchStateBlock().players[1].GetTeamSigned(), 1);
+    auto const carried = [&] {
+        return client.world.FlagState(0).kind == MatchFlagRecord::CARRIED && host.world.FlagState(0).kind == MatchFlagRecord::CARRIED;
+    };
+    if (c.carrying) {
+        client.world.GetWorld().GameplayEventMP(alice, Events::EVENT_CAPTURE_FLAG, nullptr);
+        ASSERT_TRUE(RunUntil(carried));
+    }
+    GameObject* zone = c.base ? client.world.GetFlagBase(c.zoneTeam) : client.world.GetFlag(c.zoneTeam);
+    ASSERT_NE(zone, nullptr);
+    client.world.GetWorld().GameplayEventMP(alice, c.event, zone);
+    auto const took = [&] {
+        if (c.event == Events::EVENT_CAPTURE_FLAG)
+            return carried();
+        return client.sync->GetMatchStateBlock().teamScore[1] == 1 && host.sync->GetMatchStateBlock().teamScore[1] == 1;
+    };
+    if (c.takes) {
+        ASSERT_TRUE(RunUntil(took));
+    } else {
+        for (int i = 0; i < 60; ++i)
+            Frame();
+        EXPECT_FALSE(took());
+        EXPECT_EQ(host.sync->GetMatchStateBlock().teamScore[1], 0);
+        EXPECT_EQ(client.world.FlagState(1).kind, MatchFlagRecord::AT_BASE) << "her own flag moved";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, FlagZones,
+    ::testing::Values(ZoneCase{"TheEnemyFlagsZoneTakesIt", Events::EVENT_CAPTURE_FLAG, false, false, 0, true},
+                      ZoneCase{"TheEnemyBaseTakesTheFlagAtHome", Events::EVENT_CAPTURE_FLAG, false, true, 0, true},
+                      ZoneCase{"HerOwnFlagsZoneDoesNot", Events::EVENT_CAPTURE_FLAG, false, false, 1, false},
+                      ZoneCase{"HerOwnBaseDoesNot", Events::EVENT_CAPTURE_FLAG, false, true, 1, false},
+                      ZoneCase{"HerOwnBaseScoresTheCarriedFlag", Events::EVENT_RETURN_FLAG_COMPLETED, true, true, 1, true},
+                      ZoneCase{"TheEnemyBaseDoesNotScoreIt", Events::EVENT_RETURN_FLAG_COMPLETED, true, true, 0, false},
+                      ZoneCase{"TheEnemyFlagsZoneDoesNotScoreIt", Events::EVENT_RETURN_FLAG_COMPLETED, true, false, 0, false}),
+    [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

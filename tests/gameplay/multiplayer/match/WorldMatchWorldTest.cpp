@@ -333,6 +333,8 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
         manager.Add(o, false);
         return o;
     };
+    // A level's own object without a metatype (a trigger zone, -1) is none of the modes'.
+    GameObject* plain = add(-1, "a_zone");
     add(1561, "sab_c");
     add(1561, "sab_a");
     add(1561, "Sab_b"); // upper case sorts first, byte by byte
@@ -341,14 +343,23 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     for (int i = 0; i < 7; ++i)
         add(98, "zone"); // two past the five a level may have
     add(66, "bomb");
+    flag0->SetVisible(true);
     WorldMatchWorld w(world, 0);
+    w.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
     w.CacheObjects();
+    // A flag shows in its own mode only, from the start.
+    EXPECT_EQ(flag0->m_flags & GameObject::VISIBLE, 0u) << "a flag in a team deathmatch";
+    w.SetGameMode(MultiplayerMatchSettings::GAME_MODE_CTF);
+    EXPECT_NE(flag0->m_flags & GameObject::VISIBLE, 0u) << "no flag in capture the flag";
     ASSERT_EQ(w.ModeObjectCount(MatchObjectKind::SabotageDevice), 3);
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 0)->GetName(), "Sab_b");
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 1)->GetName(), "sab_a");
     EXPECT_STREQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 2)->GetName(), "sab_c");
     EXPECT_EQ(w.GetModeObject(MatchObjectKind::SabotageDevice, 3), nullptr);
     EXPECT_EQ(w.ModeObjectCount(MatchObjectKind::ConquestZone), 5);
+    for (MatchObjectKind kind : {MatchObjectKind::Bomb, MatchObjectKind::KothZone, MatchObjectKind::PlantZone,
+                                 MatchObjectKind::SensorZone, MatchObjectKind::Perk})
+        EXPECT_EQ(w.ModeObjectCount(kind), 0) << "kind " << int(kind);
     EXPECT_NE(w.GetPickableBomb(), nullptr);
     EXPECT_EQ(w.GetFlag(1), nullptr);
 
@@ -367,6 +378,7 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     // Sabotage: all devices hidden, then one spawned with its health.
     w.UnspawnSabotageDevices();
     EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));
+    EXPECT_FALSE(plain->IsUnspawned()) << "the level's own object went with the devices";
     w.SpawnSabotageDevice(1, 4000.0f);
     EXPECT_TRUE(w.IsSabotageDeviceSpawned(1));
     EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));

@@ -301,15 +301,16 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
-// The mounted gun's zone (see kTurretName), free to be taken (object flag bit 24).
-gd::ObjectRecord TurretZone(std::int32_t machine)
+// A mounted gun's zone of the given square size, free to be taken (object flag bit 24).
+gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t x, std::int32_t z, std::int32_t heading,
+                            std::int32_t size)
 {
     constexpr std::int32_t kFreeToGrab = 1 << 24;
-    gd::ObjectRecord r = Object(1, kTurretName, kTurretPosition[0], kTurretPosition[1]);
+    gd::ObjectRecord r = Object(1, name, x, z);
     r.head.flags = kActive | kFreeToGrab;
-    r.head.rotY = kTurretHeading;
-    r.head.sizeWidth = kTurretZoneSize;
-    r.head.sizeDepth = kTurretZoneSize;
+    r.head.rotY = heading;
+    r.head.sizeWidth = size;
+    r.head.sizeDepth = size;
     r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     r.head.stateMachineIds = {machine};
     ZoneFields(r, {"player"});
@@ -649,8 +650,48 @@ std::string Grid()
     return gd::GridFile({g});
 }
 
-// The match's spawn points: kMatchSpawnPointsPerTeam for each team, for every mode.
-std::string MatchSpawnPoints()
+// A flag's or base's zone: once the local player walks in, it asks for each of the match events
+// in turn (instruction 482), then waits for him to step out. The match takes only the events
+// that hold for him and for this flag or base.
+std::string FlagZoneMachine(std::vector<std::int32_t> const& events)
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37, kMsInState = 12;
+    std::int32_t const count = static_cast<std::int32_t>(events.size());
+    std::vector<gd::MachineState> states = {gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields{})};
+    for (std::int32_t i = 0; i < count; ++i) {
+        gd::ObjectStateFields ask;
+        ask.instruction = 482;
+        ask.instructionArg = events[static_cast<std::size_t>(i)];
+        if (i + 1 < count)
+            states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), i + 2}}, ask));
+        else
+            states.push_back(gd::ObjectState(9, {{sm::Not, kInZone, 0}}, ask));
+    }
+    return gd::StateMachineFile(states);
+}
+
+// A flag (with its model) or a base of the given team: a zone of the match's flag size.
+gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_t model)
+{
+    gd::ObjectRecord r = Object(1, base ? kMatchFlagBaseNames[team] : kMatchFlagNames[team], kMatchFlagX[team], kMatchFlagZ);
+    r.head.metatype = (base ? kMatchFlagBaseMetatype : kMatchFlagMetatype) + team;
+    // Not visible: the match shows a flag in its own mode only.
+    r.head.flags = kActive;
+    r.head.meshId = base ? -1 : model;
+    r.head.sizeWidth = kMatchFlagZoneSize;
+    r.head.sizeDepth = kMatchFlagZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
+// The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
+// the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
+// flag on its base when asked for.
+std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
+                         std::int32_t flagModel)
 {
     constexpr std::int32_t kEveryMode = 0x1FF;
     std::vector<std::string> points;
@@ -666,6 +707,13 @@ std::string MatchSpawnPoints()
             r.ints[3] = team;
             points.push_back(gd::ObjectRecordBytes(r));
         }
+    for (int side = 0; side < 2; ++side)
+        points.push_back(gd::ObjectRecordBytes(TurretZone(turretMachine, kMatchTurretNames[side], kMatchTurretX[side], kMatchSpawnZ,
+                                                          kMatchTurretHeading[side], kMatchTurretZoneSize)));
+    for (int team = 0; flags && team < 2; ++team) {
+        points.push_back(gd::ObjectRecordBytes(FlagZone(team, true, baseMachine, -1)));
+        points.push_back(gd::ObjectRecordBytes(FlagZone(team, false, flagMachine, flagModel)));
+    }
     return gd::ObjectFile(points);
 }
 
@@ -758,7 +806,7 @@ int SampleData::Id(std::string const& shortName) const
     return found == ids.end() ? -1 : found->second;
 }
 
-SampleData MakeSampleData(std::int32_t rifleMagazine)
+SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
 {
     SampleData out;
     // Names first: ids are positions in the sorted table. The files the game finds by fixed
@@ -808,7 +856,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
-                                                 vntools::lsdb::PostEffectsFileName};
+                                                 vntools::lsdb::PostEffectsFileName,
+                                                 kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -926,7 +975,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     missionFail.head.stateMachineIds = {id("s1_fail.sm")};
     first.push_back(gd::ObjectRecordBytes(missionFail));
     // The mounted gun in room b, which the player takes by walking up to it.
-    first.push_back(gd::ObjectRecordBytes(TurretZone(id("s1_turret.sm"))));
+    first.push_back(gd::ObjectRecordBytes(
+        TurretZone(id("s1_turret.sm"), kTurretName, kTurretPosition[0], kTurretPosition[1], kTurretHeading, kTurretZoneSize)));
     // The sentry in room c, watching soldier_b through the opening.
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
@@ -958,11 +1008,21 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
     // It perceives: each spawn takes the awareness record again that a death gave up, and the
     // HUD's targets are the enemies it sees.
     playerMP.ints[23] |= kPerceives;
+    // A match player walks the grid, which keeps him off the tiles it reports unwalkable, and
+    // an obstructed tile is one: the body would wall itself in at the edge of its own tiles.
+    playerMP.head.flags &= ~kObstruct;
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
+    // The gun he mounts at the match's turrets.
+    playerMP.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
     metatype(playerMP, kPlayerMetatypeMP);
-    for (int slot = 0; slot < kMatchSlots; ++slot)
-        metatype(Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel),
-                 kSlaveMetatypeMP + slot);
+    // The other players' copies do not obstruct either: kept off obstructed tiles, the player
+    // could come no nearer to another than the tiles that one's body touches.
+    for (int slot = 0; slot < kMatchSlots; ++slot) {
+        gd::ObjectRecord slave =
+            Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel);
+        slave.head.flags &= ~kObstruct;
+        metatype(slave, kSlaveMetatypeMP + slot);
+    }
     gd::ObjectRecord rifle = SampleRifle();
     rifle.ints[WeaponField::magazineSize] = rifleMagazine;
     rifle.head.meshId = id("rifle.lsdb");
@@ -1121,7 +1181,12 @@ SampleData MakeSampleData(std::int32_t rifleMagazine)
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
         {multiplayerFile, multiplayerMovie.bytes},
-        {"mp1_objects.obj", MatchSpawnPoints()},
+        {"mp1_objects.obj",
+         MatchObjects(id("s1_turret.sm"), matchFlags, id(kMatchFlagMachineFile), id(kMatchFlagBaseMachineFile), id(kMatchFlagModelFile))},
+        // Capture and rescue at a flag, the carried flag's return at a base.
+        {kMatchFlagMachineFile, FlagZoneMachine({0, 1})},
+        {kMatchFlagBaseMachineFile, FlagZoneMachine({4})},
+        {kMatchFlagModelFile, database(FlagDatabase())},
         {kSoundpackFile, Soundpack(out.ids)},
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
@@ -1197,9 +1262,9 @@ bool PackIntoArchive(std::string const& folder, std::vector<gd::File> const& fil
 
 } // namespace
 
-bool WriteSampleData(std::string const& folder, std::string* error, std::int32_t rifleMagazine)
+bool WriteSampleData(std::string const& folder, std::string* error, std::int32_t rifleMagazine, bool matchFlags)
 {
-    SampleData const data = MakeSampleData(rifleMagazine);
+    SampleData const data = MakeSampleData(rifleMagazine, matchFlags);
     if (data.files.empty()) {
         if (error)
             *error = "the sample data's fixed resource ids did not land";

@@ -332,6 +332,9 @@ lsdb::Node SoldierSkeleton()
     chest.Children = {SoldierBone("Bip01_Neck", 0, 70, 0, {head}), arm('L', kSoldierArmX), arm('R', -kSoldierArmX)};
     hip.Children.push_back(leg('L', kSoldierLegX));
     hip.Children.push_back(leg('R', -kSoldierLegX));
+    // A carried flag hangs at his back, between the shoulders (the last node: the others keep
+    // their places in the model).
+    hip.Children.push_back(SoldierBone(kFlagHoldNode, 0, kSoldierChestHeight + 30, -20));
     return hip;
 }
 
@@ -530,6 +533,19 @@ lsdb::Database DeployedTurretDatabase()
     return d;
 }
 
+lsdb::Database FlagDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "flag_mp");
+    float const h = kMatchFlagHeight;
+    d.Geometries.push_back({"flag_mp_mesh", 0, BoxesMesh({{-3, 0, -3, 3, h, 3}, {3, h - 40, -2, 60, h, 2}})});
+    lsdb::VisualScene scene;
+    scene.Id = "flag_mp";
+    scene.Nodes = {MeshNode("flag_mp", "flag_mp_mesh", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -617,6 +633,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
     add("turret_mp", kDeployedTurretColour);
+    add("flag_mp", kMatchFlagColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("arms", kArmsColour);

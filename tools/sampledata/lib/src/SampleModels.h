@@ -63,6 +63,8 @@ lsdb::Database RifleDatabase();
 lsdb::Database ImpactDatabase();
 // The match's deployed turret: no head, so not a man.
 lsdb::Database DeployedTurretDatabase();
+// The match's flag: a pole kMatchFlagHeight high with its cloth at the top.
+lsdb::Database FlagDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

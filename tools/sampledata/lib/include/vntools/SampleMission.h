@@ -310,9 +310,10 @@ struct SampleData {
 // The start-up data (string tables, the application's state machine) and the mission.
 // Empty when a fixed id or the mission's text table would not land where the game looks.
 // rifleMagazine is the rifle's magazine size.
-SampleData MakeSampleData(std::int32_t rifleMagazine = kRifleMagazine);
+SampleData MakeSampleData(std::int32_t rifleMagazine = kRifleMagazine, bool matchFlags = false);
 // Writes it into folder (the program's data folder); false with error when a file cannot be.
-bool WriteSampleData(std::string const& folder, std::string* error = nullptr, std::int32_t rifleMagazine = kRifleMagazine);
+bool WriteSampleData(std::string const& folder, std::string* error = nullptr, std::int32_t rifleMagazine = kRifleMagazine,
+                     bool matchFlags = false);
 
 // The match level "mp1": the mission's three rooms for a match of up to kMatchSlots players.
 // Each team has two spawn points in the middle room (team 0 on its side towards room a, team 1
@@ -329,6 +330,45 @@ inline constexpr char const* kMatchDescriptorName = "b04385_mp1_lvl";
 // either side see each other ahead.
 inline constexpr std::int32_t kMatchSpawnX[2][kMatchSpawnPointsPerTeam] = {{1300, 1150}, {1700, 1850}};
 inline constexpr std::int32_t kMatchSpawnZ = 500;
+// The match's mounted guns, the mission's gun (kTurretWeaponMetatype) once at each end of the
+// middle room: in room a by its opening behind team 0's spawn points and in room c by its
+// opening behind team 1's, on their line, each turned through the opening into the middle
+// room. A player who walks back from where he spawned comes into the nearer one's zone
+// (kMatchTurretZoneSize square, clear of every spawn point) and mounts it; its exit button lets
+// him go.
+inline constexpr char const* kMatchTurretNames[2] = {"turret_mp_a", "turret_mp_c"};
+inline constexpr std::int32_t kMatchTurretX[2] = {950, 2050};
+inline constexpr std::int32_t kMatchTurretHeading[2] = {-90, 90};
+inline constexpr std::int32_t kMatchTurretZoneSize = 200;
+static_assert(kMatchTurretX[0] + kMatchTurretZoneSize / 2 + 60 < kMatchSpawnX[0][1] &&
+                  kMatchTurretX[1] - kMatchTurretZoneSize / 2 - 60 > kMatchSpawnX[1][1],
+              "a player who spawns stands clear of the guns' zones");
+
+// The match's flags, for capture the flag, in the match level of data made with matchFlags
+// (MakeSampleData's argument; the sample's own data has none yet): each team's flag (metatype
+// kMatchFlagMetatype + team) stands on its base (kMatchFlagBaseMetatype + team) beside the spawn
+// points' line, between the team's spawn points and the middle, so a player going over from
+// where he spawned passes his own flag, then takes the enemy's at its zone (kMatchFlagZoneSize
+// square) and, going back, scores it at his own base. Each is a zone the local player sets off: the flag's asks for its
+// capture and its rescue, the base's for the carried flag's return. The flag's model
+// (kMatchFlagModelFile) is a pole with a cloth in kMatchFlagColour, shown only in that mode; its
+// carrier's soldier holds it at his back (the soldier's node kFlagHoldNode).
+enum : std::int32_t { kMatchFlagBaseMetatype = 190, kMatchFlagMetatype = 192 };
+inline constexpr char const* kMatchFlagNames[2] = {"flag_mp_0", "flag_mp_1"};
+inline constexpr char const* kMatchFlagBaseNames[2] = {"flagbase_mp_0", "flagbase_mp_1"};
+inline constexpr std::int32_t kMatchFlagX[2] = {1400, 1600};
+inline constexpr std::int32_t kMatchFlagZ = 800;
+inline constexpr std::int32_t kMatchFlagZoneSize = 100;
+inline constexpr char const* kMatchFlagModelFile = "flag_mp.lsdb";
+inline constexpr char const* kMatchFlagMachineFile = "flag_mp.sm";
+inline constexpr char const* kMatchFlagBaseMachineFile = "flagbase_mp.sm";
+inline constexpr Colour kMatchFlagColour = {60, 200, 230};
+inline constexpr float kMatchFlagHeight = 120.0f;
+inline constexpr char const* kFlagHoldNode = "flag_hold";
+static_assert(kMatchFlagX[0] - kMatchFlagZoneSize / 2 > kMatchSpawnX[0][0] &&
+                  kMatchFlagX[1] + kMatchFlagZoneSize / 2 < kMatchSpawnX[1][0] &&
+                  kMatchFlagX[0] + kMatchFlagZoneSize / 2 < kMatchFlagX[1] - kMatchFlagZoneSize / 2,
+              "a player who spawns stands clear of the flags' zones, which do not meet");
 
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
