@@ -9,13 +9,9 @@
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
-#include "Data/GameSettings.h"
-#include "Profiles/RanksMP.h"
-#include "Profiles/SkillsMP.h"
-#include "vntools/ProfileWriter.h"
+#include "gameplay/program/ProgramProfile.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
-#include "vntools/SaveGameFile.h"
 #include "vntools/SampleStore.h"
 #include "vntools/StoreService.h"
 #include "vnwebtools/tracking/ItemsTrackingIds.h"
@@ -25,8 +21,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -270,34 +264,13 @@ TEST_F(StoreProgram, AClaymoreBoughtInTheArmorysPerksIsEquippedAndKept)
         if (std::string(o.word) == "Perks" && o.item == kClaymore)
             offer = &o;
     ASSERT_NE(offer, nullptr) << "the store sells no claymore";
-    // Its row: the first category's perks in the order of the ranks that first unlock them.
-    auto const firstRank = [](int skill) {
-        for (int rank = 1; rank <= RanksMP::kRankCount; ++rank)
-            if (RanksMP::GetUnlockedItemsForRank(rank)->skills & (1u << skill))
-                return rank;
-        return 0;
-    };
-    int const unlocks = firstRank(kClaymore);
-    int row = 0;
-    for (int skill = 0; skill < RanksMP::kSkillCount; ++skill) {
-        int const rank = firstRank(skill);
-        if (skill != kClaymore && SkillsMP::GetCategory(skill) == 0 && rank > 0 &&
-            (rank < unlocks || (rank == unlocks && skill < kClaymore)))
-            ++row;
-    }
+    int const unlocks = programprofile::FirstUnlockRank(kClaymore);
+    int const row = programprofile::PerkRowOf(kClaymore);
     ASSERT_GT(unlocks, 1);
     ASSERT_LT(row, sample::kPerkRows);
-
+    ASSERT_GE(vntools::profiles::ProfileValues{}.credits, offer->price);
     // The saved game of a player of that rank.
-    vntools::profiles::ProfileValues profile;
-    profile.xp = profile.lifetimeXp = RanksMP::xpForRank[unlocks - 1];
-    ASSERT_EQ(RanksMP::GetRankForXp(profile.xp), unlocks);
-    ASSERT_GE(profile.credits, offer->price);
-    vntools::gamedata::SaveGameValues save;
-    save.profile = vntools::profiles::LocalBlock(profile).substr(4);
-    save.deviceText = GameSettings::kDeviceText;
-    std::filesystem::create_directories(mWindow.HomeFolder());
-    std::ofstream(mWindow.HomeFolder() + "/SaveGame.bin", std::ios::binary) << vntools::gamedata::SaveGameFile(save);
+    ASSERT_TRUE(programprofile::WriteSaveOfRank(mWindow.HomeFolder(), unlocks));
 
     auto const openThePerks = [&](int& bank) {
         OpenTheStore(bank);
