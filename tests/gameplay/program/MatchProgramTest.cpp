@@ -391,9 +391,10 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
-    // Each player has his loadout: the HUD shows his perk button.
-    EXPECT_TRUE(mHost.WaitFor(10s, PerkButtonShown)) << "the host's HUD shows no perk button";
-    EXPECT_TRUE(mGuest.WaitFor(10s, PerkButtonShown)) << "the guest's HUD shows no perk button";
+    // Each player has his loadout: the HUD shows his perk button (the match's warm-up, which
+    // hides it, over).
+    EXPECT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button";
+    EXPECT_TRUE(mGuest.WaitFor(30s, PerkButtonShown)) << "the guest's HUD shows no perk button";
 
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
@@ -521,6 +522,7 @@ TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButt
     Tap(mHost, 480, 335);
     ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    // The warm-up hides the perk button.
     ASSERT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button\n" << mHost.ConsoleTail();
     // The view turned down to the feet.
     Hold(mHost, sample::kHudCameraStick, 0, 60, 1500ms);
