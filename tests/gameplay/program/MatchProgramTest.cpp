@@ -3,12 +3,14 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSound.h"
 #include "support/FreePort.h"
 #include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/PlayerService.h"
+#include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
@@ -393,9 +395,10 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
-    // Each player has his loadout: the HUD shows his perk button.
-    EXPECT_TRUE(mHost.WaitFor(10s, PerkButtonShown)) << "the host's HUD shows no perk button";
-    EXPECT_TRUE(mGuest.WaitFor(10s, PerkButtonShown)) << "the guest's HUD shows no perk button";
+    // Each player has his loadout: the HUD shows his perk button (the match's warm-up, which
+    // hides it, over).
+    EXPECT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button";
+    EXPECT_TRUE(mGuest.WaitFor(30s, PerkButtonShown)) << "the guest's HUD shows no perk button";
 
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
@@ -469,6 +472,74 @@ TEST_F(MatchProgram, TheHudsClockShowsTheMatchsLengthThroughTheWarmUpThenCountsD
 bool ShowsMenuScene(WindowPicture const& s)
 {
     return LitShare(s, 0, 0, WindowPicture::X(0) - 2, kHeight) > 0.9 && LitShare(s, WindowPicture::X(960) + 2, 0, kWidth, kHeight) > 0.9;
+}
+
+// How many pixels of a view show a gadget (every other pixel, every other row).
+int GadgetPixels(WindowPicture const& s)
+{
+    int n = 0;
+    if (!s.Valid())
+        return 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            n += Near(s.At(x, y), sample::kImpactColour, 12) ? 1 : 0;
+    return n;
+}
+
+// The host's player, of the rank that unlocks the claymore's perk, buys it in the armory's perks
+// and puts it into his preset; in the match a tap on the perk button puts the claymore down at
+// his feet, which his view, turned down, then shows.
+TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButton)
+{
+    constexpr int kClaymore = 0;
+    int const unlocks = programprofile::FirstUnlockRank(kClaymore);
+    int const row = programprofile::PerkRowOf(kClaymore);
+    ASSERT_GT(unlocks, 1);
+    ASSERT_LT(row, sample::kPerkRows);
+    ASSERT_TRUE(programprofile::WriteSaveOfRank(mHost.HomeFolder(), unlocks));
+
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_TRUE(mHost.ReachMainMenu()) << mHost.WhyNot();
+    mHost.TapIn(kMultiplayerButton);
+    ASSERT_TRUE(mHost.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kStoreButton); }));
+    mHost.TapIn(sample::kStoreButton);
+    ASSERT_TRUE(mHost.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kArmoryButton); }));
+    mHost.TapIn(sample::kArmoryButton);
+    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(sample::kPerksButton); }));
+    mHost.TapIn(sample::kPerksButton);
+    std::array<int, 4> const r = sample::PerkRow(row);
+    int const rect[4] = {r[0], r[1], r[2], r[3]};
+    ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return s.HasButton(rect); }));
+    mHost.Run(500ms);
+    mHost.TapIn(rect);
+    mHost.Run(1000ms);
+    mHost.Show("match-claymore-equipped");
+    // Back to the multiplayer screen.
+    for (int i = 0; i < 4 && !mHost.Read().HasButton(sample::kStoreButton); ++i) {
+        mHost.Key("Escape");
+        mHost.WaitFor(5s, [](WindowPicture const& s) { return s.HasButton(sample::kStoreButton); });
+    }
+    ASSERT_TRUE(mHost.Read().HasButton(sample::kStoreButton)) << "the back key did not leave the store";
+
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    // The warm-up hides the perk button.
+    ASSERT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button\n" << mHost.ConsoleTail();
+    // The view turned down to the feet.
+    Hold(mHost, sample::kHudCameraStick, 0, 60, 1500ms);
+    Run(500ms);
+    mHost.Show("match-claymore-before");
+    int const before = GadgetPixels(mHost.Read());
+    Hold(mHost, sample::kHudPerkButton, 0, 0, 100ms);
+    int after = 0;
+    mHost.WaitFor(10s, [&](WindowPicture const& s) { return (after = GadgetPixels(s)) > before + 40; });
+    mHost.Show("match-claymore-after");
+    EXPECT_GT(after, before + 40) << "the host's view shows no claymore at his feet (" << before << " before)";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_EQ(p->Stop(), 0);
 }
 
 TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)

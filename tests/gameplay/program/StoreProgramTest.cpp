@@ -10,6 +10,8 @@
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
+#include "gameplay/program/ProgramProfile.h"
+#include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleStore.h"
 #include "vntools/StoreService.h"
@@ -231,6 +233,88 @@ TEST_F(StoreProgram, AnItemBoughtIsMarkedOwnedAndItsBoxOffersNoBuy)
     ASSERT_TRUE(mWindow.WaitFor(20s, StoreShown)) << "the back key did not close the box";
     EXPECT_EQ(mWindow.Stop(), 0);
     EXPECT_EQ(PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat")).size(), 1u);
+}
+
+// The width of the text in a box of the window, -1 when it has none.
+int TextWidth(WindowPicture const& s, std::array<int, 4> const& b)
+{
+    auto const [first, last] = s.TextSpan(b[0], b[1], b[2], b[3]);
+    return first < 0 ? -1 : last - first;
+}
+
+// A player of the rank that unlocks the claymore's perk opens the armory's perks: the claymore is
+// for sale; a tap on its row buys it (the credits taken, the purchase recorded) and puts it into
+// his preset, which the panel's top line and the row's state then show, and which the next run
+// keeps.
+TEST_F(StoreProgram, AClaymoreBoughtInTheArmorysPerksIsEquippedAndKept)
+{
+    constexpr int kClaymore = 0;
+    ASSERT_EQ(SkillsMP::GetCategory(kClaymore), 0);
+    sample::StoreOffer const* offer = nullptr;
+    for (sample::StoreOffer const& o : sample::SampleStoreOffers())
+        if (std::string(o.word) == "Perks" && o.item == kClaymore)
+            offer = &o;
+    ASSERT_NE(offer, nullptr) << "the store sells no claymore";
+    int const unlocks = programprofile::FirstUnlockRank(kClaymore);
+    int const row = programprofile::PerkRowOf(kClaymore);
+    ASSERT_GT(unlocks, 1);
+    ASSERT_LT(row, sample::kPerkRows);
+    ASSERT_GE(vntools::profiles::ProfileValues{}.credits, offer->price);
+    // The saved game of a player of that rank.
+    ASSERT_TRUE(programprofile::WriteSaveOfRank(mWindow.HomeFolder(), unlocks));
+
+    auto const openThePerks = [&](int& bank) {
+        OpenTheStore(bank);
+        if (HasFatalFailure())
+            return;
+        mWindow.TapIn(sample::kArmoryButton);
+        ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(sample::kPerksButton); }))
+            << "the armory shows no Perks\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(sample::kPerksButton);
+        std::array<int, 4> const r = sample::PerkRow(row);
+        int const rect[4] = {r[0], r[1], r[2], r[3]};
+        ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+            return s.HasButton(rect) && TextWidth(s, sample::PerkState(row)) > 0;
+        })) << "the perks panel shows no row for the claymore\n" << mWindow.ConsoleTail();
+    };
+    std::array<int, 4> const current = {450, 150, 800, 180};  // the preset's perk of the category
+    int bank = -1;
+    openThePerks(bank);
+    if (HasFatalFailure())
+        return;
+    mWindow.Show("perks-claymore-for-sale");
+    WindowPicture const before = mWindow.Read();
+    int const stateBefore = TextWidth(before, sample::PerkState(row));
+    int const currentBefore = TextWidth(before, current);
+
+    std::array<int, 4> const r = sample::PerkRow(row);
+    mWindow.Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+        int const state = TextWidth(s, sample::PerkState(row));
+        return state > 0 && state != stateBefore && TextWidth(s, current) > 0 && TextWidth(s, current) != currentBefore;
+    })) << "the claymore's row and the preset's perk did not change (" << stateBefore << ", " << currentBefore << ")\n"
+        << mWindow.ConsoleTail();
+    mWindow.Show("perks-claymore-equipped");
+    WindowPicture const after = mWindow.Read();
+    int const stateAfter = TextWidth(after, sample::PerkState(row));
+    int const currentAfter = TextWidth(after, current);
+    EXPECT_EQ(mWindow.Stop(), 0);
+
+    // Recorded: the claymore's purchase at its price, offline.
+    std::vector<Purchase> const purchases = PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat"));
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0].item, ItemsTrackingIds::Get(ItemsTrackingIds::eItemCategories(offer->category), offer->item));
+    EXPECT_EQ(purchases[0].price, offer->price);
+
+    // Kept: the next run's panel shows the claymore owned and in the preset.
+    int nextBank = -1;
+    openThePerks(nextBank);
+    if (HasFatalFailure())
+        return;
+    WindowPicture const again = mWindow.Read();
+    EXPECT_NEAR(TextWidth(again, sample::PerkState(row)), stateAfter, 2);
+    EXPECT_NEAR(TextWidth(again, current), currentAfter, 2);
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 bool PauseBuyShown(WindowPicture const& s, int item)

@@ -1039,9 +1039,18 @@ MenuScreen PerkPanel()
         box.buttons.push_back(b);
         std::array<int, 4> const st = PerkState(i);
         box.fields.push_back({career::Numbered("lbl_perkState", i), st[0], st[1], st[2] - st[0]});
-        // The row's perk into the chosen preset, which the game keeps in the profile.
+        // The row's perk into the chosen preset, which the game keeps in the profile; a perk
+        // for sale is bought first.
         a.pushString("this").op(A::kGetVariable).pushString(b.method);
         a.defineFunction("", {});
+        career::OwnField(a, "states");
+        a.pushInt(i).op(A::kGetMember).pushInt(1).op(A::kEquals2).op(A::kNot).branchIfTrue("held" + std::to_string(i));
+        a.pushInt(-1);
+        career::OwnField(a, "ids");
+        a.pushInt(i).op(A::kGetMember);
+        a.pushString("Perks");
+        a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).op(A::kPop);
+        a.label("held" + std::to_string(i));
         a.pushInt(-1);
         career::OwnField(a, "ids");
         a.pushInt(i).op(A::kGetMember);
@@ -1074,6 +1083,7 @@ MenuScreen PerkPanel()
         a.pushString(n).op(A::kGetVariable);
     a.pushInt(7).pushString("NativeGetArmoryItemListPerk").op(A::kCallFunction).op(A::kDefineLocal);
     a.pushString("this").op(A::kGetVariable).pushString("ids").pushString("ids").op(A::kGetVariable).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("states").pushString("states").op(A::kGetVariable).op(A::kSetMember);
     for (int i = 0; i < kPerkRows; ++i) {
         std::string const n = std::to_string(i);
         career::ListRow(a, i, "btn_perk", "lbl_perkState", "NativeGetArmoryPerkDetail");

@@ -264,6 +264,8 @@ std::vector<StoreOffer> const& SampleStoreOffers()
         {"KillStreaks", kKillStreakCategory, 2, "Turret", 1200, true},
         {"KillStreaks", kKillStreakCategory, 3, "Helicopter", 1800, false},
         {"KillStreaks", kKillStreakCategory, 4, "Bomber", 2500, false},
+        // The claymore's perk, sold in the armory's perks panel.
+        {"Perks", 4, 0, "Claymore", 1500, false},
     };
     return offers;
 }

@@ -94,7 +94,8 @@ void AddArmoryPanel(MenuScreen& store);
 // category as the game lists them for the chosen preset ("NativeGetArmoryItemListPerk"), each
 // named by "NativeGetArmoryPerkDetail", with "Owned", "For sale", the rank that unlocks it or
 // "Upgrade for sale"; the category's name and the preset's perk of it on the top line; a row's
-// tap puts its perk into the preset ("NativeEquipPerk", which the game saves); "Next category"
+// tap puts its perk into the preset ("NativeEquipPerk", which the game saves), buying it first
+// when it is for sale ("NativeBuyItem"); "Next category"
 // lists the other category; its "Back" returns to the armory.
 inline constexpr char const* kPerkPanel = "perk_panel";
 inline constexpr char const* kPerkCategoryLine = "lbl_category";

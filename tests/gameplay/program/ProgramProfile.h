@@ -1,0 +1,54 @@
+#pragma once
+// A player's saved game written before the program starts, and where the armory lists a perk.
+#include "Data/GameSettings.h"
+#include "Profiles/RanksMP.h"
+#include "Profiles/SkillsMP.h"
+#include "vntools/ProfileWriter.h"
+#include "vntools/SaveGameFile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vntest::programprofile {
+
+// The first rank that unlocks a perk, 0 when none does.
+inline int FirstUnlockRank(int skill)
+{
+    for (int rank = 1; rank <= RanksMP::kRankCount; ++rank)
+        if (RanksMP::GetUnlockedItemsForRank(rank)->skills & (1u << skill))
+            return rank;
+    return 0;
+}
+
+// The perk's row in the armory's list of its category: the category's perks in the order of the
+// ranks that first unlock them.
+inline int PerkRowOf(int skill)
+{
+    int const unlocks = FirstUnlockRank(skill);
+    int row = 0;
+    for (int other = 0; other < RanksMP::kSkillCount; ++other) {
+        int const rank = FirstUnlockRank(other);
+        if (other != skill && SkillsMP::GetCategory(other) == SkillsMP::GetCategory(skill) && rank > 0 &&
+            (rank < unlocks || (rank == unlocks && other < skill)))
+            ++row;
+    }
+    return row;
+}
+
+// The saved game of a player of the rank, with the writer's credits, in the program's home.
+inline bool WriteSaveOfRank(std::string const& home, int rank)
+{
+    vntools::profiles::ProfileValues profile;
+    profile.xp = profile.lifetimeXp = RanksMP::xpForRank[rank - 1];
+    vntools::gamedata::SaveGameValues save;
+    save.profile = vntools::profiles::LocalBlock(profile).substr(4);
+    save.deviceText = GameSettings::kDeviceText;
+    std::error_code error;
+    std::filesystem::create_directories(home, error);
+    std::ofstream out(home + "/SaveGame.bin", std::ios::binary);
+    out << vntools::gamedata::SaveGameFile(save);
+    return static_cast<bool>(out.flush());
+}
+
+} // namespace vntest::programprofile
