@@ -26,6 +26,7 @@
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
+#include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteWriter.h"
 #include "vntools/SampleHud.h"
@@ -547,6 +548,49 @@ protected:
     SampleFlagMatch() { mMatchFlags = true; }
 };
 
+// The flags stand in every mode (hidden outside capture the flag) and keep spawns away from
+// them: in a team deathmatch on the level with its flags each player still comes back at his
+// own team's spawn points, never at the other team's (where the enemy stands).
+TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldMatchWorld* match = gameplay->GetMatchWorld();
+    ASSERT_TRUE(sync && match);
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    if (sync->IsInMatchLobby())
+        sync->StartMatchFromLobby();
+    int frames = 0;
+    second.Pump([&] { return ++frames > 12; });
+    ASSERT_NE(match->GetFlag(0), nullptr);
+    ASSERT_NE(match->GetFlag(1), nullptr);
+    ASSERT_EQ(match->SpawnPointCount(), 2 * sample::kMatchSpawnPointsPerTeam);
+
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    for (int slot = 0; slot < 2; ++slot) {
+        int const team = block.players[slot].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1) << slot;
+        ASSERT_NE(match->GetCharacter(slot), nullptr) << slot;
+        // Many choices: a choice at random among all the points would soon take the other's.
+        for (int i = 0; i < 24; ++i) {
+            auto const* point = dynamic_cast<SpawnPointMP const*>(match->GetSpawnPointObject(match->ChooseSpawnPoint(slot)));
+            ASSERT_NE(point, nullptr) << "slot " << slot << " choice " << i;
+            EXPECT_EQ(point->GetTeam(), team) << "slot " << slot << " choice " << i << " at " << point->GetPosition().X;
+        }
+    }
+}
+
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
     Gameplay* gameplay = mGame->Game();
@@ -596,6 +640,7 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
         at.X = float(sample::kMatchFlagX[flagTeam]);
         at.Z = float(sample::kMatchFlagZ);
         player->SetPosition(at);
+        player->InitRoom();
         return second.Pump(done);
     };
     // His own flag's zone: it is his team's flag at home, and the enemy flag stays where it is.

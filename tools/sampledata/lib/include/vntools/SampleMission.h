@@ -346,18 +346,22 @@ static_assert(kMatchTurretX[0] + kMatchTurretZoneSize / 2 + 60 < kMatchSpawnX[0]
 
 // The match's flags, for capture the flag, in the match level of data made with matchFlags
 // (MakeSampleData's argument; the sample's own data has none yet): each team's flag (metatype
-// kMatchFlagMetatype + team) stands on its base (kMatchFlagBaseMetatype + team) beside the spawn
-// points' line, between the team's spawn points and the middle, so a player going over from
-// where he spawned passes his own flag, then takes the enemy's at its zone (kMatchFlagZoneSize
-// square) and, going back, scores it at his own base. Each is a zone the local player sets off: the flag's asks for its
-// capture and its rescue, the base's for the carried flag's return. The flag's model
-// (kMatchFlagModelFile) is a pole with a cloth in kMatchFlagColour, shown only in that mode; its
-// carrier's soldier holds it at his back (the soldier's node kFlagHoldNode).
+// kMatchFlagMetatype + team) stands on its base (kMatchFlagBaseMetatype + team) on the spawn points' line at the far
+// wall of the room behind the team's spawn points (room a, room c), so a player takes the
+// enemy's at its zone (kMatchFlagZoneSize square) and scores it at his own base. A spawned flag
+// keeps every spawn point within kMatchFlagSpawnClearance of it from being chosen (in every
+// mode: hidden, the flags are still in play); nearer ones would leave no spawn point to choose,
+// and the players would spawn at random, a team's player at the other's points. Each is a zone
+// the local player sets off: the flag's asks for its capture and its rescue, the base's for the
+// carried flag's return. The flag's model (kMatchFlagModelFile) is a pole with a cloth in
+// kMatchFlagColour, shown only in that mode; its carrier's soldier holds it at his back (the
+// soldier's node kFlagHoldNode).
 enum : std::int32_t { kMatchFlagBaseMetatype = 190, kMatchFlagMetatype = 192 };
 inline constexpr char const* kMatchFlagNames[2] = {"flag_mp_0", "flag_mp_1"};
 inline constexpr char const* kMatchFlagBaseNames[2] = {"flagbase_mp_0", "flagbase_mp_1"};
-inline constexpr std::int32_t kMatchFlagX[2] = {1400, 1600};
-inline constexpr std::int32_t kMatchFlagZ = 800;
+inline constexpr std::int32_t kMatchFlagX[2] = {100, 2900};
+inline constexpr std::int32_t kMatchFlagZ = kMatchSpawnZ;
+inline constexpr std::int32_t kMatchFlagSpawnClearance = 1000;
 inline constexpr std::int32_t kMatchFlagZoneSize = 100;
 inline constexpr char const* kMatchFlagModelFile = "flag_mp.lsdb";
 inline constexpr char const* kMatchFlagMachineFile = "flag_mp.sm";
@@ -365,10 +369,13 @@ inline constexpr char const* kMatchFlagBaseMachineFile = "flagbase_mp.sm";
 inline constexpr Colour kMatchFlagColour = {60, 200, 230};
 inline constexpr float kMatchFlagHeight = 120.0f;
 inline constexpr char const* kFlagHoldNode = "flag_hold";
-static_assert(kMatchFlagX[0] - kMatchFlagZoneSize / 2 > kMatchSpawnX[0][0] &&
-                  kMatchFlagX[1] + kMatchFlagZoneSize / 2 < kMatchSpawnX[1][0] &&
-                  kMatchFlagX[0] + kMatchFlagZoneSize / 2 < kMatchFlagX[1] - kMatchFlagZoneSize / 2,
-              "a player who spawns stands clear of the flags' zones, which do not meet");
+static_assert(kMatchSpawnX[0][1] < kMatchSpawnX[0][0] && kMatchSpawnX[1][1] > kMatchSpawnX[1][0] &&
+                  kMatchSpawnX[0][1] - kMatchFlagX[0] > kMatchFlagSpawnClearance &&
+                  kMatchFlagX[1] - kMatchSpawnX[1][1] > kMatchFlagSpawnClearance &&
+                  kMatchFlagX[0] + kMatchFlagZoneSize / 2 < kMatchTurretX[0] - kMatchTurretZoneSize / 2 &&
+                  kMatchFlagX[1] - kMatchFlagZoneSize / 2 > kMatchTurretX[1] + kMatchTurretZoneSize / 2 &&
+                  kMatchFlagX[0] - kMatchFlagZoneSize / 2 > 0 && kMatchFlagX[1] + kMatchFlagZoneSize / 2 < 3 * kRoomSize,
+              "the flags keep clear of every spawn point and stand in their rooms, clear of the guns' zones");
 
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
