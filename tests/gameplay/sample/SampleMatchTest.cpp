@@ -546,6 +546,38 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
 class SampleFlagMatch : public SampleMatch {
 protected:
     SampleFlagMatch() { mMatchFlags = true; }
+
+    // Hosts the match level in a mode on 127.0.0.1, a second device's player joined and the
+    // lobby started; leaves the synchronizer and the match world in mSync and mMatch.
+    void HostWithASecondPlayer(int mode, int scoreLimit)
+    {
+        Gameplay* gameplay = mGame->Game();
+        ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+        MMS& settings = gameplay->GetMatchSettings().Settings();
+        settings.SetWorldId(sample::kMatchWorldId);
+        settings.SetGameMode(mode);
+        if (scoreLimit > 0)
+            settings.SetScoreLimit(scoreLimit);
+        settings.SetTimeLimit(0);
+        for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+            mGame->Frame();
+        ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+        mSync = gameplay->GetWorldSynchronizer();
+        mMatch = gameplay->GetMatchWorld();
+        ASSERT_TRUE(mSync && mMatch);
+        mSecond = std::make_unique<SecondDevice>(*mGame);
+        ASSERT_TRUE(mSecond->Join(*mSync));
+        if (mSync->IsInMatchLobby())
+            mSync->StartMatchFromLobby();
+        int frames = 0;
+        mSecond->Pump([&] { return ++frames > 12; });
+    }
+
+    WorldSynchronizer* mSync = nullptr;
+    WorldMatchWorld* mMatch = nullptr;
+    std::unique_ptr<SecondDevice> mSecond;
 };
 
 // The flags stand in every mode (hidden outside capture the flag) and keep spawns away from
@@ -553,26 +585,9 @@ protected:
 // own team's spawn points, never at the other team's (where the enemy stands).
 TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
 {
-    Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-    settings.SetTimeLimit(0);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-    WorldMatchWorld* match = gameplay->GetMatchWorld();
-    ASSERT_TRUE(sync && match);
-    SecondDevice second(*mGame);
-    ASSERT_TRUE(second.Join(*sync));
-    if (sync->IsInMatchLobby())
-        sync->StartMatchFromLobby();
-    int frames = 0;
-    second.Pump([&] { return ++frames > 12; });
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_TEAM_DEATHMATCH, 0));
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
     ASSERT_NE(match->GetFlag(0), nullptr);
     ASSERT_NE(match->GetFlag(1), nullptr);
     ASSERT_EQ(match->SpawnPointCount(), 2 * sample::kMatchSpawnPointsPerTeam);
@@ -593,27 +608,11 @@ TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
 
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_CTF, 3));
     Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_CTF);
-    settings.SetScoreLimit(3);
-    settings.SetTimeLimit(0);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-    WorldMatchWorld* match = gameplay->GetMatchWorld();
-    ASSERT_TRUE(sync && match);
-    SecondDevice second(*mGame);
-    ASSERT_TRUE(second.Join(*sync));
-    if (sync->IsInMatchLobby())
-        sync->StartMatchFromLobby();
-    int frames = 0;
-    second.Pump([&] { return ++frames > 12; });
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
     ASSERT_FALSE(sync->IsMatchFinished());
 
     int const local = sync->GetLocalPlayerId();
@@ -688,7 +687,7 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NE(flag->m_flags & GameObject::VISIBLE, 0u);
     EXPECT_FLOAT_EQ(flag->GetScale().X, 0.75f);
     ASSERT_NE(flag->Get3DObject(), nullptr) << "the flag has no model";
-    frames = 0;
+    int frames = 0;
     second.Pump([&] { return ++frames > 3; });
     GameObject::vec3 const hold = carrier->Get3DObject()->GetNodeAbsolute(node).getTranslation();
     GameObject::vec3 const feet = carrier->GetPosition();
