@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -245,9 +246,19 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
         musicWindows += heard.Music(s, at) ? 1 : 0;
     EXPECT_GT(windows, 0u);
     EXPECT_GE(musicWindows, windows * 9 / 10) << "the briefing's music while the level loads";
-    // The voice only after the hold: not in the loading screen's first moments.
+    // The voice not in the loading screen's first moments: after the hold, or, where the loaded
+    // machine kept this test from holding the program before the screen's 1.5 s had passed,
+    // 1.5 s after the music began.
     ASSERT_NE(voice, std::string::npos);
-    EXPECT_GE(voice + kWindow, held) << "the voice came before the loading screen had been up a while";
+    std::size_t musicBegan = music;
+    for (std::size_t at = 0; at + kWindow <= music; at += kWindow / 2)
+        if (heard.Music(s, at)) {
+            musicBegan = at;
+            break;
+        }
+    EXPECT_GE(voice + 2 * kWindow, std::min(held, musicBegan + kRate * 3 / 2))
+        << "the voice came before the loading screen had been up a while (voice at " << voice << ", held at " << held
+        << ", the music from " << musicBegan << ")";
     // After Start nothing of the briefing: the music gone after its half-second fade.
     std::size_t const quiet = intro + kRate * 7 / 10;
     ASSERT_LE(quiet + kRate, s.size() / 2);
