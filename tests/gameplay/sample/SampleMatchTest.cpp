@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,12 +132,77 @@ class SampleMatch : public sampletest::SampleMission {
 protected:
     void TearDown() override
     {
+        mSecond.reset();
         if (mGame)
             mGame->EndNetCommunication();
         CWlanIPhone::s_bindAddress = mOldBind;
         SampleMission::TearDown();
     }
+
+    // What a test hosts on the sample's match level: the settings' own mode, score limit and
+    // time limit unless it names them.
+    struct Hosting {
+        std::optional<int> mode, scoreLimit, timeLimit;
+    };
+
+    // From the menus: the match level hosted on 127.0.0.1 and loaded, the program's link the same
+    // through every frame of it; leaves the synchronizer and the match world in mSync and mMatch.
+    void Host(Hosting const& hosting)
+    {
+        Gameplay* gameplay = mGame->Game();
+        ASSERT_NE(gameplay, nullptr);
+        ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+        MMS& settings = gameplay->GetMatchSettings().Settings();
+        settings.SetWorldId(sample::kMatchWorldId);
+        if (hosting.mode)
+            settings.SetGameMode(*hosting.mode);
+        if (hosting.scoreLimit)
+            settings.SetScoreLimit(*hosting.scoreLimit);
+        if (hosting.timeLimit)
+            settings.SetTimeLimit(*hosting.timeLimit);
+        CWlanIPhone* const link = mGame->GetComms();
+        ASSERT_NE(link, nullptr);
+        for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i) {
+            mGame->Frame();
+            ASSERT_EQ(mGame->GetComms(), link) << "the link ended at frame " << i;
+        }
+        ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+        mSync = gameplay->GetWorldSynchronizer();
+        mMatch = gameplay->GetMatchWorld();
+        ASSERT_TRUE(mSync && mMatch);
+    }
+
+    // A second device on 127.0.0.1 joins the hosted match; its link is updated with every frame
+    // of the game from then on (mSecond).
+    void JoinASecondPlayer()
+    {
+        mSecond = std::make_unique<SecondDevice>(*mGame);
+        ASSERT_TRUE(mSecond->Join(*mSync));
+    }
+
+    // Play runs with the players in: started from the lobby when it still waits there, a few
+    // frames played.
+    void StartFromTheLobby()
+    {
+        if (mSync->IsInMatchLobby())
+            mSync->StartMatchFromLobby();
+        int frames = 0;
+        mSecond->Pump([&] { return ++frames > 12; });
+    }
+
+    void HostWithASecondPlayer(Hosting const& hosting)
+    {
+        ASSERT_NO_FATAL_FAILURE(Host(hosting));
+        ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
+        StartFromTheLobby();
+    }
+
     std::string mOldBind = CWlanIPhone::s_bindAddress;
+    WorldSynchronizer* mSync = nullptr;
+    WorldMatchWorld* mMatch = nullptr;
+    std::unique_ptr<SecondDevice> mSecond;
 };
 
 TEST_F(SampleMatch, AMatchHostedFromTheMenusPlaysTheSampleMatchLevelOverItsLink)
@@ -146,32 +212,16 @@ TEST_F(SampleMatch, AMatchHostedFromTheMenusPlaysTheSampleMatchLevelOverItsLink)
     ASSERT_EQ(MMS::MapIndexToWorldId(1), sample::kMatchWorldId);
     ASSERT_EQ(sample::MakeSampleData().Id(sample::kMatchDescriptorName), sample::kMatchWorldId);
 
-    Gameplay* gameplay = mGame->Game();
-    ASSERT_NE(gameplay, nullptr);
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(MMS::MapIndexToWorldId(1));
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-    settings.SetScoreLimit(3);
-    CWlanIPhone* const link = mGame->GetComms();
-    ASSERT_NE(link, nullptr);
-
     // The host's settings are known at once: the menus go on to the level, which loads.
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i) {
-        mGame->Frame();
-        ASSERT_EQ(mGame->GetComms(), link) << "the link ended at frame " << i;
-    }
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 3}));
+    Gameplay* gameplay = mGame->Game();
+    CWlanIPhone* const link = mGame->GetComms();
     ASSERT_NE(gameplay->GetWorld(), nullptr);
     EXPECT_EQ(gameplay->WorldToLoad(), sample::kMatchWorldId);
 
     // A match over that link: the host is player 0 of the team deathmatch, the level's spawn
     // points are the match's, and its lobby waits for players.
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-    ASSERT_NE(sync, nullptr);
-    ASSERT_NE(gameplay->GetMatchWorld(), nullptr);
+    WorldSynchronizer* sync = mSync;
     EXPECT_EQ(sync->GetLocalPlayerId(), 0);
     EXPECT_EQ(gameplay->GetMatchWorld()->SpawnPointCount(), 2 * sample::kMatchSpawnPointsPerTeam);
     for (int i = 0; i < 30; ++i)
@@ -185,14 +235,8 @@ TEST_F(SampleMatch, AMatchHostedFromTheMenusPlaysTheSampleMatchLevelOverItsLink)
 // the game tells it the players changed.
 TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
 {
+    ASSERT_NO_FATAL_FAILURE(Host({}));
     Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    gameplay->GetMatchSettings().Settings().SetWorldId(sample::kMatchWorldId);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
     for (int i = 0; i < 10; ++i)
         mGame->Frame();
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
@@ -202,7 +246,7 @@ TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
     ASSERT_TRUE(lobby->IsVisible()) << "the lobby shows";
     vecta::CharacterHandle const line = lobby->getOwner()->find(sample::kLobbyPlayersLine, lobby->getCharacter());
     ASSERT_TRUE(line.isValid());
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldSynchronizer* sync = mSync;
     WorldSynchronizer::PlayerInfo const* me = sync->GetPlayerInfo(sync->GetLocalPlayerId());
     ASSERT_NE(me, nullptr);
     std::string const name(me->name, strnlen(me->name, sizeof me->name));
@@ -233,21 +277,12 @@ bool AtASpawnPoint(Character const& c)
 // under the joining piece, with his team's voices loaded. The host alone plays no match yet.
 TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArmory)
 {
+    ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
     Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-    settings.SetTimeLimit(0);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
     for (int i = 0; i < 10; ++i)
         mGame->Frame();
     World* world = gameplay->GetWorld();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldSynchronizer* sync = mSync;
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
     Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     ASSERT_TRUE(sync && hud && player);
@@ -290,47 +325,32 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
 // into the running match counts one match played in the profile.
 TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchPlayed)
 {
+    ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
     Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-    settings.SetTimeLimit(0);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
     for (int i = 0; i < 10; ++i)
         mGame->Frame();
     World* world = gameplay->GetWorld();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldSynchronizer* sync = mSync;
     Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
     GameSettings* game = GameSettings::GetInstance();
     PlayerProfileBase* profile = game ? game->GetPlayerProfile() : nullptr;
     ASSERT_TRUE(sync && player && profile);
     ASSERT_TRUE(sync->IsHostAlone());
 
-    // A second device on 127.0.0.1 joins; its link is updated with every frame of the game.
-    SecondDevice second(*mGame);
-    ASSERT_TRUE(second.Join(*sync));
-    auto pump = [&](std::function<bool()> const& done) { return second.Pump(done); };
+    // A second device on 127.0.0.1 joins.
+    ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
     ASSERT_FALSE(sync->IsHostAlone());
 
-    // Play runs with both in (started from the lobby when it still waits there): the first
-    // spawn into it counts the match, once.
-    if (sync->IsInMatchLobby())
-        sync->StartMatchFromLobby();
-    int frames = 0;
-    pump([&] { return ++frames > 12; });
+    // Play runs with both in: the first spawn into it counts the match, once.
+    StartFromTheLobby();
     ASSERT_FALSE(sync->IsInMatchLobby());
     ASSERT_FALSE(sync->IsHostAlone());
     ASSERT_EQ(sync->GetPlayerCount(), 2);
     int const before = profile->GetTotalMatchsPlayed();
     player->FirstSpawnMP();
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
-    frames = 0;
-    pump([&] { return ++frames > 3; });
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 3; });
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), before + 1);
 }
 
@@ -340,23 +360,14 @@ TEST_F(SampleMatch, AFirstSpawnIntoTheRunningMatchWithASecondPlayerCountsAMatchP
 TEST_F(SampleMatch, TheLobbysStartSendsTheNextMatchToTheJoinedDevice)
 {
     using WS = WorldSynchronizer;
-    Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
     // A timed match, as the menus host it: its lobby waits for the Start.
-    settings.SetTimeLimit(sample::kMatchTimeLimit);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = sample::kMatchTimeLimit}));
+    Gameplay* gameplay = mGame->Game();
+    WorldSynchronizer* sync = mSync;
     auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    ASSERT_TRUE(sync && hud);
-    SecondDevice second(*mGame);
-    ASSERT_TRUE(second.Join(*sync));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
+    SecondDevice& second = *mSecond;
     // The second player's coming opens the lobby's wait on the host.
     ASSERT_TRUE(second.Pump([&] { return hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Lobby; }));
     ASSERT_TRUE(sync->IsInMatchLobby());
@@ -390,29 +401,10 @@ TEST_F(SampleMatch, TheLobbysStartSendsTheNextMatchToTheJoinedDevice)
 // scores its point, which ends the match.
 TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch)
 {
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_VIP, .timeLimit = 0}));
     Gameplay* gameplay = mGame->Game();
-    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    CWlanIPhone::s_bindAddress = "127.0.0.1";
-    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-    MMS& settings = gameplay->GetMatchSettings().Settings();
-    settings.SetWorldId(sample::kMatchWorldId);
-    settings.SetGameMode(MMS::GAME_MODE_VIP);
-    settings.SetTimeLimit(0);
-    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
-    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
-    WorldMatchWorld* match = gameplay->GetMatchWorld();
-    ASSERT_TRUE(sync && match);
-
-    // A second device on 127.0.0.1 joins; its link is updated with every frame of the game.
-    SecondDevice second(*mGame);
-    ASSERT_TRUE(second.Join(*sync));
-    auto pump = [&](std::function<bool()> const& done) { return second.Pump(done); };
-    if (sync->IsInMatchLobby())
-        sync->StartMatchFromLobby();
-    int frames = 0;
-    pump([&] { return ++frames > 12; });
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
     ASSERT_FALSE(sync->IsMatchFinished());
 
     // The two players on two sides, each his side's VIP.
@@ -441,7 +433,7 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
         return std::string(field ? field->GetHandle().getText().c_str() : "(no line)");
     };
     std::string const winners = sample::kTeamWinText[1 - team];
-    pump([&] { return line() == winners; });
+    mSecond->Pump([&] { return line() == winners; });
     EXPECT_EQ(line(), winners);
 }
 
@@ -546,38 +538,6 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
 class SampleFlagMatch : public SampleMatch {
 protected:
     SampleFlagMatch() { mMatchFlags = true; }
-
-    // Hosts the match level in a mode on 127.0.0.1, a second device's player joined and the
-    // lobby started; leaves the synchronizer and the match world in mSync and mMatch.
-    void HostWithASecondPlayer(int mode, int scoreLimit)
-    {
-        Gameplay* gameplay = mGame->Game();
-        ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-        CWlanIPhone::s_bindAddress = "127.0.0.1";
-        ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
-        MMS& settings = gameplay->GetMatchSettings().Settings();
-        settings.SetWorldId(sample::kMatchWorldId);
-        settings.SetGameMode(mode);
-        if (scoreLimit > 0)
-            settings.SetScoreLimit(scoreLimit);
-        settings.SetTimeLimit(0);
-        for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
-            mGame->Frame();
-        ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
-        mSync = gameplay->GetWorldSynchronizer();
-        mMatch = gameplay->GetMatchWorld();
-        ASSERT_TRUE(mSync && mMatch);
-        mSecond = std::make_unique<SecondDevice>(*mGame);
-        ASSERT_TRUE(mSecond->Join(*mSync));
-        if (mSync->IsInMatchLobby())
-            mSync->StartMatchFromLobby();
-        int frames = 0;
-        mSecond->Pump([&] { return ++frames > 12; });
-    }
-
-    WorldSynchronizer* mSync = nullptr;
-    WorldMatchWorld* mMatch = nullptr;
-    std::unique_ptr<SecondDevice> mSecond;
 };
 
 // The flags stand in every mode (hidden outside capture the flag) and keep spawns away from
@@ -585,7 +545,7 @@ protected:
 // own team's spawn points, never at the other team's (where the enemy stands).
 TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_TEAM_DEATHMATCH, 0));
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
     WorldSynchronizer* sync = mSync;
     WorldMatchWorld* match = mMatch;
     ASSERT_NE(match->GetFlag(0), nullptr);
@@ -608,7 +568,7 @@ TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
 
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_CTF, 3));
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
     Gameplay* gameplay = mGame->Game();
     WorldSynchronizer* sync = mSync;
     WorldMatchWorld* match = mMatch;

@@ -19,12 +19,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace {
 
 namespace sample = vntools::sample;
+
+// A finger held on the HUD's fire button for half a second: the rounds the weapon fired.
+int FiredByAHeldFinger(sampletest::Fingers& fingers, Weapon const& weapon)
+{
+    sampletest::ScreenPoint const at = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
+                                                               static_cast<float>(sample::kHudFireButton[1]));
+    int const before = weapon.GetAmmo();
+    std::uint32_t const id = fingers.Down(at);
+    fingers.Frames(15);
+    fingers.Up(id, at);
+    fingers.Frames(3);
+    return before - weapon.GetAmmo();
+}
+
+// Plays until the match's clock runs inside its one minute (the warm-up over), for at most so
+// many frames.
+void PlayPastTheWarmUp(sampletest::SampleGame& game, WorldSynchronizer const& sync, int frames)
+{
+    for (int i = 0; i < frames && sync.GetTimeRemaining() > 60000 - 500; ++i)
+        game.Frame();
+}
 
 class SampleMatchWarmUp : public sampletest::SampleMission {
 protected:
@@ -55,17 +77,6 @@ TEST_F(SampleMatchWarmUp, TheControlsAreOffWhileTheClockStandsAboveTheMatchsLeng
     HUDControl* pause = engine.FindControlByName("PauseButton");
     ASSERT_TRUE(stick && fire && pause);
     sampletest::Fingers fingers(*mGame);
-    sampletest::ScreenPoint const firePoint = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
-                                                                      static_cast<float>(sample::kHudFireButton[1]));
-    // A finger held on the fire button for half a second: the rounds it fired.
-    auto fireHeld = [&] {
-        int const before = rifle->GetAmmo();
-        std::uint32_t const id = fingers.Down(firePoint);
-        fingers.Frames(15);
-        fingers.Up(id, firePoint);
-        fingers.Frames(3);
-        return before - rifle->GetAmmo();
-    };
 
     // The match's first seconds: its clock stands above its one minute.
     ASSERT_GT(sync->GetTimeRemaining(), 60000 + 3000);
@@ -73,17 +84,16 @@ TEST_F(SampleMatchWarmUp, TheControlsAreOffWhileTheClockStandsAboveTheMatchsLeng
     EXPECT_FALSE(stick->IsVisible());
     EXPECT_FALSE(fire->IsActive());
     EXPECT_TRUE(pause->IsActive()) << "the pause button is not the warm-up's";
-    EXPECT_EQ(fireHeld(), 0) << "fired in the warm-up";
+    EXPECT_EQ(FiredByAHeldFinger(fingers, *rifle), 0) << "fired in the warm-up";
 
     // The clock comes inside the match's length: the controls are back.
-    for (int i = 0; i < 600 && sync->GetTimeRemaining() > 60000 - 500; ++i)
-        mGame->Frame();
+    PlayPastTheWarmUp(*mGame, *sync, 600);
     ASSERT_LE(sync->GetTimeRemaining(), 60000 - 500);
     ASSERT_FALSE(sync->IsMatchFinished());
     EXPECT_FALSE(hud->m_warmUpControls);
     EXPECT_TRUE(stick->IsVisible());
     EXPECT_TRUE(fire->IsActive());
-    EXPECT_GT(fireHeld(), 0) << "the fire button fired nothing after the warm-up";
+    EXPECT_GT(FiredByAHeldFinger(fingers, *rifle), 0) << "the fire button fired nothing after the warm-up";
 }
 
 // A timed deathmatch played alone to its end: the controls go off for the end of the match
@@ -103,8 +113,7 @@ TEST_F(SampleMatchWarmUp, AfterAMatchsEndTheNextMatchGivesTheControlsBackAfterIt
     auto controlsOn = [&] { return !hud->m_warmUpControls && stick->IsVisible() && fire->IsActive(); };
     auto controlsOff = [&] { return hud->m_warmUpControls && !stick->IsVisible() && !fire->IsActive(); };
     EXPECT_TRUE(controlsOff()) << "the first match's warm-up";
-    for (int i = 0; i < 1000 && sync->GetTimeRemaining() > 60000 - 500; ++i)
-        mGame->Frame();
+    PlayPastTheWarmUp(*mGame, *sync, 1000);
     EXPECT_TRUE(controlsOn()) << "the first match under way";
 
     // The clock runs out: the match ends and, once the end has played, its statistics show.
@@ -127,8 +136,7 @@ TEST_F(SampleMatchWarmUp, AfterAMatchsEndTheNextMatchGivesTheControlsBackAfterIt
     ASSERT_FALSE(sync->IsMatchFinished());
     ASSERT_GT(sync->GetTimeRemaining(), 60000 + 3000);
     EXPECT_TRUE(controlsOff()) << "the next match's warm-up";
-    for (int i = 0; i < 1000 && sync->GetTimeRemaining() > 60000 - 500; ++i)
-        mGame->Frame();
+    PlayPastTheWarmUp(*mGame, *sync, 1000);
     EXPECT_TRUE(controlsOn()) << "the next match under way";
 }
 
@@ -157,31 +165,20 @@ TEST(SampleMatchWarmUpMesa, TheDrawKeepsTheFireButtonOffAndTheStickAwayUntilTheW
             return;
         }
         sampletest::Fingers fingers(game);
-        sampletest::ScreenPoint const firePoint = sampletest::HudOnScreen(static_cast<float>(sample::kHudFireButton[0]),
-                                                                          static_cast<float>(sample::kHudFireButton[1]));
         sampletest::ScreenPoint const stick = sampletest::HudOnScreen(static_cast<float>(sample::kHudMoveStick[0]),
                                                                       static_cast<float>(sample::kHudMoveStick[1]));
-        auto fireHeld = [&] {
-            int const before = rifle->GetAmmo();
-            std::uint32_t const id = fingers.Down(firePoint);
-            fingers.Frames(15);
-            fingers.Up(id, firePoint);
-            fingers.Frames(3);
-            return before - rifle->GetAmmo();
-        };
         if (sync->GetTimeRemaining() <= 60000 + 3000) {
             seen.why = "the warm-up was over at the start";
             return;
         }
         seen.fireOn = fire->IsActive();
         seen.stickInWarmUp = sampletest::MesaPixel(stick.x, stick.y);
-        seen.firedInWarmUp = fireHeld();
-        for (int i = 0; i < 600 && sync->GetTimeRemaining() > 60000 - 500; ++i)
-            game.Frame();
+        seen.firedInWarmUp = FiredByAHeldFinger(fingers, *rifle);
+        PlayPastTheWarmUp(game, *sync, 600);
         game.Frame();
         seen.fireBack = fire->IsActive();
         seen.stickAfter = sampletest::MesaPixel(stick.x, stick.y);
-        seen.firedAfter = fireHeld();
+        seen.firedAfter = FiredByAHeldFinger(fingers, *rifle);
     };
     sampletest::MesaRun const mesa{sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, run), true, ""};
     if (!mesa.ready)

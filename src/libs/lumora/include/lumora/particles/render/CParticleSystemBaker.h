@@ -109,6 +109,25 @@ public:
                     else
                         TexB::cornersOf(texCorners, p, tex);
                 };
+                // One particle's quad, its vertices one after the other from `to`.
+                auto writeQuad = [&](const auto& p, unsigned char* to) {
+                    typename PositionB::SCorners corners;
+                    PositionB::corners(frame, p, corners);
+                    float tex[kCorners][2] = {};
+                    texOf(p, tex);
+                    const std::uint32_t colour = ColorB::colourOf(p);
+                    for (std::uint32_t k = 0; k < kCorners; ++k, to += vertexSize) {
+                        float position[3];
+                        PositionB::write(position, corners, k);
+                        storeFloats(to + positionAt, position);
+                        if (normalAt >= 0)
+                            storeFloats(to + normalAt, normal);
+                        if (texAt >= 0)
+                            storeFloats(to + texAt, tex[k]);
+                        if (colorAt >= 0)
+                            std::memcpy(to + colorAt, &colour, sizeof colour);
+                    }
+                };
 #if defined(__SSE2__)
                 // When the bakers write every byte of the quad, each quad is put together in
                 // registers and streamed out whole: the vertex memory is only written, so
@@ -157,24 +176,7 @@ public:
                     alignas(16) unsigned char quad[kMaxQuad];
                     for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
                         particles.prefetch(i);
-                        const auto& p = particles(i);
-                        typename PositionB::SCorners corners;
-                        PositionB::corners(frame, p, corners);
-                        float tex[kCorners][2] = {};
-                        texOf(p, tex);
-                        const std::uint32_t colour = ColorB::colourOf(p);
-                        unsigned char* v = quad;
-                        for (std::uint32_t k = 0; k < kCorners; ++k, v += vertexSize) {
-                            float position[3];
-                            PositionB::write(position, corners, k);
-                            storeFloats(v + positionAt, position);
-                            if (normalAt >= 0)
-                                storeFloats(v + normalAt, normal);
-                            if (texAt >= 0)
-                                storeFloats(v + texAt, tex[k]);
-                            if (colorAt >= 0)
-                                std::memcpy(v + colorAt, &colour, sizeof colour);
-                        }
+                        writeQuad(particles(i), quad);
                         for (std::size_t at = 0; at < block; at += 16)
                             _mm_stream_si128(reinterpret_cast<__m128i*>(vertex + at),
                                              _mm_load_si128(reinterpret_cast<const __m128i*>(quad + at)));
@@ -184,25 +186,8 @@ public:
                     return count;
                 }
 #endif
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    const auto& p = particles(i);
-                    typename PositionB::SCorners corners;
-                    PositionB::corners(frame, p, corners);
-                    float tex[kCorners][2] = {};
-                    texOf(p, tex);
-                    const std::uint32_t colour = ColorB::colourOf(p);
-                    for (std::uint32_t k = 0; k < kCorners; ++k, vertex += vertexSize) {
-                        float position[3];
-                        PositionB::write(position, corners, k);
-                        storeFloats(vertex + positionAt, position);
-                        if (normalAt >= 0)
-                            storeFloats(vertex + normalAt, normal);
-                        if (texAt >= 0)
-                            storeFloats(vertex + texAt, tex[k]);
-                        if (colorAt >= 0)
-                            std::memcpy(vertex + colorAt, &colour, sizeof colour);
-                    }
-                }
+                for (std::uint32_t i = 0; i < count; ++i, vertex += block)
+                    writeQuad(particles(i), vertex);
                 target->Buffer->unmap();
                 return count;
             }
