@@ -865,7 +865,7 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
     case ArmsOp::START_CUTSCENE_UNMARKED:
         StartCutscene(false, false, true);
         if (m_world)
-            m_world->m_cutsceneId = -1;
+            m_world->SetCutsceneId(-1);
         return 0;
     case ArmsOp::QUICK_TIME_TAP:
         if (arg == 1)

@@ -68,7 +68,7 @@ bool Character::StartAction_Reload()
         m_context->PlayCustomEvent(5459);
     // A reload drops the last shot's hit sound still due.
     if (IsMain() && m_world)
-        m_world->m_shotHit = false;
+        m_world->GetShotState().hit = false;
     m_action = ACTION_RELOAD;
     return true;
 }

@@ -327,7 +327,7 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     case CharacterCond::ENEMY_IN_AIM: return HasEnemyInAim();
     case CharacterCond::AWARENESS_LEVEL: return m_awarenessLevel;
     case CharacterCond::ALARMED: return m_alarmed;
-    case CharacterCond::CUTSCENE_NUMBER: return m_world ? m_world->m_cutsceneId : 0;
+    case CharacterCond::CUTSCENE_NUMBER: return m_world ? m_world->GetCutsceneId() : 0;
     case CharacterCond::TARGETED_BY_ENEMY:
         for (Character const* enemy : GetCharacters(true))
             if (enemy->m_target == this)

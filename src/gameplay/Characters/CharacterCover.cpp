@@ -352,7 +352,7 @@ bool Character::ShouldRunCover() const
 
 bool Character::ShouldRunBlindCover()
 {
-    bool const cutscene = m_context->cutscene || (m_world && m_world->m_cutsceneId != 0);
+    bool const cutscene = m_context->cutscene || (m_world && m_world->GetCutsceneId() != 0);
     if (HasFlag(CF_NO_RUN) || HasFlag(CF_CROUCH_WALK) || cutscene || m_blindRunSide == -2)
         return false;
     if (!IsMain() && GoesToOwnCover() && m_blindRun) {

@@ -97,7 +97,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         return 0;
     case CharacterOp::RESTORE_ALLY_HEALTH:
         if (m_world)
-            m_health = static_cast<float>(m_world->m_allyHP);
+            m_health = static_cast<float>(m_world->GetAllyState().hp);
         return 0;
 
     // ---- facing ----

@@ -98,7 +98,7 @@ void Hud::UnPause(bool resumeAll)
             if (background && !m_externalDisplay)
                 background->SetVisible(false);
             // In a cutscene only the menu goes: its bars stay under it.
-            bool const cutscene = IsInCutscene() || (m_world && m_world->m_cutsceneId > 0);
+            bool const cutscene = IsInCutscene() || (m_world && m_world->GetCutsceneId() > 0);
             if (cutscene && m_menus->GetMenuStackTop(MenuManager::kCurrentMovie))
                 m_menus->PopMenu(MenuManager::kCurrentMovie);
             else

@@ -627,7 +627,7 @@ void Gameplay::StartAmbientMusic()
 
 bool Gameplay::TakesBackgroundPause() const
 {
-    if (!m_world || !m_world->IsReallyStarted() || m_paused || m_world->m_cutsceneId > 0)
+    if (!m_world || !m_world->IsReallyStarted() || m_paused || m_world->GetCutsceneId() > 0)
         return false;
     if (m_hud && m_hud->IsInCutscene())
         return false;

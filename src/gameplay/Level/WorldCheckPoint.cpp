@@ -101,8 +101,8 @@ CheckPointRecord WorldCheckPoint::Capture(bool levelStart, GameObject* at) const
             r.hudElementStates[k] = hud->GetHudElementState(k);
     }
     r.objectiveId = m_links.objectives ? m_links.objectives->GetCurrentObjectiveId() : 0;
-    r.allyHP = m_world.m_allyHP;
-    r.allyMaxHP = m_world.m_allyMaxHP;
+    r.allyHP = m_world.GetAllyState().hp;
+    r.allyMaxHP = m_world.GetAllyState().maxHp;
     return r;
 }
 
@@ -219,7 +219,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
 
 void WorldCheckPoint::SetAllyHealth(int health)
 {
-    if (LevelCharacter* ally = AsLevelCharacter(m_world.m_ally))
+    if (LevelCharacter* ally = AsLevelCharacter(m_world.GetAllyState().character))
         ally->SetCurrentHealth(static_cast<float>(health));
 }
 
@@ -233,11 +233,11 @@ void WorldCheckPoint::ResetObjectives()
 
 void WorldCheckPoint::Restore(CheckPointRecord const& r)
 {
-    SetAllyHealth(m_world.m_allyMaxHP);
+    SetAllyHealth(m_world.GetAllyState().maxHp);
     if (m_links.profile)
         m_links.profile->SetMatchCredits(r.matchCredits);
     if (r.IsLevelStart() && m_section == 0) {
-        m_world.m_allyHP = m_world.m_allyMaxHP;
+        m_world.GetAllyState().hp = m_world.GetAllyState().maxHp;
         ResetObjectives();
         return;
     }
@@ -309,10 +309,10 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
     } else {
         m_world.m_pendingObjectiveId = r.objectiveId;
     }
-    m_world.m_allyHP = std::max(r.allyHP, static_cast<int>(static_cast<std::int64_t>(r.allyMaxHP) *
+    m_world.GetAllyState().hp = std::max(r.allyHP, static_cast<int>(static_cast<std::int64_t>(r.allyMaxHP) *
                                                             kAllyMinimumPercent / 100));
-    m_world.m_allyMaxHP = r.allyMaxHP;
-    SetAllyHealth(m_world.m_allyHP);
+    m_world.GetAllyState().maxHp = r.allyMaxHP;
+    SetAllyHealth(m_world.GetAllyState().hp);
     if (CheckPointHud* hud = m_links.hud)
         for (int k = 0; k < CheckPointRecord::kHudElements; ++k)
             hud->SetHudElementState(k, r.hudElementStates[k]);

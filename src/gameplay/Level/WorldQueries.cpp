@@ -38,7 +38,7 @@ bool IsDeadCharacter(GameObject const* object)
 
 } // namespace
 
-WorldQueries::WorldQueries(World& world) : m_shotHitSound(world.m_shotHitSound), m_world(world) {}
+WorldQueries::WorldQueries(World& world) : m_shotHitSound(world.GetShotState().hitSound), m_world(world) {}
 
 template <class F>
 void WorldQueries::Walk(IterationCondition& condition, F visit)
@@ -335,17 +335,18 @@ GameObject* const* WorldQueries::GetForceActivateRoomObjs(int& count) const
 
 GameObject* WorldQueries::GetGrenadeDest() const
 {
-    return m_world.m_grenadeDest;
+    return m_world.GetGrenadeMarker().shown;
 }
 
 // The marker lives in the world: these queries come and go.
 void WorldQueries::ActivateGrenadeDest(bool on)
 {
+    WorldGrenadeMarker& dest = m_world.GetGrenadeMarker();
     if (on) {
-        m_world.m_grenadeDestNear = GetAvailableObject(kGrenadeDestNear);
-        m_world.m_grenadeDestFar = GetAvailableObject(kGrenadeDestFar);
-        m_world.m_grenadeDest = m_world.m_grenadeDestNear;
-        for (GameObject* marker : {m_world.m_grenadeDestNear, m_world.m_grenadeDestFar}) {
+        dest.nearMarker = GetAvailableObject(kGrenadeDestNear);
+        dest.farMarker = GetAvailableObject(kGrenadeDestFar);
+        dest.shown = dest.nearMarker;
+        for (GameObject* marker : {dest.nearMarker, dest.farMarker}) {
             if (!marker)
                 continue;
             if (m_world.GetPlayer())
@@ -355,19 +356,20 @@ void WorldQueries::ActivateGrenadeDest(bool on)
         }
         return;
     }
-    if (!m_world.m_grenadeDest)
+    if (!dest.shown)
         return;
-    for (GameObject* marker : {m_world.m_grenadeDestNear, m_world.m_grenadeDestFar})
+    for (GameObject* marker : {dest.nearMarker, dest.farMarker})
         if (marker)
             marker->Unspawn(false);
-    m_world.m_grenadeDest = m_world.m_grenadeDestNear = m_world.m_grenadeDestFar = nullptr;
+    dest.shown = dest.nearMarker = dest.farMarker = nullptr;
 }
 
 void WorldQueries::UpdateGrenadeDestPos(int x, int y)
 {
-    if (static_cast<float>(x) != m_world.m_grenadeDestTouchX || static_cast<float>(y) != m_world.m_grenadeDestTouchY) {
-        m_world.m_grenadeDestTouchX = static_cast<float>(x);
-        m_world.m_grenadeDestTouchY = static_cast<float>(y);
+    WorldGrenadeMarker& dest = m_world.GetGrenadeMarker();
+    if (static_cast<float>(x) != dest.touchX || static_cast<float>(y) != dest.touchY) {
+        dest.touchX = static_cast<float>(x);
+        dest.touchY = static_cast<float>(y);
     }
     if (!m_scene.screenRay || !m_scene.collideRay)
         return;
@@ -383,15 +385,15 @@ void WorldQueries::UpdateGrenadeDestPos(int x, int y)
     if (player && playerHad)
         player->m_flags |= mask;
     if (!hit.hit || hit.distance <= 0.0f) {
-        if (m_world.m_grenadeDest)
-            m_world.m_grenadeDest->SetVisible(false);
+        if (dest.shown)
+            dest.shown->SetVisible(false);
         return;
     }
-    GameObject* const current = hit.distance > kGrenadeFarDistance ? m_world.m_grenadeDestFar : m_world.m_grenadeDestNear;
-    GameObject* const other = current == m_world.m_grenadeDestFar ? m_world.m_grenadeDestNear : m_world.m_grenadeDestFar;
+    GameObject* const current = hit.distance > kGrenadeFarDistance ? dest.farMarker : dest.nearMarker;
+    GameObject* const other = current == dest.farMarker ? dest.nearMarker : dest.farMarker;
     if (other)
         other->SetVisible(false);
-    m_world.m_grenadeDest = current;
+    dest.shown = current;
     if (current) {
         current->SetPosition(hit.point);
         current->SetVisible(true);
@@ -445,8 +447,8 @@ void WorldQueries::PlayShotHitSound(int soundId)
 
 void WorldQueries::SetAllyHP(int hp)
 {
-    m_world.m_allyHP = hp;
-    if (LevelCharacter* ally = AsLevelCharacter(m_world.m_ally))
+    m_world.GetAllyState().hp = hp;
+    if (LevelCharacter* ally = AsLevelCharacter(m_world.GetAllyState().character))
         ally->SetCurrentHealth(static_cast<float>(hp));
 }
 
@@ -460,17 +462,17 @@ bool WorldQueries::IsInRailMode(World const& world)
 void WorldQueries::SaveAllyHP(World& world, GameObject* character)
 {
     if (character)
-        world.m_ally = character;
-    LevelCharacter const* ally = AsLevelCharacter(world.m_ally);
+        world.GetAllyState().character = character;
+    LevelCharacter const* ally = AsLevelCharacter(world.GetAllyState().character);
     if (!ally)
         return;
     float const h = ally->GetCurrentHealth();
     if (h > 0.0f && h < 1.0f) {
-        world.m_allyHP = 1;
+        world.GetAllyState().hp = 1;
         return;
     }
-    world.m_allyHP = static_cast<int>(std::clamp(h, -2.0e9f, 2.0e9f));
-    world.m_allyMaxHP = static_cast<int>(std::clamp(ally->GetFullHealth(), -2.0e9f, 2.0e9f));
+    world.GetAllyState().hp = static_cast<int>(std::clamp(h, -2.0e9f, 2.0e9f));
+    world.GetAllyState().maxHp = static_cast<int>(std::clamp(ally->GetFullHealth(), -2.0e9f, 2.0e9f));
 }
 
 void WorldQueries::SetSpeedFactor(float factor)

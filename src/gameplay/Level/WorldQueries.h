@@ -16,6 +16,33 @@ class GameObject;
 class IterationCondition;
 class World;
 
+// The escorted ally: his character and the health the level keeps for him (the checkpoint
+// carries it).
+struct WorldAllyState {
+    GameObject* character = nullptr;
+    int hp = 0, maxHp = 0;
+};
+
+// The player's shots on the level: a hit whose sound is still due and the surface it met (-1 none
+// known), the emitter of the shot-hit sound started last (one plays at a time), the casings still
+// to drop, and the impact of a surface of no known kind.
+struct WorldShotState {
+    bool hit = false;
+    int hitMaterial = -1;
+    audex::EmitterHandle hitSound;
+    bool shellCasingsDue = false;
+    int defaultImpact = 77;
+};
+
+// The grenade destination marker: the form in use (null while none is shown), its near and far
+// forms, and the last touch it was moved under (pixels).
+struct WorldGrenadeMarker {
+    GameObject* shown = nullptr;
+    GameObject* nearMarker = nullptr;
+    GameObject* farMarker = nullptr;
+    float touchX = -1.0f, touchY = -1.0f;
+};
+
 class WorldQueries {
 public:
     using vec3 = lumora::core::vector3df;

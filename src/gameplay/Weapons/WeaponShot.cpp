@@ -84,7 +84,7 @@ void Weapon::Shoot()
     // level (a shot-hit sound is due).
     m_ranDry = m_ammo < 1 && owner && owner->IsMain();
     if (m_ranDry && m_world) {
-        m_world->m_shotHit = true;
+        m_world->GetShotState().hit = true;
         CharacterShot(*owner).PlayRicochet(false);
     }
     ++m_shotCounter;

@@ -936,10 +936,10 @@ void World::Update(int dt)
     Trace(m_trace, "listener");
     UpdateListener(m_roomScene);
     // A shot-hit sound that has ended lets the next one play.
-    if (!(m_shotHitSound == audex::EmitterHandle())) {
+    if (!(m_shotState.hitSound == audex::EmitterHandle())) {
         audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
-        if (!engine || !engine->IsPlaying(m_shotHitSound))
-            m_shotHitSound = audex::EmitterHandle();
+        if (!engine || !engine->IsPlaying(m_shotState.hitSound))
+            m_shotState.hitSound = audex::EmitterHandle();
     }
 
     Trace(m_trace, "clock");
@@ -1069,7 +1069,7 @@ GameObjectManager& World::CreateGameObjectManager()
     m_graphicalPool->ForgetUsers();
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_followerCount = 0;
-    m_player = m_reserveObject = m_ally = m_cutsceneObject = nullptr;
+    m_player = m_reserveObject = m_allyState.character = m_cutsceneObject = nullptr;
     m_coverZones.clear();
     m_perks.clear();
     m_startPoints[0].clear();
@@ -1181,7 +1181,7 @@ void World::ActivateGrenadeDest(bool on)
 
 bool World::GetGrenadeDestination(lumora::core::vector3df& position) const
 {
-    GameObject const* marker = m_grenadeDest;
+    GameObject const* marker = m_grenadeMarker.shown;
     if (!marker || marker->IsUnspawned() || !(marker->m_flags & GameObject::VISIBLE))
         return false;
     position = marker->GetPosition();

@@ -12,6 +12,7 @@
 #include "Effects/ShadowManager.h"
 #include "Level/CurtainManager.h"
 #include "Level/LevelStats.h"
+#include "Level/WorldQueries.h"
 #include "Level/WorldMusic.h"
 #include "Scene/Rooms/PhysicalMap.h"
 #include "World/WorldScene.h"
@@ -123,11 +124,15 @@ public:
     void UpdateGrenadeDestPos(int x, int y);
     // Where the shown marker stands; false while none is shown.
     bool GetGrenadeDestination(lumora::core::vector3df& position) const;
+    // The cutscene that plays (0 none) and the object that started it.
     void SetCutscene(int id, GameObject* starter)
     {
         m_cutsceneId = id;
         m_cutsceneObject = starter;
     }
+    int GetCutsceneId() const { return m_cutsceneId; }
+    void SetCutsceneId(int id) { m_cutsceneId = id; }
+    GameObject* GetCutsceneObject() const { return m_cutsceneObject; }
     // Each frame, paused or not: the level's music follows the fighting and ends one-shot tracks.
     void UpdateAmbientMusic();
     WorldMusic* GetMusic() const { return m_music.get(); }
@@ -283,8 +288,9 @@ public:
     std::vector<GameObject*> m_startPoints[2];
     // The level's multiplayer spawn points in load order (each adds itself as it loads).
     static constexpr int kMaxSpawnPointsMP = 128;
-    std::vector<SpawnPointMP*> m_spawnPointsMP;
+    std::vector<SpawnPointMP*> const& GetSpawnPointsMP() const { return m_spawnPointsMP; }
     void AddSpawnPointMP(SpawnPointMP* point);
+    void RemoveSpawnPointMP(SpawnPointMP const* point) { std::erase(m_spawnPointsMP, point); }
     std::vector<GameObject*> m_perks;
     std::vector<std::int32_t> m_failTexts;
     int m_failTextCount = 0;
@@ -323,19 +329,13 @@ public:
     // The player skips the cutscene that plays.
     bool IsSkippingCutscene() const { return m_skippingCutscene; }
     void SetSkippingCutscene(bool skipping) { m_skippingCutscene = skipping; }
-    int m_cutsceneId = 0;
-    GameObject* m_cutsceneObject = nullptr;
     // Quick-time event: the player's answer (1 success, 0 failure, -1 none) and whether one runs.
     int GetQteResult() const { return m_qteResult; }
     void SetQteResult(int result) { m_qteResult = result; }
     bool IsQteActive() const { return m_qteActive; }
     void SetQteActive(bool active) { m_qteActive = active; }
-    // The grenade destination marker in use, its near and far forms, and the last touch.
-    GameObject* m_grenadeDest = nullptr;
-    GameObject* m_grenadeDestNear = nullptr;
-    GameObject* m_grenadeDestFar = nullptr;
-    float m_grenadeDestTouchX = -1.0f;
-    float m_grenadeDestTouchY = -1.0f;
+    WorldGrenadeMarker& GetGrenadeMarker() { return m_grenadeMarker; }
+    WorldGrenadeMarker const& GetGrenadeMarker() const { return m_grenadeMarker; }
     // Updates the loading screen still stays up over the settling scene (after a restart, a
     // checkpoint, or as a level script asks).
     int GetHiddenFrames() const { return m_hiddenFrames; }
@@ -371,18 +371,12 @@ public:
     // Level services: the statistics, the escorted ally's health and the music state.
     LevelStats& GetLevelStats() { return m_levelStats; }
     LevelStats const& GetLevelStats() const { return m_levelStats; }
-    GameObject* m_ally = nullptr;
-    int m_allyHP = 0, m_allyMaxHP = 0;
+    WorldAllyState& GetAllyState() { return m_allyState; }
+    WorldAllyState const& GetAllyState() const { return m_allyState; }
     WorldMusicState& GetMusicState() { return m_musicState; }
     WorldMusicState const& GetMusicState() const { return m_musicState; }
-    // The player's shots on the level: a hit whose sound is still due and the surface it met
-    // (-1 none known), the casings still to drop, and the impact of a surface of no known kind.
-    bool m_shotHit = false;
-    int m_shotHitMaterial = -1;
-    // The emitter of the shot-hit sound started last: one plays at a time.
-    audex::EmitterHandle m_shotHitSound;
-    bool m_shellCasingsDue = false;
-    int m_defaultImpact = 77;
+    WorldShotState& GetShotState() { return m_shotState; }
+    WorldShotState const& GetShotState() const { return m_shotState; }
 
     // Objects taken out of the list during the load (a match client's spawn points): nothing
     // uses them any more, and the world deletes them with the level.
@@ -467,6 +461,12 @@ private:
     int m_previousTime = 0;
     int m_hiddenFrames = 0;
     WorldMusicState m_musicState;
+    WorldAllyState m_allyState;
+    WorldShotState m_shotState;
+    WorldGrenadeMarker m_grenadeMarker;
+    int m_cutsceneId = 0;
+    GameObject* m_cutsceneObject = nullptr;
+    std::vector<SpawnPointMP*> m_spawnPointsMP;
     Gameplay* m_gameplay;
     std::string m_prefix;
     std::string m_loadError;

@@ -176,7 +176,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {102, 0, [](C s, C) { s->m_scriptSoundA = -1; }, [this](C, C) { return context.m_sounds.empty(); }},
         {244, 0, [](C s, C) { s->m_scriptSoundB = 613; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 613; }},
         {247, 3, [](C, C) {}, [this](C, C) { return context.m_barkSets == std::vector<int>{3}; }},
-        {450, 0, [this](C, C) { world.m_allyHP = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
+        {450, 0, [this](C, C) { world.GetAllyState().hp = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
         {457, 0, [this](C, C) { world.SetTime(4321); }, [](C s, C) { return s->m_spawnReleaseTime == 4321; }},
         {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->m_floorHeight = 300.0f; },
          [](C s, C) { return s->IsJumpingDown() && s->m_jumpStartY == 320 && s->m_jumpStartFloorY == 300; }},
@@ -492,10 +492,10 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {433, 0, [](C, C) {}, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
         {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
         {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
-        {449, 0, [this](C s, C p) { s->SetTarget(p); p->m_health = 37.5f; world.m_ally = nullptr; },
-         [this](C, C p) { return world.m_ally == p && world.m_allyHP == 37; }},
-        {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.m_ally = nullptr; world.m_allyHP = 5; },
-         [this](C, C) { return world.m_ally == nullptr && world.m_allyHP == 5; }},
+        {449, 0, [this](C s, C p) { s->SetTarget(p); p->m_health = 37.5f; world.GetAllyState().character = nullptr; },
+         [this](C, C p) { return world.GetAllyState().character == p && world.GetAllyState().hp == 37; }},
+        {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.GetAllyState().character = nullptr; world.GetAllyState().hp = 5; },
+         [this](C, C) { return world.GetAllyState().character == nullptr && world.GetAllyState().hp == 5; }},
     };
     for (Row const& row : rows) {
         Character* p = Player();

@@ -264,7 +264,7 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     GameObject* farMarker = Pooled(WorldQueries::kGrenadeDestFar);
     player->SetNumGrenades(3, 0);
     Press({21});
-    EXPECT_EQ(world.m_grenadeDest, nearMarker) << "taken from its pool";
+    EXPECT_EQ(world.GetGrenadeMarker().shown, nearMarker) << "taken from its pool";
     EXPECT_FALSE(nearMarker->IsUnspawned());
     EXPECT_FALSE(farMarker->IsUnspawned());
     EXPECT_FALSE(nearMarker->m_flags & GameObject::VISIBLE) << "hidden until a finger places it";
@@ -276,8 +276,8 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     rig.now += 33;
     rig.tracker.update(rig.now);
     hud.UpdateControls(33, false);
-    EXPECT_EQ(world.m_grenadeDestTouchX, static_cast<float>(static_cast<int>(at.X)));
-    EXPECT_EQ(world.m_grenadeDestTouchY, static_cast<float>(static_cast<int>(at.Y)));
+    EXPECT_EQ(world.GetGrenadeMarker().touchX, static_cast<float>(static_cast<int>(at.X)));
+    EXPECT_EQ(world.GetGrenadeMarker().touchY, static_cast<float>(static_cast<int>(at.Y)));
     rig.tracker.touchEnded({at.X, at.Y}, 3);
     // Placed on the ground (as the camera's ray would), it is where the throw aims.
     nearMarker->SetPosition({40, 0, 900});
@@ -286,18 +286,18 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     EXPECT_EQ(aim, lumora::core::vector3df(40, 0, 900));
     // Put away, the markers go back to their pools.
     Press({17});
-    EXPECT_EQ(world.m_grenadeDest, nullptr);
+    EXPECT_EQ(world.GetGrenadeMarker().shown, nullptr);
     EXPECT_TRUE(nearMarker->IsUnspawned());
     EXPECT_TRUE(farMarker->IsUnspawned());
     // Thrown at the mark, the same.
     player->ResetAll();
     player->m_currentWeapon = 0;
     Press({21});
-    EXPECT_EQ(world.m_grenadeDest, nearMarker);
+    EXPECT_EQ(world.GetGrenadeMarker().shown, nearMarker);
     player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
     Press({27});
     EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
-    EXPECT_EQ(world.m_grenadeDest, nullptr);
+    EXPECT_EQ(world.GetGrenadeMarker().shown, nullptr);
     EXPECT_TRUE(nearMarker->IsUnspawned());
 }
 

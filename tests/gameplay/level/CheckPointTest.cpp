@@ -138,8 +138,8 @@ protected:
         ally->maxHealth = 200.0f;
         objects.Add(ally, false);
         world.SetPlayer(player);
-        world.m_ally = ally;
-        world.m_allyMaxHP = 200;
+        world.GetAllyState().character = ally;
+        world.GetAllyState().maxHp = 200;
         world.SetCheckPointCooldown(-1);
 
         gd::ObjectiveNode leaf;
@@ -234,12 +234,12 @@ TEST_F(CheckPoints, ARestartInPlaceGivesBackThePlayerLevelAndHudAsSavedWithAmmun
 
 TEST_F(CheckPoints, AnAllyBelowThirtyPercentComesBackWithThirtyPercentRoundedDown)
 {
-    world.m_allyMaxHP = 201;
+    world.GetAllyState().maxHp = 201;
     ally->maxHealth = 201.0f;
     ally->health = 10.0f;
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
-    EXPECT_EQ(world.m_allyHP, 60);
+    EXPECT_EQ(world.GetAllyState().hp, 60);
     EXPECT_EQ(ally->health, 60.0f);
 }
 

@@ -359,7 +359,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
 {
     // A pooled impact for surfaces of no known kind, and the rifle leaving one every shot.
     auto* impact = new GameObject(0, nullptr, world);
-    impact->m_metatype = world->m_defaultImpact;
+    impact->m_metatype = world->GetShotState().defaultImpact;
     impact->m_status |= GameObject::POOLED;
     world->GetGameObjectManager()->Add(impact, false);
     impact->Unspawn(false);
@@ -401,8 +401,8 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     // Its hit sounds at once (a trace every shot), as a plain surface; the casings are due.
     ASSERT_EQ(sounds.m_sounds.size(), 1u);
     EXPECT_EQ(sounds.m_sounds[0].id, Character::RicochetSound(-1));
-    EXPECT_FALSE(world->m_shotHit) << "sounded, no longer due";
-    EXPECT_TRUE(world->m_shellCasingsDue);
+    EXPECT_FALSE(world->GetShotState().hit) << "sounded, no longer due";
+    EXPECT_TRUE(world->GetShotState().shellCasingsDue);
 
     // On the screen the streak crosses the column halfway to the floor spot, not the line ahead.
     gameplay->Update(33);
@@ -453,7 +453,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
     EXPECT_LT(vector3df(impact->GetPosition().X - spot.X, 0, impact->GetPosition().Z - spot.Z).getLength(), 6.0f);
     ASSERT_EQ(sounds.m_sounds.size(), 1u);
     EXPECT_EQ(sounds.m_sounds[0].id, kMetalSound);
-    EXPECT_EQ(world->m_shotHitMaterial, -1) << "sounded, forgotten";
+    EXPECT_EQ(world->GetShotState().hitMaterial, -1) << "sounded, forgotten";
 }
 
 TEST_F(EffectsInPlay, AThermalScopesOverlayFadesIntoThermalVisionAndBackAndItsRedDotStaysOnTheSight)

@@ -140,7 +140,7 @@ protected:
     GameObject* PooledImpact(int metatype = -1)
     {
         auto* impact = new GameObject(0, nullptr, &world());
-        impact->m_metatype = metatype >= 0 ? metatype : world().m_defaultImpact;
+        impact->m_metatype = metatype >= 0 ? metatype : world().GetShotState().defaultImpact;
         impact->m_status |= GameObject::POOLED;
         world().GetGameObjectManager()->Add(impact, false);
         impact->Unspawn(false);
@@ -281,7 +281,7 @@ TEST_F(OthersShots, AMissLeavesTheImpactOfTheSurfaceItMeets)
     }
     ASSERT_NE(roomA->GetCollisionNode(), nullptr);
     roomA->GetCollisionNode()->setTriangleSelector(new CustomOctTreeTriangleSelector(floor, materials));
-    int const plain = world().m_defaultImpact;
+    int const plain = world().GetShotState().defaultImpact;
     for (int metatype : {plain, kConcreteImpact, kMetalImpact})
         PooledImpact(metatype);
     // The pooled impacts of that kind in play.

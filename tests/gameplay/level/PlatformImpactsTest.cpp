@@ -72,7 +72,7 @@ protected:
         rifle = HoldRifle(*player, model, vec3(20, 100, 0));
         ASSERT_NE(rifle, nullptr);
         platformImpact = Pooled(CharacterShot::kPlatformImpact);
-        plainImpact = Pooled(world().m_defaultImpact);
+        plainImpact = Pooled(world().GetShotState().defaultImpact);
     }
     void TearDown() override
     {

@@ -324,15 +324,15 @@ TEST_F(Queries, LevelStateOperationsKeepTheSharedValues)
     TestCharacter* ally = Character(1);
     ally->maxHealth = 300.0f;
     ally->health = 0.5f;
-    world.m_allyMaxHP = 7;
+    world.GetAllyState().maxHp = 7;
     queries.SaveAllyHP(ally);
-    EXPECT_EQ(world.m_ally, ally);
-    EXPECT_EQ(world.m_allyHP, 1);
-    EXPECT_EQ(world.m_allyMaxHP, 7) << "a nearly dead ally keeps the old maximum";
+    EXPECT_EQ(world.GetAllyState().character, ally);
+    EXPECT_EQ(world.GetAllyState().hp, 1);
+    EXPECT_EQ(world.GetAllyState().maxHp, 7) << "a nearly dead ally keeps the old maximum";
     ally->health = 120.7f;
     queries.SaveAllyHP(nullptr);
-    EXPECT_EQ(world.m_allyHP, 120);
-    EXPECT_EQ(world.m_allyMaxHP, 300);
+    EXPECT_EQ(world.GetAllyState().hp, 120);
+    EXPECT_EQ(world.GetAllyState().maxHp, 300);
     queries.SetAllyHP(80);
     EXPECT_EQ(ally->health, 80.0f);
 
@@ -420,14 +420,14 @@ TEST_F(QteSound, TheShotHitEmitterIsTheWorldsAndAFrameLetsGoOfAFinishedOne)
     World world(scene);
     WorldQueries(world).PlayShotHitSound(40);
     EXPECT_EQ(sound.ids, std::vector<int>{40});
-    EXPECT_EQ(world.m_shotHitSound.GetId(), 1) << "kept by the world";
+    EXPECT_EQ(world.GetShotState().hitSound.GetId(), 1) << "kept by the world";
     world.Update(33);
-    EXPECT_EQ(world.m_shotHitSound.GetId(), -1) << "its sound has ended";
+    EXPECT_EQ(world.GetShotState().hitSound.GetId(), -1) << "its sound has ended";
 
     GameCharacterContext context;
     context.PlayShotHitSound(world, 41);
     EXPECT_EQ(sound.ids.back(), 41);
-    EXPECT_EQ(world.m_shotHitSound.GetId(), 2) << "a character's hit sound on the world's emitter";
+    EXPECT_EQ(world.GetShotState().hitSound.GetId(), 2) << "a character's hit sound on the world's emitter";
 }
 
 TEST_F(QteSound, TheTenthKillCamOfACampaignLevelUnlocksItsTrophyAndAMatchNever)

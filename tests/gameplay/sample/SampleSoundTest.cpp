@@ -254,10 +254,10 @@ TEST_F(SampleSound, ThePlayersShotsThatStruckTheLevelRicochet)
     for (int material : {0, 2, 3, 4, 5}) {
         SCOPED_TRACE(material);
         // What the burst's last ray left: a hit on the level and its surface.
-        world->m_shotHit = true;
-        world->m_shotHitMaterial = material;
+        world->GetShotState().hit = true;
+        world->GetShotState().hitMaterial = material;
         player->ReleaseTrigger();
-        EXPECT_FALSE(world->m_shotHit) << "the hit is sounded once";
+        EXPECT_FALSE(world->GetShotState().hit) << "the hit is sounded once";
         std::size_t const ricochet = Listen(from, RicochetHeard);
         ASSERT_NE(ricochet, std::string::npos) << "no ricochet over the music";
         // One shot-hit sound plays at a time: the next is listened for well past this one's end.

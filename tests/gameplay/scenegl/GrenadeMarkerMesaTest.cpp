@@ -115,7 +115,7 @@ TEST_F(GrenadeMarkerMesa, TheMarkerIsDrawnWhereItIsPlacedAndNowhereWhilePooledHi
              nearMarker->SetVisible(false);
              farMarker->SetPosition(far);
              farMarker->SetVisible(true);
-             world.m_grenadeDest = farMarker;
+             world.GetGrenadeMarker().shown = farMarker;
          },
          false, false, true},
         {"put away", [&] { world.ActivateGrenadeDest(false); }, false, false, false},
@@ -130,7 +130,7 @@ TEST_F(GrenadeMarkerMesa, TheMarkerIsDrawnWhereItIsPlacedAndNowhereWhilePooledHi
     }
     EXPECT_TRUE(nearMarker->IsUnspawned());
     EXPECT_TRUE(farMarker->IsUnspawned());
-    EXPECT_EQ(world.m_grenadeDest, nullptr);
+    EXPECT_EQ(world.GetGrenadeMarker().shown, nullptr);
 }
 
 } // namespace

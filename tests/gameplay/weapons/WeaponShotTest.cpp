@@ -302,7 +302,7 @@ TEST_F(WeaponShotTest, ThePlayersLastRoundPlaysTheHitSound)
     EXPECT_EQ(hitSounds(), 0);
     mine->Shoot();
     EXPECT_EQ(hitSounds(), 1);
-    EXPECT_FALSE(world.m_shotHit) << "sounded, no longer due";
+    EXPECT_FALSE(world.GetShotState().hit) << "sounded, no longer due";
     // While the last one plays, the next is dropped.
     context.shotHitPlaying = true;
     mine->SetAmmo(1);
@@ -330,21 +330,21 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerSoundsTheHitUnlessAnAutomaticStillFire
         context.m_sounds.clear();
         mine->m_fireMode = c.fireMode;
         context.fireHeld = c.held;
-        world.m_shotHit = true;
-        world.m_shotHitMaterial = c.material;
+        world.GetShotState().hit = true;
+        world.GetShotState().hitMaterial = c.material;
         p->ReleaseTrigger();
         std::vector<int> played;
         for (CharacterContext::SoundRequest const& r : context.m_sounds)
             if (r.kind == CharacterContext::SoundRequest::Play)
                 played.push_back(r.id);
         EXPECT_EQ(played, c.sound ? std::vector<int>{c.sound} : std::vector<int>{});
-        EXPECT_EQ(world.m_shotHit, c.sound == 0) << "still due while the burst goes on";
+        EXPECT_EQ(world.GetShotState().hit, c.sound == 0) << "still due while the burst goes on";
     }
     // The last round's hit sounds though the button is held.
     context.m_sounds.clear();
     mine->m_fireMode = 1;
     context.fireHeld = true;
-    world.m_shotHit = true;
+    world.GetShotState().hit = true;
     mine->SetAmmo(1);
     mine->Shoot();
     EXPECT_EQ(std::count_if(context.m_sounds.begin(), context.m_sounds.end(),
@@ -395,18 +395,18 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerDropsTheCasingsOfTheShotsAtTheFeet)
         ASSERT_EQ(p->GetCurrentWeapon(), w);
         w->m_fireMode = c.fireMode;
         context.fireHeld = c.held;
-        world.m_shotHit = false;
-        world.m_shellCasingsDue = c.due;
+        world.GetShotState().hit = false;
+        world.GetShotState().shellCasingsDue = c.due;
         p->ReleaseTrigger();
         if (c.sound == 0) {
             EXPECT_TRUE(sounds.heard.empty());
-            EXPECT_EQ(world.m_shellCasingsDue, c.due) << "still due";
+            EXPECT_EQ(world.GetShotState().shellCasingsDue, c.due) << "still due";
             continue;
         }
         ASSERT_EQ(sounds.heard.size(), 1u);
         EXPECT_EQ(sounds.heard[0].first, c.sound);
         EXPECT_EQ(sounds.heard[0].second, lumora::core::vector3df(100, 49, -20)) << "just under the player";
-        EXPECT_FALSE(world.m_shellCasingsDue);
+        EXPECT_FALSE(world.GetShotState().shellCasingsDue);
         p->ReleaseTrigger();
         EXPECT_EQ(sounds.heard.size(), 1u) << "once for the shots";
     }

@@ -118,7 +118,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         {46, [](Conditions&, G& s) { s.m_triggers = 2; }, 0},
         {47, [](Conditions&, G& s) { s.m_triggers = 2; }, 1},
         {61, [](Conditions&, G& s) { s.m_triggers = 1u << 15; }, 1},
-        {62, [](Conditions& c, G&) { c.world.m_cutsceneId = 5; }, 5},
+        {62, [](Conditions& c, G&) { c.world.SetCutsceneId(5); }, 5},
         {63, [](Conditions& c, G&) { c.world.SetMultiplayer(true); }, 1},
         {66, [](Conditions&, G& s) { s.m_baseAnim = "idle"; }, 1},
         {67, [](Conditions& c, G& s) { G* l[3] = {c.Add("a"), c.Add("b"), c.Add("c")}; s.CopyTargetList(l, 3); }, 3},
@@ -162,7 +162,7 @@ TEST_F(Conditions, ValuesTheObjectAnswersItself)
         EXPECT_EQ(Ask(*self, v.id), v.expected) << "condition " << v.id;
         manager.Clear();
         world.SetPlayer(nullptr);
-        world.m_cutsceneId = 0;
+        world.SetCutsceneId(0);
         world.SetQteResult(-1);
         world.SetQteActive(false);
         world.SetMissionFailed(false);

@@ -189,8 +189,8 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {206, 0, [](Script& s) { return s.target->m_position.Y == 0 && s.target->m_position.X != 100; }},
         {207, 0, [](Script& s) { return s.self->m_position == G::vec3(0, 0, 0); }},
         {208, 0, [](Script& s) { return s.self->m_rotation == s.target->m_rotation; }},
-        {210, 12, [](Script& s) { return s.world.m_cutsceneId == 12 && s.world.m_cutsceneObject == s.self; }},
-        {212, 0, [](Script& s) { return s.world.m_cutsceneId == 0 && !s.world.m_cutsceneObject; }},
+        {210, 12, [](Script& s) { return s.world.GetCutsceneId() == 12 && s.world.GetCutsceneObject() == s.self; }},
+        {212, 0, [](Script& s) { return s.world.GetCutsceneId() == 0 && !s.world.GetCutsceneObject(); }},
         {227, 1, [](Script& s) { return s.world.m_airStrikeSelector; }},
         {227, 0, [](Script& s) { return s.world.m_airStrikeSelector; }},
         {229, 0, [](Script& s) { return s.self->m_followObject == nullptr; }},
@@ -529,10 +529,10 @@ TEST_F(Script, ACharacterScattersItsTargetNearWhereItLastSawItsEnemy)
 
 TEST_F(Script, RestoreAllyHealthGivesTheSavedMaximum)
 {
-    world.m_allyHP = 10;
-    world.m_allyMaxHP = 80;
+    world.GetAllyState().hp = 10;
+    world.GetAllyState().maxHp = 80;
     self->ProcessScriptInstruction(76, 0);
-    EXPECT_EQ(world.m_allyHP, 80);
+    EXPECT_EQ(world.GetAllyState().hp, 80);
 }
 
 // A character that writes down what the script asked of it.

@@ -349,16 +349,16 @@ void CharacterShot::PlayTraces(Result const& result)
         if (impactNow && hit.m_type == PhysicalMap::CollisionResult::k_room)
             SpawnHitImpact(code, material, result.lastHit, hit, platform);
         if (player && weapon) {
-            world->m_shotHit = true;
-            world->m_shotHitMaterial = material;
+            world->GetShotState().hit = true;
+            world->GetShotState().hitMaterial = material;
             if (weapon->GetAmmo() <= 0 || weapon->GetTraceCycle() == 1)
                 PlayRicochet(false);
         }
     }
     if (player) {
         if (!rayHit)
-            world->m_shotHit = false;
-        world->m_shellCasingsDue = true;
+            world->GetShotState().hit = false;
+        world->GetShotState().shellCasingsDue = true;
     }
     // Through the sight only a turret's trace shows.
     if (!(ironSight && weapon && !weapon->IsTurret())) {
@@ -456,9 +456,9 @@ void CharacterShot::SpawnHitImpact(int code, int material, Character const* last
     if (lastHit && lastHit->GetPosition().getDistanceFrom(hit.m_position) >= kImpactReach)
         return;
     bool const blood = m_c.Context().IsBloodOn();
-    int impact = world.m_defaultImpact;
+    int impact = world.GetShotState().defaultImpact;
     if (code == PELLET_NOTHING) {
-        impact = platform ? kPlatformImpact : MaterialImpact(material, world.m_defaultImpact);
+        impact = platform ? kPlatformImpact : MaterialImpact(material, world.GetShotState().defaultImpact);
     } else if (code != PELLET_OTHER && blood && lastHit) {
         // Blood behind a character hit on the body or head, nearer to the shooter than the wall.
         float const wall = m_c.GetPosition().getDistanceFromSQ(hit.m_position);
@@ -480,7 +480,7 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
 {
     Weapon const* weapon = CurrentWeapon();
     World* world = m_c.m_world;
-    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->m_shotHit)
+    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->GetShotState().hit)
         return;
     if (needsAmmo && weapon->GetAmmo() <= 0)
         return;
@@ -488,21 +488,21 @@ void CharacterShot::PlayRicochet(bool needsAmmo)
     if (needsAmmo && weapon->m_fireMode != 0 && m_c.Context().IsFireHeld(*world))
         return;
     // One hit sound at a time: a sound of a hit still playing drops the next.
-    m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->m_shotHitMaterial));
-    world->m_shotHitMaterial = -1;
-    world->m_shotHit = false;
+    m_c.Context().PlayShotHitSound(*world, Character::RicochetSound(world->GetShotState().hitMaterial));
+    world->GetShotState().hitMaterial = -1;
+    world->GetShotState().hit = false;
 }
 
 void CharacterShot::PlayShellcasings()
 {
     Weapon const* weapon = CurrentWeapon();
     World* world = m_c.m_world;
-    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->m_shellCasingsDue)
+    if (!weapon || weapon->IsRPG() || weapon->IsGrenadeLauncher() || !world || !world->GetShotState().shellCasingsDue)
         return;
     // An automatic still firing drops its casings once the trigger is let go.
     if (weapon->m_fireMode != 0 && m_c.Context().IsFireHeld(*world))
         return;
-    world->m_shellCasingsDue = false;
+    world->GetShotState().shellCasingsDue = false;
     m_c.PlaySoundOffset(weapon->IsShotgun() ? kShotgunCasingsSound : kCasingsSound, GameObject::vec3(0.0f, -1.0f, 0.0f), false,
                         false, 0, 1.0f);
 }

@@ -118,7 +118,7 @@ void WorldMatchWorld::CacheObjects()
     m_deviceHealth.assign(devices.size(), 0.0f);
     // The level's spawn points in the order they loaded.
     std::vector<SpawnPointChooserMP::Point> points;
-    for (SpawnPointMP* o : m_world.m_spawnPointsMP) {
+    for (SpawnPointMP* o : m_world.GetSpawnPointsMP()) {
         m_spawnPoints.push_back(o);
         SpawnPointChooserMP::Point p;
         p.at = ToMatch(o->GetPosition());

@@ -1163,7 +1163,7 @@ GameObject* GameObject::GetTargetByName(char const* name)
     if (key == "triggerer")
         return m_triggerer;
     if (key == "CutsceneStarter")
-        return m_world ? m_world->m_cutsceneObject : nullptr;
+        return m_world ? m_world->GetCutsceneObject() : nullptr;
     if (key == "first") {
         m_targetIndex = 0;
         return m_targetCount > 0 ? m_targetList[0] : nullptr;

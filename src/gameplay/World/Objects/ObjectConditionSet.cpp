@@ -285,7 +285,7 @@ Row const kRows[] = {
     {44, 44, "TARGET_ROTATION_SPEED", [](G&, S const&, int) { return 0; }},
     {45, 45, "TRIGGERED_ANY", [](G& s, S const&, int) { return s.TriggeredAny() ? 1 : 0; }},
     {46, 61, "TRIGGERED", [](G& s, S const&, int id) { return s.Triggered(id - 46) ? 1 : 0; }},
-    {62, 62, "CUTSCENE_ID", [](G& s, S const&, int) { return s.m_world ? s.m_world->m_cutsceneId : 0; }},
+    {62, 62, "CUTSCENE_ID", [](G& s, S const&, int) { return s.m_world ? s.m_world->GetCutsceneId() : 0; }},
     {63, 63, "IN_MATCH", [](G& s, S const&, int) { return s.m_world && s.m_world->IsMultiplayer() ? 1 : 0; }},
     {64, 64, "IN_ONLINE_MATCH", [](G& s, S const&, int) { return Match(s) && Match(s)->IsOnlineMatch() ? 1 : 0; }},
     // Outside a match nothing keeps a player waiting.

@@ -845,7 +845,7 @@ Row const kRows[] = {
     {70, 70, "FLASH_IN_RANGE", [](G& s, int, int a) { s.FlashCharactersInRange(a != 0 ? a : kDefaultFlashRadius); }},
     {71, 71, "STUN_IN_RANGE", [](G& s, int, int a) { s.StunCharactersInRange(a != 0 ? a : kDefaultStunRadius); }},
     {72, 72, "FLASH_TARGET", FlashTarget},
-    {76, 76, "RESTORE_ALLY_HP", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).SetAllyHP(s.m_world->m_allyMaxHP); }},
+    {76, 76, "RESTORE_ALLY_HP", [](G& s, int, int) { if (s.m_world) WorldQueries(*s.m_world).SetAllyHP(s.m_world->GetAllyState().maxHp); }},
     {88, 88, "KILL_TARGET", KillTarget},
     {89, 89, "KILL_TARGET_COUNTED", KillTarget},
     {91, 91, "KILL_ALL_ENEMIES", KillAllEnemies},

@@ -11,7 +11,7 @@ SpawnPointMP::SpawnPointMP(int type, GameObject* parent, World* world) : GameObj
 SpawnPointMP::~SpawnPointMP()
 {
     if (m_world)
-        std::erase(m_world->m_spawnPointsMP, this);
+        m_world->RemoveSpawnPointMP(this);
 }
 
 bool SpawnPointMP::CanBeUseWithGameMode(std::uint32_t mask, int mode)

@@ -1614,7 +1614,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
         {"in play", [] {}, true},
         {"the world not yet started", [&] { world.SetFrameCount(2); }, false},
         {"the game paused", [&] { gameplay.m_paused = true; }, false},
-        {"a cutscene of the world", [&] { world.m_cutsceneId = 1; }, false},
+        {"a cutscene of the world", [&] { world.SetCutsceneId(1); }, false},
         {"a cutscene of the HUD", [&] { sides.inCutscene = true; }, false},
         {"dead in the match", [&] { player->m_health = 0.0f; }, false},
         {"the application paused already",
@@ -1633,7 +1633,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
         App().Resume();
         world.SetFrameCount(frames);
         gameplay.m_paused = false;
-        world.m_cutsceneId = 0;
+        world.SetCutsceneId(0);
         sides.inCutscene = false;
         player->m_health = health;
     }

@@ -46,9 +46,9 @@ TEST_F(SpawnPoints, RecordsMakeSpawnPointsTheWorldListsInLoadOrder)
     std::string const file = gd::ObjectFile({SpawnPointRecord("b", 7, 0x1FF, 1), SpawnPointRecord("a", -3, 0x010, -1),
                                              SpawnPointRecord("c", 0, 0, 0)});
     ASSERT_TRUE(LoadBytes(objects, file)) << objects.Error();
-    ASSERT_EQ(world.m_spawnPointsMP.size(), 3u);
-    SpawnPointMP const* b = world.m_spawnPointsMP[0];
-    SpawnPointMP const* a = world.m_spawnPointsMP[1];
+    ASSERT_EQ(world.GetSpawnPointsMP().size(), 3u);
+    SpawnPointMP const* b = world.GetSpawnPointsMP()[0];
+    SpawnPointMP const* a = world.GetSpawnPointsMP()[1];
     EXPECT_STREQ(b->GetName(), "b");
     EXPECT_EQ(b->GetTeam(), 1);
     EXPECT_EQ(b->GetData(), 7);
@@ -59,14 +59,14 @@ TEST_F(SpawnPoints, RecordsMakeSpawnPointsTheWorldListsInLoadOrder)
     for (int mode = 0; mode <= 8; ++mode) {
         EXPECT_TRUE(b->CanBeUseWithGameMode(mode)) << mode;
         EXPECT_EQ(a->CanBeUseWithGameMode(mode), mode == 3) << mode;
-        EXPECT_FALSE(world.m_spawnPointsMP[2]->CanBeUseWithGameMode(mode)) << mode;
+        EXPECT_FALSE(world.GetSpawnPointsMP()[2]->CanBeUseWithGameMode(mode)) << mode;
     }
     EXPECT_FALSE(b->CanBeUseWithGameMode(-1));
     EXPECT_FALSE(b->CanBeUseWithGameMode(9));
 
     // A new level's objects start a new list.
     world.CreateGameObjectManager();
-    EXPECT_TRUE(world.m_spawnPointsMP.empty());
+    EXPECT_TRUE(world.GetSpawnPointsMP().empty());
 }
 
 TEST(SpawnPointMP, EachGameModeHasItsBitOfTheMask)
@@ -84,11 +84,11 @@ TEST_F(SpawnPoints, TheListHoldsAtMost128AndForgetsADeletedPoint)
     for (int i = 0; i < 130; ++i)
         records.push_back(SpawnPointRecord(("p" + std::to_string(i)).c_str(), i, 1, 0));
     ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile(records)));
-    ASSERT_EQ(world.m_spawnPointsMP.size(), 128u);
-    EXPECT_EQ(world.m_spawnPointsMP.back()->GetData(), 127);
-    SpawnPointMP* second = world.m_spawnPointsMP[1];
+    ASSERT_EQ(world.GetSpawnPointsMP().size(), 128u);
+    EXPECT_EQ(world.GetSpawnPointsMP().back()->GetData(), 127);
+    SpawnPointMP* second = world.GetSpawnPointsMP()[1];
     objects.Remove(second);
     delete second;
-    ASSERT_EQ(world.m_spawnPointsMP.size(), 127u);
-    EXPECT_EQ(world.m_spawnPointsMP[1]->GetData(), 2);
+    ASSERT_EQ(world.GetSpawnPointsMP().size(), 127u);
+    EXPECT_EQ(world.GetSpawnPointsMP()[1]->GetData(), 2);
 }
