@@ -355,7 +355,7 @@ void FPArms::UpdateDrawing()
     if (!owner)
         return;
     if (owner->m_turretWeapon && owner->GetCurrentWeapon() == owner->m_turretWeapon &&
-        owner->m_action != Character::ACTION_GRAB_TURRET) {
+        owner->CurrentAction() != Character::ACTION_GRAB_TURRET) {
         SetVisible(false);
         owner->SetVisible(false);
         return;

@@ -968,7 +968,9 @@ public:
     BoneNodes const& Bones() const;
     bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
     mutable BoneNodes m_bones;
-    GameObject* m_fpArms = nullptr;
+    // The character's first-person arms (null when his record names none).
+    GameObject* GetFPArms() const { return m_fpArms; }
+    void SetFPArms(GameObject* arms) { m_fpArms = arms; }
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;
     std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
@@ -1066,8 +1068,7 @@ public:
     GameObject* m_coverZone = nullptr;
     bool m_canMelee = true;
 
-    // actions
-    int m_action = ACTION_NONE;
+    // actions (the one in progress: CurrentAction)
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
     bool m_inIronSight = false;
@@ -1238,6 +1239,8 @@ public:
     bool TurretExitRequested() const override { return m_turretExitRequested; }
     bool IsUsingTurret() const override { return m_isUsingTurret; }
     int CurrentAction() const override { return m_action; }
+    // The action in progress as it stands, without its start or end steps.
+    void SetAction(int action) { m_action = action; }
     int MatchTeam() const override { return m_teamMP; }
 
     // ---- skills, gadgets and kill chains (CharacterSkills.cpp) ----
@@ -1290,6 +1293,9 @@ public:
     void BlendTowardSyncState();
 
 private:
+    GameObject* m_fpArms = nullptr;
+    int m_action = ACTION_NONE;
+
     void EndActionIf(int action)
     {
         if (m_action == action)

@@ -203,7 +203,7 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
     if (m_type == kTypeVehicle) {
         SetFlinchType(FLINCH_SMALL);
     } else if (blamedCharacter && !m_inCutscene) {
-        if (blamedCharacter->m_action == ACTION_MELEE) {
+        if (blamedCharacter->CurrentAction() == ACTION_MELEE) {
             SetFlinchType(FLINCH_MELEE);
         } else {
             if (!IsMain() && m_action == ACTION_RELOAD)

@@ -77,7 +77,7 @@ bool StartGadget(Character& c, World const* world, Gadget g)
 {
     if (!FreeObject(world, g.metatype) || !c.IsStandingOnFloor())
         return false;
-    c.m_action = g.action;
+    c.SetAction(g.action);
     return true;
 }
 
@@ -91,7 +91,7 @@ bool PlaceFree(CharacterContext const& context, GameObject::vec3 const& at)
 
 void EndGadget(Character& c, World const* world, CharacterContext& context, Gadget g)
 {
-    if (c.m_action != g.action)
+    if (c.CurrentAction() != g.action)
         return;
     GameObject* object = FreeObject(world, g.metatype);
     if (object && c.IsStandingOnFloor() && PlaceFree(context, c.GetPosition())) {

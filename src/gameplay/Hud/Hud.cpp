@@ -248,7 +248,7 @@ bool Hud::ChangeHUD(int layout, bool leftHanded)
         modes.ActivateAC130Display();
     else if (c && c->m_followObject && c->m_followObject->m_type == GameObject::kTypeVehicle)
         modes.ActivateVehicleDisplay(AirStrikesOffered());
-    bool const grabbing = c && c->m_action == Character::ACTION_GRAB_GRENADE;
+    bool const grabbing = c && c->CurrentAction() == Character::ACTION_GRAB_GRENADE;
     if (HUDControl* grenade = m_engine->FindControlByName("grenadeThrow"))
         grenade->SetVisible(grabbing);
     if (!grabbing && m_world)

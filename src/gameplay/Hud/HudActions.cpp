@@ -67,13 +67,13 @@ bool AutoAimGrenade()
 
 bool IsGrabbingGrenade(Character const& c)
 {
-    return c.m_action == Character::ACTION_GRAB_GRENADE;
+    return c.CurrentAction() == Character::ACTION_GRAB_GRENADE;
 }
 
 bool IsChangingWeapon(Character const& c)
 {
-    return c.IsPerformingAction_SwitchWeapon() || c.m_action == Character::ACTION_SWAP_WEAPON ||
-           c.m_action == Character::ACTION_SWAP_CURRENT_WEAPON;
+    return c.IsPerformingAction_SwitchWeapon() || c.CurrentAction() == Character::ACTION_SWAP_WEAPON ||
+           c.CurrentAction() == Character::ACTION_SWAP_CURRENT_WEAPON;
 }
 
 } // namespace
@@ -163,7 +163,7 @@ void Hud::ToggleIronSight()
 
 int Hud::ArmsCameraTransition() const
 {
-    CharacterArms const* arms = m_character ? CharacterArms::Of(m_character->m_fpArms) : nullptr;
+    CharacterArms const* arms = m_character ? CharacterArms::Of(m_character->GetFPArms()) : nullptr;
     return arms ? arms->CameraTransitionCounter() : 0;
 }
 
@@ -333,8 +333,8 @@ void Hud::UsePerk(Character& c)
 {
     if (!m_multiplayer) {
         // The level's detonator fires through the arms' animation.
-        if (c.m_fpArms)
-            c.m_fpArms->Trigger(&c, m_detonatorId, nullptr);
+        if (c.GetFPArms())
+            c.GetFPArms()->Trigger(&c, m_detonatorId, nullptr);
         c.ExitIronSight(-1);
         DeactivateDetonator();
         return;
@@ -521,7 +521,7 @@ void Hud::UpdateActions(int ms)
         } else if (c->m_sliding) {
             m_ironSightPending = false;
         } else if (!c->m_weapons.empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
-                   c->m_action != Character::ACTION_THROW_GRENADE && c->m_action != Character::ACTION_MELEE &&
+                   c->CurrentAction() != Character::ACTION_THROW_GRENADE && c->CurrentAction() != Character::ACTION_MELEE &&
                    !c->m_inCutscene) {
             ToggleIronSight();
             m_ironSightPending = false;

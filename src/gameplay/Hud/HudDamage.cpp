@@ -64,7 +64,7 @@ void Hud::RefreshDamage(int dt)
     if (!c)
         return;
     float const health = c->GetHealthPoints();
-    bool const matchDeath = GetMatch() && health == 0.0f && c->m_fpArms && (c->m_fpArms->m_flags & kNoDeathFadeFlag) == 0;
+    bool const matchDeath = GetMatch() && health == 0.0f && c->GetFPArms() && (c->GetFPArms()->m_flags & kNoDeathFadeFlag) == 0;
     HudDamageOverlays::Frame const f =
         m_damageOverlays.Update(health, static_cast<float>(c->GetMaxHealthPoints()), dt, matchDeath);
     HUDControl* healthOverlay = FindControl("damage_overlay1");

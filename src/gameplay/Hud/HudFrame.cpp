@@ -764,7 +764,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
     if (cutsceneControls && DetectEvent(31, true))
         RequestCutsceneSkip();
     // The view's pitch is the player's arms' (a respawn or a warp may have set it).
-    if (FPArms const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->m_fpArms) : nullptr)
+    if (FPArms const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->GetFPArms()) : nullptr)
         m_cameraPitch = arms->GetPitch();
     // A shake or tilt event reads the gyroscope instead of the touches.
     if (m_qte.IsGyro() && !IsCustomMode())
@@ -864,7 +864,7 @@ bool Hud::UpdateIronSightTransition(int ms)
             rotation.Y += nudge;
             c->SetRotation(rotation);
             m_cameraPitch -= nudge;
-            if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+            if (auto* arms = dynamic_cast<FPArms*>(c->GetFPArms()))
                 arms->SetPitch(m_cameraPitch);
             return true;
         }
@@ -1002,7 +1002,7 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     rotation.Y = yaw;
     c->SetRotation(rotation);
     m_cameraPitch = pitch;
-    if (auto* arms = dynamic_cast<FPArms*>(c->m_fpArms))
+    if (auto* arms = dynamic_cast<FPArms*>(c->GetFPArms()))
         arms->SetPitch(pitch);
     // Turning the view widens the weapon's cone.
     if (auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon()))

@@ -95,7 +95,7 @@ bool Hud::ShouldShowDeathInterface() const
 void Hud::UpdateMPControlsFromDeadState(int ms)
 {
     Character const* c = m_character;
-    auto const* arms = c ? dynamic_cast<FPArms const*>(c->m_fpArms) : nullptr;
+    auto const* arms = c ? dynamic_cast<FPArms const*>(c->GetFPArms()) : nullptr;
     if (c && !(arms && arms->IsInDeadState())) {
         MenuBase* stats = GetStatsScreen();
         bool const statsShown = stats && stats->IsVisible();

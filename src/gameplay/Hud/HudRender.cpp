@@ -240,7 +240,7 @@ bool Hud::PlayerArmor(ArmorState& armor) const
         return false;
     armor.type = profile->GetArmorType();
     // While the next armour is on its way the gauge counts the player's wait.
-    auto const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->m_fpArms) : nullptr;
+    auto const* arms = m_character ? dynamic_cast<FPArms const*>(m_character->GetFPArms()) : nullptr;
     armor.percent = profile->GetArmorPct(arms ? arms->m_armourTimer : 0);
     armor.total = profile->GetNumArmor(-1);
     for (int item = 3; item <= 5; ++item)
@@ -316,7 +316,7 @@ void Hud::Render()
     if (reticle)
         reticle->UpdateSelf(m_frameTime);
     // The arms sway the weapon by the targetter's place off the reticle.
-    if (auto* arms = m_character ? dynamic_cast<FPArms*>(m_character->m_fpArms) : nullptr)
+    if (auto* arms = m_character ? dynamic_cast<FPArms*>(m_character->GetFPArms()) : nullptr)
         arms->Hud().reticle = GetReticlePosRelativeToCenter();
     RenderLockOnMarker();
 

@@ -42,7 +42,7 @@ Weapon* CurrentWeapon(Character const* c)
 
 bool HandlesGrenade(Character const& c)
 {
-    return c.m_action == Character::ACTION_GRAB_GRENADE || c.m_action == Character::ACTION_THROW_GRENADE;
+    return c.CurrentAction() == Character::ACTION_GRAB_GRENADE || c.CurrentAction() == Character::ACTION_THROW_GRENADE;
 }
 
 void SetActive(HUDControl* control, bool on)

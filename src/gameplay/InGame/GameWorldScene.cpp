@@ -265,7 +265,7 @@ void GameWorldScene::SetActiveCamera(bool on)
 lumora::scene::ICameraSceneNode* GameWorldScene::ArmsCamera() const
 {
     Character const* player = m_world ? Character::Cast(m_world->GetPlayer()) : nullptr;
-    CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
+    CharacterArms const* arms = player ? CharacterArms::Of(player->GetFPArms()) : nullptr;
     return arms ? arms->GetCamera() : nullptr;
 }
 
@@ -321,11 +321,11 @@ void GameWorldScene::PlaceCamera()
     eye.Y = (player->m_floor.m_distance > 0.0f ? player->m_floor.m_position.Y : eye.Y) + kEyeHeight;
     // A crouch lowers the eye as far as it lowers the arms.
     Character const* owner = Character::Cast(m_world->GetPlayer());
-    if (auto const* rig = owner ? dynamic_cast<FPArms const*>(owner->m_fpArms) : nullptr)
+    if (auto const* rig = owner ? dynamic_cast<FPArms const*>(owner->GetFPArms()) : nullptr)
         eye.Y += static_cast<float>(rig->Effects().CrouchOffset());
     AimAt(*view, eye, player->GetDirection());
     // A sight seen through the arms' weapon camera looks from the eye too; the weapon aims it.
-    CharacterArms const* arms = owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
+    CharacterArms const* arms = owner ? CharacterArms::Of(owner->GetFPArms()) : nullptr;
     if (lumora::scene::ICameraSceneNode* sight = arms ? arms->GetWeaponCamera() : nullptr; sight && sight == active)
         AimAt(*sight, eye, lumora::core::vector3df());
 }

@@ -97,7 +97,7 @@ bool GameNativeServices::BuySinglePlayerItem(int item, int& price)
     if (item == kExtraGrenades) {
         bought = profile->AddExtraGrenades(price);
     } else if (item >= kFirstArmor && item <= kLastArmor) {
-        auto const* arms = player ? dynamic_cast<FPArms const*>(player->m_fpArms) : nullptr;
+        auto const* arms = player ? dynamic_cast<FPArms const*>(player->GetFPArms()) : nullptr;
         bought = profile->AddArmor(item, price, arms ? arms->m_armourTimer : -1);
         if (bought && hud)
             hud->m_lastArmorPercent = kRedrawArmor;

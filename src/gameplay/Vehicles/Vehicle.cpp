@@ -340,7 +340,7 @@ void Vehicle::UpdateExplosion(int ms)
 
 bool Vehicle::IsShooting() const
 {
-    if (m_action == ACTION_SHOOT)
+    if (CurrentAction() == ACTION_SHOOT)
         return true;
     // A remote copy shoots when its match state says so.
     std::uint8_t const* state = GetSyncStateMP();

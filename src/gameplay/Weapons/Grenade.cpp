@@ -268,7 +268,7 @@ void Grenade::AttachGrenade(GameObject* target, bool fromNetwork)
     if (Character* c = Character::Cast(target); c && c->IsHuman()) {
         if (c->IsMain()) {
             SetVisible(false);
-            m_attachObject = c->m_fpArms ? c->m_fpArms : c;
+            m_attachObject = c->GetFPArms() ? c->GetFPArms() : c;
             m_attachNodeName.clear();
         } else {
             m_attachObject = c;
@@ -319,7 +319,7 @@ int Grenade::PlatformRule(TriggerZone const& platform)
     if (over || (platform.HasTriggerIndex() && m_position.Y >= zone.MaxEdge.Y)) {
         // On the platform: the player's grenade goes off once it is no higher than his floor.
         auto const* thrower = Character::Cast(m_thrower);
-        CharacterArms const* arms = thrower && thrower->IsMain() ? CharacterArms::Of(thrower->m_fpArms) : nullptr;
+        CharacterArms const* arms = thrower && thrower->IsMain() ? CharacterArms::Of(thrower->GetFPArms()) : nullptr;
         return arms && arms->GetFollowFloorY() >= m_position.Y ? 1 : 0;
     }
     // Left behind by a platform still moving, or by one whose path it cannot follow.

@@ -20,7 +20,7 @@ ProjectileRayExclusion::~ProjectileRayExclusion()
 GameObject* ProjectileRayBody(GameObject* thrower)
 {
     Character* c = Character::Cast(thrower);
-    return c && c->m_fpArms ? c->m_fpArms : thrower;
+    return c && c->GetFPArms() ? c->GetFPArms() : thrower;
 }
 
 void AlertThrowerEnemies(Character& thrower, GameObject const& projectile)

@@ -183,8 +183,8 @@ bool Weapon::LoadData(Structs::Weapon const& r)
     std::transform(prefix.begin(), prefix.end(), prefix.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     GameObject const* holder = m_owner;
-    if (Character const* c = GetOwnerCharacter(); c && c->m_fpArms)
-        holder = c->m_fpArms;
+    if (Character const* c = GetOwnerCharacter(); c && c->GetFPArms())
+        holder = c->GetFPArms();
     m_animPrefix = prefix + (holder ? holder->m_animPrefix : std::string()) + m_name;
 
     // Launchers are loaded by the owner before the first shot.

@@ -43,7 +43,7 @@ lumora::video::SColor WhiteAt(float opacity)
 CharacterArms* Weapon::OwnerArms() const
 {
     Character* owner = GetOwnerCharacter();
-    return owner ? CharacterArms::Of(owner->m_fpArms) : nullptr;
+    return owner ? CharacterArms::Of(owner->GetFPArms()) : nullptr;
 }
 
 void Weapon::BindScene(ISceneNode* model, CustomSceneManager* scene)

@@ -70,7 +70,7 @@ struct ArmsAnimation : ::testing::Test {
         rig = new FPArms(GameObject::kTypeFPArms, player, &world, &context);
         rig->Load(std::move(arms));
         manager.Add(rig, false);
-        player->m_fpArms = rig;
+        player->SetFPArms(rig);
         rig->ResolveStateAnims();
     }
 
@@ -95,7 +95,7 @@ struct ArmsAnimation : ::testing::Test {
     {
         player->m_moveDir = {};
         player->m_sprintMode = false;
-        player->m_action = Character::ACTION_NONE;
+        player->SetAction(Character::ACTION_NONE);
         context.moveStick = 0.0f;
     }
 
@@ -136,7 +136,7 @@ TEST_F(ArmsAnimation, EachOwnerSituationPlaysItsArmsAnimation)
         context.moveStick = s.stick;
         player->m_moveDir = s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3();
         player->m_sprintMode = s.sprint;
-        player->m_action = s.action;
+        player->SetAction(s.action);
         Frames(3);
         EXPECT_EQ(Playing(), s.playing) << s.owner;
         EXPECT_EQ(rig->GetStateMachine()->GetCurrentStateType(), 9);

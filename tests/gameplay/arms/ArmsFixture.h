@@ -86,7 +86,7 @@ struct ArmsWorld : WeaponWorld {
         rig->Load(ReadRecord(record));
         manager.Add(rig, false);
         rig->BindScene(model.root.get(), nullptr);
-        player->m_fpArms = rig;
+        player->SetFPArms(rig);
         return rig;
     }
     // A human soldier at distance along x from the player.

@@ -295,7 +295,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
         std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
-        player->m_action = row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE;
+        player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
         player->m_inCutscene = row.cutscene;
         GameObject knife(0, nullptr, &world);
         knife.SetVisible(row.knife);
@@ -398,7 +398,7 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
     EXPECT_FALSE(rig->SA_CheckCondition(state, 257));
     player->m_lockThirdWeaponPending = true;
     EXPECT_TRUE(rig->SA_CheckCondition(state, 243));
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     EXPECT_FALSE(rig->SA_CheckCondition(state, 243)) << "not while reloading";
     EXPECT_TRUE(rig->SA_CheckCondition(state, 275)) << "the owner's reload condition";
     EXPECT_FALSE(rig->SA_CheckCondition(state, 323));
@@ -413,14 +413,14 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     Rifle(player);
     player->m_currentWeapon = 1;
     player->m_inIronSight = true;
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     rig->SetPitch(0.4f);
     rig->ProcessScriptInstruction(210, 0);
     EXPECT_TRUE(player->m_inCutscene);
     EXPECT_TRUE(rig->Hud().cutsceneMode);
     EXPECT_TRUE(rig->Hud().cutsceneHudFlag);
     EXPECT_FALSE(player->IsInIronSight());
-    EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the reload is cancelled";
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE) << "the reload is cancelled";
     EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
     EXPECT_TRUE(rig->IsInCutscene());
     rig->ProcessScriptInstruction(212, 0);
@@ -469,7 +469,7 @@ TEST_F(Arms, TheCameraTakesTheBaseRotationWithTheEffectsOnTop)
 TEST_F(Arms, ShotsHitsAndJumpsReachTheRigThroughTheCharacter)
 {
     FPArms* rig = Rig();
-    CharacterArms* arms = CharacterArms::Of(player->m_fpArms);
+    CharacterArms* arms = CharacterArms::Of(player->GetFPArms());
     ASSERT_EQ(arms, rig);
     arms->StartShootingDamping(100, 300, 0, 0, 200);
     EXPECT_TRUE(rig->IsShootingDampingActive());
@@ -530,11 +530,11 @@ TEST_F(Arms, ALevelObjectCountsThePlayersTurnAndAllowsKillCameras)
     EXPECT_TRUE(rig->m_killCamAllowed);
 
     // Without arms the player answers zero and the switches change nothing.
-    player->m_fpArms = nullptr;
+    player->SetFPArms(nullptr);
     EXPECT_EQ(totals(), (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(lever->ProcessScriptInstruction(366, 1), 0);
     EXPECT_EQ(lever->ProcessScriptInstruction(280, 0), 0);
-    player->m_fpArms = rig;
+    player->SetFPArms(rig);
 }
 
 } // namespace

@@ -26,11 +26,11 @@ TEST_F(Actions, OneActionAtATime)
     s->EndAction_Shoot();
     EXPECT_FALSE(s->IsPerformingAction());
     EXPECT_TRUE(s->StartAction_Generic(2));
-    EXPECT_EQ(s->m_action, 11);
+    EXPECT_EQ(s->CurrentAction(), 11);
     EXPECT_TRUE(s->IsPerformingAction_Generic());
     s->EndAction();
     EXPECT_TRUE(s->StartAction_PickWeapon(1));
-    EXPECT_EQ(s->m_action, 14);
+    EXPECT_EQ(s->CurrentAction(), 14);
 }
 
 TEST_F(Actions, BurstLengthIsDrawnForSoldiers)
@@ -57,7 +57,7 @@ TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload
     ASSERT_TRUE(s->StartAction_Reload());
     EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
     EXPECT_TRUE(s->StartAction_SwitchToWeapon(1));
-    EXPECT_EQ(s->m_action, Character::ACTION_SWITCH_TO);
+    EXPECT_EQ(s->CurrentAction(), Character::ACTION_SWITCH_TO);
     EXPECT_EQ(s->m_switchToWeapon, 1);
     s->EndAction_SwitchWeapon();
     EXPECT_FALSE(s->IsPerformingAction());

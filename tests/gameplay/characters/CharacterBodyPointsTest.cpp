@@ -157,9 +157,9 @@ TEST_F(CharacterBodyPoints, ThePlayersHeadIsTheActiveCamerasEye)
     game.world->SetRoomScene(manager.get());
     EXPECT_TRUE(Near(c->GetHeadPosition(), {10, 160, 5})) << "without an arms rig, the head bone";
     GameObject rig(GameObject::kTypeFPArms, c, game.world.get());
-    c->m_fpArms = &rig;
+    c->SetFPArms(&rig);
     EXPECT_TRUE(Near(c->GetHeadPosition(), {7, 155, 3}));
-    c->m_fpArms = nullptr;
+    c->SetFPArms(nullptr);
     game.world->SetRoomScene(nullptr);
     camera->remove();
 }

@@ -103,10 +103,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {247, [](C s, C) { s->m_inTakedown = true; }, 1},
         {247, [](C, C) {}, 0},
         {267, [](C s, C) { s->m_isPressingTrigger = true; }, 1},
-        {268, [](C s, C) { s->m_action = Character::ACTION_SHOOT; }, 1},
-        {275, [](C s, C) { s->m_action = Character::ACTION_RELOAD; }, 1},
+        {268, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); }, 1},
+        {275, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, 1},
         {277, [](C s, C p) { s->SetShootTarget(p); }, 1},
-        {294, [](C s, C) { s->m_action = Character::ACTION_SWITCH_PREVIOUS; }, 1},
+        {294, [](C s, C) { s->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
         {310, [](C s, C) { s->m_inIronSight = true; }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
         // The shared ten-second event: one soldier at a time unless it always takes part.
@@ -275,10 +275,10 @@ TEST_F(Conditions, ConsumingIdsAnswerOnce)
     EXPECT_EQ(Ask(s, 142), 1);
     EXPECT_EQ(s->m_activeCommand, -1);
     EXPECT_EQ(Ask(s, 142), 0);
-    s->m_action = Character::ACTION_GENERIC + 1;
+    s->SetAction(Character::ACTION_GENERIC + 1);
     EXPECT_EQ(Ask(s, 279), 0);
     EXPECT_EQ(Ask(s, 280), 1);
-    EXPECT_EQ(s->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(Conditions, TheReactRollIsRenewedOnlyWhenItsTimerRanOut)
@@ -505,7 +505,7 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
     using T = GrenadeDecisions&;
     std::vector<Row> const rows = {
         {"all met", [](T) {}, 1, 1, 1},
-        {"busy", [](T t) { t.soldier->m_action = Character::ACTION_SHOOT; }, 0, 0, 0},
+        {"busy", [](T t) { t.soldier->SetAction(Character::ACTION_SHOOT); }, 0, 0, 0},
         {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
         {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
         {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
@@ -591,25 +591,25 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {40, [](C s, C) { s->m_status |= GameObject::UNSPAWNED; }, 0},
         {41, [](C, C) {}, 1},                                   // the player
         {41, [](C, C p) { p->m_health = 0.25f; }, 1},            // above 0, however little
-        {32, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_RELOAD; }, 1},
-        {32, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SHOOT; }, 0},
+        {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_RELOAD); }, 1},
+        {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 0},
         {33, [](C s, C p) { s->SetTarget(p); p->m_inIronSight = true; }, 1},
-        {34, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SWITCH_PREVIOUS; }, 1},
+        {34, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
         {35, [](C s, C p) { s->SetTarget(p); p->m_grenades[0] = 4; p->m_grenades[1] = 9; }, 4},
         {36, [](C s, C p) { s->SetTarget(p); p->m_currentGrenade = 3; }, 3},
         {36, [](C s, C p) { s->SetTarget(p->m_knife); p->m_currentGrenade = 3; }, 0},  // not a character
-        {107, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_SHOOT; }, 1},
+        {107, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
         // Actions seen are ended (the table's own test shows the ending).
-        {281, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 1},
-        {282, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 0},
-        {283, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON + 2; }, 1},
-        {284, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC + 3; }, 1},
-        {284, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_PICK_WEAPON; }, 0},
-        {285, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC; }, 1},
-        {286, [](C s, C p) { s->SetTarget(p); p->m_action = Character::ACTION_GENERIC; }, 0},
-        {288, [](C, C p) { p->m_action = Character::ACTION_GENERIC + 1; }, 1},
-        {288, [](C, C p) { p->m_action = Character::ACTION_RELOAD; }, 0},
+        {281, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_PICK_WEAPON); }, 1},
+        {282, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_PICK_WEAPON); }, 0},
+        {283, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_PICK_WEAPON + 2); }, 1},
+        {284, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_GENERIC + 3); }, 1},
+        {284, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_PICK_WEAPON); }, 0},
+        {285, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_GENERIC); }, 1},
+        {286, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_GENERIC); }, 0},
+        {288, [](C, C p) { p->SetAction(Character::ACTION_GENERIC + 1); }, 1},
+        {288, [](C, C p) { p->SetAction(Character::ACTION_RELOAD); }, 0},
         {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[2] = 2; }, 2},
         {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[0] = 1; }, 1},
         {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 1); }, 0},
@@ -622,10 +622,10 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         world.SetPlayer(p);
         Character* s = Soldier();
         row.setUp(s, p);
-        int const action = p->m_action;
+        int const action = p->CurrentAction();
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
         if (row.id >= 281 && row.id <= 288) {
-            EXPECT_EQ(p->m_action, row.answer ? static_cast<int>(Character::ACTION_NONE) : action) << "condition " << row.id;
+            EXPECT_EQ(p->CurrentAction(), row.answer ? static_cast<int>(Character::ACTION_NONE) : action) << "condition " << row.id;
         }
     }
 }

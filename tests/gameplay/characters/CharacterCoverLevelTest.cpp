@@ -125,7 +125,7 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
     ASSERT_NE(awareness.GetAwarenessInfo(stroller), nullptr);
     // Frames as the world runs them: perception first, then every object.
     int frame = 0;
-    for (; frame < 1000 && watcher->m_action != Character::ACTION_SHOOT; ++frame) {
+    for (; frame < 1000 && watcher->CurrentAction() != Character::ACTION_SHOOT; ++frame) {
         awareness.Update(16);
         world.Update(16);
     }
@@ -149,7 +149,7 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
     EXPECT_EQ(stroller->GetNumVisibleEnemies(), 0);
     EXPECT_EQ(stroller->GetTarget(), waypoint);
     EXPECT_EQ(stroller->GetCover(), nullptr);
-    EXPECT_EQ(stroller->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(stroller->CurrentAction(), Character::ACTION_NONE);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(FireSound, ThePlayersShotIsHeardWhereverHeStandsASoldiersOnlyNearTheListe
 TEST_F(FireSound, AFireLoopLastsAsLongAsTheShootActionAndItsHandleIsThenLetGo)
 {
     Character* s = Soldier();
-    s->m_action = Character::ACTION_SHOOT;
+    s->SetAction(Character::ACTION_SHOOT);
     s->PlayFireSound(kLoop, true);
     ASSERT_TRUE(s->GetFireSounds().IsLooping());
     audex::EmitterHandle const first = s->GetFireSounds().At(0);
@@ -123,7 +123,7 @@ TEST_F(FireSound, AFireLoopLastsAsLongAsTheShootActionAndItsHandleIsThenLetGo)
 TEST_F(FireSound, ALoopAskedAgainWhileFadingOutStartsAfresh)
 {
     Character* p = Player();
-    p->m_action = Character::ACTION_SHOOT;
+    p->SetAction(Character::ACTION_SHOOT);
     p->PlayFireSound(kLoop, true);
     EXPECT_GT(Loud(), Capture::kAmplitude * 0.2);
     p->StopFireSound();

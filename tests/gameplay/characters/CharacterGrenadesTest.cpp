@@ -58,7 +58,7 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     TestGrenade* g = PooledGrenade(216);
     c->m_currentGrenade = 0;
     c->StartAction_GrabGrenade(-1);
-    EXPECT_EQ(c->m_action, Character::ACTION_GRAB_GRENADE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_GRAB_GRENADE);
     EXPECT_EQ(c->m_grabbedGrenade, 0);
     c->PerformAction_GrabGrenade();
     ASSERT_EQ(c->m_heldGrenade, g);
@@ -74,14 +74,14 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     EXPECT_TRUE(g->IsUnspawned());
     EXPECT_EQ(c->m_heldGrenade, nullptr);
     EXPECT_EQ(c->m_grabbedGrenade, -1);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(CharacterGrenades, ThePlayersGrenadeIsHeldByHisArmsInTheFirstPersonView)
 {
     Character* p = Player();
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
-    p->m_fpArms = &arms;
+    p->SetFPArms(&arms);
     context.m_cameraFocus = true;
     TestGrenade* g = PooledGrenade(215);
     p->StartAction_GrabGrenade(0);
@@ -93,12 +93,12 @@ TEST_F(CharacterGrenades, ThePlayersGrenadeIsHeldByHisArmsInTheFirstPersonView)
     // Released through the HUD: the marker goes, the grenade leaves the first-person view.
     context.m_markerShown = true;
     p->StartAction_ReleaseGrenade();
-    EXPECT_EQ(p->m_action, Character::ACTION_RELEASE_GRENADE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_RELEASE_GRENADE);
     EXPECT_FALSE(context.m_markerShown);
     p->PerformAction_ReleaseGrenade();
     EXPECT_FALSE(g->m_firstPerson);
     EXPECT_EQ(g->m_attachObject, nullptr);
-    p->m_fpArms = nullptr;
+    p->SetFPArms(nullptr);
 }
 
 TEST_F(CharacterGrenades, EachTypeTakesItsMetatype)
@@ -271,7 +271,7 @@ TEST_F(CharacterGrenades, TheDirectThrowLiftsTheFacingAndTheImpactGrenadeFliesFl
     TestGrenade* impact = PooledGrenade(217);
     c->m_grenades[4] = 1;
     c->StartAction_GrabGrenade(4);  // thrown at once
-    EXPECT_EQ(c->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_THROW_GRENADE);
     c->m_currentGrenade = 4;
     ASSERT_EQ(c->m_heldGrenade, impact);
     c->PerformAction_ThrowGrenade(-1);
@@ -306,9 +306,9 @@ TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
     c->m_grenades[5] = 0;
     c->m_grenades[1] = 2;
     c->m_grenades[3] = 1;
-    c->m_action = Character::ACTION_THROW_GRENADE;
+    c->SetAction(Character::ACTION_THROW_GRENADE);
     c->EndAction_ThrowGrenade();
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c->m_grenadeCooldown, Character::kGrenadeCooldownMs);
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);  // 6, 0 empty; 1 next after wrapping
 
@@ -415,20 +415,20 @@ TEST_F(CharacterGrenades, ScriptInstructionsThrowReleaseAndEndTheGrenadeActions)
     TestGrenade* flash = PooledGrenade(213);
     c->ProcessScriptInstruction(391, 1);
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
-    EXPECT_EQ(c->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_THROW_GRENADE);
     ASSERT_EQ(c->m_heldGrenade, flash);
     c->ProcessScriptInstruction(409, 0);
     EXPECT_EQ(c->m_heldGrenade, nullptr);
     EXPECT_TRUE(flash->IsUnspawned());
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
-    c->m_action = Character::ACTION_THROW_GRENADE;
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
+    c->SetAction(Character::ACTION_THROW_GRENADE);
     c->ProcessScriptInstruction(423, 0);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c->m_grenadeCooldown, Character::kGrenadeCooldownMs);
     c->StartAction_SwapGrenade(3);
     c->ProcessScriptInstruction(421, 0);
     EXPECT_EQ(c->m_swapGrenadeId, -1);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ TEST(CharacterModel, ConstructionDefaults)
     EXPECT_EQ(c.m_difficultyHelpTimer, 5000);
     EXPECT_TRUE(c.m_canChangeStance);
     EXPECT_TRUE(c.m_triggerReleased);
-    EXPECT_EQ(c.m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c.CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c.GetSyncStateSizeMP(), 10);
 }
 

@@ -63,7 +63,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {445, 0, [](C, C) {}, [](C s, C) { return s->m_burstShots == 1; }},
         {447, 0, [](C s, C) { s->m_burstShots = 3; s->m_burstLength = 5; }, [](C s, C) { return !s->m_burstShots && !s->m_burstLength; }},
         {265, 0, [](C, C) {}, [](C s, C) { return !s->m_triggerReleased; }},
-        {390, 0, [](C, C) {}, [](C s, C) { return s->m_action == Character::ACTION_SHOOT; }},
+        {390, 0, [](C, C) {}, [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT; }},
         {252, 1, [](C, C) {}, [](C s, C) { return !s->m_canMelee; }},
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
         {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
@@ -111,7 +111,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     auto takedown = [this, rig, &arms](C s, C p) {
         world.m_takedownRig = rig;
         rig->Unspawn(false);
-        s->m_fpArms = &arms;
+        s->SetFPArms(&arms);
         s->m_meleeTarget = p;
         p->m_position = {300, 0, 40};
         p->m_rotation = {0, 1.5f, 0};
@@ -129,7 +129,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         // Without the rig, the arms or a melee target nothing happens.
         {393, 250, [&](C s, C p) { takedown(s, p); world.m_takedownRig = nullptr; },
          [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
-        {393, 250, [&](C s, C p) { takedown(s, p); s->m_fpArms = nullptr; },
+        {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
          [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
          [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
@@ -148,16 +148,16 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {443, 0, [](C s, C p) { s->m_rotation.Y = 0.7f; s->OnDeath(p, 1.0f, Character::DAMAGE_SCRIPT, true); },
          [](C s, C) { return s->m_warpToPosition == s->m_deathPosition && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
         // Weapons: a chosen switch goes to the remembered weapon, any other to the next one.
-        {403, 0, [&](C s, C) { armThree(s); s->m_action = Character::ACTION_SWITCH_TO; s->m_switchToWeapon = 2; },
+        {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->m_switchToWeapon = 2; },
          [](C s, C) { return s->m_currentWeapon == 2; }},
         {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->m_currentWeapon == 1; }},
-        {420, 0, [](C s, C) { s->m_action = Character::ACTION_SWAP_WEAPON; s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->m_action == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
-        {420, 0, [](C s, C) { s->m_action = Character::ACTION_SHOOT; s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->m_action == Character::ACTION_SHOOT && s->m_swapWeaponIndex == -1; }},
-        {422, 0, [](C s, C) { s->m_action = Character::ACTION_RECEIVE_WEAPON; s->m_swapWeaponIndex = 2; },
-         [](C s, C) { return s->m_action == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
-        {422, 0, [](C s, C) { s->m_action = Character::ACTION_RELOAD; }, [](C s, C) { return s->m_action == Character::ACTION_RELOAD; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->m_swapWeaponIndex = 1; },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->m_swapWeaponIndex = 1; },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT && s->m_swapWeaponIndex == -1; }},
+        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RECEIVE_WEAPON); s->m_swapWeaponIndex = 2; },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, [](C s, C) { return s->CurrentAction() == Character::ACTION_RELOAD; }},
         // The character's own weapon, not the player's.
         {455, 0, [&](C s, C p) { armThree(s); Arm(p, rifles[1]); rifles[0].SetVisible(true); rifles[1].SetVisible(true); },
          [&](C, C) { return !(rifles[0].m_flags & GameObject::VISIBLE) && (rifles[1].m_flags & GameObject::VISIBLE); }},
@@ -198,7 +198,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         // The fixture's weapons and arms outlive the characters of the row.
         s->m_weapons.clear();
         p->m_weapons.clear();
-        s->m_fpArms = nullptr;
+        s->SetFPArms(nullptr);
     }
 }
 
@@ -550,7 +550,7 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
 
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
     ASSERT_NE(arms.CreateAndAddMesh(1), nullptr);
-    p->m_fpArms = &arms;
+    p->SetFPArms(&arms);
     lever.ProcessScriptInstruction(468, 1);
     lever.ProcessScriptInstruction(469, 1);
     EXPECT_EQ(left.m_attachObject, &arms);
@@ -563,7 +563,7 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
     lever.ProcessScriptInstruction(469, 0);
     EXPECT_FALSE(left.IsAttached());
     EXPECT_FALSE(right.IsAttached());
-    p->m_fpArms = nullptr;
+    p->SetFPArms(nullptr);
     p->m_knife = p->m_knifeR = nullptr;
 }
 

@@ -92,7 +92,7 @@ TEST_F(Skills, GadgetActionsStartOnlyWithAFreeObjectOnAFloor)
         EXPECT_FALSE(p.UseSkill(r.skill));
         StandOnFloor(true);
         EXPECT_TRUE(p.UseSkill(r.skill));
-        EXPECT_EQ(p.m_action, r.action);
+        EXPECT_EQ(p.CurrentAction(), r.action);
         EXPECT_EQ(p.m_skillUses[slot], 4);
     }
     EXPECT_FALSE(p.UseSkill(4));
@@ -106,9 +106,9 @@ TEST_F(Skills, GadgetIsPlacedWhereTheTileIsFree)
     p.m_rotation.Y = 0.7f;
     ASSERT_TRUE(p.PerformAction_ThrowClaymore());
     p.EndAction_ThrowExplosive();  // not the running action: nothing
-    EXPECT_EQ(p.m_action, Character::ACTION_THROW_CLAYMORE);
+    EXPECT_EQ(p.CurrentAction(), Character::ACTION_THROW_CLAYMORE);
     p.EndAction_ThrowClaymore();
-    EXPECT_EQ(p.m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p.CurrentAction(), Character::ACTION_NONE);
     EXPECT_FALSE(claymore->IsUnspawned());
     EXPECT_EQ(claymore->GetOwner(), &p);
     EXPECT_FLOAT_EQ(claymore->GetPosition().Z, 340.0f);
@@ -123,7 +123,7 @@ TEST_F(Skills, BlockedTileEndsTheThrowWithoutAGadgetYetTheUseCounts)
     ASSERT_TRUE(p.UseSkill(2));
     EXPECT_EQ(p.m_skillUses[1], 0);
     p.EndAction_ThrowSensor();
-    EXPECT_EQ(p.m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p.CurrentAction(), Character::ACTION_NONE);
     EXPECT_TRUE(sensor->IsUnspawned());
     EXPECT_TRUE(context.m_networkSpawns.empty());
     // Bits outside the mask do not matter.

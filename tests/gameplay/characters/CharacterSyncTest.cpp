@@ -84,7 +84,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.m_lastAttacker = &attacker;
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 5;
-    sender.m_action = Character::ACTION_RELOAD;
+    sender.SetAction(Character::ACTION_RELOAD);
     sender.m_currentWeapon = 9;
     sender.m_moveDir = {0, 0, 1};
     sender.m_crouched = true;
@@ -92,7 +92,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.m_flashTimer = 5;
     sender.m_rotation.Y = kPi / 2;
     arms.m_rotation.X = -1.5f;
-    sender.m_fpArms = &arms;
+    sender.SetFPArms(&arms);
 
     State s = {};
     sender.SyncStateToMP(s);
@@ -115,7 +115,7 @@ TEST_F(Sync, ActivityCodesInOrder)
         {Character::ACTION_NONE, true, 7},
     };
     for (Row const& r : rows) {
-        sender.m_action = r.action;
+        sender.SetAction(r.action);
         sender.m_sliding = r.sliding;
         State s = {};
         sender.SyncStateToMP(s);
@@ -193,7 +193,7 @@ TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
     sender.m_characterFlags |= kCarried;
     sender.m_owner = &attacker;
     context.byId[3] = &attacker;
-    sender.m_fpArms = &arms;
+    sender.SetFPArms(&arms);
     arms.m_rotation.X = 1.0f;
     State s = {};
     sender.SyncStateToMP(s);

@@ -142,7 +142,7 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
         s->m_rotation.Y = 1.0f;
         s->m_shootTarget = c.targetsPlayer ? p : other;
         if (c.shooting)
-            s->m_action = Character::ACTION_SHOOT;
+            s->SetAction(Character::ACTION_SHOOT);
         s->m_faceObjective = c.faceObjective;
         context.moveStick = c.stick == Stick::Walk ? 0.4f : c.stick == Stick::Still ? 0.0f : 0.9f;
         p->m_sprintMode = c.stick == Stick::Sprint;
@@ -281,8 +281,8 @@ TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
             knife->SetVisible(true);
             knife->AttachToObject(p, 0);
         }
-        p->m_action = c.action;
-        s->m_action = Character::ACTION_NONE;
+        p->SetAction(c.action);
+        s->SetAction(Character::ACTION_NONE);
         p->Update(16);
         s->Update(16);
         for (GameObject* knife : {&left, &right}) {
@@ -291,7 +291,7 @@ TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
         }
         EXPECT_TRUE(soldiers.m_flags & GameObject::VISIBLE);
     }
-    p->m_action = Character::ACTION_NONE;
+    p->SetAction(Character::ACTION_NONE);
     p->m_knife = p->m_knifeR = nullptr;
     s->m_knife = nullptr;
 }

@@ -87,7 +87,7 @@ TEST_F(HudActionButtonsTest, TheFirstFreeButtonTakesTheActionAndATouchStartsIt)
     // A touch on the second button: its machine raises event 5, the character's generic action 1.
     tracker.touchBegan({400, 300}, 1);
     Frames(3);
-    EXPECT_EQ(player->m_action, Character::ACTION_GENERIC + 1);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_GENERIC + 1);
     tracker.touchEnded({400, 300}, 1);
     Frames(2);
 }
@@ -149,7 +149,7 @@ TEST_F(HudActionButtonsTest, TheButtonsEventsCrouchAndChangeWeapons)
         player->m_currentWeapon = 0;
         hud.SetEvent(c.event);
         hud.UpdateActions(33);
-        EXPECT_EQ(player->m_action, c.action) << "event " << c.event;
+        EXPECT_EQ(player->CurrentAction(), c.action) << "event " << c.event;
         EXPECT_FALSE(hud.DetectEvent(c.event, false)) << "consumed";
     }
 }

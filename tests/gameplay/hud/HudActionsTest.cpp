@@ -136,7 +136,7 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
     } const waits[] = {{0, Character::ACTION_SWITCH_NEXT}, {0, Character::ACTION_SWAP_WEAPON}, {1, Character::ACTION_SHOOT}};
     for (Case const& c : waits) {
         player->m_currentWeapon = c.currentWeapon;
-        player->m_action = c.action;
+        player->SetAction(c.action);
         Press({26});
         EXPECT_FALSE(player->IsInIronSight()) << c.action;
         EXPECT_TRUE(hud.m_ironSightPending) << c.action;
@@ -154,7 +154,7 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
     player->m_sliding = false;
     Press({});
     EXPECT_FALSE(player->IsInIronSight());
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     Press({26, 25});
     EXPECT_FALSE(player->IsInIronSight());
     EXPECT_FALSE(hud.DetectEvent(25, false)) << "the grenade switch ran instead";
@@ -172,12 +172,12 @@ TEST_F(HudActionsTest, AShotTheWeaponRefusesClicksOnceAndANewPressEndsAReload)
     Press({});
 
     rifle->SetAmmo(5);
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     Press({0});
-    EXPECT_NE(player->m_action, Character::ACTION_RELOAD) << "a new press with rounds left";
-    player->m_action = Character::ACTION_RELOAD;
+    EXPECT_NE(player->CurrentAction(), Character::ACTION_RELOAD) << "a new press with rounds left";
+    player->SetAction(Character::ACTION_RELOAD);
     Press({0});
-    EXPECT_EQ(player->m_action, Character::ACTION_RELOAD) << "held across the reload it waits";
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_RELOAD) << "held across the reload it waits";
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), 77), 1);
     SoundManager::s_instance = nullptr;
 }
@@ -195,21 +195,21 @@ TEST_F(HudActionsTest, GrenadeButtonsTakeTheirTypeAndTheGameThrowsWhenItAims)
         player->ResetAll();
         player->m_currentWeapon = 0;
         Press({c.event});
-        EXPECT_EQ(player->m_action, Character::ACTION_GRAB_GRENADE) << c.event;
+        EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE) << c.event;
         EXPECT_EQ(player->m_grabbedGrenade, c.grabbed) << c.event;
         Press({});
-        EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE) << "aimed by the game: thrown at once";
+        EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE) << "aimed by the game: thrown at once";
     }
     // Without grenades of the type nothing is taken; a running action keeps its hands.
     for (int type : {1, 2}) {
         player->ResetAll();
         player->SetNumGrenades(0, type);
         Press({type == 1 ? 22 : 28});
-        EXPECT_EQ(player->m_action, Character::ACTION_NONE) << type;
+        EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE) << type;
     }
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     Press({21});
-    EXPECT_EQ(player->m_action, Character::ACTION_RELOAD);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_RELOAD);
 }
 
 TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrownOrReleased)
@@ -220,16 +220,16 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
     player->SetNumGrenades(3, 0);
     HUDControl* stick = C("Thumbstick_move");
     Press({21});
-    EXPECT_EQ(player->m_action, Character::ACTION_GRAB_GRENADE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE);
     EXPECT_TRUE(C("grenadeThrow")->IsVisible());
     EXPECT_FALSE(stick->IsActive());
     EXPECT_TRUE(stick->IsVisible()) << "the stick keeps its visibility";
     Press({});
-    EXPECT_EQ(player->m_action, Character::ACTION_GRAB_GRENADE) << "held until the player throws";
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE) << "held until the player throws";
 
     // A weapon swipe while holding it puts it away.
     Press({17});
-    EXPECT_EQ(player->m_action, Character::ACTION_RELEASE_GRENADE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_RELEASE_GRENADE);
     EXPECT_FALSE(C("grenadeThrow")->IsVisible());
     EXPECT_TRUE(stick->IsActive());
 
@@ -239,7 +239,7 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
     Press({21});
     player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
     Press({27});
-    EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE);
     EXPECT_FALSE(C("grenadeThrow")->IsVisible());
     EXPECT_TRUE(stick->IsActive());
 
@@ -247,10 +247,10 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
     player->ResetAll();
     Press({21});
     Press({28});
-    EXPECT_EQ(player->m_action, Character::ACTION_RELEASE_GRENADE);
-    player->m_action = Character::ACTION_MELEE;
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_RELEASE_GRENADE);
+    player->SetAction(Character::ACTION_MELEE);
     Press({28});
-    EXPECT_EQ(player->m_action, Character::ACTION_MELEE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_MELEE);
 }
 
 TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLands)
@@ -296,7 +296,7 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     EXPECT_EQ(world.GetGrenadeMarker().shown, nearMarker);
     player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
     Press({27});
-    EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE);
     EXPECT_EQ(world.GetGrenadeMarker().shown, nullptr);
     EXPECT_TRUE(nearMarker->IsUnspawned());
 }
@@ -318,7 +318,7 @@ TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)
         player->m_currentWeapon = 0;
         Swipe(*strip, c.dx);
         Press({16});
-        EXPECT_EQ(player->m_action, c.action) << c.dx;
+        EXPECT_EQ(player->CurrentAction(), c.action) << c.dx;
         EXPECT_EQ(strip->m_slideState, c.slide) << c.dx;
     }
     // Refused (already switching): the strip goes back to the centre.
@@ -329,7 +329,7 @@ TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)
     player->ResetAll();
     player->m_isUsingTurret = true;
     Press({17});
-    EXPECT_EQ(player->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(HudActionsTest, TheKillChainStripCyclesToTheNextKindHeldAndShowsIt)
@@ -359,7 +359,7 @@ TEST_F(HudActionsTest, TheDetonatorFiresOnceAndLeavesTheSight)
     // The arms play the detonator's animation.
     auto* arms = new Usable(GameObject::kTypeFPArms, nullptr, &world);
     manager.Add(arms, false);
-    player->m_fpArms = arms;
+    player->SetFPArms(arms);
     hud.ActivateDetonator(3);
     ASSERT_TRUE(C("perk")->IsActive());
     player->EnterIronSight(-1);
@@ -370,7 +370,7 @@ TEST_F(HudActionsTest, TheDetonatorFiresOnceAndLeavesTheSight)
     ASSERT_EQ(arms->users.size(), 1u);
     EXPECT_EQ(arms->users[0], player);
     EXPECT_EQ(arms->bits[0], 3);
-    player->m_fpArms = nullptr;
+    player->SetFPArms(nullptr);
 }
 
 TEST_F(HudActionsTest, TheGunshipsButtonsSwitchToTheFirstWeaponOfTheirClass)
@@ -389,7 +389,7 @@ TEST_F(HudActionsTest, TheGunshipsButtonsSwitchToTheFirstWeaponOfTheirClass)
         player->m_currentWeapon = c.current;
         player->m_switchToWeapon = -1;
         Press({c.event});
-        EXPECT_EQ(player->m_action, c.action) << c.event;
+        EXPECT_EQ(player->CurrentAction(), c.action) << c.event;
         EXPECT_EQ(player->m_switchToWeapon, c.slot) << c.event;
     }
 }
@@ -416,7 +416,7 @@ TEST_F(HudActionsTest, MeleeByButtonOrShakeUnlessTheFrameSwallowsIt)
         for (int e : c.events)
             hud.SetEvent(e);
         hud.UpdateActions(33);
-        EXPECT_EQ(player->m_action == Character::ACTION_MELEE, c.strikes) << c.events.size() << " " << c.shake;
+        EXPECT_EQ(player->CurrentAction() == Character::ACTION_MELEE, c.strikes) << c.events.size() << " " << c.shake;
         hud.ClearEvents();
     }
 }
@@ -440,9 +440,9 @@ TEST_F(HudActionsTest, TheClickableObjectIsUsedOnlyWhenTheCameraSeesIt)
     ASSERT_EQ(door->users.size(), 1u);
     EXPECT_EQ(door->users[0], player);
     // Busy hands or a cutscene: not used.
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     Press({34});
-    player->m_action = Character::ACTION_NONE;
+    player->SetAction(Character::ACTION_NONE);
     player->m_inCutscene = true;
     Press({34});
     player->m_inCutscene = false;
@@ -572,7 +572,7 @@ TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear
 
     // The throw-back takes the last one added.
     Press({23});
-    EXPECT_EQ(player->m_action, Character::ACTION_THROW_GRENADE);
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE);
     EXPECT_EQ(player->m_heldGrenade, near);
     player->ResetAll();
     // The other one rolls away and the button goes.

@@ -115,10 +115,10 @@ TEST_F(HudChangeLayoutTest, ATurretsGaugeAndExitComeBackOnTheNewLayoutOnlyWhileT
 
 TEST_F(HudChangeLayoutTest, AGrenadeHeldReadyKeepsItsThrowControl)
 {
-    player->m_action = Character::ACTION_GRAB_GRENADE;
+    player->SetAction(Character::ACTION_GRAB_GRENADE);
     ASSERT_TRUE(hud.ChangeHUD(1, false));
     EXPECT_TRUE(Shown("grenadeThrow"));
-    player->m_action = Character::ACTION_NONE;
+    player->SetAction(Character::ACTION_NONE);
     ASSERT_TRUE(hud.ChangeHUD(0, false));
     EXPECT_FALSE(Shown("grenadeThrow"));
 }

@@ -248,7 +248,7 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
         hud->m_radar.Clear();
         enemy->m_sensed = c.sensed;
         enemy->m_skillMask = c.camouflaged ? 1u << 4 : 0u;
-        enemy->m_action = c.firing ? Character::ACTION_SHOOT : Character::ACTION_NONE;
+        enemy->SetAction(c.firing ? Character::ACTION_SHOOT : Character::ACTION_NONE);
         enemyRifle.silenced = c.silenced;
         enemy->m_isVip = c.vip;
         Draw();
@@ -257,7 +257,7 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
 
     // The zone's mark cleared: no longer reported, the blip stays where he was and fades.
     hud->m_radar.Clear();
-    enemy->m_action = Character::ACTION_NONE;
+    enemy->SetAction(Character::ACTION_NONE);
     enemy->m_skillMask = 0;
     enemy->m_isVip = false;
     enemy->m_sensed = true;

@@ -528,7 +528,7 @@ TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
     hud.Render();
     EXPECT_EQ(Count("targetter: pos 9600,6200"), 0) << "not shooting: drawn where it stands";
 
-    player->m_action = Character::ACTION_SHOOT;
+    player->SetAction(Character::ACTION_SHOOT);
     hud.Render();
     EXPECT_EQ(Count("targetter: pos 9600,6200"), 1) << "drawn 10 units up";
     EXPECT_EQ(targetter->GetAbsolutePosition(), home) << "and back after the draw";

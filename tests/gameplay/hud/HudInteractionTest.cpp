@@ -206,9 +206,9 @@ TEST_F(HudInteractionTest, ADroppedWeaponHeldAlreadyAndUnseenTargetsAreNoOffer)
     hud.m_framesSinceIntro += 10;
     EXPECT_EQ(Offered(), target);
     EXPECT_EQ(Clickable().GetAnimFrame(), 22);
-    player->m_action = Character::ACTION_RELOAD;
+    player->SetAction(Character::ACTION_RELOAD);
     EXPECT_EQ(Offered(), nullptr) << "busy hands";
-    player->m_action = Character::ACTION_NONE;
+    player->SetAction(Character::ACTION_NONE);
     hud.m_sightBlend = true;
     EXPECT_EQ(Offered(), nullptr) << "while the sight changes";
     hud.m_sightBlend = false;

@@ -315,7 +315,7 @@ TEST_F(HudLooking, WhileTheArmsCameraMovesOnItsOwnNoShotSightOrLook)
     TestRifle rifle;
     Arm(player, rifle);
     MovingArms arms;
-    player->m_fpArms = &arms;
+    player->SetFPArms(&arms);
     hud.AttachCharacter(player);
     arms.counter = 200;
     hud.SetEvent(0);
@@ -337,7 +337,7 @@ TEST_F(HudLooking, WhileTheArmsCameraMovesOnItsOwnNoShotSightOrLook)
     hud.SetEvent(26);
     hud.UpdateActions(33);
     EXPECT_TRUE(player->IsInIronSight());
-    player->m_fpArms = nullptr;
+    player->SetFPArms(nullptr);
 }
 
 TEST_F(HudLooking, PushingIntoTheCoverLongEnoughVaultsOverIt)

@@ -287,10 +287,10 @@ TEST_F(HudTargetingTest, TheLockHoldsWhileTheShotIsFired)
     hud.UpdateAutoAim(33);
     ASSERT_EQ(hud.GetLockTarget().object, first);
     Character* second = Enemy(0, 600);
-    player->m_action = Character::ACTION_SHOOT;
+    player->SetAction(Character::ACTION_SHOOT);
     hud.UpdateAutoAim(33);
     EXPECT_EQ(hud.GetLockTarget().object, first) << "the lock holds during the shot";
-    player->m_action = Character::ACTION_NONE;
+    player->SetAction(Character::ACTION_NONE);
     hud.UpdateAutoAim(33);
     EXPECT_EQ(hud.GetLockTarget().object, second) << "then the one nearer the reticle";
 }
@@ -442,7 +442,7 @@ TEST_F(HudTargetingTest, TheArmsSwayByTheTargettersPlaceOffTheReticle)
 {
     auto* arms = new FPArms(GameObject::kTypeFPArms, player, &world, &context);
     manager.Add(arms, false);
-    player->m_fpArms = arms;
+    player->SetFPArms(arms);
     HUDControl* targetter = Find("ReticleTargetter");
     // The targetter of the layout is 100 units across.
     EXPECT_EQ(hud.GetReticleSize(), HUDControl::Vec(100, 100));

@@ -65,8 +65,8 @@ protected:
         player->ChangeRoom(roomA);
         player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;  // facing +x
         player->m_shootTarget = nullptr;
-        ownArms = player->m_fpArms;
-        player->m_fpArms = nullptr;
+        ownArms = player->GetFPArms();
+        player->SetFPArms(nullptr);
 
         // The player's rifle: every shot traced and leaving its impact, its muzzle a node.
         rifle = HoldRifle(*player, model, vec3(20, 100, 0));
@@ -78,7 +78,7 @@ protected:
     {
         if (player) {
             player->SetFollowObject(nullptr, 0);
-            player->m_fpArms = ownArms;
+            player->SetFPArms(ownArms);
         }
         if (model)
             model->remove();

@@ -69,7 +69,7 @@ Forearm MeasureForearm(sampletest::SampleGame& game)
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
     Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+    auto* arms = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
     CustomSceneManager* scene = world ? world->GetScene().GetSceneManager() : nullptr;
     if (!arms || !arms->GetModelNode() || !scene) {
         f.missing = !world ? "no world" : !arms ? "no arms" : !scene ? "no scene" : "no arms model";
@@ -171,7 +171,7 @@ Reloads WatchReloads(sampletest::SampleGame& game)
     ::Gameplay* gameplay = game.Game();
     World* world = gameplay ? gameplay->GetWorld() : nullptr;
     Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    auto* arms = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+    auto* arms = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
     LevelSceneObject* model = arms ? arms->Get3DObject() : nullptr;
     FileManager* files = FileManager::s_mgr;
     if (!model || !files || !sampletest::HasMesaFrame()) {

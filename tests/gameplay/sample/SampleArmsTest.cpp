@@ -174,7 +174,7 @@ void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
     ASSERT_NE(world, nullptr);
     Character* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(player, nullptr);
-    auto* arms = dynamic_cast<FPArms*>(player->m_fpArms);
+    auto* arms = dynamic_cast<FPArms*>(player->GetFPArms());
     ASSERT_NE(arms, nullptr) << "the player's record spawns its arms";
     EXPECT_EQ(arms->m_type, GameObject::kTypeFPArms);
     EXPECT_EQ(arms->GetOwnerCharacter(), player);
@@ -288,7 +288,7 @@ TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloa
     ASSERT_TRUE(sync && match);
     int const me = sync->GetLocalPlayerId();
     Character* player = Character::Cast(world->GetPlayer());
-    auto* arms = dynamic_cast<FPArms*>(player->m_fpArms);
+    auto* arms = dynamic_cast<FPArms*>(player->GetFPArms());
     match->ApplyDamage(me, me, 10.0f * sample::kCharacterHealth, 0);
     for (int i = 0; i < 10; ++i)
         mGame->Frame();
@@ -298,7 +298,7 @@ TEST_F(SampleMatchArms, TheHostsPlayerCarriesItsArmsThatHoldTheRifleFireAndReloa
     for (int i = 0; i < 5; ++i)
         mGame->Frame();
     EXPECT_GT(match->Health(me), 0.0f);
-    EXPECT_EQ(player->m_fpArms, arms) << "the same arms";
+    EXPECT_EQ(player->GetFPArms(), arms) << "the same arms";
     EXPECT_FALSE(arms->IsInDeadState());
     CustomSceneManager* scene = world->GetScene().GetSceneManager();
     EXPECT_EQ(scene->getActiveCamera().get(), arms->GetCamera());

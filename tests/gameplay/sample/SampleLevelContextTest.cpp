@@ -249,7 +249,7 @@ TEST_F(LevelContext, TheHudsActionButtonIsWithdrawn)
 // the camera gives him back.
 TEST_F(LevelContext, InACutsceneThePlayerStandsOnTheFloorUnderHisArms)
 {
-    auto* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    auto* rig = dynamic_cast<FPArms*>(player->GetFPArms());
     ASSERT_NE(rig, nullptr);
     Character* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
     ASSERT_NE(guard, nullptr);

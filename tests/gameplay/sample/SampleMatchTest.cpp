@@ -518,7 +518,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     EXPECT_GE(room, 0);
     EXPECT_EQ(player->Context().RoomAt(at), room) << "the gadget lies in the player's room";
     EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
-    EXPECT_EQ(player->m_action, Character::ACTION_NONE) << "the placing ended";
+    EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE) << "the placing ended";
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         EXPECT_EQ(world->GetAvailableObject(metatype) == nullptr, metatype == perk.metatype)
             << "only the perk's gadget leaves its pool: " << metatype;

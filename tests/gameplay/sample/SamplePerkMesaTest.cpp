@@ -85,7 +85,7 @@ Placed TapThePerk()
         int const room = player->Context().RoomAt(feet);
         seen.sameRoom = room >= 0 && player->Context().RoomAt(at) == room;
         seen.usesLeft = player->m_skillUses[0];
-        seen.action = player->m_action;
+        seen.action = player->CurrentAction();
     });
     if (!run.ready)
         seen.why = "not ready";

@@ -209,7 +209,7 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
-        auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+        auto* rig = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
         if (!hud || !rifle || !rig || !sampletest::HasMesaFrame()) {
             seen.why = !hud ? "no HUD" : !rifle ? "no rifle in hand" : !rig ? "no arms" : "no frame";
             return;
@@ -310,7 +310,7 @@ TEST(SampleSightMesa, TheWorldsCameraPreparationPointsTheWeaponCameraWhereTheEye
         Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
         Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
         auto* rifle = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr;
-        auto* rig = player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+        auto* rig = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
         lumora::scene::ICameraSceneNode* eye = rig ? rig->GetCamera() : nullptr;
         lumora::scene::ICameraSceneNode* sight = rig ? rig->GetWeaponCamera() : nullptr;
         if (!hud || !rifle || !eye || !sight || !rig->GetCameraUpNode()) {

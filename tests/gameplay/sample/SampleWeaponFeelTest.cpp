@@ -33,7 +33,7 @@ protected:
         ASSERT_NE(rifle, nullptr);
         hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
         ASSERT_NE(hud, nullptr);
-        arms = dynamic_cast<FPArms*>(player->m_fpArms);
+        arms = dynamic_cast<FPArms*>(player->GetFPArms());
         ASSERT_NE(arms, nullptr);
     }
     // The view's pitch: the arms' camera's.

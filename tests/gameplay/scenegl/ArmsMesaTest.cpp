@@ -119,7 +119,7 @@ protected:
         objects.Add(player, false);
         rig = new FPArms(GameObject::kTypeFPArms, player, &world, &context);
         objects.Add(rig, false);
-        player->m_fpArms = rig;
+        player->SetFPArms(rig);
         rig->BindScene(rigModel.get(), manager.get());
     }
 

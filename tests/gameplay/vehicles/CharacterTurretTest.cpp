@@ -30,7 +30,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     p->m_position = {-149, 10, 251};
 
     ASSERT_TRUE(p->StartAction_GrabTurret(mount));
-    EXPECT_EQ(p->m_action, Character::ACTION_GRAB_TURRET);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_GRAB_TURRET);
     EXPECT_EQ(p->m_turret, mount);
     EXPECT_EQ(mount->m_user, p);
     EXPECT_FALSE(mount->m_flags & (1u << 24));
@@ -46,13 +46,13 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_EQ(p->GetCurrentWeapon(), gun);
     EXPECT_EQ(CharacterInventory(*p).GetCurrentWeapon(), gun);
     EXPECT_TRUE(p->IsInIronSight());
-    EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(context.weaponSpawns, 1);
 
     p->m_turretExitRequested = true;
     gun->RotateTurret({0.1f, 0.2f, 0.0f});
     EXPECT_TRUE(p->StartAction_ReleaseTurret(mount, true, false));
-    EXPECT_EQ(p->m_action, Character::ACTION_RELEASE_TURRET);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_RELEASE_TURRET);
     EXPECT_FALSE(p->m_turretExitRequested);
     EXPECT_FLOAT_EQ(p->m_position.X, -150.0f);
     EXPECT_FLOAT_EQ(p->m_position.Z, 250.0f);
@@ -67,7 +67,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_FALSE(p->m_isUsingTurret);
     EXPECT_FALSE(p->IsInIronSight());
     EXPECT_EQ(p->GetCurrentWeapon(), rifle);
-    EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
@@ -105,7 +105,7 @@ TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)
     // Without a turret nothing happens, yet the call answers true.
     Character* s = Soldier();
     EXPECT_TRUE(s->StartAction_ReleaseTurret(mount, true, false));
-    EXPECT_EQ(s->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
@@ -124,7 +124,7 @@ TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
                       {false, Character::ACTION_NONE, true}};
     for (Row const& r : rows) {
         p->m_inIronSight = r.ironSight;
-        p->m_action = r.action;
+        p->SetAction(r.action);
         p->m_turret = nullptr;
         EXPECT_EQ(p->StartAction_GrabTurret(mount), r.grabs) << r.action;
     }
@@ -156,7 +156,7 @@ TEST_F(CharacterTurretTest, PlayerWithoutHandWeaponsAimsThroughTheTurret)
     ASSERT_TRUE(s->StartAction_GrabTurret(Mount({0, 0, 0}, 0.0f)));
     s->PerformAction_GrabTurret(0);
     EXPECT_FALSE(s->m_isUsingTurret);
-    EXPECT_EQ(s->m_action, Character::ACTION_GRAB_TURRET);
+    EXPECT_EQ(s->CurrentAction(), Character::ACTION_GRAB_TURRET);
 }
 
 TEST_F(CharacterTurretTest, GrabRangeTestOnlyForFloorFollowers)
@@ -183,12 +183,12 @@ TEST_F(CharacterTurretTest, EndOfTheGrabPutsThePlayerAtTheGun)
 {
     Character* p = Player();
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
-    p->m_fpArms = &arms;
+    p->SetFPArms(&arms);
     Gun(p);
     GameObject* mount = Mount({40, 5, 60}, 1.0f);
     ASSERT_TRUE(p->StartAction_GrabTurret(mount));
     p->EndAction_GrabTurret();
-    EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
     EXPECT_FLOAT_EQ(p->m_position.X, 40.0f);
     EXPECT_FLOAT_EQ(p->m_rotation.Y, 1.0f);
     EXPECT_FLOAT_EQ(arms.GetPosition().Z, 60.0f);
@@ -200,7 +200,7 @@ TEST_F(CharacterTurretTest, EndOfTheGrabPutsThePlayerAtTheGun)
     EXPECT_FLOAT_EQ(p->m_position.X, 90.0f);
     EXPECT_FLOAT_EQ(p->m_position.Z, 80.0f);
     EXPECT_FLOAT_EQ(p->m_rotation.Y, 2.0f);
-    p->m_fpArms = nullptr;
+    p->SetFPArms(nullptr);
 }
 
 TEST_F(CharacterTurretTest, ReturnAndReset)
@@ -269,7 +269,7 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     EXPECT_EQ(s->m_turret, nullptr);
     EXPECT_FALSE(s->m_isUsingTurret);
     EXPECT_EQ(s->m_nearTurret, nullptr);
-    EXPECT_EQ(s->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
 
 TEST_F(CharacterTurretTest, TurretConditions)

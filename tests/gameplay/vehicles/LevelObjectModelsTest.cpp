@@ -363,7 +363,7 @@ TEST_F(LevelObjectModels, TheArmsRigBindsItsModelsNodesAndTheRifleHangsInItsHand
     auto* rig = new FPArms(GameObject::kTypeFPArms, player, game.world.get(), &context);
     rig->Load(ReadRecord(record));
     game.objects->Add(rig, false);
-    player->m_fpArms = rig;
+    player->SetFPArms(rig);
     rig->Initialize();
     SceneLevelObject& model = Real(*rig);
     ASSERT_EQ(rig->GetModelNode(), model.GetSceneNode());

@@ -379,7 +379,7 @@ TEST_F(VehicleTest, SpeedLoopGainSkidAndGun)
     gun->m_position = {500, 100, -300};
     gun->UpdateSound(33);
     EXPECT_FALSE(gun->m_gunEmitter.IsPlaying());
-    gun->m_action = Character::ACTION_SHOOT;
+    gun->SetAction(Character::ACTION_SHOOT);
     gun->UpdateSound(33);
     EXPECT_TRUE(gun->m_gunEmitter.IsPlaying());
     EXPECT_EQ(gun->m_gunEmitter.SoundId(), Vehicle::kGunSound);
@@ -458,7 +458,7 @@ TEST_F(VehicleTest, AutoFireWithoutAVisibleEnemyStopsTheGun)
     Vehicle* v = Make();
     v->m_metatype = Vehicle::kArmedMetatype;
     v->ProcessScriptInstruction(117, 0);
-    v->m_action = Character::ACTION_SHOOT;
+    v->SetAction(Character::ACTION_SHOOT);
     v->UpdateSound(33);
     ASSERT_TRUE(v->m_gunEmitter.IsPlaying());
     v->UpdateAutoFire(60);
@@ -467,7 +467,7 @@ TEST_F(VehicleTest, AutoFireWithoutAVisibleEnemyStopsTheGun)
     v->UpdateAutoFire(60);
     EXPECT_EQ(v->m_autoFireTimer, 0);
     EXPECT_FALSE(v->m_gunEmitter.IsPlaying());
-    EXPECT_EQ(v->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(v->CurrentAction(), Character::ACTION_NONE);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     p->m_currentGrenade = 0;
     p->m_grenades[0] = 2;
     p->StartAction_SwapGrenade(3);
-    EXPECT_EQ(p->m_action, Character::ACTION_SWAP_GRENADE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_SWAP_GRENADE);
     rack->SwapGrenades(*p);
     EXPECT_EQ(p->GetCurrentGrenadeId(), 3);
     EXPECT_EQ(p->GetNumGrenades(3), 4);
@@ -72,7 +72,7 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     EXPECT_EQ(rack->m_count, 4);
     p->EndAction_SwapGrenade();
     EXPECT_EQ(p->m_swapGrenadeId, -1);
-    EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
 }
 
 // The character's swap state swaps at the grenade rack the swap began at; without one it
@@ -90,7 +90,7 @@ TEST_F(GrenadeRacks, TheSwapStateSwapsAtTheRackThatStartedIt)
         EXPECT_EQ(p->GetCurrentGrenadeId(), fromRack ? 3 : 0);
         EXPECT_EQ(p->GetNumGrenades(3), fromRack ? 4 : 0);
         EXPECT_EQ(p->ProcessScriptInstruction(421, 0), 0);
-        EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+        EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
         EXPECT_EQ(p->m_swapGrenadeId, -1);
     }
 }

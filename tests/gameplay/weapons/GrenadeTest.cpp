@@ -204,7 +204,7 @@ TEST_F(Grenades, AStickyGrenadeOnThePlayerHidesAndFollowsHisArms)
     Character* soldier = Soldier();
     Character* player = Player();
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
-    player->m_fpArms = &arms;
+    player->SetFPArms(&arms);
     player->m_flags |= GameObject::RAY_TARGET;
     player->m_position = {0, 0, 100};
     TestGrenade* g = Flying(221, {0, 100, 0}, {0, 0, 1000}, soldier);
@@ -217,7 +217,7 @@ TEST_F(Grenades, AStickyGrenadeOnThePlayerHidesAndFollowsHisArms)
     EXPECT_TRUE(g->m_glow);
     EXPECT_EQ(g->m_attachObject, &arms);
     EXPECT_EQ(g->m_flags & GameObject::VISIBLE, 0u);
-    player->m_fpArms = nullptr;
+    player->SetFPArms(nullptr);
 }
 
 TEST_F(Grenades, ExplodeNowCountsOnlyForGrenadesOfPlayerCharacters)
@@ -393,7 +393,7 @@ TEST_F(Grenades, AGrenadeThrownFromALiftGoesOffByWhereItIsLeft)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        player->m_fpArms = c.withArms ? &arms : nullptr;
+        player->SetFPArms(c.withArms ? &arms : nullptr);
         for (Character* t : {player, remote, soldier})
             t->m_followObject = nullptr;
         c.thrower->m_followObject = c.riding ? &lift : nullptr;
@@ -412,7 +412,7 @@ TEST_F(Grenades, AGrenadeThrownFromALiftGoesOffByWhereItIsLeft)
     }
     for (Character* t : {player, remote, soldier})
         t->m_followObject = nullptr;
-    player->m_fpArms = nullptr;
+    player->SetFPArms(nullptr);
 }
 
 // A grenade thrown from a moving lift carries the lift's speed; one thrown by a player riding

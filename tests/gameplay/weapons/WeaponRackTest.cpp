@@ -193,7 +193,7 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
         EXPECT_EQ(rack->GetButtonAmmo(0), k.swapped ? 17 : 40);
         p->m_isUsingTurret = false;
         EXPECT_EQ(p->ProcessScriptInstruction(420, 0), 0);
-        EXPECT_EQ(p->m_action, Character::ACTION_NONE);
+        EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
         EXPECT_EQ(p->m_swapWeaponIndex, -1);
         p->m_weapons.clear();
     }

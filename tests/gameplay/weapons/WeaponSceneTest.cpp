@@ -156,7 +156,7 @@ TEST_F(WeaponScene, AChangeOfSightSettlesTheArmsLagBehindTurning)
 {
     GunModel gun(false);
     Weapon* w = Held(gun);
-    FPArms* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+    FPArms* rig = dynamic_cast<FPArms*>(player->GetFPArms());
     ASSERT_NE(rig, nullptr);
     auto sway = [rig] {
         CameraEffects::SpineInput in;
@@ -197,7 +197,7 @@ TEST_F(WeaponScene, APlayersToggledSightPutsAnArmsCameraWeaponInTheLeftHand)
         Node const grip = model.Add(model.hands, "HandLeftGunHold_Grip");
         GunModel gun(false);
         Weapon* w = Held(gun);
-        FPArms* rig = dynamic_cast<FPArms*>(player->m_fpArms);
+        FPArms* rig = dynamic_cast<FPArms*>(player->GetFPArms());
         ASSERT_NE(rig, nullptr);
         rig->BindScene(model.root.get(), scene.get());
         w->BindScene(gun.root.get(), scene.get());

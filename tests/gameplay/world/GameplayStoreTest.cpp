@@ -108,8 +108,8 @@ TEST_F(GameplayStore, APurchasePaysTheStoresPriceKeepsTheGoodsAndIsSaved)
 TEST_F(GameplayStore, ArmorTakesThePlayersDamageAndTheNextOneComesAfterTheWait)
 {
     FPArms arms(GameObject::kTypeFPArms, player, gameplay.GetWorld(), &player->Context());
-    GameObject* const before = player->m_fpArms;
-    player->m_fpArms = &arms;
+    GameObject* const before = player->GetFPArms();
+    player->SetFPArms(&arms);
     int price = 0;
     ASSERT_TRUE(services.BuySinglePlayerItem(3, price));
     ASSERT_TRUE(services.BuySinglePlayerItem(5, price));
@@ -137,5 +137,5 @@ TEST_F(GameplayStore, ArmorTakesThePlayersDamageAndTheNextOneComesAfterTheWait)
     context.RemoveExtraGrenade();
     EXPECT_EQ(profile->GetExtraGrenades(), 2);
     EXPECT_TRUE(Saved());
-    player->m_fpArms = before;
+    player->SetFPArms(before);
 }

@@ -221,7 +221,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         Character grabbing(GameObject::kTypeCharacter, nullptr, &world, &characters);
         GameObject* const levelPlayer = world.GetPlayer();
         world.SetPlayer(&grabbing);
-        grabbing.m_action = Character::ACTION_GRAB_GRENADE;
+        grabbing.SetAction(Character::ACTION_GRAB_GRENADE);
         calls.clear();
         plain.front()->ProcessScriptInstruction(227, 0);
         EXPECT_EQ(calls, (std::vector<std::string>{"ReleaseGrenade 0", "DesactivateButton airstrike_selector 0"}));

@@ -122,7 +122,7 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
 
     if (player) {
         // The burst drifts the view while the trigger is held.
-        CharacterArms* arms = CharacterArms::Of(m_c.m_fpArms);
+        CharacterArms* arms = CharacterArms::Of(m_c.GetFPArms());
         if (arms && m_c.IsPerformingAction_Shoot() && !arms->IsShootingDampingActive()) {
             float const yaw = m_c.IsInIronSight() ? weapon->m_dampIronSightYawScale : 1.0f;
             float const tilt = m_c.IsInIronSight() ? weapon->m_dampIronSightTiltScale : 1.0f;
@@ -260,13 +260,13 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
         bool const playerHurt = d.target->IsMain() && !d.target->m_inCutscene;
         if (playerHurt)
             d.target->Context().ShowDamageOverlay();
-        CharacterArms* hitArms = playerHurt ? CharacterArms::Of(d.target->m_fpArms) : nullptr;
+        CharacterArms* hitArms = playerHurt ? CharacterArms::Of(d.target->GetFPArms()) : nullptr;
         if (hitArms)
             hitArms->Shake(0, 1.0f, DirectionFrom(*d.target, m_c));
         if (d.target->DamageHealth(&m_c, d.damage, type) == 1) {
             ++result.kills;
             m_c.m_shootTarget = nullptr;
-            if (CharacterArms* arms = player && !(weapon && weapon->IsTurret()) ? CharacterArms::Of(m_c.m_fpArms) : nullptr)
+            if (CharacterArms* arms = player && !(weapon && weapon->IsTurret()) ? CharacterArms::Of(m_c.GetFPArms()) : nullptr)
                 arms->TryStartKillCam(d.target, d.headShot);
         }
     }
@@ -294,7 +294,7 @@ void CharacterShot::PlayTraces(Result const& result)
         origin.Y += 6.0f;
     boost::intrusive_ptr<lumora::scene::ICameraSceneNode> const& camera = scene->getActiveCamera();
     float const far = camera ? camera->getFarValue() : scene->GetFarClip();
-    CharacterArms const* arms = CharacterArms::Of(m_c.m_fpArms);
+    CharacterArms const* arms = CharacterArms::Of(m_c.GetFPArms());
     Character const* target = AsCharacter(m_c.m_shootTarget);
     int bound = 100;
     GameObject::vec3 direction;

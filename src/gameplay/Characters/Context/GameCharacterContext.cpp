@@ -117,13 +117,13 @@ bool GameCharacterContext::FirstPersonViewDirection(lumora::core::vector3df& dir
 {
     World* world = Level();
     Character const* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    CharacterArms const* arms = player ? CharacterArms::Of(player->m_fpArms) : nullptr;
+    CharacterArms const* arms = player ? CharacterArms::Of(player->GetFPArms()) : nullptr;
     if (!arms)
         return CharacterContext::FirstPersonViewDirection(direction);
     if (!arms->HasCameraFocus())
         return false;
     // The arms carry the view: their pitch (up positive) and the player's yaw.
-    float const pitch = player->m_fpArms->GetRotation().X, yaw = player->GetRotation().Y;
+    float const pitch = player->GetFPArms()->GetRotation().X, yaw = player->GetRotation().Y;
     direction = lumora::core::vector3df(-std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
     return true;
 }

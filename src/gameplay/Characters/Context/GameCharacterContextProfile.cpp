@@ -32,7 +32,7 @@ FPArms* PlayerArms()
 {
     World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
     Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    return player ? dynamic_cast<FPArms*>(player->m_fpArms) : nullptr;
+    return player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
 }
 
 } // namespace

@@ -373,7 +373,7 @@ void CharacterInventory::PerformAction_SwitchWeapon(int index)
     int const n = WeaponCount();
     if (n == 0 || index >= n)
         return;
-    bool const backwards = index < 0 && m_c.m_action == Character::ACTION_SWITCH_PREVIOUS;
+    bool const backwards = index < 0 && m_c.CurrentAction() == Character::ACTION_SWITCH_PREVIOUS;
     int candidate = index;
     if (index < 0)
         candidate = backwards ? (m_c.m_currentWeapon - 1 < 0 ? n - 1 : m_c.m_currentWeapon - 1)
@@ -410,7 +410,7 @@ bool CharacterInventory::StartAction_SwapWeapon(int weaponId, int rackCartridges
     }
     m_c.Context().PlaySound(kSwapSound, false);
     m_c.ExitIronSight(-1);
-    m_c.m_action = Character::ACTION_SWAP_WEAPON;
+    m_c.SetAction(Character::ACTION_SWAP_WEAPON);
     return true;
 }
 
@@ -474,7 +474,7 @@ bool CharacterInventory::StartAction_ReceiveWeapon(int weaponId, bool replaceFir
         skip = false;
     }
     m_c.ExitIronSight(-1);
-    m_c.m_action = Character::ACTION_RECEIVE_WEAPON;
+    m_c.SetAction(Character::ACTION_RECEIVE_WEAPON);
     return true;
 }
 

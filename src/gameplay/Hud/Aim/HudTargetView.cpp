@@ -175,7 +175,7 @@ float HudTargetView::CameraHeading(Character const& player) const
 
 float HudTargetView::RecoilOffset(Character const& player) const
 {
-    auto const* arms = dynamic_cast<FPArms const*>(player.m_fpArms);
+    auto const* arms = dynamic_cast<FPArms const*>(player.GetFPArms());
     CustomSceneManager const* scene = m_world ? m_world->GetRoomScene() : nullptr;
     lumora::scene::ICameraSceneNode const* camera = scene ? scene->getActiveCamera().get() : nullptr;
     float const fov = camera ? camera->getFOV() : 0.0f;

@@ -644,7 +644,7 @@ void AirStrikeSelector(G& self, int, int arg)
         if (arg != 0) {
             hud->ActivateButton("airstrike_selector", true);
         } else {
-            if (Character const* player = Character::Cast(Player(self)); player && player->m_action == Character::ACTION_GRAB_GRENADE)
+            if (Character const* player = Character::Cast(Player(self)); player && player->CurrentAction() == Character::ACTION_GRAB_GRENADE)
                 hud->ReleaseGrenade();
             hud->DesactivateButton("airstrike_selector", false);
         }

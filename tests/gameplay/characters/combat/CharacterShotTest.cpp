@@ -353,9 +353,9 @@ TEST_F(ShotTest, RecoilPitchStopsAtTwentyDegreesAndRecovers)
     EXPECT_FLOAT_EQ(p->m_recoil[1], 0.0f);
 
     // No recovery while shooting.
-    p->m_action = Character::ACTION_SHOOT;
+    p->SetAction(Character::ACTION_SHOOT);
     EXPECT_FLOAT_EQ(shot.GetRecoilAttenuation(100).Y, 0.0f);
-    p->m_action = Character::ACTION_NONE;
+    p->SetAction(Character::ACTION_NONE);
     // 100 degrees per second: 10 degrees per 100 ms, then the rest.
     EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-5f);
     EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-4f);

@@ -212,7 +212,7 @@ TEST_F(InventoryTest, SwitchingWrapsBothWaysAndPassesLockedWeapons)
     };
     for (Case const& k : cases) {
         c->m_currentWeapon = k.from;
-        c->m_action = k.action;
+        c->SetAction(k.action);
         inv.PerformAction_SwitchWeapon(k.index);
         EXPECT_EQ(c->m_currentWeapon, k.to) << k.from << " " << k.action << " " << k.index;
     }
@@ -264,11 +264,11 @@ TEST_F(InventoryTest, RackOfAnOwnedWeaponOnlyGivesAmmunition)
     CharacterInventory inv(*c);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(11, 25));
     EXPECT_EQ(c->m_ammo[1], 35);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c->m_swapWeaponIndex, -1);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(77, 25));
     EXPECT_TRUE(inv.StartAction_SwapWeapon(12, 25));
-    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_WEAPON);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
     EXPECT_EQ(c->m_swapWeaponIndex, 2);
 }
 
@@ -338,7 +338,7 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
         CharacterInventory inv(*c);
         At(c, 3)->SetAmmo(0);
         EXPECT_TRUE(inv.StartAction_ReceiveWeapon(13, k.replaceFirst));
-        EXPECT_EQ(c->m_action, Character::ACTION_RECEIVE_WEAPON);
+        EXPECT_EQ(c->CurrentAction(), Character::ACTION_RECEIVE_WEAPON);
         EXPECT_EQ(c->m_replacedWeaponIndex, k.replaced) << k.unlocked << k.replaceFirst;
         inv.PerformAction_ReceiveWeapon();
         EXPECT_EQ(c->m_currentWeapon, 3);
@@ -360,7 +360,7 @@ TEST_F(InventoryTest, TheReceiveStateTakesTheWeaponAndItsEndForgetsIt)
     EXPECT_EQ(c->m_currentWeapon, 3);
     EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->ProcessScriptInstruction(422, 0), 0);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c->m_swapWeaponIndex, -1);
 }
 
@@ -411,11 +411,11 @@ TEST_F(InventoryTest, GrabAndDrop)
 {
     Character* c = Armed(4);
     CharacterInventory inv(*c);
-    c->m_action = Character::ACTION_PICK_WEAPON;
+    c->SetAction(Character::ACTION_PICK_WEAPON);
     inv.PerformAction_GrabCurrentWeapon(-1);
     EXPECT_EQ(c->m_currentWeapon, 3);
     EXPECT_FALSE(At(c, 3)->IsUnspawned());
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     inv.PerformAction_DropCurrentWeapon();
     EXPECT_EQ(c->m_currentWeapon, -1);
     EXPECT_TRUE(At(c, 3)->IsUnspawned());
@@ -458,7 +458,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     EXPECT_EQ(c->m_triggerer, rack);
     EXPECT_EQ(c->m_ammo[1], 35);
     EXPECT_EQ(rack->m_ammo[0], 0);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     // The player is shown what he took; an emptied rack gives and shows nothing.
     using Shown = std::vector<std::pair<int, int>>;
     EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
@@ -467,7 +467,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
     // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
     rack->ProcessScriptInstruction(428, 1);
-    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_WEAPON);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
     EXPECT_EQ(c->m_swapWeaponIndex, 2);
     EXPECT_EQ(rack->m_ammo[1], 30);
     c->EndAction();
@@ -480,14 +480,14 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     EXPECT_EQ(c->m_triggerer, rack);
     c->EndAction();
     lever->ProcessScriptInstruction(428, 77);
-    EXPECT_EQ(c->m_action, Character::ACTION_NONE) << "a weapon the player has no copy of";
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE) << "a weapon the player has no copy of";
 
     // Grenades: the rack's kind, or the type given.
     auto* grenades = new GrenadeRack(GameObject::kTypeGrenadeRack, nullptr, &world);
     manager.Add(grenades, false);
     grenades->m_grenadeType = 4;
     grenades->ProcessScriptInstruction(430, 0);
-    EXPECT_EQ(c->m_action, Character::ACTION_SWAP_GRENADE);
+    EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_GRENADE);
     EXPECT_EQ(c->m_swapGrenadeId, 4);
     EXPECT_EQ(c->m_triggerer, grenades);
     lever->ProcessScriptInstruction(430, 2);

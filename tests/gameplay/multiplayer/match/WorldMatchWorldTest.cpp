@@ -140,7 +140,7 @@ TEST_F(WorldMatchLoopback, GrenadesAndRocketsOfOneDeviceFlyAndExplodeOnTheOther)
     ASSERT_TRUE(RunUntil([&] { return !stuck->IsUnspawned(); }));
     EXPECT_NE(stuck->m_flags & GameObject::REMOTE_PLAYER, 0u);
     EXPECT_EQ(stuck->m_owner, clientCopyOfHost);
-    EXPECT_TRUE(stuck->m_attachObject == alice || stuck->m_attachObject == alice->m_fpArms);
+    EXPECT_TRUE(stuck->m_attachObject == alice || stuck->m_attachObject == alice->GetFPArms());
     EXPECT_TRUE(host.world.sticky->IsUnspawned());
 }
 
