@@ -1,6 +1,7 @@
-// The sample mission played to its end: the guard of the objective shot dead by the player, the
-// objective completes, the level's end object shows the mission's statistics, and their command
-// ends the campaign in the debriefing.
+// The sample campaign played to its end: the guard of the mission's objective shot dead by the
+// player, the objective completes, and the level's end object goes on to the chapter's second
+// section with the player's kit; there the guard's fall slows the world, the section's end
+// shows the statistics, and their command ends the campaign in the debriefing.
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "App/BriefingState.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -23,6 +25,48 @@ namespace {
 namespace sample = vntools::sample;
 using sampletest::SampleGame;
 using sampletest::SampleMission;
+
+// Rifle shots of the player until the named guard falls; false when it does not.
+bool ShootDead(SampleGame& game, char const* name)
+{
+    World* world = game.Game()->GetWorld();
+    auto* guard = world ? dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(name)) : nullptr;
+    for (int shot = 0; guard && shot < 20 && !guard->IsDead(); ++shot) {
+        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
+        game.Frame();
+    }
+    return guard && guard->IsDead();
+}
+
+// After the mission's guard has fallen: its end, which loads the second section at once (no
+// statistics, no start to take) and plays it; false with why when a step does not come.
+bool OnToTheSecondSection(SampleGame& game, std::string& why)
+{
+    ::Gameplay* g = game.Game();
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && g->GetQuitResult() == ::Gameplay::kNone; ++i)
+        game.Frame();
+    if (g->GetQuitResult() != ::Gameplay::kNextSection) {
+        why = "the mission's end did not go on to the next section (quit result " + std::to_string(g->GetQuitResult()) + ")";
+        return false;
+    }
+    if (!g->GetHud()->m_missionEndScreen.empty()) {
+        why = "the mission's end showed " + g->GetHud()->m_missionEndScreen;
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kLoading, 10) && !game.In(SampleGame::kPlay)) {
+        why = "no loading";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kPlay, 80)) {
+        why = "the second section did not start by itself: " + g->LoadError();
+        return false;
+    }
+    g->m_introActive = false;
+    if (g->IsShowingIntroScreen())
+        g->GetHud()->ShowIntroScreen(false);
+    game.Frame();
+    return true;
+}
 
 TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInTheDebriefing)
 {
@@ -52,17 +96,60 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
         mGame->Frame();
     EXPECT_EQ(objective->GetState(), Objective::kComplete);
+    // What the player carries goes with him into the next section.
+    Character* player = Character::Cast(world->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    constexpr int kCarried = 77;
+    player->SetReserveAmmo(sample::kRifleAmmoType, kCarried);
     // The level's end object runs the end of the mission once the guard's fall has been seen:
-    // not before the delay, soon after it. The chapter has no further mission, so the
-    // statistics screen shows, and the level plays on under it.
+    // not before the delay, soon after it. The chapter's second section follows at once.
     int const died = mGame->now;
-    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && game->GetHud()->m_missionEndScreen.empty(); ++i)
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && game->GetQuitResult() == ::Gameplay::kNone; ++i)
         mGame->Frame();
     EXPECT_GE(mGame->now - died, sample::kMissionEndDelayMs - 2 * SampleGame::kFrameMs) << "the end came before the fall was seen";
+    std::string why2;
+    ASSERT_TRUE(OnToTheSecondSection(*mGame, why2)) << why2;
+    sample::SampleData const data = sample::MakeSampleData();
+    EXPECT_EQ(game->m_worldToLoad, data.Id(sample::kSectionDescriptorName));
+    world = game->GetWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget), nullptr) << "the mission's guard";
+    auto* second = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsEnemyWith(world->GetPlayer()));
+    player = Character::Cast(world->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->GetPosition().X, sample::kPlayerStart[0], 60.0f);
+    EXPECT_NEAR(player->GetPosition().Z, sample::kPlayerStart[2], 60.0f);
+    EXPECT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), kCarried) << "the kit the mission ended with";
+    objective = game->GetObjectiveEngine()->GetObjective(0);
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->GetState(), Objective::kRunning);
+    EXPECT_EQ(world->m_speedFactor, 1.0f);
+
+    // The second guard's fall slows the world to half its speed while it falls: the end comes
+    // after the slow time counted in the world's time, nearly twice as long on the clock.
+    ASSERT_TRUE(ShootDead(*mGame, sample::kSectionGuard));
+    for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
+        mGame->Frame();
+    EXPECT_EQ(objective->GetState(), Objective::kComplete);
+    int const fell = mGame->now;
+    float slowest = 1.0f;
+    for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs && game->GetHud()->m_missionEndScreen.empty(); ++i) {
+        mGame->Frame();
+        slowest = std::min(slowest, game->GetWorld()->m_speedFactor);
+    }
+    EXPECT_NEAR(slowest, sample::kSectionSlowPercent / 100.0f, 0.02f) << "the world did not slow";
+    int const slowFor = mGame->now - fell;
+    EXPECT_GE(slowFor, 2 * sample::kSectionSlowMs * 9 / 10) << "the slow time ran at the clock's pace";
+    EXPECT_LE(slowFor, 2 * sample::kSectionSlowMs + 10 * SampleGame::kFrameMs);
+    EXPECT_EQ(game->GetWorld()->GetSpeedFactorTarget(), 1.0f) << "the world's speed came back before the end";
+    // The chapter has no further section, so the statistics screen shows, and the level plays
+    // on under it.
     GameplayHud const& hud = *game->GetHud();
     EXPECT_EQ(hud.m_missionEndScreen, "menu_DEBRIEFING");
     ASSERT_EQ(hud.m_missionEndLabels.count("stat_kills"), 1u);
-    EXPECT_EQ(hud.m_missionEndLabels.at("stat_title"), "Three Rooms");
+    EXPECT_EQ(hud.m_missionEndLabels.at("stat_title"), sample::kSectionTitle);
     EXPECT_EQ(game->m_debriefingId, 0) << "the chapter's debriefing";
     EXPECT_TRUE(mGame->In(SampleGame::kPlay));
     // Its command goes on: the campaign's last mission ends it; the debriefing state passes
@@ -79,19 +166,22 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     EXPECT_EQ(game->m_worldToLoad, -1);
 }
 
-// What level scripts and vehicles set on the HUD lasts through the mission and its end; the
-// step to the next chapter (here past the campaign's only one) resets it for the new world.
+// What level scripts and vehicles set on the HUD lasts through the chapter's last section and
+// its end; the step to the next chapter (here past the campaign's only one) resets it for the
+// new world.
 TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
 {
     std::string why;
     ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    ASSERT_TRUE(ShootDead(*mGame, sample::kObjectiveTarget));
+    ASSERT_TRUE(OnToTheSecondSection(*mGame, why)) << why;
     ::Gameplay* game = mGame->Game();
     World* world = game->GetWorld();
     auto* hud = dynamic_cast<Hud*>(game->GetHud());
     ASSERT_NE(hud, nullptr);
     HudDisplayModes* modes = hud->GetDisplayModes();
     ASSERT_NE(modes, nullptr);
-    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget));
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard));
     ASSERT_NE(guard, nullptr);
 
     hud->SetVehicleDisplaySwitch(0, true);
@@ -106,7 +196,7 @@ TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
         guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
         mGame->Frame();
     }
-    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && hud->m_missionEndScreen.empty(); ++i)
+    for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs + 20 && hud->m_missionEndScreen.empty(); ++i)
         mGame->Frame();
     ASSERT_EQ(hud->m_missionEndScreen, "menu_DEBRIEFING");
     auto expectSet = [&](bool set, char const* when) {

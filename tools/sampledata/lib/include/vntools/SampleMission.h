@@ -300,6 +300,26 @@ inline constexpr std::int32_t kTurretPlayerDamage = 35;
 inline constexpr std::int32_t kTurretWeaponId = 22;
 enum : std::int32_t { kTurretWeaponMetatype = 304 };
 
+// The campaign's second section "s2", after the mission in the same chapter: ending the
+// mission goes straight on to it (the section's checkpoint screen while it loads, no
+// debriefing), and its end is the campaign's (the debriefing, then the credits). The same three
+// rooms; the player starts where he did, with what he carried out of the mission, and the one
+// guard (kSectionGuard) stands ahead of him in room a with its back to him. Its fall slows the
+// world to kSectionSlowPercent of its speed for kSectionSlowMs of the world's time (twice as
+// long for the player), then the world runs at its own speed again and the section ends.
+inline constexpr char const* kSectionDescriptorName = "s2_lvl";
+inline constexpr char const* kSectionGuard = "guard_s2";
+inline constexpr std::array<std::int32_t, 2> kSectionGuardPosition = {700, 500};
+inline constexpr std::int32_t kSectionGuardHeading = -90;
+inline constexpr std::int32_t kSectionSlowPercent = 50;
+inline constexpr std::int32_t kSectionSlowMs = 1250;
+// Its texts in the mission's table (after the match modes' descriptions): its title and its
+// objective.
+inline constexpr int kSectionTitleIndex = 32;
+inline constexpr int kSectionObjectiveIndex = 33;
+inline constexpr char const* kSectionTitle = "The Way Back";
+inline constexpr char const* kSectionObjective = "Take out the guard in the first room";
+
 struct SampleData {
     std::vector<gamedata::File> files;
     std::vector<gamedata::Resource> tableOnly;  // entries without files that place the fixed ids
