@@ -222,3 +222,45 @@ TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
 }
 
 } // namespace
+
+// The mine behind the player's start: a step back into it kills him and the mission fails after
+// his fall; standing just clear of it, or where he starts, he lives.
+TEST_F(SampleMission, ThePlayerWhoStepsBackIntoTheMineDiesAndTheMissionFails)
+{
+    struct Spot {
+        float x;
+        bool dies;
+    };
+    Spot const spots[] = {{sample::kMineDepth / 2.0f, true},
+                          {sample::kMineDepth - 20.0f, true},
+                          {sample::kMineDepth + 40.0f, false},
+                          {static_cast<float>(sample::kPlayerStart[0]), false}};
+    for (Spot const& spot : spots) {
+        SCOPED_TRACE(spot.x);
+        TearDown();
+        SetUp();
+        World* world = StartFirstMission();
+        ASSERT_NE(world, nullptr);
+        auto* player = Character::Cast(world->GetPlayer());
+        ASSERT_NE(player, nullptr);
+        player->SetPosition({spot.x, player->GetPosition().Y, static_cast<float>(sample::kPlayerStart[2])});
+        player->InitRoom();
+        for (int i = 0; i < 10 && !player->IsDead(); ++i)
+            mGame->Frame();
+        EXPECT_EQ(player->IsDead(), spot.dies);
+        if (!spot.dies)
+            continue;
+        // Dead, he lies there a while before the failure shows.
+        GameplayHud const& hud = *mGame->Game()->GetHud();
+        int const died = mGame->now;
+        int failedAt = -1;
+        for (int i = 0; i < 4 * sample::kMissionFailDelayMs / SampleGame::kFrameMs && failedAt < 0; ++i) {
+            mGame->Frame();
+            if (world->IsMissionFailed())
+                failedAt = mGame->now;
+        }
+        EXPECT_TRUE(hud.m_missionEndScreen.empty()) << hud.m_missionEndScreen;
+        ASSERT_GE(failedAt, 0) << "the mission did not fail";
+        EXPECT_GE(failedAt - died, sample::kMissionFailDelayMs - 2 * SampleGame::kFrameMs);
+    }
+}

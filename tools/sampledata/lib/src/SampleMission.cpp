@@ -798,6 +798,30 @@ gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model, std::
     return r;
 }
 
+// The mine's machine (see kMineName): waits until something enters the zone, then kills the
+// player's side inside it (instruction 285 on its own zone, kind 2).
+std::string MineMachine()
+{
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields blast;
+    blast.instruction = 285;
+    blast.instructionArg = 2;
+    return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, blast)});
+}
+
+gd::ObjectRecord Mine(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kMineName, kMineDepth / 2, kPlayerStart[2]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kMineDepth;
+    r.head.sizeDepth = kMineWidth;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.targetName = kMineName;  // the zone whose characters it kills: its own
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The second section's end (see kSectionGuard): once the guard has no health left the world
 // slows (instruction 262) for the guard's fall, counted in the world's time; then it runs at
 // its own speed again (263) and the section ends (121).
@@ -914,7 +938,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kLimbCarrierFile,
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
-                                                 "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm",
+                                                 "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1042,6 +1066,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         TurretZone(id("s1_turret.sm"), kTurretName, kTurretPosition[0], kTurretPosition[1], kTurretHeading, kTurretZoneSize)));
     // The sentry in room c, watching soldier_b through the opening.
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
+    // The mine behind the player's start.
+    first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1257,6 +1283,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_gift.sm", GiftMachine()},
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
+        {"s1_mine.sm", MineMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
