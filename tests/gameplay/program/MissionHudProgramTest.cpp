@@ -395,7 +395,7 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
 
 // The player steps back from his start into the mine along the end wall and dies: lying dead
 // he sees the level without the HUD's controls (no fire button, no magazine bar), only its
-// always-visible mark, until the mission's failure shows with its Retry.
+// always-visible mark, in slow motion, until the mission's failure shows with its Retry.
 TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
@@ -427,6 +427,7 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
         ASSERT_TRUE(mWindow.Release());
     }
     ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    auto const diedAt = std::chrono::steady_clock::now();
     mWindow.Show("lying-dead");
     // Every picture until the failure: the controls gone, the mark there.
     while (!failed(mWindow.Read()) && deadPictures < 400) {
@@ -437,6 +438,10 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     EXPECT_GE(deadPictures, 2) << "the player lying dead was hardly seen";
     EXPECT_EQ(markedDead, deadPictures) << "the mark went with the player's life";
     ASSERT_TRUE(mWindow.WaitFor(20s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    // His death slows the world to half speed, and the failure waits half its delay in the
+    // world's time: the whole delay on the clock (a loaded machine only stretches it).
+    auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
+    EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
     EXPECT_EQ(mWindow.Stop(), 0);
 }

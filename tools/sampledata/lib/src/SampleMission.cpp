@@ -851,8 +851,11 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
     std::vector<std::string> objects;
     objects.push_back(gd::ObjectRecordBytes(player));
     std::array<std::int32_t, 2> const g = kSectionGuardPosition;
-    for (int i = 0; i < 2; ++i)
-        objects.push_back(gd::ObjectRecordBytes(Object(0, "patrol_s2_" + std::to_string(i), g[0], g[1] + (i ? 60 : -60))));
+    for (int i = 0; i < 2; ++i) {
+        std::string point = "patrol_s2_";
+        point += std::to_string(i);
+        objects.push_back(gd::ObjectRecordBytes(Object(0, point, g[0], g[1] + (i ? 60 : -60))));
+    }
     gd::ObjectRecord guard = Character(kSectionGuard, false, g[0], g[1], soldierModel);
     guard.head.targetName = "patrol_s2_*";
     guard.head.targetListWraps = 1;
@@ -875,8 +878,11 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
 // The second section's texts in the mission's table.
 void AddSectionTexts(gd::Table& table, std::string const& language)
 {
-    while (table.texts.size() <= static_cast<std::size_t>(kSectionObjectiveIndex))
-        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    while (table.texts.size() <= static_cast<std::size_t>(kSectionObjectiveIndex)) {
+        std::string filler = "t";
+        filler += std::to_string(table.texts.size());
+        table.texts.push_back({filler, ""});
+    }
     table.texts[kSectionTitleIndex] = {"title_s2", language == "fr" ? "Le retour" : language == "de" ? "Der R\xc3\xbc" "ckweg" : kSectionTitle};
     table.texts[kSectionObjectiveIndex] = {"objective_s2", language == "fr"   ? "\xc3\x89liminer le garde de la premi\xc3\xa8re salle"
                                                            : language == "de" ? "Schaltet den Wachposten im ersten Raum aus"
