@@ -4,6 +4,7 @@
 // shows the statistics, and their command ends the campaign in the debriefing.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "App/AppMenuEnvironment.h"
 #include "App/BriefingState.h"
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
@@ -222,6 +223,56 @@ TEST_F(SampleMission, TheStepToANewChapterResetsWhatTheLevelSetOnTheHud)
 }
 
 } // namespace
+
+// The second section's start is its checkpoint: the player who dies there and retries plays
+// it again from its start, with the kit he came in with, its guard back and the mission's
+// objects still gone.
+TEST_F(SampleMission, DyingInTheSecondSectionRetriesItFromItsStartWithTheKitItBeganWith)
+{
+    std::string why;
+    ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
+    constexpr int kCarried = 77;
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    player->SetReserveAmmo(sample::kRifleAmmoType, kCarried);
+    ASSERT_TRUE(ShootDead(*mGame, sample::kObjectiveTarget));
+    ASSERT_TRUE(OnToTheSecondSection(*mGame, why)) << why;
+    ::Gameplay* game = mGame->Game();
+    int const section = game->m_worldToLoad;
+    World* world = game->GetWorld();
+    player = Character::Cast(world->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), kCarried);
+    // Rounds spent and a step taken in the section, then his death.
+    player->SetReserveAmmo(sample::kRifleAmmoType, 5);
+    player->SetPosition({500.0f, player->GetPosition().Y, 300.0f});
+    player->InitRoom();
+    mGame->Frame();
+    player->DamageHealth(nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+    for (int i = 0; i < 4 * sample::kMissionFailDelayMs / SampleGame::kFrameMs && !world->IsMissionFailed(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(world->IsMissionFailed());
+
+    AppMenuEnvironment().RestartCheckPoint();
+    bool again = false;
+    for (int i = 0; i < 300 && !again; ++i) {
+        mGame->Frame();
+        World* w = game->GetWorld();
+        Character* p = w ? Character::Cast(w->GetPlayer()) : nullptr;
+        again = mGame->In(SampleGame::kPlay) && w && !w->IsMissionFailed() && p && p->IsAlive();
+    }
+    ASSERT_TRUE(again) << "the retry did not play the section again";
+    EXPECT_EQ(game->m_worldToLoad, section);
+    world = game->GetWorld();
+    player = Character::Cast(world->GetPlayer());
+    EXPECT_NEAR(player->GetPosition().X, sample::kPlayerStart[0], 60.0f);
+    EXPECT_NEAR(player->GetPosition().Z, sample::kPlayerStart[2], 60.0f);
+    EXPECT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), kCarried) << "the kit of the section's start";
+    auto* guard = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard));
+    ASSERT_NE(guard, nullptr);
+    EXPECT_TRUE(guard->IsAlive());
+    EXPECT_EQ(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget), nullptr);
+}
 
 // The mine behind the player's start: a step back into it kills him and the mission fails after
 // his fall; standing just clear of it, or where he starts, he lives.
