@@ -296,6 +296,7 @@ public:
     // The mission's end: its screen of the in-game movie goes on top.
     void PushMissionEndScreen(char const* screen, std::map<std::string, std::string> const& labels) override;
     void LoadAfterWorld(World& world) override;
+    void WorldUnloaded() override;
     // ---- loading and intro screens (HudLoading.cpp) ----
     // The loading screen's texts (the briefing, or the match's mode and limits) and its
     // button's label; the screen goes on top of the in-game movie.

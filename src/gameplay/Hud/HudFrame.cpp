@@ -351,6 +351,22 @@ void Hud::LoadAfterWorld(World& world)
     RefreshFlashLogicalBondingBox();
 }
 
+void Hud::WorldUnloaded()
+{
+    GameplayHud::WorldUnloaded();
+    // The objectives, the player, the targets, the attackers its damage marks point to and
+    // its grenades all belonged to the world that went; the HUD draws on while the next loads.
+    m_damageDirections.ForgetSources();
+    m_grenades.Prune([](GameObject const*) { return false; });
+    m_objectives = nullptr;
+    m_character = nullptr;
+    m_meleeCandidate = nullptr;
+    m_meleeTarget = nullptr;
+    m_lockTarget = {};
+    m_targetUnderReticle = nullptr;
+    GetTargetView().SetWorld(nullptr);
+}
+
 void Hud::ResetHud()
 {
     m_alertState = 0;

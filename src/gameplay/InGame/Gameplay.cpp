@@ -417,6 +417,8 @@ void Gameplay::StartLoadWorld()
 
 void Gameplay::MakeWorld()
 {
+    if (m_hud && m_world)
+        m_hud->WorldUnloaded();
     m_world = std::make_unique<World>(*m_scene, m_settings, this);
     // The arms keep nothing that follows the camera; a weapon seen through the arms' weapon
     // camera points it where the eye looks.
@@ -538,8 +540,10 @@ bool Gameplay::LoadWorld()
             return true;
         break;
     case 972:
-        if (m_needsToReloadWorld)
+        if (m_needsToReloadWorld) {
+            m_hud->WorldUnloaded();
             m_world.reset();
+        }
         break;
     case 980:
         if (m_needsToReloadWorld)
@@ -742,6 +746,8 @@ void Gameplay::UnloadWorld()
     FadeOutSounds();
     // A load left part-way goes too: nothing of the level outlives it.
     DestroyWorldSynchronizer();
+    if (m_hud)
+        m_hud->WorldUnloaded();
     m_objectiveEngine.reset();
     m_worldDescriptor.reset();
     m_world.reset();

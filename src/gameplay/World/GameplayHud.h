@@ -24,6 +24,9 @@ public:
     virtual void SetMissionObjectives(std::vector<std::int32_t> const& ids) { m_missionObjectives = ids; }
     virtual void LoadBeforeWorld(bool multiplayer) { (void)multiplayer; }
     virtual void LoadAfterWorld(World& world) { m_world = &world; }
+    // The world is destroyed while the HUD lives on for the next one (a section, a restart):
+    // nothing of it may be reached until the next LoadAfterWorld.
+    virtual void WorldUnloaded() { m_world = nullptr; }
     virtual void StopLoading() {}
     // The loaded level waits for the player: the loading screen offers its start.
     virtual void AllowStartNextLevel() { m_startOffered = true; }

@@ -1,7 +1,8 @@
 // The damage display: the health overlay grows as the player's health falls and the death
 // overlay while he lies dead; the splatter facing each attacker lights and fades; the
 // low-health alert shows below a quarter and leaves the out-of-ammunition alert alone; the
-// flash overlay fades; clearing takes every effect away; the hit mark goes to the targetter.
+// flash overlay fades; clearing takes every effect away; the hit mark goes to the targetter; a
+// HUD whose world goes keeps none of its attackers.
 #include "Core/MathConstants.h"
 #include "HudTestSupport.h"
 
@@ -356,6 +357,21 @@ TEST_F(HudDamageTest, AFifthAttackerTakesTheSlotClosestToExpiry)
     EXPECT_EQ(hud().GetDamageDirection(0).source, a[4]);
     EXPECT_EQ(hud().GetDamageDirection(1).source, a[1]);
     EXPECT_EQ(hud().GetDamageDirection(4).source, nullptr) << "no fifth slot";
+}
+
+// The HUD lives on into the next section while its world goes: the damage marks no longer point
+// at that world's attackers, nor the HUD at its player.
+TEST_F(HudDamageTest, WhenItsWorldGoesTheHudKeepsNoAttackerNorPlayerOfIt)
+{
+    for (float degrees : {0.5f, 90.5f})
+        hud().DamageDirectionAdd(AttackerAt(degrees));
+    ASSERT_NE(hud().GetDamageDirection(1).source, nullptr);
+    hud().WorldUnloaded();
+    for (int k = 0; k < HudDamageDirections::kSlots; ++k) {
+        EXPECT_EQ(hud().GetDamageDirection(k).source, nullptr) << k;
+        EXPECT_LE(hud().GetDamageDirection(k).time, 0) << k;
+    }
+    EXPECT_EQ(hud().GetAttachedCharacter(), nullptr);
 }
 
 TEST_F(HudDamageTest, ClearingTakesEveryDamageEffectAwayButTheAmmunitionAlert)

@@ -548,8 +548,8 @@ TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplaye
     EXPECT_EQ(mHost.Stop(), 0);
 }
 
-// The first player alone plays the mission to its debriefing, Continue, Multiplayer: the
-// multiplayer menu shows.
+// The first player alone plays the mission and the second section to the debriefing,
+// Continue, Multiplayer: the multiplayer menu shows.
 void MatchProgram::PlayTheMissionThenMultiplayer()
 {
     mPort = vntest::FreeLoopbackUdpPort();
@@ -662,10 +662,27 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         return Near(p, sample::kCeilingColour, 12) ? 1 : Near(p, sample::kFloorColour, 12) ? -1 : 0;
     };
     int const reach = hud(sample::kHudStickReach);
+    // The mission's end goes on to the chapter's second section, with no debriefing between:
+    // its checkpoint screen while it loads, then the player back in the first room, whose red
+    // walls fill both edges of the view, and its guard ahead; its end is the debriefing.
+    auto redAt = [](WindowPicture const& s, int x) {
+        auto const p = s.At(x, kHeight / 2);
+        return p[0] > p[1] + 50 && p[0] > p[2] + 50;
+    };
+    auto checkpointScreen = [](WindowPicture const& s) {
+        return Near(s.At(WindowPicture::X(290), WindowPicture::Y(270)), sample::kMenuPanelColour, 12) &&
+               Near(s.At(WindowPicture::X(670), WindowPicture::Y(370)), sample::kMenuPanelColour, 12);
+    };
+    bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
     bool ended = false;
-    for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !ended;) {
+    for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !ended;) {
         last = mHost.Read();
         ended = last.Valid() && debriefing(last);
+        if (last.Valid() && !inSecondSection) {
+            debriefedEarly = debriefedEarly || ended;
+            sectionScreen = sectionScreen || checkpointScreen(last);
+            inSecondSection = redAt(last, 4) && redAt(last, kWidth - 5);
+        }
         if (ended || !last.Valid())
             continue;
         if (MagazineLow(last)) {
@@ -701,10 +718,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     }
     if (!ended)
         mHost.Keep(last);
-    ASSERT_TRUE(ended) << "the mission did not end";
+    ASSERT_FALSE(debriefedEarly) << "the debriefing came after the first section";
+    EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
+    EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
+    ASSERT_TRUE(ended) << "the campaign's last section did not end";
     {
-        // The guard seen on the way was called out: a spotted line's tone (each computed from
-        // its sound file) heard at least once, and no more often than there are soldiers.
+        // The guards seen on the way were called out: a spotted line's tone (each computed from
+        // its sound file) heard at least once, and no more often than there are soldiers (three
+        // in the mission, one in the second section).
         namespace ps = programsound;
         char const* const files[] = {"spotted_front", "spotted_left", "spotted_right", "spotted_elsewhere", "spotted_rocket"};
         std::vector<std::int16_t> const s = ps::Captured(sound);
@@ -723,9 +744,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             }
         }
         EXPECT_GE(lines, 1) << "no soldier was called out";
-        EXPECT_LE(lines, 3) << "a soldier called out more than once";
+        EXPECT_LE(lines, 4) << "a soldier called out more than once";
     }
-    // Continue: the campaign's only mission is over, so its credits show first (their Back and
+    // Continue: the campaign's last section is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
     // its scene behind it, and Multiplayer leads on.
     Tap(mHost, 480, 480);

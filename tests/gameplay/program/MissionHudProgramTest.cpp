@@ -1,7 +1,7 @@
 // The HUD over the mission as the player sees it in the program's window: its controls and its
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
-// crouch button lowers the view and raises it again.
+// crouch button lowers the view and raises it again; a player lying dead keeps only the mark.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -390,6 +390,59 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
         int const n = CeilingPixels(s);
         return n > standing * 99 / 100 && n < standing * 101 / 100;
     })) << "standing up again: " << standing << " then " << CeilingPixels(mWindow.Read());
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The player steps back from his start into the mine along the end wall and dies: lying dead
+// he sees the level without the HUD's controls (no fire button, no magazine bar), only its
+// always-visible mark, in slow motion, until the mission's failure shows with its Retry.
+TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    int deadPictures = 0, markedDead = 0;
+    auto const dead = [&](WindowPicture const& s) {
+        if (!s.Valid() || failed(s) || AnyHudShown(s) || MagazineBar(s) > 0)
+            return false;
+        ++deadPictures;
+        markedDead += MarkShown(s) ? 1 : 0;
+        return true;
+    };
+    // The movement stick pulled back walks him backwards; a pull may fall before the controls
+    // answer on a loaded machine, so he pulls again while the HUD still shows.
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    bool died = false;
+    for (int attempt = 0; attempt < 4 && !died; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
+        for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
+            died = dead(mWindow.Read());
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+    }
+    ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    auto const diedAt = std::chrono::steady_clock::now();
+    mWindow.Show("lying-dead");
+    // Every picture until the failure: the controls gone, the mark there.
+    while (!failed(mWindow.Read()) && deadPictures < 400) {
+        if (!dead(mWindow.Read()))
+            break;
+        mWindow.Run(50ms);
+    }
+    EXPECT_GE(deadPictures, 2) << "the player lying dead was hardly seen";
+    EXPECT_EQ(markedDead, deadPictures) << "the mark went with the player's life";
+    ASSERT_TRUE(mWindow.WaitFor(20s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    // His death slows the world to half speed, and the failure waits half its delay in the
+    // world's time: the whole delay on the clock (a loaded machine only stretches it).
+    auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
+    EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
+    mWindow.Show("failed");
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

@@ -3,7 +3,9 @@
 // to the mission, the loading screen's Start plays it, the movement stick walks the player into
 // the room of the objective's guard (out of sight from the start), the camera stick turns the
 // view to it and the fire button shoots until the guard is dead; the
-// objective completes, the debriefing shows and its Continue goes back to the menus. Frames
+// objective completes and the chapter's second section loads under its checkpoint screen, where
+// the player, back at the start with his rifle as he left it, turns to its guard and shoots it;
+// its fall slows the world, the debriefing shows and its Continue goes back to the menus. Frames
 // read back at those steps show the HUD's health bar of the guard (whole, then gone), the guard
 // growing as the player nears it, and the debriefing screen; the sound engine's capture sink
 // hears the level's music and the rifle's shots over it.
@@ -96,7 +98,16 @@ std::string TopScreen(int movie)
 // What the test saw, kept for the checks after the program is gone.
 struct Seen {
     std::string why;
-    int fallSeenMs = 0;  // from the objective's completion to the debriefing
+    int fallSeenMs = 0;  // from the objective's completion to the next section's loading
+    // The second section: its checkpoint screen while it loaded, no debriefing before it; the
+    // player at the start with the rounds he left with; its guard in view, turned to, shot.
+    bool sectionScreen = false, debriefedEarly = false, sectionPlays = false;
+    lumora::core::vector3df sectionStart;
+    int sectionRounds = -1, sectionGuardSeen = 0, sectionPresses = 0;
+    float sectionOffAxis = 1;
+    bool sectionGuardDead = false;
+    float slowest = 1;    // the world's speed factor, least while the guard fell
+    int sectionEndMs = 0;  // from its death to the debriefing
     std::vector<std::string> menus;  // the main movie's top screen before and after each tap
     bool playing = false;
     // Before the walk: the guard's bar, the guard's pixels.
@@ -188,7 +199,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
         seen.why = !player ? "no player" : !guard ? "no guard" : !objective ? "no objective" : "no frame";
         return;
     }
-    auto rounds = [player] {
+    auto rounds = [&player] {
         auto const* w = dynamic_cast<Weapon const*>(player->GetCurrentWeapon());
         return w ? w->GetAmmo() : -1;
     };
@@ -314,9 +325,72 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
         fingers.Frames(1);
     seen.objective = objective->GetState();
     int const fallen = game.now;
-    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i)
+    // The mission's end: the chapter's second section loads at once, under its checkpoint
+    // screen, and plays without a start to take.
+    auto watchScreens = [&] {
+        std::string const top = TopScreen(MenuManager::kAllMovies);
+        seen.sectionScreen = seen.sectionScreen || top == "menu_checkpoint";
+        seen.debriefedEarly = seen.debriefedEarly || top == "menu_DEBRIEFING";
+    };
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 20 && game.In(SampleGame::kPlay); ++i) {
         fingers.Frames(1);
+        watchScreens();
+    }
     seen.fallSeenMs = game.now - fallen;
+    for (int i = 0; i < 300 && !game.In(SampleGame::kPlay); ++i) {
+        fingers.Frames(1);
+        watchScreens();
+    }
+    sample::SampleData const data = sample::MakeSampleData();
+    seen.sectionPlays = game.In(SampleGame::kPlay) && gameplay->m_worldToLoad == data.Id(sample::kSectionDescriptorName);
+    if (!seen.sectionPlays) {
+        seen.why = "the second section did not play";
+        return;
+    }
+    for (int i = 0; i < 120 && (gameplay->m_introActive || gameplay->IsShowingIntroScreen()); ++i)
+        fingers.Frames(1);
+    fingers.Frames(12);
+    world = gameplay->GetWorld();
+    player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    Character* second = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard)) : nullptr;
+    if (!player || !second) {
+        seen.why = !player ? "no player in the second section" : "no guard in the second section";
+        return;
+    }
+    seen.sectionStart = player->GetPosition();
+    seen.sectionRounds = rounds();
+    seen.sectionGuardSeen = CountColour(sample::kSoldierColour);
+    // The right thumb turns the view to it, then the fire button shoots until it falls.
+    auto offSecond = [&] {
+        lumora::core::vector3df const d = player->GetDirection();
+        lumora::core::vector3df const g = second->GetPosition() - player->GetPosition();
+        return std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z);
+    };
+    for (int step = 0; step < 20 && std::fabs(offSecond()) > 0.03f; ++step) {
+        int const way = offSecond() > 0 ? -push / 2 : push / 2;
+        look = fingers.Down(hud(sample::kHudCameraStick, 0, 0));
+        fingers.Frames(1);
+        fingers.Move(look, hud(sample::kHudCameraStick, way, 0));
+        fingers.Frames(1);
+        fingers.Up(look, hud(sample::kHudCameraStick, way, 0));
+        fingers.Frames(1);
+    }
+    seen.sectionOffAxis = offSecond();
+    for (; seen.sectionPresses < kFirePresses && !second->IsDead(); ++seen.sectionPresses) {
+        std::uint32_t const finger = fingers.Down(fire);
+        for (int i = 0; i < 10 && !second->IsDead(); ++i)
+            fingers.Frames(1);
+        fingers.Up(finger, fire);
+        fingers.Frames(2);
+    }
+    seen.sectionGuardDead = second->IsDead();
+    int const secondFell = game.now;
+    for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs + 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i) {
+        fingers.Frames(1);
+        if (World const* w = gameplay->GetWorld())
+            seen.slowest = std::min(seen.slowest, w->m_speedFactor);
+    }
+    seen.sectionEndMs = game.now - secondFell;
     fingers.Frames(6);
     seen.endScreen = TopScreen(MenuManager::kAllMovies);
     std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
@@ -330,7 +404,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     fingers.Tap(next);
     seen.backInMenus = game.RunUntil(SampleGame::kMenu, 30);
     fingers.Frames(8);
-    // The campaign's only mission is over: its credits over the title screen, then back to
+    // The campaign's last section is over: its credits over the title screen, then back to
     // the title and from it on to the start menu.
     std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
     seen.creditsTop = TopScreen(MenuManager::kCurrentMovie);
@@ -404,11 +478,24 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_GT(seen.shotChange, 4.0 * seen.musicChange + 500.0) << "no shot over the music";
     EXPECT_EQ(seen.playerFireSounds, seen.roundsBefore - seen.roundsAfter) << "one fire sound a round";
 
-    // The objective complete, the debriefing over the level: its background, its Continue button,
-    // its title.
+    // The objective complete, the mission's end after the guard's fall was seen: the second
+    // section under its checkpoint screen, no debriefing yet.
     EXPECT_EQ(seen.objective, static_cast<int>(Objective::kComplete));
-    EXPECT_EQ(seen.endScreen, "menu_DEBRIEFING");
     EXPECT_GE(seen.fallSeenMs, sample::kMissionEndDelayMs - 3 * SampleGame::kFrameMs) << "the guard's fall seen before it";
+    EXPECT_TRUE(seen.sectionScreen) << "no checkpoint screen while the second section loaded";
+    EXPECT_FALSE(seen.debriefedEarly) << "the debriefing came after the first section";
+    // There: the player back at the start, his rifle as it was; the guard ahead, shot dead.
+    EXPECT_NEAR(seen.sectionStart.X, static_cast<float>(sample::kPlayerStart[0]), 60.0f);
+    EXPECT_NEAR(seen.sectionStart.Z, static_cast<float>(sample::kPlayerStart[2]), 60.0f);
+    EXPECT_EQ(seen.sectionRounds, seen.roundsAfter) << "the rifle's rounds did not go with the player";
+    EXPECT_GT(seen.sectionGuardSeen, 0) << "the second guard is not in view from the start";
+    EXPECT_LT(std::fabs(seen.sectionOffAxis), 0.1f) << "the view turned to the second guard";
+    EXPECT_TRUE(seen.sectionGuardDead) << "after " << seen.sectionPresses << " presses";
+    // Its fall slowed the world to half its speed, so the end took nearly twice its slow time.
+    EXPECT_NEAR(seen.slowest, sample::kSectionSlowPercent / 100.0f, 0.03f) << "no slow motion";
+    EXPECT_GE(seen.sectionEndMs, 2 * sample::kSectionSlowMs * 9 / 10);
+    // The debriefing over the level: its background, its Continue button, its title.
+    EXPECT_EQ(seen.endScreen, "menu_DEBRIEFING");
     EXPECT_TRUE(NearColour(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
     EXPECT_TRUE(NearColour(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
     EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";

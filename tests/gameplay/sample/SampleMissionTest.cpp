@@ -45,14 +45,18 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
     ::Gameplay* game = mGame->Game();
     ASSERT_NE(game, nullptr) << "the game's own in-game state";
     ASSERT_TRUE(mGame->RunUntil(SampleGame::kMenu, 4));
-    // The campaign table offers the mission as its first chapter's first section.
+    // The campaign table offers the mission as its first chapter's first section, the way back
+    // as its second.
     ASSERT_EQ(game->Chapters().size(), 1u);
     sample::SampleData const data = sample::MakeSampleData();
     int const level = data.Id(sample::kDescriptorName);
-    ASSERT_EQ(game->Chapters()[0].worldIds, std::vector<std::int32_t>{level});
-    // Its title, in the device's language, as the mission select shows it.
+    int const section = data.Id(sample::kSectionDescriptorName);
+    ASSERT_GE(section, 0);
+    ASSERT_EQ(game->Chapters()[0].worldIds, (std::vector<std::int32_t>{level, section}));
+    // Their titles, in the device's language, as the mission select shows them.
     ASSERT_NE(StringMgr::Get(), nullptr);
     EXPECT_STREQ(StringMgr::Get()->GetString(game->GetNameOfSection(0, 0)), "Three Rooms");
+    EXPECT_STREQ(StringMgr::Get()->GetString(game->GetNameOfSection(0, 1)), sample::kSectionTitle);
     std::string why;
     ASSERT_TRUE(mGame->PlayFirstMission(why)) << why;
     EXPECT_FALSE(game->LoadFailed()) << game->LoadError();

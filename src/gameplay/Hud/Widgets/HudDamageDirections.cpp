@@ -25,6 +25,12 @@ void HudDamageDirections::RemoveAll()
         s.time = 0;
 }
 
+void HudDamageDirections::ForgetSources()
+{
+    for (Slot& s : m_slots)
+        s = {0, nullptr};
+}
+
 int HudDamageDirections::Alpha(int time)
 {
     return std::clamp(static_cast<int>(static_cast<float>(time) / kShowMs * 255.0f), 0, 255);

@@ -23,6 +23,8 @@ public:
     void Age(int dt);
     // Every arrow fades at once; the sources stay.
     void RemoveAll();
+    // The sources' world is gone: no slot keeps pointing into it.
+    void ForgetSources();
     Slot const& Get(int index) const { return m_slots[static_cast<std::size_t>(index)]; }
 
     // The arrow's alpha for the time left, 0 to 255.

@@ -642,6 +642,26 @@ sw::Bytes GameEventScript()
     return a.finish();
 }
 
+// The message line's "showNewHostEventMsg": the match's host changed; the game has written the
+// new host's line (or that this device hosts now), shown on the same line.
+sw::Bytes HostChangeScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto line = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    };
+    line();
+    a.pushString("showNewHostEventMsg");
+    a.defineFunction("", {"text"});
+    line();
+    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -794,6 +814,7 @@ std::string HudMovie()
         sw::doAction(TurretModeScript()),
         sw::doAction(KillChainIconScript()),
         sw::doAction(GameEventScript()),
+        sw::doAction(HostChangeScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
         sw::showFrame(),

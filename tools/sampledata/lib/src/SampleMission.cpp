@@ -798,6 +798,97 @@ gd::ObjectRecord DeployedTurret(std::int32_t metatype, std::int32_t model, std::
     return r;
 }
 
+// The mine's machine (see kMineName): waits until something enters the zone, then kills the
+// player's side inside it (instruction 285 on its own zone, kind 2).
+std::string MineMachine()
+{
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields blast;
+    blast.instruction = 285;
+    blast.instructionArg = 2;
+    return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, wait), gd::ObjectState(9, {}, blast)});
+}
+
+gd::ObjectRecord Mine(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kMineName, kMineDepth / 2, kPlayerStart[2]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kMineDepth;
+    r.head.sizeDepth = kMineWidth;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.targetName = kMineName;  // the zone whose characters it kills: its own
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
+// The second section's end (see kSectionGuard): once the guard has no health left the world
+// slows (instruction 262) for the guard's fall, counted in the world's time; then it runs at
+// its own speed again (263) and the section ends (121).
+std::string SectionEndMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields slow;
+    slow.instruction = 262;
+    slow.instructionArg = kSectionSlowPercent;
+    gd::ObjectStateFields resume;
+    resume.instruction = 263;
+    gd::ObjectStateFields end;
+    end.instruction = 121;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionSlowMs), 2}}, slow),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 3}}, resume),
+                                 gd::ObjectState(9, {}, end)});
+}
+
+// The second section's objects: the player at the mission's start, its guard pacing a few
+// steps across his way in room a with its back to him, the section's end and its failure.
+std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, std::int32_t soldierMachine,
+                           std::int32_t endMachine, std::int32_t failMachine)
+{
+    std::vector<std::string> objects;
+    objects.push_back(gd::ObjectRecordBytes(player));
+    std::array<std::int32_t, 2> const g = kSectionGuardPosition;
+    for (int i = 0; i < 2; ++i) {
+        std::string point = "patrol_s2_";
+        point += std::to_string(i);
+        objects.push_back(gd::ObjectRecordBytes(Object(0, point, g[0], g[1] + (i ? 60 : -60))));
+    }
+    gd::ObjectRecord guard = Character(kSectionGuard, false, g[0], g[1], soldierModel);
+    guard.head.targetName = "patrol_s2_*";
+    guard.head.targetListWraps = 1;
+    guard.head.rotY = kSectionGuardHeading;
+    guard.head.stateMachineIds = {soldierMachine};
+    objects.push_back(gd::ObjectRecordBytes(guard));
+    gd::ObjectRecord end = Object(0, kMissionEndName, 100, 100);
+    end.head.flags = kActive;
+    end.head.targetName = kSectionGuard;
+    end.head.stateMachineIds = {endMachine};
+    objects.push_back(gd::ObjectRecordBytes(end));
+    gd::ObjectRecord fail = Object(0, kMissionFailName, 100, 150);
+    fail.head.flags = kActive;
+    fail.head.targetName = "player";
+    fail.head.stateMachineIds = {failMachine};
+    objects.push_back(gd::ObjectRecordBytes(fail));
+    return gd::ObjectFile(objects);
+}
+
+// The second section's texts in the mission's table.
+void AddSectionTexts(gd::Table& table, std::string const& language)
+{
+    while (table.texts.size() <= static_cast<std::size_t>(kSectionObjectiveIndex)) {
+        std::string filler = "t";
+        filler += std::to_string(table.texts.size());
+        table.texts.push_back({filler, ""});
+    }
+    table.texts[kSectionTitleIndex] = {"title_s2", language == "fr" ? "Le retour" : language == "de" ? "Der R\xc3\xbc" "ckweg" : kSectionTitle};
+    table.texts[kSectionObjectiveIndex] = {"objective_s2", language == "fr"   ? "\xc3\x89liminer le garde de la premi\xc3\xa8re salle"
+                                                           : language == "de" ? "Schaltet den Wachposten im ersten Raum aus"
+                                                                              : kSectionObjective};
+}
+
 } // namespace
 
 int SampleData::Id(std::string const& shortName) const
@@ -853,6 +944,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kLimbCarrierFile,
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
+                                                 "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm",
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -884,6 +976,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
             return {};  // the mission's text ids would not land
         AddMatchStartupTexts(tables.front(), code);
         tables.push_back(MissionTexts(code));
+        AddSectionTexts(tables.back(), code);
         AddKillChainTexts(tables.back(), code);
         AddMatchEndTexts(tables.back(), code);
         AddCareerTexts(tables.back(), code);
@@ -979,6 +1072,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         TurretZone(id("s1_turret.sm"), kTurretName, kTurretPosition[0], kTurretPosition[1], kTurretHeading, kTurretZoneSize)));
     // The sentry in room c, watching soldier_b through the opening.
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
+    // The mine behind the player's start.
+    first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1147,10 +1242,29 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     objectives.kind = 1;
     objectives.subObjectives = {kill};
 
-    // The campaign: one chapter of one section, the mission.
+    // The second section: the mission's rooms, pools and voices, its own objects and texts.
+    gd::LevelDescriptor section = d;
+    section.objectFiles = {id("s2_objects.obj")};
+    section.checkPointObjectFiles = section.objectFiles;
+    section.objectives = id("s2_objectives.bin");
+    constexpr std::int32_t kSectionTitleText = kMissionTable * 65536 + kSectionTitleIndex;
+    constexpr std::int32_t kSectionObjectiveText = kMissionTable * 65536 + kSectionObjectiveIndex;
+    section.titleText = kSectionTitleText;
+    section.locationTitleText = kSectionTitleText;
+    section.objectivesText = kSectionObjectiveText;
+    section.missionObjectives = {kSectionObjectiveText};
+    section.names = {"sample section"};
+    gd::ObjectiveNode sectionKill = kill;
+    sectionKill.targetName = kSectionGuard;
+    sectionKill.titleTextId = kSectionObjectiveText;
+    gd::ObjectiveNode sectionObjectives;
+    sectionObjectives.kind = 1;
+    sectionObjectives.subObjectives = {sectionKill};
+
+    // The campaign: one chapter of two sections, the mission and the way back.
     gd::CampaignChapter chapter;
     chapter.name = "Sample";
-    chapter.worldIds = {id("s1.lvl")};
+    chapter.worldIds = {id("s1.lvl"), id("s2.lvl")};
     chapter.debriefingId = 0;  // the chapter ends in the debriefing
 
     auto database = [](lsdb::Database const& db) { return lsdb::WriteDatabase(db); };
@@ -1175,6 +1289,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_gift.sm", GiftMachine()},
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
+        {"s1_mine.sm", MineMachine()},
+        {"s2.lvl", gd::LevelDescriptorBytes(section)},
+        {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
+        {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
+        {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

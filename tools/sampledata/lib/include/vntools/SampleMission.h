@@ -1,5 +1,6 @@
 #pragma once
-// The sample game data: one campaign mission and what it needs, described here and written by
+// The sample game data: a campaign of one chapter, the mission and a second section after it
+// (see kSectionDescriptorName), and what they need, described here and written by
 // the game-data and scene-database writers. The mission "s1" is three rooms of 1000 x 1000
 // units in a row along +x (room a from x 0, b from 1000, c from 2000; floor at y 0, ceiling at
 // 300), joined by portals 400 wide and 200 high in the middle of the shared walls. The player
@@ -7,8 +8,8 @@
 // from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle;
 // a cover zone in room b by the opening from room a is soldier_b's to fight from; the sentry
 // "sentry_c" stands in room c by the opening from room b, watching soldier_b; an ammunition
-// pick-up lies in room a, the checkpoint zone stands in the portal between b and c, and the
-// objective is to kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
+// pick-up lies in room a, a mine along room a's end wall behind the start, the checkpoint zone
+// stands in the portal between b and c, and the objective is to kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
 // same rooms (see kMatchDescriptorName).
 //
@@ -278,6 +279,13 @@ inline constexpr std::int32_t kMissionEndDelayMs = 2500;
 // failure screen's Retry goes back to the last checkpoint.
 inline constexpr char const* kMissionFailName = "mission_fail";
 inline constexpr std::int32_t kMissionFailDelayMs = 1500;
+// The mine behind the player's start: a zone along room a's end wall (kMineDepth deep from it,
+// kMineWidth wide about the start's line) that kills the player who steps back into it; the
+// mission then fails as for any death.
+inline constexpr char const* kMineName = "mine_a";
+inline constexpr std::int32_t kMineDepth = 100;
+inline constexpr std::int32_t kMineWidth = 400;
+static_assert(kPlayerStart[0] > kMineDepth + 50, "the player starts clear of the mine");
 
 // The mounted gun in room b's far corner by the wall it shares with room a (out of sight of
 // the player's start), turned towards the guard's patrol and cover (-z, heading 180 degrees
@@ -299,6 +307,26 @@ inline constexpr std::int32_t kTurretMagazine = 50;
 inline constexpr std::int32_t kTurretPlayerDamage = 35;
 inline constexpr std::int32_t kTurretWeaponId = 22;
 enum : std::int32_t { kTurretWeaponMetatype = 304 };
+
+// The campaign's second section "s2", after the mission in the same chapter: ending the
+// mission goes straight on to it (the section's checkpoint screen while it loads, no
+// debriefing), and its end is the campaign's (the debriefing, then the credits). The same three
+// rooms; the player starts where he did, with what he carried out of the mission, and the one
+// guard (kSectionGuard) stands ahead of him in room a with its back to him. Its fall slows the
+// world to kSectionSlowPercent of its speed for kSectionSlowMs of the world's time (twice as
+// long for the player), then the world runs at its own speed again and the section ends.
+inline constexpr char const* kSectionDescriptorName = "s2_lvl";
+inline constexpr char const* kSectionGuard = "guard_s2";
+inline constexpr std::array<std::int32_t, 2> kSectionGuardPosition = {700, 500};
+inline constexpr std::int32_t kSectionGuardHeading = -90;
+inline constexpr std::int32_t kSectionSlowPercent = 50;
+inline constexpr std::int32_t kSectionSlowMs = 1250;
+// Its texts in the mission's table (after the match modes' descriptions): its title and its
+// objective.
+inline constexpr int kSectionTitleIndex = 32;
+inline constexpr int kSectionObjectiveIndex = 33;
+inline constexpr char const* kSectionTitle = "The Way Back";
+inline constexpr char const* kSectionObjective = "Take out the guard in the first room";
 
 struct SampleData {
     std::vector<gamedata::File> files;
