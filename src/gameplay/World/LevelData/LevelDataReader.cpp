@@ -86,7 +86,7 @@ std::int64_t LevelDataReader::Remaining() const
     return m_stream ? m_stream->Remaining() : std::int64_t{m_size} - m_position;
 }
 
-int LevelDataReader::Count(int minBytes)
+int LevelDataReader::SlowCount(int minBytes)
 {
     std::int32_t const count = Int();
     if (Failed())
