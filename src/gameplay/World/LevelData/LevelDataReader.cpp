@@ -46,7 +46,7 @@ std::int32_t LevelDataReader::SlowInt()
     return LittleEndian(b);
 }
 
-std::int32_t LevelDataReader::PeekInt()
+std::int32_t LevelDataReader::SlowPeekInt()
 {
     int const at = Tell();
     bool const failed = m_failed;
@@ -136,7 +136,10 @@ void LevelDataReader::ReadString(std::string& out)
     auto const* text = reinterpret_cast<char const*>(m_data + m_position);
     m_position += length;
     auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
-    out.assign(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+    // Emptied and appended to: the string's own storage takes the text without the checks a
+    // replacement makes for text of its own.
+    out.clear();
+    out.append(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
 }
 
 void LevelDataReader::SlowInts(std::int32_t* out, int count)

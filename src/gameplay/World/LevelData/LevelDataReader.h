@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,12 @@ public:
         int const count = TakeZero() ? 0 : Count(4);
         if (count == 0)
             return;
-        // Short lists (most are) go through the stack: the list is made at its size from
-        // them, not filled with zeros first.
-        if (count <= kShortList) {
-            std::int32_t values[kShortList];
-            Ints(values, count);
-            out.assign(values, values + count);
+        // Short lists (most are) are made at their size straight from the bytes, not filled
+        // with zeros first and copied over.
+        if (!m_stream && count <= kShortList) {
+            unsigned char const* b = m_data + m_position;
+            m_position += count * 4;
+            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
             return;
         }
         out.resize(static_cast<std::size_t>(count));
@@ -117,7 +118,12 @@ public:
         return SlowCount(minBytes);
     }
     // The next int without consuming it (0 when none remains).
-    std::int32_t PeekInt();
+    std::int32_t PeekInt()
+    {
+        if (!m_stream && !m_failed && m_size - m_position >= 4)
+            return PeekMemoryInt();
+        return SlowPeekInt();
+    }
 
     bool Failed() const;
     // Position from the start, and an absolute move (clamped to the data).
@@ -130,6 +136,33 @@ public:
 
 private:
     static constexpr int kShortList = 16;
+    // Little-endian ints in memory, walked as the elements of a list being made.
+    struct MemoryInts {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::int32_t;
+        unsigned char const* at;
+        std::int32_t operator*() const
+        {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                                             static_cast<std::uint32_t>(at[2]) << 16 |
+                                             static_cast<std::uint32_t>(at[3]) << 24);
+        }
+        MemoryInts& operator++()
+        {
+            at += 4;
+            return *this;
+        }
+        MemoryInts operator++(int)
+        {
+            MemoryInts const was = *this;
+            at += 4;
+            return was;
+        }
+        bool operator==(MemoryInts const&) const = default;
+    };
     bool TakeZero()
     {
         if (m_stream || m_failed || m_size - m_position < 4)
@@ -147,6 +180,7 @@ private:
     bool Take(void* out, int count);
     std::int32_t SlowInt();
     int SlowCount(int minBytes);
+    std::int32_t SlowPeekInt();
     // The int at the cursor in memory (at least 4 bytes remain).
     std::int32_t PeekMemoryInt() const
     {
