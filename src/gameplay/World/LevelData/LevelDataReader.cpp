@@ -14,9 +14,9 @@ std::int32_t LittleEndian(unsigned char const* b)
 
 } // namespace
 
-bool LevelDataReader::Failed() const
+bool LevelDataReader::StreamFailed() const
 {
-    return m_failed || (m_stream && m_stream->Failed());
+    return m_stream->Failed();
 }
 
 bool LevelDataReader::Take(void* out, int count)
@@ -67,23 +67,19 @@ bool LevelDataReader::Bool()
     return Take(&b, 1) && b != 0;
 }
 
-int LevelDataReader::Tell() const
+int LevelDataReader::StreamTell() const
 {
-    return m_stream ? m_stream->Tell() : m_position;
+    return m_stream->Tell();
 }
 
-void LevelDataReader::Seek(int position)
+void LevelDataReader::StreamSeek(int position)
 {
-    if (m_stream) {
-        m_stream->Seek(position, 0);
-        return;
-    }
-    m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+    m_stream->Seek(position, 0);
 }
 
-std::int64_t LevelDataReader::Remaining() const
+std::int64_t LevelDataReader::StreamRemaining() const
 {
-    return m_stream ? m_stream->Remaining() : std::int64_t{m_size} - m_position;
+    return m_stream->Remaining();
 }
 
 int LevelDataReader::SlowCount(int minBytes)

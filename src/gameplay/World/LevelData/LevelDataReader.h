@@ -125,12 +125,18 @@ public:
         return SlowPeekInt();
     }
 
-    bool Failed() const;
+    bool Failed() const { return m_failed || (m_stream && StreamFailed()); }
     // Position from the start, and an absolute move (clamped to the data).
-    int Tell() const;
-    void Seek(int position);
+    int Tell() const { return m_stream ? StreamTell() : m_position; }
+    void Seek(int position)
+    {
+        if (m_stream)
+            StreamSeek(position);
+        else
+            m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+    }
     // Bytes left; -1 when the stream does not know its size.
-    std::int64_t Remaining() const;
+    std::int64_t Remaining() const { return m_stream ? StreamRemaining() : std::int64_t{m_size} - m_position; }
 
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
@@ -181,6 +187,11 @@ private:
     std::int32_t SlowInt();
     int SlowCount(int minBytes);
     std::int32_t SlowPeekInt();
+    // The stream's side of the cursor.
+    bool StreamFailed() const;
+    int StreamTell() const;
+    void StreamSeek(int position);
+    std::int64_t StreamRemaining() const;
     // The int at the cursor in memory (at least 4 bytes remain).
     std::int32_t PeekMemoryInt() const
     {
