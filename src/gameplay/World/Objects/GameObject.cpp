@@ -221,13 +221,13 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         once.ResolveAnims(m_baseAnim.c_str(), *this);
     }
 
-    m_collisionMeshName = r.collisionMeshName;
+    CopyRecordText(m_collisionMeshName, r.collisionMeshName);
     // Obstruction is applied by Initialize, once the object's place is known.
     m_flags &= ~static_cast<std::uint32_t>(OBSTRUCT);
     m_damage = r.damage;
     m_publicValue = r.publicValue;
     m_targetListWraps = r.targetListWraps != 0;
-    m_attachNodeName = r.attachNodeName;
+    CopyRecordText(m_attachNodeName, r.attachNodeName);
     if (r.sizeWidth >= 0)
         m_sizeWidth = r.sizeWidth;
     if (r.sizeDepth >= 0)
