@@ -1,8 +1,8 @@
 // Numeric-name archives: mounting a 10,000-member archive, look-ups by name (expected
 // O(log n)), and reading every member of a 64 MiB archive against reading the same byte ranges
-// with pread (compare the two bytes_per_second figures). A plain archive opens its file again by
-// name for every member (open, stat and close: about 0.8 us against 2 us for a 16 KiB pread),
-// so its small members stay well behind pread; pooled members share handles and keep up.
+// with pread (compare the two bytes_per_second figures, or read the Ratio benchmark's, which
+// times both in every iteration). A plain archive's members are windows over its own handle
+// (positioned reads, no file opened per member); pooled members share a pool of handles.
 #include "lumora/io/CVnfReadFile.h"
 #include "lumora/io/CZipReader.h"
 #include "vntools/FileIo.h"
@@ -10,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <random>
@@ -161,6 +163,78 @@ void BM_ReadMembersPread(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kArchiveBytes));
 }
 BENCHMARK(BM_ReadMembersPread)->Arg(256 << 10)->Arg(16 << 10)->Unit(benchmark::kMillisecond);
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double>& v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Both sides of the comparison in every iteration, plain members through the engine and the
+// same byte ranges with pread, each timed in the thread's CPU time (the kernel's copy included):
+// the median of the iterations' ratios (goal: at most 1.10). Side by side, a machine whose
+// load changes between two benchmarks does not move the ratio.
+void BM_ReadMembersRatio(benchmark::State& state)
+{
+    const int memberBytes = static_cast<int>(state.range(0));
+    const int members = kArchiveBytes / memberBytes;
+    const std::string path = ArchivePath(members, memberBytes);
+    boost::intrusive_ptr<CZipReader> reader(
+        new CZipReader(lumora::io::createReadFile(path.c_str()), true, true, 0, false));
+    int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(static_cast<std::size_t>(memberBytes));
+    std::vector<double> ratios, engine, pread;
+    auto const viaEngine = [&] {
+        long total = 0;
+        for (int i = 0; i < reader->getFileCount(); ++i) {
+            boost::intrusive_ptr<IReadFile> member = reader->openFile(i, "m");
+            total += member->read(buffer.data(), static_cast<unsigned>(buffer.size()));
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        return total;
+    };
+    auto const viaPread = [&] {
+        long total = 0;
+        for (int i = 0; i < reader->getFileCount(); ++i) {
+            const auto* entry = reader->getFileInfo(i);
+            total += ::pread(fd, buffer.data(), static_cast<std::size_t>(entry->size), entry->offset);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        return total;
+    };
+    // The two sides take turns going first, so neither always finds the other's caches.
+    bool engineFirst = true;
+    for (auto _ : state) {
+        double times[2] = {};
+        long bytes[2] = {};
+        for (int side = 0; side < 2; ++side) {
+            bool const engineSide = (side == 0) == engineFirst;
+            double const t0 = ThreadSeconds();
+            bytes[engineSide ? 0 : 1] = engineSide ? viaEngine() : viaPread();
+            times[engineSide ? 0 : 1] = ThreadSeconds() - t0;
+        }
+        engineFirst = !engineFirst;
+        if (bytes[0] != kArchiveBytes || bytes[1] != kArchiveBytes) {
+            state.SkipWithError("short read");
+            break;
+        }
+        ratios.push_back(times[0] / times[1]);
+        engine.push_back(times[0]);
+        pread.push_back(times[1]);
+    }
+    ::close(fd);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["engine_ms"] = Median(engine) * 1000.0;
+    state.counters["pread_ms"] = Median(pread) * 1000.0;
+}
+BENCHMARK(BM_ReadMembersRatio)->Arg(16 << 10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -266,12 +266,13 @@ void PathFindingGrid::ClearUnresolvedConnections()
     std::uint32_t const scratchClears = (m_scratch & k_connectionMask) == unresolved ? k_connectionMask : 0u;
     std::uint32_t* const tiles = m_tiles.data();
     std::uint32_t obstructed = 0;
+    // Masks instead of choices, so the compiler does several words at once.
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t const tile = tiles[i];
         obstructed |= tile;
-        std::uint32_t const clears = (tile & k_obstructionMask) != 0 ? scratchClears
-                                     : (tile & k_connectionMask) == unresolved ? k_connectionMask
-                                                                               : 0u;
+        std::uint32_t const isObstructed = 0u - static_cast<std::uint32_t>((tile & k_obstructionMask) != 0);
+        std::uint32_t const isUnresolved = 0u - static_cast<std::uint32_t>((tile & k_connectionMask) == unresolved);
+        std::uint32_t const clears = (isObstructed & scratchClears) | (~isObstructed & isUnresolved & k_connectionMask);
         tiles[i] = tile & ~clears;
     }
     // Reading an obstructed tile leaves its height and count in the scratch word: the last one read.

@@ -303,6 +303,43 @@ TEST(GameObjectList, NameIndexTakesInAppendsAndOutlivesAKeptScope)
     EXPECT_EQ(Asked(o.list), Walked(o.list));
 }
 
+// The index folds a name's capitals and nothing else, at every place of its first eight bytes and
+// beyond: bytes at the edges of the letters ('@' '[' '`' '{', and those with the top bit set)
+// are found as the walk finds them, by exact name and by prefix with its letters in either case.
+TEST(GameObjectList, NameIndexFoldsCapitalsAndNothingElseWhereverTheyStand)
+{
+    std::string const edges = "@AMZ[`amz{\xC0\xC1\xDA\xDB\xE1\xFA";
+    Objects o;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < 11; ++at)
+        for (char c : edges)
+            names.push_back(std::string(at, at % 2 ? 'q' : 'Q') + c + "x");
+    for (std::string const& name : names)
+        o.Add(0, name.c_str());
+    GameObjectList::NameIndexScope kept(o.list, true);
+    for (std::string const& name : names) {
+        IterationConditionName filter(name.c_str());
+        GameObject* walked = nullptr;
+        int count = 0;
+        o.list.FillList(&filter, 1, &walked, count, false);
+        EXPECT_EQ(o.list.GetGameObjectByName(name.c_str()), walked) << name;
+    }
+    EXPECT_TRUE(o.list.NameIndexed());
+    for (std::size_t at = 0; at < 11; ++at) {
+        for (char c : edges) {
+            std::string const prefix = std::string(at, 'q') + c;
+            std::vector<GameObject*> walked;
+            for (GameObject* object = o.list.Head(); object; object = object->m_next)
+                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
+                    walked.push_back(object);
+            std::vector<GameObject*> asked;
+            o.list.FindByPrefixes({prefix}, asked);
+            EXPECT_EQ(asked, walked) << prefix;
+            EXPECT_FALSE(walked.empty()) << prefix;
+        }
+    }
+}
+
 // A kept scope (the pool stage's: the next scope looks the same names up again) makes the index
 // at its first look-up, and again at the first look-up after a change; a plain scope walks its
 // first look-ups. Every answer is the walk's.

@@ -492,4 +492,76 @@ TEST(LevelDataReader, StringIntoKeptStringReplacesItsText)
     }
 }
 
+// A list's count is taken only when that many elements of the given size can still follow; the
+// bytes in memory answer as a stream does, at every edge.
+TEST(LevelDataReader, ACountIsTakenOnlyWhenItsElementsCanFollow)
+{
+    struct Case {
+        std::int32_t count;
+        int minBytes;
+        int following;
+        int expected;
+    };
+    Case const cases[] = {
+        {3, 4, 12, 3},  {3, 4, 11, 0},  {4, 4, 12, 0},          {0, 4, 0, 0},  {-1, 4, 12, 0},
+        {12, 1, 12, 12}, {13, 1, 12, 0}, {0x7FFFFFFF, 4, 12, 0}, {1 << 30, 8, 64, 0}, {5, 0, 0, 5},
+    };
+    for (Case const& c : cases) {
+        gd::LevelWriter w;
+        w.Int(c.count);
+        std::string const bytes = w.Data() + std::string(static_cast<std::size_t>(c.following), 'x');
+        BytesStream stream(bytes);
+        LevelDataReader memory(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        LevelDataReader plain(stream.Stream());
+        for (LevelDataReader* reader : {&memory, &plain}) {
+            SCOPED_TRACE(testing::Message() << c.count << " of " << c.minBytes << " bytes before " << c.following
+                                            << (reader == &memory ? " in memory" : " in a stream"));
+            EXPECT_EQ(reader->Count(c.minBytes), c.expected);
+            EXPECT_EQ(reader->Failed(), c.expected == 0 && c.count != 0);
+            EXPECT_EQ(reader->Tell(), 4);
+        }
+        // Cut inside the count itself: nothing is taken.
+        LevelDataReader cut(reinterpret_cast<unsigned char const*>(bytes.data()), 3);
+        EXPECT_EQ(cut.Count(c.minBytes), 0);
+        EXPECT_TRUE(cut.Failed());
+    }
+}
+
+// Int lists of every length around the reader's short-list path read back in order, from memory
+// and from a stream alike, into a record's list kept between reads.
+TEST(LevelDataReader, IntListsOfEveryLengthReadBackInOrder)
+{
+    for (int length : {1, 2, 15, 16, 17, 40}) {
+        std::vector<std::int32_t> values;
+        for (int i = 0; i < length; ++i)
+            values.push_back(i * 0x01010101 - 7 * i);
+        gd::LevelWriter w;
+        w.Ints(values).Ints({}).Ints(values);
+        std::string const bytes = w.Data();
+        BytesStream stream(bytes);
+        LevelDataReader memory(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        LevelDataReader plain(stream.Stream());
+        for (LevelDataReader* reader : {&memory, &plain}) {
+            SCOPED_TRACE(testing::Message() << length << (reader == &memory ? " in memory" : " in a stream"));
+            Structs::Ints list{99, 98, 97};
+            reader->IntArray(list);
+            EXPECT_EQ(list, values);
+            reader->IntArray(list);
+            EXPECT_TRUE(list.empty());
+            reader->IntArray(list);
+            EXPECT_EQ(list, values);
+            EXPECT_FALSE(reader->Failed());
+            EXPECT_EQ(reader->Tell(), static_cast<int>(bytes.size()));
+        }
+        // One int short of the last list: refused, the list left empty.
+        LevelDataReader cut(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()) - 4);
+        Structs::Ints list;
+        cut.IntArray(list);
+        cut.IntArray(list);
+        cut.IntArray(list);
+        EXPECT_TRUE(list.empty());
+        EXPECT_TRUE(cut.Failed());
+    }
+}
+
 } // namespace

@@ -14,9 +14,9 @@ std::int32_t LittleEndian(unsigned char const* b)
 
 } // namespace
 
-bool LevelDataReader::Failed() const
+bool LevelDataReader::StreamFailed() const
 {
-    return m_failed || (m_stream && m_stream->Failed());
+    return m_stream->Failed();
 }
 
 bool LevelDataReader::Take(void* out, int count)
@@ -46,7 +46,7 @@ std::int32_t LevelDataReader::SlowInt()
     return LittleEndian(b);
 }
 
-std::int32_t LevelDataReader::PeekInt()
+std::int32_t LevelDataReader::SlowPeekInt()
 {
     int const at = Tell();
     bool const failed = m_failed;
@@ -67,26 +67,22 @@ bool LevelDataReader::Bool()
     return Take(&b, 1) && b != 0;
 }
 
-int LevelDataReader::Tell() const
+int LevelDataReader::StreamTell() const
 {
-    return m_stream ? m_stream->Tell() : m_position;
+    return m_stream->Tell();
 }
 
-void LevelDataReader::Seek(int position)
+void LevelDataReader::StreamSeek(int position)
 {
-    if (m_stream) {
-        m_stream->Seek(position, 0);
-        return;
-    }
-    m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+    m_stream->Seek(position, 0);
 }
 
-std::int64_t LevelDataReader::Remaining() const
+std::int64_t LevelDataReader::StreamRemaining() const
 {
-    return m_stream ? m_stream->Remaining() : std::int64_t{m_size} - m_position;
+    return m_stream->Remaining();
 }
 
-int LevelDataReader::Count(int minBytes)
+int LevelDataReader::SlowCount(int minBytes)
 {
     std::int32_t const count = Int();
     if (Failed())
@@ -136,7 +132,10 @@ void LevelDataReader::ReadString(std::string& out)
     auto const* text = reinterpret_cast<char const*>(m_data + m_position);
     m_position += length;
     auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
-    out.assign(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+    // Emptied and appended to: the string's own storage takes the text without the checks a
+    // replacement makes for text of its own.
+    out.clear();
+    out.append(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
 }
 
 void LevelDataReader::SlowInts(std::int32_t* out, int count)

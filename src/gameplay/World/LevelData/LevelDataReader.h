@@ -7,8 +7,11 @@
 // Level data is outside input: a count that is negative or larger than the bytes left, a string
 // that runs past the end, or a short read makes the reader fail, and every later read gives a
 // zero or empty value, so a record is read to its end and refused as a whole.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,7 @@ public:
     explicit LevelDataReader(DataStream& stream) : m_stream(&stream) {}
     LevelDataReader(unsigned char const* data, int size) : m_data(data), m_size(size < 0 ? 0 : size) {}
 
-    std::int32_t Int()
+    [[gnu::always_inline]] std::int32_t Int()
     {
         // Bytes in memory: most fields are plain ints, read here without a call.
         if (!m_stream && !m_failed && m_size - m_position >= 4) {
@@ -56,6 +59,14 @@ public:
         int const count = TakeZero() ? 0 : Count(4);
         if (count == 0)
             return;
+        // Short lists (most are) are made at their size straight from the bytes, not filled
+        // with zeros first and copied over.
+        if (!m_stream && count <= kShortList) {
+            unsigned char const* b = m_data + m_position;
+            m_position += count * 4;
+            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
+            return;
+        }
         out.resize(static_cast<std::size_t>(count));
         Ints(out.data(), count);
     }
@@ -78,36 +89,86 @@ public:
         for (auto& list : out)
             IntArray(list);
     }
-    // count ints into out; in memory with one bounds check for them all.
-    void Ints(std::int32_t* out, int count)
+    // count ints into out; in memory with one bounds check for them all. Inlined: most runs are
+    // a few ints of a constant count, copied in a move or two.
+    [[gnu::always_inline]] void Ints(std::int32_t* out, int count)
     {
-        if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
-            unsigned char const* b = m_data + m_position;
-            for (int i = 0; i < count; ++i, b += 4)
-                out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                                   static_cast<std::uint32_t>(b[2]) << 16 |
-                                                   static_cast<std::uint32_t>(b[3]) << 24);
-            m_position += count * 4;
-            return;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The file's order is the machine's.
+            if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
+                std::memcpy(out, m_data + m_position, static_cast<std::size_t>(count) * 4);
+                m_position += count * 4;
+                return;
+            }
         }
         SlowInts(out, count);
     }
     // A list's count; 0 (and failed) when negative or when count elements of at least
     // minBytes each cannot remain.
-    int Count(int minBytes);
+    [[gnu::always_inline]] int Count(int minBytes)
+    {
+        // In memory, a count that fits what remains is taken here without a call.
+        if (!m_stream && !m_failed && m_size - m_position >= 4) {
+            std::int32_t const count = PeekMemoryInt();
+            if (count >= 0 && std::int64_t{count} * minBytes <= std::int64_t{m_size} - m_position - 4) {
+                m_position += 4;
+                return count;
+            }
+        }
+        return SlowCount(minBytes);
+    }
     // The next int without consuming it (0 when none remains).
-    std::int32_t PeekInt();
+    std::int32_t PeekInt()
+    {
+        if (!m_stream && !m_failed && m_size - m_position >= 4)
+            return PeekMemoryInt();
+        return SlowPeekInt();
+    }
 
-    bool Failed() const;
+    bool Failed() const { return m_failed || (m_stream && StreamFailed()); }
     // Position from the start, and an absolute move (clamped to the data).
-    int Tell() const;
-    void Seek(int position);
+    int Tell() const { return m_stream ? StreamTell() : m_position; }
+    void Seek(int position)
+    {
+        if (m_stream)
+            StreamSeek(position);
+        else
+            m_position = position < 0 ? 0 : (position > m_size ? m_size : position);
+    }
     // Bytes left; -1 when the stream does not know its size.
-    std::int64_t Remaining() const;
+    std::int64_t Remaining() const { return m_stream ? StreamRemaining() : std::int64_t{m_size} - m_position; }
 
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
 private:
+    static constexpr int kShortList = 16;
+    // Little-endian ints in memory, walked as the elements of a list being made.
+    struct MemoryInts {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::int32_t;
+        unsigned char const* at;
+        std::int32_t operator*() const
+        {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                                             static_cast<std::uint32_t>(at[2]) << 16 |
+                                             static_cast<std::uint32_t>(at[3]) << 24);
+        }
+        MemoryInts& operator++()
+        {
+            at += 4;
+            return *this;
+        }
+        MemoryInts operator++(int)
+        {
+            MemoryInts const was = *this;
+            at += 4;
+            return was;
+        }
+        bool operator==(MemoryInts const&) const = default;
+    };
     bool TakeZero()
     {
         if (m_stream || m_failed || m_size - m_position < 4)
@@ -124,6 +185,20 @@ private:
     std::vector<float> ReadFixedArray();
     bool Take(void* out, int count);
     std::int32_t SlowInt();
+    int SlowCount(int minBytes);
+    std::int32_t SlowPeekInt();
+    // The stream's side of the cursor.
+    bool StreamFailed() const;
+    int StreamTell() const;
+    void StreamSeek(int position);
+    std::int64_t StreamRemaining() const;
+    // The int at the cursor in memory (at least 4 bytes remain).
+    std::int32_t PeekMemoryInt() const
+    {
+        unsigned char const* b = m_data + m_position;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    }
     void SlowInts(std::int32_t* out, int count);
 
     DataStream* m_stream = nullptr;

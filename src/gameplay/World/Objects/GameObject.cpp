@@ -54,6 +54,22 @@ std::string Lowered(std::string text)
     return text;
 }
 
+// A record's text into an object's: most are empty, taken without a call.
+void CopyRecordText(std::string& to, std::string const& from)
+{
+    if (from.empty())
+        to.clear();
+    else
+        to = from;
+}
+
+void CopyRecordTextLowered(std::string& to, std::string const& from)
+{
+    CopyRecordText(to, from);
+    for (char& c : to)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 int WorldTime(World const* world)
 {
     return world ? world->GetTime() : 0;
@@ -148,7 +164,7 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_rotation = rotation;
     m_initialRotation = rotation;
     m_lastRotation = rotation;
-    m_targetName = r.targetName;
+    CopyRecordText(m_targetName, r.targetName);
     m_loadIndex = s_loadedObjectsCount++;
     if ((m_type == kTypeWeapon || m_type == kTypeTurret) && m_owner && m_owner->IsMainCharacter()) {
         m_flags |= PLAYER_OWNED;
@@ -184,8 +200,8 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_localBox = box3(minX, -hy, minZ, maxX, hy, maxZ);
     }
 
-    m_animPrefix = Lowered(r.animPrefix);
-    m_baseAnim = Lowered(r.baseAnim);
+    CopyRecordTextLowered(m_animPrefix, r.animPrefix);
+    CopyRecordTextLowered(m_baseAnim, r.baseAnim);
     m_scriptValue = r.scriptValue;
     m_scriptArg = r.scriptArg;
 
@@ -205,13 +221,13 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         once.ResolveAnims(m_baseAnim.c_str(), *this);
     }
 
-    m_collisionMeshName = r.collisionMeshName;
+    CopyRecordText(m_collisionMeshName, r.collisionMeshName);
     // Obstruction is applied by Initialize, once the object's place is known.
     m_flags &= ~static_cast<std::uint32_t>(OBSTRUCT);
     m_damage = r.damage;
     m_publicValue = r.publicValue;
     m_targetListWraps = r.targetListWraps != 0;
-    m_attachNodeName = r.attachNodeName;
+    CopyRecordText(m_attachNodeName, r.attachNodeName);
     if (r.sizeWidth >= 0)
         m_sizeWidth = r.sizeWidth;
     if (r.sizeDepth >= 0)

@@ -4,6 +4,7 @@
 #include "World/Objects/IterationCondition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +36,26 @@ int FoldedCompare(char const* a, std::size_t aLength, char const* b, std::size_t
 
 std::uint64_t FoldedHead(char const* text, std::size_t length)
 {
-    std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        head = (head << 8) | (i < length ? Folded(text[i]) : 0u);
-    return head;
+    // The eight bytes as one word, ASCII capitals folded all at once: a byte is a capital when
+    // its low seven bits reach 'A' but not '[' and its top bit is clear (no sum carries out of
+    // its byte).
+    std::uint64_t word = 0;
+    if (length >= 8) {
+        std::memcpy(&word, text, 8);
+    } else {
+        unsigned char bytes[8] = {};
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<unsigned char>(text[i]);
+        std::memcpy(&word, bytes, 8);
+    }
+    std::uint64_t const low = word & 0x7F7F7F7F7F7F7F7Full;
+    std::uint64_t const fromA = low + 0x3F3F3F3F3F3F3F3Full;
+    std::uint64_t const pastZ = low + 0x2525252525252525ull;
+    word |= (fromA & ~pastZ & ~word & 0x8080808080808080ull) >> 2;
+    // The first byte the most significant.
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 // The order of the index: as FoldedCompare orders the names (bytes past a name's end count

@@ -28,17 +28,20 @@ InteractionZone::InteractionZone(int type, GameObject* owner, World* world) : Co
 
 void InteractionZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
+    // The record stays with the object: its fields are read where they are after the load.
     auto const* fields = dynamic_cast<Structs::InteractionZone const*>(record.get());
-    Structs::InteractionZone copy;
-    if (fields != nullptr)
-        copy = *fields;
     CoverZone::Load(std::move(record));
-    m_mustFace = copy.mustFace != 0;
-    m_zoneFlag = copy.zoneFlag != 0;
+    m_mustFace = fields != nullptr && fields->mustFace != 0;
+    m_zoneFlag = fields != nullptr && fields->zoneFlag != 0;
+    m_animFlag = fields != nullptr && fields->animFlag != 0;
     // The names live in fixed text fields of 32 and 256 bytes.
-    m_animName = copy.interactionAnim.substr(0, kMaxAnimLength);
-    m_animFlag = copy.animFlag != 0;
-    m_interactionName = copy.interactionName.substr(0, kMaxNameLength);
+    if (fields != nullptr) {
+        m_animName.assign(fields->interactionAnim, 0, kMaxAnimLength);
+        m_interactionName.assign(fields->interactionName, 0, kMaxNameLength);
+    } else {
+        m_animName.clear();
+        m_interactionName.clear();
+    }
     GetBoundingVolume(m_box);
 }
 
