@@ -11,6 +11,7 @@
 #include "swfwriter/SwfWriter.h"
 #include "swfwriter/TextTags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -922,6 +923,7 @@ std::vector<MenuScreen> InGameScreens()
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);
+    AddPauseHudLayoutEntry(pause);
     // While a checkpoint loads; the game may show it at once, without its fade.
     MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, 280, 260, 680, 380, "Checkpoint", {}, {}};
     checkpoint.titleId = "checkpoint";
@@ -935,7 +937,25 @@ std::vector<MenuScreen> InGameScreens()
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 60, introWidth, "", true, {"txtPosition"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 100, introWidth, "", true, {"txtPerso"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 140, introWidth, "", true, {"txtTime"}}};
-    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro};
+    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro, HudLayoutScreen()};
+}
+
+void AddPauseHudLayoutEntry(MenuScreen& pause)
+{
+    pause.buttons.push_back(ButtonAt("btn_hudlayout", kPauseHudLayoutButton, "HUD layout", "PushMenu", kHudLayoutScreen));
+    // Room for it right of the others.
+    pause.x1 = std::max(pause.x1, kPauseHudLayoutButton[2] + 20);
+}
+
+MenuScreen HudLayoutScreen()
+{
+    MenuScreen s{kHudLayoutScreen, kMenuPanelColour, kHudLayoutBar[0], kHudLayoutBar[1], kHudLayoutBar[2], kHudLayoutBar[3],
+                 "", {}, {}};
+    // "btn_accepted" is the button the back key presses while the editor runs.
+    s.buttons = {ButtonAt("btn_customize", kHudLayoutEditButton, "Edit", "CustomizeInterface"),
+                 ButtonAt("btn_reset", kHudLayoutResetButton, "Reset", "ResetInterface"),
+                 ButtonAt("btn_accepted", kHudLayoutSaveButton, "Save", "InterfaceSaved"), BackAtCorner()};
+    return s;
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)
