@@ -1,7 +1,8 @@
 // The HUD's layout editor as the player reaches it in the program's window: from the pause
 // menu's "HUD layout", "Edit" shows the HUD over the level, a finger drags the fire button to a
 // new place, "Save" keeps it; the game goes on with the button there, the next mission and the
-// next start of the program draw it there too, and "Reset" with "Save" brings it back.
+// next start of the program draw it there too, and "Reset" with the back key (which saves in the
+// editor) brings it back.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -121,15 +122,22 @@ protected:
         mWindow.TapIn(sample::kHudLayoutEditButton);
         ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s) && FireAt(s, fire); }))
             << "Edit did not show the HUD\n" << mWindow.ConsoleTail();
+        // Back would leave the editor running: it waits for the editor's end.
+        EXPECT_TRUE(mWindow.WaitFor(5s, [](WindowPicture const& s) { return !s.HasButton(kBack); }))
+            << "Back shown in the editor";
     }
 
-    // "Save" leaves the editor (the HUD goes with the level standing), "Back" the bar, "Resume"
-    // the pause menu.
-    void SaveAndPlayOn(std::array<int, 2> const& fire, std::array<int, 2> const& not_at)
+    // "Save" (or the back key, which presses it in the editor) leaves the editor (the HUD goes
+    // with the level standing), "Back" the bar, "Resume" the pause menu.
+    void SaveAndPlayOn(std::array<int, 2> const& fire, std::array<int, 2> const& not_at, bool byKey)
     {
-        mWindow.TapIn(sample::kHudLayoutSaveButton);
-        ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s) && !FireAt(s, fire); }))
-            << "Save did not leave the editor\n" << mWindow.ConsoleTail();
+        if (byKey)
+            mWindow.Key("Escape");
+        else
+            mWindow.TapIn(sample::kHudLayoutSaveButton);
+        ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+            return EditorBarShown(s) && s.HasButton(kBack) && !FireAt(s, fire);
+        })) << "Save did not leave the editor\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kBack);
         ASSERT_TRUE(mWindow.WaitFor(10s, PauseMenuShown)) << "Back did not return to the pause menu\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kResume);
@@ -162,7 +170,7 @@ TEST_F(HudLayoutProgram, TheFireButtonDraggedAndSavedStaysInLaterMissionsAndAfte
         << "the drag did not move the fire button\n" << mWindow.ConsoleTail();
     mWindow.Show("layout-dragged");
     EXPECT_EQ(LayoutFiles(mWindow.Root()), 0) << "a layout written before Save";
-    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(kMovedFire, home));
+    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(kMovedFire, home, false));
     mWindow.Show("layout-saved");
     EXPECT_EQ(LayoutFiles(mWindow.Root()), 1);
 
@@ -178,12 +186,12 @@ TEST_F(HudLayoutProgram, TheFireButtonDraggedAndSavedStaysInLaterMissionsAndAfte
     ASSERT_NO_FATAL_FAILURE(PlayTheMission(kMovedFire, home, true));
     mWindow.Show("layout-restarted");
 
-    // Reset puts the button back in the editor; Save keeps it there.
+    // Reset puts the button back in the editor; the back key saves it there.
     ASSERT_NO_FATAL_FAILURE(OpenTheEditor(kMovedFire));
     mWindow.TapIn(sample::kHudLayoutResetButton);
     ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return FireOnlyAt(s, home, kMovedFire); }))
         << "Reset did not bring the fire button back\n" << mWindow.ConsoleTail();
-    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(home, kMovedFire));
+    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(home, kMovedFire, true));
     mWindow.Show("layout-reset");
     EXPECT_EQ(mWindow.Stop(), 0);
     ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));

@@ -955,6 +955,39 @@ MenuScreen HudLayoutScreen()
     s.buttons = {ButtonAt("btn_customize", kHudLayoutEditButton, "Edit", "CustomizeInterface"),
                  ButtonAt("btn_reset", kHudLayoutResetButton, "Reset", "ResetInterface"),
                  ButtonAt("btn_accepted", kHudLayoutSaveButton, "Save", "InterfaceSaved"), BackAtCorner()};
+    // "Back" would leave the bar with the editor still running: it hides while the editor runs
+    // (Edit starts and stops it, Save stops it) and shows each time the bar does.
+    s.buttons[0].method = "editToggled";
+    s.buttons[2].method = "editStopped";
+    using A = sw::As2Assembler;
+    auto back = [](A& a, std::string const& from) {
+        a.pushString("this").op(A::kGetVariable);
+        if (!from.empty())
+            a.pushString(from).op(A::kGetMember);
+        a.pushString("btn_back").op(A::kGetMember);
+    };
+    A a;
+    a.pushString("this").op(A::kGetVariable).pushString("editToggled");
+    a.defineFunction("", {});
+    back(a, {});
+    a.pushString("_visible");
+    back(a, {});
+    a.pushString("_visible").op(A::kGetMember).op(A::kNot).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("editStopped");
+    a.defineFunction("", {});
+    back(a, {});
+    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    sw::Bytes const script = a.finish();
+    s.script.assign(script.begin(), script.end());
+    A show;
+    back(show, "content");
+    show.pushString("_visible").pushBool(true).op(A::kSetMember);
+    sw::Bytes const shown = show.finish();
+    s.showScript.assign(shown.begin(), shown.end());
     return s;
 }
 
