@@ -3,6 +3,7 @@
 // new place, "Save" keeps it; the game goes on with the button there, the next mission and the
 // next start of the program draw it there too, and "Reset" with the back key (which saves in the
 // editor) brings it back.
+#include "support/Process.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -13,7 +14,10 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vntest::hudlayout {
 namespace {
@@ -66,12 +70,24 @@ bool EditorBarShown(WindowPicture const& s)
 }
 
 // The layout files the program wrote under its sandbox.
-int LayoutFiles(std::string const& root)
+std::vector<std::string> LayoutFiles(std::string const& root)
 {
-    int n = 0;
+    std::vector<std::string> files;
     for (auto const& e : std::filesystem::recursive_directory_iterator(root))
-        n += e.path().filename().string().rfind("CustomHud", 0) == 0 ? 1 : 0;
-    return n;
+        if (e.path().filename().string().rfind("CustomHud", 0) == 0)
+            files.push_back(e.path().string());
+    return files;
+}
+
+std::string ReadBytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(std::string const& path, std::string const& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class HudLayoutProgram : public ::testing::Test {
@@ -145,6 +161,24 @@ protected:
             << "the game went on without the fire button at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
     }
 
+    // The finger takes the button at its centre and carries it across in steps.
+    void DragTheFireButton()
+    {
+        std::array<int, 2> const home = sample::kHudFireButton;
+        ASSERT_TRUE(mWindow.Press(Hud(home[0]), Hud(home[1])));
+        mWindow.Run(200ms);
+        int const steps = 8;
+        for (int i = 1; i <= steps; ++i) {
+            ASSERT_TRUE(mWindow.MoveTo(Hud(home[0] + (kMovedFire[0] - home[0]) * i / steps),
+                                       Hud(home[1] + (kMovedFire[1] - home[1]) * i / steps)));
+            mWindow.Run(100ms);
+        }
+        mWindow.Run(200ms);
+        ASSERT_TRUE(mWindow.Release());
+        ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return FireOnlyAt(s, kMovedFire, home); }))
+            << "the drag did not move the fire button\n" << mWindow.ConsoleTail();
+    }
+
     ProgramWindow mWindow;
 };
 
@@ -155,24 +189,12 @@ TEST_F(HudLayoutProgram, TheFireButtonDraggedAndSavedStaysInLaterMissionsAndAfte
     mWindow.Show("layout-home");
     ASSERT_NO_FATAL_FAILURE(OpenTheEditor(home));
     mWindow.Show("layout-editor");
-    // The finger takes the button at its centre and carries it across in steps.
-    ASSERT_TRUE(mWindow.Press(Hud(home[0]), Hud(home[1])));
-    mWindow.Run(200ms);
-    int const steps = 8;
-    for (int i = 1; i <= steps; ++i) {
-        ASSERT_TRUE(mWindow.MoveTo(Hud(home[0] + (kMovedFire[0] - home[0]) * i / steps),
-                                   Hud(home[1] + (kMovedFire[1] - home[1]) * i / steps)));
-        mWindow.Run(100ms);
-    }
-    mWindow.Run(200ms);
-    ASSERT_TRUE(mWindow.Release());
-    ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return FireOnlyAt(s, kMovedFire, home); }))
-        << "the drag did not move the fire button\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(DragTheFireButton());
     mWindow.Show("layout-dragged");
-    EXPECT_EQ(LayoutFiles(mWindow.Root()), 0) << "a layout written before Save";
+    EXPECT_EQ(LayoutFiles(mWindow.Root()).size(), 0u) << "a layout written before Save";
     ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(kMovedFire, home, false));
     mWindow.Show("layout-saved");
-    EXPECT_EQ(LayoutFiles(mWindow.Root()), 1);
+    EXPECT_EQ(LayoutFiles(mWindow.Root()).size(), 1u);
 
     // The next mission reads the saved layout as its HUD is made.
     mWindow.Key("Pause");
@@ -196,6 +218,41 @@ TEST_F(HudLayoutProgram, TheFireButtonDraggedAndSavedStaysInLaterMissionsAndAfte
     EXPECT_EQ(mWindow.Stop(), 0);
     ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));
     EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// A saved layout damaged on the disk (cut short, or of another version) is refused with a logged
+// reason and not read at all: the next start draws the fire button where the layout has it.
+TEST_F(HudLayoutProgram, ADamagedLayoutFileLeavesTheFireButtonWhereTheLayoutHasIt)
+{
+    std::array<int, 2> const home = sample::kHudFireButton;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));
+    ASSERT_NO_FATAL_FAILURE(OpenTheEditor(home));
+    ASSERT_NO_FATAL_FAILURE(DragTheFireButton());
+    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(kMovedFire, home, false));
+    EXPECT_EQ(mWindow.Stop(), 0);
+    std::vector<std::string> const files = LayoutFiles(mWindow.Root());
+    ASSERT_EQ(files.size(), 1u);
+    std::string const saved = ReadBytes(files[0]);
+    ASSERT_GT(saved.size(), 20u);
+    struct Case {
+        char const* what;
+        std::string bytes;
+    } const cases[] = {
+        {"cut short", saved.substr(0, saved.size() - 6)},
+        {"another version", std::string("\x09\0\0\0", 4) + saved.substr(4)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(files[0], c.bytes);
+        ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));
+        mWindow.Show(c.what);
+        // What the program wrote meanwhile.
+        mWindow.Run(500ms);
+        ASSERT_NE(mWindow.Program(), nullptr);
+        EXPECT_NE(mWindow.Program()->Output().find("custom HUD file refused"), std::string::npos)
+            << "the refusal is not logged\n" << mWindow.Program()->Output();
+        EXPECT_EQ(mWindow.Stop(), 0);
+    }
 }
 
 } // namespace
