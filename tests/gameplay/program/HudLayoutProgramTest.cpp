@@ -63,10 +63,11 @@ bool PauseMenuShown(WindowPicture const& s)
     return s.HasButton(kResume) && s.HasButton(kQuit) && s.HasButton(sample::kPauseHudLayoutButton);
 }
 
-bool EditorBarShown(WindowPicture const& s)
+// The bar with Save in the editor and Back outside it, never both.
+bool EditorBarShown(WindowPicture const& s, bool editing)
 {
     return s.HasButton(sample::kHudLayoutEditButton) && s.HasButton(sample::kHudLayoutResetButton) &&
-           s.HasButton(sample::kHudLayoutSaveButton);
+           s.HasButton(sample::kHudLayoutSaveButton) == editing && s.HasButton(kBack) == !editing;
 }
 
 // The layout files the program wrote under its sandbox.
@@ -133,14 +134,12 @@ protected:
         }
         ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
         mWindow.TapIn(sample::kPauseHudLayoutButton);
-        ASSERT_TRUE(mWindow.WaitFor(10s, EditorBarShown)) << "no editor's bar\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); }))
+            << "no editor's bar\n" << mWindow.ConsoleTail();
         EXPECT_FALSE(FireAt(mWindow.Read(), fire)) << "the HUD showed before Edit";
         mWindow.TapIn(sample::kHudLayoutEditButton);
-        ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s) && FireAt(s, fire); }))
-            << "Edit did not show the HUD\n" << mWindow.ConsoleTail();
-        // Back would leave the editor running: it waits for the editor's end.
-        EXPECT_TRUE(mWindow.WaitFor(5s, [](WindowPicture const& s) { return !s.HasButton(kBack); }))
-            << "Back shown in the editor";
+        ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s, true) && FireAt(s, fire); }))
+            << "Edit did not show the HUD with Save in place of Back\n" << mWindow.ConsoleTail();
     }
 
     // "Save" (or the back key, which presses it in the editor) leaves the editor (the HUD goes
@@ -152,7 +151,7 @@ protected:
         else
             mWindow.TapIn(sample::kHudLayoutSaveButton);
         ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) {
-            return EditorBarShown(s) && s.HasButton(kBack) && !FireAt(s, fire);
+            return EditorBarShown(s, false) && !FireAt(s, fire);
         })) << "Save did not leave the editor\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kBack);
         ASSERT_TRUE(mWindow.WaitFor(10s, PauseMenuShown)) << "Back did not return to the pause menu\n" << mWindow.ConsoleTail();
@@ -236,16 +235,17 @@ TEST_F(HudLayoutProgram, ADamagedLayoutFileLeavesTheFireButtonWhereTheLayoutHasI
     ASSERT_GT(saved.size(), 20u);
     struct Case {
         char const* what;
+        char const* shot;
         std::string bytes;
     } const cases[] = {
-        {"cut short", saved.substr(0, saved.size() - 6)},
-        {"another version", std::string("\x09\0\0\0", 4) + saved.substr(4)},
+        {"cut short", "layout-cut-short", saved.substr(0, saved.size() - 6)},
+        {"another version", "layout-another-version", std::string("\x09\0\0\0", 4) + saved.substr(4)},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(files[0], c.bytes);
         ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));
-        mWindow.Show(c.what);
+        mWindow.Show(c.shot);
         // What the program wrote meanwhile.
         mWindow.Run(500ms);
         ASSERT_NE(mWindow.Program(), nullptr);

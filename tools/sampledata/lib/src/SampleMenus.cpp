@@ -955,39 +955,47 @@ MenuScreen HudLayoutScreen()
     s.buttons = {ButtonAt("btn_customize", kHudLayoutEditButton, "Edit", "CustomizeInterface"),
                  ButtonAt("btn_reset", kHudLayoutResetButton, "Reset", "ResetInterface"),
                  ButtonAt("btn_accepted", kHudLayoutSaveButton, "Save", "InterfaceSaved"), BackAtCorner()};
-    // "Back" would leave the bar with the editor still running: it hides while the editor runs
-    // (Edit starts and stops it, Save stops it) and shows each time the bar does.
+    // "Back" would leave the bar with the editor still running, and "Save" outside the editor
+    // would start it: Back shows only outside the editor, Save only in it (Edit starts and stops
+    // the editor, Save stops it), as each time the bar shows.
     s.buttons[0].method = "editToggled";
     s.buttons[2].method = "editStopped";
     using A = sw::As2Assembler;
-    auto back = [](A& a, std::string const& from) {
+    auto button = [](A& a, std::string const& from, char const* name) {
         a.pushString("this").op(A::kGetVariable);
         if (!from.empty())
             a.pushString(from).op(A::kGetMember);
-        a.pushString("btn_back").op(A::kGetMember);
+        a.pushString(name).op(A::kGetMember);
+    };
+    auto show = [&button](A& a, std::string const& from, char const* name, bool shown) {
+        button(a, from, name);
+        a.pushString("_visible").pushBool(shown).op(A::kSetMember);
     };
     A a;
     a.pushString("this").op(A::kGetVariable).pushString("editToggled");
     a.defineFunction("", {});
-    back(a, {});
-    a.pushString("_visible");
-    back(a, {});
-    a.pushString("_visible").op(A::kGetMember).op(A::kNot).op(A::kSetMember);
+    for (char const* name : {"btn_back", "btn_accepted"}) {
+        button(a, {}, name);
+        a.pushString("_visible");
+        button(a, {}, name);
+        a.pushString("_visible").op(A::kGetMember).op(A::kNot).op(A::kSetMember);
+    }
     a.endFunction();
     a.op(A::kSetMember);
     a.pushString("this").op(A::kGetVariable).pushString("editStopped");
     a.defineFunction("", {});
-    back(a, {});
-    a.pushString("_visible").pushBool(true).op(A::kSetMember);
+    show(a, {}, "btn_back", true);
+    show(a, {}, "btn_accepted", false);
     a.endFunction();
     a.op(A::kSetMember);
+    show(a, {}, "btn_accepted", false);
     sw::Bytes const script = a.finish();
     s.script.assign(script.begin(), script.end());
-    A show;
-    back(show, "content");
-    show.pushString("_visible").pushBool(true).op(A::kSetMember);
-    sw::Bytes const shown = show.finish();
-    s.showScript.assign(shown.begin(), shown.end());
+    A shown;
+    show(shown, "content", "btn_back", true);
+    show(shown, "content", "btn_accepted", false);
+    sw::Bytes const onShow = shown.finish();
+    s.showScript.assign(onShow.begin(), onShow.end());
     return s;
 }
 

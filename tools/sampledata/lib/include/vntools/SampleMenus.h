@@ -219,8 +219,8 @@ std::vector<MenuScreen> InGameScreens();
 // The in-game menu's "HUD layout" (right of its buttons) opens "menu_IGM_Options", a bar along
 // the stage's foot that leaves the HUD's controls clear: "Edit" starts and stops the HUD's
 // layout editor (a finger drags a control to its new place), "Reset" puts every control back
-// where the layout has it, "Save" keeps the layout for every later level and leaves the
-// editor, "Back" returns to the in-game menu.
+// where the layout has it, "Save" (shown in the editor) keeps the layout for every later level
+// and leaves the editor, "Back" (shown outside it) returns to the in-game menu.
 inline constexpr char const* kHudLayoutScreen = "menu_IGM_Options";
 inline constexpr int kPauseHudLayoutButton[4] = {700, 200, 880, 270};
 inline constexpr int kHudLayoutBar[4] = {180, 560, 670, 634};
