@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace sampleradardots {
 namespace {
 
 namespace sample = vntools::sample;
@@ -130,3 +131,4 @@ TEST(SampleRadarDotsMesa, TheBlipsSpanTheDotsContainerAsTheSavedLayoutFindsIt)
 }
 
 } // namespace
+} // namespace sampleradardots
