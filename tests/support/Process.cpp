@@ -84,6 +84,26 @@ bool RunningProgram::ReadSome(std::chrono::milliseconds timeout)
     return true;
 }
 
+void RunningProgram::ReadAvailable()
+{
+    while (mFd >= 0) {
+        pollfd p{mFd, POLLIN, 0};
+        int const r = poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return;
+        char buf[4096];
+        ssize_t const n = read(mFd, buf, sizeof(buf));
+        if (n <= 0) {
+            close(mFd);
+            mFd = -1;
+            return;
+        }
+        mOutput.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
 bool RunningProgram::WaitForOutput(std::string const& text, std::chrono::milliseconds timeout)
 {
     auto const deadline = Clock::now() + timeout;

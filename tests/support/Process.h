@@ -33,6 +33,8 @@ public:
     // The exit status once it exits, -1 when killed by a signal or killed for overrunning.
     int Wait(std::chrono::milliseconds timeout);
     std::string const& Output() const { return mOutput; }
+    // Appends everything written so far, without waiting.
+    void ReadAvailable();
 
 private:
     // Appends whatever is readable within `timeout`; false at end of output.

@@ -166,8 +166,9 @@ bool ProgramWindow::Open(std::string const& program, std::map<std::string, std::
 
 void ProgramWindow::Drain()
 {
+    // All the program has written so far, at once.
     if (mProgram)
-        mProgram->WaitForOutput("\x01", 1ms);
+        mProgram->ReadAvailable();
 }
 
 void ProgramWindow::Run(std::chrono::milliseconds time)

@@ -340,14 +340,24 @@ bool Hud::SaveHUDPositions()
 {
     if (!m_engine || m_currentLayout < 0 || !HudCustomLayout::Save(*m_engine, GetCustomHudsFile(), CurrentResource()))
         return false;
-    // The radar may have been resized: its blips are placed over its dots area.
-    MeasureRadarDots();
+    RememberRadarGeometry();
     return true;
 }
 
 bool Hud::SetHUDPositions()
 {
-    return m_engine && m_currentLayout >= 0 && HudCustomLayout::Load(*m_engine, GetCustomHudsFile(), CurrentResource());
+    if (!m_engine || m_currentLayout < 0 || !HudCustomLayout::Load(*m_engine, GetCustomHudsFile(), CurrentResource()))
+        return false;
+    RememberRadarGeometry();
+    return true;
+}
+
+void Hud::RememberRadarGeometry()
+{
+    // The radar may have been moved or resized: its blips are placed over its dots area, and
+    // its clips are looked up again on its next frame.
+    MeasureRadarDots();
+    m_radarClipsResolved = false;
 }
 
 void Hud::ResetHUDPositions()

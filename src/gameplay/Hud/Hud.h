@@ -383,12 +383,13 @@ public:
     HudRadar m_radar;
     // Off while the gunship display is up.
     bool m_radarAllowed = true;
-    // Blip i's clip inside the radar's clip; twips per radar unit until the layout is saved,
-    // then the size of the radar's dots area as the player left it.
+    // Blip i's clip inside the radar's clip; twips per radar unit until a layout is saved or
+    // read back, then the size of the radar's dots area as the player left it.
     static std::string RadarClipName(int blip);
     static constexpr float kRadarScale = 1600.0f;
     float m_radarScaleX = kRadarScale, m_radarScaleY = kRadarScale;
     void MeasureRadarDots();
+    void RememberRadarGeometry();
     // The compass ring's frame for the player's heading (radians): whole degrees in 0 to 360.
     static int CompassFrame(float heading);
     // Last values sent to the clips: a method runs only when its arguments change.

@@ -431,6 +431,52 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
     EXPECT_EQ(Count("radar.enemy_0: pos 300,125"), 2);
 }
 
+// A layout read back (a later level, the next start of the program) places the blips over the
+// dots area as it is then; a file that is not read back leaves the scale as it was.
+TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaWhenTheSavedLayoutIsReadBack)
+{
+    Hud& hud = rig.hud;
+    rig.movie.clips["radar.enemy_0"] = {5, 5};
+    rig.movie.clips["radar.dotsContainer"] = {30, 25};
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    hud.AttachCharacter(player);
+    Character* enemy = Soldier("enemy", 100);
+    lumora::core::vector3df ahead = player->GetDirection();
+    ahead.normalize();
+    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+    CameraView view;
+    view.characters = {player, enemy};
+    hud.SetTargetView(&view);
+    vntest::TempDir saves;
+    hud.m_saveFolder = saves.Path() + "/";
+    ASSERT_TRUE(hud.SaveHUDPositions());
+    std::string const path = hud.GetCustomHudsFile();
+    std::string const bytes = vntest::ReadFile(path);
+    ASSERT_GT(bytes.size(), 8u);
+    // 800 x 400 twips when read back.
+    rig.movie.clips["radar.dotsContainer"] = {40, 20};
+    struct Case {
+        char const* what;
+        std::string file;
+        bool read;
+        char const* position;
+    } const cases[] = {
+        {"a file cut short", bytes.substr(0, bytes.size() - 5), false, "radar.enemy_0: pos 300,125"},
+        {"a file of another layout", bytes.substr(0, 4) + std::string(4, '\x7f') + bytes.substr(8), false,
+         "radar.enemy_0: pos 300,125"},
+        {"the saved file", bytes, true, "radar.enemy_0: pos 400,100"},
+    };
+    for (Case const& c : cases) {
+        saves.Write(path.substr(saves.Path().size() + 1), c.file);
+        EXPECT_EQ(hud.SetHUDPositions(), c.read) << c.what;
+        int const before = Count(c.position);
+        hud.Render();
+        EXPECT_EQ(Count(c.position), before + 1) << c.what;
+    }
+}
+
 // Outside a match the radar shows the player's enemies and allies as the level lists them by
 // faction: a neutral character is neither.
 TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)

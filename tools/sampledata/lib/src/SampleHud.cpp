@@ -67,6 +67,9 @@ enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintS
 enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
 // The always-visible screen's characters.
 enum : std::uint16_t { kMarkRimShape = 540, kMarkShape, kMarkText, kMarkSprite, kAlwaysScreenSprite };
+// The radar's dots area's characters and its depth in the radar.
+enum : std::uint16_t { kRadarDotsShape = 610, kRadarDotsSprite };
+constexpr int kRadarDotsDepth = 40;
 // The weapon strip's characters and depth.
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
 constexpr int kWeaponStripDepth = 49;
@@ -662,6 +665,19 @@ sw::Bytes HostChangeScript()
     return a.finish();
 }
 
+// The radar's "dotsContainer": an unseen square over the whole radar, whose size the HUD reads
+// as the span of the blips.
+std::vector<sw::Bytes> RadarDotsTags()
+{
+    sw::ShapeBuilder b(32);
+    HudColour const c = kHudRadarColour;
+    int const fill = b.addFill(sw::solidFill({c[0], c[1], c[2], 0}));
+    b.setStyles(fill, -1, -1);
+    int const size = kHudRadarSize * kTwips;
+    b.rectangle(0, 0, size, size);
+    return {b.tag(kRadarDotsShape, {0, size, 0, size}), Sprite(kRadarDotsSprite, {Place(kRadarDotsShape, 1)})};
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -685,6 +701,7 @@ std::string HudMovie()
             p.cxform.hasMult = true;
             p.cxform.mult[3] = 0;
         }
+    radar.push_back(Place(kRadarDotsSprite, kRadarDotsDepth, "dotsContainer"));
     int const splatter = kHudSplatterHalfSize, hitDot = kHudHitMarkHalfSize, chain = kHudKillChainHalfSize;
     // The overlays lie under the controls, the hit mark over the reticle.
     std::vector<sw::PlaceObject2> screen = {Place(kDeathSprite, 1, "damage_overlay2"), Place(kDamageSprite, 2, "damage_overlay1")};
@@ -772,6 +789,7 @@ std::string HudMovie()
         Sprite(kEnemyBlipSprite, {Place(kEnemyBlipShape, 1)}),
         Rectangle(kAllyBlipShape, -blip, -blip, blip, blip, kHudAllyBlipColour),
         Sprite(kAllyBlipSprite, {Place(kAllyBlipShape, 1)}),
+        sw::concat(RadarDotsTags()),
         Sprite(kRadarSprite, radar),
         Band(kDamageBandShape, kHudDamageBand, kHudDamageColour),
         Sprite(kDamageSprite, {Place(kDamageBandShape, 1)}),

@@ -11,6 +11,7 @@
 #include "swfwriter/SwfWriter.h"
 #include "swfwriter/TextTags.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -922,6 +923,7 @@ std::vector<MenuScreen> InGameScreens()
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);
+    AddPauseHudLayoutEntry(pause);
     // While a checkpoint loads; the game may show it at once, without its fade.
     MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, 280, 260, 680, 380, "Checkpoint", {}, {}};
     checkpoint.titleId = "checkpoint";
@@ -935,7 +937,66 @@ std::vector<MenuScreen> InGameScreens()
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 60, introWidth, "", true, {"txtPosition"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 100, introWidth, "", true, {"txtPerso"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 140, introWidth, "", true, {"txtTime"}}};
-    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro};
+    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro, HudLayoutScreen()};
+}
+
+void AddPauseHudLayoutEntry(MenuScreen& pause)
+{
+    pause.buttons.push_back(ButtonAt("btn_hudlayout", kPauseHudLayoutButton, "HUD layout", "PushMenu", kHudLayoutScreen));
+    // Room for it right of the others.
+    pause.x1 = std::max(pause.x1, kPauseHudLayoutButton[2] + 20);
+}
+
+MenuScreen HudLayoutScreen()
+{
+    MenuScreen s{kHudLayoutScreen, kMenuPanelColour, kHudLayoutBar[0], kHudLayoutBar[1], kHudLayoutBar[2], kHudLayoutBar[3],
+                 "", {}, {}};
+    // "btn_accepted" is the button the back key presses while the editor runs.
+    s.buttons = {ButtonAt("btn_customize", kHudLayoutEditButton, "Edit", "CustomizeInterface"),
+                 ButtonAt("btn_reset", kHudLayoutResetButton, "Reset", "ResetInterface"),
+                 ButtonAt("btn_accepted", kHudLayoutSaveButton, "Save", "InterfaceSaved"), BackAtCorner()};
+    // "Back" would leave the bar with the editor still running, and "Save" outside the editor
+    // would start it: Back shows only outside the editor, Save only in it (Edit starts and stops
+    // the editor, Save stops it), as each time the bar shows.
+    s.buttons[0].method = "editToggled";
+    s.buttons[2].method = "editStopped";
+    using A = sw::As2Assembler;
+    auto button = [](A& a, std::string const& from, char const* name) {
+        a.pushString("this").op(A::kGetVariable);
+        if (!from.empty())
+            a.pushString(from).op(A::kGetMember);
+        a.pushString(name).op(A::kGetMember);
+    };
+    auto show = [&button](A& a, std::string const& from, char const* name, bool shown) {
+        button(a, from, name);
+        a.pushString("_visible").pushBool(shown).op(A::kSetMember);
+    };
+    A a;
+    a.pushString("this").op(A::kGetVariable).pushString("editToggled");
+    a.defineFunction("", {});
+    for (char const* name : {"btn_back", "btn_accepted"}) {
+        button(a, {}, name);
+        a.pushString("_visible");
+        button(a, {}, name);
+        a.pushString("_visible").op(A::kGetMember).op(A::kNot).op(A::kSetMember);
+    }
+    a.endFunction();
+    a.op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("editStopped");
+    a.defineFunction("", {});
+    show(a, {}, "btn_back", true);
+    show(a, {}, "btn_accepted", false);
+    a.endFunction();
+    a.op(A::kSetMember);
+    show(a, {}, "btn_accepted", false);
+    sw::Bytes const script = a.finish();
+    s.script.assign(script.begin(), script.end());
+    A shown;
+    show(shown, "content", "btn_back", true);
+    show(shown, "content", "btn_accepted", false);
+    sw::Bytes const onShow = shown.finish();
+    s.showScript.assign(onShow.begin(), onShow.end());
+    return s;
 }
 
 MenuScreen const* FindScreen(std::vector<MenuScreen> const& screens, std::string const& name)

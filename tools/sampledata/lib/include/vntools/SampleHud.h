@@ -94,7 +94,8 @@ inline constexpr HudColour kHudStickColour = {235, 235, 235};
 inline constexpr int kHudStickBaseAlpha = 50;
 inline constexpr int kHudStickTipAlpha = 170;
 // The radar: a dark square whose top left corner is its control's position; blips inside it
-// (enemies red, allies blue) are placed by the HUD over its 80 pixels.
+// (enemies red, allies blue) are placed by the HUD over its 80 pixels, the size of its unseen
+// "dotsContainer" clip.
 inline constexpr std::array<int, 2> kHudRadar = {40, 40};
 inline constexpr int kHudRadarSize = 80;
 inline constexpr HudColour kHudRadarColour = {10, 40, 30};

@@ -216,6 +216,20 @@ MenuScreen ControlsScreen();
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();
+// The in-game menu's "HUD layout" (right of its buttons) opens "menu_IGM_Options", a bar along
+// the stage's foot that leaves the HUD's controls clear: "Edit" starts and stops the HUD's
+// layout editor (a finger drags a control to its new place), "Reset" puts every control back
+// where the layout has it, "Save" (shown in the editor) keeps the layout for every later level
+// and leaves the editor, "Back" (shown outside it) returns to the in-game menu.
+inline constexpr char const* kHudLayoutScreen = "menu_IGM_Options";
+inline constexpr int kPauseHudLayoutButton[4] = {700, 200, 880, 270};
+inline constexpr int kHudLayoutBar[4] = {180, 560, 670, 634};
+inline constexpr int kHudLayoutEditButton[4] = {190, 570, 340, 624};
+inline constexpr int kHudLayoutResetButton[4] = {350, 570, 500, 624};
+inline constexpr int kHudLayoutSaveButton[4] = {510, 570, 660, 624};
+// The pause menu's entry to it, and the screen itself.
+void AddPauseHudLayoutEntry(MenuScreen& pause);
+MenuScreen HudLayoutScreen();
 // The match's screens over its level: the loading screen, the lobby, the armory and the results.
 std::vector<MenuScreen> InGameMatchScreens();
 // The match's loading screen.
