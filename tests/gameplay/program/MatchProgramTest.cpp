@@ -1372,6 +1372,91 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     StopBoth();
 }
 
+// Grenades in a match of two from the menus: the thrower, once the warm-up is over and his HUD
+// shows the grenade button, turns until the other player stands under his crosshair and taps
+// the button. His rank's grenade flies across the middle room and goes off by the other player,
+// whose death is the kill that ends the match (one kill is the sample's score limit): both show
+// the results with their top players. A suite of its own, for its own time.
+class MatchGrenade : public MatchToItsEnd {
+protected:
+    // The grenade button drawn at its place: its colour inside its square's corners.
+    static bool GrenadeButtonShown(WindowPicture const& s)
+    {
+        int const h = sample::kHudGrenadeHalfSize - 4;
+        for (int dy : {-h, h})
+            for (int dx : {-h, h})
+                if (!Near(s.At(HudPixel(sample::kHudGrenadeButton[0] + dx), HudPixel(sample::kHudGrenadeButton[1] + dy)),
+                          sample::kHudGrenadeColour, 14))
+                    return false;
+        return true;
+    }
+
+    // Turns the player with the camera stick until the other's figure stands under the
+    // crosshair; false when the time is up first.
+    bool Face(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        double gain = 4.0;
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            s = p.Read();
+            Figure const f = See(s);
+            int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
+            if (f.seen && std::abs(off) <= 6)
+                return true;
+            int const push = std::clamp(static_cast<int>(std::lround(std::abs(off) / gain)), 20, 30);
+            int const step = off > 0 ? push : -push;
+            Hold(p, sample::kHudCameraStick, step, 0, 60ms);
+            Run(100ms);
+            Figure const after = See(p.Read());
+            if (f.seen && after.seen && after.CentreX() != f.CentreX())
+                gain = std::clamp(std::abs(f.CentreX() - after.CentreX()) / double(std::abs(step)), 0.5, 40.0);
+        }
+        p.Keep(s);
+        return false;
+    }
+
+    void ThrowAtTheOther(ProgramWindow& thrower)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+        Tap(mHost, 480, 335);
+        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+        // Both have their loadouts, the warm-up over: the perk and grenade buttons are drawn.
+        for (ProgramWindow* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+            EXPECT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
+                                                              << " HUD shows no grenade button";
+        }
+        ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
+        ASSERT_FALSE(ResultsShown(other.Read()));
+        ASSERT_TRUE(Face(thrower, 60s)) << "the thrower never faced the other player";
+        Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+        // The grenade goes off by the other player: his death ends the match on both.
+        bool const ended = thrower.WaitFor(30s, ResultsShown);
+        if (!ended)
+            other.Keep(other.Read());
+        ASSERT_TRUE(ended) << "the grenade did not end the match";
+        ASSERT_TRUE(other.WaitFor(30s, ResultsShown)) << "the other player shows no results";
+        EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
+        EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    }
+};
+
+// The host decides his own grenade's blast where it goes off.
+TEST_F(MatchGrenade, TheHostsGrenadeKillsTheGuestAndTheResultsShowOnBoth)
+{
+    ThrowAtTheOther(mHost);
+    StopBoth();
+}
+
+// The guest's throw travels to the host, whose copy of the grenade decides the blast.
+TEST_F(MatchGrenade, TheGuestsGrenadeKillsTheHostAndTheResultsShowOnBoth)
+{
+    ThrowAtTheOther(mGuest);
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {

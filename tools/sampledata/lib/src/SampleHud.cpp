@@ -61,6 +61,9 @@ constexpr int kTimerDepth = 53;
 // The perk button's characters and depth.
 enum : std::uint16_t { kPerkRimShape = 530, kPerkShape, kPerkMarkShape, kPerkSprite };
 constexpr int kPerkDepth = 54;
+// The grenade button's characters and depth.
+enum : std::uint16_t { kGrenadeRimShape = 600, kGrenadeShape, kGrenadeDiscShape, kGrenadeSprite };
+constexpr int kGrenadeDepth = 60;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -431,6 +434,16 @@ std::vector<sw::Bytes> PerkButtonTags()
             Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
 }
 
+// The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
+std::vector<sw::Bytes> GrenadeButtonTags()
+{
+    int const half = kHudGrenadeHalfSize, rim = kHudRim;
+    return {Rectangle(kGrenadeRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kGrenadeShape, -half, -half, half, half, kHudGrenadeColour),
+            Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255),
+            Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
+}
+
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
 // the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
 std::vector<sw::Bytes> AlwaysVisibleTags()
@@ -705,6 +718,7 @@ std::string HudMovie()
     screen.push_back(Place(kStickTipSprite, kSprintTipDepth, "stick_sprint_tip", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
+    screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
@@ -774,6 +788,7 @@ std::string HudMovie()
         sw::concat(DebugButtonTags()),
         sw::concat(CrouchAndSprintTags()),
         sw::concat(PerkButtonTags()),
+        sw::concat(GrenadeButtonTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -917,6 +932,13 @@ void AddPerkControl(gd::HudLayoutControl& root, int perkMachine)
     root.children.push_back(Button("perk", kHudPerkButton, "perk", box, box, perkMachine));
 }
 
+// The grenade button: a tap throws a grenade.
+void AddGrenadeControl(gd::HudLayoutControl& root, int grenadeMachine)
+{
+    int const box = 2 * kHudGrenadeHalfSize + 12;
+    root.children.push_back(Button("grenade_sel", kHudGrenadeButton, "grenade_sel", box, box, grenadeMachine));
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -925,7 +947,8 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
-                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded)
+                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
+                   int grenadeMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -970,6 +993,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddDebugControl(root, debugMachine);
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
     AddPerkControl(root, perkMachine);
+    AddGrenadeControl(root, grenadeMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1008,10 +1032,12 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false)},
+                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
+                                    id(kHudGrenadeMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true)},
+                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
+                                        id(kHudGrenadeMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1027,6 +1053,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudCrouchMachineFile, gd::HudButtonMachine(3)},
             // The perk button raises the perk's event (37).
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
+            // The grenade button raises the grenade's event (20).
+            {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

@@ -237,6 +237,40 @@ std::string RocketMachine()
                                  gd::ObjectState(9, {}, gone)});
 }
 
+// The match's grenade's machine: live until it should go off (its fuse, condition 343), then its
+// blast (instruction 68, which only the match's host deals) and out of play (92).
+std::string GrenadeMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kShouldExplode = 343, kMsInState = 12;
+    gd::ObjectStateFields live;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kGrenadeBlastRadius;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, live),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The match's hand grenade (see kMatchGrenadeMetatype): its size, not sticky, its fuse, its
+// gravity and the speed under which a bounce leaves it lying.
+gd::ObjectRecord MatchGrenade(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(13, "grenade_mp", 0, 0);
+    r.head.metatype = kMatchGrenadeMetatype;
+    r.head.flags = kActive;
+    r.head.damage = kGrenadeDamage;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 10;
+    r.ints[2] = 0;
+    r.ints[3] = kGrenadeFuseMs;
+    r.ints[4] = kGrenadeGravity;
+    r.ints[5] = 100;
+    return r;
+}
+
 // The gift's machine: as it comes into play it puts its pick-up beside it (instruction 297);
 // once the pick-up is taken (it triggers the gift's bit 2, condition 48) the gift leaves play
 // (92), and its pick-up with it.
@@ -817,7 +851,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
-                                       InData(kHudPerkMachineFile)};
+                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -857,7 +891,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
                                                  vntools::lsdb::PostEffectsFileName,
-                                                 kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile};
+                                                 kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
+                                                 kGrenadeMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1088,6 +1123,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     }
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
+    metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1131,6 +1167,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({1, kDeployedTurretMetatype1});
     for (std::int32_t gadget : kGadgetMetatypes)
         match.objectPools.push_back({1, gadget});
+    match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1176,6 +1213,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
+        {kGrenadeMachineFile, GrenadeMachine()},
         {"impact.lsdb", database(ImpactDatabase())},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

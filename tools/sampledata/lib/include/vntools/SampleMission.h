@@ -103,6 +103,21 @@ inline constexpr std::int32_t kSensorMetatype = 1564;
 inline constexpr std::int32_t kJammerMetatype = 233;
 inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetatype, kExplosiveMetatype,
                                                                  kSensorMetatype, kJammerMetatype};
+// The match's hand grenade, the game's metatype for a player's grenade of the first kind, which
+// every device of a match throws and shows: kMatchGrenadePool of them pooled by the match level.
+// Each player comes with his rank's grenades of the kind his preset names (one of the first kind
+// at the first rank); the HUD's grenade button throws one along his view. It flies under
+// kGrenadeGravity and goes off kGrenadeFuseMs after it is taken in hand, its blast dealing
+// kGrenadeDamage to every character within kGrenadeBlastRadius (and the half of a body's size
+// beyond it): the whole of it in the nearer half, less and less beyond. Thrown at a player across
+// the middle room it goes off by him, out of the thrower's reach.
+enum : std::int32_t { kMatchGrenadeMetatype = 215 };
+inline constexpr std::int32_t kMatchGrenadePool = 4;
+inline constexpr std::int32_t kGrenadeFuseMs = 450;
+inline constexpr std::int32_t kGrenadeGravity = -980;
+inline constexpr std::int32_t kGrenadeDamage = 1000;
+inline constexpr std::int32_t kGrenadeBlastRadius = 250;
+inline constexpr char const* kGrenadeMachineFile = "mp1_grenade.sm";
 // The player's second weapon, a rocket launcher (weapon class 6): its rockets are the level's
 // pooled ones (kPoolMetatype), kRocketAmmoType rounds of which the player carries
 // kPlayerRockets. A rocket flies kRocketSpeed units a second; fired at a target the HUD has
