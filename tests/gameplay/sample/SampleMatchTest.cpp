@@ -549,7 +549,7 @@ protected:
 
     // Hosts the match level in a mode on 127.0.0.1, a second device's player joined and the
     // lobby started; leaves the synchronizer and the match world in mSync and mMatch.
-    void HostWithASecondPlayer(int mode, int scoreLimit)
+    void HostWithASecondPlayer(int mode, int scoreLimit, int timeLimitMinutes = 0)
     {
         Gameplay* gameplay = mGame->Game();
         ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
@@ -560,7 +560,7 @@ protected:
         settings.SetGameMode(mode);
         if (scoreLimit > 0)
             settings.SetScoreLimit(scoreLimit);
-        settings.SetTimeLimit(0);
+        settings.SetTimeLimit(timeLimitMinutes);
         for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
             mGame->Frame();
         ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
@@ -696,6 +696,84 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NEAR(drawn.X, hold.X, 1.0f);
     EXPECT_NEAR(drawn.Y, hold.Y, 1.0f);
     EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
+}
+
+// A sabotage match hosted with a second player joined, timed as the menus' match is (the
+// devices' health comes from the time limit); the flagged data's flags stand aside in it.
+class SampleSabotageMatch : public SampleFlagMatch {
+protected:
+    // The HUD's match overlay's percentage of a device slot (-2: never told).
+    static int DevicePercent(int slot)
+    {
+        MenuManager* menus = MenuManager::s_instance;
+        MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
+        if (!overlay)
+            return -3;
+        vecta::ASValue const v = overlay->getCharacter().getMember(("devicePercent" + std::to_string(slot)).c_str());
+        return v.isUndefined() ? -2 : static_cast<int>(v.toNumber());
+    }
+    static std::vector<int> DevicePercents()
+    {
+        std::vector<int> out;
+        for (int slot = 0; slot < sample::kHudSabotageSlots; ++slot)
+            out.push_back(DevicePercent(slot));
+        return out;
+    }
+};
+
+// The first team shoots the standing device: the HUD's slots follow its health, and once it is
+// destroyed its slot is empty, the next device stands at full health and the attackers score.
+TEST_F(SampleSabotageMatch, TheHudsDeviceSlotsFollowTheStandingDeviceAsTheAttackersShootItDown)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_SABOTAGE, 0, sample::kMatchTimeLimit));
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    ASSERT_EQ(match->ModeObjectCount(MatchObjectKind::SabotageDevice), sample::kSabotageDevices);
+    for (int i = 0; i < sample::kSabotageDevices; ++i)
+        EXPECT_STREQ(match->GetModeObject(MatchObjectKind::SabotageDevice, i)->GetName(), sample::kSabotageDeviceNames[i]);
+    ASSERT_TRUE(match->IsSabotageDeviceSpawned(0)) << "the first device does not stand";
+    EXPECT_FALSE(match->IsSabotageDeviceSpawned(1)) << "the second device stands before the first is down";
+    float const full = match->SabotageDeviceMaxHealth(0);
+    EXPECT_EQ(full, float(sample::kMatchTimeLimit) * 800.0f * float(sync->GetSettings().GetMaxPlayers()) / 12.0f);
+    EXPECT_EQ(match->SabotageDeviceHealth(0), full);
+    ASSERT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{100, 100, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+
+    // The warm-up refuses every hit: the attacker waits for the match's own clock.
+    ASSERT_TRUE(second.Pump([&] { return sync->GetTimeRemaining() <= sample::kMatchTimeLimit * 60000; }))
+        << "the warm-up never ended";
+
+    // The attacker: the player of the first team (the second device's, when not the host's).
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    int attacker = -1;
+    for (int slot = 0; slot < 2; ++slot)
+        if (block.players[slot].GetTeamSigned() == 0)
+            attacker = slot;
+    ASSERT_GE(attacker, 0) << "nobody attacks";
+    Character* shooter = match->GetCharacter(attacker);
+    auto* device = Character::Cast(match->GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    ASSERT_TRUE(shooter && device);
+    device->DamageHealth(shooter, full / 4.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([] { return DevicePercent(0) == 75; })) << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+
+    // Shot down: its machine asks for its destruction in the attacker's name.
+    int const scoreBefore = block.teamScore[0];
+    device->DamageHealth(shooter, full, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([&] { return match->IsSabotageDeviceSpawned(1); })) << "the second device never stood";
+    EXPECT_LE(match->SabotageDeviceHealth(0), 0.0f);
+    EXPECT_EQ(match->SabotageDeviceHealth(1), full);
+    EXPECT_EQ(block.teamScore[0], scoreBefore + 1) << "the destroyed device did not score for the attackers";
+    EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 100, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+    EXPECT_FALSE(sync->IsMatchFinished()) << "one device of two ended the match";
+
+    // The destroyed device stays where it fell: the slots follow the second one.
+    auto* next = Character::Cast(match->GetModeObject(MatchObjectKind::SabotageDevice, 1));
+    ASSERT_NE(next, nullptr);
+    next->DamageHealth(shooter, full / 2.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 50, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
 }
 
 } // namespace

@@ -64,6 +64,10 @@ constexpr int kPerkDepth = 54;
 // The grenade button's characters and depth.
 enum : std::uint16_t { kGrenadeRimShape = 600, kGrenadeShape, kGrenadeDiscShape, kGrenadeSprite };
 constexpr int kGrenadeDepth = 60;
+// The sabotage devices' slots' characters and depth.
+enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
+                       kSabotageBarsSprite };
+constexpr int kSabotageDepth = 61;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -444,6 +448,51 @@ std::vector<sw::Bytes> GrenadeButtonTags()
             Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
 }
 
+// The sabotage devices' slots: each a dark back with the fill ("fill", scaled along x to the
+// device's percentage) over it, "device0" to "device3" side by side.
+std::vector<sw::Bytes> SabotageBarsTags()
+{
+    int const length = kHudSabotageBarLength, half = kHudSabotageBarHalfHeight;
+    std::vector<sw::PlaceObject2> slots;
+    for (int i = 0; i < kHudSabotageSlots; ++i)
+        slots.push_back(Place(kSabotageSlotSprite, i + 1, "device" + std::to_string(i), i * (length + kHudSabotageBarGap), 0));
+    return {Rectangle(kSabotageBackShape, -1, -half - 1, length + 1, half + 1, kHudSabotageBackColour),
+            Rectangle(kSabotageFillShape, 0, -half, length, half, kHudSabotageColour),
+            Sprite(kSabotageFillSprite, {Place(kSabotageFillShape, 1)}),
+            Sprite(kSabotageSlotSprite, {Place(kSabotageBackShape, 1), Place(kSabotageFillSprite, 2, "fill")}),
+            Sprite(kSabotageBarsSprite, slots)};
+}
+
+// The match overlay's "sabotageSetDevicePercent": the device's slot shows its percentage, or
+// hides at -1; the overlay keeps it. Every slot is hidden until the first call.
+sw::Bytes SabotageScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto bars = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("sabotage_devices").op(A::kGetMember);
+    };
+    for (int i = 0; i < kHudSabotageSlots; ++i) {
+        bars();
+        a.pushString("device" + std::to_string(i)).op(A::kGetMember).pushString("_visible").pushBool(false).op(A::kSetMember);
+    }
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    a.pushString("sabotageSetDevicePercent");
+    a.defineFunction("", {"index", "percent"});
+    a.pushString("this").op(A::kGetVariable).pushString("devicePercent").pushString("index").op(A::kGetVariable).op(A::kAdd2);
+    a.pushString("percent").op(A::kGetVariable).op(A::kSetMember);
+    bars();
+    a.pushString("device").pushString("index").op(A::kGetVariable).op(A::kAdd2).op(A::kGetMember);
+    a.storeRegister(1).op(A::kPop);
+    a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+    a.op(A::kSetMember);
+    a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
 // the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
 std::vector<sw::Bytes> AlwaysVisibleTags()
@@ -719,6 +768,7 @@ std::string HudMovie()
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
+    screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
@@ -789,6 +839,7 @@ std::string HudMovie()
         sw::concat(CrouchAndSprintTags()),
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
+        sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -809,6 +860,7 @@ std::string HudMovie()
         sw::doAction(TurretModeScript()),
         sw::doAction(KillChainIconScript()),
         sw::doAction(GameEventScript()),
+        sw::doAction(SabotageScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
         sw::showFrame(),

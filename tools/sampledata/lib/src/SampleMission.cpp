@@ -751,6 +751,40 @@ std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t fl
     return gd::ObjectFile(points);
 }
 
+// The sabotage devices (see kSabotageDeviceMetatype): characters without weapons, senses or
+// walk, whose machine asks for the destruction (instruction 482, match event 14) once their
+// health is gone.
+std::string SabotageObjects(std::int32_t model, std::int32_t machine)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    std::vector<std::string> devices;
+    for (int i = 0; i < kSabotageDevices; ++i) {
+        gd::ObjectRecord r = Character(kSabotageDeviceNames[i], false, kSabotageDeviceX, kSabotageDeviceZ[i], model);
+        r.head.metatype = kSabotageDeviceMetatype;
+        r.head.flags |= kNetworkObject;
+        r.head.animPrefix.clear();
+        r.head.collisionMeshName.clear();
+        r.head.stateMachineIds = {machine};
+        r.intArrays[92] = {};
+        devices.push_back(gd::ObjectRecordBytes(r));
+    }
+    return gd::ObjectFile(devices);
+}
+
+std::string SabotageDeviceMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMatchEvent = 482, kDeviceDestroyed = 14;
+    gd::ObjectStateFields standing;
+    gd::ObjectStateFields destroyed;
+    destroyed.instruction = kMatchEvent;
+    destroyed.instructionArg = kDeviceDestroyed;
+    gd::ObjectStateFields done;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), 1}}, standing),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 2}}, destroyed),
+                                 gd::ObjectState(9, {}, done)});
+}
+
 // The deployed turret's machine: it takes a perception record and watches; an enemy seen in
 // range is taken as its shoot target and turned to at once, and while one stays in range the
 // turret shoots (the shoot action held, so the gun is drawn facing the target) a round every
@@ -892,7 +926,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kIrradianceFile,   kLightSceneFile,
                                                  vntools::lsdb::PostEffectsFileName,
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
-                                                 kGrenadeMachineFile};
+                                                 kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
+                                                 kSabotageDeviceModelFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1157,7 +1192,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     gd::LevelDescriptor match;
     match.models = d.models;
     match.floors = d.floors;
-    match.objectFiles = {id("mp1_objects.obj")};
+    match.objectFiles = {id("mp1_objects.obj"), id(kSabotageObjectsFile)};
     match.checkPointObjectFiles = match.objectFiles;
     match.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     for (int slot = 0; slot < kMatchSlots; ++slot)
@@ -1214,6 +1249,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_sentry.sm", SentryMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
         {kGrenadeMachineFile, GrenadeMachine()},
+        {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
+        {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
+        {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

@@ -217,6 +217,18 @@ inline constexpr std::array<int, 2> kHudGrenadeButton = {50, 400};
 inline constexpr int kHudGrenadeHalfSize = 28;
 inline constexpr int kHudGrenadeDiscRadius = 12;
 inline constexpr HudColour kHudGrenadeColour = {110, 130, 40};
+// The sabotage mode's devices ("sabotage_devices"), under the health bar: a dark slot for each
+// of the match's four devices, filled in kHudSabotageColour as far as the device's percentage
+// that the match overlay's "sabotageSetDevicePercent" gives (0 a destroyed device, 100 one still
+// to attack); a slot told -1 (no such device, or none standing) is hidden, as all are until
+// then. The overlay keeps each device's percentage as "devicePercent<index>".
+inline constexpr std::array<int, 2> kHudSabotageBars = {380, 60};
+inline constexpr int kHudSabotageSlots = 4;
+inline constexpr int kHudSabotageBarLength = 40;
+inline constexpr int kHudSabotageBarGap = 10;
+inline constexpr int kHudSabotageBarHalfHeight = 5;
+inline constexpr HudColour kHudSabotageColour = {230, 230, 60};
+inline constexpr HudColour kHudSabotageBackColour = {40, 40, 20};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

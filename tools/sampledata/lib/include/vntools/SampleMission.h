@@ -392,6 +392,28 @@ static_assert(kMatchSpawnX[0][1] < kMatchSpawnX[0][0] && kMatchSpawnX[1][1] > kM
                   kMatchFlagX[0] - kMatchFlagZoneSize / 2 > 0 && kMatchFlagX[1] + kMatchFlagZoneSize / 2 < 3 * kRoomSize,
               "the flags keep clear of every spawn point and stand in their rooms, clear of the guns' zones");
 
+// The sabotage mode's devices (the game's metatype for them), in the match level's file of
+// their own (kSabotageObjectsFile): the second team defends them and the first destroys them,
+// one after the other, in the order of their names. They stand in room c beyond the opening from
+// the middle room, in sight of the first team's spawn points; each is a crate of
+// kSabotageDeviceColour (kSabotageDeviceModelFile), a character the match replicates (network
+// object), out of play outside the mode. The match gives the standing one its health; once that
+// is gone its machine (kSabotageDeviceMachineFile) asks for its destruction in its last
+// attacker's name, and the host puts up the next.
+enum : std::int32_t { kSabotageDeviceMetatype = 1561 };
+inline constexpr int kSabotageDevices = 2;
+inline constexpr char const* kSabotageDeviceNames[kSabotageDevices] = {"device_mp_0", "device_mp_1"};
+inline constexpr std::int32_t kSabotageDeviceX = 2400;
+inline constexpr std::int32_t kSabotageDeviceZ[kSabotageDevices] = {350, 650};
+inline constexpr float kSabotageDeviceSize = 80.0f;
+inline constexpr Colour kSabotageDeviceColour = {230, 230, 60};
+inline constexpr char const* kSabotageObjectsFile = "mp1_sabotage.obj";
+inline constexpr char const* kSabotageDeviceMachineFile = "device_mp.sm";
+inline constexpr char const* kSabotageDeviceModelFile = "device_mp.lsdb";
+static_assert(kSabotageDeviceX > 2 * kRoomSize + 300 && kSabotageDeviceZ[0] > kPortalNear - 100 &&
+                  kSabotageDeviceZ[1] < kPortalFar + 100,
+              "the devices stand beyond the opening, clear of the gun's zone, in sight of the middle room");
+
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
 // level, a character of kDeployedTurretHealth that the match replicates as a network object.
