@@ -25,6 +25,7 @@
 #include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
@@ -774,6 +775,65 @@ TEST_F(SampleSabotageMatch, TheHudsDeviceSlotsFollowTheStandingDeviceAsTheAttack
     next->DamageHealth(shooter, full / 2.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 50, -1, -1}; }))
         << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+}
+
+// One kill is the match's score limit. The host's player throws his grenade from the HUD, and
+// both players stand where it goes off (the test puts them there): its blast kills the enemy,
+// whose death alone would end the match, and the thrower, whose death takes that point back.
+// The host counts the blast's deaths as one batch and decides the end after it: the match goes
+// on with one death each.
+class SampleGrenadeMatch : public SampleFlagMatch {};
+
+TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_TEAM_DEATHMATCH, 1));
+    Gameplay* gameplay = mGame->Game();
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    int const local = sync->GetLocalPlayerId(), other = 1 - local;
+    Character* player = match->GetCharacter(local);
+    Character* enemy = match->GetCharacter(other);
+    ASSERT_TRUE(hud && player && enemy);
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    ASSERT_NE(block.players[local].GetTeamSigned(), block.players[other].GetTeamSigned());
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(second.Send(spawned));
+    int frames = 0;
+    second.Pump([&] { return ++frames > 6; });
+    ASSERT_EQ(player->GetNumGrenades(0), 1) << "no grenade in the loadout";
+
+    // The grenade button's event; the grenade leaves his hand and flies.
+    hud->SetEvent(20);
+    GameObject::vec3 const from = player->GetPosition();
+    GameObject* grenade = nullptr;
+    ASSERT_TRUE(second.Pump([&] {
+        for (GameObject* o = gameplay->GetWorld()->GetGameObjectManager()->Head(); o && !grenade; o = o->m_next)
+            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o->GetPosition().getDistanceFrom(from) > 100.0f)
+                grenade = o;
+        return grenade != nullptr;
+    })) << "no grenade flew";
+    // Both stand where it is until it goes off.
+    ASSERT_TRUE(second.Pump([&] {
+        if (grenade->IsUnspawned())
+            return true;
+        for (Character* c : {player, enemy}) {
+            GameObject::vec3 at = grenade->GetPosition();
+            at.Y = from.Y;
+            c->SetPosition(at);
+            c->InitRoom();
+        }
+        return false;
+    })) << "the grenade never went off";
+    EXPECT_TRUE(player->IsDead()) << "the thrower lived";
+    EXPECT_TRUE(enemy->IsDead()) << "the enemy lived";
+    EXPECT_FALSE(sync->IsBatchingKills());
+    EXPECT_EQ(block.players[local].GetDeaths(), 1);
+    EXPECT_EQ(block.players[other].GetDeaths(), 1);
+    EXPECT_FALSE(sync->IsMatchFinished()) << "the enemy's death ended the match before the thrower's counted";
+    EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
 }
 
 } // namespace

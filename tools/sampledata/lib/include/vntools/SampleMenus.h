@@ -115,6 +115,10 @@ inline constexpr int kMatchTimeLimit = 2;
 inline constexpr int kLongMatchButton[4] = {380, 500, 580, 550};
 inline constexpr int kLongMatchScoreLimit = 10;
 inline constexpr int kLongMatchTimeLimit = 10;
+// "Sabotage" on the local match screen, before Host, on the left under Join: the match Host
+// then saves is of the sabotage mode (its number among the modes), on the sample's limits.
+inline constexpr int kSabotageButton[4] = {330, 420, 470, 470};
+inline constexpr int kSabotageMode = 5;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.
