@@ -1457,6 +1457,107 @@ TEST_F(MatchGrenade, TheGuestsGrenadeKillsTheHostAndTheResultsShowOnBoth)
     StopBoth();
 }
 
+// A sabotage match from the menus: "Sabotage" on the host's local match screen, then Host and
+// Join. Both HUDs show the two devices' slots full; the first team's player, who spawns facing
+// the devices, turns to the standing one and shoots it: its slot empties as its health goes, in
+// both windows. A suite of its own, for its own time.
+class MatchSabotage : public MatchToItsEnd {
+protected:
+    // How many pixels of a device's slot on the HUD are filled (every pixel of its bar).
+    static int SlotFill(WindowPicture const& s, int slot)
+    {
+        if (!s.Valid())
+            return -1;
+        int n = 0;
+        int const x0 = sample::kHudSabotageBars[0] + slot * (sample::kHudSabotageBarLength + sample::kHudSabotageBarGap);
+        for (int x = HudPixel(x0); x < HudPixel(x0 + sample::kHudSabotageBarLength); ++x)
+            n += Near(s.At(x, HudPixel(sample::kHudSabotageBars[1])), sample::kHudSabotageColour, 20) ? 1 : 0;
+        return n;
+    }
+    static int FullSlot() { return HudPixel(sample::kHudSabotageBarLength) - 2; }
+    static bool BothSlotsFull(WindowPicture const& s)
+    {
+        return SlotFill(s, 0) >= FullSlot() && SlotFill(s, 1) >= FullSlot() && SlotFill(s, 2) == 0 && SlotFill(s, 3) == 0;
+    }
+    // The devices' crate in a view: the box of its colour.
+    static Figure SeeDevice(WindowPicture const& s)
+    {
+        Figure f;
+        if (!s.Valid())
+            return f;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(s.At(x, y), sample::kSabotageDeviceColour, 6) && y > HudPixel(sample::kHudSabotageBars[1] + 20)) {
+                    f.seen = true;
+                    f.x0 = std::min(f.x0, x);
+                    f.x1 = std::max(f.x1, x);
+                    f.y0 = std::min(f.y0, y);
+                    f.y1 = std::max(f.y1, y);
+                }
+        return f;
+    }
+    // Turns the view with the camera stick until the crate stands under the crosshair, then
+    // fires a burst; until `done` holds or the time is up.
+    bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done)
+    {
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            if (done())
+                return true;
+            s = p.Read();
+            Figure const f = SeeDevice(s);
+            if (!f.seen) {
+                Hold(p, sample::kHudCameraStick, 30, 0, 60ms);
+                continue;
+            }
+            int const dx = f.CentreX() - kWidth / 2, dy = (f.y0 + f.y1) / 2 - kHeight / 2;
+            if (std::abs(dx) > std::max(4, (f.x1 - f.x0) / 3)) {
+                Hold(p, sample::kHudCameraStick, dx > 0 ? 20 : -20, 0, 50ms);
+                continue;
+            }
+            if (std::abs(dy) > std::max(4, (f.y1 - f.y0) / 3)) {
+                Hold(p, sample::kHudCameraStick, 0, dy > 0 ? 20 : -20, 50ms);
+                continue;
+            }
+            Hold(p, sample::kHudFireButton, 0, 0, 400ms);
+        }
+        p.Keep(s);
+        return false;
+    }
+};
+
+TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlotsFollowTheShots)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, (sample::kSabotageButton[0] + sample::kSabotageButton[2]) / 2, (sample::kSabotageButton[1] + sample::kSabotageButton[3]) / 2);
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+        bool const full = p->WaitFor(10s, BothSlotsFull);
+        if (!full)
+            p->Keep(p->Read());
+        EXPECT_TRUE(full) << (p == &mHost ? "the host's" : "the guest's") << " HUD shows no two full device slots";
+    }
+    // The attacker spawned facing the devices: his view shows the crate.
+    bool const hostAttacks = SeeDevice(mHost.Read()).seen;
+    bool const guestAttacks = SeeDevice(mGuest.Read()).seen;
+    ASSERT_NE(hostAttacks, guestAttacks) << "the crate is in both views or in neither";
+    ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
+    ProgramWindow& other = hostAttacks ? mGuest : mHost;
+    int const full = SlotFill(attacker.Read(), 0);
+    ASSERT_TRUE(ShootTheDevice(attacker, 120s, [&] { return SlotFill(attacker.Read(), 0) < full - 2; }))
+        << "the shots never lowered the device's slot";
+    EXPECT_TRUE(other.WaitFor(20s, [&](WindowPicture const& s) { return SlotFill(s, 0) < full - 2; }))
+        << "the other player's slot does not follow the device's health";
+    EXPECT_GE(SlotFill(attacker.Read(), 1), FullSlot()) << "the second device's slot moved";
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {
