@@ -710,7 +710,9 @@ protected:
         MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
         if (!overlay)
             return -3;
-        vecta::ASValue const v = overlay->getCharacter().getMember(("devicePercent" + std::to_string(slot)).c_str());
+        std::string member = "devicePercent";
+        member += std::to_string(slot);
+        vecta::ASValue const v = overlay->getCharacter().getMember(member.c_str());
         return v.isUndefined() ? -2 : static_cast<int>(v.toNumber());
     }
     static std::vector<int> DevicePercents()

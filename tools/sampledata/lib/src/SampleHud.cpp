@@ -448,6 +448,15 @@ std::vector<sw::Bytes> GrenadeButtonTags()
             Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
 }
 
+// A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
+// temporary for overlapping copies).
+std::string SabotageSlotName(int index)
+{
+    std::string name = "device";
+    name += std::to_string(index);
+    return name;
+}
+
 // The sabotage devices' slots: each a dark back with the fill ("fill", scaled along x to the
 // device's percentage) over it, "device0" to "device3" side by side.
 std::vector<sw::Bytes> SabotageBarsTags()
@@ -455,7 +464,7 @@ std::vector<sw::Bytes> SabotageBarsTags()
     int const length = kHudSabotageBarLength, half = kHudSabotageBarHalfHeight;
     std::vector<sw::PlaceObject2> slots;
     for (int i = 0; i < kHudSabotageSlots; ++i)
-        slots.push_back(Place(kSabotageSlotSprite, i + 1, "device" + std::to_string(i), i * (length + kHudSabotageBarGap), 0));
+        slots.push_back(Place(kSabotageSlotSprite, i + 1, SabotageSlotName(i), i * (length + kHudSabotageBarGap), 0));
     return {Rectangle(kSabotageBackShape, -1, -half - 1, length + 1, half + 1, kHudSabotageBackColour),
             Rectangle(kSabotageFillShape, 0, -half, length, half, kHudSabotageColour),
             Sprite(kSabotageFillSprite, {Place(kSabotageFillShape, 1)}),
@@ -474,7 +483,7 @@ sw::Bytes SabotageScript()
     };
     for (int i = 0; i < kHudSabotageSlots; ++i) {
         bars();
-        a.pushString("device" + std::to_string(i)).op(A::kGetMember).pushString("_visible").pushBool(false).op(A::kSetMember);
+        a.pushString(SabotageSlotName(i)).op(A::kGetMember).pushString("_visible").pushBool(false).op(A::kSetMember);
     }
     a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
     a.pushString("sabotageSetDevicePercent");
