@@ -1431,6 +1431,7 @@ protected:
         ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
         ASSERT_FALSE(ResultsShown(other.Read()));
         ASSERT_TRUE(Face(thrower, 60s)) << "the thrower never faced the other player";
+        thrower.Show("match-grenade-aimed");
         Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
         // The grenade goes off by the other player: his death ends the match on both.
         bool const ended = thrower.WaitFor(30s, ResultsShown);
@@ -1550,8 +1551,10 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
     ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
     ProgramWindow& other = hostAttacks ? mGuest : mHost;
     int const full = SlotFill(attacker.Read(), 0);
+    attacker.Show("match-sabotage-start");
     ASSERT_TRUE(ShootTheDevice(attacker, 120s, [&] { return SlotFill(attacker.Read(), 0) < full - 2; }))
         << "the shots never lowered the device's slot";
+    attacker.Show("match-sabotage-shot");
     EXPECT_TRUE(other.WaitFor(20s, [&](WindowPicture const& s) { return SlotFill(s, 0) < full - 2; }))
         << "the other player's slot does not follow the device's health";
     EXPECT_GE(SlotFill(attacker.Read(), 1), FullSlot()) << "the second device's slot moved";
