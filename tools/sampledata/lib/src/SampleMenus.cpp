@@ -659,6 +659,15 @@ MenuButton SabotageButton()
     return b;
 }
 
+// The settings screen's mode for a team deathmatch, so a saved sabotage match is not the only
+// mode left to Host.
+MenuButton TeamMatchButton()
+{
+    MenuButton b = ButtonAt("btn_teammatch", kTeamMatchButton, "Team match");
+    b.rootValues = {{"_multiplayerMatchType", kTeamMatchMode}};
+    return b;
+}
+
 } // namespace
 
 std::vector<MenuScreen> MultiplayerMenuScreens()
@@ -680,6 +689,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     local.buttons[0].firstCommand = "MPSaveSettings";
     local.buttons.insert(local.buttons.end() - 1, LongMatchButton());
     local.buttons.insert(local.buttons.end() - 1, SabotageButton());
+    local.buttons.insert(local.buttons.end() - 1, TeamMatchButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),

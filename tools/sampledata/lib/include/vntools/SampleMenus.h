@@ -120,6 +120,9 @@ inline constexpr int kLongMatchTimeLimit = 10;
 // (its number among the modes), on the sample's limits.
 inline constexpr int kSabotageButton[4] = {770, 566, 940, 622};
 inline constexpr int kSabotageMode = 5;
+// "Team match" above it: the way back to a team deathmatch for a later Host.
+inline constexpr int kTeamMatchButton[4] = {770, 496, 940, 552};
+inline constexpr int kTeamMatchMode = 1;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.
