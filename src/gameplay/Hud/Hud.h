@@ -397,6 +397,7 @@ public:
     int m_lastMagazine = -1, m_lastReserve = -1;
     int m_lastWeapon = -1, m_lastNextWeapon = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
+    int m_lastGrenadeKind = -1;  // the kind "grenade_sel" shows
     // The armour gauge (single player): the last percentage shown (-1: none yet, so the first
     // frame sends it), and whether its full animation has played (a layout change replays it).
     int m_lastArmorPercent = -1;

@@ -42,10 +42,9 @@ void Hud::GatherMatchObjects(WorldMatchWorld const& objects, WorldSynchronizer c
     s.flags[0] = objects.GetFlag(0);
     s.flags[1] = objects.GetFlag(1);
     s.hillFlag = objects.GetFlag(-1);
-    // The current device is the first one standing.
-    for (int i = 0; i < objects.ModeObjectCount(MatchObjectKind::SabotageDevice) && !s.device; ++i)
-        if (objects.IsSabotageDeviceSpawned(i))
-            s.device = objects.GetModeObject(MatchObjectKind::SabotageDevice, i);
+    // The current device is the first one standing with health left.
+    if (int const device = objects.CurrentSabotageDevice(); device >= 0)
+        s.device = objects.GetModeObject(MatchObjectKind::SabotageDevice, device);
     int const zones = std::min(objects.ModeObjectCount(MatchObjectKind::ConquestZone), MatchModeState::kZones);
     for (int i = 0; i < zones; ++i)
         s.zones.push_back({objects.GetModeObject(MatchObjectKind::ConquestZone, i), match.GetModes().IsConquestZoneContested(i),

@@ -221,6 +221,15 @@ void Hud::RenderWeaponPanel()
         m_lastGrenades = grenades;
         m_lastExtraGrenades = extraGrenades;
     }
+    // The selector's frame is the kind in hand.
+    if (HUDControl* selector = m_engine->FindControlByName("grenade_sel")) {
+        int const kind = c ? c->GetCurrentGrenadeId() : -1;
+        if (kind != m_lastGrenadeKind) {
+            m_lastGrenadeKind = kind;
+            if (kind >= 0)
+                selector->SetAnimFrame(kind);
+        }
+    }
     // A kill chain earned since the last frame brings its button in.
     SetKillChainIcon();
     RenderArmor();

@@ -221,11 +221,8 @@ void Hud::UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessag
 {
     MatchWorld const& world = sync.GetWorld();
     int const count = world.ModeObjectCount(MatchObjectKind::SabotageDevice);
-    // The devices are attacked in order: the current one is the first standing.
-    int current = -1;
-    for (int i = 0; i < count && current < 0; ++i)
-        if (world.IsSabotageDeviceSpawned(i))
-            current = i;
+    // The devices are attacked in order: the current one is the first standing with health.
+    int const current = world.CurrentSabotageDevice();
     float const health = current >= 0 ? world.SabotageDeviceHealth(current) : 0.0f;
     float const maxHealth = current >= 0 ? world.SabotageDeviceMaxHealth(current) : 0.0f;
     int percents[kSabotageDeviceSlots];

@@ -77,6 +77,10 @@ struct HudFrameTest : WeaponWorld {
         vntools::gamedata::HudLayoutControl grenades = Control(1, "num_grenades", 900, 600, -1, -1);
         grenades.clipPath = "grenades";
         root.children.push_back(grenades);
+        rig.movie.clips["grenade_sel"] = {60, 60};
+        vntools::gamedata::HudLayoutControl grenadeKind = Control(1, "grenade_sel", 50, 400, -1, -1);
+        grenadeKind.clipPath = "grenade_sel";
+        root.children.push_back(grenadeKind);
         rig.movie.clips["heat"] = {160, 20};
         vntools::gamedata::HudLayoutControl heat = Control(1, "turret_heat", 760, 400, -1, -1);
         heat.clipPath = "heat";
@@ -307,6 +311,29 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     hud.Render();
     EXPECT_EQ(Count("timer.text: text 0:59"), 1);
     EXPECT_EQ(Count("grenades: text 0"), 1) << "not sent again";
+}
+
+// The grenade selector's frame is the kind of grenade the player throws next, told only when
+// the kind changes.
+TEST_F(HudFrameTest, TheGrenadeSelectorShowsTheKindInHandWhenItChanges)
+{
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    Rifle(player);
+    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    player->m_currentGrenade = 3;
+    hud.AttachCharacter(player);
+    hud.Render();
+    EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1);
+    hud.Render();
+    EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1) << "not sent again";
+    int const before = Count("grenade_sel: setFrame(0)");
+    player->m_currentGrenade = 0;
+    hud.Render();
+    EXPECT_EQ(Count("grenade_sel: setFrame(0)"), before + 1);
+    player->SwitchGrenade();
+    hud.Render();
+    EXPECT_EQ(Count("grenade_sel: setFrame(0)"), before + 1) << "the next kind of kind 0 is itself";
 }
 
 // In a timed match the clock counts down with the match's own clock, shows the match's whole

@@ -118,6 +118,20 @@ TEST_F(HudScoreTest, ADeathMatchShowsTheLocalPlayerAndTheNearestRival)
     EXPECT_EQ(hud.ShortPlayerName("Max"), "Max");
 }
 
+// A destroyed device stays where it fell, spawned with no health: the attackers are on the next
+// one, whose health the slots follow.
+TEST_F(HudScoreTest, SabotageADestroyedDeviceThatStillStandsIsDoneAndTheNextIsAttacked)
+{
+    matchtest::HostFixture match(MultiplayerMatchSettings::GAME_MODE_SABOTAGE, 0, 5, 2);
+    Load(match);
+    match.world.sabotageHealth[0] = 0.0f;
+    match.world.sabotageFallen[0] = true;
+    match.world.SpawnSabotageDevice(1, 4000.0f);
+    match.world.sabotageHealth[1] = 3000.0f;
+    hud.Update(33);
+    EXPECT_EQ(Member("devices"), "0:0;1:75;2:-1;3:-1;");
+}
+
 TEST_F(HudScoreTest, SabotageShowsEachDeviceDoneWaitingOrBeingAttacked)
 {
     // Three devices of 4000 health (time limit 5); the first stands.

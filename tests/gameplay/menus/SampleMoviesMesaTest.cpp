@@ -236,6 +236,12 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         auto value = [&t](char const* name) { return std::to_string(static_cast<int>(t.manager->GetGlobalVariable(name, -1).toNumber())); };
         return t.Top() + " " + value("_scoreLimit") + " " + value("_timeLimit");
     };
+    auto mode = [](SampleMoviesMesa& t) {
+        return t.Top() + " " + std::to_string(static_cast<int>(t.manager->GetGlobalVariable("_multiplayerMatchType", -1).toNumber()));
+    };
+    auto hostedMode = [](SampleMoviesMesa& t) {
+        return Last(t.env.linkCalls) + " " + std::to_string(static_cast<int>(t.settings->GetMatchSettings().GetGameMode()));
+    };
     Case const cases[] = {
         {"menu_multiplayerstart", "btn_local",
          [](SampleMoviesMesa& t) {
@@ -249,6 +255,13 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
          "menu_multiplayerlocal " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
         {"menu_multiplayerlocal", "btn_host", hosted,
          "host - 4388 " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
+        // A mode chosen before Host is the mode it saves and hosts; "Team match" leads back
+        // from a saved sabotage match to a team deathmatch.
+        {"menu_multiplayerlocal", "btn_sabotage", mode, "menu_multiplayerlocal " + std::to_string(sample::kSabotageMode)},
+        {"menu_multiplayerlocal", "btn_host", hostedMode, "host - " + std::to_string(int(MultiplayerMatchSettings::GAME_MODE_SABOTAGE))},
+        {"menu_multiplayerlocal", "btn_teammatch", mode, "menu_multiplayerlocal " + std::to_string(sample::kTeamMatchMode)},
+        {"menu_multiplayerlocal", "btn_host", hostedMode,
+         "host - " + std::to_string(int(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH))},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
         // The host list searches as it shows (a left match leads back to it with no link).
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting client -,move 0,connect 0"},

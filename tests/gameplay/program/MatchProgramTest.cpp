@@ -1393,6 +1393,195 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     StopBoth();
 }
 
+// Grenades in a match of two from the menus: the thrower, once the warm-up is over and his HUD
+// shows the grenade button, turns until the other player stands under his crosshair and taps
+// the button. His rank's grenade flies across the middle room and goes off by the other player,
+// whose death is the kill that ends the match (one kill is the sample's score limit): both show
+// the results with their top players. A suite of its own, for its own time.
+class MatchGrenade : public MatchToItsEnd {
+protected:
+    // The grenade button drawn at its place: its colour inside its square's corners.
+    static bool GrenadeButtonShown(WindowPicture const& s)
+    {
+        int const h = sample::kHudGrenadeHalfSize - 4;
+        for (int dy : {-h, h})
+            for (int dx : {-h, h})
+                if (!Near(s.At(HudPixel(sample::kHudGrenadeButton[0] + dx), HudPixel(sample::kHudGrenadeButton[1] + dy)),
+                          sample::kHudGrenadeColour, 14))
+                    return false;
+        return true;
+    }
+
+    // Turns the player with the camera stick until the other's figure stands under the
+    // crosshair; false when the time is up first.
+    bool Face(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        double gain = 4.0;
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            s = p.Read();
+            Figure const f = See(s);
+            int const off = f.seen ? f.CentreX() - kWidth / 2 : 200;
+            if (f.seen && std::abs(off) <= 6)
+                return true;
+            int const push = std::clamp(static_cast<int>(std::lround(std::abs(off) / gain)), 20, 30);
+            int const step = off > 0 ? push : -push;
+            Hold(p, sample::kHudCameraStick, step, 0, 60ms);
+            Run(100ms);
+            Figure const after = See(p.Read());
+            if (f.seen && after.seen && after.CentreX() != f.CentreX())
+                gain = std::clamp(std::abs(f.CentreX() - after.CentreX()) / double(std::abs(step)), 0.5, 40.0);
+        }
+        p.Keep(s);
+        return false;
+    }
+
+    void ThrowAtTheOther(ProgramWindow& thrower)
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+        Tap(mHost, 480, 335);
+        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+        // Both have their loadouts, the warm-up over: the perk and grenade buttons are drawn.
+        for (ProgramWindow* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+            EXPECT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
+                                                              << " HUD shows no grenade button";
+        }
+        ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
+        ASSERT_FALSE(ResultsShown(other.Read()));
+        ASSERT_TRUE(Face(thrower, 60s)) << "the thrower never faced the other player";
+        thrower.Show("match-grenade-aimed");
+        Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+        // The grenade goes off by the other player: his death ends the match on both.
+        bool const ended = thrower.WaitFor(30s, ResultsShown);
+        if (!ended)
+            other.Keep(other.Read());
+        ASSERT_TRUE(ended) << "the grenade did not end the match";
+        ASSERT_TRUE(other.WaitFor(30s, ResultsShown)) << "the other player shows no results";
+        EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
+        EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    }
+};
+
+// The host decides his own grenade's blast where it goes off.
+TEST_F(MatchGrenade, TheHostsGrenadeKillsTheGuestAndTheResultsShowOnBoth)
+{
+    ThrowAtTheOther(mHost);
+    StopBoth();
+}
+
+// The guest's throw travels to the host, whose copy of the grenade decides the blast.
+TEST_F(MatchGrenade, TheGuestsGrenadeKillsTheHostAndTheResultsShowOnBoth)
+{
+    ThrowAtTheOther(mGuest);
+    StopBoth();
+}
+
+// A sabotage match from the menus: "Sabotage" on the host's local match screen, then Host and
+// Join. Both HUDs show the two devices' slots full; the first team's player, who spawns facing
+// the devices, turns to the standing one and shoots it: its slot empties as its health goes, in
+// both windows. A suite of its own, for its own time.
+class MatchSabotage : public MatchToItsEnd {
+protected:
+    // How many pixels of a device's slot on the HUD are filled (every pixel of its bar).
+    static int SlotFill(WindowPicture const& s, int slot)
+    {
+        if (!s.Valid())
+            return -1;
+        int n = 0;
+        int const x0 = sample::kHudSabotageBars[0] + slot * (sample::kHudSabotageBarLength + sample::kHudSabotageBarGap);
+        for (int x = HudPixel(x0); x < HudPixel(x0 + sample::kHudSabotageBarLength); ++x)
+            n += Near(s.At(x, HudPixel(sample::kHudSabotageBars[1])), sample::kHudSabotageColour, 20) ? 1 : 0;
+        return n;
+    }
+    static int FullSlot() { return HudPixel(sample::kHudSabotageBarLength) - 2; }
+    static bool BothSlotsFull(WindowPicture const& s)
+    {
+        return SlotFill(s, 0) >= FullSlot() && SlotFill(s, 1) >= FullSlot() && SlotFill(s, 2) == 0 && SlotFill(s, 3) == 0;
+    }
+    // The devices' crate in a view: the box of its colour.
+    static Figure SeeDevice(WindowPicture const& s)
+    {
+        Figure f;
+        if (!s.Valid())
+            return f;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(s.At(x, y), sample::kSabotageDeviceColour, 6) && y > HudPixel(sample::kHudSabotageBars[1] + 20)) {
+                    f.seen = true;
+                    f.x0 = std::min(f.x0, x);
+                    f.x1 = std::max(f.x1, x);
+                    f.y0 = std::min(f.y0, y);
+                    f.y1 = std::max(f.y1, y);
+                }
+        return f;
+    }
+    // Turns the view with the camera stick until the crate stands under the crosshair, then
+    // fires a burst; until `done` holds or the time is up.
+    bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done)
+    {
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            if (done())
+                return true;
+            s = p.Read();
+            Figure const f = SeeDevice(s);
+            if (!f.seen) {
+                Hold(p, sample::kHudCameraStick, 30, 0, 60ms);
+                continue;
+            }
+            int const dx = f.CentreX() - kWidth / 2, dy = (f.y0 + f.y1) / 2 - kHeight / 2;
+            if (std::abs(dx) > std::max(4, (f.x1 - f.x0) / 3)) {
+                Hold(p, sample::kHudCameraStick, dx > 0 ? 20 : -20, 0, 50ms);
+                continue;
+            }
+            if (std::abs(dy) > std::max(4, (f.y1 - f.y0) / 3)) {
+                Hold(p, sample::kHudCameraStick, 0, dy > 0 ? 20 : -20, 50ms);
+                continue;
+            }
+            Hold(p, sample::kHudFireButton, 0, 0, 400ms);
+        }
+        p.Keep(s);
+        return false;
+    }
+};
+
+TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlotsFollowTheShots)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, (sample::kSabotageButton[0] + sample::kSabotageButton[2]) / 2, (sample::kSabotageButton[1] + sample::kSabotageButton[3]) / 2);
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+        bool const full = p->WaitFor(10s, BothSlotsFull);
+        if (!full)
+            p->Keep(p->Read());
+        EXPECT_TRUE(full) << (p == &mHost ? "the host's" : "the guest's") << " HUD shows no two full device slots";
+    }
+    // The attacker spawned facing the devices: his view shows the crate.
+    bool const hostAttacks = SeeDevice(mHost.Read()).seen;
+    bool const guestAttacks = SeeDevice(mGuest.Read()).seen;
+    ASSERT_NE(hostAttacks, guestAttacks) << "the crate is in both views or in neither";
+    ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
+    ProgramWindow& other = hostAttacks ? mGuest : mHost;
+    int const full = SlotFill(attacker.Read(), 0);
+    attacker.Show("match-sabotage-start");
+    ASSERT_TRUE(ShootTheDevice(attacker, 120s, [&] { return SlotFill(attacker.Read(), 0) < full - 2; }))
+        << "the shots never lowered the device's slot";
+    attacker.Show("match-sabotage-shot");
+    EXPECT_TRUE(other.WaitFor(20s, [&](WindowPicture const& s) { return SlotFill(s, 0) < full - 2; }))
+        << "the other player's slot does not follow the device's health";
+    EXPECT_GE(SlotFill(attacker.Read(), 1), FullSlot()) << "the second device's slot moved";
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {

@@ -25,6 +25,7 @@
 #include "Data/StringMgr.h"
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
@@ -656,6 +657,145 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NEAR(drawn.X, hold.X, 1.0f);
     EXPECT_NEAR(drawn.Y, hold.Y, 1.0f);
     EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
+}
+
+// A sabotage match hosted with a second player joined, timed as the menus' match is (the
+// devices' health comes from the time limit); the flagged data's flags stand aside in it.
+class SampleSabotageMatch : public SampleFlagMatch {
+protected:
+    // The HUD's match overlay's percentage of a device slot (-2: never told).
+    static int DevicePercent(int slot)
+    {
+        MenuManager* menus = MenuManager::s_instance;
+        MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
+        if (!overlay)
+            return -3;
+        std::string member = "devicePercent";
+        member += std::to_string(slot);
+        vecta::ASValue const v = overlay->getCharacter().getMember(member.c_str());
+        return v.isUndefined() ? -2 : static_cast<int>(v.toNumber());
+    }
+    static std::vector<int> DevicePercents()
+    {
+        std::vector<int> out;
+        for (int slot = 0; slot < sample::kHudSabotageSlots; ++slot)
+            out.push_back(DevicePercent(slot));
+        return out;
+    }
+};
+
+// The first team shoots the standing device: the HUD's slots follow its health, and once it is
+// destroyed its slot is empty, the next device stands at full health and the attackers score.
+TEST_F(SampleSabotageMatch, TheHudsDeviceSlotsFollowTheStandingDeviceAsTheAttackersShootItDown)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    ASSERT_EQ(match->ModeObjectCount(MatchObjectKind::SabotageDevice), sample::kSabotageDevices);
+    for (int i = 0; i < sample::kSabotageDevices; ++i)
+        EXPECT_STREQ(match->GetModeObject(MatchObjectKind::SabotageDevice, i)->GetName(), sample::kSabotageDeviceNames[i]);
+    ASSERT_TRUE(match->IsSabotageDeviceSpawned(0)) << "the first device does not stand";
+    EXPECT_FALSE(match->IsSabotageDeviceSpawned(1)) << "the second device stands before the first is down";
+    float const full = match->SabotageDeviceMaxHealth(0);
+    EXPECT_EQ(full, float(sample::kMatchTimeLimit) * 800.0f * float(sync->GetSettings().GetMaxPlayers()) / 12.0f);
+    EXPECT_EQ(match->SabotageDeviceHealth(0), full);
+    ASSERT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{100, 100, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+
+    // The warm-up refuses every hit: the attacker waits for the match's own clock.
+    ASSERT_TRUE(second.Pump([&] { return sync->GetTimeRemaining() <= sample::kMatchTimeLimit * 60000; }))
+        << "the warm-up never ended";
+
+    // The attacker: the player of the first team (the second device's, when not the host's).
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    int attacker = -1;
+    for (int slot = 0; slot < 2; ++slot)
+        if (block.players[slot].GetTeamSigned() == 0)
+            attacker = slot;
+    ASSERT_GE(attacker, 0) << "nobody attacks";
+    Character* shooter = match->GetCharacter(attacker);
+    auto* device = Character::Cast(match->GetModeObject(MatchObjectKind::SabotageDevice, 0));
+    ASSERT_TRUE(shooter && device);
+    device->DamageHealth(shooter, full / 4.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([] { return DevicePercent(0) == 75; })) << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+
+    // Shot down: its machine asks for its destruction in the attacker's name.
+    int const scoreBefore = block.teamScore[0];
+    device->DamageHealth(shooter, full, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([&] { return match->IsSabotageDeviceSpawned(1); })) << "the second device never stood";
+    EXPECT_LE(match->SabotageDeviceHealth(0), 0.0f);
+    EXPECT_EQ(match->SabotageDeviceHealth(1), full);
+    EXPECT_EQ(block.teamScore[0], scoreBefore + 1) << "the destroyed device did not score for the attackers";
+    EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 100, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+    EXPECT_FALSE(sync->IsMatchFinished()) << "one device of two ended the match";
+
+    // The destroyed device stays where it fell: the slots follow the second one.
+    auto* next = Character::Cast(match->GetModeObject(MatchObjectKind::SabotageDevice, 1));
+    ASSERT_NE(next, nullptr);
+    next->DamageHealth(shooter, full / 2.0f, Character::DAMAGE_BULLET);
+    EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 50, -1, -1}; }))
+        << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+}
+
+// One kill is the match's score limit. The host's player throws his grenade from the HUD, and
+// both players stand where it goes off (the test puts them there): its blast kills the enemy,
+// whose death alone would end the match, and the thrower, whose death takes that point back.
+// The host counts the blast's deaths as one batch and decides the end after it: the match goes
+// on with one death each.
+class SampleGrenadeMatch : public SampleFlagMatch {};
+
+TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 1, .timeLimit = 0}));
+    Gameplay* gameplay = mGame->Game();
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    int const local = sync->GetLocalPlayerId(), other = 1 - local;
+    Character* player = match->GetCharacter(local);
+    Character* enemy = match->GetCharacter(other);
+    ASSERT_TRUE(hud && player && enemy);
+    WorldSynchronizer::MatchStateBlock const& block = sync->GetMatchStateBlock();
+    ASSERT_NE(block.players[local].GetTeamSigned(), block.players[other].GetTeamSigned());
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(second.Send(spawned));
+    int frames = 0;
+    second.Pump([&] { return ++frames > 6; });
+    ASSERT_EQ(player->GetNumGrenades(0), 1) << "no grenade in the loadout";
+
+    // The grenade button's event; the grenade leaves his hand and flies.
+    hud->SetEvent(20);
+    GameObject::vec3 const from = player->GetPosition();
+    GameObject* grenade = nullptr;
+    ASSERT_TRUE(second.Pump([&] {
+        for (GameObject* o = gameplay->GetWorld()->GetGameObjectManager()->Head(); o && !grenade; o = o->m_next)
+            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o->GetPosition().getDistanceFrom(from) > 100.0f)
+                grenade = o;
+        return grenade != nullptr;
+    })) << "no grenade flew";
+    // Both stand where it is until it goes off.
+    ASSERT_TRUE(second.Pump([&] {
+        if (grenade->IsUnspawned())
+            return true;
+        for (Character* c : {player, enemy}) {
+            GameObject::vec3 at = grenade->GetPosition();
+            at.Y = from.Y;
+            c->SetPosition(at);
+            c->InitRoom();
+        }
+        return false;
+    })) << "the grenade never went off";
+    EXPECT_TRUE(player->IsDead()) << "the thrower lived";
+    EXPECT_TRUE(enemy->IsDead()) << "the enemy lived";
+    EXPECT_FALSE(sync->IsBatchingKills());
+    EXPECT_EQ(block.players[local].GetDeaths(), 1);
+    EXPECT_EQ(block.players[other].GetDeaths(), 1);
+    EXPECT_FALSE(sync->IsMatchFinished()) << "the enemy's death ended the match before the thrower's counted";
+    EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
 }
 
 } // namespace

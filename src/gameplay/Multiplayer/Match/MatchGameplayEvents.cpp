@@ -265,9 +265,7 @@ bool MatchGameplayEvents::SabotageCompleted(int slot, GameObject* device)
         stats->IncDestroyDevice(m_world.GetCharacter(slot));
     int const devices = m_world.ModeObjectCount(MatchObjectKind::SabotageDevice);
     bool const last = index == devices - 1;
-    bool current = false;
-    for (int i = 0; i < devices; ++i)
-        current = current || m_world.IsSabotageDeviceSpawned(i);
+    bool const current = m_world.CurrentSabotageDevice() >= 0;
     if (!m_sync.IsMatchCompleted() && current && !last) {
         if (onMessage)
             onMessage(kDeviceDestroyedText,

@@ -150,4 +150,13 @@ public:
     // The health a device's share is reckoned against (a client's copy keeps its own figure).
     virtual float SabotageDeviceMaxHealth(int) const { return 0.0f; }
     virtual void UnspawnSabotageDevices() {}
+    // The device the attackers are on: the first standing with health left (a destroyed one
+    // stays where it fell); -1 when none is.
+    int CurrentSabotageDevice() const
+    {
+        for (int i = 0; i < ModeObjectCount(MatchObjectKind::SabotageDevice); ++i)
+            if (IsSabotageDeviceSpawned(i) && SabotageDeviceHealth(i) > 0.0f)
+                return i;
+        return -1;
+    }
 };

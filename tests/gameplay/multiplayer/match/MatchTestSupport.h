@@ -114,6 +114,7 @@ public:
     int modeObjects[7] = {};
     std::vector<float> sabotageHealth; // 0: not spawned
     std::vector<float> sabotageMaxHealth;
+    std::vector<bool> sabotageFallen;  // spawned at no health, as a destroyed device stays
     MatchFlagRecord flags[3];          // neutral flag, team 0, team 1
     MatchPickableBomb pickable;
     struct Capture {
@@ -128,6 +129,7 @@ public:
         {
             sabotageHealth.assign(std::size_t(count), 0.0f);
             sabotageMaxHealth.assign(std::size_t(count), 0.0f);
+            sabotageFallen.assign(std::size_t(count), false);
         }
     }
     int ModeObjectCount(MatchObjectKind kind) const override { return modeObjects[int(kind)]; }
@@ -141,10 +143,17 @@ public:
         sabotageHealth.at(std::size_t(index)) = h;
         sabotageMaxHealth.at(std::size_t(index)) = h;
     }
-    bool IsSabotageDeviceSpawned(int index) const override { return sabotageHealth.at(std::size_t(index)) > 0; }
+    bool IsSabotageDeviceSpawned(int index) const override
+    {
+        return sabotageHealth.at(std::size_t(index)) > 0 || sabotageFallen.at(std::size_t(index));
+    }
     float SabotageDeviceHealth(int index) const override { return sabotageHealth.at(std::size_t(index)); }
     float SabotageDeviceMaxHealth(int index) const override { return sabotageMaxHealth.at(std::size_t(index)); }
-    void UnspawnSabotageDevices() override { sabotageHealth.assign(sabotageHealth.size(), 0.0f); }
+    void UnspawnSabotageDevices() override
+    {
+        sabotageHealth.assign(sabotageHealth.size(), 0.0f);
+        sabotageFallen.assign(sabotageFallen.size(), false);
+    }
 
     // Grenades and rockets the synchronizer threw or fired here.
     struct Throw {

@@ -35,6 +35,9 @@ constexpr std::int32_t kOwnerGrabsTurret = 305, kOwnerReleasesTurret = 306;
 constexpr std::int32_t kOwnerEndGrabTurret = 425, kOwnerPerformGrabTurret = 407;
 constexpr std::int32_t kOwnerPerformReleaseTurret = 408, kOwnerEndReleaseTurret = 424;
 constexpr std::int32_t kTurretSightMs = 200;
+// The owner throwing a grenade; the clip's events let it go and end the throw.
+constexpr std::int32_t kOwnerThrows = 301, kOwnerEndThrow = 423;
+constexpr std::int32_t kThrowEvent = 7;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
@@ -42,7 +45,7 @@ constexpr std::int32_t kDeadStateType = 18;
 constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted };
+enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow };
 
 std::string JointId(std::string const& name)
 {
@@ -102,7 +105,10 @@ lsdb::Node ArmsJoints()
 void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
 {
     bool const reload = clip == ArmsClip::Reload || clip == ArmsClip::LauncherReload;
-    int const lengthMs = clip == ArmsClip::Fire ? kArmsFireClipMs : reload ? kArmsReloadClipMs : 1000;
+    int const lengthMs = clip == ArmsClip::Fire    ? kArmsFireClipMs
+                         : reload                  ? kArmsReloadClipMs
+                         : clip == ArmsClip::Throw ? kArmsThrowClipMs
+                                                   : 1000;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
     auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
@@ -112,13 +118,15 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         times.push_back(static_cast<std::int32_t>(std::lround(through * static_cast<float>(lengthMs))));
         float const wave = std::sin(through * kPi);
         // Idle, the spine breathes a unit; firing, the right forearm kicks back; reloading, both
-        // forearms drop out of the view's lower edge and come back.
+        // forearms drop out of the view's lower edge and come back; throwing, the left forearm
+        // swings up.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
         float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
         float const drop = !reload ? 0.0f : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
+        float const lift = clip == ArmsClip::Throw ? kArmsThrowLift * wave : 0.0f;
         spine.insert(spine.end(), {0.0f, kArmsSpineHeight + breathe, 0.0f});
         right.insert(right.end(), {r[0], r[1] + drop, r[2] + kick});
-        left.insert(left.end(), {l[0], l[1] + drop, l[2]});
+        left.insert(left.end(), {l[0], l[1] + drop + lift, l[2]});
     }
     SharedKeyTracks(d, lengthMs, times,
                     {{"spine_" + suffix, JointId(kArmsJoints[0]), spine},
@@ -134,9 +142,10 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
     return condition;
 }
 
-// Idle until the owner shoots, reloads, switches weapons or mounts or leaves a turret; each plays
-// its clip while it lasts (a switch puts the next weapon in hand and ends after a moment; a mount
-// or a dismount runs its two steps a frame apart). Dead while the owner has no health, idle
+// Idle until the owner shoots, reloads, switches weapons, throws a grenade or mounts or leaves a
+// turret; each plays its clip while it lasts (a switch puts the next weapon in hand and ends after
+// a moment; a mount or a dismount runs its two steps a frame apart; the throw's clip lets the
+// grenade go and ends the throw). Dead while the owner has no health, idle
 // again once it has.
 std::string ArmsMachine()
 {
@@ -169,10 +178,13 @@ std::string ArmsMachine()
     dismount.instructionArg = kTurretSightMs;
     gd::ObjectStateFields dismounted = idle;
     dismounted.instruction = kOwnerEndReleaseTurret;
+    gd::ObjectStateFields throwing;
+    throwing.anim = ArmsClipName(ArmsClip::Throw);
+    throwing.blendTime = 50;
     std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
     return gd::StateMachineFile({
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
-                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}},
+                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow}},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
@@ -183,6 +195,7 @@ std::string ArmsMachine()
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, mounted),
         gd::ObjectState(9, {ArmsThen(next, kDismounted)}, dismount),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
+        gd::ObjectState(9, {dies, {sm::Not, kOwnerThrows, kIdle}}, throwing),
     });
 }
 
@@ -194,6 +207,7 @@ char const* ArmsClipName(ArmsClip clip)
     case ArmsClip::Fire: return "fire";
     case ArmsClip::Reload: return "reload_assaultrifles";
     case ArmsClip::LauncherReload: return "reload_launchers";
+    case ArmsClip::Throw: return "throw";
     default: return "idle";
     }
 }
@@ -311,7 +325,7 @@ std::vector<gd::File> ArmsFiles()
         files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
-    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload})
+    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());
@@ -323,7 +337,11 @@ std::vector<gd::File> ArmsFiles()
                                    gd::ScriptEvent(kArmsReloadEndMs, "", kOwnerEndReload, 0)}};
     };
     files.push_back({{std::string("data/") + kArmsEventSheet, kArmsEventSheet},
-                     gd::AnimEventsFile({reloadEvents(ArmsClip::Reload), reloadEvents(ArmsClip::LauncherReload)}),
+                     gd::AnimEventsFile({reloadEvents(ArmsClip::Reload), reloadEvents(ArmsClip::LauncherReload),
+                                         // The grenade leaves the hand, then the throw ends.
+                                         gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Throw),
+                                                            {gd::PlainEvent(kArmsThrowReleaseMs, kThrowEvent),
+                                                             gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}}}),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});

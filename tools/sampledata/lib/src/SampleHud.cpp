@@ -61,6 +61,13 @@ constexpr int kTimerDepth = 53;
 // The perk button's characters and depth.
 enum : std::uint16_t { kPerkRimShape = 530, kPerkShape, kPerkMarkShape, kPerkSprite };
 constexpr int kPerkDepth = 54;
+// The grenade button's characters and depth.
+enum : std::uint16_t { kGrenadeRimShape = 600, kGrenadeShape, kGrenadeDiscShape, kGrenadeSprite };
+constexpr int kGrenadeDepth = 60;
+// The sabotage devices' slots' characters and depth.
+enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
+                       kSabotageBarsSprite };
+constexpr int kSabotageDepth = 61;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The name tags' characters.
@@ -68,7 +75,7 @@ enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, 
 // The always-visible screen's characters.
 enum : std::uint16_t { kMarkRimShape = 540, kMarkShape, kMarkText, kMarkSprite, kAlwaysScreenSprite };
 // The radar's dots area's characters and its depth in the radar.
-enum : std::uint16_t { kRadarDotsShape = 610, kRadarDotsSprite };
+enum : std::uint16_t { kRadarDotsShape = 620, kRadarDotsSprite };
 constexpr int kRadarDotsDepth = 40;
 // The weapon strip's characters and depth.
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
@@ -434,6 +441,70 @@ std::vector<sw::Bytes> PerkButtonTags()
             Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
 }
 
+// The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
+std::vector<sw::Bytes> GrenadeButtonTags()
+{
+    int const half = kHudGrenadeHalfSize, rim = kHudRim;
+    return {Rectangle(kGrenadeRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(kGrenadeShape, -half, -half, half, half, kHudGrenadeColour),
+            Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255),
+            Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
+}
+
+// A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
+// temporary for overlapping copies).
+std::string SabotageSlotName(int index)
+{
+    std::string name = "device";
+    name += std::to_string(index);
+    return name;
+}
+
+// The sabotage devices' slots: each a dark back with the fill ("fill", scaled along x to the
+// device's percentage) over it, "device0" to "device3" side by side.
+std::vector<sw::Bytes> SabotageBarsTags()
+{
+    int const length = kHudSabotageBarLength, half = kHudSabotageBarHalfHeight;
+    std::vector<sw::PlaceObject2> slots;
+    for (int i = 0; i < kHudSabotageSlots; ++i)
+        slots.push_back(Place(kSabotageSlotSprite, i + 1, SabotageSlotName(i), i * (length + kHudSabotageBarGap), 0));
+    return {Rectangle(kSabotageBackShape, -1, -half - 1, length + 1, half + 1, kHudSabotageBackColour),
+            Rectangle(kSabotageFillShape, 0, -half, length, half, kHudSabotageColour),
+            Sprite(kSabotageFillSprite, {Place(kSabotageFillShape, 1)}),
+            Sprite(kSabotageSlotSprite, {Place(kSabotageBackShape, 1), Place(kSabotageFillSprite, 2, "fill")}),
+            Sprite(kSabotageBarsSprite, slots)};
+}
+
+// The match overlay's "sabotageSetDevicePercent": the device's slot shows its percentage, or
+// hides at -1; the overlay keeps it. Every slot is hidden until the first call.
+sw::Bytes SabotageScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto bars = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("sabotage_devices").op(A::kGetMember);
+    };
+    for (int i = 0; i < kHudSabotageSlots; ++i) {
+        bars();
+        a.pushString(SabotageSlotName(i)).op(A::kGetMember).pushString("_visible").pushBool(false).op(A::kSetMember);
+    }
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    a.pushString("sabotageSetDevicePercent");
+    a.defineFunction("", {"index", "percent"});
+    a.pushString("this").op(A::kGetVariable).pushString("devicePercent").pushString("index").op(A::kGetVariable).op(A::kAdd2);
+    a.pushString("percent").op(A::kGetVariable).op(A::kSetMember);
+    bars();
+    a.pushString("device").pushString("index").op(A::kGetVariable).op(A::kAdd2).op(A::kGetMember);
+    a.storeRegister(1).op(A::kPop);
+    a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+    a.op(A::kSetMember);
+    a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
 // the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
 std::vector<sw::Bytes> AlwaysVisibleTags()
@@ -742,6 +813,8 @@ std::string HudMovie()
     screen.push_back(Place(kStickTipSprite, kSprintTipDepth, "stick_sprint_tip", kHudSprintStick[0], kHudSprintStick[1]));
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
+    screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
+    screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     sw::MovieHeader header;
@@ -812,6 +885,8 @@ std::string HudMovie()
         sw::concat(DebugButtonTags()),
         sw::concat(CrouchAndSprintTags()),
         sw::concat(PerkButtonTags()),
+        sw::concat(GrenadeButtonTags()),
+        sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -833,6 +908,7 @@ std::string HudMovie()
         sw::doAction(KillChainIconScript()),
         sw::doAction(GameEventScript()),
         sw::doAction(HostChangeScript()),
+        sw::doAction(SabotageScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
         sw::showFrame(),
@@ -956,6 +1032,13 @@ void AddPerkControl(gd::HudLayoutControl& root, int perkMachine)
     root.children.push_back(Button("perk", kHudPerkButton, "perk", box, box, perkMachine));
 }
 
+// The grenade button: a tap throws a grenade.
+void AddGrenadeControl(gd::HudLayoutControl& root, int grenadeMachine)
+{
+    int const box = 2 * kHudGrenadeHalfSize + 12;
+    root.children.push_back(Button("grenade_sel", kHudGrenadeButton, "grenade_sel", box, box, grenadeMachine));
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -964,7 +1047,8 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 }
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
-                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded)
+                   int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
+                   int grenadeMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1009,6 +1093,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddDebugControl(root, debugMachine);
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
     AddPerkControl(root, perkMachine);
+    AddGrenadeControl(root, grenadeMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1047,10 +1132,12 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false)},
+                                    id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
+                                    id(kHudGrenadeMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
-                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true)},
+                                        id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
+                                        id(kHudGrenadeMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1066,6 +1153,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudCrouchMachineFile, gd::HudButtonMachine(3)},
             // The perk button raises the perk's event (37).
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
+            // The grenade button raises the grenade's event (20).
+            {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

@@ -652,6 +652,23 @@ MenuButton LongMatchButton()
     return b;
 }
 
+// The settings screen's mode for a sabotage match, which Host then saves.
+MenuButton SabotageButton()
+{
+    MenuButton b = ButtonAt("btn_sabotage", kSabotageButton, "Sabotage");
+    b.rootValues = {{"_multiplayerMatchType", kSabotageMode}};
+    return b;
+}
+
+// The settings screen's mode for a team deathmatch, so a saved sabotage match is not the only
+// mode left to Host.
+MenuButton TeamMatchButton()
+{
+    MenuButton b = ButtonAt("btn_teammatch", kTeamMatchButton, "Team match");
+    b.rootValues = {{"_multiplayerMatchType", kTeamMatchMode}};
+    return b;
+}
+
 } // namespace
 
 std::vector<MenuScreen> MultiplayerMenuScreens()
@@ -672,6 +689,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
                      BackButton("PopMenu")};
     local.buttons[0].firstCommand = "MPSaveSettings";
     local.buttons.insert(local.buttons.end() - 1, LongMatchButton());
+    local.buttons.insert(local.buttons.end() - 1, SabotageButton());
+    local.buttons.insert(local.buttons.end() - 1, TeamMatchButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),

@@ -237,6 +237,40 @@ std::string RocketMachine()
                                  gd::ObjectState(9, {}, gone)});
 }
 
+// The match's grenade's machine: live until it should go off (its fuse, condition 343), then its
+// blast (instruction 68, which only the match's host deals) and out of play (92).
+std::string GrenadeMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kShouldExplode = 343, kMsInState = 12;
+    gd::ObjectStateFields live;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kGrenadeBlastRadius;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, live),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The match's hand grenade (see kMatchGrenadeMetatype): its size, not sticky, its fuse, its
+// gravity and the speed under which a bounce leaves it lying.
+gd::ObjectRecord MatchGrenade(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(13, "grenade_mp", 0, 0);
+    r.head.metatype = kMatchGrenadeMetatype;
+    r.head.flags = kActive;
+    r.head.damage = kGrenadeDamage;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 10;
+    r.ints[2] = 0;
+    r.ints[3] = kGrenadeFuseMs;
+    r.ints[4] = kGrenadeGravity;
+    r.ints[5] = 100;
+    return r;
+}
+
 // The gift's machine: as it comes into play it puts its pick-up beside it (instruction 297);
 // once the pick-up is taken (it triggers the gift's bit 2, condition 48) the gift leaves play
 // (92), and its pick-up with it.
@@ -717,6 +751,40 @@ std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t fl
     return gd::ObjectFile(points);
 }
 
+// The sabotage devices (see kSabotageDeviceMetatype): characters without weapons, senses or
+// walk, whose machine asks for the destruction (instruction 482, match event 14) once their
+// health is gone.
+std::string SabotageObjects(std::int32_t model, std::int32_t machine)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    std::vector<std::string> devices;
+    for (int i = 0; i < kSabotageDevices; ++i) {
+        gd::ObjectRecord r = Character(kSabotageDeviceNames[i], false, kSabotageDeviceX, kSabotageDeviceZ[i], model);
+        r.head.metatype = kSabotageDeviceMetatype;
+        r.head.flags |= kNetworkObject;
+        r.head.animPrefix.clear();
+        r.head.collisionMeshName.clear();
+        r.head.stateMachineIds = {machine};
+        r.intArrays[92] = {};
+        devices.push_back(gd::ObjectRecordBytes(r));
+    }
+    return gd::ObjectFile(devices);
+}
+
+std::string SabotageDeviceMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMatchEvent = 482, kDeviceDestroyed = 14;
+    gd::ObjectStateFields standing;
+    gd::ObjectStateFields destroyed;
+    destroyed.instruction = kMatchEvent;
+    destroyed.instructionArg = kDeviceDestroyed;
+    gd::ObjectStateFields done;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), 1}}, standing),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 2}}, destroyed),
+                                 gd::ObjectState(9, {}, done)});
+}
+
 // The deployed turret's machine: it takes a perception record and watches; an enemy seen in
 // range is taken as its shoot target and turned to at once, and while one stays in range the
 // turret shoots (the shoot action held, so the gun is drawn facing the target) a round every
@@ -908,7 +976,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
-                                       InData(kHudPerkMachineFile)};
+                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -949,7 +1017,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
                                                  vntools::lsdb::PostEffectsFileName,
-                                                 kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile};
+                                                 kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
+                                                 kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
+                                                 kSabotageDeviceModelFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1183,6 +1253,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     }
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
+    metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1216,7 +1287,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     gd::LevelDescriptor match;
     match.models = d.models;
     match.floors = d.floors;
-    match.objectFiles = {id("mp1_objects.obj")};
+    match.objectFiles = {id("mp1_objects.obj"), id(kSabotageObjectsFile)};
     match.checkPointObjectFiles = match.objectFiles;
     match.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     for (int slot = 0; slot < kMatchSlots; ++slot)
@@ -1226,6 +1297,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({1, kDeployedTurretMetatype1});
     for (std::int32_t gadget : kGadgetMetatypes)
         match.objectPools.push_back({1, gadget});
+    match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1295,6 +1367,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
         {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
+        {kGrenadeMachineFile, GrenadeMachine()},
+        {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
+        {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
+        {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

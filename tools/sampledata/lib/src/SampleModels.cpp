@@ -546,6 +546,19 @@ lsdb::Database FlagDatabase()
     return d;
 }
 
+lsdb::Database SabotageDeviceDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "device_mp");
+    float const h = kSabotageDeviceSize / 2.0f;
+    d.Geometries.push_back({"device_mp_mesh", 0, BoxesMesh({{-h, 0, -h, h, 2 * h, h}})});
+    lsdb::VisualScene scene;
+    scene.Id = "device_mp";
+    scene.Nodes = {MeshNode("device_mp", "device_mp_mesh", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -634,6 +647,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("rifle", kRifleColour);
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);
+    add("device_mp", kSabotageDeviceColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("arms", kArmsColour);

@@ -65,6 +65,8 @@ lsdb::Database ImpactDatabase();
 lsdb::Database DeployedTurretDatabase();
 // The match's flag: a pole kMatchFlagHeight high with its cloth at the top.
 lsdb::Database FlagDatabase();
+// A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.
+lsdb::Database SabotageDeviceDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

@@ -55,7 +55,7 @@ inline constexpr float kArmsForearmHalfWidth = 5.0f;
 // The arms' clips: standing, one shot (played while the player shoots), a reload of the rifle
 // and one of the launcher. The reload state picks the clip of the weapon in hand by its class's
 // name in the clip's ("assaultrifles", "launchers").
-enum class ArmsClip { Idle, Fire, Reload, LauncherReload };
+enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
@@ -67,13 +67,19 @@ inline constexpr float kArmsFireKick = 4.0f;
 inline constexpr float kArmsReloadDrop = 20.0f;
 // The launcher's reload drops them further.
 inline constexpr float kArmsLauncherReloadDrop = 60.0f;
+// A grenade's throw: the left forearm swings up this far and back over the clip; the grenade
+// leaves the hand at kArmsThrowReleaseMs and the throw ends at kArmsThrowEndMs.
+inline constexpr int kArmsThrowClipMs = 400;
+inline constexpr int kArmsThrowReleaseMs = 150;
+inline constexpr int kArmsThrowEndMs = 300;
+inline constexpr float kArmsThrowLift = 30.0f;
 
 // The arms' model "fp_arms.lsdb".
 lsdb::Database ArmsDatabase();
 // The skeleton's joints with one clip's tracks.
 lsdb::Database ArmsAnimation(ArmsClip clip);
-// The clips "fparms_idle", "fparms_fire", "fparms_reload_assaultrifles" and
-// "fparms_reload_launchers" (in the arms' animation folder),
+// The clips "fparms_idle", "fparms_fire", "fparms_reload_assaultrifles",
+// "fparms_reload_launchers" and "fparms_throw" (in the arms' animation folder),
 // the rifle's shoot clip in the arms' hands (in the rifle's), the clips' event sheet and the
 // arms' machine, with their bytes.
 std::vector<gamedata::File> ArmsFiles();

@@ -39,6 +39,8 @@ inline constexpr char const* kHudDebugMachineFile = "hud_debug.sm";
 inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
 // The perk button's machine: a tap uses the perk (a match) or fires the detonator.
 inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
+// The grenade button's machine: a tap throws a grenade of the kind shown.
+inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -208,6 +210,26 @@ inline constexpr std::array<int, 2> kHudLeftSprintStick = {760, 110};
 inline constexpr std::array<int, 2> kHudPerkButton = {900, 310};
 inline constexpr int kHudPerkHalfSize = 28;
 inline constexpr HudColour kHudPerkColour = {170, 40, 90};
+// The grenade button ("grenade_sel"), at the left edge beside the movement stick: a rimmed olive
+// square with the grenade's dark disc in it; a tap (event 20) throws a grenade of the kind it
+// shows along the player's view, when he has one. Its frame is the kind (one frame: the first
+// kind's).
+inline constexpr std::array<int, 2> kHudGrenadeButton = {50, 400};
+inline constexpr int kHudGrenadeHalfSize = 28;
+inline constexpr int kHudGrenadeDiscRadius = 12;
+inline constexpr HudColour kHudGrenadeColour = {110, 130, 40};
+// The sabotage mode's devices ("sabotage_devices"), under the health bar: a dark slot for each
+// of the match's four devices, filled in kHudSabotageColour as far as the device's percentage
+// that the match overlay's "sabotageSetDevicePercent" gives (0 a destroyed device, 100 one still
+// to attack); a slot told -1 (no such device, or none standing) is hidden, as all are until
+// then. The overlay keeps each device's percentage as "devicePercent<index>".
+inline constexpr std::array<int, 2> kHudSabotageBars = {380, 60};
+inline constexpr int kHudSabotageSlots = 4;
+inline constexpr int kHudSabotageBarLength = 40;
+inline constexpr int kHudSabotageBarGap = 10;
+inline constexpr int kHudSabotageBarHalfHeight = 5;
+inline constexpr HudColour kHudSabotageColour = {230, 230, 60};
+inline constexpr HudColour kHudSabotageBackColour = {40, 40, 20};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

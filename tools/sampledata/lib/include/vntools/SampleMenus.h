@@ -115,6 +115,14 @@ inline constexpr int kMatchTimeLimit = 2;
 inline constexpr int kLongMatchButton[4] = {380, 500, 580, 550};
 inline constexpr int kLongMatchScoreLimit = 10;
 inline constexpr int kLongMatchTimeLimit = 10;
+// "Sabotage" on the local match screen, before Host, at the stage's bottom right (across from
+// Back, clear of the screen's crowded panel): the match Host then saves is of the sabotage mode
+// (its number among the modes), on the sample's limits.
+inline constexpr int kSabotageButton[4] = {770, 566, 940, 622};
+inline constexpr int kSabotageMode = 5;
+// "Team match" above it: the way back to a team deathmatch for a later Host.
+inline constexpr int kTeamMatchButton[4] = {770, 496, 940, 552};
+inline constexpr int kTeamMatchMode = 1;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

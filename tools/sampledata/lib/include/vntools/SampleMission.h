@@ -104,6 +104,21 @@ inline constexpr std::int32_t kSensorMetatype = 1564;
 inline constexpr std::int32_t kJammerMetatype = 233;
 inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetatype, kExplosiveMetatype,
                                                                  kSensorMetatype, kJammerMetatype};
+// The match's hand grenade, the game's metatype for a player's grenade of the first kind, which
+// every device of a match throws and shows: kMatchGrenadePool of them pooled by the match level.
+// Each player comes with his rank's grenades of the kind his preset names (one of the first kind
+// at the first rank); the HUD's grenade button throws one along his view. It flies under
+// kGrenadeGravity and goes off kGrenadeFuseMs after it is taken in hand, its blast dealing
+// kGrenadeDamage to every character within kGrenadeBlastRadius (and the half of a body's size
+// beyond it): the whole of it in the nearer half, less and less beyond. Thrown at a player across
+// the middle room it goes off by him, out of the thrower's reach.
+enum : std::int32_t { kMatchGrenadeMetatype = 215 };
+inline constexpr std::int32_t kMatchGrenadePool = 4;
+inline constexpr std::int32_t kGrenadeFuseMs = 450;
+inline constexpr std::int32_t kGrenadeGravity = -980;
+inline constexpr std::int32_t kGrenadeDamage = 1000;
+inline constexpr std::int32_t kGrenadeBlastRadius = 250;
+inline constexpr char const* kGrenadeMachineFile = "mp1_grenade.sm";
 // The player's second weapon, a rocket launcher (weapon class 6): its rockets are the level's
 // pooled ones (kPoolMetatype), kRocketAmmoType rounds of which the player carries
 // kPlayerRockets. A rocket flies kRocketSpeed units a second; fired at a target the HUD has
@@ -404,6 +419,28 @@ static_assert(kMatchSpawnX[0][1] < kMatchSpawnX[0][0] && kMatchSpawnX[1][1] > kM
                   kMatchFlagX[1] - kMatchFlagZoneSize / 2 > kMatchTurretX[1] + kMatchTurretZoneSize / 2 &&
                   kMatchFlagX[0] - kMatchFlagZoneSize / 2 > 0 && kMatchFlagX[1] + kMatchFlagZoneSize / 2 < 3 * kRoomSize,
               "the flags keep clear of every spawn point and stand in their rooms, clear of the guns' zones");
+
+// The sabotage mode's devices (the game's metatype for them), in the match level's file of
+// their own (kSabotageObjectsFile): the second team defends them and the first destroys them,
+// one after the other, in the order of their names. They stand in room c beyond the opening from
+// the middle room, in sight of the first team's spawn points; each is a crate of
+// kSabotageDeviceColour (kSabotageDeviceModelFile), a character the match replicates (network
+// object), out of play outside the mode. The match gives the standing one its health; once that
+// is gone its machine (kSabotageDeviceMachineFile) asks for its destruction in its last
+// attacker's name, and the host puts up the next.
+enum : std::int32_t { kSabotageDeviceMetatype = 1561 };
+inline constexpr int kSabotageDevices = 2;
+inline constexpr char const* kSabotageDeviceNames[kSabotageDevices] = {"device_mp_0", "device_mp_1"};
+inline constexpr std::int32_t kSabotageDeviceX = 2400;
+inline constexpr std::int32_t kSabotageDeviceZ[kSabotageDevices] = {350, 650};
+inline constexpr float kSabotageDeviceSize = 80.0f;
+inline constexpr Colour kSabotageDeviceColour = {230, 230, 60};
+inline constexpr char const* kSabotageObjectsFile = "mp1_sabotage.obj";
+inline constexpr char const* kSabotageDeviceMachineFile = "device_mp.sm";
+inline constexpr char const* kSabotageDeviceModelFile = "device_mp.lsdb";
+static_assert(kSabotageDeviceX > 2 * kRoomSize + 300 && kSabotageDeviceZ[0] > kPortalNear - 100 &&
+                  kSabotageDeviceZ[1] < kPortalFar + 100,
+              "the devices stand beyond the opening, clear of the gun's zone, in sight of the middle room");
 
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match

@@ -1,0 +1,147 @@
+// On Mesa, the HUD's grenade button in a match the program hosts: the player comes with his
+// rank's grenade, the button is drawn with his count on it, and a finger's tap on it throws the
+// grenade along his view; it flies out across the room and goes off, its blast dealt by the host.
+#include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "InGame/Gameplay.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+
+// Pixels in the grenade button's colour inside its square.
+int GrenadeButtonPixels()
+{
+    int count = 0;
+    int const h = sample::kHudGrenadeHalfSize - 2;
+    for (int y = sample::kHudGrenadeButton[1] - h; y < sample::kHudGrenadeButton[1] + h; y += 2)
+        for (int x = sample::kHudGrenadeButton[0] - h; x < sample::kHudGrenadeButton[0] + h; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
+        }
+    return count;
+}
+
+// The match's grenade in play (taken or thrown), if any.
+GameObject* LiveGrenade(World& world)
+{
+    GameObjectManager* objects = world.GetGameObjectManager();
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned())
+            return o;
+    return nullptr;
+}
+
+// What the grenade button's tap did in the match.
+struct Thrown {
+    std::string why;
+    int buttonPixels = -1;
+    int pooled = -1, before = -1, after = -1, kind = -1;
+    bool flew = false, wentOff = false, thrownByHim = false;
+    float reach = -1.0f;  // from the thrower to where it went off, across the floor
+    int deaths = -1;
+    bool dead = false;
+};
+
+// Hosts the match, taps the grenade button and follows the grenade until it goes off. With
+// standInTheBlast the test puts the player where the flying grenade is, so that he is caught.
+Thrown TapTheGrenade(bool standInTheBlast)
+{
+    Thrown seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
+        Gameplay* gameplay = game.Game();
+        World* world = gameplay->GetWorld();
+        WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+        Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        if (!player || !sync) {
+            seen.why = "no player";
+            return;
+        }
+        for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+            game.Frame();
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        seen.buttonPixels = GrenadeButtonPixels();
+        seen.pooled = world->CountAvailableObjects(sample::kMatchGrenadeMetatype);
+        seen.kind = player->GetCurrentGrenadeId();
+        seen.before = player->GetNumGrenades(0);
+        GameObject::vec3 const from = player->GetPosition();
+        sampletest::Fingers fingers(game);
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
+        GameObject* grenade = LiveGrenade(*world);
+        GameObject::vec3 last;
+        for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i) {
+            last = grenade->GetPosition();
+            seen.flew = seen.flew || last.getDistanceFrom(from) > 100.0f;
+            seen.thrownByHim = seen.thrownByHim || grenade->GetThrower() == player;
+            if (standInTheBlast && seen.flew) {
+                GameObject::vec3 at = last;
+                at.Y = from.Y;
+                player->SetPosition(at);
+                player->InitRoom();
+            }
+            game.Frame();
+        }
+        seen.after = player->GetNumGrenades(0);
+        seen.wentOff = grenade && grenade->IsUnspawned();
+        seen.reach = std::hypot(last.X - from.X, last.Z - from.Z);
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        seen.dead = player->IsDead();
+        seen.deaths = sync->GetMatchStateBlock().players[sync->GetLocalPlayerId()].GetDeaths();
+    });
+    if (!run.ready)
+        seen.why = "not ready";
+    else if (!run.played)
+        seen.why = run.why;
+    return seen;
+}
+
+TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoomWhereItGoesOff)
+{
+    Thrown const seen = TapTheGrenade(false);
+    if (seen.why == "not ready")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_GT(seen.buttonPixels, 200) << "the grenade button is not drawn";
+    EXPECT_EQ(seen.pooled, sample::kMatchGrenadePool) << "the match level pools no grenades";
+    EXPECT_EQ(seen.kind, 0);
+    EXPECT_EQ(seen.before, 1) << "the first rank's grenade is not in the player's loadout";
+    EXPECT_TRUE(seen.flew) << "the tap threw no grenade";
+    EXPECT_TRUE(seen.thrownByHim);
+    EXPECT_EQ(seen.after, 0) << "the throw did not use the grenade";
+    EXPECT_TRUE(seen.wentOff) << "the grenade never went off";
+    // Out of its own blast's reach, as far as a player across the middle room.
+    EXPECT_GT(seen.reach, 450.0f);
+    EXPECT_LT(seen.reach, 700.0f);
+    EXPECT_FALSE(seen.dead);
+    EXPECT_EQ(seen.deaths, 0);
+}
+
+TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
+{
+    Thrown const seen = TapTheGrenade(true);
+    if (seen.why == "not ready")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    ASSERT_TRUE(seen.flew) << "the tap threw no grenade";
+    EXPECT_TRUE(seen.wentOff);
+    EXPECT_TRUE(seen.dead) << "the blast did not kill the player in it";
+    EXPECT_EQ(seen.deaths, 1);
+}
+
+} // namespace
