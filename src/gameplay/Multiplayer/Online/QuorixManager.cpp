@@ -433,7 +433,12 @@ void QuorixManager::Update(int dt)
     }
     if (!m_lobbyClient)
         return;
-    if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
+    bool const creating = m_lobbyClient->m_pending == online::VNQuorixMPLobby::kCreateLobby;
+    if (!creating)
+        m_leaveOnceCreated = false;
+    // A list request sent now would take the place of the creation the client waits on, whose
+    // answer would then go unread and the room stay open on the server.
+    if (!m_stayInRoom && !creating && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
         m_roomList->Update(dt);
     // The client may end itself in this step (the disconnect reply): nothing follows it.
     m_lobbyClient->Update();
@@ -909,8 +914,20 @@ void QuorixManager::OnMPLoginSuccess(online::DataPacket* packet)
     }
 }
 
+void QuorixManager::LeaveRoomOnceCreated()
+{
+    m_leaveOnceCreated = m_lobbyClient && m_lobbyClient->m_pending == online::VNQuorixMPLobby::kCreateLobby;
+}
+
 void QuorixManager::OnMPCreateSessionSuccess(online::DataPacket* packet)
 {
+    // The player is no longer waiting for this room: it is left at once and never entered.
+    if (m_leaveOnceCreated) {
+        m_leaveOnceCreated = false;
+        if (m_lobbyClient)
+            m_lobbyClient->mpSendLeaveLobby();
+        return;
+    }
     if (m_inactive || packet == nullptr)
         return;
     m_roomList->Activate(false);
