@@ -495,6 +495,7 @@ TEST(OnlineSession, ARoomAnsweredAfterThePlayerWentBackIsLeftAtOnce)
         LobbyManager& rooms = *host.q->RoomList();
         rooms.SetRequestType(0);
         rooms.Activate(true);
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] { return rooms.ListReady(); }));
 
         char settingsText[64] = "1|1|100|10|5|0|1|0|1|12|0|1";
         online::CLobbyParameterAndQuery parameters;
@@ -506,11 +507,13 @@ TEST(OnlineSession, ARoomAnsweredAfterThePlayerWentBackIsLeftAtOnce)
         EXPECT_EQ(server.LobbyCount(), 1) << "the server makes the room before it answers";
         if (c.back)
             host.q->LeaveRoomOnceCreated();
-        // A while on the rooms screen before the answer comes.
+        // A while on the rooms screen before the answer comes, the screen refreshing its list.
         for (auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
              std::chrono::steady_clock::now() < until;) {
             server.Step(1);
             host.q->Update(16);
+            if (rooms.ListReady())
+                rooms.Refresh();
         }
         server.HoldCreateAnswers(false);
         ASSERT_TRUE(Pump(server, {host.q.get()}, [&] {

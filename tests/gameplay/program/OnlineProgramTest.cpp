@@ -646,6 +646,40 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     Show("online-host-waiting");
 }
 
+// A slow lobby server: Host, and Back on the waiting screen before the server has answered that
+// ann's room is made. The room it made is left as soon as the answer comes, the rooms screen
+// stays, and a room she hosts afterwards opens and stays open.
+TEST_F(OnlineProgram, BackBeforeTheLobbyAnswersLeavesTheRoomOnceItIsMade)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    mLobby->HoldCreateAnswers(true);
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const annsRoom = [&] { return mLobby->Names() == std::vector<std::string>{"ann"}; };
+    ASSERT_TRUE(Within(20s, annsRoom)) << "the server did not make ann's room\n" << ConsoleTail();
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    auto const roomsShown = [](Picture const& s) { return s.HasButton(sample::kHostRoomButton) && !WaitingForTheRoom(s); };
+    ASSERT_TRUE(WaitFor(20s, roomsShown)) << "Back did not lead to the rooms";
+    std::this_thread::sleep_for(1s);
+    mLobby->HoldCreateAnswers(false);
+    EXPECT_TRUE(Within(20s, [&] { return mLobby->Names().empty(); })) << "ann's room stayed open after its late answer\n"
+                                                                       << ConsoleTail();
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, roomsShown)) << "the late answer took ann away from the rooms";
+    Show("online-room-answered-late");
+
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
+    ASSERT_TRUE(Within(20s, annsRoom)) << "ann's second room did not open\n" << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(annsRoom()) << "ann's second room did not stay open";
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's second room";
+}
+
 // Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms
 // screen lists again (a room opened after it shows), and ann's own room, hosted and then left
 // the same way, closes in the lobby.

@@ -436,9 +436,7 @@ void QuorixManager::Update(int dt)
     bool const creating = m_lobbyClient->m_pending == online::VNQuorixMPLobby::kCreateLobby;
     if (!creating)
         m_leaveOnceCreated = false;
-    // A list request sent now would take the place of the creation the client waits on, whose
-    // answer would then go unread and the room stay open on the server.
-    if (!m_stayInRoom && !creating && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
+    if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
         m_roomList->Update(dt);
     // The client may end itself in this step (the disconnect reply): nothing follows it.
     m_lobbyClient->Update();
