@@ -832,6 +832,40 @@ TEST_F(OnlineProgram, TheFriendsScreenShowsEachFriendsAvatar)
     Show("online-friends-avatar");
 }
 
+// ann's own avatar, kept by the service, is downloaded at her login and drawn on her profile
+// at the right end of her name's line, and nowhere else on the screen.
+TEST_F(OnlineProgram, TheProfileShowsThePlayersOwnAvatar)
+{
+    constexpr std::array<std::uint8_t, 3> kAnnsColour = {30, 190, 120};
+    std::string const tga = sample::AvatarImage(kAnnsColour);
+    std::string text;
+    ASSERT_TRUE(vnwt::Codec::EncodeBase64(tga.data(), static_cast<std::uint32_t>(tga.size()), text));
+    std::string const ann = Session("ann");
+    ASSERT_FALSE(ann.empty());
+    ASSERT_NE(mService->Answer("f|71|" + ann + "d|#" + text + "|").find("|r|s|"), std::string::npos);
+
+    // Pixels of her colour in the avatar's place, and on the rest of the screen.
+    auto pixels = [&](Picture const& s, bool inPlace) {
+        int const y0 = Picture::Y(sample::kProfileLineY[0] - 4), y1 = Picture::Y(sample::kProfileLineY[0] + sample::kOnlineLineHeight + 4);
+        int const x0 = Picture::X(sample::kOwnAvatarX0), x1 = Picture::X(sample::kOwnAvatarX0 + sample::kFriendAvatarWidth);
+        int n = 0;
+        for (int y = 0; y < Picture::kHeight; ++y)
+            for (int x = 0; x < Picture::kWidth; ++x)
+                if (inPlace == (y >= y0 && y < y1 && x >= x0 && x < x1))
+                    n += CloseColour(s.At(x, y), kAnnsColour, 24) ? 1 : 0;
+        return n;
+    };
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    int const square = sample::kFriendAvatarSize * sample::kFriendAvatarSize * Picture::kHeight / 640 * Picture::kHeight / 640;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return pixels(s, true) > square / 2 && pixels(s, false) == 0; }))
+        << "ann's avatar is not drawn on her profile (" << pixels(mWindow.Read(), true) << " of " << square
+        << " pixels, " << pixels(mWindow.Read(), false) << " elsewhere)\n"
+        << ConsoleTail();
+    Show("online-profile-own-avatar");
+}
+
 // Offline, the store's "Add credits" leads to the online login; once logged in the store shows
 // again instead of the profile, and there "Add credits" leads nowhere else.
 TEST_F(OnlineProgram, AddCreditsInTheStoreLogsInAndComesBackToTheStore)
