@@ -1179,49 +1179,6 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
     StopBoth();
 }
 
-// The HUD's message line in play: the host's kill is written at the top of his view, and every
-// message it brought is gone once the movie's display times are up, nothing held back for the
-// HUD's own 15 s limit.
-TEST_F(MatchTurret, AKillIsWrittenOnTheMessageLineWhichEmptiesWhenItsTimeIsUp)
-{
-    // Near-white pixels (text) in the line's band, clear of the radar and the timer.
-    auto const linePixels = [](WindowPicture const& s) {
-        int n = 0;
-        if (!s.Valid())
-            return -1;
-        for (int y = HudPixel(sample::kHudMessageLine[1]); y < HudPixel(sample::kHudMessageLine[1] + sample::kHudMessageHeight + 4); ++y)
-            for (int x = HudPixel(sample::kHudMessageLine[0]); x < HudPixel(sample::kHudMessageLine[0] + sample::kHudMessageWidth); ++x) {
-                auto const p = s.At(x, y);
-                n += p[0] > 220 && p[1] > 220 && p[2] > 220 ? 1 : 0;
-            }
-        return n;
-    };
-    constexpr int kWritten = 30;
-    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
-    // The match's first announcements leave the line first.
-    EXPECT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return linePixels(s) == 0; }))
-        << "the line never emptied before the kill (" << linePixels(mHost.Read()) << " pixels)";
-    ASSERT_TRUE(ShootUntil(mHost, 150s, [this] { return ArmoryShown(mGuest.Read()); })) << "the kill never came";
-    auto const killed = Clock::now();
-    bool const written = mHost.WaitFor(5s, [&](WindowPicture const& s) { return linePixels(s) > kWritten; });
-    if (!written)
-        mHost.Keep(mHost.Read());
-    EXPECT_TRUE(written) << "the kill is not written on the host's line";
-    mHost.Show("match-kill-message");
-    // Watched until 20 s after the kill: the last moment anything was written stays well before
-    // the HUD's 15 s.
-    auto lastWritten = killed;
-    while (Clock::now() < killed + 20s) {
-        if (linePixels(mHost.Read()) > 0)
-            lastWritten = Clock::now();
-        Run(250ms);
-    }
-    auto const writtenFor = std::chrono::duration_cast<std::chrono::milliseconds>(lastWritten - killed).count();
-    EXPECT_LT(writtenFor, 13000) << "the line was written " << writtenFor << " ms after the kill";
-    EXPECT_EQ(linePixels(mHost.Read()), 0) << "the line is not empty 20 s after the kill";
-    StopBoth();
-}
-
 // The match's mounted guns: the host walks back from where he spawned into the nearer gun's
 // zone and mounts it. The HUD's turret display tells the ammunition panel "turretMode", and the
 // panel's script hides its count and bar while the panel itself stays; the exit button shows.

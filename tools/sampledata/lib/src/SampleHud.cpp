@@ -315,8 +315,13 @@ sw::Bytes MessageScript()
     line();
     a.pushString("rewardsEventMsg");
     a.defineFunction("", {"type", "image", "text", "second", "third"});
+    // The text, then the amount an experience reward carries ("+100").
     line();
     a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.pushString("second").op(A::kGetVariable).pushString("").op(A::kEquals2);
+    a.branchIfTrue("noAmount");
+    a.pushString(" ").op(A::kAdd2).pushString("second").op(A::kGetVariable).op(A::kAdd2);
+    a.label("noAmount");
     a.op(A::kSetMember);
     StartMessageTimer(a, 2);
     a.endFunction();
