@@ -28,7 +28,10 @@ public:
     {
         mThread = std::thread([this] {
             auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+            bool held = false;
             while (!mStop && std::chrono::steady_clock::now() < end) {
+                if (mHold != held)
+                    mServer.HoldCreateAnswers(held = mHold);
                 mServer.Step(20);
                 std::lock_guard<std::mutex> lock(mMutex);
                 mNames = mServer.LobbyNames();
@@ -42,6 +45,9 @@ public:
     }
     bool Listening() const { return mServer.Listening(); }
     int Port() const { return mServer.Port(); }
+    // While held, a room asked for is made but its answer waits (a slow server); released, the
+    // answers go out on the server's next step.
+    void HoldCreateAnswers(bool hold) { mHold = hold; }
     // The open lobbies' names as the server's last step left them.
     std::vector<std::string> Names() const
     {
@@ -62,6 +68,7 @@ private:
     mutable std::mutex mMutex;
     std::vector<std::string> mNames;
     std::atomic<bool> mStop{false};
+    std::atomic<bool> mHold{false};
     std::thread mThread;
 };
 

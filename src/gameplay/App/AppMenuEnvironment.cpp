@@ -478,6 +478,8 @@ void AppMenuEnvironment::LeaveLobbyRoom()
         return;
     if (inRoom)
         lobby->mpSendLeaveLobby();
+    else if (m_waitingForLobby)
+        manager->LeaveRoomOnceCreated();
     // A join still on its way is left as soon as it is answered; the room list runs again.
     manager->m_stayInRoom = false;
     m_waitingForLobby = false;

@@ -505,7 +505,7 @@ public:
     void StartMessageKillchain(int textId, int image, int soundEvent);
     // The kill feed: the killer and victim in their colours, the icon of the death cause (the
     // killer's weapon for other causes; nothing for a killer without one).
-    void StartKillMessage(Character const& killer, Character const& victim, int deathCause);
+    void StartKillMessage(Character const& killer, Character const& victim, int deathCause) override;
     // Kill chains earned by the streak, each announced.
     void CheckNewKillchain(int streak, HudKillChains::Match const& match);
     // Once a frame in a match: a changed kill streak of the attached player's statistics.

@@ -54,6 +54,10 @@ void Hud::StartMessagePlayer(int textId, int soundEvent)
 
 void Hud::StartKillMessage(Character const& killer, Character const& victim, int deathCause)
 {
+    // A match's shared objects (turrets, kill-streak machines) have no place in the kill feed.
+    if (killer.IsNetworkObjectSlaveMP() || killer.IsNetworkObjectMasterMP() || victim.IsNetworkObjectSlaveMP() ||
+        victim.IsNetworkObjectMasterMP())
+        return;
     auto const* weapon = dynamic_cast<Weapon const*>(killer.GetCurrentWeapon());
     int const icon = InGameMessage::KillIcon(deathCause, weapon ? weapon->GetWeaponId() : -1);
     if (icon < 0)

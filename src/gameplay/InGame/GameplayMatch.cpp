@@ -166,6 +166,12 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->UpdateSuddenDeathMatchObjective();
     };
+    m_worldSynchronizer->onKillCounted = [this](int killer, int victim) {
+        Character const* k = m_matchWorld ? m_matchWorld->GetCharacter(killer) : nullptr;
+        Character const* v = m_matchWorld ? m_matchWorld->GetCharacter(victim) : nullptr;
+        if (m_hud && k && v)
+            m_hud->StartKillMessage(*k, *v, v->m_deathType);
+    };
     m_worldSynchronizer->onNextMatch = [this] {
         if (m_hud)
             m_hud->ClearAllMPIngame();

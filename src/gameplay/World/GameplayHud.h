@@ -345,6 +345,13 @@ public:
         m_playerMessages.push_back(textId);
         (void)sound;
     }
+    // A kill for the kill feed: killer, victim and the victim's death cause.
+    virtual void StartKillMessage(Character const& killer, Character const& victim, int deathCause)
+    {
+        (void)killer;
+        (void)victim;
+        (void)deathCause;
+    }
     virtual void StartGameEventMessage(Character const* character, int textId, int sound)
     {
         (void)character;

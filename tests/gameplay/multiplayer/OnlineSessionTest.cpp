@@ -469,6 +469,73 @@ TEST(OnlineSession, TwoPlayersMeetOnTheProjectsLobbyServerAndStartTheMatch)
     online::LocalConfigPath().clear();
 }
 
+// A room whose creation the lobby server answers late: when the player went back before the
+// answer (the waiting screen's Back), the room is left as soon as it is answered and never
+// entered, the room list waiting meanwhile so that the answer is still the one the client reads;
+// a later room of his opens and stays. Without Back the late answer enters the room as usual.
+TEST(OnlineSession, ARoomAnsweredAfterThePlayerWentBackIsLeftAtOnce)
+{
+    vntest::TempDir config;
+    online::LocalConfigPath() = config.Write("oconf.bar", "GAME_PARAM_COUNT: 1\nGAME_PARAM_TYPE: 1\n");
+    struct Case {
+        bool back;
+        int lobbiesAfter;
+        bool entered;
+    };
+    for (Case const c : {Case{true, 0, false}, Case{false, 1, true}}) {
+        SCOPED_TRACE(c.back ? "back before the answer" : "still waiting");
+        vntools::LobbyServer server({});
+        ASSERT_TRUE(server.Listening());
+        Manager host;
+        host.q->m_loginRequested = true;
+        std::strcpy(host.q->m_userName, "HostPlayer");
+        host.q->m_userId = "HostPlayer";
+        host.q->ConnectToLobby("127.0.0.1:" + std::to_string(server.Port()));
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] { return host.q->m_onlineSubState == 0; }));
+        LobbyManager& rooms = *host.q->RoomList();
+        rooms.SetRequestType(0);
+        rooms.Activate(true);
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] { return rooms.ListReady(); }));
+
+        char settingsText[64] = "1|1|100|10|5|0|1|0|1|12|0|1";
+        online::CLobbyParameterAndQuery parameters;
+        parameters.SetParameterValue(0, settingsText);
+        char name[] = "HostPlayer";
+        server.HoldCreateAnswers(true);
+        host.q->LobbyClient()->mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, nullptr, 0, &parameters, "1.1.0");
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] { return server.HeldCreateAnswers() == 1; }));
+        EXPECT_EQ(server.LobbyCount(), 1) << "the server makes the room before it answers";
+        if (c.back)
+            host.q->LeaveRoomOnceCreated();
+        // A while on the rooms screen before the answer comes, the screen refreshing its list.
+        for (auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+             std::chrono::steady_clock::now() < until;) {
+            server.Step(1);
+            host.q->Update(16);
+            if (rooms.ListReady())
+                rooms.Refresh();
+        }
+        server.HoldCreateAnswers(false);
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] {
+            return server.LobbyCount() == c.lobbiesAfter && !host.q->IsLeavingRoomOnceCreated() &&
+                   host.q->LobbyClient()->mpIsInRoom() == c.entered;
+        })) << "rooms " << server.LobbyCount() << ", in a room " << host.q->LobbyClient()->mpIsInRoom()
+           << ", still to leave " << host.q->IsLeavingRoomOnceCreated();
+        EXPECT_EQ(host.q->m_onlineSubState == 9, c.entered);
+        EXPECT_EQ(host.q->Players().size(), c.entered ? 1u : 0u);
+        if (!c.back)
+            continue;
+        // The list runs again, and a room made now opens and stays.
+        rooms.Refresh();
+        EXPECT_TRUE(Pump(server, {host.q.get()}, [&] { return rooms.ListReady(); })) << "the room list does not run again";
+        host.q->LobbyClient()->mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, nullptr, 0, &parameters, "1.1.0");
+        ASSERT_TRUE(Pump(server, {host.q.get()}, [&] { return host.q->m_onlineSubState == 9; }));
+        EXPECT_EQ(server.LobbyNames(), std::vector<std::string>{"HostPlayer"});
+        EXPECT_TRUE(host.q->LobbyClient()->mpIsInRoom());
+    }
+    online::LocalConfigPath().clear();
+}
+
 } // namespace
 
 namespace {

@@ -646,6 +646,40 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     Show("online-host-waiting");
 }
 
+// A slow lobby server: Host, and Back on the waiting screen before the server has answered that
+// ann's room is made. The room it made is left as soon as the answer comes, the rooms screen
+// stays, and a room she hosts afterwards opens and stays open.
+TEST_F(OnlineProgram, BackBeforeTheLobbyAnswersLeavesTheRoomOnceItIsMade)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    mLobby->HoldCreateAnswers(true);
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const annsRoom = [&] { return mLobby->Names() == std::vector<std::string>{"ann"}; };
+    ASSERT_TRUE(Within(20s, annsRoom)) << "the server did not make ann's room\n" << ConsoleTail();
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    TapIn(back);
+    auto const roomsShown = [](Picture const& s) { return s.HasButton(sample::kHostRoomButton) && !WaitingForTheRoom(s); };
+    ASSERT_TRUE(WaitFor(20s, roomsShown)) << "Back did not lead to the rooms";
+    std::this_thread::sleep_for(1s);
+    mLobby->HoldCreateAnswers(false);
+    EXPECT_TRUE(Within(20s, [&] { return mLobby->Names().empty(); })) << "ann's room stayed open after its late answer\n"
+                                                                       << ConsoleTail();
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(WaitFor(5s, roomsShown)) << "the late answer took ann away from the rooms";
+    Show("online-room-answered-late");
+
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
+    ASSERT_TRUE(Within(20s, annsRoom)) << "ann's second room did not open\n" << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(annsRoom()) << "ann's second room did not stay open";
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's second room";
+}
+
 // Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms
 // screen lists again (a room opened after it shows), and ann's own room, hosted and then left
 // the same way, closes in the lobby.
@@ -796,6 +830,40 @@ TEST_F(OnlineProgram, TheFriendsScreenShowsEachFriendsAvatar)
         << "bob's avatar is not drawn on his row (" << avatarPixels(mWindow.Read(), 0) << " of " << square << " pixels)\n"
         << ConsoleTail();
     Show("online-friends-avatar");
+}
+
+// ann's own avatar, kept by the service, is downloaded at her login and drawn on her profile
+// at the right end of her name's line, and nowhere else on the screen.
+TEST_F(OnlineProgram, TheProfileShowsThePlayersOwnAvatar)
+{
+    constexpr std::array<std::uint8_t, 3> kAnnsColour = {30, 190, 120};
+    std::string const tga = sample::AvatarImage(kAnnsColour);
+    std::string text;
+    ASSERT_TRUE(vnwt::Codec::EncodeBase64(tga.data(), static_cast<std::uint32_t>(tga.size()), text));
+    std::string const ann = Session("ann");
+    ASSERT_FALSE(ann.empty());
+    ASSERT_NE(mService->Answer("f|71|" + ann + "d|#" + text + "|").find("|r|s|"), std::string::npos);
+
+    // Pixels of her colour in the avatar's place, and on the rest of the screen.
+    auto pixels = [&](Picture const& s, bool inPlace) {
+        int const y0 = Picture::Y(sample::kProfileLineY[0] - 4), y1 = Picture::Y(sample::kProfileLineY[0] + sample::kOnlineLineHeight + 4);
+        int const x0 = Picture::X(sample::kOwnAvatarX0), x1 = Picture::X(sample::kOwnAvatarX0 + sample::kFriendAvatarWidth);
+        int n = 0;
+        for (int y = 0; y < Picture::kHeight; ++y)
+            for (int x = 0; x < Picture::kWidth; ++x)
+                if (inPlace == (y >= y0 && y < y1 && x >= x0 && x < x1))
+                    n += CloseColour(s.At(x, y), kAnnsColour, 24) ? 1 : 0;
+        return n;
+    };
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    int const square = sample::kFriendAvatarSize * sample::kFriendAvatarSize * Picture::kHeight / 640 * Picture::kHeight / 640;
+    EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return pixels(s, true) > square / 2 && pixels(s, false) == 0; }))
+        << "ann's avatar is not drawn on her profile (" << pixels(mWindow.Read(), true) << " of " << square
+        << " pixels, " << pixels(mWindow.Read(), false) << " elsewhere)\n"
+        << ConsoleTail();
+    Show("online-profile-own-avatar");
 }
 
 // Offline, the store's "Add credits" leads to the online login; once logged in the store shows

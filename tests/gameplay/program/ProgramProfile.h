@@ -36,11 +36,12 @@ inline int PerkRowOf(int skill)
     return row;
 }
 
-// The saved game of a player of the rank, with the writer's credits, in the program's home.
-inline bool WriteSaveOfRank(std::string const& home, int rank)
+// The saved game of a player of that experience, with the writer's credits, in the program's
+// home.
+inline bool WriteSaveWithXp(std::string const& home, int xp)
 {
     vntools::profiles::ProfileValues profile;
-    profile.xp = profile.lifetimeXp = RanksMP::xpForRank[rank - 1];
+    profile.xp = profile.lifetimeXp = xp;
     vntools::gamedata::SaveGameValues save;
     save.profile = vntools::profiles::LocalBlock(profile).substr(4);
     save.deviceText = GameSettings::kDeviceText;
@@ -49,6 +50,12 @@ inline bool WriteSaveOfRank(std::string const& home, int rank)
     std::ofstream out(home + "/SaveGame.bin", std::ios::binary);
     out << vntools::gamedata::SaveGameFile(save);
     return static_cast<bool>(out.flush());
+}
+
+// The same for a player of the rank.
+inline bool WriteSaveOfRank(std::string const& home, int rank)
+{
+    return WriteSaveWithXp(home, RanksMP::xpForRank[rank - 1]);
 }
 
 } // namespace vntest::programprofile

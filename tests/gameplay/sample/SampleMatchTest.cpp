@@ -11,6 +11,7 @@
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"
+#include "Hud/Widgets/HudMessageQueues.h"
 #include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
@@ -441,6 +442,45 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
 // Players' names in a match are written in the sample's colours: the local player's, a team
 // mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
 // the player himself and another player's soldier get theirs.
+// A kill in play goes to the HUD's kill feed: its queue shows a message within a few frames
+// (the reward that follows it on the same line in the sample movie); the match goes on.
+TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
+{
+    Gameplay* gameplay = mGame->Game();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    CWlanIPhone::s_bindAddress = "127.0.0.1";
+    ASSERT_TRUE(mGame->StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0));
+    MMS& settings = gameplay->GetMatchSettings().Settings();
+    settings.SetWorldId(sample::kMatchWorldId);
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetScoreLimit(20);
+    settings.SetTimeLimit(0);
+    for (int i = 0; i < 200 && !mGame->In(sampletest::SampleGame::kPlay); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(mGame->In(sampletest::SampleGame::kPlay)) << gameplay->LoadError();
+    WorldSynchronizer* sync = gameplay->GetWorldSynchronizer();
+    WorldMatchWorld* match = gameplay->GetMatchWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_TRUE(sync && match && hud);
+    SecondDevice second(*mGame);
+    ASSERT_TRUE(second.Join(*sync));
+    auto pump = [&](std::function<bool()> const& done) { return second.Pump(done); };
+    if (sync->IsInMatchLobby())
+        sync->StartMatchFromLobby();
+    int frames = 0;
+    pump([&] { return ++frames > 12; });
+    int const local = sync->GetLocalPlayerId(), other = 1 - local;
+    HudMessageQueues& queues = hud->GetMessages();
+    EXPECT_EQ(queues.Queued(0) + static_cast<std::size_t>(queues.LinesInUse(0)), 0u) << "a kill message before any kill";
+
+    match->ApplyDamage(other, local, 10000.0f, 0);
+    ASSERT_LE(match->Health(other), 0.0f);
+    frames = 0;
+    pump([&] { return queues.LinesInUse(0) > 0 || ++frames > 30; });
+    EXPECT_EQ(queues.LinesInUse(0), 1) << "the kill feed shows nothing of the kill";
+    EXPECT_FALSE(sync->IsMatchCompleted());
+}
+
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
 {
     sampletest::LoopbackLink const link(*mGame);

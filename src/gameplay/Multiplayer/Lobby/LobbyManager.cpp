@@ -73,9 +73,18 @@ void LobbyManager::CancelAutoMatch()
     m_automatchCountdown = -1;
 }
 
+bool LobbyManager::AwaitsCreation()
+{
+    online::VNQuorixMPLobby* client = m_owner.LobbyClient();
+    return client != nullptr && client->m_pending == online::VNQuorixMPLobby::kCreateLobby;
+}
+
 void LobbyManager::SendRequest(int offset)
 {
     Lock lock(m_mutex);
+    // Asked again on a later update, once the creation is answered.
+    if (AwaitsCreation())
+        return;
     if (online::VNQuorixMPLobby* client = m_owner.LobbyClient())
         client->mpSendGetLobbyList(m_owner.m_userNumber, offset, kPageSize, nullptr, 0, online::LOBBY_VERSION_2);
     m_requestPending = true;
@@ -275,7 +284,7 @@ void LobbyManager::Update(int dt)
     m_quickTimer += dt;
     bool const mayAsk = (!m_requestPending || m_sinceRequest > kRequestRetryMs) &&
                         !(m_quickRefresh && m_quickTimer < kQuickRefreshMs) && !m_listReady;
-    if (!mayAsk)
+    if (!mayAsk || AwaitsCreation())
         return;
     if (m_quickRefresh) {
         m_quickRefresh = false;

@@ -70,6 +70,9 @@ public:
 private:
     using Rooms = std::vector<std::unique_ptr<_LOBBY>>;
 
+    // A list request sent while the client waits for a room's creation would take that
+    // request's place, and the creation's answer would go unread (its room left open).
+    bool AwaitsCreation();
     void SendRequest(int offset);
     int ListLobby(online::DataPacket* packet);
     void ListLobbyForName(online::DataPacket* packet);

@@ -349,6 +349,8 @@ public:
     std::function<void(std::vector<TopPlayer> const&)> onTopPlayers;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
+    // A kill was counted (the killer's slot -1 when no player killed): the HUD's kill feed.
+    std::function<void(int killer, int victim)> onKillCounted;
     // This device's player enters the match for the first time (hidden, in the lobby or the
     // armory); and the level starts over for play, ending with that first spawn once more.
     std::function<void()> onLocalFirstSpawn;

@@ -78,6 +78,8 @@ void WorldSynchronizer::CountKill(int killer, int victim, bool headshot)
     }
     dead.SetDeaths(dead.GetDeaths() + 1);
     ScoresChanged();
+    if (onKillCounted)
+        onKillCounted(IsSlotOccupied(killer) ? killer : -1, victim);
     // Every device counts the deaths it sees: the host's block goes out only when the kill ends
     // the match. Sent for each kill, it reached a client before the death it counts, which
     // then counted that kill twice.

@@ -433,6 +433,9 @@ void QuorixManager::Update(int dt)
     }
     if (!m_lobbyClient)
         return;
+    bool const creating = m_lobbyClient->m_pending == online::VNQuorixMPLobby::kCreateLobby;
+    if (!creating)
+        m_leaveOnceCreated = false;
     if (!m_stayInRoom && !m_lobbyClient->mpIsInRoom() && !m_lobbyClient->mpIsInGame())
         m_roomList->Update(dt);
     // The client may end itself in this step (the disconnect reply): nothing follows it.
@@ -909,8 +912,20 @@ void QuorixManager::OnMPLoginSuccess(online::DataPacket* packet)
     }
 }
 
+void QuorixManager::LeaveRoomOnceCreated()
+{
+    m_leaveOnceCreated = m_lobbyClient && m_lobbyClient->m_pending == online::VNQuorixMPLobby::kCreateLobby;
+}
+
 void QuorixManager::OnMPCreateSessionSuccess(online::DataPacket* packet)
 {
+    // The player is no longer waiting for this room: it is left at once and never entered.
+    if (m_leaveOnceCreated) {
+        m_leaveOnceCreated = false;
+        if (m_lobbyClient)
+            m_lobbyClient->mpSendLeaveLobby();
+        return;
+    }
     if (m_inactive || packet == nullptr)
         return;
     m_roomList->Activate(false);

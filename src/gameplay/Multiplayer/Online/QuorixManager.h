@@ -171,6 +171,11 @@ public:
     void SendKeepAlive() {}
     online::VNQuorixMPLobby* LobbyClient() { return m_lobbyClient.get(); }
     LobbyManager* RoomList() { return m_roomList.get(); }
+    // The player went back while his room was still being made: the room is left as soon as the
+    // lobby server answers that it is made (forgotten when the lobby client no longer waits for
+    // that answer). Nothing to do when no creation is awaited.
+    void LeaveRoomOnceCreated();
+    bool IsLeavingRoomOnceCreated() const { return m_leaveOnceCreated; }
     std::vector<std::string> FriendNames() const;
     void ShowMessageMP(int id);
     void MenuCommand(char const* command);
@@ -280,4 +285,5 @@ private:
     std::vector<std::unique_ptr<_PLAYER>> m_players;
     _PLAYER* m_ownPlayer = nullptr;
     vnf::Mutex m_playersMutex;
+    bool m_leaveOnceCreated = false;
 };

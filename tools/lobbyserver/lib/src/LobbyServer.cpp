@@ -163,6 +163,9 @@ void LobbyServer::Step(int timeoutMs)
         if (c->closing) {
             LeaveLobby(*c);
             vnf::net::Close(c->fd);
+            m_heldAnswers.erase(std::remove_if(m_heldAnswers.begin(), m_heldAnswers.end(),
+                                               [&](HeldAnswer const& h) { return h.client == c.get(); }),
+                                m_heldAnswers.end());
         }
     m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](auto const& c) { return c->fd < 0; }),
                     m_clients.end());
@@ -190,6 +193,18 @@ void LobbyServer::Accept()
     c->fd = fd;
     c->address = address;
     m_clients.push_back(std::move(c));
+}
+
+void LobbyServer::HoldCreateAnswers(bool hold)
+{
+    m_holdCreateAnswers = hold;
+    if (hold)
+        return;
+    std::vector<HeldAnswer> const held = std::move(m_heldAnswers);
+    m_heldAnswers.clear();
+    for (HeldAnswer const& h : held)
+        if (!h.client->closing)
+            Send(*h.client, h.message);
 }
 
 void LobbyServer::Drop(Client& c)
@@ -447,7 +462,10 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
         l->master = &c;
         c.lobby = l->id;
         c.status = 2;
-        Send(c, Message(12).i32(0).i32(l->id).Done());
+        if (m_holdCreateAnswers)
+            m_heldAnswers.push_back({&c, Message(12).i32(0).i32(l->id).Done()});
+        else
+            Send(c, Message(12).i32(0).i32(l->id).Done());
         m_lobbies.push_back(std::move(l));
         return;
     }

@@ -168,23 +168,44 @@ MenuScreen StatisticsScreen()
     using career::A;
     MenuScreen s{kStatisticsScreen, kMenuPanelColour, 200, 90, 760, 580, "Statistics", {}, {}};
     std::vector<StatisticsRow> const& rows = StatisticsRows();
-    // Each time it shows: the figures as the game holds them now.
-    A a;
-    a.pushString("stats").pushString("").pushInt(1).pushString("NativeGetPlayerStatistics").op(A::kCallFunction);
-    a.op(A::kDefineLocal);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::array<int, 4> const v = StatisticsValue(static_cast<int>(i));
         std::string const line = std::string("lbl_") + rows[i].member;
         s.fields.push_back({std::string("cap_") + rows[i].member, 220, v[1], 270, rows[i].caption});
         s.fields.push_back({line, v[0], v[1], v[2] - v[0]});
-        career::Field(a, line);
-        a.pushString("text").pushString("stats").op(A::kGetVariable).pushString(rows[i].member).op(A::kGetMember);
-        a.op(A::kSetMember);
     }
+    // The figures as the game holds them now, and "Veteran" while it may be taken; `field`
+    // reaches a member of the content clip from where the script runs.
+    auto fill = [&rows](A& a, void (*field)(A&, std::string const&)) {
+        a.pushString("stats").pushString("").pushInt(1).pushString("NativeGetPlayerStatistics").op(A::kCallFunction);
+        a.op(A::kDefineLocal);
+        for (StatisticsRow const& row : rows) {
+            field(a, std::string("lbl_") + row.member);
+            a.pushString("text").pushString("stats").op(A::kGetVariable).pushString(row.member).op(A::kGetMember);
+            a.op(A::kSetMember);
+        }
+        field(a, "btn_veteran");
+        a.pushString("_visible").pushInt(0).pushString("NativeIsVeteranAvailable").op(A::kCallFunction).op(A::kSetMember);
+    };
+    // Each time it shows.
+    A a;
+    fill(a, career::Field);
     s.showScript = career::Bytes(a);
+    // The content's "takeVeteran".
+    A content;
+    content.pushString("this").op(A::kGetVariable).pushString("takeVeteran");
+    content.defineFunction("", {});
+    content.pushInt(0).pushString("NativeAcceptVeteran").op(A::kCallFunction).op(A::kPop);
+    fill(content, career::OwnField);
+    content.endFunction();
+    content.op(A::kSetMember);
+    s.script = career::Bytes(content);
     int const history[4] = {220, 528, 470, 562}, challenges[4] = {490, 528, 740, 562};
+    MenuButton veteran = ButtonAt("btn_veteran", kVeteranButton, "Veteran");
+    veteran.method = "takeVeteran";
     s.buttons = {ButtonAt("btn_history", history, "History", "PushMenu", kHistoryScreen),
-                 ButtonAt("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), BackAtCorner()};
+                 ButtonAt("btn_challenges", challenges, "Challenges", "PushMenu", kChallengesScreen), veteran,
+                 BackAtCorner()};
     return s;
 }
 

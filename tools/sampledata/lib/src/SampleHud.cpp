@@ -80,6 +80,8 @@ constexpr int kRadarDotsDepth = 40;
 // The weapon strip's characters and depth.
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
 constexpr int kWeaponStripDepth = 49;
+// The message line's timers: one sprite per queue.
+enum : std::uint16_t { kMessageTimerSprites = 610 };
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -240,6 +242,77 @@ sw::Bytes AmmoScript()
     return a.finish();
 }
 
+// The message line's queues, in the HUD's order: the timer clip of each under "MultiMessages",
+// and the kinds its movie tells the HUD when the queue's line is free and ready again.
+struct MessageQueueKinds {
+    char const* timer;
+    char const* available;
+    char const* ready;
+};
+constexpr MessageQueueKinds kMessageQueues[] = {{"killTimer", "KilledEvent", "KilledEventReady"},
+                                                {"eventTimer", "GameEvent", "GameEventReady"},
+                                                {"rewardTimer", "TopScreenMessage", "TopScreenMessageReady"}};
+constexpr int kMessageQueueCount = 3;
+
+// Inside a show method, after the line is written: the line is this queue's now, and its timer
+// starts again from its second frame.
+void StartMessageTimer(sw::As2Assembler& a, int queue)
+{
+    using A = sw::As2Assembler;
+    auto line = [&a] {
+        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
+    };
+    line();
+    a.pushString("owner").pushInt(queue).op(A::kSetMember);
+    a.pushInt(2).pushInt(1);
+    line();
+    a.pushString(kMessageQueues[queue].timer).op(A::kGetMember);
+    a.pushString("gotoAndPlay").op(A::kCallMethod).op(A::kPop);
+}
+
+// A queue's timer: stopped on its first frame; started by a show, its last frame (the line's
+// time up) tells the HUD the queue's line is free and ready, empties the line if nothing else
+// wrote over it, and stops again at the start.
+sw::Bytes MessageTimerSprite(int queue)
+{
+    using A = sw::As2Assembler;
+    int const frames = 1 + kHudMessageShowMs * 24 / 1000;
+    A end;
+    end.pushString(kMessageQueues[queue].available).pushInt(1).pushString("NativeSetMsgAvailable").op(A::kCallFunction).op(A::kPop);
+    end.pushString(kMessageQueues[queue].ready).pushInt(1).pushString("NativeSetReadyState").op(A::kCallFunction).op(A::kPop);
+    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("owner").op(A::kGetMember);
+    end.pushInt(queue).op(A::kEquals2).op(A::kNot);
+    end.branchIfTrue("kept");
+    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("line").op(A::kGetMember);
+    end.pushString("text").pushString("").op(A::kSetMember);
+    end.label("kept");
+    end.gotoFrame(0).op(A::kStop);
+    std::vector<sw::Bytes> tags;
+    A stop;
+    stop.op(A::kStop);
+    tags.push_back(sw::doAction(stop.finish()));
+    for (int f = 1; f < frames; ++f)
+        tags.push_back(sw::showFrame());
+    tags.push_back(sw::doAction(end.finish()));
+    tags.push_back(sw::showFrame());
+    tags.push_back(sw::endTag());
+    return sw::defineSprite(static_cast<std::uint16_t>(kMessageTimerSprites + queue), static_cast<std::uint16_t>(frames),
+                            sw::concat(tags));
+}
+
+// "MultiMessages": the line and the queues' timers (nothing drawn).
+sw::Bytes MessageLineTags()
+{
+    std::vector<sw::Bytes> tags;
+    std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line")};
+    for (int q = 0; q < kMessageQueueCount; ++q) {
+        tags.push_back(MessageTimerSprite(q));
+        places.push_back(Place(static_cast<std::uint16_t>(kMessageTimerSprites + q), 2 + q, kMessageQueues[q].timer));
+    }
+    tags.push_back(Sprite(kMessageSprite, places));
+    return sw::concat(tags);
+}
+
 // The message line's methods as the HUD's queues call them: a reward (kill chain, experience,
 // rank) writes its text, a kill the killer's and the victim's names.
 sw::Bytes MessageScript()
@@ -252,9 +325,15 @@ sw::Bytes MessageScript()
     line();
     a.pushString("rewardsEventMsg");
     a.defineFunction("", {"type", "image", "text", "second", "third"});
+    // The text, then the amount an experience reward carries ("+100").
     line();
     a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+    a.pushString("second").op(A::kGetVariable).pushString("").op(A::kEquals2);
+    a.branchIfTrue("noAmount");
+    a.pushString(" ").op(A::kAdd2).pushString("second").op(A::kGetVariable).op(A::kAdd2);
+    a.label("noAmount");
     a.op(A::kSetMember);
+    StartMessageTimer(a, 2);
     a.endFunction();
     a.op(A::kSetMember);
     line();
@@ -265,6 +344,7 @@ sw::Bytes MessageScript()
     a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
     a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
     a.op(A::kSetMember);
+    StartMessageTimer(a, 0);
     a.endFunction();
     a.op(A::kSetMember);
     return a.finish();
@@ -711,6 +791,7 @@ sw::Bytes GameEventScript()
     line();
     a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
     a.op(A::kSetMember);
+    StartMessageTimer(a, 1);
     a.endFunction();
     a.op(A::kSetMember);
     return a.finish();
@@ -879,7 +960,7 @@ std::string HudMovie()
         Sprite(kKillChainSprite, {Place(kKillChainRimShape, 1), Place(kKillChainShape, 2)}),
         KillChainIconTags(),
         HudText(kMessageText, kHudMessageWidth, kHudMessageHeight, ""),
-        Sprite(kMessageSprite, {Place(kMessageText, 1, "line")}),
+        MessageLineTags(),
         sw::concat(turretTags),
         sw::concat(SightButtonTags()),
         sw::concat(DebugButtonTags()),

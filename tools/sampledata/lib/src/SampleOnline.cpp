@@ -559,11 +559,50 @@ MenuScreen Rooms()
     return s;
 }
 
+// The own avatar's field and the clip the game tells of its picture.
+void OwnAvatarFields(MenuScreen& s)
+{
+    s.fields.push_back(MenuField{"lbl_ownavatar", kOwnAvatarX0, kProfileLineY[0], kFriendAvatarWidth});
+    s.fields.push_back(MenuField{"lbl_ownavatarnote", kOwnAvatarX0, kProfileLineY[0], 1, "", false, {kOwnAvatarClip}});
+}
+
+// "avatarTopHubLoaded": the picture is there, the field is to be written anew.
+void OwnAvatarLoaded(A& a)
+{
+    This(a, {kOwnAvatarClip});
+    a.pushString("avatarTopHubLoaded");
+    a.defineFunction("", {"name"});
+    a.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
+    a.pushString("ownAvatarDrawn").pushBool(false).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+}
+
+// In the frame's script, with the hub infos in "o": the field draws the texture of the player's
+// name (emptied first when a picture came: a field lays out again only when its text changes).
+void DrawOwnAvatar(A& a)
+{
+    This(a, {"ownAvatarDrawn"});
+    a.branchIfTrue("ownAvatarDrawn");
+    This(a, {"lbl_ownavatar"});
+    a.pushString("htmlText").pushString("").op(A::kSetMember);
+    This(a);
+    a.pushString("ownAvatarDrawn").pushBool(true).op(A::kSetMember);
+    a.label("ownAvatarDrawn");
+    This(a, {"lbl_ownavatar"});
+    a.pushString("htmlText").pushString("<img src='avatar_mc_");
+    a.pushString("o").op(A::kGetVariable).pushString("PlayerName").op(A::kGetMember).op(A::kAdd2);
+    std::string const size = std::to_string(kFriendAvatarSize);
+    a.pushString(".tga' width='" + size + "' height='" + size + "'>").op(A::kAdd2);
+    a.op(A::kSetMember);
+}
+
 MenuScreen Profile()
 {
     MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
     s.fields = {Line("lbl_player", kProfileLineY[0]), Line("lbl_rank", kProfileLineY[1]),
                 Line("lbl_counts", kProfileLineY[2]), Line("lbl_news", kProfileLineY[3])};
+    OwnAvatarFields(s);
     MenuButton board = ButtonAt("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
     board.method = "askLeaderboard";
     s.buttons = {ButtonAt("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board,
@@ -597,7 +636,9 @@ MenuScreen Profile()
         a.op(A::kAdd2).op(A::kSetMember);
         This(a, {"lbl_news"});
         a.pushString("text").pushString("lines").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
+        DrawOwnAvatar(a);
     });
+    OwnAvatarLoaded(a);
     s.script = Script(a);
     return s;
 }

@@ -50,6 +50,10 @@ public:
     std::vector<std::string> LobbyNames() const;
     // Clients dropped for sending what is not a lobby message, or for idling.
     int Dropped() const { return m_dropped; }
+    // A test's slow server: while held, a room is still made when asked for, but the answer
+    // that says so waits; released, the answers waiting go out in the order they were made.
+    void HoldCreateAnswers(bool hold);
+    int HeldCreateAnswers() const { return static_cast<int>(m_heldAnswers.size()); }
 
 private:
     struct Client;
@@ -76,6 +80,12 @@ private:
     int m_dropped = 0;
     std::vector<std::unique_ptr<Client>> m_clients;
     std::vector<std::unique_ptr<Lobby>> m_lobbies;
+    struct HeldAnswer {
+        Client* client;
+        std::vector<uint8_t> message;
+    };
+    bool m_holdCreateAnswers = false;
+    std::vector<HeldAnswer> m_heldAnswers;
 };
 
 } // namespace vntools

@@ -48,6 +48,10 @@ std::vector<StatisticsRow> const& StatisticsRows();
 // The value line of row i (stage pixels: left, top, right, bottom).
 std::array<int, 4> StatisticsValue(int row);
 MenuScreen StatisticsScreen();
+// "Veteran" at the screen's lower right corner, shown while the player may take his next
+// veteran rank ("NativeIsVeteranAvailable"); a tap takes it ("NativeAcceptVeteran") and the
+// figures are written again.
+inline constexpr int kVeteranButton[4] = {770, 566, 940, 622};
 // "Statistics" on the local screen, leading to them; and the player's card under it, which the
 // screen asks the game for as it shows ("NativeGetPlayerInfo") and the game's answer
 // "SetPlayerInfo" writes from "NativeFillPlayerInfo": the rank's title and the experience.

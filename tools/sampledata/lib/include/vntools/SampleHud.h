@@ -144,6 +144,10 @@ inline constexpr HudColour kHudKillChainIconColour[6] = {{245, 245, 250}, {240, 
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
 inline constexpr int kHudMessageWidth = 660;
 inline constexpr int kHudMessageHeight = 22;
+// Each of the message line's three queues (kill feed, game events, rewards) holds the line for
+// kHudMessageShowMs: then the movie frees its queue for the next message and, unless another
+// queue has written over it since, empties the line.
+inline constexpr int kHudMessageShowMs = 4000;
 // The lock-on marker of the launcher ("weapon_lock_on"): a magenta square frame with the
 // target's distance in white under it. With the launcher in hand it waits round the crosshair
 // (hidden in iron sight); once the HUD has locked a target it stands on the target's feet.

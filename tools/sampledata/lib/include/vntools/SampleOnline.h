@@ -98,6 +98,11 @@ inline constexpr int kFriendAvatarX0 = kOnlineLineX0;
 inline constexpr int kFriendAvatarWidth = 48;
 inline constexpr int kFriendAvatarSize = 24;
 inline constexpr char const* kFriendAvatarClip = "multiplayerFriends";
+// The player's own avatar on the profile screen, at the right end of his name's line: the
+// picture the game downloads at login and draws as "avatar_mc_<name>.tga", redrawn when the
+// game tells the clip "top_hub" it has come ("avatarTopHubLoaded").
+inline constexpr int kOwnAvatarX0 = kOnlineLineX1 - kFriendAvatarWidth;
+inline constexpr char const* kOwnAvatarClip = "top_hub";
 // A player's avatar picture as the service keeps it: a flat square TGA of the colour.
 std::string AvatarImage(std::array<std::uint8_t, 3> const& colour);
 
