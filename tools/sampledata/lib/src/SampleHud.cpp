@@ -81,7 +81,7 @@ constexpr int kRadarDotsDepth = 40;
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
 constexpr int kWeaponStripDepth = 49;
 // The message line's timers: one sprite per queue.
-enum : std::uint16_t { kMessageTimerSprites = 610 };
+enum : std::uint16_t { kMessageTimerSprites = 630 };
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
