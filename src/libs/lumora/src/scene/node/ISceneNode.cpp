@@ -282,6 +282,16 @@ void ISceneNode::addFreshChild(ISceneNode* child)
         return;
     assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
     child->grabFirst();
+    // Outside any scene manager (a tree being built) with no change of visibility, linkChild
+    // comes down to these steps: no culler to tell, no manager to hand over.
+    if (SceneManager == nullptr && child->SceneManager == nullptr &&
+        isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED) &&
+        isEffectivelyVisible(Flags)) {
+        Children.push_back(*child);
+        child->Parent = this;
+        child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
+        return;
+    }
     linkChild(child);
 }
 
