@@ -985,6 +985,8 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
         {"an instance without material", [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#quad", {})}; }},
         {"an instance of the other material", [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#quad", {1})}; }},
         {"no instance", [](lsdb::Node& n, float) { n.Instances.clear(); }},
+        {"an instance of a geometry of another box",
+         [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#wide", {0})}; }},
         {"a child", [](lsdb::Node& n, float) { n.Children.push_back(TurnedGroup(n.Id + "c", 1.0f, 0.2f, 1.5f)); }},
         {"a light beside its geometry",
          [](lsdb::Node& n, float) {
@@ -998,6 +1000,9 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
         SCOPED_TRACE(c.Name);
         lsdb::Database d = lsdb::ManyNodesDatabase(7);
         d.Materials.push_back(lsdb::Material{"m1", {}, {}, 0, {}});
+        d.Geometries.push_back(lsdb::Geometry{"wide", 0, lsdb::QuadsMesh(1)});
+        const float wideBox[6] = {-3.0f, -0.5f, 0.0f, 6.0f, 2.0f, 0.25f};
+        std::copy(std::begin(wideBox), std::end(wideBox), d.Geometries.back().MeshData->Box);
         lsdb::Light sun;
         sun.Id = "sun";
         d.Lights = {sun};

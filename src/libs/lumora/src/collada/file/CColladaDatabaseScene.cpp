@@ -60,6 +60,9 @@ struct SConstructionBudget {
     std::uint32_t LastUrl = 0;
     const SGeometry* LastGeometry = nullptr;
     const SMesh* LastMesh = nullptr;
+    // The box a group gets from one mesh node of that mesh record, once one was walked.
+    const SMesh* OneMeshBoxOf = nullptr;
+    core::aabbox3df OneMeshBox;
     // Holds taken in batches and handed to the nodes one by one: each node of the owner's file
     // keeps the file, and a first-use mesh node its material. One locked operation per batch
     // instead of one per hold; what is left goes back when the outside call returns.
@@ -96,6 +99,7 @@ public:
             Budget.Reported = false;
             Budget.Owner = db != nullptr ? db->getResFile().get() : nullptr;
             Budget.LastUrl = 0;
+            Budget.OneMeshBoxOf = nullptr;
         }
     }
     ~SConstructionScope()
@@ -104,6 +108,7 @@ public:
             Budget.giveBackHolds();
             Budget.Owner = nullptr;
             Budget.LastUrl = 0;
+            Budget.OneMeshBoxOf = nullptr;
         }
     }
     SConstructionScope(const SConstructionScope&) = delete;
@@ -395,7 +400,12 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, video::IVideoDriver* driv
     }
     group->setVisible(node.Visible != 0);
     root->addFreshChild(group);
-    group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity);
+    const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
+    group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
+    if (count == 1 && !oneKnown) {
+        Budget.OneMeshBox = group->getBoundingBox();
+        Budget.OneMeshBoxOf = Budget.LastMesh;
+    }
     ++built.Walked;
     return true;
 }

@@ -280,7 +280,8 @@ void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool
     gatherInParent(rootBox, Box, getRelativeTransformation(), first);
 }
 
-void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity)
+void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                          const core::aabbox3df* oneChildBox)
 {
     // walkPlain's steps on what is known here: every child is a mesh node whose rest matrix holds
     // the identity's values (made at the origin, unturned, unscaled) and whose box is its record's.
@@ -317,8 +318,11 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
             }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
-        gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), rest, firstChild);
+        if (oneChildBox == nullptr)
+            gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), rest, firstChild);
     }
+    if (oneChildBox != nullptr)
+        Box = *oneChildBox;
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
     gatherInParent(rootBox, Box, getRelativeTransformation(), first);

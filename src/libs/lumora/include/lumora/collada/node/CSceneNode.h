@@ -42,8 +42,11 @@ public:
     void walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity);
     // walkAsAttachedToRoot on a group made from its record just now whose children are all
     // database mesh nodes made just now with their mesh left to first use (at rest, without
-    // children), as the construction makes most records of a large scene.
-    void walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity);
+    // children), as the construction makes most records of a large scene. oneChildBox: the box
+    // a single child gives its group (the same for every mesh node of a mesh record), known
+    // from an earlier group; null to work it out.
+    void walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                  const core::aabbox3df* oneChildBox = nullptr);
     // The identity's values, bit for bit (+0 off the diagonal).
     static bool holdsIdentityValues(const core::matrix4& m);
 
