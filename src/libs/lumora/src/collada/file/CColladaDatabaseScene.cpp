@@ -262,9 +262,6 @@ SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const
     return found;
 }
 
-// The material of an instance, for a first-use mesh node. The root's cache gives the same
-// material for a record each time within one outside call (it only grows while nodes are
-// built), so for the owner's file the last one is handed out again from a batch of holds.
 // Whether the batch holds the material for the record at that index of the owner's library.
 bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootSceneNode>& root)
 {
@@ -283,6 +280,9 @@ boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
     return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
 }
 
+// The material of an instance, for a first-use mesh node. The root's cache gives the same
+// material for a record each time within one outside call (it only grows while nodes are
+// built), so for the owner's file the last one is handed out again from a batch of holds.
 boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& db, const SInstanceMaterial& instance,
                                                         const boost::intrusive_ptr<CRootSceneNode>& root,
                                                         video::IVideoDriver* driver, bool remembered)
