@@ -27,6 +27,7 @@
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/SampleMission.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,6 +74,29 @@ double ThreadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
+// What the scheduler says of every thread of the process so far (ns): time on a core and time
+// runnable but waiting for one. Zero when the kernel keeps no such figures.
+struct ScheduleNs {
+    long long onCore = 0;
+    long long waiting = 0;
+};
+
+ScheduleNs ProcessSchedule()
+{
+    ScheduleNs total;
+    std::error_code ignored;
+    for (fs::directory_iterator task("/proc/self/task", ignored), end; !ignored && task != end;
+         task.increment(ignored)) {
+        std::ifstream stat(task->path() / "schedstat");
+        long long onCore = 0, waiting = 0;
+        if (stat >> onCore >> waiting) {
+            total.onCore += onCore;
+            total.waiting += waiting;
+        }
+    }
+    return total;
 }
 
 // The q-quantile of sorted times (nearest rank).
@@ -133,7 +157,10 @@ bool WriteData(Sandbox& sandbox, benchmark::State& state)
     return false;
 }
 
-void SampleLevelFrame(benchmark::State& state)
+// drawn: each frame also waits for the renderer to finish its picture, as showing it in a window
+// does; without it a frame ends when its drawing is handed over, and the renderer may still owe
+// that frame's pixels and earlier ones, which a later frame then waits for.
+void PlaySampleLevel(benchmark::State& state, bool drawn)
 {
     // The pbuffer, not a window, whatever the environment.
     unsetenv("DISPLAY");
@@ -172,25 +199,54 @@ void SampleLevelFrame(benchmark::State& state)
         std::vector<double> frames;
         frames.reserve(static_cast<std::size_t>(state.max_iterations));
         // VN_FRAME_LOG=FILE: each frame's start and end on the monotonic clock (ns), the main
-        // thread's CPU time in it (ns) and the driver's draw calls and primitives of the frame, a
-        // line each, to pick the slow frames out of a profile taken on the same clock and tell
-        // the game's own work from the wait for the renderer and what it was given.
+        // thread's CPU time in it (ns), the driver's draw calls and primitives of the frame, and
+        // the whole process's time on a core and time waiting for one in it (ns, every thread:
+        // the renderer's as well), a line each, to pick the slow frames out of a profile taken on
+        // the same clock and tell the game's own work from the wait for the renderer, what it
+        // was given and the cores the machine could spare it.
         std::ofstream frameLog;
         if (char const* path = std::getenv("VN_FRAME_LOG"))
             frameLog.open(path);
+        struct Waited {
+            double frameMs;
+            double coreWaitMs;
+        };
+        std::vector<Waited> waited;
         double cpu = 0.0;
         for (auto _ : state) {
+            ScheduleNs const scheduleStart = frameLog.is_open() ? ProcessSchedule() : ScheduleNs{};
             double const cpuStart = ThreadCpuMs();
             Clock::time_point const frameStart = Clock::now();
             game->Frame();
+            if (drawn)
+                glFinish();
             Clock::time_point const frameEnd = Clock::now();
-            frames.push_back(std::chrono::duration<double, std::milli>(frameEnd - frameStart).count());
+            double const frameMs = std::chrono::duration<double, std::milli>(frameEnd - frameStart).count();
+            frames.push_back(frameMs);
             double const frameCpu = ThreadCpuMs() - cpuStart;
             cpu += frameCpu;
-            if (frameLog.is_open())
+            if (frameLog.is_open()) {
+                ScheduleNs const scheduleEnd = ProcessSchedule();
+                long long const coreWait = scheduleEnd.waiting - scheduleStart.waiting;
+                waited.push_back({frameMs, static_cast<double>(coreWait) / 1e6});
                 frameLog << frameStart.time_since_epoch().count() << ' ' << frameEnd.time_since_epoch().count() << ' '
                          << static_cast<long long>(frameCpu * 1e6) << ' ' << game->GetDriver()->getDrawCallCount()
-                         << ' ' << game->GetDriver()->getPrimitiveCountDrawn() << '\n';
+                         << ' ' << game->GetDriver()->getPrimitiveCountDrawn() << ' '
+                         << scheduleEnd.onCore - scheduleStart.onCore << ' ' << coreWait << '\n';
+            }
+        }
+        if (!waited.empty()) {
+            // The slowest hundredth of the frames beside the rest: how long the process's threads
+            // stood runnable without a core in each.
+            std::sort(waited.begin(), waited.end(),
+                      [](Waited const& a, Waited const& b) { return a.frameMs > b.frameMs; });
+            std::size_t const slow = std::max<std::size_t>(waited.size() / 100, 1);
+            double slowWait = 0.0, restWait = 0.0;
+            for (std::size_t i = 0; i < waited.size(); ++i)
+                (i < slow ? slowWait : restWait) += waited[i].coreWaitMs;
+            state.counters["core wait ms, slowest 1%"] = slowWait / static_cast<double>(slow);
+            state.counters["core wait ms, others"] =
+                waited.size() > slow ? restWait / static_cast<double>(waited.size() - slow) : 0.0;
         }
         std::sort(frames.begin(), frames.end());
         state.counters["median ms"] = Quantile(frames, 0.5);
@@ -214,9 +270,24 @@ void SampleLevelFrame(benchmark::State& state)
     Application::g_ResumeRenderSkip = programRenderSkip;
 }
 
+void SampleLevelFrame(benchmark::State& state)
+{
+    PlaySampleLevel(state, false);
+}
+
+void SampleLevelFrameDrawn(benchmark::State& state)
+{
+    PlaySampleLevel(state, true);
+}
+
 BENCHMARK(SampleLevelFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 // 240 s of play at the game's step, for the slowest frames.
 BENCHMARK(SampleLevelFrame)->Name("SampleLevelFrame/play240s")->Unit(benchmark::kMillisecond)->Iterations(7273);
+// The same, each frame's time running until its picture is done.
+BENCHMARK(SampleLevelFrameDrawn)
+    ->Name("SampleLevelFrame/play240s/drawn")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7273);
 
 bool InMainMenu(iZul& app)
 {

@@ -953,5 +953,106 @@ TEST_F(SceneConstruction, AWholeSceneOfEveryInstanceKindComesOutAsPostLoadsWalks
     EXPECT_GE(CompareTrees(*got, *want), 12);
 }
 
+// Most records of a large scene are groups holding only instances of one geometry with one
+// material and no children. Built at once by the default factory, each must come out as the
+// general construction and post-load's two walks leave it, bit for bit, whatever its transform,
+// visibility or instances, and among records of other shapes; each node held by its parent alone.
+TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveThem)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct SCase {
+        const char* Name;
+        void (*Change)(lsdb::Node&, float);
+    };
+    const SCase cases[] = {
+        {"moved", [](lsdb::Node& n, float) { n.Position[2] = 4.5f; }},
+        {"turned and scaled",
+         [](lsdb::Node& n, float) {
+             n.Rotation[1] = std::sin(0.4f);
+             n.Rotation[3] = std::cos(0.4f);
+             n.Scale[0] = 2.5f;
+         }},
+        {"hidden", [](lsdb::Node& n, float) { n.Visible = 0; }},
+        {"a negative zero in its move", [](lsdb::Node& n, float) { n.Position[1] = -0.0f; }},
+        {"an infinite move", [](lsdb::Node& n, float big) { n.Position[0] = big; }},
+        {"named", [](lsdb::Node& n, float) { n.Name = std::string("a leaf whose name outgrows a short string"); }},
+        {"two instances on their own layers",
+         [](lsdb::Node& n, float) {
+             n.Instances[0].RenderingLayer = 2;
+             n.Instances.push_back(lsdb::GeometryInstance("#quad", {0}));
+             n.Instances.back().RenderingLayer = 5;
+         }},
+        {"an instance without material", [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#quad", {})}; }},
+        {"an instance of the other material", [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#quad", {1})}; }},
+        {"no instance", [](lsdb::Node& n, float) { n.Instances.clear(); }},
+        {"an instance of a geometry of another box",
+         [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#wide", {0})}; }},
+        {"a child", [](lsdb::Node& n, float) { n.Children.push_back(TurnedGroup(n.Id + "c", 1.0f, 0.2f, 1.5f)); }},
+        {"a light beside its geometry",
+         [](lsdb::Node& n, float) {
+             lsdb::Instance light;
+             light.Kind = 4;
+             light.Url = std::string("#sun");
+             n.Instances.push_back(light);
+         }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        lsdb::Database d = lsdb::ManyNodesDatabase(7);
+        d.Materials.push_back(lsdb::Material{"m1", {}, {}, 0, {}});
+        d.Geometries.push_back(lsdb::Geometry{"wide", 0, lsdb::QuadsMesh(1)});
+        const float wideBox[6] = {-3.0f, -0.5f, 0.0f, 6.0f, 2.0f, 0.25f};
+        std::copy(std::begin(wideBox), std::end(wideBox), d.Geometries.back().MeshData->Box);
+        lsdb::Light sun;
+        sun.Id = "sun";
+        d.Lights = {sun};
+        // The first record makes the mesh; the changed ones stand among plain ones.
+        for (int i : {2, 3, 5})
+            c.Change(d.VisualScenes[0].Nodes[static_cast<std::size_t>(i)], inf);
+        const std::string name = std::string("leaves_") + std::to_string(&c - cases) + ".lsdb";
+        Write(name, d);
+        boost::intrusive_ptr<CRootSceneNode> got = CColladaDatabase::constructScene(Driver.get(), name.c_str(), 0, nullptr);
+        CColladaDatabase db(name.c_str());
+        ASSERT_TRUE(db.isLoaded());
+        boost::intrusive_ptr<CRootSceneNode> want = db.constructVisualScene(Driver.get(), 0);
+        ASSERT_TRUE(got);
+        ASSERT_TRUE(want);
+        PostLoadAsTwoWalks(*want);
+        EXPECT_TRUE(got->isPostLoaded());
+        EXPECT_GE(CompareTrees(*got, *want), 12);
+        EXPECT_EQ(0, std::memcmp(&got->getBoundingBox(), &want->getBoundingBox(), sizeof(core::aabbox3df)));
+        const std::vector<scene::ISceneNode*> gots = Children(*got), wants = Children(*want);
+        ASSERT_EQ(gots.size(), wants.size());
+        for (std::size_t i = 0; i < gots.size(); ++i) {
+            const scene::ISceneNode& g = *gots[i];
+            const scene::ISceneNode& w = *wants[i];
+            EXPECT_STREQ(g.getUID(), w.getUID());
+            EXPECT_STREQ(g.getName(), w.getName());
+            EXPECT_EQ(g.getReferenceCount(), 1);
+            const std::vector<scene::ISceneNode*> gm = Children(g), wm = Children(w);
+            ASSERT_EQ(gm.size(), wm.size());
+            for (std::size_t k = 0; k < gm.size(); ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_EQ(gm[k]->getReferenceCount(), 1);
+                EXPECT_EQ(gm[k]->getRenderingLayer(), wm[k]->getRenderingLayer());
+                EXPECT_EQ(gm[k]->getMaterialCount(), wm[k]->getMaterialCount());
+                EXPECT_EQ(static_cast<bool>(gm[k]->getMaterial(0)), static_cast<bool>(wm[k]->getMaterial(0)));
+                // Each root shares one material a record: the first record's or another, alike.
+                EXPECT_EQ(gm[k]->getMaterial(0) == Children(*gots[0])[0]->getMaterial(0),
+                          wm[k]->getMaterial(0) == Children(*wants[0])[0]->getMaterial(0));
+            }
+        }
+        // Changes after: the scene goes on as one built the general way does.
+        for (CRootSceneNode* root : {got.get(), want.get()}) {
+            Children(*root)[3]->setPosition(core::vector3df(1.0f, 2.0f, 3.0f));
+            Children(*root)[2]->setVisible(true);
+            root->setPosition(core::vector3df(0.0f, -7.0f, 0.0f));
+            root->updateAbsolutePosition(true);
+            root->computeBoundingBox();
+        }
+        EXPECT_GE(CompareTrees(*got, *want), 12);
+    }
+}
+
 } // namespace
 } // namespace constructiontest

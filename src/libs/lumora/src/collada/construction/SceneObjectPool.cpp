@@ -96,8 +96,14 @@ void* allocSceneObject(std::size_t size)
         const std::size_t c = classOf(size);
         SThreadCells& own = Cells;
         if (void* cell = own.Heads[c]) {
-            own.Heads[c] = linkOf(cell);
+            void* next = linkOf(cell);
+            own.Heads[c] = next;
             own.Bytes -= (c + 1) * SceneObjectCellStep;
+            // As below: the cell handed out next (most often for the next object of this size,
+            // a node later) is fetched while this one is built; a teardown left it cold.
+            if (next != nullptr)
+                for (std::size_t at = 0; at <= c; ++at)
+                    __builtin_prefetch(static_cast<const char*>(next) + at * SceneObjectCellStep, 1);
             return cell;
         }
         SPools& all = pools();

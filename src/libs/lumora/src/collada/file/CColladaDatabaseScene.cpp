@@ -60,6 +60,9 @@ struct SConstructionBudget {
     std::uint32_t LastUrl = 0;
     const SGeometry* LastGeometry = nullptr;
     const SMesh* LastMesh = nullptr;
+    // The box a group gets from one mesh node of that mesh record, once one was walked.
+    const SMesh* OneMeshBoxOf = nullptr;
+    core::aabbox3df OneMeshBox;
     // Holds taken in batches and handed to the nodes one by one: each node of the owner's file
     // keeps the file, and a first-use mesh node its material. One locked operation per batch
     // instead of one per hold; what is left goes back when the outside call returns.
@@ -96,6 +99,7 @@ public:
             Budget.Reported = false;
             Budget.Owner = db != nullptr ? db->getResFile().get() : nullptr;
             Budget.LastUrl = 0;
+            Budget.OneMeshBoxOf = nullptr;
         }
     }
     ~SConstructionScope()
@@ -104,18 +108,24 @@ public:
             Budget.giveBackHolds();
             Budget.Owner = nullptr;
             Budget.LastUrl = 0;
+            Budget.OneMeshBoxOf = nullptr;
         }
     }
     SConstructionScope(const SConstructionScope&) = delete;
     SConstructionScope& operator=(const SConstructionScope&) = delete;
 };
 
+// How many nodes one construction builds at most, from the file it reads.
+std::size_t nodeLimit(const res::File& image)
+{
+    return 4 * image.recordCapacity(sizeof(SNode)) + 1024;
+}
+
 class SNodeGuard {
 public:
     explicit SNodeGuard(const CColladaDatabase& db)
     {
-        const res::File& image = db.getResFile()->getImage();
-        Budget.Limit = std::max(Budget.Limit, 4 * image.recordCapacity(sizeof(SNode)) + 1024);
+        Budget.Limit = std::max(Budget.Limit, nodeLimit(db.getResFile()->getImage()));
         ++Budget.Depth;
         Ok = Budget.Depth <= MaxDepth && ++Budget.Built <= Budget.Limit;
         if (!Ok && !Budget.Reported) {
@@ -252,6 +262,24 @@ SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const
     return found;
 }
 
+// Whether the batch holds the material for the record at that index of the owner's library.
+bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootSceneNode>& root)
+{
+    return Budget.MaterialHolds != 0 && Budget.MaterialRoot == root && Budget.MaterialIndex == index;
+}
+
+// A hold on the remembered material, from the batch.
+boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+{
+    // One hold always stays with the batch, so the material outlives the cache entry.
+    if (Budget.MaterialHolds == 1) {
+        Budget.Material->grabMany(HoldBatch);
+        Budget.MaterialHolds += HoldBatch;
+    }
+    --Budget.MaterialHolds;
+    return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
+}
+
 // The material of an instance, for a first-use mesh node. The root's cache gives the same
 // material for a record each time within one outside call (it only grows while nodes are
 // built), so for the owner's file the last one is handed out again from a batch of holds.
@@ -261,16 +289,8 @@ boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& 
 {
     const char* file = instance.File.Value != 0 ? db.text(instance.File) : nullptr;
     const bool same = file == nullptr || file[0] == 0;
-    if (remembered && same && Budget.MaterialHolds != 0 && Budget.MaterialRoot == root &&
-        Budget.MaterialIndex == instance.Index) {
-        // One hold always stays with the batch, so the material outlives the cache entry.
-        if (Budget.MaterialHolds == 1) {
-            Budget.Material->grabMany(HoldBatch);
-            Budget.MaterialHolds += HoldBatch;
-        }
-        --Budget.MaterialHolds;
-        return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
-    }
+    if (remembered && same && materialRemembered(instance.Index, root))
+        return rememberedMaterial();
     const SInstanceMaterialRecord record = instanceMaterialRecord(db, instance);
     boost::intrusive_ptr<video::CMaterial> material = record.build(root.get(), driver);
     if (remembered && same && material && record.Record != nullptr) {
@@ -333,6 +353,61 @@ SBuiltNode constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDr
     if (!materials.empty())
         material = instanceMaterial(db, materials[0], root, driver, remembered);
     return SBuiltNode(new CMeshSceneNode(nodeHandle(db), driver, *geometry, *mesh, instance, std::move(material)));
+}
+
+// A top record of the scene being built (SBuiltScene) that holds only geometry instances of the
+// geometry whose mesh the last one left to first use, each with no material or the remembered
+// one, and no children: most records of a large scene. Built as buildNode and the walk at attach
+// would build it (a group, a mesh node per instance in order, the group's visibility, attached to
+// the root and walked), without their general steps. False, with nothing done, for any other
+// record; buildNode then builds it.
+bool buildLeafOfBuiltScene(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode& node,
+                           const boost::intrusive_ptr<CRootSceneNode>& root, SBuiltScene& built, bool rootIdentity)
+{
+    if (node.Billboard || node.ChildCount != 0 || Budget.LastUrl == 0 || Budget.Owner != db.getResFile().get() ||
+        Budget.Depth >= MaxDepth || Budget.Built >= Budget.Limit)
+        return false;
+    // A few instances, as such records hold; more go the general way.
+    constexpr std::size_t MaxInstances = 4;
+    if (node.InstanceCount > static_cast<std::int32_t>(MaxInstances))
+        return false;
+    const auto entries = db.get(node.Instances, node.InstanceCount);
+    if (entries.empty() && node.InstanceCount != 0)
+        return false;
+    const SInstanceGeometry* instances[MaxInstances];
+    std::size_t count = 0;
+    for (const SInstanceEntry& entry : entries) {
+        const SInstanceGeometry* instance =
+            entry.Kind == EIK_GEOMETRY ? db.get(entry.Instance.as<SInstanceGeometry>()) : nullptr;
+        if (instance == nullptr || instance->Url.Value != Budget.LastUrl || instance->File.Value != 0 ||
+            instance->MaterialCount > 1)
+            return false;
+        if (instance->MaterialCount == 1) {
+            const auto materials = db.get(instance->Materials, 1);
+            if (materials.empty() || materials[0].File.Value != 0 || !materialRemembered(materials[0].Index, root))
+                return false;
+        }
+        instances[count++] = instance;
+    }
+    ++Budget.Built;
+    auto* group = new CSceneNode(nodeHandle(db), &node);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SInstanceGeometry& instance = *instances[i];
+        auto* mesh = new CMeshSceneNode(nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh, instance,
+                                        instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
+        mesh->setRenderingLayer(instance.RenderingLayer);
+        group->addFreshChild(mesh);
+    }
+    group->setVisible(node.Visible != 0);
+    root->addFreshChild(group);
+    const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
+    group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
+    if (count == 1 && !oneKnown) {
+        Budget.OneMeshBox = group->getBoundingBox();
+        Budget.OneMeshBoxOf = Budget.LastMesh;
+    }
+    ++built.Walked;
+    return true;
 }
 
 } // namespace
@@ -405,7 +480,16 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
         os::Printer::logf(ELL_ERROR, "database %s: visual scene %s: its %d nodes lie outside the file", getFileName(),
                           name ? name : "", static_cast<int>(scene->NodeCount));
     SBuiltScene& built = builtScene();
+    // The root's world matrix stays as it is while its scene is built.
+    const bool rootIdentity = built.Root == root.get() && CSceneNode::holdsIdentityValues(root->getAbsoluteTransformation());
+    const bool leaves = built.Root == root.get() && Factory != nullptr && typeid(*Factory) == typeid(CColladaFactory);
+    if (leaves) {
+        const res::File& image = getResFile()->getImage();
+        Budget.Limit = std::max(Budget.Limit, nodeLimit(image));
+    }
     for (const SNode& node : nodes) {
+        if (leaves && !built.Others && buildLeafOfBuiltScene(*this, driver, node, root, built, rootIdentity))
+            continue;
         SBuiltNode made = buildNode(*this, driver, &node, root);
         if (built.Root != root.get() || !made) {
             made.addTo(*root);
@@ -418,7 +502,7 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
             built.Others = true;
             continue;
         }
-        group->walkAsAttachedToRoot(built.Box, built.Walked == 0);
+        group->walkAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity);
         ++built.Walked;
     }
     return root;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #if defined(__SSE2__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #endif
 
@@ -84,6 +85,43 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
     first = false;
 }
 
+// gather(box, boxInParent(local, rest), first), the two boxes' edges in lanes: max_ps(p, edge)
+// and min_ps(p, edge) pick as gather's comparisons do (p only when it is larger or smaller, so
+// NaN and signed zeros come out the same), each axis in the same order.
+[[gnu::always_inline]] inline void gatherInParent(core::aabbox3df& box, const core::aabbox3df& local,
+                                                  const core::matrix4& rest, bool& first)
+{
+#if defined(__SSE2__)
+    const float* m = rest.pointer();
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8);
+    const __m128 move = _mm_loadu_ps(m + 12);
+    const __m128 a0 = _mm_mul_ps(c0, _mm_set1_ps(local.MinEdge.X)), b0 = _mm_mul_ps(c0, _mm_set1_ps(local.MaxEdge.X));
+    const __m128 a1 = _mm_mul_ps(c1, _mm_set1_ps(local.MinEdge.Y)), b1 = _mm_mul_ps(c1, _mm_set1_ps(local.MaxEdge.Y));
+    const __m128 a2 = _mm_mul_ps(c2, _mm_set1_ps(local.MinEdge.Z)), b2 = _mm_mul_ps(c2, _mm_set1_ps(local.MaxEdge.Z));
+    __m128 lo = _mm_add_ps(_mm_add_ps(_mm_add_ps(move, _mm_min_ps(b0, a0)), _mm_min_ps(b1, a1)), _mm_min_ps(b2, a2));
+    __m128 hi = _mm_add_ps(_mm_add_ps(_mm_add_ps(move, _mm_max_ps(b0, a0)), _mm_max_ps(b1, a1)), _mm_max_ps(b2, a2));
+    if (!first) {
+        const __m128 edgeMin = _mm_setr_ps(box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z, 0.0f);
+        const __m128 edgeMax = _mm_setr_ps(box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z, 0.0f);
+        // The child's maximum edge first, then its minimum edge.
+        const __m128 newMax = _mm_max_ps(lo, _mm_max_ps(hi, edgeMax));
+        const __m128 newMin = _mm_min_ps(lo, _mm_min_ps(hi, edgeMin));
+        lo = newMin;
+        hi = newMax;
+    }
+    // The six edges written straight: the minimum edge (its fourth lane falls on the maximum
+    // edge's X, written next), then the maximum edge's three.
+    static_assert(sizeof(core::aabbox3df) == 6 * sizeof(float));
+    float* edges = &box.MinEdge.X;
+    _mm_storeu_ps(edges, lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(edges + 3), hi);
+    _mm_store_ss(edges + 5, _mm_movehl_ps(hi, hi));
+    first = false;
+#else
+    gather(box, boxInParent(local, rest), first);
+#endif
+}
+
 // A rotation of exactly (+0, +0, +0, 1) and a scale of 1 (as the rest matrix's builder compares
 // it): their rotation-scale part is the identity, bit for bit (a -0 would leave a -0 in it).
 bool unrotatedUnscaled(const core::quaternion& rotation, const core::vector3df& scale)
@@ -98,10 +136,22 @@ bool identityValues(const core::matrix4& m)
 {
     constexpr std::uint32_t One = 0x3F800000u;
     const float* v = m.pointer();
+#if defined(__SSE2__)
+    // Four columns at once: each holds One at its place on the diagonal and +0 elsewhere.
+    __m128i off = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+        const __m128i column = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * c));
+        const int one32 = static_cast<int>(One);
+        const __m128i one = _mm_setr_epi32(c == 0 ? one32 : 0, c == 1 ? one32 : 0, c == 2 ? one32 : 0, c == 3 ? one32 : 0);
+        off = _mm_or_si128(off, _mm_xor_si128(column, one));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(off, _mm_setzero_si128())) == 0xFFFF;
+#else
     std::uint32_t off = 0;
     for (int i = 0; i < 16; ++i)
         off |= std::bit_cast<std::uint32_t>(v[i]) ^ (i % 5 == 0 ? One : 0u);
     return off == 0;
+#endif
 }
 
 // Every value finite and none -0. The product of such a matrix and one holding the identity's
@@ -109,6 +159,16 @@ bool identityValues(const core::matrix4& m)
 bool ordinaryValues(const core::matrix4& m)
 {
     const float* v = m.pointer();
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    __m128i bad = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+        const __m128i column = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 4 * c));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(column, exponent), exponent));
+        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(column, negativeZero));
+    }
+    return _mm_movemask_epi8(bad) == 0;
+#else
     std::uint32_t bad = 0;
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(v[i]);
@@ -116,6 +176,7 @@ bool ordinaryValues(const core::matrix4& m)
                static_cast<std::uint32_t>(bits == 0x80000000u);
     }
     return bad == 0;
+#endif
 }
 
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
@@ -208,10 +269,63 @@ void CSceneNode::computeBoundingBox()
     boxFromChildren(true);
 }
 
-void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first)
+bool CSceneNode::holdsIdentityValues(const core::matrix4& m)
 {
-    walkPlain(true, Parent != nullptr && identityValues(Parent->getAbsoluteTransformation()));
-    gather(rootBox, boxInParent(Box, getRelativeTransformation()), first);
+    return identityValues(m);
+}
+
+void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity)
+{
+    walkPlain(true, Parent != nullptr && rootIdentity);
+    gatherInParent(rootBox, Box, getRelativeTransformation(), first);
+}
+
+void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                          const core::aabbox3df* oneChildBox)
+{
+    // walkPlain's steps on what is known here: every child is a mesh node whose rest matrix holds
+    // the identity's values (made at the origin, unturned, unscaled) and whose box is its record's.
+    const bool moves = walkMoves(Flags);
+    bool ordinaryWorld = false;
+    if (moves && (hasFlag(EF_TRANSFORM_CHANGED) || Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
+        const core::matrix4& rest = getRelativeTransformation();
+        const core::matrix4& parent = Parent->getAbsoluteTransformation();
+        if (parent.getDefinitelyIdentityMatrix()) {
+            AbsoluteTransformation = rest;
+        } else if (rest.getDefinitelyIdentityMatrix()) {
+            AbsoluteTransformation = parent;
+        } else if (rootIdentity && ordinaryValues(rest)) {
+            AbsoluteTransformation = rest;
+            ordinaryWorld = true;
+        } else {
+            AbsoluteTransformation.setbyproduct(parent, rest);
+        }
+        Flags |= EF_BOX_STALE | EF_TRANSFORM_CHANGED;
+    }
+    bool firstChild = true;
+    for (scene::ISceneNode& child : Children) {
+        auto& mesh = static_cast<CMeshSceneNode&>(child);
+        const core::matrix4& rest = mesh.RelativeTransformation;
+        if (moves && walkMoves(mesh.Flags)) {
+            if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
+                if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
+                    mesh.AbsoluteTransformation = rest;
+                else if (rest.getDefinitelyIdentityMatrix() || ordinaryWorld)
+                    mesh.AbsoluteTransformation = AbsoluteTransformation;
+                else
+                    mesh.AbsoluteTransformation.setbyproduct(AbsoluteTransformation, rest);
+                mesh.setFlag(EF_BOX_STALE, true);
+            }
+            mesh.setFlag(EF_TRANSFORM_CHANGED, false);
+        }
+        if (oneChildBox == nullptr)
+            gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), rest, firstChild);
+    }
+    if (oneChildBox != nullptr)
+        Box = *oneChildBox;
+    if (moves)
+        Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+    gatherInParent(rootBox, Box, getRelativeTransformation(), first);
 }
 
 void CSceneNode::walkPlain(bool moving, bool parentIdentity)
@@ -252,7 +366,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
         if (child.getType() == CSceneNode::Type) {
             auto& group = static_cast<CSceneNode&>(child);
             group.walkPlain(moves, false);
-            gather(Box, boxInParent(group.Box, restOf(group)), first);
+            gatherInParent(Box, group.Box, restOf(group), first);
             continue;
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
@@ -272,7 +386,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
             }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
-        gather(Box, boxInParent(mesh.CMeshSceneNode::getBoundingBox(), restOf(mesh)), first);
+        gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), restOf(mesh), first);
     }
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);

@@ -3,8 +3,7 @@
 namespace lumora::scene {
 
 CEmptySceneNode::CEmptySceneNode(int id)
-    : ISceneNode(id, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(0.0f, 0.0f, 0.0f, 1.0f),
-                 core::vector3df(1.0f, 1.0f, 1.0f)),
+    : ISceneNode(SAtRest{}, id),
       Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
 {
 }

@@ -75,6 +75,16 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     updateAbsolutePosition(false);
 }
 
+ISceneNode::ISceneNode(SAtRest, int id)
+    : Position(0.0f, 0.0f, 0.0f), Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
+{
+    // As the constructor above at the origin.
+    RelativeTransformation.setDefinitelyIdentityMatrix(false);
+    AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
+    Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+    Flags |= EF_BOX_STALE;
+}
+
 namespace {
 
 // Children whose last reference a dying node held, waiting for the outermost destructor of this
@@ -282,6 +292,16 @@ void ISceneNode::addFreshChild(ISceneNode* child)
         return;
     assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
     child->grabFirst();
+    // Outside any scene manager (a tree being built) with no change of visibility, linkChild
+    // comes down to these steps: no culler to tell, no manager to hand over.
+    if (SceneManager == nullptr && child->SceneManager == nullptr &&
+        isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED) &&
+        isEffectivelyVisible(Flags)) {
+        Children.push_back(*child);
+        child->Parent = this;
+        child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
+        return;
+    }
     linkChild(child);
 }
 

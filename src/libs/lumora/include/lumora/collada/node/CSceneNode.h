@@ -37,8 +37,18 @@ public:
     // groups and database mesh nodes without children (the caller knows) just attached to a root
     // that the walk will find moved with the matrix it has now: what the root's walk would do to
     // it, done while the subtree is in the cache. Adds the subtree's box to the root's (first:
-    // the root's first child).
-    void walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first);
+    // the root's first child). rootIdentity: the root's world matrix holds the identity's values
+    // (holdsIdentityValues).
+    void walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity);
+    // walkAsAttachedToRoot on a group made from its record just now whose children are all
+    // database mesh nodes made just now with their mesh left to first use (at rest, without
+    // children), as the construction makes most records of a large scene. oneChildBox: the box
+    // a single child gives its group (the same for every mesh node of a mesh record), known
+    // from an earlier group; null to work it out.
+    void walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                  const core::aabbox3df* oneChildBox = nullptr);
+    // The identity's values, bit for bit (+0 off the diagonal).
+    static bool holdsIdentityValues(const core::matrix4& m);
 
 protected:
     // updateAbsolutePosition(true), then computeBoundingBox(), with the same results. While the

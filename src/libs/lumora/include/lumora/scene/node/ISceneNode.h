@@ -81,6 +81,10 @@ public:
     ISceneNode(int id = -1, const core::vector3df& position = core::vector3df(0.0f, 0.0f, 0.0f),
                const core::quaternion& rotation = core::quaternion(),
                const core::vector3df& scale = core::vector3df(1.0f, 1.0f, 1.0f));
+    // At the origin, unrotated and unscaled: the node the defaults above make, without
+    // comparing them (scenes make thousands of such nodes).
+    struct SAtRest {};
+    ISceneNode(SAtRest, int id);
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
 
