@@ -1652,5 +1652,24 @@ TEST_F(OnlineMatch, WhenTheHostsProgramQuitsTheOneLeftIsToldHeHostsNow)
     mGuest.Show("online-match-host-left-guest");
 }
 
+// bob's program quits instead: ann stays the room's master, so no change of host is told, and
+// her line stays empty while her match goes on.
+TEST_F(OnlineMatch, WhenTheGuestsProgramQuitsTheHostIsToldOfNoNewHost)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    mGuest.Program()->Signal(SIGTERM);
+    EXPECT_EQ(mGuest.Program()->Wait(30s), 0) << mGuest.ConsoleTail();
+    // The lobby's push comes at once; the line is watched well beyond it.
+    for (auto const until = Clock::now() + 6s; Clock::now() < until; Run(250ms)) {
+        WindowPicture const s = mHost.Read();
+        ASSERT_TRUE(s.Valid());
+        if (MessageLineWidth(s) > 0)
+            mHost.Keep(s);
+        ASSERT_EQ(MessageLineWidth(s), 0) << "ann's message line shows something after bob left";
+    }
+    EXPECT_TRUE(mHost.WaitFor(5s, Crosshair)) << "ann's match is no longer on screen";
+}
+
 } // namespace
 } // namespace vntest
