@@ -1640,8 +1640,11 @@ TEST_F(OnlineMatch, WhenTheHostsProgramQuitsTheOneLeftIsToldHeHostsNow)
         after = s;
         return MessageLineWidth(s) > 0;
     });
-    if (told)
-        Run(500ms), after = mGuest.Read();
+    if (told) {
+        // The whole line drawn, not its first frame.
+        Run(500ms);
+        after = mGuest.Read();
+    }
     int const drawn = MessageLineWidth(after);
     if (!told || std::abs(drawn - wide) > 6)
         mGuest.Keep(after);
