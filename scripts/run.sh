@@ -86,7 +86,7 @@ start_online() {
     unset password
   fi
   trap stop_online EXIT
-  exec {lobby_out}< <(exec "$tools/lobbyserver/vnlobbyserver" --port 0 --seconds 604800)
+  exec {lobby_out}< <(exec "$tools/lobbyserver/vnlobbyserver" --port 0 --seconds 604800 --players "$folder/players.db")
   online_pids+=($!)
   read -r -t 30 line <&"$lobby_out" || true
   lobby_port="${line##*:}"

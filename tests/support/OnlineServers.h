@@ -48,6 +48,14 @@ public:
     // While held, a room asked for is made but its answer waits (a slow server); released, the
     // answers go out on the server's next step.
     void HoldCreateAnswers(bool hold) { mHold = hold; }
+    // From now on the server knows each logged-in player by his account's name at that player
+    // service (else by his user id). The service must outlive the thread, or be taken back
+    // with null first.
+    void NameAccountsAt(vntools::PlayerService* service)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAccounts = service;
+    }
     // The open lobbies' names as the server's last step left them.
     std::vector<std::string> Names() const
     {
@@ -56,17 +64,22 @@ public:
     }
 
 private:
-    static vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
+    vntools::LobbyServer::Settings ServerSettings(uint16_t matchPort)
     {
         vntools::LobbyServer::Settings settings;
         settings.matchPort = matchPort;
         settings.maxPerAddress = 16;
+        settings.userName = [this](std::string const& userId) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return mAccounts ? mAccounts->AccountName(userId) : std::string();
+        };
         return settings;
     }
 
     vntools::LobbyServer mServer;
     mutable std::mutex mMutex;
     std::vector<std::string> mNames;
+    vntools::PlayerService* mAccounts = nullptr;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mHold{false};
     std::thread mThread;

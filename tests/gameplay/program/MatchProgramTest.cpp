@@ -9,6 +9,7 @@
 #include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 
+#include "vntools/PixelFont.h"
 #include "vntools/PlayerService.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
@@ -1599,12 +1600,15 @@ protected:
         ASSERT_TRUE(mService->Listening());
         for (std::string const name : {"ann", "bob"})
             ASSERT_TRUE(RegisterAccount(*mService, name));
+        mLobby->NameAccountsAt(mService.get());
         mService->Start();
     }
     void TearDown() override
     {
         for (ProgramWindow* p : {&mHost, &mGuest})
             p->Stop();
+        if (mLobby)
+            mLobby->NameAccountsAt(nullptr);
         mService.reset();
         mLobby.reset();
     }
@@ -1650,21 +1654,16 @@ protected:
         })) << name << "'s rooms screen did not show";
     }
 
+    // ann hosts a room, bob joins it, ann starts its match: both play full window with the HUD.
+    void PlayTheRoomsMatch();
+
     TempDir mRoot;
     int mMatchPort = 0;
     std::unique_ptr<LobbyThread> mLobby;
     std::unique_ptr<vntools::PlayerService> mService;
 };
 
-// ann hosts a room from the rooms screen and waits; bob finds it listed and joins. The room
-// goes to its match, which ann's program hosts at the address the lobby announces: both load
-// the match level into its lobby, listing both players. ann starts it, both play full window
-// with the HUD, one shoots the other (the sample's online match ends at one kill) and both show
-// the results; each program posts its match summary to the tracking endpoint; Leave takes both
-// out of the match. The parameter: ann shoots (else bob).
-class OnlineMatchShooter : public OnlineMatch, public testing::WithParamInterface<bool> {};
-
-TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
+void OnlineMatch::PlayTheRoomsMatch()
 {
     ASSERT_TRUE(OpenOnline(mHost, 0)) << mHost.WhyNot();
     ASSERT_TRUE(OpenOnline(mGuest, 1060)) << mGuest.WhyNot();
@@ -1712,6 +1711,19 @@ TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
     mHost.Show("online-match-play-host");
     mGuest.Show("online-match-play-guest");
+}
+
+// ann hosts a room from the rooms screen and waits; bob finds it listed and joins. The room
+// goes to its match, which ann's program hosts at the address the lobby announces: both load
+// the match level into its lobby, listing both players. ann starts it, both play full window
+// with the HUD, one shoots the other (the sample's online match ends at one kill) and both show
+// the results; each program posts its match summary to the tracking endpoint; Leave takes both
+// out of the match. The parameter: ann shoots (else bob).
+class OnlineMatchShooter : public OnlineMatch, public testing::WithParamInterface<bool> {};
+
+TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
 
     bool const annShoots = GetParam();
     ProgramWindow& shooter = annShoots ? mHost : mGuest;
@@ -1761,6 +1773,95 @@ TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
 
 INSTANTIATE_TEST_SUITE_P(Online, OnlineMatchShooter, testing::Bool(),
                          [](testing::TestParamInfo<bool> const& info) { return info.param ? "AnnShoots" : "BobShoots"; });
+
+// The white text on the HUD's message line (HUD units wide; 0 when it is empty).
+int MessageLineWidth(WindowPicture const& s)
+{
+    auto const [first, last] = s.TextSpan(sample::kHudMessageLine[0], sample::kHudMessageLine[1],
+                                          sample::kHudMessageLine[0] + sample::kHudMessageWidth,
+                                          sample::kHudMessageLine[1] + sample::kHudMessageHeight);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// How wide a line of the sample's pixel font is drawn on the HUD's message line (HUD units,
+// from its first lit column to its last): each glyph advances its width and a column; at the
+// line's height a font pixel is that height over the em's pixels; and the line stretches across
+// a window wider than the HUD's own shape by the ratio of the two.
+double MessageTextWidth(std::string const& text)
+{
+    vntools::fonts::PixelFont const font = vntools::fonts::SamplePixelFont();
+    int columns = 0;
+    for (char const c : text)
+        for (vntools::fonts::PixelGlyph const& g : font.glyphs)
+            if (g.code == static_cast<char32_t>(static_cast<unsigned char>(c))) {
+                int width = g.width;
+                for (std::string const& row : g.rows)
+                    width = std::max(width, static_cast<int>(row.size()));
+                columns += width + 1;
+                break;
+            }
+    double const stretch = (double(kWidth) / kHeight) / (double(sample::kMenuStageWidth) / sample::kMenuStageHeight);
+    return (columns - 1) * double(sample::kHudMessageHeight) / font.emPixels * stretch;
+}
+
+// ann's program, the room's master and the match's host, quits in the middle of play. The lobby
+// server makes bob, the one left in the room, its master; his program, its match still on
+// screen, writes on the HUD's message line that he hosts now.
+TEST_F(OnlineMatch, WhenTheHostsProgramQuitsTheOneLeftIsToldHeHostsNow)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
+    // Nobody shoots: the line stays empty through the warm-up.
+    ASSERT_TRUE(mGuest.WaitFor(30s, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
+    WindowPicture const before = mGuest.Read();
+    ASSERT_TRUE(before.Valid());
+    EXPECT_EQ(MessageLineWidth(before), 0) << "the message line shows something before the host leaves";
+
+    mHost.Program()->Signal(SIGTERM);
+    EXPECT_EQ(mHost.Program()->Wait(30s), 0) << mHost.ConsoleTail();
+
+    // The line says he hosts now, as wide as that text is drawn: not another player's name as
+    // the new host (the lobby knowing him by another name than his own).
+    std::string const hostsNow = sample::kMatchFirstTableTexts[6].en;
+    static_assert(sample::kMatchFirstTableTexts[6].index == 17, "the text of this device hosting");
+    double const wide = MessageTextWidth(hostsNow);
+    WindowPicture after;
+    bool const told = mGuest.WaitFor(20s, [&after](WindowPicture const& s) {
+        after = s;
+        return MessageLineWidth(s) > 0;
+    });
+    if (told) {
+        // The whole line drawn, not its first frame.
+        Run(500ms);
+        after = mGuest.Read();
+    }
+    int const drawn = MessageLineWidth(after);
+    if (!told || std::abs(drawn - wide) > 6)
+        mGuest.Keep(after);
+    ASSERT_TRUE(told) << "bob's HUD says nothing after the host left\n" << mGuest.ConsoleTail();
+    EXPECT_NEAR(drawn, wide, 6) << "bob's message line is not \"" << hostsNow << "\" ("
+                                << MessageTextWidth("2 is the new host") << " px for \"2 is the new host\")";
+    EXPECT_TRUE(Crosshair(after)) << "bob's match is no longer on screen";
+    mGuest.Show("online-match-host-left-guest");
+}
+
+// bob's program quits instead: ann stays the room's master, so no change of host is told, and
+// her line stays empty while her match goes on.
+TEST_F(OnlineMatch, WhenTheGuestsProgramQuitsTheHostIsToldOfNoNewHost)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    mGuest.Program()->Signal(SIGTERM);
+    EXPECT_EQ(mGuest.Program()->Wait(30s), 0) << mGuest.ConsoleTail();
+    // The lobby's push comes at once; the line is watched well beyond it.
+    for (auto const until = Clock::now() + 6s; Clock::now() < until; Run(250ms)) {
+        WindowPicture const s = mHost.Read();
+        ASSERT_TRUE(s.Valid());
+        if (MessageLineWidth(s) > 0)
+            mHost.Keep(s);
+        ASSERT_EQ(MessageLineWidth(s), 0) << "ann's message line shows something after bob left";
+    }
+    EXPECT_TRUE(mHost.WaitFor(5s, Crosshair)) << "ann's match is no longer on screen";
+}
 
 } // namespace
 } // namespace vntest

@@ -301,6 +301,42 @@ TEST(LobbyClient, TwoPlayersMeetInARoomAndGetTheMatchHost)
     EXPECT_EQ(server.LobbyCount(), 0);
 }
 
+// The login carries the user id; with the accounts' names at hand the room knows its players by
+// their names (an id without an account keeps the id). When the master leaves, the one left
+// is told he is the new master, by name.
+TEST(LobbyClient, PlayersLoggedInByUserIdAreKnownInTheRoomByTheirAccountsNames)
+{
+    Config config;
+    vntools::LobbyServer::Settings settings;
+    settings.userName = [](std::string const& id) { return id == "7" ? "ann" : id == "8" ? "bob" : ""; };
+    vntools::LobbyServer server(settings);
+    ASSERT_TRUE(server.Listening());
+    std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
+    Player host(address), guest(address), third(address);
+    ASSERT_TRUE(LogIn(server, host, "7"));
+    ASSERT_TRUE(LogIn(server, guest, "8"));
+    ASSERT_TRUE(LogIn(server, third, "99"));
+
+    char settingsText[64] = "2|1|100|10|0|0|1|0|1|12|0|1";
+    char name[] = "ann";
+    char data2[16] = "31500";
+    host.client.mpSendCreateLobby(name, 1, 0, 12, settingsText, 64, data2, 16, nullptr, "1.1.0");
+    ASSERT_TRUE(Pump(server, {&host, &guest, &third}, [&] { return host.seen.Find("created") != nullptr; }));
+    int const lobbyId = host.seen.Find("created")->numbers[0];
+    for (Player* p : {&guest, &third}) {
+        p->client.mpSendJoinLobby(lobbyId, 2, nullptr, 0);
+        ASSERT_TRUE(Pump(server, {&host, &guest, &third}, [&] { return p->seen.Find("joined") != nullptr; }));
+    }
+    EXPECT_EQ(third.seen.Find("joined")->texts, (std::vector<std::string>{"ann", "bob", "99"}));
+    ASSERT_TRUE(Pump(server, {&host, &guest, &third}, [&] { return host.seen.Find("push", 17) != nullptr; }));
+    EXPECT_EQ(host.seen.Find("push", 17)->texts[0], "bob");
+
+    host.client.mpSendLeaveLobby();
+    ASSERT_TRUE(Pump(server, {&host, &guest, &third}, [&] { return guest.seen.Find("push", 21) && third.seen.Find("push", 21); }));
+    EXPECT_EQ(guest.seen.Find("push", 21)->texts, (std::vector<std::string>{"bob", "ann"}));
+    EXPECT_EQ(third.seen.Find("push", 21)->texts, (std::vector<std::string>{"bob", "ann"}));
+}
+
 // A master who launches with nobody else ready gets the launch's reply but no match host; the
 // first other player to be ready brings the whole room to the match, a player ready later in
 // the launched room goes there alone.

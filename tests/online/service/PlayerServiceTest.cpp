@@ -730,6 +730,24 @@ TEST_F(PlayerServiceRoundTrip, UsageEventPostsAreKeptAndAcknowledged)
     EXPECT_EQ(service->TrackingPosts().size(), 1u);
 }
 
+// The lobby knows a player by the user id his login carries; the service names its account.
+TEST_F(PlayerServiceRoundTrip, AnAccountsNameIsFoundByItsUserIdWhileTheServiceServes)
+{
+    StartService();
+    VNQuorixLogin bobLogin, amyLogin;
+    Recorder rb, ra;
+    LogIn(bobLogin, rb, "bob", "pw-b");
+    LogIn(amyLogin, ra, "amy", "pw-a");
+    auto const uid = [](VNQuorixLogin const& l) { return std::string(l.GetUID() ? l.GetUID() : ""); };
+    std::string const bobId = uid(bobLogin), amyId = uid(amyLogin);
+    ASSERT_FALSE(bobId.empty());
+    ASSERT_NE(bobId, amyId);
+    EXPECT_EQ(service->AccountName(bobId), "bob");
+    EXPECT_EQ(service->AccountName(amyId), "amy");
+    for (std::string const id : {"", "999999", "-1", "1 OR 1=1", "0x1", "12345678901234567890123"})
+        EXPECT_EQ(service->AccountName(id), "") << "'" << id << "'";
+}
+
 // Avatars through the game's user component: bob uploads his picture; amy asks for his
 // avatar's information (its key and time) and downloads it by the key; a player without a
 // picture is answered with an empty key, an unknown key and an empty upload are refused.

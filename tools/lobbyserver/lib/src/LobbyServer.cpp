@@ -352,7 +352,9 @@ void LobbyServer::Handle(Client& c, std::vector<uint8_t> const& body)
     case 134: {
         r.i32be();
         std::string const user = ReadString(r);
-        c.name = user.empty() ? "player" + std::to_string(c.fd) : user.substr(0, kMaxName);
+        std::string const named = !user.empty() && m_settings.userName ? m_settings.userName(user) : std::string();
+        std::string const& known = named.empty() ? user : named;
+        c.name = known.empty() ? "player" + std::to_string(c.fd) : known.substr(0, kMaxName);
         c.loggedIn = true;
         Send(c, Message(6).i32(0).str("-").str(c.tag).Done());
         return;

@@ -556,6 +556,17 @@ std::string PlayerService::Answer(std::string const& requestText)
     return Answer(requestText, std::string());
 }
 
+std::string PlayerService::AccountName(std::string const& userId)
+{
+    if (userId.empty() || userId.size() > 18 ||
+        userId.find_first_not_of("0123456789") != std::string::npos || m_db == nullptr)
+        return std::string();
+    std::lock_guard<std::mutex> hold(m_databaseLock);
+    Statement s(*m_prepared, "SELECT name FROM users WHERE id = ?");
+    s.Bind(1, Number(userId));
+    return s.Row() ? s.Text(0) : std::string();
+}
+
 std::string PlayerService::Answer(std::string const& requestText, std::string const& peerAddress)
 {
     std::vector<std::string> const fields = Split(requestText, '|');

@@ -7,6 +7,7 @@
 // 4096 bytes a client accepts: a lobby list holds as many lobbies as fit, and settings that
 // could not fit a record are refused. Listens on a loopback address unless told otherwise.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ public:
         // every 10 s), and one address holds at most this many connections.
         int idleMs = 30000;
         int maxPerAddress = 8;
+        // The login carries the account's user id, and the room's members are known by their
+        // names: the name of an account by its id (empty for none). Unset, or for an unknown
+        // id, the member is known by the id.
+        std::function<std::string(std::string const& userId)> userName;
     };
 
     explicit LobbyServer(Settings settings);

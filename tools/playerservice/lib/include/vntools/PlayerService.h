@@ -67,6 +67,8 @@ public:
     // The forms of the game's usage-event posts received (the first kMaxTrackingPosts).
     static constexpr std::size_t kMaxTrackingPosts = 256;
     std::vector<std::string> TrackingPosts() const;
+    // The name of the account of that user id (decimal text); empty for none. Safe beside serving.
+    std::string AccountName(std::string const& userId);
     // The answer text (without HTTP) to one request text; public for tests and fuzzing.
     std::string Answer(std::string const& requestText);
     // The same for a request from peerAddress (failed logins are counted per address).
