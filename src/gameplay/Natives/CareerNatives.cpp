@@ -10,6 +10,7 @@
 #include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "online/OnlineCodes.h"
 #include "Profiles/ChallengesMP.h"
 #include "Profiles/MatchHistoryMP.h"
 #include "Profiles/PlayerProfileBase.h"
@@ -180,7 +181,7 @@ void NativeRequestLeaderboard(vecta::FunctionCall const& call)
     if (!args)
         return;
     NativeServices& services = GetNativeServices();
-    services.SetOnlineSubState(0);
+    services.SetOnlineSubState(online::OnlineSubState::IDLE);
     services.RequestLeaderboard(args.Bool(0));
 }
 
