@@ -14,10 +14,10 @@
 #include "swfwriter/As2Assembler.h"
 #include "vecta/core/Allocator.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASObject.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASObject.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 #include "vecta/script/Player.h"
 
 namespace {

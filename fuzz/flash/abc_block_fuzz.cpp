@@ -11,7 +11,7 @@
 #include "vecta/abc/As3Function.h"
 #include "vecta/abc/Disasm.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 
 using namespace vecta;
 

@@ -8,7 +8,7 @@
 #include "ScriptFuzz.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 
 using namespace vecta;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "vecta/core/Allocator.h"
-#include "vecta/script/ASStyleSheet.h"
-#include "vecta/script/CSSReader.h"
+#include "vecta/script/clip/ASStyleSheet.h"
+#include "vecta/script/clip/CSSReader.h"
 #include "vecta/script/Player.h"
 
 using namespace vecta;

@@ -5,7 +5,7 @@
 
 #include "vecta/core/Allocator.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/MovieDefImpl.h"

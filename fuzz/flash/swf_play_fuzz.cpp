@@ -7,7 +7,7 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/MovieDefImpl.h"

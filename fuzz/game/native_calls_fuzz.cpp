@@ -18,11 +18,11 @@
 #include "Natives/NativeServices.h"
 #include "Natives/NativeTable.h"
 #include "vecta/core/Allocator.h"
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/object/ASObject.h"
 #include "vecta/script/Player.h"
 
 namespace {

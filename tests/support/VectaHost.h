@@ -9,7 +9,7 @@
 
 #include "vecta/core/Allocator.h"
 #include "vecta/core/HostInterface.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace vectatest {
 

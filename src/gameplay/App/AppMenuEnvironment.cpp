@@ -20,6 +20,7 @@
 #include <online/lobby/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
 #include <online/lobby/VNQuorixMPLobby.h>
+#include <online/OnlineCodes.h>
 #include <online/service/VNQuorixSereverConfig.h>
 
 #include <cstring>
@@ -366,7 +367,7 @@ void AppMenuEnvironment::DisconnectOnline()
 void AppMenuEnvironment::ClearRoomData()
 {
     if (Online())
-        Online()->SetOnlineSubState(8);
+        Online()->SetOnlineSubState(online::OnlineSubState::BUSY);
 }
 
 void AppMenuEnvironment::LobbyJoin(int index)
@@ -454,7 +455,7 @@ void AppMenuEnvironment::CreateLobby(char const* user, int maxPlayers, char cons
     m_lobbyRequestTime = NowMs();
     lobby->mpSendCreateLobby(name, 1, 0, maxPlayers, settingsBlock, sizeof settingsBlock, playerBlock,
                              sizeof playerBlock, &query, online::VNQuorixSereverConfig::GetGameVersion());
-    Online()->SetOnlineSubState(8);
+    Online()->SetOnlineSubState(online::OnlineSubState::BUSY);
 }
 
 bool AppMenuEnvironment::IsWaitingForLobby(unsigned& sentAt)

@@ -12,6 +12,7 @@
 #include "InGame/Gameplay.h"
 #include "World/World.h"
 #include "vnwebtools/tracking/TrackingLog.h"
+#include "online/OnlineCodes.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ bool IsApplicationOnline()
 }
 
 // The online sub-state of a room whose settings went to the lobby server.
-constexpr int kLobbySubState = 8;
+constexpr int kLobbySubState = online::OnlineSubState::BUSY;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "Menus/MenuBase.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
+#include "online/OnlineCodes.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,8 @@ namespace {
 
 // Shown when an online match needs Wi-Fi that is off.
 constexpr int kWifiOffText = 327851;
-constexpr int kWifiOffSubState = 14;
-constexpr int kWifiOffError = -2;
+constexpr int kWifiOffSubState = online::OnlineSubState::LOBBY_ERROR;
+constexpr int kWifiOffError = online::OnlineError::NO_CONNECTION;
 
 } // namespace
 

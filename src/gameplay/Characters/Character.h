@@ -1231,13 +1231,14 @@ public:
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
     GameObject* m_turret = nullptr;
-    bool m_isUsingTurret = false;
     bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     bool m_turretExitRequested = false;
     bool TurretExitRequested() const override { return m_turretExitRequested; }
     bool IsUsingTurret() const override { return m_isUsingTurret; }
+    // The flag alone: a mount and a release run through the grab and release turret actions.
+    void SetUsingTurret(bool on) { m_isUsingTurret = on; }
     int CurrentAction() const override { return m_action; }
     // The action in progress as it stands, without its start or end steps.
     void SetAction(int action) { m_action = action; }
@@ -1295,6 +1296,7 @@ public:
 private:
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;
+    bool m_isUsingTurret = false;
 
     void EndActionIf(int action)
     {

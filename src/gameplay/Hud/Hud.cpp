@@ -396,7 +396,7 @@ void Hud::UpdateMovementControls(int ms)
     in.invertZ = m_invertMoveZ;
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
     m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
-    if (!m_character->m_isUsingTurret)
+    if (!m_character->IsUsingTurret())
         UpdateExitCoverPush(ms, move);
     m_character->Move(move);
 }

@@ -464,7 +464,7 @@ bool Hud::UpdateWeaponSwitch(Character& c)
             ReleaseGrenade();
         return true;
     }
-    if (c.m_isUsingTurret)
+    if (c.IsUsingTurret())
         return true;
     ResetCameraRecenterTimer();
     if (c.IsPerformingAction_SwitchWeapon())
@@ -512,7 +512,7 @@ void Hud::UpdateActions(int ms)
     auto* weapon = dynamic_cast<Weapon*>(c->GetCurrentWeapon());
     bool const reloading = c->IsPerformingAction_Reload();
     bool const sightAsked = DetectEvent(kEventIronSight, true) || m_ironSightPending;
-    if (sightAsked && !c->m_isUsingTurret && !reloading) {
+    if (sightAsked && !c->IsUsingTurret() && !reloading) {
         // A sniper's shot or a weapon change finishes first; a slide drops the request.
         if (c->IsPerformingAction_Shoot() && weapon && weapon->IsSniper()) {
             m_ironSightPending = true;

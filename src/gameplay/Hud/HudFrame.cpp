@@ -989,7 +989,7 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     float const kickYaw = c->m_recoil[0] + settle.X, kickPitch = c->m_recoil[1] + settle.Y;
     c->m_recoil[0] = c->m_recoil[1] = 0.0f;
     // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
-    if (auto* turret = c->m_isUsingTurret ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
+    if (auto* turret = c->IsUsingTurret() ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
         float const f = static_cast<float>(ms) / 33.333332f;
         turret->RotateTurret({(-kickPitch - m_cameraInput.X * k) * f, (kickYaw + m_cameraInput.Y * k) * f, 0.0f});
         return;

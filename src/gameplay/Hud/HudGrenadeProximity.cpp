@@ -20,7 +20,7 @@ bool NeverThrownBack(int metatype)
 bool Hud::AddGrenadeInProximity(GameObject* grenade)
 {
     Character const* c = m_character;
-    if (!grenade || (c && (grenade->GetThrower() == c || c->m_isUsingTurret)) || NeverThrownBack(grenade->m_metatype))
+    if (!grenade || (c && (grenade->GetThrower() == c || c->IsUsingTurret())) || NeverThrownBack(grenade->m_metatype))
         return false;
     bool const held = m_grenades.Contains(grenade);
     bool const added = !held && m_grenades.Add(grenade);

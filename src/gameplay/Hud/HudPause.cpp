@@ -180,7 +180,7 @@ void Hud::OnEndCutscene()
         dialog->SetVisible(true);
     Character const* c = m_character;
     if (HudDisplayModes* modes = GetDisplayModes())
-        modes->EndCutsceneControls(c && c->m_followObject, c && c->m_isUsingTurret);
+        modes->EndCutsceneControls(c && c->m_followObject, c && c->IsUsingTurret());
 }
 
 void Hud::PushFailMenu(int reasonTextId)

@@ -390,7 +390,7 @@ void Hud::UpdateReticleLock(bool active, HudLockTarget const* best)
     bool const ironSight = c && c->IsInIronSight();
     HUDControl* targetter = FindControl("ReticleTargetter");
     if (targetter && c) {
-        bool const aims = (weapon && !ironSight && !weapon->IsSniper() && !weapon->IsRPG()) || c->m_isUsingTurret ||
+        bool const aims = (weapon && !ironSight && !weapon->IsSniper() && !weapon->IsRPG()) || c->IsUsingTurret() ||
                           HandlesGrenade(*c);
         targetter->SetVisible(aims && !IsCustomMode() && !c->IsSprinting());
     }

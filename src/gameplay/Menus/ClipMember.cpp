@@ -2,7 +2,7 @@
 
 #include "vecta/core/Matrix.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 #include <cmath>
 #include <cstring>

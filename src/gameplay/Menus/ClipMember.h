@@ -3,7 +3,7 @@
 // the menus ("ID", "glyph", "DualScreen") and clip properties ("_x", "_xscale"). A missing
 // clip reads as undefined and ignores writes.
 #include "vecta/display/CharacterHandle.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASValue.h"
 
 namespace ClipMember {
 

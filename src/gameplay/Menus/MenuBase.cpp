@@ -16,6 +16,7 @@
 #include "Profiles/RanksMP.h"
 
 #include "vecta/core/Log.h"
+#include "online/OnlineCodes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -305,7 +306,7 @@ void MenuBase::ShowErrorBox(int code)
     MenuManager* mm = MenuManager::s_instance;
     if (!mm)
         return;
-    bool const notice = code == 16399 || code == 504 || code == 16398 || code == 63 || code == -996;
+    bool const notice = online::OnlineError::IsNotice(code);
     MenuBase* box = mm->GetMenuByName(notice ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox",
                                       MenuManager::kAllMovies);
     if (!box) {

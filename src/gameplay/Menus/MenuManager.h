@@ -17,7 +17,7 @@
 #include "vecta/core/HostInterface.h"
 #include "vecta/display/CharacterHandle.h"
 #include "vecta/front/RuzoDA.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASValue.h"
 
 class MenuBase;
 

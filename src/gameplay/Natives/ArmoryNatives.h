@@ -2,7 +2,7 @@
 // Natives of the armory screen: the item lists of each family with their state, price and the
 // rank that unlocks them, one item's texts, the attachment slots and counts, the changes to a
 // preset, and whether the match allows kill streaks.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetArmoryItemListWeapon(vecta::FunctionCall const& call);
 void NativeGetArmoryItemListPerk(vecta::FunctionCall const& call);

@@ -10,12 +10,13 @@
 #include "Natives/NativeMatchRows.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
+#include "online/OnlineCodes.h"
 #include "Profiles/ChallengesMP.h"
 #include "Profiles/MatchHistoryMP.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "Profiles/UnlockConditionsMP.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void NativeRequestLeaderboard(vecta::FunctionCall const& call)
     if (!args)
         return;
     NativeServices& services = GetNativeServices();
-    services.SetOnlineSubState(0);
+    services.SetOnlineSubState(online::OnlineSubState::IDLE);
     services.RequestLeaderboard(args.Bool(0));
 }
 

@@ -3,7 +3,7 @@
 // one challenge's levels, and the online leaderboard. The "Get" natives ask the profile
 // manager for another player's profile parts (the movie is called back when they arrived);
 // the "Fill" natives then read the profile.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetMatchHistoryHeaders(vecta::FunctionCall const& call);
 void NativeGetMatchHistoryDetails(vecta::FunctionCall const& call);

@@ -2,7 +2,7 @@
 // Natives of the online friends screens: the friends list (friends in a game first, each group
 // by name), a friend request, joining a friend's room, an invitation, and the avatars the list
 // shows.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetFriendsList(vecta::FunctionCall const& call);
 void NativeAddFriend(vecta::FunctionCall const& call);

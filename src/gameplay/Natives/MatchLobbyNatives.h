@@ -2,7 +2,7 @@
 // Natives of the match lobby between joining and the start of play: the match's settings, the
 // players by team, a team change, the start button, the pre-match countdown, the way back to
 // the main menu, and the in-game message overlay's two switches.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetMatchLobbyDetails(vecta::FunctionCall const& call);
 void NativeGetMatchLobbyPlayers(vecta::FunctionCall const& call);

@@ -7,7 +7,7 @@
 #include "Data/GameSettings.h"
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Natives of the campaign screen: the mission list, the level a row starts, a mission's
 // completion grade and the way to the multiplayer menus.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetListMissions(vecta::FunctionCall const& call);
 void NativeLoadLevel(vecta::FunctionCall const& call);

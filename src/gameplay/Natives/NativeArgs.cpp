@@ -5,8 +5,8 @@
 
 #include "vecta/core/CastTo.h"
 #include "vecta/core/Log.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASObject.h"
 
 NativeArgs::NativeArgs(vecta::FunctionCall const& call, char const* signature)
     : m_call(call), m_name(call.name ? call.name : "native")

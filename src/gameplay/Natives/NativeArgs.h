@@ -8,8 +8,8 @@
 // '*' anything. Positions after a '|' may be left out.
 #include <string>
 
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASValue.h"
 
 namespace vecta {
 class ASObject;

@@ -4,7 +4,7 @@
 // single-player and multiplayer sets with the levels of each kind.
 #include <cstddef>
 
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 enum NativeSet : unsigned {
     kNativeSetCommon = 1u << 0,

@@ -9,7 +9,7 @@
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Sound/SoundManager.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the developer switches that a debug screen reads and sets by name.
 #include <string>
 
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativePlaySound(vecta::FunctionCall const& call);
 void NativeStopSound(vecta::FunctionCall const& call);

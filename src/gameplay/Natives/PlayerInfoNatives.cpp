@@ -11,7 +11,7 @@
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Natives of the player's own career after a match and of the front end's return to the
 // multiplayer menus.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeFillPlayerInfo(vecta::FunctionCall const& call);
 void NativeGetPlayerReport(vecta::FunctionCall const& call);

@@ -15,7 +15,7 @@
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/RanksMP.h"
 #include "Profiles/UnlockConditionsMP.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

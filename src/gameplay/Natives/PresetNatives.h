@@ -2,7 +2,7 @@
 // Natives of the armory presets and of the kill signature: the current preset, the preset
 // slots and their contents, the kill-signature choices with their state, the player's choices
 // and the whole signature as the death screen shows it.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetCurrentArmoryPreset(vecta::FunctionCall const& call);
 void NativeSetPreset(vecta::FunctionCall const& call);

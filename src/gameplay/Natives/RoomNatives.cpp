@@ -4,7 +4,7 @@
 #include "Natives/NativeArgs.h"
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeGetRoomList(vecta::FunctionCall const& call);
 void NativeGetRoomDetail(vecta::FunctionCall const& call);

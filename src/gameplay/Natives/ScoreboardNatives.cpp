@@ -13,7 +13,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/PlayerProfileOnline.h"
 #include "Profiles/RanksMP.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

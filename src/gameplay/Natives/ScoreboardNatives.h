@@ -4,7 +4,7 @@
 // credits).
 #include <string>
 
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 class PlayerProfileBase;
 

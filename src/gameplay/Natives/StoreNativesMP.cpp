@@ -14,7 +14,7 @@
 #include "Profiles/KillSignaturesMP.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/UnlockConditionsMP.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 #include "vnwebtools/tracking/ItemsTrackingIds.h"
 
 namespace {

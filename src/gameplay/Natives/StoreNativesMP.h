@@ -2,7 +2,7 @@
 // Natives of the multiplayer store: a purchase described before it is confirmed, the purchase
 // itself, the kill streaks that can be bought in a match, the way to the online login for more
 // credits, and the in-app purchase natives this platform does not serve.
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 void NativeConfirmPurchase(vecta::FunctionCall const& call);
 void NativeBuyItem(vecta::FunctionCall const& call);

@@ -5,7 +5,7 @@
 #include "Natives/NativeServices.h"
 #include "Natives/NativeText.h"
 #include "Profiles/PlayerProfileLocal.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace {
 

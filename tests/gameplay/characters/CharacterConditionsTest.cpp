@@ -125,10 +125,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, 300}; }, 0},
         {216, [](C, C p) { p->m_position = {0, 0, -300}; }, 0},
         // On a turret whose gun points at the shoot target.
-        {218, [](C s, C p) { s->m_isUsingTurret = true; s->SetShootTarget(p); s->m_turretAligned = true; }, 1},
-        {218, [](C s, C) { s->m_isUsingTurret = true; s->m_turretAligned = true; }, 0},
+        {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); s->m_turretAligned = true; }, 1},
+        {218, [](C s, C) { s->SetUsingTurret(true); s->m_turretAligned = true; }, 0},
         {218, [](C s, C p) { s->SetShootTarget(p); s->m_turretAligned = true; }, 0},
-        {218, [](C s, C p) { s->m_isUsingTurret = true; s->SetShootTarget(p); }, 0},
+        {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); }, 0},
         {227, [](C s, C) { s->m_roomChaseDepth = 1; }, 1},
         {227, [](C s, C) { s->m_roomChaseDepth = 1; s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 0},
         {227, [](C, C) {}, 0},

@@ -349,7 +349,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         gun.m_rotation = {0.1f, 7 * deg, 0.2f};
         s->m_turretWeapon = &gun;
         s->m_turret = &base;
-        s->m_isUsingTurret = c.onTurret;
+        s->SetUsingTurret(c.onTurret);
         s->m_position = {0, 0, 0};
         float const a = c.targetAt * deg;
         p->m_position = base.m_position + GameObject::vec3(-std::sin(a), 0.0f, std::cos(a)) * 1000.0f;
@@ -375,7 +375,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         }
         s->m_turretWeapon = nullptr;
         s->m_turret = nullptr;
-        s->m_isUsingTurret = false;
+        s->SetUsingTurret(false);
         s->ClearShootTarget();
         s->Unspawn(false);
         p->Unspawn(false);
@@ -411,12 +411,12 @@ TEST_F(Update, ThePlayersLastTurretCoolsUntilColdOrTakenOver)
         p->m_turretWeapon = &gun;
         p->m_lastTurret = &turret;
         turret.m_user = c.user == kAnother ? other : c.user == kThePlayer ? p : nullptr;
-        p->m_isUsingTurret = c.onTurret;
+        p->SetUsingTurret(c.onTurret);
         p->Update(16);
         EXPECT_EQ(p->m_lastTurret, c.kept ? &turret : nullptr);
         EXPECT_EQ(gun.cooledFor, c.cooledFor);
         p->m_turretWeapon = p->m_lastTurret = nullptr;
-        p->m_isUsingTurret = false;
+        p->SetUsingTurret(false);
         turret.m_user = nullptr;
     }
 }

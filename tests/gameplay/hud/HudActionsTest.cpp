@@ -327,7 +327,7 @@ TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)
     EXPECT_EQ(strip->m_slideState, DraggableSWF::kReturnToCentre);
     // On a turret the strip does not change the weapon.
     player->ResetAll();
-    player->m_isUsingTurret = true;
+    player->SetUsingTurret(true);
     Press({17});
     EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE);
 }
@@ -565,9 +565,9 @@ TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear
     EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, 7, player)));
     EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, 206)));
     EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200, Grenade::kCarrierMetatype)));
-    player->m_isUsingTurret = true;
+    player->SetUsingTurret(true);
     EXPECT_FALSE(hud.AddGrenadeInProximity(grenade(200)));
-    player->m_isUsingTurret = false;
+    player->SetUsingTurret(false);
     EXPECT_EQ(hud.GetAttachedCharacter(), player);
 
     // The throw-back takes the last one added.

@@ -648,7 +648,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     gun->Load(ReadRecordAs<Structs::Turret>(record));
     manager.Add(gun, false);
     player->m_turretWeapon = gun;
-    player->m_isUsingTurret = true;
+    player->SetUsingTurret(true);
     ASSERT_EQ(player->GetCurrentWeapon(), gun);
     hud.AttachCharacter(player);
     // The gauge's frame is the heat in percent, whole; the panel is told of no rounds.
@@ -666,7 +666,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
               0);
 
     // Off the turret the rifle's rounds are counted again and the gauge is left alone.
-    player->m_isUsingTurret = false;
+    player->SetUsingTurret(false);
     gun->SetHeat(0.5f);
     hud.Render();
     EXPECT_EQ(Count("selector: setAmmos(20,40,66,0)"), 1);
@@ -699,7 +699,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
     for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
         player->m_turret = c.atTurret ? gun : nullptr;
         player->m_turretWeapon = c.withGun ? gun : nullptr;
-        player->m_isUsingTurret = c.withGun;
+        player->SetUsingTurret(c.withGun);
         selector->SetVisible(!c.selectorShown);
         hud.Render();
         hud.Render();

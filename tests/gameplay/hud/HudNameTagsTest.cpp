@@ -364,7 +364,7 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
 
     // On a turret the marker goes unless the level forces it; a new world forgets the force.
     gate->m_position = {200, 0, 300};
-    player->m_isUsingTurret = true;
+    player->SetUsingTurret(true);
     Frames(1);
     EXPECT_TRUE(near(at(680 + kMarker / 2, 470 + kMarker / 2), {0, 0, 0})) << "hidden over the turret";
     hud.ForceShowObjectivesInTurretMode(true);
@@ -373,7 +373,7 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
     hud.ReInitDisplayNames();
     EXPECT_FALSE(Tags().IsForceShowInTurretMode());
     hud.ForceShowObjectivesInTurretMode(false);
-    player->m_isUsingTurret = false;
+    player->SetUsingTurret(false);
 
     // A match never shows the single-player marker.
     hud.m_multiplayer = true;

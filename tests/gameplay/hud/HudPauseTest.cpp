@@ -360,7 +360,7 @@ TEST_F(HudPauseTest, ACutsceneTakesTheButtonsItHasNoUseForAndItsEndGivesThemBack
         SCOPED_TRACE(c.what);
         hud.OnStartCutscene(false);
         player->m_followObject = c.follows ? &vehicle : nullptr;
-        player->m_isUsingTurret = c.turret;
+        player->SetUsingTurret(c.turret);
         hud.SetVehicleDisplaySwitch(1, c.grenadesInVehicle);
         w->SetSkippingCutscene(true);
         hud.OnEndCutscene();

@@ -21,7 +21,7 @@ TEST_F(HudTurretCameraTest, TheLookTurnsTheMannedGunWithTheShotsKick)
 {
     Character* p = Player();
     Seat(p);
-    ASSERT_TRUE(p->m_isUsingTurret);
+    ASSERT_TRUE(p->IsUsingTurret());
     auto* gun = dynamic_cast<Turret*>(p->GetCurrentWeapon());
     ASSERT_NE(gun, nullptr);
     hud.AttachCharacter(p);

@@ -8,7 +8,7 @@
 #include "Hud/Layout/HudClipVecta.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/front/ZirazuZI.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASValue.h"
 #include "vecta/swf/MovieFixture.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Hud/Overlays/MenuHUD.h"
 #include "InGame/Gameplay.h"
 #include "Natives/OptionNatives.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASValue.h"
 
 #include "vntools/SampleHud.h"
 

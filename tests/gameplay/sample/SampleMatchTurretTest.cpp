@@ -74,12 +74,12 @@ TEST_F(SampleMatchTurret, WalkingBackFromTheSpawnMountsTheNearerGunAndItsExitBut
     std::uint32_t const finger = fingers.Down(onHud(sample::kHudMoveStick, 0));
     fingers.Frames(1);
     fingers.Move(finger, onHud(sample::kHudMoveStick, sample::kHudStickReach));
-    for (int frame = 0; frame < 300 && !player->m_isUsingTurret; ++frame)
+    for (int frame = 0; frame < 300 && !player->IsUsingTurret(); ++frame)
         mGame->Frame();
     fingers.Up(finger, onHud(sample::kHudMoveStick, sample::kHudStickReach));
     fingers.Frames(10);
     GameObject::vec3 const at = player->GetPosition();
-    ASSERT_TRUE(player->m_isUsingTurret) << "from x " << start.X << " z " << start.Z << " to x " << at.X << " z " << at.Z;
+    ASSERT_TRUE(player->IsUsingTurret()) << "from x " << start.X << " z " << start.Z << " to x " << at.X << " z " << at.Z;
     EXPECT_LT(std::fabs(at.X - float(sample::kMatchTurretX[side])), 20.0f) << "not at the gun behind him";
     auto const* gun = dynamic_cast<Weapon const*>(player->GetCurrentWeapon());
     ASSERT_NE(gun, nullptr);
@@ -87,9 +87,9 @@ TEST_F(SampleMatchTurret, WalkingBackFromTheSpawnMountsTheNearerGunAndItsExitBut
     EXPECT_EQ(TurretMode(*hud), 1);
 
     fingers.Tap(onHud(sample::kHudExitTurretButton, 0));
-    for (int i = 0; i < 120 && player->m_isUsingTurret; ++i)
+    for (int i = 0; i < 120 && player->IsUsingTurret(); ++i)
         mGame->Frame();
-    EXPECT_FALSE(player->m_isUsingTurret) << "the exit button did not let him go";
+    EXPECT_FALSE(player->IsUsingTurret()) << "the exit button did not let him go";
     EXPECT_EQ(TurretMode(*hud), 0);
 }
 

@@ -42,7 +42,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_FLOAT_EQ(p->m_turretExitPos.Z, 250.0f);
 
     p->PerformAction_GrabTurret(200);
-    EXPECT_TRUE(p->m_isUsingTurret);
+    EXPECT_TRUE(p->IsUsingTurret());
     EXPECT_EQ(p->GetCurrentWeapon(), gun);
     EXPECT_EQ(CharacterInventory(*p).GetCurrentWeapon(), gun);
     EXPECT_TRUE(p->IsInIronSight());
@@ -64,7 +64,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_EQ(mount->m_user, nullptr);
 
     p->PerformAction_ReleaseTurret(100);
-    EXPECT_FALSE(p->m_isUsingTurret);
+    EXPECT_FALSE(p->IsUsingTurret());
     EXPECT_FALSE(p->IsInIronSight());
     EXPECT_EQ(p->GetCurrentWeapon(), rifle);
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
@@ -155,7 +155,7 @@ TEST_F(CharacterTurretTest, PlayerWithoutHandWeaponsAimsThroughTheTurret)
     Character* s = Soldier();
     ASSERT_TRUE(s->StartAction_GrabTurret(Mount({0, 0, 0}, 0.0f)));
     s->PerformAction_GrabTurret(0);
-    EXPECT_FALSE(s->m_isUsingTurret);
+    EXPECT_FALSE(s->IsUsingTurret());
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_GRAB_TURRET);
 }
 
@@ -224,12 +224,12 @@ TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
     inventory.UpdateWeaponSpawn();
     EXPECT_FALSE(rifle->IsUnspawned());
     EXPECT_TRUE(gun->IsUnspawned());
-    p->m_isUsingTurret = true;
+    p->SetUsingTurret(true);
     inventory.UpdateWeaponSpawn();
     EXPECT_TRUE(rifle->IsUnspawned());
     EXPECT_FALSE(gun->IsUnspawned());
     EXPECT_EQ(gun->GetOwner(), p);
-    p->m_isUsingTurret = false;
+    p->SetUsingTurret(false);
     inventory.UpdateWeaponSpawn();
     EXPECT_FALSE(rifle->IsUnspawned());
     EXPECT_TRUE(gun->IsUnspawned());
@@ -240,7 +240,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     Character* s = Soldier();
     GameObject* mount = Seat(s);
     s->DamageAllHealth(nullptr);
-    EXPECT_FALSE(s->m_isUsingTurret);
+    EXPECT_FALSE(s->IsUsingTurret());
     EXPECT_EQ(s->m_turret, nullptr);
     EXPECT_EQ(mount->m_user, nullptr);
 
@@ -248,7 +248,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     context.railMode = true;
     GameObject* rail = Seat(p);
     p->DamageAllHealth(nullptr);
-    EXPECT_TRUE(p->m_isUsingTurret);
+    EXPECT_TRUE(p->IsUsingTurret());
     EXPECT_EQ(p->m_turret, rail);
 }
 
@@ -262,12 +262,12 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     s->m_nearTurret = mount;
     s->ProcessScriptInstruction(224, 0);
     EXPECT_EQ(s->m_turret, mount);
-    EXPECT_TRUE(s->m_isUsingTurret);
+    EXPECT_TRUE(s->IsUsingTurret());
     EXPECT_TRUE(mount->Triggered(0));
     EXPECT_EQ(s->GetCurrentWeapon(), gun);
     s->ProcessScriptInstruction(225, 1);
     EXPECT_EQ(s->m_turret, nullptr);
-    EXPECT_FALSE(s->m_isUsingTurret);
+    EXPECT_FALSE(s->IsUsingTurret());
     EXPECT_EQ(s->m_nearTurret, nullptr);
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
@@ -329,13 +329,13 @@ TEST_F(CharacterTurretTest, UnspawnLetsGoOfTheTurretUnlessOwnedObjectsGoToo)
     Character* a = Soldier();
     GameObject* first = Seat(a);
     a->Unspawn(false);
-    EXPECT_FALSE(a->m_isUsingTurret);
+    EXPECT_FALSE(a->IsUsingTurret());
     EXPECT_EQ(first->m_user, nullptr);
     // With its owned objects the character keeps the turret reserved.
     Character* b = Soldier();
     GameObject* second = Seat(b);
     b->Unspawn(true);
-    EXPECT_FALSE(b->m_isUsingTurret);
+    EXPECT_FALSE(b->IsUsingTurret());
     EXPECT_EQ(second->m_user, b);
 }
 

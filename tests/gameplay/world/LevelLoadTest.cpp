@@ -19,7 +19,7 @@
 #include "World/LevelData/LevelResource.h"
 #include "World/LevelData/WorldDescriptor.h"
 #include "vecta/Library.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/text/GlyphProvider.h"
 #include "vecta/text/GlyphTextureCache.h"
 #include "vnf/console/Console.h"

@@ -11,9 +11,9 @@
 #include "vecta/abc/AbcDef.h"
 #include "vecta/abc/As3Function.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 
 using namespace vecta;

@@ -10,7 +10,7 @@
 #include "vecta/core/Rect.h"
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 
 namespace vectatest {
 

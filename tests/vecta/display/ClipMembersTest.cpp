@@ -7,7 +7,7 @@
 #include "vecta/core/Transform.h"
 #include "vecta/display/Root.h"
 #include "vecta/render/RenderHandler.h"
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 
 using namespace vecta;
 using namespace swfwriter;

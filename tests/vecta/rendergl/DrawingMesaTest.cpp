@@ -1,7 +1,7 @@
 // Shapes drawn by a clip's drawing methods, shown through Mesa and read back.
 #include "../script/NativeCalls.h"
 #include "FlashMesaFixture.h"
-#include "vecta/script/ASSprite.h"
+#include "vecta/script/clip/ASSprite.h"
 
 using namespace vectatest;
 using namespace vecta;

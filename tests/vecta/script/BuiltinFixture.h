@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ScriptFixture.h"
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 namespace vectatest {
 

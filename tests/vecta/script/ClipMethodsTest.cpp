@@ -7,11 +7,11 @@
 #include "NativeCalls.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/render/Canvas.h"
-#include "vecta/script/ASColorTransform.h"
-#include "vecta/script/ASMatrix.h"
-#include "vecta/script/ASSprite.h"
-#include "vecta/script/ASTransform.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/builtins/ASColorTransform.h"
+#include "vecta/script/builtins/ASMatrix.h"
+#include "vecta/script/clip/ASSprite.h"
+#include "vecta/script/builtins/ASTransform.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 #include "vecta/text/EditTextCharacter.h"
 
 using namespace vecta;

@@ -4,11 +4,11 @@
 
 #include "NativeCalls.h"
 #include "ScriptFixture.h"
-#include "vecta/script/ASColor.h"
-#include "vecta/script/ASColorTransform.h"
-#include "vecta/script/ASMatrix.h"
-#include "vecta/script/ASPoint.h"
-#include "vecta/script/ASTransform.h"
+#include "vecta/script/builtins/ASColor.h"
+#include "vecta/script/builtins/ASColorTransform.h"
+#include "vecta/script/builtins/ASMatrix.h"
+#include "vecta/script/builtins/ASPoint.h"
+#include "vecta/script/builtins/ASTransform.h"
 
 using namespace vecta;
 using vectatest::callMember;

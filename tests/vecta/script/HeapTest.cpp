@@ -1,5 +1,5 @@
 #include "ScriptFixture.h"
-#include "vecta/script/ASArray.h"
+#include "vecta/script/builtins/ASArray.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;

@@ -1,8 +1,8 @@
 // Listener lists, AsBroadcaster and local connections between the movies of two players.
 #include "../display/ClipFixture.h"
 #include "ScriptFixture.h"
-#include "vecta/script/ASListener.h"
-#include "vecta/script/Listener.h"
+#include "vecta/script/object/ASListener.h"
+#include "vecta/script/object/Listener.h"
 #include "vecta/script/PlayerContext.h"
 
 #include <list>

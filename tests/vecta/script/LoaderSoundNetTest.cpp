@@ -5,11 +5,11 @@
 
 #include "../display/ClipFixture.h"
 #include "NativeCalls.h"
-#include "vecta/script/ASLocalConnection.h"
-#include "vecta/script/ASMovieClipLoader.h"
-#include "vecta/script/ASNetConnection.h"
-#include "vecta/script/ASNetStream.h"
-#include "vecta/script/ASSound.h"
+#include "vecta/script/net/ASLocalConnection.h"
+#include "vecta/script/net/ASMovieClipLoader.h"
+#include "vecta/script/net/ASNetConnection.h"
+#include "vecta/script/net/ASNetStream.h"
+#include "vecta/script/builtins/ASSound.h"
 #include "vecta/swf/SoundHandler.h"
 
 using namespace vecta;

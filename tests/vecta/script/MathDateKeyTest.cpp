@@ -5,10 +5,10 @@
 #include <string>
 
 #include "BuiltinFixture.h"
-#include "vecta/script/ASDate.h"
-#include "vecta/script/ASKey.h"
-#include "vecta/script/ASMath.h"
-#include "vecta/script/ASObjectMethods.h"
+#include "vecta/script/builtins/ASDate.h"
+#include "vecta/script/builtins/ASKey.h"
+#include "vecta/script/builtins/ASMath.h"
+#include "vecta/script/object/ASObjectMethods.h"
 
 using namespace vecta;
 using namespace swfwriter;

@@ -1,8 +1,8 @@
 // The built-in method maps, game natives, the global object and the standard member tables.
 #include "BuiltinFixture.h"
-#include "vecta/script/ASGlobal.h"
-#include "vecta/script/ASObjectMethods.h"
-#include "vecta/script/StandardMember.h"
+#include "vecta/script/builtins/ASGlobal.h"
+#include "vecta/script/object/ASObjectMethods.h"
+#include "vecta/script/object/StandardMember.h"
 
 using namespace vecta;
 using namespace swfwriter;

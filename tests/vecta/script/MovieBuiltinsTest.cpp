@@ -2,9 +2,9 @@
 // the Key object, and symbols bound to script classes take their prototype.
 #include "../display/ClipFixture.h"
 #include "BuiltinFixture.h"
-#include "vecta/script/ASKey.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/ASTimer.h"
+#include "vecta/script/builtins/ASKey.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/builtins/ASTimer.h"
 
 using namespace vecta;
 using namespace swfwriter;

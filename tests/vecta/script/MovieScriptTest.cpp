@@ -6,7 +6,7 @@
 #include "ScriptFixture.h"
 #include "vecta/display/ButtonCharacterInstance.h"
 #include "vecta/display/CharacterHandle.h"
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 using namespace vecta;
 using namespace swfwriter;

@@ -3,8 +3,8 @@
 // pushed last first on an environment's stack, the result read back.
 #include <vector>
 
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
 
 namespace vectatest {
 

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "BuiltinFixture.h"
-#include "vecta/script/ASGlobal.h"
-#include "vecta/script/ASNumber.h"
-#include "vecta/script/ASObjectMethods.h"
-#include "vecta/script/ASTimer.h"
+#include "vecta/script/builtins/ASGlobal.h"
+#include "vecta/script/builtins/ASNumber.h"
+#include "vecta/script/object/ASObjectMethods.h"
+#include "vecta/script/builtins/ASTimer.h"
 
 using namespace vecta;
 using namespace swfwriter;

@@ -1,5 +1,5 @@
 #include "ScriptFixture.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;

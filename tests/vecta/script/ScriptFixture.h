@@ -8,10 +8,10 @@
 #include "support/VectaHost.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASObject.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASObject.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 #include "vecta/script/Player.h"
 
 namespace vectatest {

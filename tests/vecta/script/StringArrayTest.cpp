@@ -6,8 +6,8 @@
 #include <string>
 
 #include "BuiltinFixture.h"
-#include "vecta/script/ASNumber.h"
-#include "vecta/script/ASStringMethods.h"
+#include "vecta/script/builtins/ASNumber.h"
+#include "vecta/script/builtins/ASStringMethods.h"
 
 using namespace vecta;
 using namespace swfwriter;

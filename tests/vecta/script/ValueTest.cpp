@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "ScriptFixture.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASValue.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;

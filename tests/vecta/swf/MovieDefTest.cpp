@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MovieFixture.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/swf/PlaceObject2.h"
 
 using namespace vecta;

@@ -2,7 +2,7 @@
 
 #include "MovieFixture.h"
 #include "vecta/core/CastTo.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/swf/PlaceObject2.h"
 #include "vecta/swf/SpriteDefinition.h"
 

@@ -1,7 +1,7 @@
 // The HTML subset of text fields, the tag reader, and the stripper of initial texts.
 #include "TextFieldFixture.h"
-#include "vecta/script/ASStyleSheet.h"
-#include "vecta/script/CSSReader.h"
+#include "vecta/script/clip/ASStyleSheet.h"
+#include "vecta/script/clip/CSSReader.h"
 #include "vecta/text/HtmlReader.h"
 
 #include <limits>

@@ -41,7 +41,7 @@ bool CharacterInventory::IsIdWeaponUnlocked(int index) const
 
 Weapon* CharacterInventory::GetCurrentWeapon() const
 {
-    if (m_c.m_isUsingTurret && m_c.m_turretWeapon)
+    if (m_c.IsUsingTurret() && m_c.m_turretWeapon)
         return dynamic_cast<Weapon*>(m_c.m_turretWeapon);
     // The stored count is -1 when a record unlocks every weapon; the flags tell.
     if (m_c.UnlockedWeaponCount() <= 0 || !IsIdWeaponUnlocked(m_c.m_currentWeapon))
@@ -240,12 +240,12 @@ void CharacterInventory::SwitchWeaponSlot()
 void CharacterInventory::UpdateWeaponSpawn()
 {
     // On a turret the hand weapons are all put away and the turret weapon is out.
-    int const current = m_c.m_isUsingTurret && m_c.m_turretWeapon ? -1 : m_c.m_currentWeapon;
+    int const current = m_c.IsUsingTurret() && m_c.m_turretWeapon ? -1 : m_c.m_currentWeapon;
     if (GameObject* turret = m_c.m_turretWeapon) {
-        if (m_c.m_isUsingTurret && turret->IsUnspawned()) {
+        if (m_c.IsUsingTurret() && turret->IsUnspawned()) {
             turret->m_owner = &m_c;
             turret->Respawn();
-        } else if (!m_c.m_isUsingTurret && !turret->IsUnspawned()) {
+        } else if (!m_c.IsUsingTurret() && !turret->IsUnspawned()) {
             turret->Unspawn(false);
         }
     }

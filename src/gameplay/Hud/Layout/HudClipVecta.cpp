@@ -1,8 +1,8 @@
 #include "Hud/Layout/HudClipVecta.h"
 
 #include "vecta/front/ZirazuZI.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASValue.h"
 
 HudClipVecta::HudClipVecta(vecta::CharacterHandle const& clip, vecta::CharacterHandle const& screen)
     : m_clip(clip), m_screen(screen)

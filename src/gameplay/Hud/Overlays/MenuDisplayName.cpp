@@ -433,7 +433,7 @@ void MenuDisplayName::PlaceGenericTags(Hud& hud)
     for (GenericTag& tag : m_generic) {
         if (tag.type == -1 || !tag.target || !tag.clip.isValid())
             continue;
-        if (!tag.visible || hud.IsInCutscene() || !player || (player->m_isUsingTurret && !m_forceInTurret)) {
+        if (!tag.visible || hud.IsInCutscene() || !player || (player->IsUsingTurret() && !m_forceInTurret)) {
             tag.clip.setVisible(false);
             continue;
         }

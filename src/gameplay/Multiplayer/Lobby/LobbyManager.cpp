@@ -6,6 +6,7 @@
 #include <online/lobby/DataPacket.h>
 #include <online/lobby/PacketFields.h>
 #include <online/lobby/VNQuorixMPLobby.h>
+#include <online/OnlineCodes.h>
 #include <vnf/base/ByteWriter.h>
 
 #include <algorithm>
@@ -262,7 +263,7 @@ void LobbyManager::Update(int dt)
         m_searchTimeout -= dt;
         if (m_searchTimeout <= 0) {
             Activate(false);
-            m_owner.DisplayError(63);
+            m_owner.DisplayError(online::OnlineError::ROOM_SEARCH_TIMED_OUT);
             return;
         }
     }
@@ -272,7 +273,7 @@ void LobbyManager::Update(int dt)
             if (m_automatchCountdown <= 0) {
                 Activate(false);
                 m_automatchOn = false;
-                m_owner.DisplayError(-996);
+                m_owner.DisplayError(online::OnlineError::AUTOMATCH_TIMED_OUT);
                 return;
             }
         } else {
@@ -312,7 +313,7 @@ void LobbyManager::JoinLobby(_LOBBY* room)
 {
     Lock lock(m_mutex);
     if (room == nullptr) {
-        m_owner.ShowMessageMP(504);
+        m_owner.ShowMessageMP(online::OnlineError::ROOM_REFUSED);
         return;
     }
     CancelAutoMatch();
@@ -343,7 +344,7 @@ void LobbyManager::JoinLobby(_LOBBY* room)
         char empty[] = "";
         client->mpSendJoinLobby(id, 2, empty, 0);
     }
-    m_owner.SetOnlineSubState(8);
+    m_owner.SetOnlineSubState(online::OnlineSubState::BUSY);
     m_shown.clear();
 }
 

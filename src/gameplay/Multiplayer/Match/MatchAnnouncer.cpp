@@ -1,6 +1,7 @@
 #include "Multiplayer/Match/MatchAnnouncer.h"
 
 #include "Data/MultiplayerMatchSettings.h"
+#include "online/OnlineCodes.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int MatchAnnouncer::StartSound(int gameMode, int team, bool vip, bool hostAlone)
 int MatchAnnouncer::ErrorText(int code)
 {
     switch (code) {
-    case 16464:
+    case online::OnlineError::LOBBY_GONE:
         return 327807;
     case -995:
         return 327856;
@@ -84,14 +85,10 @@ int MatchAnnouncer::ErrorText(int code)
         return 328292;
     case -992:
         return 328293;
-    case -981:
-    case 911:
-    case 912:
-    case 913:
-    case 914:
+    case online::OnlineError::PART_NOT_SENDABLE:
     case 10000:
         return 327794;
     default:
-        return 327841;
+        return online::OnlineError::IsServiceNetwork(code) ? 327794 : 327841;
     }
 }

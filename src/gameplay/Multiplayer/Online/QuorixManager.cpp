@@ -8,6 +8,7 @@
 #include <online/lobby/LobbyMessageIds.h>
 #include <online/lobby/PacketFields.h>
 #include <online/net/CIPhoneSocket.h>
+#include <online/OnlineCodes.h>
 #include <online/service/QuorixFunctionIds.h>
 #include <online/service/VNQuorixGravlinLeaderboard.h>
 #include <online/service/VNQuorixLogin.h>
@@ -41,6 +42,9 @@ std::string QuorixManager::s_profileFolder;
 std::string QuorixManager::s_keyFolder;
 
 namespace {
+
+namespace Error = online::OnlineError;
+namespace SubState = online::OnlineSubState;
 
 char const* const kCountries[QuorixManager::kCountryCount] = {
     "AR", "AU", "AT", "BE", "BW", "ZH", "BR", "CF", "BG", "CM", "CA", "CL", "CO", "HR", "CZ", "DK", "DO", "FI",
@@ -396,7 +400,7 @@ void QuorixManager::MenuCommand(char const* command)
 
 void QuorixManager::SetOnlineSubState(int state)
 {
-    if (m_onlineSubState != 0 && m_onlineSubState != 8 && m_onlineSubState != 14 && m_onlineSubState != 15)
+    if (!SubState::IsOutsideSession(m_onlineSubState))
         m_previousSubState = m_onlineSubState;
     m_onlineSubState = state;
 }
@@ -456,7 +460,7 @@ void QuorixManager::OnConfigLoaded()
              m_user.get(), m_login.get(), m_friends.get(), m_message.get(), m_leaderboard.get(), m_onlineProfile.get()})
         if (c)
             c->RegisterObserver(this);
-    SetOnlineSubState(1);
+    SetOnlineSubState(SubState::SERVICE_READY);
 }
 
 void QuorixManager::MakeSureConfigIsLoaded()
@@ -487,7 +491,7 @@ void QuorixManager::RefreshFriendList()
     if (!m_friends)
         return;
     m_friends->sendGetUserFriends(0, 0);
-    SetOnlineSubState(8);
+    SetOnlineSubState(SubState::BUSY);
     m_friendRefreshMs = kFriendRefreshMs;
 }
 
@@ -523,7 +527,7 @@ QuorixManager::LoginStart QuorixManager::StartMenuLogin()
     m_pendingError = 0;
     m_loginRequested = true;
     m_loginCancelled = false;
-    SetOnlineSubState(0);
+    SetOnlineSubState(SubState::IDLE);
     for (int round = 0; round < 1000 && !m_login; ++round) {
         usleep(1000);
         Update(0);
@@ -533,8 +537,8 @@ QuorixManager::LoginStart QuorixManager::StartMenuLogin()
     MakeSureConfigIsLoaded();
     if (m_login)
         return kLoginRetry;
-    SetOnlineSubState(14);
-    m_pendingError = -985;
+    SetOnlineSubState(SubState::LOBBY_ERROR);
+    m_pendingError = Error::LOGIN_UNAVAILABLE;
     MakeSureConfigIsLoaded();
     return kLoginUnavailable;
 }
@@ -543,8 +547,8 @@ bool QuorixManager::CheckVersionForLogin()
 {
     if (IsVersionUpToDate())
         return true;
-    SetOnlineSubState(14);
-    m_pendingError = -997;
+    SetOnlineSubState(SubState::LOBBY_ERROR);
+    m_pendingError = Error::GAME_TOO_OLD;
     return false;
 }
 
@@ -572,23 +576,23 @@ void QuorixManager::OnNetworkError()
     if (m_inactive || !m_login)
         return;
     m_roomList->Activate(false);
-    SetOnlineSubState(15);
-    m_pendingError = -2;
+    SetOnlineSubState(SubState::SERVICE_ERROR);
+    m_pendingError = Error::NO_CONNECTION;
     // The report may come from inside the login component's own step: it is replaced at the
     // start of the next frame, not under its feet.
     m_renewLogin = true;
     if (m_hooks.loggedOut)
         m_hooks.loggedOut();
-    DisplayError(-2);
+    DisplayError(Error::NO_CONNECTION);
 }
 
 void QuorixManager::OnRequestTimeout(int)
 {
     if (m_inactive)
         return;
-    SetOnlineSubState(15);
+    SetOnlineSubState(SubState::SERVICE_ERROR);
     // Never shown.
-    m_pendingError = 41;
+    m_pendingError = Error::REQUEST_TIMED_OUT;
 }
 
 void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
@@ -604,7 +608,7 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         return;
     switch (functionId) {
     case online::QuorixFunction::REGISTER:
-        SetOnlineSubState(0);
+        SetOnlineSubState(SubState::IDLE);
         Login();
         return;
     case online::QuorixFunction::LOGIN: {
@@ -619,7 +623,7 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         m_friends->sendGetUserFriendsCount();
         // The first page follows the count: the component carries one request at a time.
         m_friendRefreshMs = 0;
-        SetOnlineSubState(8);
+        SetOnlineSubState(SubState::BUSY);
         return;
     }
     case online::QuorixFunction::GET_PROMO_RSS:
@@ -633,7 +637,7 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         std::string const lobby = address.substr(0, address.find('|'));
         if (lobby.empty()) {
             sys::println("QuorixManager: the service named no lobby server");
-            SetOnlineSubState(15);
+            SetOnlineSubState(SubState::SERVICE_ERROR);
             return;
         }
         ConnectToLobby(lobby);
@@ -660,10 +664,10 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
         return;
     case online::QuorixFunction::HIGH_SCORE:
     case online::QuorixFunction::RANK_GET:
-        SetOnlineSubState(4);
+        SetOnlineSubState(SubState::LEADERBOARD_RANKS);
         return;
     case online::QuorixFunction::RANK_AROUND_PLAYER:
-        SetOnlineSubState(5);
+        SetOnlineSubState(SubState::LEADERBOARD_PAGE);
         return;
     case online::QuorixFunction::GET_ONLINE_USER_COUNT:
         m_message->SendGetMessageCount(-1, 1);
@@ -684,9 +688,9 @@ void QuorixManager::OnRequestFailure(int functionId, int errorCode)
         return;
     switch (functionId) {
     case online::QuorixFunction::RETRIEVE_PASSWORD:
-        if (errorCode == 67) {
-            m_pendingError = 67;
-            DisplayError(-9999);
+        if (errorCode == Error::SERVICE_REFUSED) {
+            m_pendingError = Error::SERVICE_REFUSED;
+            DisplayError(Error::SESSION_ENDED);
             m_pendingError = 0;
             m_inactive = true;
         }
@@ -701,7 +705,7 @@ void QuorixManager::OnRequestFailure(int functionId, int errorCode)
             m_hooks.avatarReply(functionId, false);
         break;
     default:
-        SetOnlineSubState(15);
+        SetOnlineSubState(SubState::SERVICE_ERROR);
         m_pendingError = errorCode;
         break;
     }
@@ -715,7 +719,7 @@ void QuorixManager::ConnectToLobby(std::string const& address)
     m_lobbyClient = std::make_unique<online::VNQuorixMPLobby>(this, url.data());
     std::memcpy(m_lobbyClient->m_name, m_userName, strnlen(m_userName, kNameSize - 1));
     std::memcpy(m_lobbyClient->m_country, m_country, strnlen(m_country, sizeof m_lobbyClient->m_country - 1));
-    SetOnlineSubState(8);
+    SetOnlineSubState(SubState::BUSY);
     m_lobbyClient->mpSendEstablishConnection();
 }
 
@@ -723,15 +727,16 @@ void QuorixManager::DisplayError(int code)
 {
     if (m_inactive)
         return;
-    if (m_pendingError == 41 || m_pendingError == 914 || m_pendingError == 16385) {
+    if (m_pendingError == Error::REQUEST_TIMED_OUT || m_pendingError == Error::PROFILE_PART_MISSING ||
+        m_pendingError == Error::LOBBY_NOT_SHOWN) {
         m_pendingError = 0;
         return;
     }
-    if (m_errorBoxShown && m_pendingError == -1)
+    if (m_errorBoxShown && m_pendingError == Error::SHOWN_BEFORE)
         return;
     bool const matchRunning = m_hooks.matchRunning && m_hooks.matchRunning();
     if (!matchRunning && !m_errorBoxShown) {
-        bool const message = code == 16399 || code == 504 || code == 16398 || code == 63 || code == -996;
+        bool const message = Error::IsNotice(code);
         if (m_hooks.showBox)
             m_hooks.showBox(message ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox", code);
         m_errorBoxShown = true;
@@ -739,13 +744,11 @@ void QuorixManager::DisplayError(int code)
         return;
     }
     if (matchRunning && !m_errorBoxShown) {
-        static int const kept[] = {-984, -983, -982, -981, 911, 912, 913, 914, 16464};
-        for (int k : kept)
-            if (code == k) {
-                // The gameplay's error check shows it once the match can.
-                m_pendingError = code;
-                return;
-            }
+        if (Error::KeptDuringMatch(code)) {
+            // The gameplay's error check shows it once the match can.
+            m_pendingError = code;
+            return;
+        }
     }
     if (!(m_hooks.hostWithClients && m_hooks.hostWithClients()))
         m_pendingError = 0;
@@ -840,9 +843,8 @@ void QuorixManager::OnMPNetworkError(int code)
 {
     if (m_inactive)
         return;
-    int const s = m_onlineSubState;
-    if (s == 0 || s == 8 || s == 14 || s == 15) {
-        SetOnlineSubState(14);
+    if (SubState::IsOutsideSession(m_onlineSubState)) {
+        SetOnlineSubState(SubState::LOBBY_ERROR);
         m_pendingError = code;
         DisplayError(code);
         return;
@@ -857,7 +859,7 @@ void QuorixManager::OnMPFunctionError(char* text, int code)
 {
     if (m_inactive)
         return;
-    SetOnlineSubState(14);
+    SetOnlineSubState(SubState::LOBBY_ERROR);
     m_pendingError = code;
     m_errorText = text ? text : "";
     DisplayError(code);
@@ -871,7 +873,7 @@ void QuorixManager::OnMPEstablishConnectionSuccess()
     userId.push_back(0);
     m_lobbyClient->mpSendLobbyLogin(m_gameId, userId.data(), static_cast<int>(m_userId.size()), 0,
                                     m_gameVersion.empty() ? std::string(Application::GetVersion()) : m_gameVersion);
-    SetOnlineSubState(8);
+    SetOnlineSubState(SubState::BUSY);
 }
 
 void QuorixManager::OnMPDisconnectSuccess()
@@ -899,7 +901,7 @@ void QuorixManager::OnMPLoginSuccess(online::DataPacket* packet)
     std::memset(m_rankText, 0, sizeof m_rankText);
     std::memcpy(m_rankText, rank.data(), std::min(rank.size(), sizeof m_rankText - 1));
     if (m_loginRequested) {
-        SetOnlineSubState(0);
+        SetOnlineSubState(SubState::IDLE);
         if (m_hooks.invalidateOnlineProfile)
             m_hooks.invalidateOnlineProfile();
         if (m_onlineProfile) {
@@ -939,7 +941,7 @@ void QuorixManager::OnMPCreateSessionSuccess(online::DataPacket* packet)
     packet->getInt(m_currentLobbyId);
     if (m_lobbyClient)
         m_lobbyClient->mpSendSetPlayerStatus(3);
-    SetOnlineSubState(9);
+    SetOnlineSubState(SubState::IN_ROOM);
 }
 
 void QuorixManager::OnMPListSessionSuccess(online::DataPacket* packet, online::LobbyVersion)
@@ -947,7 +949,7 @@ void QuorixManager::OnMPListSessionSuccess(online::DataPacket* packet, online::L
     if (m_inactive)
         return;
     m_roomList->OnMPListSessionSuccess(packet);
-    SetOnlineSubState(10);
+    SetOnlineSubState(SubState::ROOM_LIST);
 }
 
 void QuorixManager::OnMPJoinSessionSuccess(online::DataPacket* packet)
@@ -965,14 +967,14 @@ void QuorixManager::OnMPJoinSessionSuccess(online::DataPacket* packet)
         Application::SetLastLobby(m_joinedRoom->id);
     if (m_lobbyClient)
         m_lobbyClient->mpSendSetPlayerStatus(3);
-    SetOnlineSubState(9);
+    SetOnlineSubState(SubState::IN_ROOM);
     if (!m_stayInRoom && m_lobbyClient)
         m_lobbyClient->mpSendLeaveLobby();
 }
 
 void QuorixManager::OnMPLeaveSessionSuccess()
 {
-    SetOnlineSubState(17);
+    SetOnlineSubState(SubState::LEFT_ROOM);
 }
 
 void QuorixManager::OnMPKickOutPlayerSuccess()
@@ -987,7 +989,7 @@ void QuorixManager::OnMPKickOutPlayerSuccess()
             m_ownPlayer = nullptr;
         }
     }
-    SetOnlineSubState(9);
+    SetOnlineSubState(SubState::IN_ROOM);
 }
 
 void QuorixManager::OnMPStartGameSuccess(online::DataPacket*)
@@ -995,7 +997,7 @@ void QuorixManager::OnMPStartGameSuccess(online::DataPacket*)
     if (m_inactive)
         return;
     m_roomList->Activate(false);
-    SetOnlineSubState(11);
+    SetOnlineSubState(SubState::GAME_ANNOUNCED);
 }
 
 void QuorixManager::OnMPSetParamSuccess(int param)
@@ -1055,7 +1057,7 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         if (leaving == m_userName) {
             m_players.clear();
             m_ownPlayer = nullptr;
-            SetOnlineSubState(17);
+            SetOnlineSubState(SubState::LEFT_ROOM);
             if (m_lobbyClient)
                 m_lobbyClient->m_state = online::VNQuorixMPLobby::kLoggedIn;
             return;
@@ -1090,7 +1092,7 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         return;
     }
     case online::LobbyMessage::GAME_LAUNCHED:
-        SetOnlineSubState(11);
+        SetOnlineSubState(SubState::GAME_ANNOUNCED);
         return;
     case online::LobbyMessage::MEMBER_UPDATED: {
         auto player = std::make_unique<_PLAYER>();
@@ -1104,9 +1106,9 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         return;
     }
     case online::LobbyMessage::MATCH_HOST: {
-        if (m_onlineSubState != 11)
+        if (m_onlineSubState != SubState::GAME_ANNOUNCED)
             return;
-        SetOnlineSubState(12);
+        SetOnlineSubState(SubState::JOINING_HOST);
         std::string host;
         ReadText(packet, host);
         short ignored = 0, port = 0;
@@ -1136,7 +1138,7 @@ void QuorixManager::OnMPProcessPushMessages(online::DataPacket* packet, int id)
         std::string text;
         ReadText(packet, text);
         m_sessionEnded = true;
-        OnMPFunctionError(text.data(), 16464);
+        OnMPFunctionError(text.data(), Error::LOBBY_GONE);
         return;
     }
     default:
@@ -1156,7 +1158,7 @@ void QuorixManager::OnMPRejoinLobbySuccess(online::DataPacket* packet, bool ente
         ReadPlayers(packet, false);
     }
     if (enter)
-        SetOnlineSubState(9);
+        SetOnlineSubState(SubState::IN_ROOM);
 }
 
 void QuorixManager::OnMPStartGameFailed(int code)
@@ -1164,21 +1166,21 @@ void QuorixManager::OnMPStartGameFailed(int code)
     if (m_inactive)
         return;
     m_roomList->Activate(false);
-    if (code == 16416)
-        SetOnlineSubState(20);
+    if (code == Error::START_REFUSED)
+        SetOnlineSubState(SubState::START_REFUSED);
 }
 
 void QuorixManager::OnMPAutoMatchRequeset(int code)
 {
     if (m_inactive)
         return;
-    if (code == 0 || code == 16433)
-        SetOnlineSubState(0);
+    if (code == Error::NONE || code == Error::AUTOMATCH_WAITING)
+        SetOnlineSubState(SubState::IDLE);
 }
 
 void QuorixManager::OnMPAutoMatchRequesetCancel()
 {
     if (m_inactive)
         return;
-    SetOnlineSubState(17);
+    SetOnlineSubState(SubState::LEFT_ROOM);
 }

@@ -3,6 +3,7 @@
 #include "online/lobby/LobbyMessageIds.h"
 
 #include "online/LocalConfigFile.h"
+#include "online/OnlineCodes.h"
 #include "online/OnlineClock.h"
 #include "online/net/VNQuorixPing.h"
 
@@ -179,8 +180,8 @@ void VNQuorixMPLobby::Update()
     if (!m_connection->isConnected()) {
         if (!m_connection->hasSocket() || m_connectProgress != 1) {
             mpDisconnect();
-            m_resultCode = -2;
-            m_observer->OnMPNetworkError(-2);
+            m_resultCode = OnlineError::NO_CONNECTION;
+            m_observer->OnMPNetworkError(OnlineError::NO_CONNECTION);
             return;
         }
         if (m_connection->connect() == 1) {
@@ -194,21 +195,21 @@ void VNQuorixMPLobby::Update()
             return;
         m_connectProgress = 3;
         mpDisconnect();
-        m_resultCode = -2;
-        m_observer->OnMPNetworkError(-2);
+        m_resultCode = OnlineError::NO_CONNECTION;
+        m_observer->OnMPNetworkError(OnlineError::NO_CONNECTION);
         return;
     }
     if (m_connection->receiveDataLen() < 0) {
         mpDisconnect();
-        m_resultCode = -2;
-        m_observer->OnMPNetworkError(-2);
+        m_resultCode = OnlineError::NO_CONNECTION;
+        m_observer->OnMPNetworkError(OnlineError::NO_CONNECTION);
         return;
     }
     m_ping = m_pinger ? m_pinger->GetRoundTrip() : -1;
     if (m_awaiting &&
         static_cast<uint32_t>(online::NowMs() - m_connection->m_requestTime) > kReplyTimeoutMs) {
         m_awaiting = false;
-        int const code = m_state <= kEstablished ? 41 : 16434;
+        int const code = m_state <= kEstablished ? OnlineError::REQUEST_TIMED_OUT : OnlineError::LOBBY_REPLY_TIMED_OUT;
         m_resultCode = code;
         mpDisconnect();
         char text[] = "Timeout";
@@ -431,7 +432,7 @@ int VNQuorixMPLobby::mpProcessIncomingMessages()
             break;
         int code = 0;
         p->getInt(code);
-        if (code == 0 || code == 16433) {
+        if (code == OnlineError::NONE || code == OnlineError::AUTOMATCH_WAITING) {
             m_state = kInLobby;
             m_observer->OnMPAutoMatchRequeset(code);
         } else {

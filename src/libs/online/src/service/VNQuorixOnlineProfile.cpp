@@ -1,5 +1,6 @@
 #include "online/service/VNQuorixOnlineProfile.h"
 
+#include "online/OnlineCodes.h"
 #include "online/service/QuorixFunctionIds.h"
 
 #include "online/port/QRApi.h"
@@ -92,7 +93,7 @@ void VNQuorixOnlineProfile::SendProfileDataRequest(int key)
     // A part that cannot be sent whole is not sent at all.
     if (text.empty() || text.size() > static_cast<std::size_t>(kRequestWidth)) {
         OnError();
-        ProcessRecoverableError(-981);
+        ProcessRecoverableError(OnlineError::PART_NOT_SENDABLE);
         return;
     }
     Send(text);
@@ -190,7 +191,7 @@ void VNQuorixOnlineProfile::GetProfileDataFromUsername(int const* keys, int coun
 void VNQuorixOnlineProfile::SendIAPData()
 {
     if (m_host.HasWorldSynchronizer()) {
-        m_host.OnMPNetworkError(-983);
+        m_host.OnMPNetworkError(OnlineError::STORE_UPLOAD_IN_MATCH);
         return;
     }
     m_purchaseUpload = true;
@@ -211,7 +212,7 @@ void VNQuorixOnlineProfile::Update(int dt)
     long long const elapsed = static_cast<long long>(m_elapsed) + dt;
     m_elapsed = static_cast<int>(std::min<long long>(std::max<long long>(elapsed, INT_MIN), INT_MAX));
     if (IsBusy() && static_cast<unsigned>(m_elapsed) > static_cast<unsigned>(kReplyWaitMs))
-        ProcessRecoverableError(911);
+        ProcessRecoverableError(OnlineError::REPLY_TIMED_OUT);
     if (m_pending || m_ownLoading || m_purchaseUpload)
         return;
     if (!m_deferred.empty()) {
@@ -242,7 +243,7 @@ void VNQuorixOnlineProfile::OnError()
 void VNQuorixOnlineProfile::ProcessRecoverableError(int code)
 {
     m_pending = false;
-    if (m_retry < kRetries && code != -981 && !m_requestText.empty()) {
+    if (m_retry < kRetries && code != OnlineError::PART_NOT_SENDABLE && !m_requestText.empty()) {
         VNQuorixWebComponent::Cancel();
         m_pending = true;
         ++m_retry;
@@ -255,7 +256,9 @@ void VNQuorixOnlineProfile::ProcessRecoverableError(int code)
     m_ownLoading = false;
     m_purchaseUpload = false;
     m_pending = false;
-    m_host.OnMPNetworkError(code == -981 || code == 914 ? code : -984);
+    m_host.OnMPNetworkError(code == OnlineError::PART_NOT_SENDABLE || code == OnlineError::PROFILE_PART_MISSING
+                                 ? code
+                                 : OnlineError::PROFILE_REQUEST_FAILED);
 }
 
 void VNQuorixOnlineProfile::LoadingProfileLoging()
@@ -374,7 +377,7 @@ int VNQuorixOnlineProfile::OnUpdateFailure(int functionId)
     m_pending = false;
     int const code = GetNextResponseIntToken();
     int const key = Key(ReplyField(m_replyCursor, 3, 4).c_str());
-    if (code == 914 && functionId == QuorixFunction::GameReply(QuorixFunction::PROFILE_DOWNLOAD) && m_ownLoading &&
+    if (code == OnlineError::PROFILE_PART_MISSING && functionId == QuorixFunction::GameReply(QuorixFunction::PROFILE_DOWNLOAD) && m_ownLoading &&
         key == m_requestKey) {
         // Not on the service yet: the default part is valid and goes up.
         if (VNQuorixProfileParts* own = m_host.GetOwnProfile()) {

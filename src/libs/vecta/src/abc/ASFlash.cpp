@@ -1,11 +1,11 @@
 #include "vecta/abc/ASFlash.h"
 
 #include "vecta/core/Allocator.h"
-#include "vecta/script/ASColorTransform.h"
-#include "vecta/script/ASMatrix.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/ASPoint.h"
-#include "vecta/script/ASTransform.h"
+#include "vecta/script/builtins/ASColorTransform.h"
+#include "vecta/script/builtins/ASMatrix.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/builtins/ASPoint.h"
+#include "vecta/script/builtins/ASTransform.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

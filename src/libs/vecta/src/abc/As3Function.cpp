@@ -4,7 +4,7 @@
 #include "vecta/abc/Disasm.h"
 #include "vecta/core/Allocator.h"
 #include "vecta/core/Log.h"
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

@@ -13,7 +13,7 @@
 #include "vecta/display/Root.h"
 #include "vecta/render/Effect.h"
 #include "vecta/render/RenderHandler.h"
-#include "vecta/script/ClipProperties.h"
+#include "vecta/script/clip/ClipProperties.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/CharacterDef.h"
 

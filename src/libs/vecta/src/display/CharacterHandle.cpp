@@ -7,7 +7,7 @@
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/front/ZirazuZI.h"
 #include "vecta/render/Effect.h"
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 #include "vecta/script/Player.h"
 #include "vecta/text/EditTextCharacter.h"
 

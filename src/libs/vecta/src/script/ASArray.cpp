@@ -1,4 +1,4 @@
-#include "vecta/script/ASArray.h"
+#include "vecta/script/builtins/ASArray.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vecta/core/Log.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

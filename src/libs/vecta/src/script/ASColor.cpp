@@ -1,9 +1,9 @@
-#include "vecta/script/ASColor.h"
+#include "vecta/script/builtins/ASColor.h"
 
 #include <cmath>
 
 #include "vecta/display/Character.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

@@ -1,6 +1,6 @@
-#include "vecta/script/ASColorTransform.h"
+#include "vecta/script/builtins/ASColorTransform.h"
 
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

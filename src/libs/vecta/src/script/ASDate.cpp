@@ -1,8 +1,8 @@
-#include "vecta/script/ASDate.h"
+#include "vecta/script/builtins/ASDate.h"
 
 #include "vecta/core/Log.h"
 #include "vecta/core/Timer.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 namespace vecta {
 namespace {

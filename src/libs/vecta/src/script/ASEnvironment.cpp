@@ -1,4 +1,4 @@
-#include "vecta/script/ASEnvironment.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
 
 #include <cstring>
 
@@ -12,7 +12,7 @@
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieLibrary.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

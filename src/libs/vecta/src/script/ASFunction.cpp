@@ -1,11 +1,11 @@
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 #include <cstdio>
 
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

@@ -1,8 +1,8 @@
-#include "vecta/script/ASKey.h"
+#include "vecta/script/builtins/ASKey.h"
 
 #include "vecta/core/Log.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/EventId.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/interpreter/EventId.h"
 
 namespace vecta {
 namespace {

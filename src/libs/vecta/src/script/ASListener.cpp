@@ -1,7 +1,7 @@
-#include "vecta/script/ASListener.h"
+#include "vecta/script/object/ASListener.h"
 
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

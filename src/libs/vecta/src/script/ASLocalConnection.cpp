@@ -1,9 +1,9 @@
-#include "vecta/script/ASLocalConnection.h"
+#include "vecta/script/net/ASLocalConnection.h"
 
 #include "vecta/display/Root.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/LocalConnectionManager.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/net/LocalConnectionManager.h"
 #include "vecta/script/Player.h"
 #include "vecta/script/PlayerContext.h"
 

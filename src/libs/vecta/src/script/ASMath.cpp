@@ -1,9 +1,9 @@
-#include "vecta/script/ASMath.h"
+#include "vecta/script/builtins/ASMath.h"
 
 #include <cmath>
 
 #include "vecta/core/Random.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 namespace vecta {
 namespace {

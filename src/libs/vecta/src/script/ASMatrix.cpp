@@ -1,7 +1,7 @@
-#include "vecta/script/ASMatrix.h"
+#include "vecta/script/builtins/ASMatrix.h"
 
-#include "vecta/script/ASPoint.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/builtins/ASPoint.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

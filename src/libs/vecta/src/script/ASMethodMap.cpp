@@ -1,11 +1,11 @@
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
 #include <memory>
 
 #include "CaseFoldedMap.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASSprite.h"
-#include "vecta/script/ASTextField.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/clip/ASSprite.h"
+#include "vecta/script/clip/ASTextField.h"
 
 namespace vecta {
 namespace detail {

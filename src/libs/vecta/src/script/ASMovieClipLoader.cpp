@@ -1,8 +1,8 @@
-#include "vecta/script/ASMovieClipLoader.h"
+#include "vecta/script/net/ASMovieClipLoader.h"
 
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/MovieDefImpl.h"
 #include "vecta/swf/MovieLibrary.h"

@@ -1,6 +1,6 @@
-#include "vecta/script/ASNetConnection.h"
+#include "vecta/script/net/ASNetConnection.h"
 
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

@@ -1,4 +1,4 @@
-#include "vecta/script/ASNetStream.h"
+#include "vecta/script/net/ASNetStream.h"
 
 #include "vecta/core/Log.h"
 

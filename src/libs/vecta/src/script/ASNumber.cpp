@@ -1,11 +1,11 @@
-#include "vecta/script/ASNumber.h"
+#include "vecta/script/builtins/ASNumber.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "vecta/core/Log.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/ASStringMethods.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/builtins/ASStringMethods.h"
 
 namespace vecta {
 

@@ -1,4 +1,4 @@
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"
 #include "vecta/display/Root.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/Stream.h"
 

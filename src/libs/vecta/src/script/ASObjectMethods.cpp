@@ -1,8 +1,8 @@
-#include "vecta/script/ASObjectMethods.h"
+#include "vecta/script/object/ASObjectMethods.h"
 
 #include "vecta/core/Log.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/CharacterDef.h"
 

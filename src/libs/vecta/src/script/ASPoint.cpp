@@ -1,8 +1,8 @@
-#include "vecta/script/ASPoint.h"
+#include "vecta/script/builtins/ASPoint.h"
 
 #include <cmath>
 
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

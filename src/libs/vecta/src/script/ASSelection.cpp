@@ -1,7 +1,7 @@
-#include "vecta/script/ASSelection.h"
+#include "vecta/script/builtins/ASSelection.h"
 
 #include "vecta/display/Character.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

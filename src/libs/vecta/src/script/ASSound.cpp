@@ -1,8 +1,8 @@
-#include "vecta/script/ASSound.h"
+#include "vecta/script/builtins/ASSound.h"
 
 #include "vecta/core/Log.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 #include "vecta/swf/MovieDefinition.h"
 #include "vecta/swf/SoundHandler.h"
 #include "vecta/swf/SoundSample.h"

@@ -5,8 +5,8 @@
 
 #include "vecta/display/SpriteInstance.h"
 #include "vecta/render/Canvas.h"
-#include "vecta/script/ASSprite.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/clip/ASSprite.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

@@ -1,4 +1,4 @@
-#include "vecta/script/ASStage.h"
+#include "vecta/script/builtins/ASStage.h"
 
 #include "vecta/display/Root.h"
 #include "vecta/script/Player.h"

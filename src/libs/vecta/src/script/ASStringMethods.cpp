@@ -1,11 +1,11 @@
-#include "vecta/script/ASStringMethods.h"
+#include "vecta/script/builtins/ASStringMethods.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

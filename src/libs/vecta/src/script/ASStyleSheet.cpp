@@ -1,8 +1,8 @@
-#include "vecta/script/ASStyleSheet.h"
+#include "vecta/script/clip/ASStyleSheet.h"
 
 #include "vecta/core/Log.h"
-#include "vecta/script/CSSReader.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/clip/CSSReader.h"
+#include "vecta/script/object/NativeArgs.h"
 #include "vecta/swf/File.h"
 #include "vecta/swf/MovieLibrary.h"
 

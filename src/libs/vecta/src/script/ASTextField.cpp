@@ -1,10 +1,10 @@
-#include "vecta/script/ASTextField.h"
+#include "vecta/script/clip/ASTextField.h"
 
-#include "vecta/script/ASMethodMap.h"
+#include "vecta/script/object/ASMethodMap.h"
 
-#include "vecta/script/ASStyleSheet.h"
-#include "vecta/script/ASTextFormat.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/clip/ASStyleSheet.h"
+#include "vecta/script/clip/ASTextFormat.h"
+#include "vecta/script/object/NativeArgs.h"
 #include "vecta/script/Player.h"
 #include "vecta/text/EditTextCharacter.h"
 #include "vecta/text/Font.h"

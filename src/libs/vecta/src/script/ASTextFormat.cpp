@@ -1,6 +1,6 @@
-#include "vecta/script/ASTextFormat.h"
+#include "vecta/script/clip/ASTextFormat.h"
 
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

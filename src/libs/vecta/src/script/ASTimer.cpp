@@ -1,4 +1,4 @@
-#include "vecta/script/ASTimer.h"
+#include "vecta/script/builtins/ASTimer.h"
 
 #include "vecta/display/Root.h"
 #include "vecta/script/Player.h"

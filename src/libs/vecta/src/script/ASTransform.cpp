@@ -1,10 +1,10 @@
-#include "vecta/script/ASTransform.h"
+#include "vecta/script/builtins/ASTransform.h"
 
 #include "vecta/display/Character.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ASColorTransform.h"
-#include "vecta/script/ASMatrix.h"
-#include "vecta/script/NativeArgs.h"
+#include "vecta/script/builtins/ASColorTransform.h"
+#include "vecta/script/builtins/ASMatrix.h"
+#include "vecta/script/object/NativeArgs.h"
 
 namespace vecta {
 

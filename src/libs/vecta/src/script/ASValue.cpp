@@ -1,16 +1,16 @@
-#include "vecta/script/ASValue.h"
+#include "vecta/script/object/ASValue.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASMethodMap.h"
-#include "vecta/script/ASNumber.h"
-#include "vecta/script/ASStringMethods.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASMethodMap.h"
+#include "vecta/script/builtins/ASNumber.h"
+#include "vecta/script/builtins/ASStringMethods.h"
+#include "vecta/script/object/ASObject.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

@@ -1,5 +1,5 @@
-#include "vecta/script/ActionBuffer.h"
-#include "vecta/script/ActionCodes.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
+#include "vecta/script/interpreter/ActionCodes.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include "vecta/core/Timer.h"
 #include "vecta/display/Root.h"
 #include "vecta/display/SpriteInstance.h"
-#include "vecta/script/ASArray.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASObject.h"
-#include "vecta/script/ClipProperties.h"
+#include "vecta/script/builtins/ASArray.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASObject.h"
+#include "vecta/script/clip/ClipProperties.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/SoundHandler.h"
 #include "vecta/swf/Stream.h"

@@ -1,9 +1,9 @@
-#include "vecta/script/ActionRunner.h"
+#include "vecta/script/interpreter/ActionRunner.h"
 
 #include "vecta/display/Character.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 
 namespace vecta {
 

@@ -1,8 +1,8 @@
-#include "vecta/script/CSSReader.h"
+#include "vecta/script/clip/CSSReader.h"
 
 #include <cstring>
 
-#include "vecta/script/ASStyleSheet.h"
+#include "vecta/script/clip/ASStyleSheet.h"
 
 namespace vecta {
 

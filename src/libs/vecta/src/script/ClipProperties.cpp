@@ -1,4 +1,4 @@
-#include "vecta/script/ClipProperties.h"
+#include "vecta/script/clip/ClipProperties.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "vecta/script/DoAction.h"
+#include "vecta/script/interpreter/DoAction.h"
 
 #include "vecta/display/Character.h"
 

@@ -1,4 +1,4 @@
-#include "vecta/script/EventId.h"
+#include "vecta/script/interpreter/EventId.h"
 
 namespace vecta {
 

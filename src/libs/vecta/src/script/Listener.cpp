@@ -1,10 +1,10 @@
-#include "vecta/script/Listener.h"
+#include "vecta/script/object/Listener.h"
 
 #include <cstdlib>
 
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASObject.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

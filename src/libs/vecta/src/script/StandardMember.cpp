@@ -1,4 +1,4 @@
-#include "vecta/script/StandardMember.h"
+#include "vecta/script/object/StandardMember.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "vecta/core/Log.h"
 #include "vecta/display/ButtonCharacterInstance.h"
-#include "vecta/script/ActionBuffer.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
 #include "vecta/swf/MovieDefinitionSub.h"
 #include "vecta/swf/SoundSample.h"
 #include "vecta/swf/Stream.h"

@@ -1,9 +1,9 @@
 #include "vecta/swf/CharacterDef.h"
 
 #include "vecta/display/Character.h"
-#include "vecta/script/ASEnvironment.h"
-#include "vecta/script/ASFunction.h"
-#include "vecta/script/ASObject.h"
+#include "vecta/script/interpreter/ASEnvironment.h"
+#include "vecta/script/object/ASFunction.h"
+#include "vecta/script/object/ASObject.h"
 #include "vecta/script/Player.h"
 
 namespace vecta {

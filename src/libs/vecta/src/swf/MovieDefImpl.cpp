@@ -8,7 +8,7 @@
 #include "vecta/display/Character.h"
 #include "vecta/core/Log.h"
 #include "vecta/render/BitmapInfo.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/script/Player.h"
 #include "vecta/script/PlayerContext.h"
 #include "vecta/swf/BitmapCharacterDef.h"

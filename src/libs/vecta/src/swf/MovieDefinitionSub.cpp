@@ -1,7 +1,7 @@
 #include "vecta/swf/MovieDefinitionSub.h"
 
 #include "vecta/core/Log.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/swf/SoundHandler.h"
 #include "vecta/swf/Stream.h"
 #include "vecta/swf/TagLoaders.h"

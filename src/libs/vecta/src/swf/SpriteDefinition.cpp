@@ -1,7 +1,7 @@
 #include "vecta/swf/SpriteDefinition.h"
 
 #include "vecta/core/Log.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 #include "vecta/script/Player.h"
 #include "vecta/swf/BitmapCharacterDef.h"
 #include "vecta/swf/SoundSample.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "vecta/script/ASStyleSheet.h"
+#include "vecta/script/clip/ASStyleSheet.h"
 #include "vecta/script/Player.h"
 #include "vecta/text/Font.h"
 

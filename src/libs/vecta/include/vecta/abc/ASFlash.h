@@ -2,7 +2,7 @@
 // The flash package as scripts see it: a tree of plain objects under the global name "flash"
 // with the geometry class constructors under "geom" and the mouse-event names under "Events".
 // ActionScript 3 methods find "Events" on their scope stack.
-#include "vecta/script/ASObject.h"
+#include "vecta/script/object/ASObject.h"
 
 namespace vecta {
 

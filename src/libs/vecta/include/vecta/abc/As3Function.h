@@ -7,7 +7,7 @@
 
 #include "vecta/abc/AbcDef.h"
 #include "vecta/core/MemBuf.h"
-#include "vecta/script/ASFunction.h"
+#include "vecta/script/object/ASFunction.h"
 
 namespace vecta {
 

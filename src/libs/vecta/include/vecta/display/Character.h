@@ -17,8 +17,8 @@
 #include "vecta/core/Point.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
-#include "vecta/script/ASObject.h"
-#include "vecta/script/EventId.h"
+#include "vecta/script/object/ASObject.h"
+#include "vecta/script/interpreter/EventId.h"
 
 namespace lumora::scene {
 class ISceneNode;

@@ -10,8 +10,8 @@
 #include "vecta/core/Rect.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/display/Character.h"
-#include "vecta/script/Listener.h"
-#include "vecta/script/LocalConnectionManager.h"
+#include "vecta/script/object/Listener.h"
+#include "vecta/script/net/LocalConnectionManager.h"
 
 namespace vecta {
 

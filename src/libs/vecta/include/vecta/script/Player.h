@@ -6,7 +6,7 @@
 #include "vecta/core/Hash.h"
 #include "vecta/core/RefCounted.h"
 #include "vecta/core/String.h"
-#include "vecta/script/EventId.h"
+#include "vecta/script/interpreter/EventId.h"
 
 namespace vecta {
 

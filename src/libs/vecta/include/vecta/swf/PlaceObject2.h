@@ -10,9 +10,9 @@
 #include "vecta/core/CxForm.h"
 #include "vecta/core/Matrix.h"
 #include "vecta/core/RefCounted.h"
-#include "vecta/script/ActionBuffer.h"
-#include "vecta/script/EventId.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ActionBuffer.h"
+#include "vecta/script/interpreter/EventId.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 
 namespace vecta {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The remove record of RemoveObject (5, which names the character) and RemoveObject2 (28).
 // In reverse it replays the add or replace that put the object there.
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 
 namespace vecta {
 

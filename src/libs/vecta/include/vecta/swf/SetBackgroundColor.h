@@ -2,7 +2,7 @@
 // The SetBackgroundColor record: the colour read from the tag, with the alpha of the clip it
 // runs on taken at every execution.
 #include "vecta/core/Color.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 
 namespace vecta {
 

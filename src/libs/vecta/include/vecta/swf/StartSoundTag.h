@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "vecta/core/Array.h"
-#include "vecta/script/ExecuteTag.h"
+#include "vecta/script/interpreter/ExecuteTag.h"
 
 namespace vecta {
 
