@@ -144,4 +144,28 @@ TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
     EXPECT_EQ(seen.deaths, 1);
 }
 
+// The mission's player carries no grenade: the mission switches the button off as it starts,
+// and it stays off as he plays on.
+TEST(SampleGrenadeMesa, TheMissionShowsNoGrenadeButton)
+{
+    int atStart = -1, later = -1, grenades = -1;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        atStart = GrenadeButtonPixels();
+        for (int i = 0; i < 60; ++i)
+            game.Frame();
+        later = GrenadeButtonPixels();
+        World* world = game.Game()->GetWorld();
+        if (Character* player = Character::Cast(world ? world->GetPlayer() : nullptr))
+            grenades = player->GetNumGrenades(player->GetCurrentGrenadeId());
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_EQ(grenades, 0) << "the mission's player has a grenade";
+    EXPECT_EQ(atStart, 0) << "the grenade button shows in the mission";
+    EXPECT_EQ(later, 0) << "the grenade button came back in the mission";
+}
+
 } // namespace

@@ -595,11 +595,15 @@ std::string CheckpointMachine()
 
 // The mission's end: once its target (the guard of the objective) has no health left and the
 // player has had the delay to see it fall, the end-of-mission instruction (121) runs once.
+// The mission's player carries no grenade, so as the level starts the waiting state switches
+// the HUD's grenade button (element 7) off (instruction 324).
 std::string MissionEndMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136, kMsInState = 12;
     gd::ObjectStateFields wait;
+    wait.instruction = 324;
+    wait.instructionArg = 0;
     gd::ObjectStateFields falling;
     gd::ObjectStateFields end;
     end.instruction = 121;
