@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,6 +35,28 @@ int GrenadeButtonPixels()
             count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
         }
     return count;
+}
+
+// Pixels of the impact's sparks anywhere on the screen.
+int SparkPixels()
+{
+    int count = 0;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            count += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kImpactColour, 10) ? 1 : 0;
+    return count;
+}
+
+// The level's impact in play nearest to a point, if any.
+GameObject* NearestImpact(World& world, GameObject::vec3 const& to)
+{
+    GameObject* nearest = nullptr;
+    GameObjectManager* objects = world.GetGameObjectManager();
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == sample::kImpactMetatype && !o->IsUnspawned() &&
+            (!nearest || o->GetPosition().getDistanceFrom(to) < nearest->GetPosition().getDistanceFrom(to)))
+            nearest = o;
+    return nearest;
 }
 
 // The match's grenade in play (taken or thrown), if any.
@@ -55,6 +78,8 @@ struct Thrown {
     float reach = -1.0f;  // from the thrower to where it went off, across the floor
     int deaths = -1;
     bool dead = false;
+    int sparksBefore = -1, sparksAtBlast = -1;  // the flash's pixels before the throw, and at most after it went off
+    float flashFromBlast = -1.0f;               // from where it went off to the flash put there
 };
 
 // Hosts the match, taps the grenade button and follows the grenade until it goes off. With
@@ -76,6 +101,7 @@ Thrown TapTheGrenade(bool standInTheBlast)
         for (int i = 0; i < 6; ++i)
             game.Frame();
         seen.buttonPixels = GrenadeButtonPixels();
+        seen.sparksBefore = SparkPixels();
         seen.pooled = world->CountAvailableObjects(sample::kMatchGrenadeMetatype);
         seen.kind = player->GetCurrentGrenadeId();
         seen.before = player->GetNumGrenades(0);
@@ -99,8 +125,13 @@ Thrown TapTheGrenade(bool standInTheBlast)
         seen.after = player->GetNumGrenades(0);
         seen.wentOff = grenade && grenade->IsUnspawned();
         seen.reach = std::hypot(last.X - from.X, last.Z - from.Z);
-        for (int i = 0; i < 6; ++i)
+        if (GameObject* flash = NearestImpact(*world, last))
+            seen.flashFromBlast = flash->GetPosition().getDistanceFrom(last);
+        seen.sparksAtBlast = SparkPixels();
+        for (int i = 0; i < 6; ++i) {
             game.Frame();
+            seen.sparksAtBlast = std::max(seen.sparksAtBlast, SparkPixels());
+        }
         seen.dead = player->IsDead();
         seen.deaths = sync->GetMatchStateBlock().players[sync->GetLocalPlayerId()].GetDeaths();
     });
@@ -130,6 +161,11 @@ TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoom
     EXPECT_LT(seen.reach, 700.0f);
     EXPECT_FALSE(seen.dead);
     EXPECT_EQ(seen.deaths, 0);
+    // Its flash where it went off, in the thrower's view.
+    EXPECT_GE(seen.flashFromBlast, 0.0f) << "no flash where the grenade went off";
+    EXPECT_LT(seen.flashFromBlast, 60.0f);
+    EXPECT_LT(seen.sparksBefore, 20);
+    EXPECT_GT(seen.sparksAtBlast, seen.sparksBefore + 40) << "the flash is not drawn";
 }
 
 TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
