@@ -1,6 +1,7 @@
 // On Mesa, the HUD's grenade button in a match the program hosts: the player comes with his
 // rank's grenade, the button is drawn with his count on it, and a finger's tap on it throws the
 // grenade along his view; it flies out across the room and goes off, its blast dealt by the host.
+#include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -178,6 +179,60 @@ TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
     EXPECT_TRUE(seen.wentOff);
     EXPECT_TRUE(seen.dead) << "the blast did not kill the player in it";
     EXPECT_EQ(seen.deaths, 1);
+}
+
+// The sound the program plays, into a capture sink: the grenade's bang, a noise burst, is heard
+// where it goes off, and not before the throw.
+TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
+{
+    constexpr std::size_t kWindow = 512;
+    constexpr unsigned kGenerousMs = 20000;
+    audex::CaptureSink sink;
+    audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &sink);
+    std::string why;
+    double before = -1.0, after = -1.0;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game()->GetWorld();
+        Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        if (!player) {
+            why = "no player";
+            return;
+        }
+        // Each frame followed by some output, as a device would take it.
+        auto frame = [&] {
+            game.Frame();
+            sink.WaitForFrames(sink.FrameCount() + 256, kGenerousMs);
+        };
+        for (int i = 0; i < 60; ++i)
+            frame();
+        std::size_t const thrown = static_cast<std::size_t>(sink.FrameCount());
+        sampletest::Fingers fingers(game);
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
+        GameObject* grenade = LiveGrenade(*world);
+        for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i)
+            frame();
+        if (!grenade || !grenade->IsUnspawned()) {
+            why = "the grenade never went off";
+            return;
+        }
+        std::size_t const wentOff = static_cast<std::size_t>(sink.FrameCount());
+        for (int i = 0; i < 12; ++i)
+            frame();
+        std::vector<int16_t> const samples = sink.Samples();
+        std::size_t const end = samples.size() / 2;
+        before = 0.0;
+        for (std::size_t at = thrown > 16 * kWindow ? thrown - 16 * kWindow : 0; at + kWindow <= thrown; at += kWindow / 2)
+            before = std::max(before, sampletest::CaptureRms(samples, at, kWindow, true));
+        after = 0.0;
+        for (std::size_t at = wentOff > 4 * kWindow ? wentOff - 4 * kWindow : 0; at + kWindow <= end; at += kWindow / 2)
+            after = std::max(after, sampletest::CaptureRms(samples, at, kWindow, true));
+    });
+    audex::SetPcmDeviceFactory(nullptr, nullptr);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    EXPECT_GT(after, 4.0 * before + 500.0) << "no bang: the change " << after << " against " << before << " before the throw";
 }
 
 // The mission's player carries no grenade: the mission switches the button off as it starts,
