@@ -1583,6 +1583,36 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
     StopBoth();
 }
 
+// "Team match" after "Sabotage" on the local screen: Host saves the team deathmatch again, and
+// neither HUD shows the devices' slots nor either view the devices.
+TEST_F(MatchSabotage, TheTeamMatchButtonAfterSabotageHostsATeamDeathmatchAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, (sample::kSabotageButton[0] + sample::kSabotageButton[2]) / 2, (sample::kSabotageButton[1] + sample::kSabotageButton[3]) / 2);
+    Run(500ms);
+    Tap(mHost, (sample::kTeamMatchButton[0] + sample::kTeamMatchButton[2]) / 2,
+        (sample::kTeamMatchButton[1] + sample::kTeamMatchButton[3]) / 2);
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+    Run(1000ms);
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        WindowPicture const s = p->Read();
+        char const* const who = p == &mHost ? "the host's" : "the guest's";
+        EXPECT_EQ(SlotFill(s, 0), 0) << who << " HUD shows a device's slot";
+        EXPECT_EQ(SlotFill(s, 1), 0) << who << " HUD shows a device's slot";
+        EXPECT_FALSE(SeeDevice(s).seen) << who << " view shows a device";
+        if (HasFailure())
+            p->Keep(s);
+    }
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {

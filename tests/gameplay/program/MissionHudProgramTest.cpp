@@ -373,6 +373,11 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
                                        Hud(sample::kHudPerkButton[1] - sample::kHudPerkHalfSize + 4)),
                              sample::kHudPerkColour, 14))
         << "a perk button on the mission's HUD";
+    // Nor grenades: no grenade button at the left edge.
+    EXPECT_FALSE(CloseColour(before.At(Hud(sample::kHudGrenadeButton[0] - sample::kHudGrenadeHalfSize + 4),
+                                       Hud(sample::kHudGrenadeButton[1] - sample::kHudGrenadeHalfSize + 4)),
+                             sample::kHudGrenadeColour, 14))
+        << "a grenade button on the mission's HUD";
     int const standing = CeilingPixels(before);
     ASSERT_GT(standing, 1000) << "no ceiling in sight";
     auto lower = [standing](WindowPicture const& s) { return CeilingPixels(s) < standing * 95 / 100; };

@@ -1,6 +1,7 @@
 // On Mesa, the HUD's grenade button in a match the program hosts: the player comes with his
 // rank's grenade, the button is drawn with his count on it, and a finger's tap on it throws the
 // grenade along his view; it flies out across the room and goes off, its blast dealt by the host.
+#include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -34,6 +36,28 @@ int GrenadeButtonPixels()
             count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
         }
     return count;
+}
+
+// Pixels of the impact's sparks anywhere on the screen.
+int SparkPixels()
+{
+    int count = 0;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            count += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kImpactColour, 10) ? 1 : 0;
+    return count;
+}
+
+// The level's impact in play nearest to a point, if any.
+GameObject* NearestImpact(World& world, GameObject::vec3 const& to)
+{
+    GameObject* nearest = nullptr;
+    GameObjectManager* objects = world.GetGameObjectManager();
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == sample::kImpactMetatype && !o->IsUnspawned() &&
+            (!nearest || o->GetPosition().getDistanceFrom(to) < nearest->GetPosition().getDistanceFrom(to)))
+            nearest = o;
+    return nearest;
 }
 
 // The match's grenade in play (taken or thrown), if any.
@@ -55,6 +79,8 @@ struct Thrown {
     float reach = -1.0f;  // from the thrower to where it went off, across the floor
     int deaths = -1;
     bool dead = false;
+    int sparksBefore = -1, sparksAtBlast = -1;  // the flash's pixels before the throw, and at most after it went off
+    float flashFromBlast = -1.0f;               // from where it went off to the flash put there
 };
 
 // Hosts the match, taps the grenade button and follows the grenade until it goes off. With
@@ -76,6 +102,7 @@ Thrown TapTheGrenade(bool standInTheBlast)
         for (int i = 0; i < 6; ++i)
             game.Frame();
         seen.buttonPixels = GrenadeButtonPixels();
+        seen.sparksBefore = SparkPixels();
         seen.pooled = world->CountAvailableObjects(sample::kMatchGrenadeMetatype);
         seen.kind = player->GetCurrentGrenadeId();
         seen.before = player->GetNumGrenades(0);
@@ -99,8 +126,13 @@ Thrown TapTheGrenade(bool standInTheBlast)
         seen.after = player->GetNumGrenades(0);
         seen.wentOff = grenade && grenade->IsUnspawned();
         seen.reach = std::hypot(last.X - from.X, last.Z - from.Z);
-        for (int i = 0; i < 6; ++i)
+        if (GameObject* flash = NearestImpact(*world, last))
+            seen.flashFromBlast = flash->GetPosition().getDistanceFrom(last);
+        seen.sparksAtBlast = SparkPixels();
+        for (int i = 0; i < 6; ++i) {
             game.Frame();
+            seen.sparksAtBlast = std::max(seen.sparksAtBlast, SparkPixels());
+        }
         seen.dead = player->IsDead();
         seen.deaths = sync->GetMatchStateBlock().players[sync->GetLocalPlayerId()].GetDeaths();
     });
@@ -130,6 +162,11 @@ TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoom
     EXPECT_LT(seen.reach, 700.0f);
     EXPECT_FALSE(seen.dead);
     EXPECT_EQ(seen.deaths, 0);
+    // Its flash where it went off, in the thrower's view.
+    EXPECT_GE(seen.flashFromBlast, 0.0f) << "no flash where the grenade went off";
+    EXPECT_LT(seen.flashFromBlast, 60.0f);
+    EXPECT_LT(seen.sparksBefore, 20);
+    EXPECT_GT(seen.sparksAtBlast, seen.sparksBefore + 40) << "the flash is not drawn";
 }
 
 TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
@@ -142,6 +179,84 @@ TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
     EXPECT_TRUE(seen.wentOff);
     EXPECT_TRUE(seen.dead) << "the blast did not kill the player in it";
     EXPECT_EQ(seen.deaths, 1);
+}
+
+// The sound the program plays, into a capture sink: the grenade's bang, a noise burst, is heard
+// where it goes off, and not before the throw.
+TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
+{
+    constexpr std::size_t kWindow = 512;
+    constexpr unsigned kGenerousMs = 20000;
+    audex::CaptureSink sink;
+    audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &sink);
+    std::string why;
+    double before = -1.0, after = -1.0;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game()->GetWorld();
+        Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        if (!player) {
+            why = "no player";
+            return;
+        }
+        // Each frame followed by some output, as a device would take it.
+        auto frame = [&] {
+            game.Frame();
+            sink.WaitForFrames(sink.FrameCount() + 256, kGenerousMs);
+        };
+        for (int i = 0; i < 60; ++i)
+            frame();
+        std::size_t const thrown = static_cast<std::size_t>(sink.FrameCount());
+        sampletest::Fingers fingers(game);
+        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
+        GameObject* grenade = LiveGrenade(*world);
+        for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i)
+            frame();
+        if (!grenade || !grenade->IsUnspawned()) {
+            why = "the grenade never went off";
+            return;
+        }
+        std::size_t const wentOff = static_cast<std::size_t>(sink.FrameCount());
+        for (int i = 0; i < 12; ++i)
+            frame();
+        std::vector<int16_t> const samples = sink.Samples();
+        std::size_t const end = samples.size() / 2;
+        before = 0.0;
+        for (std::size_t at = thrown > 16 * kWindow ? thrown - 16 * kWindow : 0; at + kWindow <= thrown; at += kWindow / 2)
+            before = std::max(before, sampletest::CaptureRms(samples, at, kWindow, true));
+        after = 0.0;
+        for (std::size_t at = wentOff > 4 * kWindow ? wentOff - 4 * kWindow : 0; at + kWindow <= end; at += kWindow / 2)
+            after = std::max(after, sampletest::CaptureRms(samples, at, kWindow, true));
+    });
+    audex::SetPcmDeviceFactory(nullptr, nullptr);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    EXPECT_GT(after, 4.0 * before + 500.0) << "no bang: the change " << after << " against " << before << " before the throw";
+}
+
+// The mission's player carries no grenade: the mission switches the button off as it starts,
+// and it stays off as he plays on.
+TEST(SampleGrenadeMesa, TheMissionShowsNoGrenadeButton)
+{
+    int atStart = -1, later = -1, grenades = -1;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        atStart = GrenadeButtonPixels();
+        for (int i = 0; i < 60; ++i)
+            game.Frame();
+        later = GrenadeButtonPixels();
+        World* world = game.Game()->GetWorld();
+        if (Character* player = Character::Cast(world ? world->GetPlayer() : nullptr))
+            grenades = player->GetNumGrenades(player->GetCurrentGrenadeId());
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    EXPECT_EQ(grenades, 0) << "the mission's player has a grenade";
+    EXPECT_EQ(atStart, 0) << "the grenade button shows in the mission";
+    EXPECT_EQ(later, 0) << "the grenade button came back in the mission";
 }
 
 } // namespace

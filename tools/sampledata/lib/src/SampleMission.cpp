@@ -238,7 +238,9 @@ std::string RocketMachine()
 }
 
 // The match's grenade's machine: live until it should go off (its fuse, condition 343), then its
-// blast (instruction 68, which only the match's host deals) and out of play (92).
+// blast (instruction 68, which only the match's host deals), on every device its flash (the
+// level's impact put where it goes off, instruction 96) and its bang (the shot's noise burst,
+// instruction 101), and out of play (92).
 std::string GrenadeMachine()
 {
     namespace sm = gd::sm;
@@ -247,10 +249,18 @@ std::string GrenadeMachine()
     gd::ObjectStateFields blast;
     blast.instruction = 68;
     blast.instructionArg = kGrenadeBlastRadius;
+    gd::ObjectStateFields flash;
+    flash.instruction = 96;
+    flash.instructionArg = kImpactMetatype;
+    gd::ObjectStateFields bang;
+    bang.instruction = 101;
+    bang.instructionArg = kShotSound;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
     return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, live),
                                  gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
                                  gd::ObjectState(9, {}, gone)});
 }
 
@@ -595,11 +605,15 @@ std::string CheckpointMachine()
 
 // The mission's end: once its target (the guard of the objective) has no health left and the
 // player has had the delay to see it fall, the end-of-mission instruction (121) runs once.
+// The mission's player carries no grenade, so as the level starts the waiting state switches
+// the HUD's grenade button (element 7) off (instruction 324).
 std::string MissionEndMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136, kMsInState = 12;
     gd::ObjectStateFields wait;
+    wait.instruction = 324;
+    wait.instructionArg = 0;
     gd::ObjectStateFields falling;
     gd::ObjectStateFields end;
     end.instruction = 121;
