@@ -2,7 +2,9 @@
 // menu's "HUD layout", "Edit" shows the HUD over the level, a finger drags the fire button to a
 // new place, "Save" keeps it; the game goes on with the button there, the next mission and the
 // next start of the program draw it there too, and "Reset" with the back key (which saves in the
-// editor) brings it back.
+// editor) brings it back. A match player reaches the same editor from the match's own in-game
+// menu, opened by the HUD's pause button while the match goes on.
+#include "support/FreePort.h"
 #include "support/Process.h"
 #include "support/ProgramWindow.h"
 
@@ -28,6 +30,10 @@ using namespace std::chrono_literals;
 int const kStart[4] = {330, 440, 630, 520};
 int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
+int const kLocalMatch[4] = {330, 220, 630, 290};
+int const kHost[4] = {330, 220, 630, 290};
+int const kJoin[4] = {330, 320, 630, 390};
+int const kLobbyStart[4] = {330, 300, 630, 370};
 int const kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
 
 // Where the player drags the fire button: left of its place and higher, clear of the other
@@ -56,6 +62,32 @@ bool FireAt(WindowPicture const& s, std::array<int, 2> const& c)
 bool FireOnlyAt(WindowPicture const& s, std::array<int, 2> const& at, std::array<int, 2> const& not_at)
 {
     return FireAt(s, at) && !FireAt(s, not_at);
+}
+
+// A square control's colour inside the four corners of its box (HUD units).
+bool SquareAt(WindowPicture const& s, std::array<int, 2> const& c, int half, sample::HudColour const& colour,
+              bool upperOnly = false)
+{
+    if (!s.Valid())
+        return false;
+    int const h = half - 5;
+    for (int dy : {-h, upperOnly ? -h : h})
+        for (int dx : {-h, h})
+            if (!CloseColour(s.At(Hud(c[0] + dx), Hud(c[1] + dy)), colour, 14))
+                return false;
+    return true;
+}
+
+// The kill-chain button, which play shows only once a kill streak is earned. Its upper half: the
+// editor's bar covers the lower.
+bool KillChainShown(WindowPicture const& s)
+{
+    return SquareAt(s, sample::kHudKillChainButton, sample::kHudKillChainHalfSize, sample::kHudKillChainColour, true);
+}
+
+bool PerkShown(WindowPicture const& s)
+{
+    return SquareAt(s, sample::kHudPerkButton, sample::kHudPerkHalfSize, sample::kHudPerkColour);
 }
 
 bool PauseMenuShown(WindowPicture const& s)
@@ -124,12 +156,15 @@ protected:
 
     // The menu key, then the pause menu's "HUD layout" and the editor's "Edit": the HUD over
     // the standing level, its fire button at `fire`.
-    void OpenTheEditor(std::array<int, 2> const& fire)
+    void OpenTheEditor(std::array<int, 2> const& fire, bool byPauseButton = false)
     {
         // The intro holds the keys for its time, which a loaded machine may stretch: asked again.
         bool paused = false;
         for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-            mWindow.Key("Pause");
+            if (byPauseButton)
+                TapTheHud(sample::kHudPauseButton);
+            else
+                mWindow.Key("Pause");
             paused = mWindow.WaitFor(10s, PauseMenuShown);
         }
         ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
@@ -158,6 +193,49 @@ protected:
         mWindow.TapIn(kResume);
         ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) { return !PauseMenuShown(s) && FireOnlyAt(s, fire, not_at); }))
             << "the game went on without the fire button at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
+    }
+
+    // A finger's short tap on a HUD control (HUD units).
+    void TapTheHud(std::array<int, 2> const& at)
+    {
+        ASSERT_TRUE(mWindow.Press(Hud(at[0]), Hud(at[1])));
+        mWindow.Run(120ms);
+        ASSERT_TRUE(mWindow.Release());
+    }
+
+    // Multiplayer, "Local Wi-Fi", Host and the lobby's Start (from the title screen when
+    // `open`, else from the local match screen a left match returns to): a match of one, its
+    // HUD's fire button drawn where `fire` says once the warm-up is over.
+    void HostAMatch(std::array<int, 2> const& fire, std::array<int, 2> const& not_at, bool open)
+    {
+        auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton(kHost) && s.HasButton(kJoin); };
+        if (open) {
+            int const port = vntest::FreeLoopbackUdpPort();
+            ASSERT_GT(port, 0);
+            ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}})) << mWindow.WhyNot();
+            ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+            mWindow.TapIn(kMultiplayerButton);
+            ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(kLocalMatch); }))
+                << "no multiplayer screen\n" << mWindow.ConsoleTail();
+            mWindow.Run(500ms);
+            mWindow.TapIn(kLocalMatch);
+        }
+        ASSERT_TRUE(mWindow.WaitFor(30s, hostOrJoin)) << "no local match screen\n" << mWindow.ConsoleTail();
+        mWindow.Run(500ms);
+        mWindow.TapIn(kHost);
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kLobbyStart); }))
+            << "no match lobby\n" << mWindow.ConsoleTail();
+        // A loaded machine may show the lobby before it takes a tap: Start is tapped again
+        // while the lobby stays.
+        bool started = false;
+        for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+            mWindow.Run(500ms);
+            mWindow.TapIn(kLobbyStart);
+            started = mWindow.WaitFor(15s, [](WindowPicture const& s) { return !s.HasButton(kLobbyStart); });
+        }
+        ASSERT_TRUE(started) << "the lobby's Start did not start the match\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
+            << "the match's fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
     }
 
     // The finger takes the button at its centre and carries it across in steps.
@@ -216,6 +294,40 @@ TEST_F(HudLayoutProgram, TheFireButtonDraggedAndSavedStaysInLaterMissionsAndAfte
     mWindow.Show("layout-reset");
     EXPECT_EQ(mWindow.Stop(), 0);
     ASSERT_NO_FATAL_FAILURE(PlayTheMission(home, kMovedFire, true));
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// In a match the HUD's pause button opens the match's in-game menu and its "HUD layout" the
+// editor: the fire button dragged there and saved is where the match's HUD draws it on Resume,
+// and where the next match's HUD draws it from the start.
+TEST_F(HudLayoutProgram, AMatchPlayerMovesTheFireButtonFromTheMatchMenuAndTheNextMatchKeepsIt)
+{
+    std::array<int, 2> const home = sample::kHudFireButton;
+    ASSERT_NO_FATAL_FAILURE(HostAMatch(home, kMovedFire, true));
+    mWindow.Show("match-layout-home");
+    EXPECT_FALSE(KillChainShown(mWindow.Read())) << "a kill-chain button before any kill";
+    ASSERT_NO_FATAL_FAILURE(OpenTheEditor(home, true));
+    mWindow.Show("match-layout-editor");
+    // The editor draws the controls a player may move even where play hides them.
+    EXPECT_TRUE(mWindow.WaitFor(5s, [](WindowPicture const& s) { return KillChainShown(s) && PerkShown(s); }))
+        << "the editor does not draw the kill-chain and perk buttons";
+    ASSERT_NO_FATAL_FAILURE(DragTheFireButton());
+    EXPECT_EQ(LayoutFiles(mWindow.Root()).size(), 0u) << "a layout written before Save";
+    ASSERT_NO_FATAL_FAILURE(SaveAndPlayOn(kMovedFire, home, false));
+    mWindow.Show("match-layout-saved");
+    EXPECT_EQ(LayoutFiles(mWindow.Root()).size(), 1u);
+    EXPECT_FALSE(KillChainShown(mWindow.Read())) << "the kill-chain button stayed after the editor";
+
+    // Leave, and host again: the new match's HUD is made from the saved layout.
+    bool menu = false;
+    for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        TapTheHud(sample::kHudPauseButton);
+        menu = mWindow.WaitFor(10s, PauseMenuShown);
+    }
+    ASSERT_TRUE(menu) << "the pause button did not open the match's menu\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kQuit);
+    ASSERT_NO_FATAL_FAILURE(HostAMatch(kMovedFire, home, false));
+    mWindow.Show("match-layout-next-match");
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

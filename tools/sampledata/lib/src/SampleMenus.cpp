@@ -881,7 +881,8 @@ std::vector<MenuScreen> InGameMatchScreens()
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
     stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
-    return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox(), MilitarySupportScreen()};
+    return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox(), MilitarySupportScreen(), MatchMenuScreen(),
+            HudLayoutScreen()};
 }
 
 std::vector<MenuScreen> InGameScreens()
@@ -957,6 +958,18 @@ std::vector<MenuScreen> InGameScreens()
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 100, introWidth, "", true, {"txtPerso"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 140, introWidth, "", true, {"txtTime"}}};
     return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro, HudLayoutScreen()};
+}
+
+MenuScreen MatchMenuScreen()
+{
+    // Laid out as the mission's pause menu, so a player finds Resume, Quit and "HUD layout" in
+    // the same places; the match goes on behind it.
+    MenuScreen menu{"menu_IGM", kMenuPanelColour, 280, 110, 680, 560, "Match menu", {}, {}};
+    menu.buttons = {Button("btn_resume", 330, 200, 630, 270, "Resume", "GoBackToGame"),
+                    Button("btn_quit", 330, 400, 630, 470, "Leave", "QuitToMenu")};
+    menu.buttons[0].textId = "resume";
+    AddPauseHudLayoutEntry(menu);
+    return menu;
 }
 
 void AddPauseHudLayoutEntry(MenuScreen& pause)

@@ -238,7 +238,10 @@ inline constexpr int kHudLayoutSaveButton[4] = {510, 570, 660, 624};
 // The pause menu's entry to it, and the screen itself.
 void AddPauseHudLayoutEntry(MenuScreen& pause);
 MenuScreen HudLayoutScreen();
-// The match's screens over its level: the loading screen, the lobby, the armory and the results.
+// The match's in-game menu: Resume, "HUD layout" and Leave (the match goes on meanwhile).
+MenuScreen MatchMenuScreen();
+// The match's screens over its level: the loading screen, the lobby, the armory the results,
+// the in-game menu and its HUD layout bar.
 std::vector<MenuScreen> InGameMatchScreens();
 // The match's loading screen.
 MenuScreen MatchLoadingScreen();
