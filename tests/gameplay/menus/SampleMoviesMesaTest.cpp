@@ -236,6 +236,13 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         auto value = [&t](char const* name) { return std::to_string(static_cast<int>(t.manager->GetGlobalVariable(name, -1).toNumber())); };
         return t.Top() + " " + value("_scoreLimit") + " " + value("_timeLimit");
     };
+    auto modeChosen = [](SampleMoviesMesa& t) {
+        return t.Top() + " " + std::to_string(static_cast<int>(t.manager->GetGlobalVariable("_multiplayerMatchType", -1).toNumber()));
+    };
+    auto hostedMode = [](SampleMoviesMesa& t) {
+        MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
+        return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " mode " + std::to_string(int(m.GetGameMode()));
+    };
     Case const cases[] = {
         {"menu_multiplayerstart", "btn_local",
          [](SampleMoviesMesa& t) {
@@ -249,6 +256,9 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
          "menu_multiplayerlocal " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
         {"menu_multiplayerlocal", "btn_host", hosted,
          "host - 4388 " + std::to_string(sample::kLongMatchScoreLimit) + " " + std::to_string(sample::kLongMatchTimeLimit)},
+        // "Flags" before Host: the match Host saves and hosts is capture the flag.
+        {"menu_multiplayerlocal", "btn_flags", modeChosen, "menu_multiplayerlocal " + std::to_string(sample::kFlagsGameMode)},
+        {"menu_multiplayerlocal", "btn_host", hostedMode, "host - 4388 mode " + std::to_string(sample::kFlagsGameMode)},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
         // The host list searches as it shows (a left match leads back to it with no link).
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting client -,move 0,connect 0"},

@@ -115,6 +115,10 @@ inline constexpr int kMatchTimeLimit = 2;
 inline constexpr int kLongMatchButton[4] = {380, 500, 580, 550};
 inline constexpr int kLongMatchScoreLimit = 10;
 inline constexpr int kLongMatchTimeLimit = 10;
+// "Flags" beside Host on the local match screen: the match Host saves and hosts is capture the
+// flag (game mode kFlagsGameMode), on the match level's flags.
+inline constexpr int kFlagsButton[4] = {700, 220, 900, 290};
+inline constexpr int kFlagsGameMode = 2;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.
