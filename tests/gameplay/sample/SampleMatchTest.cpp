@@ -727,4 +727,59 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
 }
 
+// The host's player takes the enemy flag: every match state he sends afterwards says the flag is
+// carried, by him, so the joined device shows it on his back (and not back at its base).
+TEST_F(SampleFlagMatch, AfterTheHostTakesTheEnemyFlagHisMatchStatesSayHeCarriesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer(MMS::GAME_MODE_CTF, 3));
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    int const local = sync->GetLocalPlayerId();
+    int const team = sync->GetMatchStateBlock().players[local].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    int const enemy = 1 - team;
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    GameObject::vec3 at = player->GetPosition();
+    at.X = float(sample::kMatchFlagX[enemy]);
+    at.Z = float(sample::kMatchFlagZ);
+    player->SetPosition(at);
+    player->InitRoom();
+    ASSERT_TRUE(second.Pump([&] { return match->FlagState(enemy).kind == MatchFlagRecord::CARRIED; }));
+    second.Drain();
+
+    // The message: id, match id, revision, the block, the mode, then the two flags' records.
+    constexpr std::size_t kRecordsAt = 1 + 4 + 4 + WorldSynchronizer::kStateBlockSize + 1;
+    std::vector<MatchFlagRecord> seen;
+    auto const collect = [&] {
+        for (std::vector<std::uint8_t> const& m : second.Drain()) {
+            if (m.size() < kRecordsAt + 2 || m[0] != WorldSynchronizer::MSG_SYNC_MATCH_STATE)
+                continue;
+            MatchFlagRecord flags[2];
+            std::size_t p = kRecordsAt;
+            for (MatchFlagRecord& f : flags) {
+                f.kind = m[p++];
+                if (f.kind == MatchFlagRecord::CARRIED && p < m.size())
+                    f.carrier = m[p++];
+                else if (f.kind == MatchFlagRecord::FREE)
+                    p += 6;
+            }
+            seen.push_back(flags[enemy]);
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        sync->SendMatchState();
+        int frames = 0;
+        second.Pump([&] { return ++frames > 20; });
+        collect();
+    }
+    ASSERT_FALSE(seen.empty()) << "no match state reached the joined device";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(int(seen[i].kind), int(MatchFlagRecord::CARRIED)) << "match state " << i;
+        EXPECT_EQ(int(seen[i].carrier), local) << "match state " << i;
+    }
+    EXPECT_EQ(match->FlagState(enemy).kind, MatchFlagRecord::CARRIED) << "the host lost the flag";
+}
+
 } // namespace
