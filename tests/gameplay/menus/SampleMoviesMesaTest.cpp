@@ -242,6 +242,10 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
     auto hostedMode = [](SampleMoviesMesa& t) {
         return Last(t.env.linkCalls) + " " + std::to_string(static_cast<int>(t.settings->GetMatchSettings().GetGameMode()));
     };
+    auto hostedWorldAndMode = [](SampleMoviesMesa& t) {
+        MultiplayerMatchSettings const& m = t.settings->GetMatchSettings();
+        return Last(t.env.linkCalls) + " " + std::to_string(m.GetWorldId()) + " mode " + std::to_string(int(m.GetGameMode()));
+    };
     Case const cases[] = {
         {"menu_multiplayerstart", "btn_local",
          [](SampleMoviesMesa& t) {
@@ -262,6 +266,9 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMultiplayerMovieSendsItsCommand)
         {"menu_multiplayerlocal", "btn_teammatch", mode, "menu_multiplayerlocal " + std::to_string(sample::kTeamMatchMode)},
         {"menu_multiplayerlocal", "btn_host", hostedMode,
          "host - " + std::to_string(int(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH))},
+        // "Flags" before Host: the match Host saves and hosts is capture the flag.
+        {"menu_multiplayerlocal", "btn_flags", mode, "menu_multiplayerlocal " + std::to_string(sample::kFlagsGameMode)},
+        {"menu_multiplayerlocal", "btn_host", hostedWorldAndMode, "host - 4388 mode " + std::to_string(sample::kFlagsGameMode)},
         {"menu_multiplayerlocal", "btn_join", link, "menu_multiplayerJoin client -"},
         // The host list searches as it shows (a left match leads back to it with no link).
         {"menu_multiplayerJoin", "btn_server01", link, "menu_multiplayerwaiting client -,move 0,connect 0"},

@@ -1278,6 +1278,201 @@ TEST_F(MatchMountedGun, OnTheGunThePanelHidesItsRoundsAndTheExitButtonBringsThem
     StopBoth();
 }
 
+// Capture the flag from the menus: the host picks "Flags" before Host, the guest joins. The
+// host's player, steered by what his window shows of the flags (the level's line through the
+// rooms, its mounted guns' zones passed on one side), walks into the enemy flag's zone and
+// takes it (it is no longer drawn for him: the flag he then turns to is his own, far off),
+// walks back and scores it at his own base: one capture is the sample's score limit, so both
+// show the results before the time limit. A suite of its own, for its own time.
+class MatchFlags : public MatchToItsEnd {
+protected:
+    // The flag-coloured pixels of a window (a pole and its cloth, unlit).
+    struct Blob {
+        int pixels = 0, x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
+        // The pole's middle: the pixels under the cloth, which stands out to one side.
+        double poleX = 0.0;
+        double CentreX() const { return poleX; }
+        int Height() const { return y1 - y0 + 1; }
+    };
+    static Blob FlagIn(WindowPicture const& s, int x0 = 0, int y0 = 0, int x1 = kWidth, int y1 = kHeight)
+    {
+        Blob b;
+        if (!s.Valid())
+            return b;
+        for (int y = std::max(0, y0); y < std::min(kHeight, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x)
+                if (Near(s.At(x, y), sample::kMatchFlagColour, 10)) {
+                    ++b.pixels;
+                    b.x0 = std::min(b.x0, x);
+                    b.x1 = std::max(b.x1, x);
+                    b.y0 = std::min(b.y0, y);
+                    b.y1 = std::max(b.y1, y);
+                }
+        if (b.pixels == 0)
+            return b;
+        long sum = 0, n = 0;
+        for (int y = b.y0 + b.Height() / 2; y <= b.y1; ++y)
+            for (int x = b.x0; x <= b.x1; ++x)
+                if (Near(s.At(x, y), sample::kMatchFlagColour, 10)) {
+                    sum += x;
+                    ++n;
+                }
+        b.poleX = n ? double(sum) / double(n) : (b.x0 + b.x1) / 2.0;
+        return b;
+    }
+    // How far (level units) the flag stands to the side of the view's line: its pole's height
+    // in pixels gives the scale at its distance.
+    static double SideOffset(Blob const& b)
+    {
+        return b.Height() > 2 ? (b.CentreX() - kWidth / 2.0) * sample::kMatchFlagHeight / b.Height() : 0.0;
+    }
+    // One step of the walk stick (push in its reach's share, -1 to 1).
+    void Step(double side, double ahead, std::chrono::milliseconds time)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        Hold(mHost, sample::kHudMoveStick, static_cast<int>(side * reach), static_cast<int>(-ahead * reach), time);
+    }
+    // Off the gun's seat should the walk have come into a gun's zone after all.
+    void OffTheGun()
+    {
+        if (MatchMountedGunLike(mHost.Read()))
+            Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+    }
+    static bool MatchMountedGunLike(WindowPicture const& s)
+    {
+        int n = 0;
+        int const half = sample::kHudExitTurretHalfSize;
+        if (!s.Valid())
+            return false;
+        for (int y = HudPixel(sample::kHudExitTurretButton[1] - half); y < HudPixel(sample::kHudExitTurretButton[1] + half); ++y)
+            for (int x = HudPixel(sample::kHudExitTurretButton[0] - half); x < HudPixel(sample::kHudExitTurretButton[0] + half); ++x)
+                n += Near(s.At(x, y), sample::kHudExitTurretColour, 12) ? 1 : 0;
+        int const side = HudPixel(2 * half);
+        return n > side * side / 2;
+    }
+    // Sideways until the flag ahead stands `want` units (either side) off the view's line.
+    bool SideStep(double want, std::chrono::seconds limit, bool away)
+    {
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Blob const b = FlagIn(mHost.Read());
+            // Hidden (the other player may stand on the line): aside to the right first.
+            if (b.pixels == 0) {
+                if (!away)
+                    return false;
+                Step(1.0, 0.0, 100ms);
+                ++mAsideSteps;
+                mAsideDirection = 1.0;
+                continue;
+            }
+            double const off = SideOffset(b);
+            if (away ? std::abs(off) >= want : std::abs(off) <= want)
+                return true;
+            // Away: keep to the side it already is on (right when ahead); back: towards it.
+            double const dir = away ? (off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
+            Step(dir, 0.0, 100ms);
+            if (away) {
+                ++mAsideSteps;
+                mAsideDirection = dir;
+            }
+        }
+        return false;
+    }
+    // Ahead, the view's heading kept, until the flag's pole stands `tall` pixels or more; true
+    // when it got there.
+    bool WalkTo(int tall, std::chrono::seconds limit)
+    {
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Blob const b = FlagIn(mHost.Read());
+            if (b.pixels > 0 && b.Height() >= tall)
+                return true;
+            Step(0.0, 1.0, 500ms);
+            ++mWalkSteps;
+            OffTheGun();
+        }
+        return false;
+    }
+    // The steps aside and ahead of the way to the enemy flag, walked again on the way back.
+    int mAsideSteps = 0;
+    double mAsideDirection = 1.0;
+    int mWalkSteps = 0;
+    // On to the flag ahead in short steps until it is under the view, a little farther into
+    // its zone, and there a while: the wall behind it would stop him past the zone.
+    void IntoTheZone()
+    {
+        for (auto const deadline = Clock::now() + 30s; Clock::now() < deadline && FlagIn(mHost.Read()).pixels > 0;)
+            Step(0.0, 1.0, 200ms);
+        Step(0.0, 1.0, 200ms);
+        Step(0.0, 1.0, 200ms);
+        Run(2000ms);
+    }
+    // Turns the view until a flag stands within a few pixels of its centre.
+    bool TurnToAFlag(std::chrono::seconds limit)
+    {
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Blob const b = FlagIn(mHost.Read());
+            double const off = b.pixels ? b.CentreX() - kWidth / 2.0 : 400.0;
+            if (b.pixels && std::abs(off) <= 6.0)
+                return true;
+            int const push = b.pixels && std::abs(off) < 60.0 ? 20 : 30;
+            Hold(mHost, sample::kHudCameraStick, off > 0 ? push : -push, 0, 60ms);
+            Run(80ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    // "Flags" before Host: the match the host hosts is capture the flag.
+    EXPECT_TRUE(mHost.TapIn(sample::kFlagsButton));
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    auto const played = Clock::now();
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+
+    // The enemy's flag stands ahead at the level's far end, on his line (behind the guest,
+    // who stands on it too): off the line by more than a gun's zone's half, less than an
+    // opening's, then ahead.
+    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the flag's line";
+    WindowPicture s = mHost.Read();
+    Blob const far = FlagIn(s);
+    if (far.pixels == 0)
+        mHost.Keep(s);
+    ASSERT_GT(far.pixels, 0) << "no flag ahead of the host (capture the flag shows its flags)";
+    ASSERT_TRUE(WalkTo(far.Height() * 3, 90s)) << "the walk did not reach the enemy flag";
+    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on the flag's line";
+    IntoTheZone();
+    mHost.Show("match-flag-taken");
+
+    // Back: aside and backwards, his heading kept, as far as he came from aside of the line
+    // (past the gun's zone, near the middle room's end, where his own flag is in sight again),
+    // then round to his own flag (the enemy's, taken, is not drawn for him).
+    int const aside = mAsideSteps, walked = mWalkSteps;
+    for (int i = 0; i < aside; ++i)
+        Step(mAsideDirection, 0.0, 100ms);
+    for (int i = 0; i < walked; ++i) {
+        Step(0.0, -1.0, 500ms);
+        OffTheGun();
+    }
+    ASSERT_TRUE(TurnToAFlag(60s)) << "the host's own flag did not come into view";
+    Blob const home = FlagIn(mHost.Read());
+    mHost.Show("match-flag-home-in-sight");
+    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of his own flag's line";
+    ASSERT_TRUE(WalkTo(home.Height() * 3, 120s)) << "the walk did not reach the host's own base";
+    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on his own flag's line";
+    IntoTheZone();
+    // One capture ends the match at its score limit, long before its two minutes.
+    EXPECT_TRUE(mHost.WaitFor(10s, ResultsShown)) << "the capture at his base did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(20s, ResultsShown)) << "the guest shows no results";
+    EXPECT_LT(Clock::now() - played, std::chrono::seconds(60 * sample::kMatchTimeLimit)) << "the match ran out its time instead";
+    StopBoth();
+}
+
 // The match's name tags: the other player, in view, is labelled by a tag over him that shows
 // his rank's icon (the tag's "setHUDPlayerIcon"). A suite of its own, for its own time.
 class MatchNameTags : public MatchToItsEnd {

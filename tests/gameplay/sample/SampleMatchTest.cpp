@@ -607,6 +607,35 @@ TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
     }
 }
 
+// A team match's first spawns take the teams' start points (the level's spawn points made for
+// it): at the match's start each player stands on one of his own team's, taken, so that the
+// team's next player would be given the other one.
+TEST_F(SampleFlagMatch, AtATeamMatchsStartEachPlayerTakesOneOfHisTeamsStartPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    SpawnPointChooserMP& chooser = mMatch->GetSpawnChooser();
+    int teams[2] = {-1, -1};
+    for (int slot = 0; slot < 2; ++slot) {
+        int const team = teams[slot] = block.players[slot].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1) << slot;
+        Character const* c = mMatch->GetCharacter(slot);
+        ASSERT_NE(c, nullptr) << slot;
+        int standsOn = -1;
+        for (int i = 0; i < sample::kMatchSpawnPointsPerTeam; ++i) {
+            MatchPosition const p = chooser.StartPoint(team, i);
+            EXPECT_TRUE(p.x == float(sample::kMatchSpawnX[team][0]) || p.x == float(sample::kMatchSpawnX[team][1]))
+                << "team " << team << "'s start point " << i << " at " << p.x;
+            if (std::abs(p.x - c->GetPosition().X) < 1.0f && std::abs(p.z - c->GetPosition().Z) < 1.0f)
+                standsOn = i;
+        }
+        ASSERT_GE(standsOn, 0) << "player " << slot << " at " << c->GetPosition().X << " stands on none of his team's start points";
+        // One player a team: the other point is the one still free.
+        EXPECT_EQ(chooser.TakeStartPoint(5, team), 1 - standsOn) << "player " << slot;
+    }
+    EXPECT_NE(teams[0], teams[1]);
+}
+
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
     ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
@@ -836,6 +865,61 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     EXPECT_EQ(block.players[other].GetDeaths(), 1);
     EXPECT_FALSE(sync->IsMatchFinished()) << "the enemy's death ended the match before the thrower's counted";
     EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
+}
+
+// The host's player takes the enemy flag: every match state he sends afterwards says the flag is
+// carried, by him, so the joined device shows it on his back (and not back at its base).
+TEST_F(SampleFlagMatch, AfterTheHostTakesTheEnemyFlagHisMatchStatesSayHeCarriesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    int const local = sync->GetLocalPlayerId();
+    int const team = sync->GetMatchStateBlock().players[local].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    int const enemy = 1 - team;
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    GameObject::vec3 at = player->GetPosition();
+    at.X = float(sample::kMatchFlagX[enemy]);
+    at.Z = float(sample::kMatchFlagZ);
+    player->SetPosition(at);
+    player->InitRoom();
+    ASSERT_TRUE(second.Pump([&] { return match->FlagState(enemy).kind == MatchFlagRecord::CARRIED; }));
+    second.Drain();
+
+    // The message: id, match id, revision, the block, the mode, then the two flags' records.
+    constexpr std::size_t kRecordsAt = 1 + 4 + 4 + WorldSynchronizer::kStateBlockSize + 1;
+    std::vector<MatchFlagRecord> seen;
+    auto const collect = [&] {
+        for (std::vector<std::uint8_t> const& m : second.Drain()) {
+            if (m.size() < kRecordsAt + 2 || m[0] != WorldSynchronizer::MSG_SYNC_MATCH_STATE)
+                continue;
+            MatchFlagRecord flags[2];
+            std::size_t p = kRecordsAt;
+            for (MatchFlagRecord& f : flags) {
+                f.kind = m[p++];
+                if (f.kind == MatchFlagRecord::CARRIED && p < m.size())
+                    f.carrier = m[p++];
+                else if (f.kind == MatchFlagRecord::FREE)
+                    p += 6;
+            }
+            seen.push_back(flags[enemy]);
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        sync->SendMatchState();
+        int frames = 0;
+        second.Pump([&] { return ++frames > 20; });
+        collect();
+    }
+    ASSERT_FALSE(seen.empty()) << "no match state reached the joined device";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(int(seen[i].kind), int(MatchFlagRecord::CARRIED)) << "match state " << i;
+        EXPECT_EQ(int(seen[i].carrier), local) << "match state " << i;
+    }
+    EXPECT_EQ(match->FlagState(enemy).kind, MatchFlagRecord::CARRIED) << "the host lost the flag";
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
     }
     gametest::GameDataFolder mData;
     // The data's match level has the flags (set before SetUp).
-    bool mMatchFlags = false;
+    bool mMatchFlags = true;
     NoMovies mMenus;
     SampleGame* mGame = nullptr;
     Application::SleepFunction mOldSleep = nullptr;

@@ -9,6 +9,7 @@
 
 #include "Characters/Character.h"
 #include "Sound/SoundManagerAudex.h"
+#include "audex/core/AudexEngine.h"
 #include "Characters/Combat/CharacterAnimEvents.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
@@ -275,9 +276,13 @@ TEST_F(SampleSound, TheSoundArchivesTheGameOpensAreThere)
     EXPECT_FALSE(mLog.Contains("Could not load file")) << "a sound archive the game opens is missing";
 }
 
-// The loudest moment of play: shots, whizzes, hits, ricochets, casings and a bounce all at once
-// over the music. The mix stays
-// within range: no sample of the capture at full scale, where the output would clip.
+// The loudest moment of play over the music: a shot of the player's rifle and, each on an
+// emitter of its own as the game plays them, whizzes, a hit, ricochets, casings, a bounce and a
+// step, all started on one pass of the sound engine (the two casings and the two ricochets of
+// one file then play in step). The mix stays within range: no sample of the capture at full
+// scale, where the output would clip; and the effects are heard over the music's loudest window
+// of the half second before them (its state takes hold on a later pass than its start, so its
+// level just after the fade-in can be its quieter start).
 TEST_F(SampleSound, ALoudMixStaysWithinRange)
 {
     World* world = StartFirstMission();
@@ -285,12 +290,30 @@ TEST_F(SampleSound, ALoudMixStaysWithinRange)
     auto* player = Character::Cast(world->GetPlayer());
     ASSERT_NE(player, nullptr);
     double change = 0.0;
-    std::size_t from = 0;
-    ASSERT_TRUE(SettledMusic(change, from)) << "no music in the capture";
-    for (int sound : {sample::kShotSound, sample::kWhizzSound, sample::kHitSound, sample::kRicochetSound,
-                      sample::kCasingsSound, sample::kBounceSound, sample::kShotSound, sample::kWhizzOtherSound,
-                      sample::kRicochetMetalSound, sample::kShotgunCasingsSound, sample::kStepSound})
-        CharacterAnimEvents::Instance().Shoot(*player, sound, false);
+    std::size_t settled = 0;
+    ASSERT_TRUE(SettledMusic(change, settled)) << "no music in the capture";
+    std::size_t const quiet = settled + 32 * kWindow;
+    while (mSink.Samples().size() / 2 < quiet && mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs))
+        mGame->Frame();
+    std::vector<int16_t> const music = mSink.Samples();
+    double musicLevel = 0.0;
+    for (std::size_t at = settled; at + kWindow <= quiet; at += kWindow)
+        musicLevel = std::max(musicLevel, sampletest::CaptureRms(music, at, kWindow, false));
+
+    std::size_t const from = music.size() / 2;
+    audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+    ASSERT_NE(engine, nullptr);
+    // Started while the engine is held, they all start on its next pass. Otherwise a start can
+    // wait for the output thread's write (its lock is held through it) and the passes, a tenth
+    // of a second apart, would split them by how the machine's load times the starts.
+    engine->SuspendEngine();
+    CharacterAnimEvents::Instance().Shoot(*player, sample::kShotSound, false);
+    for (int sound : {sample::kWhizzSound, sample::kHitSound, sample::kRicochetSound, sample::kCasingsSound,
+                      sample::kBounceSound, sample::kWhizzOtherSound, sample::kRicochetMetalSound,
+                      sample::kShotgunCasingsSound, sample::kStepSound})
+        EXPECT_GT(SoundManager::s_instance->Play(sound, false, 0), 0) << "sound " << sound << " did not start";
+    EXPECT_EQ(player->GetFireSounds().Count(), 1) << "the shot on the rifle's fire emitters";
+    engine->ResumeEngine();
     std::size_t const end = from + 40 * kWindow;
     while (mSink.Samples().size() / 2 < end && mSink.WaitForFrames(mSink.FrameCount() + 256, kGenerousMs))
         mGame->Frame();
@@ -302,9 +325,9 @@ TEST_F(SampleSound, ALoudMixStaysWithinRange)
         peak = std::max(peak, std::abs(int(s[i])));
     for (std::size_t at = from; at + kWindow <= end; at += kWindow)
         loudest = std::max(loudest, sampletest::CaptureRms(s, at, kWindow, false));
-    EXPECT_GT(loudest, 2.0 * mLevel) << "the shots were heard over the music";
+    EXPECT_GT(loudest, 2.0 * musicLevel) << "the shots were heard over the music";
     EXPECT_LT(peak, 32767) << "the mix reached full scale";
-    std::printf("loud mix: peak %d, loudest window's RMS %.0f, the music's %.0f\n", peak, loudest, mLevel);
+    std::printf("loud mix: peak %d, loudest window's RMS %.0f, the music's %.0f\n", peak, loudest, musicLevel);
 }
 
 // The guard first seen by the player is called out by the player's side with the line for where

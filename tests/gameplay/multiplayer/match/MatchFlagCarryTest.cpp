@@ -101,6 +101,41 @@ INSTANTIATE_TEST_SUITE_P(Modes, FlagCarryLoopback,
                                            FlagCase{"HillFlag", MMS::GAME_MODE_KOTH, -1, Events::EVENT_CAPTURE_CROWN}),
                          [](auto const& info) { return std::string(info.param.name); });
 
+// The host's own player takes the enemy flag: the client shows it on the host's back, and keeps
+// showing it through the host's later match states until the host scores it.
+TEST_F(FlagMatch, TheFlagTheHostTakesStaysOnHisBackAtTheClientUntilHeScoresIt)
+{
+    Start(MMS::GAME_MODE_CTF);
+    Character* bob = host.world.GetCharacter(0);
+    Character* copyOfBob = client.world.GetCharacter(0);
+    ASSERT_EQ(host.sync->GetMatchStateBlock().players[0].GetTeamSigned(), 0);
+    GameObject* atClient = client.world.GetFlag(1);
+    ASSERT_NE(atClient, nullptr);
+    host.world.GetWorld().GameplayEventMP(bob, Events::EVENT_CAPTURE_FLAG, host.world.GetFlag(1));
+    ASSERT_TRUE(RunUntil([&] {
+        return host.world.FlagState(1).kind == MatchFlagRecord::CARRIED && atClient->IsAttached();
+    }));
+    // Later match states (each change of the block sends one) keep it carried.
+    for (int i = 0; i < 3; ++i) {
+        host.sync->SendMatchState();
+        for (int f = 0; f < 20; ++f)
+            Frame();
+        MatchFlagRecord const seen = client.world.FlagState(1);
+        EXPECT_EQ(seen.kind, MatchFlagRecord::CARRIED) << "state " << i;
+        EXPECT_EQ(seen.carrier, 0) << "state " << i;
+        EXPECT_EQ(host.world.FlagState(1).kind, MatchFlagRecord::CARRIED) << "state " << i;
+    }
+    EXPECT_EQ(atClient->m_attachObject, copyOfBob);
+    EXPECT_EQ(atClient->m_attachNode, copyOfBob->FindDummy("flag_hold"));
+    EXPECT_TRUE(Visible(*atClient));
+    // He scores it at his base: it stands on its base again at the client.
+    host.world.GetWorld().GameplayEventMP(bob, Events::EVENT_RETURN_FLAG_COMPLETED, host.world.GetFlagBase(0));
+    ASSERT_TRUE(RunUntil([&] {
+        return client.sync->GetMatchStateBlock().teamScore[0] == 1 && client.world.FlagState(1).kind == MatchFlagRecord::AT_BASE;
+    }));
+    EXPECT_FALSE(atClient->IsAttached());
+}
+
 // A flag's or base's zone in capture the flag acts only for its own flag or base: Alice (team 1)
 // takes team 0's flag at its zone and scores it at her own base; her own flag's zone or base does
 // not take the enemy flag from afar, and the enemy's base does not score it.

@@ -669,6 +669,14 @@ MenuButton TeamMatchButton()
     return b;
 }
 
+// The game mode the settings screen holds, which Host then saves: capture the flag.
+MenuButton FlagsButton()
+{
+    MenuButton b = ButtonAt("btn_flags", kFlagsButton, "Flags");
+    b.rootValues = {{"_multiplayerMatchType", kFlagsGameMode}};
+    return b;
+}
+
 } // namespace
 
 std::vector<MenuScreen> MultiplayerMenuScreens()
@@ -691,6 +699,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     local.buttons.insert(local.buttons.end() - 1, LongMatchButton());
     local.buttons.insert(local.buttons.end() - 1, SabotageButton());
     local.buttons.insert(local.buttons.end() - 1, TeamMatchButton());
+    local.buttons.insert(local.buttons.end() - 1, FlagsButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),

@@ -14,10 +14,13 @@ namespace gd = vntools::gamedata;
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-// Peaks leave the mix headroom: the music's chord and ten effects at once (shots, whizzes, hits
-// at the listener) stay below full scale, where the output would clip.
+// Peaks leave the mix headroom: the music's chord and ten effects started on one pass of the
+// sound engine (a shot, whizzes, a hit, ricochets, casings, a bounce and a step at the listener,
+// the ones of one file in step) stay below full scale, where the output would clip. The shot
+// keeps its level: a guard's shots are heard over the music from 400 units away.
 constexpr double kShotPeak = 12000.0;
-constexpr double kStepPeak = 8000.0;
+constexpr double kStepPeak = 4000.0;
+constexpr double kEffectTonePeak = 5000.0;
 constexpr double kTonePeak = 10000.0;
 constexpr double kChordPeak = 3000.0;  // each of the chord's three notes
 constexpr char const* kMusicStates[3] = {"ambient", "low_action", "high_action"};
@@ -59,7 +62,7 @@ std::vector<std::int16_t> Whizz()
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i) {
         double const envelope = std::sin(kPi * i / frames);
-        out.push_back(Clamp16(kTonePeak * envelope * std::sin(2.0 * kPi * kWhizzTone * i / kSoundRate)));
+        out.push_back(Clamp16(kEffectTonePeak * envelope * std::sin(2.0 * kPi * kWhizzTone * i / kSoundRate)));
     }
     return out;
 }
@@ -72,7 +75,7 @@ std::vector<std::int16_t> Ping(double hz, int ms)
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i) {
         double const envelope = std::fmin(1.0, static_cast<double>(i) / attack) * std::exp(-3.0 * i / frames);
-        out.push_back(Clamp16(kTonePeak * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
+        out.push_back(Clamp16(kEffectTonePeak * envelope * std::sin(2.0 * kPi * hz * i / kSoundRate)));
     }
     return out;
 }

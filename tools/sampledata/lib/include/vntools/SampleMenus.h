@@ -123,6 +123,10 @@ inline constexpr int kSabotageMode = 5;
 // "Team match" above it: the way back to a team deathmatch for a later Host.
 inline constexpr int kTeamMatchButton[4] = {770, 496, 940, 552};
 inline constexpr int kTeamMatchMode = 1;
+// "Flags" beside Host on the local match screen: the match Host saves and hosts is capture the
+// flag (game mode kFlagsGameMode), on the match level's flags.
+inline constexpr int kFlagsButton[4] = {700, 220, 900, 290};
+inline constexpr int kFlagsGameMode = 2;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

@@ -353,10 +353,10 @@ struct SampleData {
 // The start-up data (string tables, the application's state machine) and the mission.
 // Empty when a fixed id or the mission's text table would not land where the game looks.
 // rifleMagazine is the rifle's magazine size.
-SampleData MakeSampleData(std::int32_t rifleMagazine = kRifleMagazine, bool matchFlags = false);
+SampleData MakeSampleData(std::int32_t rifleMagazine = kRifleMagazine, bool matchFlags = true);
 // Writes it into folder (the program's data folder); false with error when a file cannot be.
 bool WriteSampleData(std::string const& folder, std::string* error = nullptr, std::int32_t rifleMagazine = kRifleMagazine,
-                     bool matchFlags = false);
+                     bool matchFlags = true);
 
 // The match level "mp1": the mission's three rooms for a match of up to kMatchSlots players.
 // Each team has two spawn points in the middle room (team 0 on its side towards room a, team 1
@@ -388,7 +388,7 @@ static_assert(kMatchTurretX[0] + kMatchTurretZoneSize / 2 + 60 < kMatchSpawnX[0]
               "a player who spawns stands clear of the guns' zones");
 
 // The match's flags, for capture the flag, in the match level of data made with matchFlags
-// (MakeSampleData's argument; the sample's own data has none yet): each team's flag (metatype
+// (MakeSampleData's argument, on by default): each team's flag (metatype
 // kMatchFlagMetatype + team) stands on its base (kMatchFlagBaseMetatype + team) on the spawn points' line at the far
 // wall of the room behind the team's spawn points (room a, room c), so a player takes the
 // enemy's at its zone (kMatchFlagZoneSize square) and scores it at his own base. A spawned flag
