@@ -87,7 +87,9 @@ public:
             manager->Update(0);
         }
         env.touches.clear();
-        manager->Update(33);
+        // A whole frame of the movie's 30, so the screen a tap opens runs its first frame's
+        // script however many 33 ms steps came before.
+        manager->Update(34);
     }
     // The fill's pixels along the slider's middle row, as a share of the full fill.
     float Filled(sample::MenuSlider const& sl)
