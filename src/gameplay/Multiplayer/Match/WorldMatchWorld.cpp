@@ -128,17 +128,6 @@ void WorldMatchWorld::CacheObjects()
     }
     m_spawnChooser.SetPoints(std::move(points));
     std::fill(std::begin(m_lastSpawnPoint), std::end(m_lastSpawnPoint), -1);
-    // Each team's start points, as the level found them.
-    for (int team = 0; team < 2; ++team) {
-        m_startPoints[team] = m_world.m_startPoints[team];
-        // The chooser keeps 32 at most.
-        if (m_startPoints[team].size() > 32)
-            m_startPoints[team].resize(32);
-        std::vector<MatchPosition> at;
-        for (GameObject const* o : m_startPoints[team])
-            at.push_back(ToMatch(o->GetPosition()));
-        m_spawnChooser.SetStartPoints(team, std::move(at));
-    }
     for (int team = 0; team < 2; ++team)
         if (m_flags[team + 1])
             m_flags[team + 1]->m_owner = m_flagBases[team];
@@ -373,21 +362,6 @@ int WorldMatchWorld::ChooseSpawnPoint(int slot)
         if (objective && !objective->IsUnspawned())
             request.threats.push_back(ToMatch(objective->GetPosition()));
     return m_spawnChooser.ChooseSpawnPoint(request, false, &m_lastSpawnPoint[slot]);
-}
-
-bool WorldMatchWorld::TakeStartPoint(int slot, MatchPosition& at, float& yaw)
-{
-    Character const* c = GetCharacter(slot);
-    if (!c || c->m_teamMP < 0 || c->m_teamMP > 1)
-        return false;
-    int const team = c->m_teamMP;
-    // Once all are taken the slot picks among the first six.
-    int const point = m_spawnChooser.TakeStartPoint(slot, team);
-    if (point < 0 || point >= static_cast<int>(m_startPoints[team].size()))
-        return false;
-    at = ToMatch(m_startPoints[team][std::size_t(point)]->GetPosition());
-    yaw = m_startPoints[team][std::size_t(point)]->GetRotation().Y;
-    return true;
 }
 
 MatchPosition WorldMatchWorld::CharacterPosition(int slot) const

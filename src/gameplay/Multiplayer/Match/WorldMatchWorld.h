@@ -98,8 +98,6 @@ public:
     MatchPosition SpawnPoint(int index) const override;
     float SpawnPointYaw(int index) const override;
     int ChooseSpawnPoint(int slot) override;
-    bool TakeStartPoint(int slot, MatchPosition& at, float& yaw) override;
-    void ResetStartPoints() override { m_spawnChooser.ResetStartPoints(); }
     MatchPosition CharacterPosition(int slot) const override;
     int NetworkObjectCount() const override { return static_cast<int>(m_networkObjects.size()); }
     int SyncStateSize(int networkId) const override;
@@ -154,7 +152,6 @@ private:
     int m_localSlot;
     Character* m_slots[kSlots] = {};
     std::vector<GameObject*> m_spawnPoints;
-    std::vector<GameObject*> m_startPoints[2];
     std::vector<GameObject*> m_networkObjects;
     std::vector<GameObject*> m_modeObjects[7];
     GameObject* m_flags[3] = {}; // hill's, team 0, team 1
