@@ -1767,11 +1767,6 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
     ASSERT_NE(hostAttacks, guestAttacks) << "the crate is in both views or in neither";
     ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
     ProgramWindow& other = hostAttacks ? mGuest : mHost;
-    // Both spawn on their teams' start points, the defender in the line from the attacker to
-    // the crate and the attacker at the far one: the defender steps to his left (the attacker's
-    // right), clear of the line, and the attacker walks up towards the crate.
-    Hold(other, sample::kHudMoveStick, -HudPixel(sample::kHudStickReach + 20), 0, 1200ms);
-    Hold(attacker, sample::kHudMoveStick, 0, -HudPixel(sample::kHudStickReach + 20), 1000ms);
     int const full = SlotFill(attacker.Read(), 0);
     attacker.Show("match-sabotage-start");
     ASSERT_TRUE(ShootTheDevice(attacker, 120s, [&] { return SlotFill(attacker.Read(), 0) < full - 2; }))
