@@ -1,10 +1,11 @@
 # Run by ctest (see SuiteTests.cmake): lists the suites of VN_TEST_EXE, caching the list in
-# VN_TEST_LIST until the program changes, and adds one test per suite.
+# VN_TEST_LIST until the program (or this script) changes, and adds one test per suite.
 if(NOT EXISTS "${VN_TEST_EXE}")
   add_test("${VN_TEST_PREFIX}/NOT_BUILT" "${VN_TEST_EXE}")
   return()
 endif()
-if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIST}")
+if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${VN_TEST_LIST}")
   execute_process(COMMAND "${VN_TEST_EXE}" --gtest_list_tests
                   WORKING_DIRECTORY "${VN_TEST_DIR}" TIMEOUT 60
                   OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE errors)
@@ -17,6 +18,9 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
     # Suites that bind the local link's fixed port (the menus host and search on it): ctest -j
     # never runs two of them at once.
     set(fixed_port_suites LevelMatchInApplication SampleMultiplayerMenusMesa)
+    # Suites that steer a player by timed steps over what the window shows: run alone, since a
+    # loaded machine stretches the steps and the walk misses its mark.
+    set(serial_suites MatchFlags)
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by
@@ -32,6 +36,10 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
         if(NOT fixed_port EQUAL -1)
           string(APPEND content
             "set_tests_properties([==[${name}]==] PROPERTIES RESOURCE_LOCK link_fixed_port)\n")
+        endif()
+        list(FIND serial_suites "${suite}" serial)
+        if(NOT serial EQUAL -1)
+          string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
         endif()
       endif()
     endforeach()
