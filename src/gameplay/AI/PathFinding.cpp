@@ -585,6 +585,19 @@ std::uint32_t PathFinding::GetRealTile(int grid, float x, float z)
     return g != nullptr ? g->GetRealTile(c, r) : 0u;
 }
 
+std::uint32_t PathFinding::GetTileAndY(int grid, float x, float z, float& y)
+{
+    int c = 0;
+    int r = 0;
+    Grid* g = TileOf(grid, x, z, c, r);
+    if (g == nullptr) {
+        y = 0.0f;
+        return 0u;
+    }
+    y = g->GetTileY(c, r);
+    return g->GetTile(c, r);
+}
+
 float PathFinding::GetTileY(int grid, float x, float z)
 {
     int c = 0;

@@ -65,6 +65,8 @@ public:
     std::uint32_t GetTile(int grid, float x, float z) override;
     std::uint32_t GetRealTile(int grid, float x, float z);
     float GetTileY(int grid, float x, float z);
+    // GetTile and GetTileY of one place from one look-up of its tile.
+    std::uint32_t GetTileAndY(int grid, float x, float z, float& y);
     bool IsInBounds(int grid, float x, float z) const;
     void GetNodePosition(PathNode const& node, float& x, float& z) const;
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 namespace gd = vntools::gamedata;
@@ -287,6 +290,10 @@ void ExpectSameHead(Structs::GameObjectBasic const& a, Structs::GameObjectBasic 
     };
     EXPECT_EQ(ints(a), ints(b));
     EXPECT_EQ(a.name, b.name);
+    EXPECT_EQ(a.animPrefix, b.animPrefix);
+    EXPECT_EQ(a.attachNodeName, b.attachNodeName);
+    EXPECT_EQ(a.baseAnim, b.baseAnim);
+    EXPECT_EQ(a.stateMachineIds, b.stateMachineIds);
     EXPECT_EQ(a.collisionMeshName, b.collisionMeshName);
     EXPECT_EQ(a.targetName, b.targetName);
     EXPECT_EQ(a.lodDistances, b.lodDistances);
@@ -439,6 +446,70 @@ TEST(LevelObjectRecords, NegativeOrOversizedCountsAreRefused)
         BytesStream in(damaged);
         EXPECT_EQ(Structs::ReadLevelObjectRecord(in.Stream()), nullptr) << count;
     }
+}
+
+// A record's head damaged in its counts and texts: bytes in memory give what a stream gives
+// (the same record or the same refusal), whatever the damage does to the fields after it.
+TEST(LevelObjectRecords, ADamagedHeadReadsFromMemoryAsFromAStream)
+{
+    std::string const bytes = gd::ObjectRecordBytes(Sample(0));
+    // After type and metatype: the name ("name0"), "Anim", "node", then stateMachineIds.
+    std::size_t const nameAt = 8;
+    std::size_t const idsAt = nameAt + (4 + 5) + (4 + 4) + (4 + 4);
+    struct Case {
+        char const* what;
+        std::size_t at;
+        std::int32_t value;
+        bool refused;
+    };
+    Case const cases[] = {
+        {"negative name length", nameAt, -1, true},
+        {"name longer than the record", nameAt, 1 << 20, true},
+        {"name length past the end by one", nameAt, static_cast<std::int32_t>(bytes.size() - nameAt - 4 + 1), true},
+        {"shorter name", nameAt, 3, false},
+        {"no name", nameAt, 0, false},
+        {"negative list count", idsAt, -1, true},
+        {"list count past the end", idsAt, 0x7FFFFFFF, true},
+        {"huge list count", idsAt, 1 << 20, true},
+        {"empty list", idsAt, 0, false},
+    };
+    auto const put = [](std::string& b, std::size_t at, std::int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+    };
+    auto const readBoth = [](std::string const& damaged) {
+        // A block of the record's size: AddressSanitizer sees a read past its end.
+        std::vector<unsigned char> const block(damaged.begin(), damaged.end());
+        LevelDataReader memory(block.data(), static_cast<int>(block.size()));
+        BytesStream stream(damaged);
+        return std::pair{Structs::ReadLevelObjectRecord(memory), Structs::ReadLevelObjectRecord(stream.Stream())};
+    };
+    for (Case const& c : cases) {
+        std::string damaged = bytes;
+        put(damaged, c.at, c.value);
+        auto const [fast, plain] = readBoth(damaged);
+        EXPECT_EQ(fast == nullptr, plain == nullptr) << c.what;
+        if (c.refused)
+            EXPECT_EQ(fast, nullptr) << c.what;
+        if (fast && plain)
+            ExpectSameHead(*fast, *plain);
+    }
+    // Bytes that end inside the name or a byte short of it: refused without a read past them.
+    for (std::int32_t length : {5, 6, 40}) {
+        std::string cut = bytes.substr(0, nameAt + 4 + 5);
+        put(cut, nameAt, length);
+        auto const [fast, plain] = readBoth(cut);
+        EXPECT_EQ(fast, nullptr) << length;
+        EXPECT_EQ(plain, nullptr) << length;
+    }
+    // A stored zero ends the text in memory as in a stream.
+    std::string zero = bytes;
+    zero[nameAt + 4 + 2] = '\0';
+    auto const [fast, plain] = readBoth(zero);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(fast->name, "na");
+    ExpectSameHead(*fast, *plain);
 }
 
 TEST(LevelDataReader, FixedPointAndListsOfLists)

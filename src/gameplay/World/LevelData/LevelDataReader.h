@@ -8,6 +8,7 @@
 // that runs past the end, or a short read makes the reader fail, and every later read gives a
 // zero or empty value, so a record is read to its end and refused as a whole.
 #include <bit>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,6 +126,20 @@ public:
         return SlowPeekInt();
     }
 
+    // The bytes in memory from the cursor on, for a caller that walks them itself and then
+    // moves on with Skip: null (and left 0) for a stream or once the reader failed.
+    unsigned char const* MemoryAt(int& left) const
+    {
+        if (m_stream || m_failed) {
+            left = 0;
+            return nullptr;
+        }
+        left = m_size - m_position;
+        return m_data + m_position;
+    }
+    // Moves past n bytes of those (at most left).
+    void Skip(int n) { m_position += n; }
+
     bool Failed() const { return m_failed || (m_stream && StreamFailed()); }
     // Position from the start, and an absolute move (clamped to the data).
     int Tell() const { return m_stream ? StreamTell() : m_position; }
@@ -142,9 +157,10 @@ public:
 
 private:
     static constexpr int kShortList = 16;
-    // Little-endian ints in memory, walked as the elements of a list being made.
+    // Little-endian ints in memory, walked as the elements of a list being made (random access:
+    // the list takes its size from the distance at once instead of counting the elements first).
     struct MemoryInts {
-        using iterator_category = std::forward_iterator_tag;
+        using iterator_category = std::random_access_iterator_tag;
         using value_type = std::int32_t;
         using difference_type = std::ptrdiff_t;
         using pointer = void;
@@ -156,6 +172,7 @@ private:
                                              static_cast<std::uint32_t>(at[2]) << 16 |
                                              static_cast<std::uint32_t>(at[3]) << 24);
         }
+        std::int32_t operator[](difference_type n) const { return *(*this + n); }
         MemoryInts& operator++()
         {
             at += 4;
@@ -167,7 +184,33 @@ private:
             at += 4;
             return was;
         }
+        MemoryInts& operator--()
+        {
+            at -= 4;
+            return *this;
+        }
+        MemoryInts operator--(int)
+        {
+            MemoryInts const was = *this;
+            at -= 4;
+            return was;
+        }
+        MemoryInts& operator+=(difference_type n)
+        {
+            at += n * 4;
+            return *this;
+        }
+        MemoryInts& operator-=(difference_type n)
+        {
+            at -= n * 4;
+            return *this;
+        }
+        friend MemoryInts operator+(MemoryInts i, difference_type n) { return i += n; }
+        friend MemoryInts operator+(difference_type n, MemoryInts i) { return i += n; }
+        friend MemoryInts operator-(MemoryInts i, difference_type n) { return i -= n; }
+        friend difference_type operator-(MemoryInts a, MemoryInts b) { return (a.at - b.at) / 4; }
         bool operator==(MemoryInts const&) const = default;
+        auto operator<=>(MemoryInts const&) const = default;
     };
     bool TakeZero()
     {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace Structs {
 
@@ -42,6 +44,150 @@ constexpr auto kWeaponRuns = IntRuns(kWeaponLayout);
 static_assert(kCharacterRuns[1] == 8 && kCharacterRuns[9] == 0 && kCharacterRuns[10] == 1);
 static_assert(kWeaponRuns[1] == 7 && kWeaponRuns[19] == 0 && kWeaponRuns[Weapon::kFields] == 0);
 
+// A record's bytes in memory walked with the cursor in a register: the reader's own steps check
+// the reader's state again for every field (a store to the record may have changed it). Any
+// bound or count the reader would refuse ends the walk (ok false) and the reader's own steps
+// read the record instead, from the same place, with the same answers.
+struct MemoryWalk {
+    unsigned char const* at;
+    unsigned char const* end;
+    bool ok = true;
+
+    static std::int32_t Load(unsigned char const* b)
+    {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                         static_cast<std::uint32_t>(b[2]) << 16 |
+                                         static_cast<std::uint32_t>(b[3]) << 24);
+    }
+    std::int32_t Int()
+    {
+        if (end - at < 4) {
+            ok = false;
+            return 0;
+        }
+        std::int32_t const v = Load(at);
+        at += 4;
+        return v;
+    }
+    void Ints(std::int32_t* out, int count)
+    {
+        if (end - at < std::ptrdiff_t{count} * 4) {
+            ok = false;
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = Load(at + i * 4);
+        at += count * 4;
+    }
+    // A count of elements of minBytes each that can all follow it.
+    int Count(int minBytes)
+    {
+        std::int32_t const count = Int();
+        if (count < 0 || std::int64_t{count} * minBytes > end - at) {
+            ok = false;
+            return 0;
+        }
+        return count;
+    }
+    void String(std::string& out)
+    {
+        int const length = Count(1);
+        if (length == 0) {
+            out.clear();
+            return;
+        }
+        auto const* text = reinterpret_cast<char const*>(at);
+        at += length;
+        // The game keeps C strings: a stored zero ends the text there.
+        auto const* zero = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
+        out.assign(text, zero ? static_cast<std::size_t>(zero - text) : static_cast<std::size_t>(length));
+    }
+    template <class List>
+    void IntArray(List& out)
+    {
+        int const count = Count(4);
+        out.clear();
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out[static_cast<std::size_t>(i)] = Load(at + i * 4);
+        at += count * 4;
+    }
+    template <class List>
+    void FixedArray(List& out)
+    {
+        int const count = Count(4);
+        out.clear();
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out[static_cast<std::size_t>(i)] = LevelDataReader::FromFixed(Load(at + i * 4));
+        at += count * 4;
+    }
+};
+
+// The head's fields from the walk; false (some fields written, the walk's bytes not consumed)
+// where the reader's steps must read it.
+bool ReadHeadInMemory(GameObjectBasic& r, LevelDataReader& in)
+{
+    int left = 0;
+    unsigned char const* const start = in.MemoryAt(left);
+    if (!start)
+        return false;
+    MemoryWalk w{start, start + left};
+    r.type = w.Int();
+    r.metatype = w.Int();
+    w.String(r.name);
+    w.String(r.animPrefix);
+    w.String(r.attachNodeName);
+    if (!w.ok)
+        return false;
+    w.IntArray(r.stateMachineIds);
+    r.scriptValue = w.Int();
+    w.String(r.baseAnim);
+    std::int32_t v[10];
+    w.Ints(v, 3);
+    if (!w.ok)
+        return false;
+    r.damage = v[0];
+    r.scriptArg = v[1];
+    r.flags = v[2];
+    w.FixedArray(r.lodDistances);
+    w.Ints(v, 6);
+    if (!w.ok)
+        return false;
+    r.targetListWraps = v[0];
+    r.sizeHeight = v[1];
+    r.sizeDepth = v[2];
+    r.sizeWidth = v[3];
+    r.meshId = v[4];
+    r.moduleMask = v[5];
+    w.String(r.collisionMeshName);
+    w.Ints(v, 10);
+    if (!w.ok)
+        return false;
+    r.localObstructor = v[0];
+    r.posX = v[1];
+    r.posY = v[2];
+    r.posZ = v[3];
+    r.rotX = v[4];
+    r.rotY = v[5];
+    r.rotZ = v[6];
+    r.scaleX = v[7];
+    r.scaleZ = v[8];
+    r.scaleY = v[9];
+    w.IntArray(r.stateMachineIdsMP);
+    w.String(r.targetName);
+    r.movementType = w.Int();
+    r.publicValue = w.Int();
+    if (!w.ok)
+        return false;
+    in.Skip(static_cast<int>(w.at - start));
+    return true;
+}
+
 } // namespace
 
 bool GameObjectBasic::Read(DataStream& stream)
@@ -58,6 +204,8 @@ bool GameObjectBasic::Read(LevelDataReader& in)
 
 void GameObjectBasic::ReadFrom(LevelDataReader& in)
 {
+    if (ReadHeadInMemory(*this, in))
+        return;
     type = in.Int();
     metatype = in.Int();
     in.String(name);

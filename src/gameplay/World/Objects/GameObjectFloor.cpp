@@ -59,10 +59,10 @@ CollisionResult GameObject::CollideGridFloor(World const* world, vec3 const& p, 
     bool found = false;
     float best = 0.0f;
     for (int f = first; f <= last; ++f) {
-        std::uint32_t const tile = finder->GetTile(f, p.X, p.Z);
+        float y = 0.0f;
+        std::uint32_t const tile = finder->GetTileAndY(f, p.X, p.Z, y);
         if ((tile & k_tileExists) == 0)
             continue;
-        float const y = finder->GetTileY(f, p.X, p.Z);
         if (floor < 0 && y > p.Y)
             continue;
         if (found && !(y > best))
