@@ -728,11 +728,13 @@ bool World::StageInitialisation(WorldDescriptor const&, bool)
     zones.Add(&cover);
     zones.Add(&interaction);
     zones.Add(&jumpDown);
+    // The spawned objects the filter takes, in list order: one walk, not one to count them and
+    // another to fill.
     auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out) {
-        int count = 0;
-        objects.FillList(filter, -1, nullptr, count, false);
-        out.assign(static_cast<std::size_t>(count), nullptr);
-        objects.FillList(filter, count, out.data(), count, false);
+        out.clear();
+        for (GameObject* o = objects.Head(); o; o = o->m_next)
+            if (!o->IsUnspawned() && filter->IsRespected(*o))
+                out.push_back(o);
     };
     collect(&zones, m_coverZones);
     if (!m_isMultiplayer)
