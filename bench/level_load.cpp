@@ -3,8 +3,11 @@
 // benchmark times both sides in every iteration and reports the median ratio (goal: at most 3);
 // its load is one interval with no clock read inside it, as the read is. The Stages benchmark
 // times every load stage on its own and reports the longest in milliseconds (goal: under 33 ms
-// in a Release build). Both are timed in the thread's CPU time, so a loaded machine taking the
-// core away in the middle of a stage does not count against it.
+// in a Release build), and beside it the median in microseconds of each stage of 2 us or more
+// by its label (the game's load steps as "step_<label>_us", the world's stages within them as
+// "world_<label>_us": 687 the objects, 788 the pools, 848 the initialisation) and the unload's,
+// to tell where a load's time goes. Both are timed in the thread's CPU time, so a loaded machine
+// taking the core away in the middle of a stage does not count against it.
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "InGame/Gameplay.h"
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -95,9 +99,13 @@ std::size_t ReadPass(Level& l)
     return total;
 }
 
+// Each stage's times by its counter's name.
+using StageTimes = std::map<std::string, std::vector<double>>;
+
 // The load, stage by stage. With longest set, every stage is timed and the longest in seconds
-// goes there; without, the pass reads no clock (each read is a system call).
-int LoadPass(Level& l, double* longest)
+// goes there, and with stages each stage's time (and the unload's) by its name; without, the
+// pass reads no clock (each read is a system call).
+int LoadPass(Level& l, double* longest, StageTimes* stages = nullptr)
 {
     Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(l.descriptorId, false);
@@ -105,9 +113,21 @@ int LoadPass(Level& l, double* longest)
     if (longest) {
         bool done = false;
         while (!done) {
+            // The world's load runs one of its own stages a step: a step that moved the world's
+            // own label on was that stage.
+            World const* before = gameplay.GetWorld();
+            int const worldStep = before ? before->LoadStep() : -1;
             double const t0 = ThreadSeconds();
             done = gameplay.LoadWorld();
-            *longest = std::max(*longest, ThreadSeconds() - t0);
+            double const took = ThreadSeconds() - t0;
+            *longest = std::max(*longest, took);
+            if (stages) {
+                World const* world = gameplay.GetWorld();
+                bool const inWorld = before && world == before && world->LoadStep() != worldStep;
+                std::string const name = inWorld ? "world_" + std::to_string(world->LoadStep()) + "_us"
+                                                 : "step_" + std::to_string(gameplay.LoadStep()) + "_us";
+                (*stages)[name].push_back(took);
+            }
         }
     } else {
         while (!gameplay.LoadWorld()) {
@@ -116,7 +136,10 @@ int LoadPass(Level& l, double* longest)
     if (gameplay.LoadFailed())
         std::abort();
     int const time = gameplay.GetWorld() ? gameplay.GetWorld()->GetTime() : 0;
+    double const t0 = stages ? ThreadSeconds() : 0.0;
     gameplay.FocusLost();
+    if (stages)
+        (*stages)["unload_us"].push_back(ThreadSeconds() - t0);
     return time;
 }
 
@@ -131,9 +154,16 @@ void BM_LevelLoadStages(benchmark::State& state)
 {
     Level& l = TheLevel();
     double longest = 0;
+    StageTimes stages;
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadPass(l, &longest));
+        benchmark::DoNotOptimize(LoadPass(l, &longest, &stages));
     state.counters["longest_stage_ms"] = longest * 1000.0;
+    // Stages of two microseconds or more (the others are steps that only move on).
+    for (auto& [name, times] : stages) {
+        double const median = Median(times) * 1e6;
+        if (median >= 2.0)
+            state.counters[name] = median;
+    }
 }
 
 void BM_LevelFilesRead(benchmark::State& state)
