@@ -443,7 +443,7 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
 // mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
 // the player himself and another player's soldier get theirs.
 // A kill in play goes to the HUD's kill feed: its queue shows a message within a few frames
-// (the reward that follows it on the same line in the sample movie); the match goes on.
+// (the reward that comes with it writes the other line in the sample movie); the match goes on.
 TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
 {
     Gameplay* gameplay = mGame->Game();

@@ -1247,6 +1247,10 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         table.texts.push_back({FillerName(table.texts.size()), ""});
     for (int rank = 1; rank <= kRankCount; ++rank)
         table.texts[static_cast<std::size_t>(kRankTitleIndex + rank - 1)].text = RankTitle(rank, language);
+    // The rewards' names stay English; only the amount's unit changes.
+    table.texts[static_cast<std::size_t>(kRewardAmountIndex)].text = language == "de" ? "%s%d EP" : kRewardAmountText;
+    for (RewardText const& r : kRewardTexts)
+        table.texts[static_cast<std::size_t>(r.index)].text = r.en;
 }
 
 void AddStatisticsEntry(MenuScreen& local)

@@ -82,6 +82,8 @@ enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStrip
 constexpr int kWeaponStripDepth = 49;
 // The message line's timers: one sprite per queue.
 enum : std::uint16_t { kMessageTimerSprites = 630 };
+// The kill feed's own line.
+enum : std::uint16_t { kKillLineText = 760 };
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -244,14 +246,18 @@ sw::Bytes AmmoScript()
 
 // The message line's queues, in the HUD's order: the timer clip of each under "MultiMessages",
 // and the kinds its movie tells the HUD when the queue's line is free and ready again.
+// The kill feed has a line of its own, so a reward that comes with a kill does not hide it; the
+// game events and the rewards share "line", whose owner is the queue that wrote it last.
 struct MessageQueueKinds {
     char const* timer;
     char const* available;
     char const* ready;
+    char const* line;
+    bool shared;
 };
-constexpr MessageQueueKinds kMessageQueues[] = {{"killTimer", "KilledEvent", "KilledEventReady"},
-                                                {"eventTimer", "GameEvent", "GameEventReady"},
-                                                {"rewardTimer", "TopScreenMessage", "TopScreenMessageReady"}};
+constexpr MessageQueueKinds kMessageQueues[] = {{"killTimer", "KilledEvent", "KilledEventReady", "killLine", false},
+                                                {"eventTimer", "GameEvent", "GameEventReady", "line", true},
+                                                {"rewardTimer", "TopScreenMessage", "TopScreenMessageReady", "line", true}};
 constexpr int kMessageQueueCount = 3;
 
 // Inside a show method, after the line is written: the line is this queue's now, and its timer
@@ -262,8 +268,10 @@ void StartMessageTimer(sw::As2Assembler& a, int queue)
     auto line = [&a] {
         a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
     };
-    line();
-    a.pushString("owner").pushInt(queue).op(A::kSetMember);
+    if (kMessageQueues[queue].shared) {
+        line();
+        a.pushString("owner").pushInt(queue).op(A::kSetMember);
+    }
     a.pushInt(2).pushInt(1);
     line();
     a.pushString(kMessageQueues[queue].timer).op(A::kGetMember);
@@ -280,10 +288,12 @@ sw::Bytes MessageTimerSprite(int queue)
     A end;
     end.pushString(kMessageQueues[queue].available).pushInt(1).pushString("NativeSetMsgAvailable").op(A::kCallFunction).op(A::kPop);
     end.pushString(kMessageQueues[queue].ready).pushInt(1).pushString("NativeSetReadyState").op(A::kCallFunction).op(A::kPop);
-    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("owner").op(A::kGetMember);
-    end.pushInt(queue).op(A::kEquals2).op(A::kNot);
-    end.branchIfTrue("kept");
-    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("line").op(A::kGetMember);
+    if (kMessageQueues[queue].shared) {
+        end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("owner").op(A::kGetMember);
+        end.pushInt(queue).op(A::kEquals2).op(A::kNot);
+        end.branchIfTrue("kept");
+    }
+    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kMessageQueues[queue].line).op(A::kGetMember);
     end.pushString("text").pushString("").op(A::kSetMember);
     end.label("kept");
     end.gotoFrame(0).op(A::kStop);
@@ -300,11 +310,33 @@ sw::Bytes MessageTimerSprite(int queue)
                             sw::concat(tags));
 }
 
-// "MultiMessages": the line and the queues' timers (nothing drawn).
+// The kill feed's line: white, the names in the colours their tags give.
+sw::Bytes KillLineText()
+{
+    sw::EditText e;
+    e.id = kKillLineText;
+    e.bounds = {0, kHudMessageWidth * kTwips, 0, (kHudMessageHeight + 8) * kTwips};
+    e.readOnly = true;
+    e.noSelect = true;
+    e.html = true;
+    e.fontId = kFont;
+    e.height = static_cast<std::uint16_t>(kHudMessageHeight * kTwips);
+    e.hasColor = true;
+    e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
+    e.hasLayout = true;
+    e.align = 2;
+    e.hasText = true;
+    return sw::defineEditText(e);
+}
+
+// "MultiMessages": the lines and the queues' timers (nothing drawn).
 sw::Bytes MessageLineTags()
 {
     std::vector<sw::Bytes> tags;
-    std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line")};
+    tags.push_back(KillLineText());
+    std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line"),
+                                            Place(kKillLineText, 5, "killLine", kHudKillLine[0] - kHudMessageLine[0],
+                                                  kHudKillLine[1] - kHudMessageLine[1])};
     for (int q = 0; q < kMessageQueueCount; ++q) {
         tags.push_back(MessageTimerSprite(q));
         places.push_back(Place(static_cast<std::uint16_t>(kMessageTimerSprites + q), 2 + q, kMessageQueues[q].timer));
@@ -339,8 +371,9 @@ sw::Bytes MessageScript()
     line();
     a.pushString("showKilledLabel");
     a.defineFunction("", {"killer", "icon", "victim"});
+    // The names come in their colours' font tags.
     line();
-    a.pushString("line").op(A::kGetMember).pushString("text");
+    a.pushString("killLine").op(A::kGetMember).pushString("htmlText");
     a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
     a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
     a.op(A::kSetMember);

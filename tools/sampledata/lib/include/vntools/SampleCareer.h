@@ -270,6 +270,23 @@ inline constexpr char const* kPerkCategoryNames[2] = {"Perk slot 1", "Perk slot 
 inline constexpr int kRankTitleIndex = 530;
 inline constexpr int kRankCount = 90;
 std::string RankTitle(int rank, std::string const& language);
+// The match rewards' texts: the amount's format (its sign, then the amount) and what each
+// rewarded action is called, in English.
+inline constexpr int kRewardAmountIndex = 489;
+inline constexpr char const* kRewardAmountText = "%s%d XP";
+struct RewardText {
+    int index;
+    char const* en;
+};
+inline constexpr RewardText kRewardTexts[] = {
+    {492, "Kill"},           {493, "Headshot"},       {494, "Assist"},         {496, "Close call"},
+    {497, "Revenge"},        {498, "Protector"},      {500, "Payback"},        {501, "First blood"},
+    {502, "Final kill"},     {503, "Melee kill"},     {505, "Match won"},      {506, "Flag captured"},
+    {507, "Flag returned"},  {508, "Flag saved"},     {509, "Carrier killed"}, {510, "Bomb carrier killed"},
+    {511, "Bomb planted"},   {512, "Defusing"},       {513, "Bomb defused"},   {514, "Defender killed"},
+    {516, "Device destroyed"}, {517, "Saboteur killed"}, {519, "Zone entered"}, {520, "Zone captured"},
+    {521, "Capture stopped"}, {522, "VIP killed"},    {523, "VIP assist"},     {525, "Hill captured"},
+    {526, "Hill carrier killed"}};
 void AddCareerTexts(gamedata::Table& table, std::string const& language);
 
 } // namespace vntools::sample

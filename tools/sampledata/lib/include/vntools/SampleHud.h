@@ -144,9 +144,12 @@ inline constexpr HudColour kHudKillChainIconColour[6] = {{245, 245, 250}, {240, 
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
 inline constexpr int kHudMessageWidth = 660;
 inline constexpr int kHudMessageHeight = 22;
-// Each of the message line's three queues (kill feed, game events, rewards) holds the line for
-// kHudMessageShowMs: then the movie frees its queue for the next message and, unless another
-// queue has written over it since, empties the line.
+// The kill feed's own line, as wide and high as the message line, under the match clock: the
+// killer's and the victim's names in their colours with " > " between them.
+inline constexpr std::array<int, 2> kHudKillLine = {180, 150};
+// Each of the three queues (kill feed, game events, rewards) holds its line for
+// kHudMessageShowMs: then the movie frees its queue for the next message and empties the line,
+// unless (on the line the game events and rewards share) another queue has written over it since.
 inline constexpr int kHudMessageShowMs = 4000;
 // The lock-on marker of the launcher ("weapon_lock_on"): a magenta square frame with the
 // target's distance in white under it. With the launcher in hand it waits round the crosshair
