@@ -84,6 +84,10 @@ constexpr int kWeaponStripDepth = 49;
 enum : std::uint16_t { kMessageTimerSprites = 630 };
 // The kill feed's own line.
 enum : std::uint16_t { kKillLineText = 760 };
+// The gunship's display: its text and its weapon selector.
+enum : std::uint16_t { kGunshipText = 761, kGunshipTextSprite, kGunshipPanelShape, kGunshipMarkShape, kGunshipMarkSprite,
+                       kGunshipSelectorSprite };
+constexpr int kGunshipTextDepth = 62, kGunshipSelectorDepth = 63;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -308,6 +312,34 @@ sw::Bytes MessageTimerSprite(int queue)
     tags.push_back(sw::endTag());
     return sw::defineSprite(static_cast<std::uint16_t>(kMessageTimerSprites + queue), static_cast<std::uint16_t>(frames),
                             sw::concat(tags));
+}
+
+// The gunship's display: "GUNSHIP", and the selector's panel with its mark on the first slot.
+std::vector<sw::Bytes> GunshipTags()
+{
+    int const w = 3 * kHudGunshipSlotWidth, h = kHudGunshipSelectorHeight, inset = 4;
+    return {HudText(kGunshipText, kHudGunshipTextWidth, kHudGunshipTextHeight, "GUNSHIP"),
+            Sprite(kGunshipTextSprite, {Place(kGunshipText, 1, "", -kHudGunshipTextWidth / 2, -kHudGunshipTextHeight / 2)}),
+            Rectangle(kGunshipPanelShape, 0, 0, w, h, kHudGunshipSelectorColour),
+            Rectangle(kGunshipMarkShape, inset, inset, kHudGunshipSlotWidth - inset, h - inset, kHudGunshipMarkColour),
+            Sprite(kGunshipMarkSprite, {Place(kGunshipMarkShape, 1)}),
+            Sprite(kGunshipSelectorSprite, {Place(kGunshipPanelShape, 1), Place(kGunshipMarkSprite, 2, "mark")})};
+}
+
+// The selector's "setFrame": the HUD sends the gun in hand (0 to 2); the mark moves to its slot.
+sw::Bytes GunshipScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector_AC130").op(A::kGetMember);
+    a.pushString("setFrame");
+    a.defineFunction("", {"n"});
+    a.pushString("this").op(A::kGetVariable).pushString("mark").op(A::kGetMember);
+    a.pushString("_x").pushString("n").op(A::kGetVariable).pushInt(kHudGunshipSlotWidth).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
 }
 
 // The kill feed's line: white, the names in the colours their tags give.
@@ -931,6 +963,9 @@ std::string HudMovie()
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
+    screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
+    screen.push_back(Place(kGunshipSelectorSprite, kGunshipSelectorDepth, "weapon_selector_AC130", kHudGunshipSelector[0],
+                           kHudGunshipSelector[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -1004,6 +1039,7 @@ std::string HudMovie()
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
+        sw::concat(GunshipTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -1016,6 +1052,7 @@ std::string HudMovie()
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
         sw::doAction(MessageScript()),
+        sw::doAction(GunshipScript()),
         sw::doAction(LockOnScript()),
         sw::doAction(HeatScript()),
         sw::doAction(TurretModeScript()),
@@ -1217,6 +1254,14 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     timer.children.push_back(timerText);
     root.children.push_back(timer);
     root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
+    // The gunship's display, off until the HUD puts it up.
+    for (gd::HudLayoutControl c : {Control("AC130_text", kHudGunshipText, "AC130_text"),
+                                   Control("weapon_selector_AC130", kHudGunshipSelector, "weapon_selector_AC130")}) {
+        c.visibleAtStart = false;
+        c.activeAtStart = false;
+        c.autoTouchMapping = false;
+        root.children.push_back(c);
+    }
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);

@@ -345,6 +345,20 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
+// The gunship section's machine: it waits for the player in its zone (condition 37), then puts
+// the HUD on the gunship's display (316) once.
+std::string GunshipMachine()
+{
+    constexpr std::int32_t kInZone = 37;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields display;
+    display.instruction = 316;
+    gd::ObjectStateFields done;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, wait),
+                                 gd::ObjectState(9, {{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), 2}}, display),
+                                 gd::ObjectState(9, {}, done)});
+}
+
 // A mounted gun's zone of the given square size, free to be taken (object flag bit 24).
 gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t x, std::int32_t z, std::int32_t heading,
                             std::int32_t size)
@@ -1027,6 +1041,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm",
+                                                 kGunshipMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1158,6 +1173,17 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
+    // The gunship section's zone.
+    {
+        gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
+        gunship.head.flags = kActive;
+        gunship.head.sizeWidth = kGunshipZoneSize;
+        gunship.head.sizeDepth = kGunshipZoneSize;
+        gunship.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+        gunship.head.stateMachineIds = {id(kGunshipMachineFile)};
+        ZoneFields(gunship, {"player"});
+        first.push_back(gd::ObjectRecordBytes(gunship));
+    }
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1376,6 +1402,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
+        {kGunshipMachineFile, GunshipMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},

@@ -44,6 +44,20 @@ inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
+// The gunship's display, hidden until the HUD puts it up: "GUNSHIP" in white over the top of
+// the view ("AC130_text", its centre at kHudGunshipText), and the gunship's weapon selector
+// ("weapon_selector_AC130"): a panel of kHudGunshipSelectorColour, three kHudGunshipSlotWidth
+// slots wide from kHudGunshipSelector (its top left corner), the slot of the gun in hand (the
+// HUD's frame 0, 1 or 2) marked in kHudGunshipMarkColour.
+inline constexpr std::array<int, 2> kHudGunshipText = {480, 200};
+inline constexpr int kHudGunshipTextWidth = 200;
+inline constexpr int kHudGunshipTextHeight = 22;
+inline constexpr std::array<int, 2> kHudGunshipSelector = {400, 540};
+inline constexpr int kHudGunshipSlotWidth = 60;
+inline constexpr int kHudGunshipSelectorHeight = 30;
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipSelectorColour = {30, 70, 40};
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipMarkColour = {150, 240, 120};
+
 // The health bar of the objective's target: a green bar drawn rightwards from its control's
 // position, as long as the target's health, over a dark back of the full length.
 inline constexpr std::array<int, 2> kHudHealthBar = {380, 40};

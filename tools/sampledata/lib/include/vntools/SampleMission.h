@@ -323,6 +323,14 @@ inline constexpr std::int32_t kTurretPlayerDamage = 35;
 inline constexpr std::int32_t kTurretWeaponId = 22;
 enum : std::int32_t { kTurretWeaponMetatype = 304 };
 
+// The gunship section's zone: the player inside it (the player only, kGunshipZoneSize square)
+// is put on the gunship's display (level instruction 316); it lies outside the rooms, off the
+// walking route, until the gunship itself is in the sample.
+inline constexpr char const* kGunshipZoneName = "gunship_a";
+inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {-2000, -2000};
+inline constexpr std::int32_t kGunshipZoneSize = 200;
+inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
+
 // The campaign's second section "s2", after the mission in the same chapter: ending the
 // mission goes straight on to it (the section's checkpoint screen while it loads, no
 // debriefing), and its end is the campaign's (the debriefing, then the credits). The same three
