@@ -752,6 +752,28 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 // The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
 // the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
 // flag on its base when asked for.
+// The airstrike's waypoints (see kAirstrikeWaypoints).
+void AddAirstrikeWaypoints(std::vector<std::string>& objects)
+{
+    for (std::size_t i = 0; i < std::size(kAirstrikeWaypoints); ++i) {
+        AirstrikeWaypoint const& w = kAirstrikeWaypoints[i];
+        gd::ObjectRecord r = Object(0, kAirstrikeWaypointPrefix + std::to_string(i), w.x, w.z);
+        r.head.rotY = w.heading;
+        objects.push_back(gd::ObjectRecordBytes(r));
+    }
+}
+
+// The airstrike's plane: a network object whose targets are the waypoints.
+gd::ObjectRecord AirstrikePlane(std::int32_t model)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    gd::ObjectRecord r = Object(0, kAirstrikePlaneName, 0, 0);
+    r.head.meshId = model;
+    r.head.flags = kActive | kVisible | kNetworkObject;
+    r.head.targetName = std::string(kAirstrikeWaypointPrefix) + "*";
+    return r;
+}
+
 std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
                          std::int32_t flagModel)
 {
@@ -776,6 +798,7 @@ std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t fl
         points.push_back(gd::ObjectRecordBytes(FlagZone(team, true, baseMachine, -1)));
         points.push_back(gd::ObjectRecordBytes(FlagZone(team, false, flagMachine, flagModel)));
     }
+    AddAirstrikeWaypoints(points);
     return gd::ObjectFile(points);
 }
 
@@ -1294,6 +1317,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
+    metatype(AirstrikePlane(id("impact.lsdb")), kAirstrikePlaneMetatype);
+    metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
+    metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1338,6 +1364,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t gadget : kGadgetMetatypes)
         match.objectPools.push_back({1, gadget});
     match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
+    for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
+        match.objectPools.push_back({1, aircraft});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
