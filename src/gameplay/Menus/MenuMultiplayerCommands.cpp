@@ -187,15 +187,19 @@ void LobbyJoin(MenuBase& menu, char const* argument)
     PlayWaiting(menu, "ClientConnecting");
 }
 
-// A room creation the lobby server has not answered within 25 s fails with error -2.
+// A room creation the lobby server has not answered within 25 s fails with error -2. The
+// player is told it failed, so it is given up as Back gives it up: an answer that comes later
+// leaves the room instead of opening it.
 void CheckForError(MenuBase&, char const*)
 {
     MenuEnvironment& env = MenuCommandEnv();
     unsigned sentAt = 0;
     if (!env.IsWaitingForLobby(sentAt) || env.IsOnlineErrorShowing())
         return;
-    if (env.NowMs() - sentAt > 25000)
+    if (env.NowMs() - sentAt > 25000) {
+        env.LeaveLobbyRoom();
         env.ShowOnlineError(-2);
+    }
 }
 
 void RefreshIGMPlayerStats(MenuBase& menu, char const*)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace vntest::careerprogram {
@@ -95,6 +96,54 @@ TEST_F(CareerProgram, APlayerPastTheLastRankTakesTheVeteranRankAndKeepsIt)
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(mWindow.WaitFor(10s, taken)) << "the veteran rank was not kept";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The player's card on the local screen carries his rank icon: a badge of the rank's colour,
+// or of the veteran's, with white text on it.
+bool BadgeShown(WindowPicture const& s, std::array<std::uint8_t, 3> const& colour)
+{
+    int const* r = sample::kRankIcon;
+    int const y = WindowPicture::Y(r[1] + 3);
+    return CloseColour(s.At(WindowPicture::X(r[0] + 3), y), colour, 12) &&
+           CloseColour(s.At(WindowPicture::X(r[2] - 3), y), colour, 12) && s.HasText(r[0] + 2, r[1] + 2, r[2] - 2, r[3] - 2);
+}
+
+// At the last rank the card's icon is the rank's; once the veteran rank is taken (icon 91 and
+// up) it is the veteran's, and stays so on the next run.
+TEST_F(CareerProgram, TheCardsRankIconIsTheVeteransOnceTheVeteranRankIsTaken)
+{
+    ASSERT_TRUE(programprofile::WriteSaveWithXp(mWindow.HomeFolder(), RanksMP::GetVeteranXP() + 1));
+    auto const rankBadge = [](WindowPicture const& s) { return BadgeShown(s, sample::kRankIconColour); };
+    auto const veteranBadge = [](WindowPicture const& s) { return BadgeShown(s, sample::kVeteranIconColour); };
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    OpenTheStatistics();
+    if (HasFatalFailure())
+        return;
+    mWindow.TapIn(back);
+    ASSERT_TRUE(mWindow.WaitFor(20s, rankBadge)) << "the card shows no rank icon at the last rank";
+    EXPECT_FALSE(veteranBadge(mWindow.Read())) << "a veteran's icon before the veteran rank";
+    mWindow.Show("career-rank-icon");
+
+    int const statistics[4] = {330, 420, 630, 490};
+    mWindow.TapIn(statistics);
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kVeteranButton); }));
+    for (int attempt = 0; attempt < 3 && mWindow.Read().HasButton(sample::kVeteranButton); ++attempt) {
+        mWindow.TapIn(sample::kVeteranButton);
+        mWindow.WaitFor(5s, [](WindowPicture const& s) { return !s.HasButton(sample::kVeteranButton); });
+    }
+    ASSERT_FALSE(mWindow.Read().HasButton(sample::kVeteranButton)) << "the veteran rank was not taken";
+    mWindow.TapIn(back);
+    EXPECT_TRUE(mWindow.WaitFor(20s, veteranBadge)) << "the card shows no veteran's icon\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(rankBadge(mWindow.Read()));
+    mWindow.Show("career-veteran-icon");
+    EXPECT_EQ(mWindow.Stop(), 0);
+
+    OpenTheStatistics();
+    if (HasFatalFailure())
+        return;
+    mWindow.TapIn(back);
+    EXPECT_TRUE(mWindow.WaitFor(20s, veteranBadge)) << "the veteran's icon was not kept";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

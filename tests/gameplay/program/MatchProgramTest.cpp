@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <chrono>
@@ -2086,6 +2087,81 @@ TEST_F(OnlineMatch, WhenTheGuestsProgramQuitsTheHostIsToldOfNoNewHost)
         ASSERT_EQ(MessageLineWidth(s), 0) << "ann's message line shows something after bob left";
     }
     EXPECT_TRUE(mHost.WaitFor(5s, Crosshair)) << "ann's match is no longer on screen";
+}
+
+// The kill feed's line: the columns (HUD units) from the first to the last pixel of its text,
+// white or in a name's colour; 0 when it is empty.
+int KillLineWidth(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return 0;
+    auto colour = [](char const* hex) {
+        unsigned long const v = std::strtoul(hex + 1, nullptr, 16);
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                                           static_cast<std::uint8_t>(v)};
+    };
+    std::array<std::uint8_t, 3> const inks[] = {{255, 255, 255}, colour(sample::kOwnNameColour),
+                                                colour(sample::kMateNameColour), colour(sample::kOtherNameColour)};
+    int first = -1, last = -1;
+    int const x0 = WindowPicture::X(sample::kHudKillLine[0]), x1 = WindowPicture::X(sample::kHudKillLine[0] + sample::kHudMessageWidth);
+    int const y0 = WindowPicture::Y(sample::kHudKillLine[1]), y1 = WindowPicture::Y(sample::kHudKillLine[1] + sample::kHudMessageHeight);
+    for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+            if (std::any_of(std::begin(inks), std::end(inks), [&](auto const& ink) { return Near(s.At(x, y), ink, 30); })) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : (last - first) * sample::kMenuStageHeight / kHeight + 1;
+}
+
+class MatchKillFeed : public MatchTurret {
+protected:
+    // Until the window's kill line shows the text, as wide as `wide` within a few units; the
+    // last width seen.
+    // The picture that showed it is kept as `name`.
+    int WaitForKillLine(ProgramWindow& p, double wide, std::chrono::seconds limit, char const* name)
+    {
+        int drawn = 0;
+        WindowPicture last;
+        p.WaitFor(limit, [&](WindowPicture const& s) {
+            last = s;
+            drawn = KillLineWidth(s);
+            return std::abs(drawn - wide) <= 6;
+        });
+        p.Keep(last, name);
+        return drawn;
+    }
+};
+
+// The host shoots the guest in a long match (one kill does not end it): both windows show the
+// kill on the kill feed's line, the killer's name, " > " and the victim's, as wide as the
+// sample's font draws that text; the reward the host earns with it does not hide it.
+TEST_F(MatchKillFeed, AKillIsShownOnTheKillFeedInBothWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        ASSERT_TRUE(p->WaitFor(60s, WalkStickShown)) << "the controls did not come back after the warm-up";
+    EXPECT_EQ(KillLineWidth(mHost.Read()), 0) << "the host's kill line shows something before any kill";
+    EXPECT_EQ(KillLineWidth(mGuest.Read()), 0) << "the guest's kill line shows something before any kill";
+
+    // Both players have the sample's default name in a fresh sandbox.
+    std::string const text = std::string(sample::kMatchDefaultName) + " > " + sample::kMatchDefaultName;
+    double const wide = MessageTextWidth(text);
+    int hostSeen = 0;
+    ASSERT_TRUE(ShootUntil(mHost, 150s, [&] {
+        hostSeen = KillLineWidth(mHost.Read());
+        return hostSeen > 0 || ArmoryShown(mGuest.Read());
+    })) << "the kill never came";
+    int const host = WaitForKillLine(mHost, wide, 10s, "match-kill-feed-host");
+    // The guest, dead, is shown his armory over the line; Play takes him back to it.
+    if (mGuest.WaitFor(10s, ArmoryShown))
+        Tap(mGuest, 480, 335);
+    int const guest = WaitForKillLine(mGuest, wide, 10s, "match-kill-feed-guest");
+    EXPECT_NEAR(host, wide, 6) << "the host's kill line is not \"" << text << "\"";
+    EXPECT_NEAR(guest, wide, 6) << "the guest's kill line is not \"" << text << "\"";
+    StopBoth();
 }
 
 } // namespace

@@ -680,6 +680,43 @@ TEST_F(OnlineProgram, BackBeforeTheLobbyAnswersLeavesTheRoomOnceItIsMade)
     EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's second room";
 }
 
+// A lobby server that answers ann's room only after the game gave up on it: the waiting screen
+// shows the error box once 25 s have gone by, and the answer that comes after leaves the room the
+// server made instead of opening it; a room she hosts afterwards opens and stays open.
+TEST_F(OnlineProgram, ARoomAnsweredAfterItsCreationTimedOutIsLeftAtOnce)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    mLobby->HoldCreateAnswers(true);
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    auto const annsRoom = [&] { return mLobby->Names() == std::vector<std::string>{"ann"}; };
+    ASSERT_TRUE(Within(20s, annsRoom)) << "the server did not make ann's room\n" << ConsoleTail();
+    auto const boxShown = [](Picture const& s) { return s.HasButton(sample::kBoxOkButton); };
+    ASSERT_TRUE(WaitFor(90s, boxShown)) << "no error box after the creation went unanswered\n" << ConsoleTail();
+    Show("online-room-creation-timed-out");
+    mLobby->HoldCreateAnswers(false);
+    EXPECT_TRUE(Within(20s, [&] { return mLobby->Names().empty(); }))
+        << "ann's room opened with its answer after the error\n" << ConsoleTail();
+    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(mLobby->Names().empty()) << "ann's room opened again";
+
+    // OK, then Back from the waiting screen should it still show: the rooms, and a new room.
+    TapIn(sample::kBoxOkButton);
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    auto const roomsShown = [](Picture const& s) { return s.HasButton(sample::kHostRoomButton) && !WaitingForTheRoom(s); };
+    for (int attempt = 0; attempt < 3 && !WaitFor(5s, roomsShown); ++attempt)
+        TapIn(back);
+    ASSERT_TRUE(WaitFor(20s, roomsShown)) << "the error box did not lead back to the rooms";
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
+    ASSERT_TRUE(Within(20s, annsRoom)) << "ann's second room did not open\n" << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(annsRoom()) << "ann's second room did not stay open";
+}
+
 // Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms
 // screen lists again (a room opened after it shows), and ann's own room, hosted and then left
 // the same way, closes in the lobby.

@@ -27,6 +27,7 @@
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -443,7 +445,7 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
 // mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
 // the player himself and another player's soldier get theirs.
 // A kill in play goes to the HUD's kill feed: its queue shows a message within a few frames
-// (the reward that follows it on the same line in the sample movie); the match goes on.
+// (the reward that comes with it writes the other line in the sample movie); the match goes on.
 TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
 {
     Gameplay* gameplay = mGame->Game();
@@ -479,6 +481,59 @@ TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
     pump([&] { return queues.LinesInUse(0) > 0 || ++frames > 30; });
     EXPECT_EQ(queues.LinesInUse(0), 1) << "the kill feed shows nothing of the kill";
     EXPECT_FALSE(sync->IsMatchCompleted());
+}
+
+// The airstrike called in a team match of two: the host's pooled plane takes the waypoint
+// nearest to the enemy (the other player, at his team's spawn points), starts the approach's
+// length back from it along its heading, turned like it, the waypoint its target; its state
+// names that waypoint to the other devices. A second call finds no plane free.
+TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlongItsHeading)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    ASSERT_NE(plane, nullptr) << "the match level pools no airstrike plane";
+    ASSERT_EQ(plane->m_targetCount, int(std::size(sample::kAirstrikeWaypoints))) << "the plane's waypoints";
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(other);
+    ASSERT_TRUE(caller && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor(); }));
+    ASSERT_TRUE(caller->IsEnemyWith(enemy)) << "the two players are on one side";
+
+    // The waypoint nearest to the enemy, in the horizontal plane.
+    GameObject::vec3 const e = enemy->GetPosition();
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < std::size(sample::kAirstrikeWaypoints); ++i) {
+        auto const d = [&](std::size_t k) {
+            double const dx = sample::kAirstrikeWaypoints[k].x - e.X, dz = sample::kAirstrikeWaypoints[k].z - e.Z;
+            return dx * dx + dz * dz;
+        };
+        if (d(i) < d(nearest))
+            nearest = i;
+    }
+    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_TRUE(mSecond->Pump([&] { return !plane->IsUnspawned(); })) << "the plane never came";
+    sample::AirstrikeWaypoint const& w = sample::kAirstrikeWaypoints[nearest];
+    GameObject const* target = plane->GetTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(std::string(target->GetName() ? target->GetName() : ""), sample::kAirstrikeWaypointPrefix + std::to_string(nearest))
+        << "not the waypoint nearest to the enemy at " << e.X << ", " << e.Z;
+    double const theta = w.heading * 3.14159265358979 / 180.0;
+    GameObject::vec3 const at = plane->GetPosition();
+    EXPECT_NEAR(at.X, w.x + sample::kAirstrikeApproach * std::sin(theta), 2.0);
+    EXPECT_NEAR(at.Z, w.z - sample::kAirstrikeApproach * std::cos(theta), 2.0);
+    EXPECT_NEAR(plane->GetRotation().Y, theta, 1e-3);
+    // Its state carries the waypoint's place in its list in place of x.
+    int place = -1;
+    for (int i = 0; i < plane->m_targetCount; ++i)
+        if (plane->GetTargetListObject(i) == target)
+            place = i;
+    ASSERT_GE(place, 0);
+    std::uint8_t state[SyncStateGameObject::kObjectSize] = {};
+    SyncStateGameObject::Write(*plane, 0.0f, 1.0f, state, mMatch->GetAirstrikeWaypoint());
+    EXPECT_EQ(static_cast<std::int16_t>(state[0] | state[1] << 8), static_cast<std::int16_t>(place));
+    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
 }
 
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)

@@ -10,10 +10,15 @@
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Widgets/HudMessageQueues.h"
 #include "InGame/Gameplay.h"
+#include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,19 +30,20 @@ namespace messageline {
 namespace sample = vntools::sample;
 using sampletest::SampleGame;
 
-std::string LineText(Hud& hud)
+std::string LineText(Hud& hud, char const* line = "line")
 {
-    std::unique_ptr<HudClip> clip = hud.GetClipSource() ? hud.GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+    std::unique_ptr<HudClip> clip =
+        hud.GetClipSource() ? hud.GetClipSource()->FindClip((std::string("MultiMessages.") + line).c_str()) : nullptr;
     auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
     return field ? field->GetHandle().getText().c_str() : "(no line)";
 }
 
-// Near-white pixels (the text) in the message line's box.
-int LinePixels()
+// Near-white pixels (the text) in a line's box (the message line's unless another is given).
+int LinePixels(std::array<int, 2> const& at = sample::kHudMessageLine)
 {
-    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(sample::kHudMessageLine[0]), float(sample::kHudMessageLine[1]));
-    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(sample::kHudMessageLine[0] + sample::kHudMessageWidth),
-                                                              float(sample::kHudMessageLine[1] + sample::kHudMessageHeight + 6));
+    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(at[0]), float(at[1]));
+    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(at[0] + sample::kHudMessageWidth),
+                                                              float(at[1] + sample::kHudMessageHeight + 6));
     int count = 0;
     for (int y = a.y; y < b.y; ++y)
         for (int x = a.x; x < b.x; ++x) {
@@ -85,6 +91,9 @@ struct QueueCase {
     char const* second[2];
     char const* firstLine;
     char const* secondLine;
+    // The line the queue writes, and where it stands.
+    char const* line;
+    std::array<int, 2> at;
 };
 
 void PrintTo(QueueCase const& c, std::ostream* os)
@@ -115,13 +124,13 @@ TEST_P(SampleMessageLineMesa, TheSecondMessageOfAQueueFollowsWhenTheMoviesTimeIs
         queues.AddMessage(Message(c.queue, c.second[0], c.second[1]), c.queue, false);
         for (int i = 0; i < 3; ++i)
             game.Frame();
-        lineFirst = LineText(*hud);
-        pixelsFirst = LinePixels();
-        secondMs = MsUntil(game, [&] { return LineText(*hud) == c.secondLine; }, 16000);
-        emptyMs = MsUntil(game, [&] { return LineText(*hud).empty(); }, 16000);
-        lineAfter = LineText(*hud);
+        lineFirst = LineText(*hud, c.line);
+        pixelsFirst = LinePixels(c.at);
+        secondMs = MsUntil(game, [&] { return LineText(*hud, c.line) == c.secondLine; }, 16000);
+        emptyMs = MsUntil(game, [&] { return LineText(*hud, c.line).empty(); }, 16000);
+        lineAfter = LineText(*hud, c.line);
         game.Frame();
-        pixelsEmpty = LinePixels();
+        pixelsEmpty = LinePixels(c.at);
         inUseAfter = queues.LinesInUse(c.queue);
     });
     if (!run.ready)
@@ -142,9 +151,9 @@ TEST_P(SampleMessageLineMesa, TheSecondMessageOfAQueueFollowsWhenTheMoviesTimeIs
 }
 
 QueueCase const kQueueCases[] = {
-    {"KillFeed", 0, {"Ann", "Bob"}, {"Cid", "Dee"}, "Ann > Bob", "Cid > Dee"},
-    {"GameEvents", 1, {"Flag taken", ""}, {"Flag returned", ""}, "Flag taken", "Flag returned"},
-    {"Rewards", 2, {"Kill streak", ""}, {"Double kill", ""}, "Kill streak", "Double kill"},
+    {"KillFeed", 0, {"Ann", "Bob"}, {"Cid", "Dee"}, "Ann > Bob", "Cid > Dee", "killLine", sample::kHudKillLine},
+    {"GameEvents", 1, {"Flag taken", ""}, {"Flag returned", ""}, "Flag taken", "Flag returned", "line", sample::kHudMessageLine},
+    {"Rewards", 2, {"Kill streak", ""}, {"Double kill", ""}, "Kill streak", "Double kill", "line", sample::kHudMessageLine},
 };
 
 INSTANTIATE_TEST_SUITE_P(Queues, SampleMessageLineMesa, testing::ValuesIn(kQueueCases),
@@ -185,6 +194,73 @@ TEST(SampleMessageLineOwner, ALineWrittenOverByAnotherQueueKeepsItsTextUntilThat
     EXPECT_EQ(lineAtFirstEnd, "Flag taken");
     EXPECT_GE(emptyMs, kLater + sample::kHudMessageShowMs - 200);
     EXPECT_LE(emptyMs, kLater + sample::kHudMessageShowMs + 500) << "the events' line was not emptied";
+}
+
+// "#RRGGBB" as a colour.
+std::array<std::uint8_t, 3> Colour(char const* hex)
+{
+    unsigned long const v = std::strtoul(hex + 1, nullptr, 16);
+    return {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+// Pixels of a colour in the kill feed's line.
+int KillLinePixels(std::array<std::uint8_t, 3> colour)
+{
+    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(sample::kHudKillLine[0]), float(sample::kHudKillLine[1]));
+    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(sample::kHudKillLine[0] + sample::kHudMessageWidth),
+                                                              float(sample::kHudKillLine[1] + sample::kHudMessageHeight + 6));
+    int count = 0;
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x)
+            count += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, 24);
+    return count;
+}
+
+// A kill and the reward it earns reach the HUD in the same frame, as in play: the kill feed's
+// line shows the two names in their colours while the rewards write the reward's name and
+// amount from the string tables, and neither hides the other.
+TEST(SampleKillLine, AKillAndItsRewardInOneFrameAreBothShownTheNamesInTheirColours)
+{
+    std::string why;
+    std::string killLine = "(not read)", rewardLine = "(not read)";
+    int own = -1, other = -1, white = -1, ownBefore = -1, otherBefore = -1;
+    bool idle = false;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](SampleGame& game) {
+        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
+        if (!hud) {
+            why = "no HUD";
+            return;
+        }
+        idle = MsUntil(game, [hud] { return Idle(*hud); }, 20000) >= 0;
+        if (!idle)
+            return;
+        game.Frame();
+        ownBefore = KillLinePixels(Colour(sample::kOwnNameColour));
+        otherBefore = KillLinePixels(Colour(sample::kOtherNameColour));
+        HudMessageQueues& queues = hud->GetMessages();
+        queues.AddMessage(InGameMessage::Kill("ann", sample::kOwnNameColour, "bob", sample::kOtherNameColour, 0, 0), 0, false);
+        hud->StartXPMessage(2 * 65536 + sample::kRewardTexts[0].index, 200, 0);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        killLine = LineText(*hud, "killLine");
+        rewardLine = LineText(*hud);
+        own = KillLinePixels(Colour(sample::kOwnNameColour));
+        other = KillLinePixels(Colour(sample::kOtherNameColour));
+        white = LinePixels(sample::kHudKillLine);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_TRUE(idle) << "the match's own messages never left the line";
+    EXPECT_EQ(killLine, std::string("<font color='") + sample::kOwnNameColour + "'>ann</font> > <font color='" +
+                            sample::kOtherNameColour + "'>bob</font>");
+    EXPECT_EQ(rewardLine, std::string(sample::kRewardTexts[0].en) + " +200 XP");
+    EXPECT_EQ(ownBefore + otherBefore, 0) << "the kill line is coloured before any kill";
+    EXPECT_GT(own, 20) << "the killer's name is not drawn in his colour";
+    EXPECT_GT(other, 20) << "the victim's name is not drawn in his colour";
+    EXPECT_GT(white, 5) << "the mark between the names is not drawn";
+    EXPECT_LT(white, own + other) << "the font tags are drawn as text";
 }
 
 } // namespace messageline

@@ -1247,6 +1247,10 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         table.texts.push_back({FillerName(table.texts.size()), ""});
     for (int rank = 1; rank <= kRankCount; ++rank)
         table.texts[static_cast<std::size_t>(kRankTitleIndex + rank - 1)].text = RankTitle(rank, language);
+    // The rewards' names stay English; only the amount's unit changes.
+    table.texts[static_cast<std::size_t>(kRewardAmountIndex)].text = language == "de" ? "%s%d EP" : kRewardAmountText;
+    for (RewardText const& r : kRewardTexts)
+        table.texts[static_cast<std::size_t>(r.index)].text = r.en;
 }
 
 void AddStatisticsEntry(MenuScreen& local)
@@ -1255,6 +1259,11 @@ void AddStatisticsEntry(MenuScreen& local)
     int const r[4] = {330, 420, 630, 490};
     local.buttons.insert(local.buttons.end() - 1, ButtonAt("btn_statistics", r, "Statistics", "PushMenu", kStatisticsScreen));
     local.fields.push_back({kPlayerCardLine, kPlayerCard[0], kPlayerCard[1], kPlayerCard[2] - kPlayerCard[0]});
+    for (auto const& [name, colour] : {std::pair{kRankIconBadge, kRankIconColour}, std::pair{kVeteranIconBadge, kVeteranIconColour}}) {
+        MenuScreen badge{name, colour, kRankIcon[0], kRankIcon[1], kRankIcon[2], kRankIcon[3], {}, {}, {}};
+        badge.fields = {{"lbl_icon", kRankIcon[0], kRankIcon[1] + 2, kRankIcon[2] - kRankIcon[0]}};
+        local.popups.push_back(badge);
+    }
     // The player's card: asked for as the screen shows; the game's answer fills it.
     A a;
     a.defineFunction("SetPlayerInfo", {});
@@ -1269,6 +1278,20 @@ void AddStatisticsEntry(MenuScreen& local)
     member("Exp");
     a.op(A::kAdd2).pushString(" XP").op(A::kAdd2);
     a.op(A::kSetMember);
+    // The rank icon: a veteran's (above 90) on its own badge.
+    a.pushString("icon");
+    member("RankIcon");
+    a.op(A::kDefineLocal);
+    a.pushString("veteran").pushString("icon").op(A::kGetVariable).pushInt(90).op(A::kGreater).op(A::kDefineLocal);
+    career::Field(a, kRankIconBadge);
+    a.pushString("_visible").pushString("veteran").op(A::kGetVariable).op(A::kNot).op(A::kSetMember);
+    career::Field(a, kVeteranIconBadge);
+    a.pushString("_visible").pushString("veteran").op(A::kGetVariable).op(A::kSetMember);
+    career::Field(a, kRankIconBadge);
+    a.pushString("lbl_icon").op(A::kGetMember).pushString("text").pushString("icon").op(A::kGetVariable).op(A::kSetMember);
+    career::Field(a, kVeteranIconBadge);
+    a.pushString("lbl_icon").op(A::kGetMember).pushString("text").pushString("V");
+    a.pushString("icon").op(A::kGetVariable).pushInt(90).op(A::kSubtract).op(A::kAdd2).op(A::kSetMember);
     a.endFunction();
     a.defineFunction("GetPlayerInfoFailed", {"message"});
     career::Field(a, kPlayerCardLine);

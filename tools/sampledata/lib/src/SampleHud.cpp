@@ -82,6 +82,12 @@ enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStrip
 constexpr int kWeaponStripDepth = 49;
 // The message line's timers: one sprite per queue.
 enum : std::uint16_t { kMessageTimerSprites = 630 };
+// The kill feed's own line.
+enum : std::uint16_t { kKillLineText = 760 };
+// The gunship's display: its text and its weapon selector.
+enum : std::uint16_t { kGunshipText = 761, kGunshipTextSprite, kGunshipPanelShape, kGunshipMarkShape, kGunshipMarkSprite,
+                       kGunshipSelectorSprite };
+constexpr int kGunshipTextDepth = 62, kGunshipSelectorDepth = 63;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -244,14 +250,18 @@ sw::Bytes AmmoScript()
 
 // The message line's queues, in the HUD's order: the timer clip of each under "MultiMessages",
 // and the kinds its movie tells the HUD when the queue's line is free and ready again.
+// The kill feed has a line of its own, so a reward that comes with a kill does not hide it; the
+// game events and the rewards share "line", whose owner is the queue that wrote it last.
 struct MessageQueueKinds {
     char const* timer;
     char const* available;
     char const* ready;
+    char const* line;
+    bool shared;
 };
-constexpr MessageQueueKinds kMessageQueues[] = {{"killTimer", "KilledEvent", "KilledEventReady"},
-                                                {"eventTimer", "GameEvent", "GameEventReady"},
-                                                {"rewardTimer", "TopScreenMessage", "TopScreenMessageReady"}};
+constexpr MessageQueueKinds kMessageQueues[] = {{"killTimer", "KilledEvent", "KilledEventReady", "killLine", false},
+                                                {"eventTimer", "GameEvent", "GameEventReady", "line", true},
+                                                {"rewardTimer", "TopScreenMessage", "TopScreenMessageReady", "line", true}};
 constexpr int kMessageQueueCount = 3;
 
 // Inside a show method, after the line is written: the line is this queue's now, and its timer
@@ -262,8 +272,10 @@ void StartMessageTimer(sw::As2Assembler& a, int queue)
     auto line = [&a] {
         a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
     };
-    line();
-    a.pushString("owner").pushInt(queue).op(A::kSetMember);
+    if (kMessageQueues[queue].shared) {
+        line();
+        a.pushString("owner").pushInt(queue).op(A::kSetMember);
+    }
     a.pushInt(2).pushInt(1);
     line();
     a.pushString(kMessageQueues[queue].timer).op(A::kGetMember);
@@ -280,10 +292,12 @@ sw::Bytes MessageTimerSprite(int queue)
     A end;
     end.pushString(kMessageQueues[queue].available).pushInt(1).pushString("NativeSetMsgAvailable").op(A::kCallFunction).op(A::kPop);
     end.pushString(kMessageQueues[queue].ready).pushInt(1).pushString("NativeSetReadyState").op(A::kCallFunction).op(A::kPop);
-    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("owner").op(A::kGetMember);
-    end.pushInt(queue).op(A::kEquals2).op(A::kNot);
-    end.branchIfTrue("kept");
-    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("line").op(A::kGetMember);
+    if (kMessageQueues[queue].shared) {
+        end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString("owner").op(A::kGetMember);
+        end.pushInt(queue).op(A::kEquals2).op(A::kNot);
+        end.branchIfTrue("kept");
+    }
+    end.pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember).pushString(kMessageQueues[queue].line).op(A::kGetMember);
     end.pushString("text").pushString("").op(A::kSetMember);
     end.label("kept");
     end.gotoFrame(0).op(A::kStop);
@@ -300,11 +314,61 @@ sw::Bytes MessageTimerSprite(int queue)
                             sw::concat(tags));
 }
 
-// "MultiMessages": the line and the queues' timers (nothing drawn).
+// The gunship's display: "GUNSHIP", and the selector's panel with its mark on the first slot.
+std::vector<sw::Bytes> GunshipTags()
+{
+    int const w = 3 * kHudGunshipSlotWidth, h = kHudGunshipSelectorHeight, inset = 4;
+    return {HudText(kGunshipText, kHudGunshipTextWidth, kHudGunshipTextHeight, "GUNSHIP"),
+            Sprite(kGunshipTextSprite, {Place(kGunshipText, 1, "", -kHudGunshipTextWidth / 2, -kHudGunshipTextHeight / 2)}),
+            Rectangle(kGunshipPanelShape, 0, 0, w, h, kHudGunshipSelectorColour),
+            Rectangle(kGunshipMarkShape, inset, inset, kHudGunshipSlotWidth - inset, h - inset, kHudGunshipMarkColour),
+            Sprite(kGunshipMarkSprite, {Place(kGunshipMarkShape, 1)}),
+            Sprite(kGunshipSelectorSprite, {Place(kGunshipPanelShape, 1), Place(kGunshipMarkSprite, 2, "mark")})};
+}
+
+// The selector's "setFrame": the HUD sends the gun in hand (0 to 2); the mark moves to its slot.
+sw::Bytes GunshipScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector_AC130").op(A::kGetMember);
+    a.pushString("setFrame");
+    a.defineFunction("", {"n"});
+    a.pushString("this").op(A::kGetVariable).pushString("mark").op(A::kGetMember);
+    a.pushString("_x").pushString("n").op(A::kGetVariable).pushInt(kHudGunshipSlotWidth).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
+// The kill feed's line: white, the names in the colours their tags give.
+sw::Bytes KillLineText()
+{
+    sw::EditText e;
+    e.id = kKillLineText;
+    e.bounds = {0, kHudMessageWidth * kTwips, 0, (kHudMessageHeight + 8) * kTwips};
+    e.readOnly = true;
+    e.noSelect = true;
+    e.html = true;
+    e.fontId = kFont;
+    e.height = static_cast<std::uint16_t>(kHudMessageHeight * kTwips);
+    e.hasColor = true;
+    e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
+    e.hasLayout = true;
+    e.align = 2;
+    e.hasText = true;
+    return sw::defineEditText(e);
+}
+
+// "MultiMessages": the lines and the queues' timers (nothing drawn).
 sw::Bytes MessageLineTags()
 {
     std::vector<sw::Bytes> tags;
-    std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line")};
+    tags.push_back(KillLineText());
+    std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line"),
+                                            Place(kKillLineText, 5, "killLine", kHudKillLine[0] - kHudMessageLine[0],
+                                                  kHudKillLine[1] - kHudMessageLine[1])};
     for (int q = 0; q < kMessageQueueCount; ++q) {
         tags.push_back(MessageTimerSprite(q));
         places.push_back(Place(static_cast<std::uint16_t>(kMessageTimerSprites + q), 2 + q, kMessageQueues[q].timer));
@@ -339,8 +403,9 @@ sw::Bytes MessageScript()
     line();
     a.pushString("showKilledLabel");
     a.defineFunction("", {"killer", "icon", "victim"});
+    // The names come in their colours' font tags.
     line();
-    a.pushString("line").op(A::kGetMember).pushString("text");
+    a.pushString("killLine").op(A::kGetMember).pushString("htmlText");
     a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
     a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
     a.op(A::kSetMember);
@@ -898,6 +963,9 @@ std::string HudMovie()
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
+    screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
+    screen.push_back(Place(kGunshipSelectorSprite, kGunshipSelectorDepth, "weapon_selector_AC130", kHudGunshipSelector[0],
+                           kHudGunshipSelector[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -971,6 +1039,7 @@ std::string HudMovie()
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
+        sw::concat(GunshipTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -983,6 +1052,7 @@ std::string HudMovie()
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
         sw::doAction(MessageScript()),
+        sw::doAction(GunshipScript()),
         sw::doAction(LockOnScript()),
         sw::doAction(HeatScript()),
         sw::doAction(TurretModeScript()),
@@ -1184,6 +1254,14 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     timer.children.push_back(timerText);
     root.children.push_back(timer);
     root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
+    // The gunship's display, off until the HUD puts it up.
+    for (gd::HudLayoutControl c : {Control("AC130_text", kHudGunshipText, "AC130_text"),
+                                   Control("weapon_selector_AC130", kHudGunshipSelector, "weapon_selector_AC130")}) {
+        c.visibleAtStart = false;
+        c.activeAtStart = false;
+        c.autoTouchMapping = false;
+        root.children.push_back(c);
+    }
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
                                              2 * kHudExitTurretHalfSize + 12, exitTurretMachine);

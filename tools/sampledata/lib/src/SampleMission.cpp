@@ -345,6 +345,20 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
+// The gunship section's machine: it waits for the player in its zone (condition 37), then puts
+// the HUD on the gunship's display (316) once.
+std::string GunshipMachine()
+{
+    constexpr std::int32_t kInZone = 37;
+    gd::ObjectStateFields wait;
+    gd::ObjectStateFields display;
+    display.instruction = 316;
+    gd::ObjectStateFields done;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, wait),
+                                 gd::ObjectState(9, {{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), 2}}, display),
+                                 gd::ObjectState(9, {}, done)});
+}
+
 // A mounted gun's zone of the given square size, free to be taken (object flag bit 24).
 gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t x, std::int32_t z, std::int32_t heading,
                             std::int32_t size)
@@ -738,6 +752,28 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 // The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
 // the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
 // flag on its base when asked for.
+// The airstrike's waypoints (see kAirstrikeWaypoints).
+void AddAirstrikeWaypoints(std::vector<std::string>& objects)
+{
+    for (std::size_t i = 0; i < std::size(kAirstrikeWaypoints); ++i) {
+        AirstrikeWaypoint const& w = kAirstrikeWaypoints[i];
+        gd::ObjectRecord r = Object(0, kAirstrikeWaypointPrefix + std::to_string(i), w.x, w.z);
+        r.head.rotY = w.heading;
+        objects.push_back(gd::ObjectRecordBytes(r));
+    }
+}
+
+// The airstrike's plane: a network object whose targets are the waypoints.
+gd::ObjectRecord AirstrikePlane(std::int32_t model)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    gd::ObjectRecord r = Object(0, kAirstrikePlaneName, 0, 0);
+    r.head.meshId = model;
+    r.head.flags = kActive | kVisible | kNetworkObject;
+    r.head.targetName = std::string(kAirstrikeWaypointPrefix) + "*";
+    return r;
+}
+
 std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
                          std::int32_t flagModel)
 {
@@ -762,6 +798,7 @@ std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t fl
         points.push_back(gd::ObjectRecordBytes(FlagZone(team, true, baseMachine, -1)));
         points.push_back(gd::ObjectRecordBytes(FlagZone(team, false, flagMachine, flagModel)));
     }
+    AddAirstrikeWaypoints(points);
     return gd::ObjectFile(points);
 }
 
@@ -1027,6 +1064,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm",
+                                                 kGunshipMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1158,6 +1196,17 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
+    // The gunship section's zone.
+    {
+        gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
+        gunship.head.flags = kActive;
+        gunship.head.sizeWidth = kGunshipZoneSize;
+        gunship.head.sizeDepth = kGunshipZoneSize;
+        gunship.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+        gunship.head.stateMachineIds = {id(kGunshipMachineFile)};
+        ZoneFields(gunship, {"player"});
+        first.push_back(gd::ObjectRecordBytes(gunship));
+    }
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1268,6 +1317,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
+    metatype(AirstrikePlane(id("impact.lsdb")), kAirstrikePlaneMetatype);
+    metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
+    metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1312,6 +1364,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t gadget : kGadgetMetatypes)
         match.objectPools.push_back({1, gadget});
     match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
+    for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
+        match.objectPools.push_back({1, aircraft});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1376,6 +1430,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
+        {kGunshipMachineFile, GunshipMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},

@@ -21,6 +21,7 @@
 #include "vntools/SampleMenus.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,16 @@ inline constexpr int kVeteranButton[4] = {770, 566, 940, 622};
 // screen asks the game for as it shows ("NativeGetPlayerInfo") and the game's answer
 // "SetPlayerInfo" writes from "NativeFillPlayerInfo": the rank's title and the experience.
 inline constexpr char const* kPlayerCardLine = "lbl_card";
-inline constexpr int kPlayerCard[4] = {300, 500, 660, 532};
+// Under the screen's panel, clear of the "Long match" button on it.
+inline constexpr int kPlayerCard[4] = {300, 572, 660, 604};
+// The card's rank icon, left of it: the game's "RankIcon" on a badge, the rank's number on
+// kRankIconColour for icons 1 to 90; a veteran's icon (90 + his veteran level, 91 to 100) on
+// kVeteranIconColour with "V" and the level.
+inline constexpr int kRankIcon[4] = {236, 572, 292, 604};
+inline constexpr std::array<std::uint8_t, 3> kRankIconColour = {70, 110, 170};
+inline constexpr std::array<std::uint8_t, 3> kVeteranIconColour = {210, 170, 40};
+inline constexpr char const* kRankIconBadge = "mc_rankIcon";
+inline constexpr char const* kVeteranIconBadge = "mc_veteranIcon";
 void AddStatisticsEntry(MenuScreen& local);
 
 // The armory panel "armory_panel" over the store screen (the store's "Armory"): the primary or
@@ -270,6 +280,23 @@ inline constexpr char const* kPerkCategoryNames[2] = {"Perk slot 1", "Perk slot 
 inline constexpr int kRankTitleIndex = 530;
 inline constexpr int kRankCount = 90;
 std::string RankTitle(int rank, std::string const& language);
+// The match rewards' texts: the amount's format (its sign, then the amount) and what each
+// rewarded action is called, in English.
+inline constexpr int kRewardAmountIndex = 489;
+inline constexpr char const* kRewardAmountText = "%s%d XP";
+struct RewardText {
+    int index;
+    char const* en;
+};
+inline constexpr RewardText kRewardTexts[] = {
+    {492, "Kill"},           {493, "Headshot"},       {494, "Assist"},         {496, "Close call"},
+    {497, "Revenge"},        {498, "Protector"},      {500, "Payback"},        {501, "First blood"},
+    {502, "Final kill"},     {503, "Melee kill"},     {505, "Match won"},      {506, "Flag captured"},
+    {507, "Flag returned"},  {508, "Flag saved"},     {509, "Carrier killed"}, {510, "Bomb carrier killed"},
+    {511, "Bomb planted"},   {512, "Defusing"},       {513, "Bomb defused"},   {514, "Defender killed"},
+    {516, "Device destroyed"}, {517, "Saboteur killed"}, {519, "Zone entered"}, {520, "Zone captured"},
+    {521, "Capture stopped"}, {522, "VIP killed"},    {523, "VIP assist"},     {525, "Hill captured"},
+    {526, "Hill carrier killed"}};
 void AddCareerTexts(gamedata::Table& table, std::string const& language);
 
 } // namespace vntools::sample

@@ -44,6 +44,20 @@ inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
+// The gunship's display, hidden until the HUD puts it up: "GUNSHIP" in white over the top of
+// the view ("AC130_text", its centre at kHudGunshipText), and the gunship's weapon selector
+// ("weapon_selector_AC130"): a panel of kHudGunshipSelectorColour, three kHudGunshipSlotWidth
+// slots wide from kHudGunshipSelector (its top left corner), the slot of the gun in hand (the
+// HUD's frame 0, 1 or 2) marked in kHudGunshipMarkColour.
+inline constexpr std::array<int, 2> kHudGunshipText = {480, 200};
+inline constexpr int kHudGunshipTextWidth = 200;
+inline constexpr int kHudGunshipTextHeight = 22;
+inline constexpr std::array<int, 2> kHudGunshipSelector = {400, 540};
+inline constexpr int kHudGunshipSlotWidth = 60;
+inline constexpr int kHudGunshipSelectorHeight = 30;
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipSelectorColour = {30, 70, 40};
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipMarkColour = {150, 240, 120};
+
 // The health bar of the objective's target: a green bar drawn rightwards from its control's
 // position, as long as the target's health, over a dark back of the full length.
 inline constexpr std::array<int, 2> kHudHealthBar = {380, 40};
@@ -144,9 +158,12 @@ inline constexpr HudColour kHudKillChainIconColour[6] = {{245, 245, 250}, {240, 
 inline constexpr std::array<int, 2> kHudMessageLine = {180, 76};
 inline constexpr int kHudMessageWidth = 660;
 inline constexpr int kHudMessageHeight = 22;
-// Each of the message line's three queues (kill feed, game events, rewards) holds the line for
-// kHudMessageShowMs: then the movie frees its queue for the next message and, unless another
-// queue has written over it since, empties the line.
+// The kill feed's own line, as wide and high as the message line, under the match clock: the
+// killer's and the victim's names in their colours with " > " between them.
+inline constexpr std::array<int, 2> kHudKillLine = {180, 150};
+// Each of the three queues (kill feed, game events, rewards) holds its line for
+// kHudMessageShowMs: then the movie frees its queue for the next message and empties the line,
+// unless (on the line the game events and rewards share) another queue has written over it since.
 inline constexpr int kHudMessageShowMs = 4000;
 // The lock-on marker of the launcher ("weapon_lock_on"): a magenta square frame with the
 // target's distance in white under it. With the launcher in hand it waits round the crosshair

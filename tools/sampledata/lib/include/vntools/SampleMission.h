@@ -323,6 +323,34 @@ inline constexpr std::int32_t kTurretPlayerDamage = 35;
 inline constexpr std::int32_t kTurretWeaponId = 22;
 enum : std::int32_t { kTurretWeaponMetatype = 304 };
 
+// The match's airstrike (the kill chain earned with seven kills): the game's airstrike plane
+// (metatype 12), pooled once by the match level, is a network object drawn with the impact's
+// model. Its waypoints are the match objects named kAirstrikeWaypointPrefix and their number,
+// one over each side's spawn points, each turned the way the plane flies over it (degrees
+// about y). Called in, it takes the waypoint nearest to one of the caller's enemies and starts
+// kAirstrikeApproach units back from it along that heading, turned like it, its target the
+// waypoint.
+inline constexpr std::int32_t kAirstrikePlaneMetatype = 12;
+inline constexpr char const* kAirstrikePlaneName = "airstrike_plane";
+inline constexpr char const* kAirstrikeWaypointPrefix = "airstrike_wp_";
+struct AirstrikeWaypoint {
+    std::int32_t x, z, heading;
+};
+inline constexpr AirstrikeWaypoint kAirstrikeWaypoints[2] = {{1225, 500, 90}, {1775, 500, 270}};
+inline constexpr std::int32_t kAirstrikeApproach = 16000;
+// A plane is called in only while the sky is free: the match also pools one helicopter and one
+// bomber (the game's metatypes), neither drawn nor flown in the sample, which stay free.
+inline constexpr std::int32_t kHelicopterMetatype = 224;
+inline constexpr std::int32_t kBomberMetatype = 72;
+
+// The gunship section's zone: the player inside it (the player only, kGunshipZoneSize square)
+// is put on the gunship's display (level instruction 316); it lies outside the rooms, off the
+// walking route, until the gunship itself is in the sample.
+inline constexpr char const* kGunshipZoneName = "gunship_a";
+inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {-2000, -2000};
+inline constexpr std::int32_t kGunshipZoneSize = 200;
+inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
+
 // The campaign's second section "s2", after the mission in the same chapter: ending the
 // mission goes straight on to it (the section's checkpoint screen while it loads, no
 // debriefing), and its end is the campaign's (the debriefing, then the credits). The same three
