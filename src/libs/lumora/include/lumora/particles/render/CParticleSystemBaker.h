@@ -57,6 +57,12 @@ class CParticleSystemBaker {
         template <class Frame>
         [[gnu::always_inline]] void write(float* to, const Frame& f, const P& p, std::uint32_t colour)
         {
+            write(to, f, _mm_setr_ps(p.Position.X, p.Position.Y, p.Position.Z, p.Size), colour);
+        }
+        // The same from the particle's position and size in one register.
+        template <class Frame>
+        [[gnu::always_inline]] void write(float* to, const Frame& f, __m128 positionAndSize, std::uint32_t colour)
+        {
             if (colour != Colour || !HaveColour) {
                 Colour = colour;
                 HaveColour = true;
@@ -72,12 +78,12 @@ class CParticleSystemBaker {
                 Coloured[2] = _mm_or_ps(Piece[6], WithColour[2]);
                 Coloured[3] = _mm_or_ps(Piece[8], WithColour[3]);
             }
-            const __m128 size = _mm_set1_ps(p.Size);
+            const __m128 size = _mm_shuffle_ps(positionAndSize, positionAndSize, _MM_SHUFFLE(3, 3, 3, 3));
             const __m128 r = _mm_mul_ps(_mm_setr_ps(f.Right.X, f.Right.Y, f.Right.Z, 0.0f), size);
             const __m128 u = _mm_mul_ps(_mm_setr_ps(f.Up.X, f.Up.Y, f.Up.Z, 0.0f), size);
             const __m128 minusU = _mm_xor_ps(u, _mm_set1_ps(-0.0f));
             const __m128 centre =
-                _mm_add_ps(_mm_add_ps(_mm_setr_ps(p.Position.X, p.Position.Y, p.Position.Z, 0.0f), _mm_setzero_ps()),
+                _mm_add_ps(_mm_add_ps(positionAndSize, _mm_setzero_ps()),
                            _mm_setr_ps(f.Pivot.X, f.Pivot.Y, f.Pivot.Z, 0.0f));
             const __m128 xyz = mask(1, 1, 1, 0);
             const __m128 q0 = _mm_and_ps(_mm_add_ps(centre, _mm_sub_ps(u, r)), xyz);
@@ -239,6 +245,22 @@ public:
                             pieces.setTex(fixedTex);
                         for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
                             particles.prefetch(i);
+                            if constexpr (kFixedTex && requires {
+                                              frame.IdentityWorld;
+                                              particles.draw(i).Position;
+                                              particles.common();
+                                          }) {
+                                // A source that holds position and size side by side: read in
+                                // one load.
+                                const auto& d = particles.draw(i);
+                                static_assert(sizeof(d.Position) == 3 * sizeof(float) &&
+                                              sizeof(d) >= 4 * sizeof(float));
+                                if (frame.IdentityWorld && !frame.AlignToVelocity && d.SpinAngle == 0.0f) {
+                                    pieces.write(reinterpret_cast<float*>(vertex), frame, _mm_loadu_ps(&d.Position.X),
+                                                 ColorB::colourOf(particles.common()));
+                                    continue;
+                                }
+                            }
                             const auto& p = particles(i);
                             if constexpr (kFixedTex && requires { frame.IdentityWorld; p.SpinAxis; }) {
                                 // An upright quad of a world-space particle: its corners worked
