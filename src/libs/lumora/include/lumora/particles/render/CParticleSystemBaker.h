@@ -240,9 +240,9 @@ public:
                     // from the values in registers, never stored and read back at another width.
                     if (positionAt == 0 && texAt == 12 && normalAt == 20 && colorAt == 32 && vertexSize == 36) {
                         float t[kCorners][2] = {};
-                        [[maybe_unused]] QuadPieces pieces(normal);
+                        [[maybe_unused]] QuadPieces quads(normal);
                         if constexpr (kFixedTex)
-                            pieces.setTex(fixedTex);
+                            quads.setTex(fixedTex);
                         for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
                             particles.prefetch(i);
                             if constexpr (kFixedTex && requires {
@@ -256,7 +256,7 @@ public:
                                 static_assert(sizeof(d.Position) == 3 * sizeof(float) &&
                                               sizeof(d) >= 4 * sizeof(float));
                                 if (frame.IdentityWorld && !frame.AlignToVelocity && d.SpinAngle == 0.0f) {
-                                    pieces.write(reinterpret_cast<float*>(vertex), frame, _mm_loadu_ps(&d.Position.X),
+                                    quads.write(reinterpret_cast<float*>(vertex), frame, _mm_loadu_ps(&d.Position.X),
                                                  ColorB::colourOf(particles.common()));
                                     continue;
                                 }
@@ -266,7 +266,7 @@ public:
                                 // An upright quad of a world-space particle: its corners worked
                                 // out four lanes at a time, with the same operations as below.
                                 if (frame.IdentityWorld && !frame.AlignToVelocity && p.SpinAngle == 0.0f) {
-                                    pieces.write(reinterpret_cast<float*>(vertex), frame, p, ColorB::colourOf(p));
+                                    quads.write(reinterpret_cast<float*>(vertex), frame, p, ColorB::colourOf(p));
                                     continue;
                                 }
                             }
