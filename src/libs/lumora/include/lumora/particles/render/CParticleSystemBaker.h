@@ -44,6 +44,8 @@ class CParticleSystemBaker {
             Piece[6] = _mm_setr_ps(n[1], n[2], 0.0f, 0.0f);
             Piece[8] = _mm_setr_ps(n[0], n[1], n[2], 0.0f);
             Piece[0] = Piece[2] = Piece[7] = _mm_setzero_ps();
+            for (__m128& c : Coloured)
+                c = _mm_setzero_ps();
         }
         void setTex(const float (&t)[4][2])
         {
@@ -69,14 +71,10 @@ class CParticleSystemBaker {
                 float c;
                 std::memcpy(&c, &colour, sizeof c);
                 const __m128 cv = _mm_set1_ps(c);
-                WithColour[0] = _mm_and_ps(cv, mask(1, 0, 0, 0));
-                WithColour[1] = _mm_and_ps(cv, mask(0, 1, 0, 0));
-                WithColour[2] = _mm_and_ps(cv, mask(0, 0, 1, 0));
-                WithColour[3] = _mm_and_ps(cv, mask(0, 0, 0, 1));
-                Coloured[0] = WithColour[0];
-                Coloured[1] = _mm_or_ps(Piece[4], WithColour[1]);
-                Coloured[2] = _mm_or_ps(Piece[6], WithColour[2]);
-                Coloured[3] = _mm_or_ps(Piece[8], WithColour[3]);
+                Coloured[0] = _mm_and_ps(cv, mask(1, 0, 0, 0));
+                Coloured[1] = _mm_or_ps(Piece[4], _mm_and_ps(cv, mask(0, 1, 0, 0)));
+                Coloured[2] = _mm_or_ps(Piece[6], _mm_and_ps(cv, mask(0, 0, 1, 0)));
+                Coloured[3] = _mm_or_ps(Piece[8], _mm_and_ps(cv, mask(0, 0, 0, 1)));
             }
             const __m128 size = _mm_shuffle_ps(positionAndSize, positionAndSize, _MM_SHUFFLE(3, 3, 3, 3));
             const __m128 r = _mm_mul_ps(_mm_setr_ps(f.Right.X, f.Right.Y, f.Right.Z, 0.0f), size);
@@ -118,7 +116,6 @@ class CParticleSystemBaker {
             return _mm_castsi128_ps(_mm_setr_epi32(-a, -b, -c, -d));
         }
         __m128 Piece[9];
-        __m128 WithColour[4];
         __m128 Coloured[4];
         std::uint32_t Colour = 0;
         bool HaveColour = false;
