@@ -46,6 +46,8 @@ struct SCase {
     // From this frame on the first system has a force too (its steps go back to the records,
     // with the particles born in that frame); 0: never.
     int ForceFrom = 0;
+    // 1 a sphere; any shape past the known ones puts every particle at the emitter.
+    int EmitterType = 1;
 };
 
 const SCase kCases[] = {
@@ -57,6 +59,9 @@ const SCase kCases[] = {
     {"ATextureTransform", 1.0f, 0.5f, 0.6f, 0.4f, 2000.0f, 1500, 0.0f, 0.0f, 0.0f, false, 4, true},
     {"AFewParticles", 0.5f, 1.0f, 0.3f, 0.2f, 60.0f, 40, 0.3f, 0.0f, 0.1f, false, 0, false},
     {"AForceOnTheWay", 1.5f, 1.0f, 0.5f, 0.5f, 3000.0f, 2500, 0.5f, 0.1f, 0.1f, false, 0, false, 25},
+    // Every particle at one point: all at one distance, so the drawing order is the ties' order
+    // alone, through births and deaths (their sizes differ, so the quads show it).
+    {"TiesAtOnePoint", 0.0f, 0.0f, 0.3f, 0.6f, 3000.0f, 1500, 0.0f, 0.1f, 0.1f, false, 5, false, 0, 99},
 };
 
 class HotFields : public ::testing::TestWithParam<SCase> {
@@ -102,7 +107,7 @@ protected:
         set("SizeVariation", 0.4f);
         set("SizeGrowthTime", c.SizeGrowthTime);
         set("SizeFadeTime", c.SizeFadeTime);
-        set("EmitterType", 1);
+        set("EmitterType", c.EmitterType);
         set("RenderMesh", static_cast<const scene::CMeshBuffer*>(quad.get()));
         core::matrix4 view;
         view.setTranslation(core::vector3df(0.5f, -1.0f, 6.0f));

@@ -157,30 +157,32 @@ private:
         lanes.Colour = colour;
         Forces::applyPForces(records.unsettledEnd(), records.unsettledEnd());
         RenderData::startPRenderDataFor(n);
+        // Each particle's steps are its own: every particle is aged and stepped in one pass, a
+        // block at a time, and only when some died are they taken out (the same walk as over the
+        // records) and the live ones measured again. The dead ones' steps are thrown away.
         const std::size_t block = this->ApplyBlock > 0 ? static_cast<std::size_t>(this->ApplyBlock) : 1u;
-        std::size_t from = 0;
-        const std::size_t live = removeDeadLanes([&](std::size_t to) {
-            if (to - from >= block) {
-                applyLanes(from, to);
-                from = to;
-            }
-        });
-        if (from != live)
-            applyLanes(from, live);
+        std::size_t dying = 0;
+        for (std::size_t from = 0; from < n; from += block)
+            dying += applyLanes(from, n - from > block ? from + block : n);
+        std::size_t live = n;
+        if (dying != 0) {
+            live = removeDeadLanes();
+            RenderData::startPRenderDataFor(live);
+            for (std::size_t from = 0; from < live; from += block)
+                RenderData::measureLanes(from, live - from > block ? from + block : live);
+        }
         lanes.resize(live);
         records.setAheadCount(live);
         RenderData::finishLanes(live);
         return true;
     }
-    // removeDead over the lanes, ageing each particle just before it is judged; answers the
-    // live count.
-    template <class Settled>
-    std::size_t removeDeadLanes(Settled settled)
+    // removeDead over the lanes, every particle already aged; answers the live count.
+    std::size_t removeDeadLanes()
     {
         const PCloudLanes::Access a = RenderData::Lanes.access();
         SCloudMotionLane* m = a.M;
-        const float step = this->Step;
-        auto visit = [&](std::size_t i) { m[i].Age = Life::agedBy(m[i].Age, step); };
+        auto visit = [](std::size_t) {};
+        auto settled = [](std::size_t) {};
         auto dead = [&](std::size_t i) { return IParticleSystem<P>::isDead(m[i].Age, m[i].LifeTime); };
         std::size_t p = 0;
         std::size_t q = RenderData::Lanes.size();
@@ -207,9 +209,9 @@ private:
         }
         return p;
     }
-    // The steps after the deaths on lanes [from, to): size, motion, spin, render data (the
-    // colour is every particle's, kept once).
-    void applyLanes(std::size_t from, std::size_t to)
+    // The steps on lanes [from, to): age, size, motion, spin, render data (the colour is every
+    // particle's, kept once); answers how many of them died.
+    std::size_t applyLanes(std::size_t from, std::size_t to)
     {
         // The models' settings taken into locals: stores to the lanes could otherwise change
         // them, so each would be read again for every particle.
@@ -217,14 +219,18 @@ private:
         const float step = this->Step;
         const float growthTime = Size::SizeGrowthTime;
         const float fadeTime = Size::SizeFadeTime;
+        std::size_t dying = 0;
         for (std::size_t i = from; i < to; ++i) {
             SCloudDrawLane& d = a.D[i];
-            const SCloudMotionLane& m = a.M[i];
+            SCloudMotionLane& m = a.M[i];
+            m.Age = Life::agedBy(m.Age, step);
+            dying += IParticleSystem<P>::isDead(m.Age, m.LifeTime) ? 1u : 0u;
             d.Size = Size::sizeOf(m.BaseSize, m.Age, m.LifeTime, growthTime, fadeTime);
             Motion::moveBy(d.Position, m.Velocity, step);
             d.SpinAngle = Spin::spunBy(d.SpinAngle, m.SpinPeriod, step);
         }
         RenderData::measureLanes(from, to);
+        return dying;
     }
     // The records brought up to date from the lanes (the records' settle step).
     static void settleLanes(void* owner)

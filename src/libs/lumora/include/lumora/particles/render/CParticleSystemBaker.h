@@ -11,6 +11,7 @@
 #include <iterator>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,6 +28,99 @@ class CParticleSystemBaker {
         for (std::size_t i = 0; i < N; ++i)
             std::memcpy(to + i * sizeof(float), &from[i], sizeof(float));
     }
+
+#if defined(__SSE2__)
+    // The nine 16-byte pieces of a quad in the particle nodes' layout (position, texture
+    // coordinates, normal, colour: 36 bytes a vertex) whose texture coordinates are the same
+    // for every quad: what does not vary is kept in place, each corner moved into its lanes.
+    class QuadPieces {
+    public:
+        explicit QuadPieces(const float* n)
+        {
+            Piece[1] = _mm_setr_ps(0.0f, n[0], n[1], n[2]);
+            Piece[3] = _mm_setr_ps(0.0f, 0.0f, n[0], n[1]);
+            Piece[4] = _mm_setr_ps(n[2], 0.0f, 0.0f, 0.0f);
+            Piece[5] = _mm_setr_ps(0.0f, 0.0f, 0.0f, n[0]);
+            Piece[6] = _mm_setr_ps(n[1], n[2], 0.0f, 0.0f);
+            Piece[8] = _mm_setr_ps(n[0], n[1], n[2], 0.0f);
+            Piece[0] = Piece[2] = Piece[7] = _mm_setzero_ps();
+            for (__m128& c : Coloured)
+                c = _mm_setzero_ps();
+        }
+        void setTex(const float (&t)[4][2])
+        {
+            Piece[0] = _mm_setr_ps(0.0f, 0.0f, 0.0f, t[0][0]);
+            Piece[1] = _mm_or_ps(_mm_and_ps(Piece[1], mask(0, 1, 1, 1)), _mm_setr_ps(t[0][1], 0.0f, 0.0f, 0.0f));
+            Piece[3] = _mm_or_ps(_mm_and_ps(Piece[3], mask(0, 0, 1, 1)), _mm_setr_ps(t[1][0], t[1][1], 0.0f, 0.0f));
+            Piece[5] = _mm_or_ps(_mm_and_ps(Piece[5], mask(0, 0, 0, 1)), _mm_setr_ps(0.0f, t[2][0], t[2][1], 0.0f));
+            Piece[7] = _mm_setr_ps(0.0f, 0.0f, t[3][0], t[3][1]);
+        }
+        // The quad of particle p (no spin, not along its velocity, centre in world space).
+        template <class Frame>
+        [[gnu::always_inline]] void write(float* to, const Frame& f, const P& p, std::uint32_t colour)
+        {
+            write(to, f, _mm_setr_ps(p.Position.X, p.Position.Y, p.Position.Z, p.Size), colour);
+        }
+        // The same from the particle's position and size in one register.
+        template <class Frame>
+        [[gnu::always_inline]] void write(float* to, const Frame& f, __m128 positionAndSize, std::uint32_t colour)
+        {
+            if (colour != Colour || !HaveColour) {
+                Colour = colour;
+                HaveColour = true;
+                float c;
+                std::memcpy(&c, &colour, sizeof c);
+                const __m128 cv = _mm_set1_ps(c);
+                Coloured[0] = _mm_and_ps(cv, mask(1, 0, 0, 0));
+                Coloured[1] = _mm_or_ps(Piece[4], _mm_and_ps(cv, mask(0, 1, 0, 0)));
+                Coloured[2] = _mm_or_ps(Piece[6], _mm_and_ps(cv, mask(0, 0, 1, 0)));
+                Coloured[3] = _mm_or_ps(Piece[8], _mm_and_ps(cv, mask(0, 0, 0, 1)));
+            }
+            const __m128 size = _mm_shuffle_ps(positionAndSize, positionAndSize, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 r = _mm_mul_ps(_mm_setr_ps(f.Right.X, f.Right.Y, f.Right.Z, 0.0f), size);
+            const __m128 u = _mm_mul_ps(_mm_setr_ps(f.Up.X, f.Up.Y, f.Up.Z, 0.0f), size);
+            const __m128 minusU = _mm_xor_ps(u, _mm_set1_ps(-0.0f));
+            const __m128 centre =
+                _mm_add_ps(_mm_add_ps(positionAndSize, _mm_setzero_ps()),
+                           _mm_setr_ps(f.Pivot.X, f.Pivot.Y, f.Pivot.Z, 0.0f));
+            const __m128 xyz = mask(1, 1, 1, 0);
+            const __m128 q0 = _mm_and_ps(_mm_add_ps(centre, _mm_sub_ps(u, r)), xyz);
+            const __m128 q1 = _mm_and_ps(_mm_add_ps(centre, _mm_sub_ps(minusU, r)), xyz);
+            const __m128 q2 = _mm_and_ps(_mm_add_ps(centre, _mm_add_ps(minusU, r)), xyz);
+            const __m128 q3 = _mm_and_ps(_mm_add_ps(centre, _mm_add_ps(u, r)), xyz);
+            auto up = [](__m128 v, auto bytes) {
+                return _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), decltype(bytes)::value));
+            };
+            auto down = [](__m128 v, auto bytes) {
+                return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(v), decltype(bytes)::value));
+            };
+            using Four = std::integral_constant<int, 4>;
+            using Eight = std::integral_constant<int, 8>;
+            using Twelve = std::integral_constant<int, 12>;
+            const __m128 out[9] = {_mm_or_ps(q0, Piece[0]),
+                                   Piece[1],
+                                   _mm_or_ps(up(q1, Four{}), Coloured[0]),
+                                   Piece[3],
+                                   _mm_or_ps(up(q2, Eight{}), Coloured[1]),
+                                   _mm_or_ps(_mm_and_ps(down(q2, Eight{}), mask(1, 0, 0, 0)), Piece[5]),
+                                   _mm_or_ps(up(q3, Twelve{}), Coloured[2]),
+                                   _mm_or_ps(down(q3, Four{}), Piece[7]),
+                                   Coloured[3]};
+            for (std::size_t k = 0; k < 9; ++k)
+                _mm_stream_ps(to + 4 * k, out[k]);
+        }
+
+    private:
+        static __m128 mask(int a, int b, int c, int d)
+        {
+            return _mm_castsi128_ps(_mm_setr_epi32(-a, -b, -c, -d));
+        }
+        __m128 Piece[9];
+        __m128 Coloured[4];
+        std::uint32_t Colour = 0;
+        bool HaveColour = false;
+    };
+#endif
 
 public:
     // Bakes the first count particles and returns how many fit the render buffer. particles(i)
@@ -143,9 +237,36 @@ public:
                     // from the values in registers, never stored and read back at another width.
                     if (positionAt == 0 && texAt == 12 && normalAt == 20 && colorAt == 32 && vertexSize == 36) {
                         float t[kCorners][2] = {};
+                        [[maybe_unused]] QuadPieces quads(normal);
+                        if constexpr (kFixedTex)
+                            quads.setTex(fixedTex);
                         for (std::uint32_t i = 0; i < count; ++i, vertex += block) {
                             particles.prefetch(i);
+                            if constexpr (kFixedTex && requires {
+                                              frame.IdentityWorld;
+                                              particles.draw(i).Position;
+                                              particles.common();
+                                          }) {
+                                // A source that holds position and size side by side: read in
+                                // one load.
+                                const auto& d = particles.draw(i);
+                                static_assert(sizeof(d.Position) == 3 * sizeof(float) &&
+                                              sizeof(d) >= 4 * sizeof(float));
+                                if (frame.IdentityWorld && !frame.AlignToVelocity && d.SpinAngle == 0.0f) {
+                                    quads.write(reinterpret_cast<float*>(vertex), frame, _mm_loadu_ps(&d.Position.X),
+                                                 ColorB::colourOf(particles.common()));
+                                    continue;
+                                }
+                            }
                             const auto& p = particles(i);
+                            if constexpr (kFixedTex && requires { frame.IdentityWorld; p.SpinAxis; }) {
+                                // An upright quad of a world-space particle: its corners worked
+                                // out four lanes at a time, with the same operations as below.
+                                if (frame.IdentityWorld && !frame.AlignToVelocity && p.SpinAngle == 0.0f) {
+                                    quads.write(reinterpret_cast<float*>(vertex), frame, p, ColorB::colourOf(p));
+                                    continue;
+                                }
+                            }
                             typename PositionB::SCorners corners;
                             PositionB::corners(frame, p, corners);
                             texOf(p, t);

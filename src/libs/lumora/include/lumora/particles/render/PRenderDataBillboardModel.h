@@ -342,6 +342,10 @@ private:
         mutable SParticle Scratch;
         // The lanes are only used while every texture transform is the identity.
         static constexpr bool IdentityTexTransforms = true;
+        // The drawing lane of particle i, for a bake that reads it whole (its size follows its
+        // position), and the fields all the particles share (the colour).
+        const SCloudDrawLane& draw(std::size_t i) const { return Draw[i]; }
+        const SParticle& common() const { return Scratch; }
         const SParticle& operator()(std::size_t i) const
         {
             const SCloudDrawLane& d = Draw[i];

@@ -74,6 +74,9 @@ struct PSBillboardPositionBaker {
         core::vector3df Pivot;
         const core::matrix4* World;
         bool AlignToVelocity;
+        // Most systems are in world space: the identity leaves each finite coordinate as it
+        // is, but for a zero that comes out positive (what adding 0 does).
+        bool IdentityWorld;
     };
     // One particle's corner offsets ([4]..[7] of Position), its centre ([8]) and pivot.
     struct SCorners {
@@ -83,7 +86,11 @@ struct PSBillboardPositionBaker {
     };
     static SFrame frame(const IParticleContext<P>& context)
     {
-        return {Position[1], Position[2], Position[3], Pivot, SceneNodeWorldMat, context.AlignToVelocity};
+        const core::matrix4& w = *SceneNodeWorldMat;
+        bool identity = true;
+        for (int i = 0; i < 16; ++i)
+            identity = identity && w[i] == core::IdentityMatrix[i];
+        return {Position[1], Position[2], Position[3], Pivot, SceneNodeWorldMat, context.AlignToVelocity, identity};
     }
     [[gnu::always_inline]] static inline void corners(const SFrame& f, const P& p, SCorners& out)
     {
@@ -121,7 +128,8 @@ struct PSBillboardPositionBaker {
         out.Offset[1] = -U - R;
         out.Offset[2] = -U + R;
         out.Offset[3] = U + R;
-        out.Centre = transformPoint(*f.World, p.Position) + pivot;
+        out.Centre = (f.IdentityWorld ? p.Position + core::vector3df(0.0f, 0.0f, 0.0f) : transformPoint(*f.World, p.Position)) +
+                     pivot;
         out.Pivot = pivot;
     }
     // Vertex k of a particle whose corners are c.
