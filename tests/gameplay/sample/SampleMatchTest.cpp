@@ -779,6 +779,35 @@ TEST_F(SampleSabotageMatch, TheHudsDeviceSlotsFollowTheStandingDeviceAsTheAttack
         << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
 }
 
+// The HUD's targets are the enemies a player sees: the first team sees the devices from every one
+// of its spawn points, so that shots from any of them count (from the farther one, a sight of a
+// room's length left the device out of them).
+TEST_F(SampleSabotageMatch, TheAttackersSeeEveryDeviceFromEachOfTheirSpawnPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+    WorldMatchWorld* match = mMatch;
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    float const sight = player->GetVisibilityDistSQ();
+    int points = 0;
+    for (int i = 0; i < match->SpawnPointCount(); ++i) {
+        auto const* point = dynamic_cast<SpawnPointMP const*>(match->GetSpawnPointObject(i));
+        ASSERT_NE(point, nullptr) << i;
+        if (point->GetTeam() != 0)
+            continue;
+        ++points;
+        for (int d = 0; d < sample::kSabotageDevices; ++d) {
+            GameObject const* device = match->GetModeObject(MatchObjectKind::SabotageDevice, d);
+            ASSERT_NE(device, nullptr) << d;
+            float const apart = point->GetPosition().getDistanceFromSQ(device->GetPosition());
+            EXPECT_TRUE(sight < 0.0f || apart < sight)
+                << "device " << d << " stands " << std::sqrt(apart) << " from the spawn point at " << point->GetPosition().X
+                << ", beyond the player's sight of " << std::sqrt(sight);
+        }
+    }
+    EXPECT_EQ(points, sample::kMatchSpawnPointsPerTeam);
+}
+
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and
 // both players stand where it goes off (the test puts them there): its blast kills the enemy,
 // whose death alone would end the match, and the thrower, whose death takes that point back.
