@@ -607,6 +607,61 @@ TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
     }
 }
 
+// A team match's first spawns take the teams' start points (the level's spawn points made for
+// it): at the match's start each player stands on one of his own team's, taken, so that the
+// team's next player would be given the other one.
+TEST_F(SampleFlagMatch, AtATeamMatchsStartEachPlayerTakesOneOfHisTeamsStartPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    SpawnPointChooserMP& chooser = mMatch->GetSpawnChooser();
+    int teams[2] = {-1, -1};
+    for (int slot = 0; slot < 2; ++slot) {
+        int const team = teams[slot] = block.players[slot].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1) << slot;
+        Character const* c = mMatch->GetCharacter(slot);
+        ASSERT_NE(c, nullptr) << slot;
+        int standsOn = -1;
+        for (int i = 0; i < sample::kMatchSpawnPointsPerTeam; ++i) {
+            MatchPosition const p = chooser.StartPoint(team, i);
+            EXPECT_TRUE(p.x == float(sample::kMatchSpawnX[team][0]) || p.x == float(sample::kMatchSpawnX[team][1]))
+                << "team " << team << "'s start point " << i << " at " << p.x;
+            if (std::abs(p.x - c->GetPosition().X) < 1.0f && std::abs(p.z - c->GetPosition().Z) < 1.0f)
+                standsOn = i;
+        }
+        ASSERT_GE(standsOn, 0) << "player " << slot << " at " << c->GetPosition().X << " stands on none of his team's start points";
+        // One player a team: the other point is the one still free.
+        EXPECT_EQ(chooser.TakeStartPoint(5, team), 1 - standsOn) << "player " << slot;
+    }
+    EXPECT_NE(teams[0], teams[1]);
+}
+
+// A character's own first spawn asks the game for his team's start point: in a match it is the
+// match's free one, taken (the player's team's other point, since he stands on the first), and
+// once his team has none free, the model slot's, or the first for a slot past the team's six.
+TEST_F(SampleFlagMatch, TheGamesStartPointForACharacterIsHisTeamsFreeOneThenHisModelsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    SpawnPointChooserMP const& chooser = mMatch->GetSpawnChooser();
+    int mine = -1;
+    for (int i = 0; i < sample::kMatchSpawnPointsPerTeam; ++i)
+        if (std::abs(chooser.StartPoint(team, i).x - player->GetPosition().X) < 1.0f)
+            mine = i;
+    ASSERT_GE(mine, 0) << "the player stands on none of his team's start points";
+    auto const x = [](GameObject const* o) { return o ? o->GetPosition().X : -1.0f; };
+    // Asked with the model slot of the point he stands on: the free one is given first.
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, mine, team)), chooser.StartPoint(team, 1 - mine).x)
+        << "the free point was not given first";
+    // None free now: the model slot's own point, and the first past six.
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, mine, team)), chooser.StartPoint(team, mine).x);
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, 7, team)), chooser.StartPoint(team, 0).x);
+    EXPECT_EQ(player->Context().StartPointMP(*player, 0, 2), nullptr) << "a team of none has start points";
+}
+
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
     ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
