@@ -9,6 +9,7 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Widgets/HudMessageQueues.h"
@@ -861,6 +862,34 @@ TEST_F(SampleSabotageMatch, TheAttackersSeeEveryDeviceFromEachOfTheirSpawnPoints
         }
     }
     EXPECT_EQ(points, sample::kMatchSpawnPointsPerTeam);
+}
+
+// Seen in play: the host's player, of the first team, put on his team's farther spawn point and
+// turned to the standing device, sees it among his enemies after a few frames, as the HUD's
+// shots need.
+TEST_F(SampleSabotageMatch, FromTheFartherSpawnPointTheAttackerSeesTheStandingDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
+    ASSERT_EQ(team, 0) << "the host's player does not attack";
+    GameObject* device = mMatch->GetModeObject(MatchObjectKind::SabotageDevice, 0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(player->IsEnemyWith(device)) << "the device is not the attacker's enemy";
+    GameObject::vec3 at = player->GetPosition();
+    at.X = float(sample::kMatchSpawnX[0][1]);
+    at.Z = float(sample::kMatchSpawnZ);
+    player->SetPosition(at);
+    player->InitRoom();
+    GameObject::vec3 const to = device->GetPosition() - at;
+    player->SetRotation({0.0f, std::atan2(to.X, to.Z), 0.0f});
+    HudTargetView const view;
+    auto const sees = [&] {
+        std::vector<GameObject*> const seen = view.VisibleEnemies(*player);
+        return std::find(seen.begin(), seen.end(), device) != seen.end();
+    };
+    EXPECT_TRUE(mSecond->Pump(sees)) << "the device " << std::sqrt(to.X * to.X + to.Z * to.Z) << " away is not seen";
 }
 
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and
