@@ -1757,6 +1757,21 @@ protected:
                 }
         return f;
     }
+    // Which view shows the crate, the same on two pictures of each window in a row; false when
+    // none or both still do once the time is up.
+    bool AttackerFound(bool& host, bool& guest, std::chrono::seconds limit)
+    {
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            host = SeeDevice(mHost.Read()).seen;
+            guest = SeeDevice(mGuest.Read()).seen;
+            Run(300ms);
+            if (host != guest && SeeDevice(mHost.Read()).seen == host && SeeDevice(mGuest.Read()).seen == guest)
+                return true;
+        }
+        mHost.Keep(mHost.Read());
+        mGuest.Keep(mGuest.Read());
+        return false;
+    }
     // Turns the view with the camera stick until the crate stands under the crosshair, then
     // fires a burst; until `done` holds or the time is up.
     bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done)
@@ -1804,10 +1819,10 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
             p->Keep(p->Read());
         EXPECT_TRUE(full) << (p == &mHost ? "the host's" : "the guest's") << " HUD shows no two full device slots";
     }
-    // The attacker spawned facing the devices: his view shows the crate.
-    bool const hostAttacks = SeeDevice(mHost.Read()).seen;
-    bool const guestAttacks = SeeDevice(mGuest.Read()).seen;
-    ASSERT_NE(hostAttacks, guestAttacks) << "the crate is in both views or in neither";
+    // The attacker spawned facing the devices: his view shows the crate (on two pictures in
+    // a row, should one of them be a frame from before the spawn).
+    bool hostAttacks = false, guestAttacks = false;
+    ASSERT_TRUE(AttackerFound(hostAttacks, guestAttacks, 30s)) << "the crate is in both views or in neither";
     ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
     ProgramWindow& other = hostAttacks ? mGuest : mHost;
     int const full = SlotFill(attacker.Read(), 0);
