@@ -1633,6 +1633,45 @@ protected:
         return false;
     }
 
+    // How far the other player stands (level units), from his figure's height in the view: the
+    // soldier is 180 units tall and the view's vertical field 0.8 radians. 0 while his feet are
+    // out of the view (he stands too close to tell).
+    static double DistanceOf(Figure const& f)
+    {
+        if (!f.seen || f.y1 >= kHeight - 2 || f.Height() < 4)
+            return 0.0;
+        double const focal = (kHeight / 2.0) / std::tan(0.4);
+        return focal * 180.0 / f.Height();
+    }
+    // The grenade thrown ahead goes off 450 to 700 units away, and kills within about 170 units
+    // of where it does: the thrower walks until the other stands in the middle of that reach,
+    // facing him, and the aim is checked again on a later frame before it counts.
+    bool AimFromThrowingDistance(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            auto const left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+            if (!Face(p, std::max(left, std::chrono::seconds(1))))
+                return false;
+            Run(300ms);
+            s = p.Read();
+            Figure const f = See(s);
+            if (!f.seen || std::abs(f.CentreX() - kWidth / 2) > 6)
+                continue;
+            double const d = DistanceOf(f);
+            if (d > 0.0 && d >= 520.0 && d <= 630.0)
+                return true;
+            // Closer than that (or too close to tell): back; farther: ahead. Short steps, the
+            // walk checked on the next picture.
+            bool const back = d < 520.0;
+            Hold(p, sample::kHudMoveStick, 0, back ? reach : -reach, 250ms);
+            Run(300ms);
+        }
+        p.Keep(s);
+        return false;
+    }
+
     void ThrowAtTheOther(ProgramWindow& thrower)
     {
         ASSERT_NO_FATAL_FAILURE(OpenBoth());
@@ -1648,11 +1687,15 @@ protected:
         }
         ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
         ASSERT_FALSE(ResultsShown(other.Read()));
-        ASSERT_TRUE(Face(thrower, 60s)) << "the thrower never faced the other player";
-        thrower.Show("match-grenade-aimed");
-        Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
-        // The grenade goes off by the other player: his death ends the match on both.
-        bool const ended = thrower.WaitFor(30s, ResultsShown);
+        // The grenade goes off by the other player: his death ends the match on both. A tap
+        // a loaded machine did not take leaves the grenade in hand: aimed again, thrown again.
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            ASSERT_TRUE(AimFromThrowingDistance(thrower, 90s)) << "the thrower never faced the other player from a grenade's throw";
+            thrower.Show("match-grenade-aimed");
+            Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+            ended = thrower.WaitFor(20s, ResultsShown);
+        }
         if (!ended)
             other.Keep(other.Read());
         ASSERT_TRUE(ended) << "the grenade did not end the match";
@@ -1715,6 +1758,21 @@ protected:
                 }
         return f;
     }
+    // Which view shows the crate, the same on two pictures of each window in a row; false when
+    // none or both still do once the time is up.
+    bool AttackerFound(bool& host, bool& guest, std::chrono::seconds limit)
+    {
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            host = SeeDevice(mHost.Read()).seen;
+            guest = SeeDevice(mGuest.Read()).seen;
+            Run(300ms);
+            if (host != guest && SeeDevice(mHost.Read()).seen == host && SeeDevice(mGuest.Read()).seen == guest)
+                return true;
+        }
+        mHost.Keep(mHost.Read());
+        mGuest.Keep(mGuest.Read());
+        return false;
+    }
     // Turns the view with the camera stick until the crate stands under the crosshair, then
     // fires a burst; until `done` holds or the time is up.
     bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done)
@@ -1762,10 +1820,10 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
             p->Keep(p->Read());
         EXPECT_TRUE(full) << (p == &mHost ? "the host's" : "the guest's") << " HUD shows no two full device slots";
     }
-    // The attacker spawned facing the devices: his view shows the crate.
-    bool const hostAttacks = SeeDevice(mHost.Read()).seen;
-    bool const guestAttacks = SeeDevice(mGuest.Read()).seen;
-    ASSERT_NE(hostAttacks, guestAttacks) << "the crate is in both views or in neither";
+    // The attacker spawned facing the devices: his view shows the crate (on two pictures in
+    // a row, should one of them be a frame from before the spawn).
+    bool hostAttacks = false, guestAttacks = false;
+    ASSERT_TRUE(AttackerFound(hostAttacks, guestAttacks, 30s)) << "the crate is in both views or in neither";
     ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
     ProgramWindow& other = hostAttacks ? mGuest : mHost;
     int const full = SlotFill(attacker.Read(), 0);

@@ -9,6 +9,7 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Widgets/HudMessageQueues.h"
@@ -662,6 +663,61 @@ TEST_F(SampleFlagMatch, InATeamDeathmatchEachPlayerSpawnsAtHisOwnTeamsPoints)
     }
 }
 
+// A team match's first spawns take the teams' start points (the level's spawn points made for
+// it): at the match's start each player stands on one of his own team's, taken, so that the
+// team's next player would be given the other one.
+TEST_F(SampleFlagMatch, AtATeamMatchsStartEachPlayerTakesOneOfHisTeamsStartPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    SpawnPointChooserMP& chooser = mMatch->GetSpawnChooser();
+    int teams[2] = {-1, -1};
+    for (int slot = 0; slot < 2; ++slot) {
+        int const team = teams[slot] = block.players[slot].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1) << slot;
+        Character const* c = mMatch->GetCharacter(slot);
+        ASSERT_NE(c, nullptr) << slot;
+        int standsOn = -1;
+        for (int i = 0; i < sample::kMatchSpawnPointsPerTeam; ++i) {
+            MatchPosition const p = chooser.StartPoint(team, i);
+            EXPECT_TRUE(p.x == float(sample::kMatchSpawnX[team][0]) || p.x == float(sample::kMatchSpawnX[team][1]))
+                << "team " << team << "'s start point " << i << " at " << p.x;
+            if (std::abs(p.x - c->GetPosition().X) < 1.0f && std::abs(p.z - c->GetPosition().Z) < 1.0f)
+                standsOn = i;
+        }
+        ASSERT_GE(standsOn, 0) << "player " << slot << " at " << c->GetPosition().X << " stands on none of his team's start points";
+        // One player a team: the other point is the one still free.
+        EXPECT_EQ(chooser.TakeStartPoint(5, team), 1 - standsOn) << "player " << slot;
+    }
+    EXPECT_NE(teams[0], teams[1]);
+}
+
+// A character's own first spawn asks the game for his team's start point: in a match it is the
+// match's free one, taken (the player's team's other point, since he stands on the first), and
+// once his team has none free, the model slot's, or the first for a slot past the team's six.
+TEST_F(SampleFlagMatch, TheGamesStartPointForACharacterIsHisTeamsFreeOneThenHisModelsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    SpawnPointChooserMP const& chooser = mMatch->GetSpawnChooser();
+    int mine = -1;
+    for (int i = 0; i < sample::kMatchSpawnPointsPerTeam; ++i)
+        if (std::abs(chooser.StartPoint(team, i).x - player->GetPosition().X) < 1.0f)
+            mine = i;
+    ASSERT_GE(mine, 0) << "the player stands on none of his team's start points";
+    auto const x = [](GameObject const* o) { return o ? o->GetPosition().X : -1.0f; };
+    // Asked with the model slot of the point he stands on: the free one is given first.
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, mine, team)), chooser.StartPoint(team, 1 - mine).x)
+        << "the free point was not given first";
+    // None free now: the model slot's own point, and the first past six.
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, mine, team)), chooser.StartPoint(team, mine).x);
+    EXPECT_FLOAT_EQ(x(player->Context().StartPointMP(*player, 7, team)), chooser.StartPoint(team, 0).x);
+    EXPECT_EQ(player->Context().StartPointMP(*player, 0, 2), nullptr) << "a team of none has start points";
+}
+
 TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 {
     ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
@@ -832,6 +888,63 @@ TEST_F(SampleSabotageMatch, TheHudsDeviceSlotsFollowTheStandingDeviceAsTheAttack
     next->DamageHealth(shooter, full / 2.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(second.Pump([] { return DevicePercents() == std::vector<int>{0, 50, -1, -1}; }))
         << "the HUD's slots: " << ::testing::PrintToString(DevicePercents());
+}
+
+// The HUD's targets are the enemies a player sees: the first team sees the devices from every one
+// of its spawn points, so that shots from any of them count (from the farther one, a sight of a
+// room's length left the device out of them).
+TEST_F(SampleSabotageMatch, TheAttackersSeeEveryDeviceFromEachOfTheirSpawnPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+    WorldMatchWorld* match = mMatch;
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    float const sight = player->GetVisibilityDistSQ();
+    int points = 0;
+    for (int i = 0; i < match->SpawnPointCount(); ++i) {
+        auto const* point = dynamic_cast<SpawnPointMP const*>(match->GetSpawnPointObject(i));
+        ASSERT_NE(point, nullptr) << i;
+        if (point->GetTeam() != 0)
+            continue;
+        ++points;
+        for (int d = 0; d < sample::kSabotageDevices; ++d) {
+            GameObject const* device = match->GetModeObject(MatchObjectKind::SabotageDevice, d);
+            ASSERT_NE(device, nullptr) << d;
+            float const apart = point->GetPosition().getDistanceFromSQ(device->GetPosition());
+            EXPECT_TRUE(sight < 0.0f || apart < sight)
+                << "device " << d << " stands " << std::sqrt(apart) << " from the spawn point at " << point->GetPosition().X
+                << ", beyond the player's sight of " << std::sqrt(sight);
+        }
+    }
+    EXPECT_EQ(points, sample::kMatchSpawnPointsPerTeam);
+}
+
+// Seen in play: the host's player, of the first team, put on his team's farther spawn point and
+// turned to the standing device, sees it among his enemies after a few frames, as the HUD's
+// shots need.
+TEST_F(SampleSabotageMatch, FromTheFartherSpawnPointTheAttackerSeesTheStandingDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
+    ASSERT_EQ(team, 0) << "the host's player does not attack";
+    GameObject* device = mMatch->GetModeObject(MatchObjectKind::SabotageDevice, 0);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(player->IsEnemyWith(device)) << "the device is not the attacker's enemy";
+    GameObject::vec3 at = player->GetPosition();
+    at.X = float(sample::kMatchSpawnX[0][1]);
+    at.Z = float(sample::kMatchSpawnZ);
+    player->SetPosition(at);
+    player->InitRoom();
+    GameObject::vec3 const to = device->GetPosition() - at;
+    player->SetRotation({0.0f, std::atan2(to.X, to.Z), 0.0f});
+    HudTargetView const view;
+    auto const sees = [&] {
+        std::vector<GameObject*> const seen = view.VisibleEnemies(*player);
+        return std::find(seen.begin(), seen.end(), device) != seen.end();
+    };
+    EXPECT_TRUE(mSecond->Pump(sees)) << "the device " << std::sqrt(to.X * to.X + to.Z * to.Z) << " away is not seen";
 }
 
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and

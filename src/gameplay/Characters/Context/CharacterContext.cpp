@@ -31,7 +31,9 @@ GameObject* CharacterContext::StartPointMP(Character const& character, int slot,
     if (!world || team < 0 || team > 1 || slot < 0)
         return nullptr;
     std::vector<GameObject*> const& points = world->m_startPoints[team];
-    return slot < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(slot)] : nullptr;
+    // A model past the team's six takes its first point.
+    std::size_t const index = slot <= 5 ? static_cast<std::size_t>(slot) : 0u;
+    return index < points.size() ? points[index] : nullptr;
 }
 
 int CharacterContext::Rand()

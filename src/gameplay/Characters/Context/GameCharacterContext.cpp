@@ -326,6 +326,15 @@ GameObject* GameCharacterContext::RandomSpawnPointMP(Character& character)
     return match->GetSpawnPointObject(match->ChooseSpawnPoint(match->SlotOf(&character)));
 }
 
+// In a match the start points are the match's: a free one of the team, taken.
+GameObject* GameCharacterContext::StartPointMP(Character const& character, int slot, int team) const
+{
+    WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;
+    if (!match)
+        return CharacterContext::StartPointMP(character, slot, team);
+    return match->TakeStartPointObject(slot, team);
+}
+
 GameObject* GameCharacterContext::NetworkGameObject(int id) const
 {
     WorldMatchWorld* match = Gameplay::s_instance ? Gameplay::s_instance->GetMatchWorld() : nullptr;

@@ -43,6 +43,7 @@ public:
     bool IsGrenadeAutoAim() const override;
     // The running match's choice among its spawn points.
     GameObject* RandomSpawnPointMP(Character& character) override;
+    GameObject* StartPointMP(Character const& character, int slot, int team) const override;
     // The running match's network ids: players' slots 0 to 11, its network objects from 12; a
     // received id names a slot's character only below the slot high-water mark.
     GameObject* NetworkGameObject(int id) const override;

@@ -85,6 +85,16 @@ public:
     }
     // The host's choice of spawn point for the slot's player; -1 leaves it to the synchronizer.
     virtual int ChooseSpawnPoint(int) { return -1; }
+    // A free start point of the slot's player's team for his first spawn of a team match, taken
+    // (false: none; the spawn choice places him). All are free again from ResetStartPoints on.
+    virtual bool TakeStartPoint(int slot, MatchPosition& at, float& yaw)
+    {
+        (void)slot;
+        (void)at;
+        (void)yaw;
+        return false;
+    }
+    virtual void ResetStartPoints() {}
     virtual MatchPosition CharacterPosition(int slot) const = 0;
 
     // This device's player's weapon slots and the tuning of the slot's weapon (its id as a byte,

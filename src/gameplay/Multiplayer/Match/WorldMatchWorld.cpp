@@ -128,6 +128,17 @@ void WorldMatchWorld::CacheObjects()
     }
     m_spawnChooser.SetPoints(std::move(points));
     std::fill(std::begin(m_lastSpawnPoint), std::end(m_lastSpawnPoint), -1);
+    // Each team's start points, as the level found them.
+    for (int team = 0; team < 2; ++team) {
+        m_startPoints[team] = m_world.m_startPoints[team];
+        // The chooser keeps 32 at most.
+        if (m_startPoints[team].size() > 32)
+            m_startPoints[team].resize(32);
+        std::vector<MatchPosition> at;
+        for (GameObject const* o : m_startPoints[team])
+            at.push_back(ToMatch(o->GetPosition()));
+        m_spawnChooser.SetStartPoints(team, std::move(at));
+    }
     for (int team = 0; team < 2; ++team)
         if (m_flags[team + 1])
             m_flags[team + 1]->m_owner = m_flagBases[team];
@@ -362,6 +373,32 @@ int WorldMatchWorld::ChooseSpawnPoint(int slot)
         if (objective && !objective->IsUnspawned())
             request.threats.push_back(ToMatch(objective->GetPosition()));
     return m_spawnChooser.ChooseSpawnPoint(request, false, &m_lastSpawnPoint[slot]);
+}
+
+GameObject* WorldMatchWorld::TakeStartPointObject(int modelSlot, int team)
+{
+    if (team < 0 || team > 1)
+        return nullptr;
+    // Once all are taken the model slot picks among the first six.
+    int const point = m_spawnChooser.TakeStartPoint(modelSlot, team);
+    if (point < 0 || point >= static_cast<int>(m_startPoints[team].size()))
+        return nullptr;
+    return m_startPoints[team][std::size_t(point)];
+}
+
+bool WorldMatchWorld::TakeStartPoint(int slot, MatchPosition& at, float& yaw)
+{
+    Character const* c = GetCharacter(slot);
+    if (!c || c->m_teamMP < 0 || c->m_teamMP > 1)
+        return false;
+    int const team = c->m_teamMP;
+    // The second team's models follow the first's six.
+    GameObject const* point = TakeStartPointObject(team == 1 && slot >= 6 ? slot - 6 : slot, team);
+    if (!point)
+        return false;
+    at = ToMatch(point->GetPosition());
+    yaw = point->GetRotation().Y;
+    return true;
 }
 
 MatchPosition WorldMatchWorld::CharacterPosition(int slot) const

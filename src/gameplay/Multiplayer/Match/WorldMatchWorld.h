@@ -98,6 +98,11 @@ public:
     MatchPosition SpawnPoint(int index) const override;
     float SpawnPointYaw(int index) const override;
     int ChooseSpawnPoint(int slot) override;
+    bool TakeStartPoint(int slot, MatchPosition& at, float& yaw) override;
+    // A free start point of the team, taken (the model slot's own once none is free); null when
+    // the team has none.
+    GameObject* TakeStartPointObject(int modelSlot, int team);
+    void ResetStartPoints() override { m_spawnChooser.ResetStartPoints(); }
     MatchPosition CharacterPosition(int slot) const override;
     int NetworkObjectCount() const override { return static_cast<int>(m_networkObjects.size()); }
     int SyncStateSize(int networkId) const override;
@@ -152,6 +157,7 @@ private:
     int m_localSlot;
     Character* m_slots[kSlots] = {};
     std::vector<GameObject*> m_spawnPoints;
+    std::vector<GameObject*> m_startPoints[2];
     std::vector<GameObject*> m_networkObjects;
     std::vector<GameObject*> m_modeObjects[7];
     GameObject* m_flags[3] = {}; // hill's, team 0, team 1

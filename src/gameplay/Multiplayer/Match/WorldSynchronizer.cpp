@@ -786,11 +786,19 @@ void WorldSynchronizer::Respawn(int player)
     int const points = m_world.SpawnPointCount();
     if (points <= 0 || !IsSlotOccupied(player))
         return;
-    int const chosen = m_world.ChooseSpawnPoint(player);
-    m_nextSpawnPoint = chosen >= 0 && chosen < points ? chosen : (m_nextSpawnPoint + 1) % points;
-    MatchPosition const at = m_world.SpawnPoint(m_nextSpawnPoint);
-    // The player faces where the spawn point does, on every device.
-    float const yaw = m_world.SpawnPointYaw(m_nextSpawnPoint);
+    // A team match's first spawns (its first ten seconds of play, or any without a time limit)
+    // go to the team's start points.
+    int const limit = m_settings.GetTimeLimit() * 60000;
+    bool const start = IsTeamMode() && limit - GetTimeRemaining() < 10000;
+    MatchPosition at;
+    // The player faces where the point does, on every device.
+    float yaw = 0.0f;
+    if (!start || !m_world.TakeStartPoint(player, at, yaw)) {
+        int const chosen = m_world.ChooseSpawnPoint(player);
+        m_nextSpawnPoint = chosen >= 0 && chosen < points ? chosen : (m_nextSpawnPoint + 1) % points;
+        at = m_world.SpawnPoint(m_nextSpawnPoint);
+        yaw = m_world.SpawnPointYaw(m_nextSpawnPoint);
+    }
     m_world.PlaceCharacter(player, at, yaw);
     m_slots[player].stateReceived = player == m_localPlayer;
     int const team = m_block.players[player].GetTeamSigned();
@@ -957,6 +965,7 @@ void WorldSynchronizer::StartMatchFromLobby()
     if (onRestartWorld)
         onRestartWorld();
     ApplyTeamsToWorld();
+    m_world.ResetStartPoints();
     for (int i = 0; i < m_highWater; ++i)
         if (m_slots[i].occupied)
             Respawn(i);

@@ -88,6 +88,24 @@ public:
     int SpawnPointCount() const override { return int(spawnPoints.size()); }
     MatchPosition SpawnPoint(int index) const override { return spawnPoints[std::size_t(index)]; }
     MatchPosition CharacterPosition(int slot) const override { return position[slot]; }
+    // Each team's start points, handed out in turn until ResetStartPoints (none by default).
+    std::vector<MatchPosition> startPoints[2];
+    int startTaken[2] = {};
+    int startResets = 0;
+    bool TakeStartPoint(int slot, MatchPosition& at, float& yaw) override
+    {
+        int const t = team[slot];
+        if (t < 0 || t > 1 || startTaken[t] >= int(startPoints[t].size()))
+            return false;
+        at = startPoints[t][std::size_t(startTaken[t]++)];
+        yaw = 0.0f;
+        return true;
+    }
+    void ResetStartPoints() override
+    {
+        startTaken[0] = startTaken[1] = 0;
+        ++startResets;
+    }
     int NetworkObjectCount() const override { return objects; }
     int SyncStateSize(int id) const override { return id < 12 ? kPlayerStateSize : kObjectStateSize; }
     void WriteSyncState(int id, std::uint8_t* out) override

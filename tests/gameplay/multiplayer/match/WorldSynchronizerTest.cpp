@@ -119,6 +119,82 @@ TEST(WorldSynchronizerHost, TakesPlayersAndPlacesThemOnSpawnPoints)
     }
 }
 
+// A team match's first spawns go to the team's start points: at the lobby's start every player
+// takes one of his team's (handed out afresh for the match), and one who respawns within the
+// first ten seconds of play (or at any time without a time limit) takes the next; later, and
+// in the modes without teams, the spawn choice places him.
+TEST(WorldSynchronizerHost, ATeamMatchsFirstSpawnsTakeTheTeamsStartPoints)
+{
+    using MMS = MultiplayerMatchSettings;
+    struct Case {
+        char const* name;
+        int mode, timeLimit, playedMs;
+        bool startAtStart, startLater;
+    };
+    // The time remaining starts ten seconds above the limit: play's first ten seconds end 20 s
+    // after the start.
+    Case const cases[] = {
+        {"team deathmatch, untimed, a minute in", MMS::GAME_MODE_TEAM_DEATHMATCH, 0, 60000, true, true},
+        {"team deathmatch, timed, 15 s in", MMS::GAME_MODE_TEAM_DEATHMATCH, 5, 15000, true, true},
+        {"team deathmatch, timed, 25 s in", MMS::GAME_MODE_TEAM_DEATHMATCH, 5, 25000, true, false},
+        {"capture the flag, timed, 5 s in", MMS::GAME_MODE_CTF, 5, 5000, true, true},
+        {"deathmatch", MMS::GAME_MODE_DEATHMATCH, 0, 0, false, false},
+        {"king of the hill", MMS::GAME_MODE_KOTH, 5, 5000, false, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        MMS::SetMapWorldIds(kMapIds);
+        RecordingComms comms;
+        comms.m_host = true;
+        comms.Join(0);
+        comms.Join(1);
+        FakeMatchWorld world;
+        world.startPoints[0] = {{500, 0, 0}, {510, 0, 0}, {520, 0, 0}, {530, 0, 0}};
+        world.startPoints[1] = {{-500, 0, 0}, {-510, 0, 0}, {-520, 0, 0}};
+        MMS settings;
+        settings.SetGameMode(c.mode);
+        settings.SetTimeLimit(c.timeLimit);
+        settings.SetMaxPlayers(12);
+        WS sync(world, &comms, settings);
+        sync.Init(Info("host", 3));
+        for (std::vector<std::uint8_t> const& m : {PlayerInfoMessage(1, "alice"), PlayerInfoMessage(2, "bob")})
+            sync.Dispatch(m.data(), unsigned(m.size()), static_cast<unsigned char>(m[1] - 1));
+        // Start points taken in the lobby are free again for the match.
+        world.startTaken[0] = world.startTaken[1] = 1;
+        sync.StartMatchFromLobby();
+        EXPECT_EQ(world.startResets, 1);
+        auto const onStartPoint = [&world](int slot, int index) {
+            int const t = world.team[slot];
+            return t >= 0 && t <= 1 && index < int(world.startPoints[t].size()) &&
+                   world.position[slot].x == world.startPoints[t][std::size_t(index)].x;
+        };
+        auto const onSpawnPoint = [&world](int slot) {
+            for (MatchPosition const& p : world.spawnPoints)
+                if (p.x == world.position[slot].x && p.z == world.position[slot].z)
+                    return true;
+            return false;
+        };
+        // Each team's players on its start points in turn.
+        int seen[2] = {0, 0};
+        for (int slot = 0; slot < 3; ++slot) {
+            if (c.startAtStart) {
+                int const t = world.team[slot];
+                ASSERT_TRUE(t == 0 || t == 1) << slot;
+                EXPECT_TRUE(onStartPoint(slot, seen[t]++)) << "player " << slot << " at " << world.position[slot].x;
+            } else {
+                EXPECT_TRUE(onSpawnPoint(slot)) << "player " << slot << " at " << world.position[slot].x;
+            }
+        }
+        sync.Update(c.playedMs);
+        ASSERT_EQ(sync.RequestRespawn(1), 1);
+        int const t = world.team[1];
+        if (c.startLater)
+            EXPECT_TRUE(onStartPoint(1, seen[t])) << "the respawn at " << world.position[1].x;
+        else
+            EXPECT_TRUE(onSpawnPoint(1)) << "the respawn at " << world.position[1].x;
+    }
+}
+
 TEST(WorldSynchronizerHost, AcceptsAFairHitFromTheSendersOwnPlayer)
 {
     HostFixture f;

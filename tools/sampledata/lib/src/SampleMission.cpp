@@ -1242,6 +1242,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     playerMP.head.stateMachineIds = {id(kPlayerMachineName)};
     // The gun he mounts at the match's turrets.
     playerMP.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
+    // He sees across the whole level (the mission's sight is a room's).
+    playerMP.ints[67] = kMatchSightDistance;
     metatype(playerMP, kPlayerMetatypeMP);
     // The other players' copies do not obstruct either: kept off obstructed tiles, the player
     // could come no nearer to another than the tiles that one's body touches.
@@ -1249,6 +1251,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         gd::ObjectRecord slave =
             Character("s1SlaveMP" + std::string(slot < 10 ? "0" : "") + std::to_string(slot), false, 0, 0, soldierModel);
         slave.head.flags &= ~kObstruct;
+        slave.ints[67] = kMatchSightDistance;
         metatype(slave, kSlaveMetatypeMP + slot);
     }
     gd::ObjectRecord rifle = SampleRifle();

@@ -469,6 +469,14 @@ inline constexpr char const* kSabotageDeviceModelFile = "device_mp.lsdb";
 static_assert(kSabotageDeviceX > 2 * kRoomSize + 300 && kSabotageDeviceZ[0] > kPortalNear - 100 &&
                   kSabotageDeviceZ[1] < kPortalFar + 100,
               "the devices stand beyond the opening, clear of the gun's zone, in sight of the middle room");
+// How far a match player sees: the level's length, as far as the rifle reaches. The HUD's
+// targets are the enemies he sees, so what stands beyond his sight takes none of his shots; the
+// first team sees the devices from each of its spawn points (and each team the other's).
+inline constexpr std::int32_t kMatchSightDistance = 3 * static_cast<std::int32_t>(kRoomSize);
+static_assert((kSabotageDeviceX - kMatchSpawnX[0][1]) * (kSabotageDeviceX - kMatchSpawnX[0][1]) +
+                      (kSabotageDeviceZ[1] - kMatchSpawnZ) * (kSabotageDeviceZ[1] - kMatchSpawnZ) <
+                  kMatchSightDistance * kMatchSightDistance,
+              "the first team sees the devices from its farthest spawn point");
 
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
