@@ -341,7 +341,7 @@ void Hud::UsePerk(Character& c)
     }
     if (World* world = m_world) {
         WorldSynchronizer* match = GetMatch();
-        for (GameObject* perk : world->m_perks)
+        for (GameObject* perk : world->GetPerks())
             if (match && perk && perk->m_metatype == kC4Metatype && !(perk->m_flags & GameObject::ACTIVE) &&
                 perk->m_owner == &c) {
                 match->RequestGameplayMessage(match->GetLocalPlayerId(), kC4Event, -1, false);

@@ -324,7 +324,7 @@ void Gameplay::ShowArmoryMP()
     }
     if (m_world) {
         m_world->SetSpeedFactorTarget(1.0f);
-        m_world->m_speedFactor = 1.0f;
+        m_world->SetSpeedFactor(1.0f);
     }
 }
 
@@ -392,7 +392,7 @@ void Gameplay::ShowMatchLobbyMP()
     }
     if (m_world) {
         m_world->SetSpeedFactorTarget(1.0f);
-        m_world->m_speedFactor = 1.0f;
+        m_world->SetSpeedFactor(1.0f);
     }
 }
 

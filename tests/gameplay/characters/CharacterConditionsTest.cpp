@@ -110,8 +110,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {310, [](C s, C) { s->m_inIronSight = true; }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
         // The shared ten-second event: one soldier at a time unless it always takes part.
-        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->m_aiTimer1 = 5000; }, 1},
-        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->m_aiTimer1 = 5000; }, 0},
+        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->SetEventTimer(5000); }, 1},
+        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->SetEventTimer(5000); }, 0},
         {82, [](C s, C) { s->m_sharedEventChance = 0; }, 0},
         {116, [](C s, C) { s->m_advanceFiring = true; }, 1},
         {116, [](C, C) {}, 0},
@@ -473,7 +473,7 @@ struct GrenadeDecisions : Conditions {
             soldier->SetAwarenessRecord(nullptr);
         for (GameObject* o : pooled)
             o->m_status |= GameObject::UNSPAWNED;
-        world.m_aiTimer2 = -1;
+        world.SetGrenadeTimer(-1);
         player = Player();
         soldier = Soldier();
         soldier->m_detectedEnemy = player;
@@ -510,7 +510,7 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
         {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
         {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
         {"a grenade in hand", [](T t) { t.soldier->m_heldGrenade = t.player; }, 0, 0, 0},
-        {"shared timer runs", [](T t) { t.world.m_aiTimer2 = 1; }, 1, 1, 0},
+        {"shared timer runs", [](T t) { t.world.SetGrenadeTimer(1); }, 1, 1, 0},
         {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
         {"enemy too near", [](T t) { t.player->m_position = {0, 0, 499}; }, 1, 0, 1},
         {"enemy too far", [](T t) { t.player->m_position = {0, 0, 30001}; }, 1, 0, 1},
@@ -546,19 +546,19 @@ TEST_F(GrenadeDecisions, ATypeOneThrowHoldsTheOthersForTwoSeconds)
 {
     Character* other = Soldier("other");
     other->ProcessScriptInstruction(391, 0);
-    EXPECT_EQ(world.m_aiTimer2, -1);  // type 0 leaves the timer alone
+    EXPECT_EQ(world.GetGrenadeTimer(), -1);  // type 0 leaves the timer alone
     other->ProcessScriptInstruction(391, 1);
     EXPECT_EQ(other->GetCurrentGrenadeId(), 1);
-    EXPECT_EQ(world.m_aiTimer2, World::kGrenadeTimerMs);
+    EXPECT_EQ(world.GetGrenadeTimer(), World::kGrenadeTimerMs);
     context.Script({0});
     EXPECT_EQ(Ask(soldier, 182), 0);
-    world.m_aiTimer2 = 1;
+    world.SetGrenadeTimer(1);
     world.Update(1);
     context.Script({0});
     EXPECT_EQ(Ask(soldier, 182), 1);
-    int const stopped = world.m_aiTimer2;
+    int const stopped = world.GetGrenadeTimer();
     world.Update(3000);
-    EXPECT_EQ(world.m_aiTimer2, stopped);  // a stopped timer stays put, it never wraps
+    EXPECT_EQ(world.GetGrenadeTimer(), stopped);  // a stopped timer stays put, it never wraps
 }
 
 } // namespace

@@ -32,9 +32,9 @@ struct Floor : ::testing::Test {
     Floor()
     {
         world.SetStepHeight(50);
-        world.m_jumpDownHeight = 400;
-        world.m_fallTestHeight1 = 500;
-        world.m_fallTestHeight2 = 1000;
+        world.SetJumpDownHeight(400);
+        world.SetFallTestHeight1(500);
+        world.SetFallTestHeight2(1000);
         c.m_hasHeadBone = true;
         c.m_position = {50, 0, 50};
     }
@@ -101,7 +101,7 @@ TEST_F(Floor, DeathFallKindsByDepth)
         };
         EXPECT_EQ(c.CanFallInDirection({100, 0, 50}, {1, 0, 0}, 50, 200), kind) << depth;
     }
-    world.m_fallTestHeight1 = 800;
+    world.SetFallTestHeight1(800);
     context.floor = [](int col, int, float& h, std::uint32_t& t) {
         h = col >= 1 ? -700.0f : 0.0f;
         t = 1;

@@ -269,7 +269,7 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
             c.m_flags |= GameObject::REMOTE_PLAYER;
         else
             c.m_flags &= ~static_cast<std::uint32_t>(GameObject::REMOTE_PLAYER);
-        world.m_motionFilterSuppressed = k.suppressed;
+        world.SetMotionFilterSuppressed(k.suppressed);
         model()->EnableAnimate(true);
         model()->SetMotionFilterEnabled(!k.filter);
         c.m_syncState[7] = k.moving ? kMoving : 0;
@@ -280,7 +280,7 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
         EXPECT_EQ(model()->IsAnimateEnabled(), k.animate);
         EXPECT_FALSE(c.m_modelSynchronized) << "used once";
     }
-    world.m_motionFilterSuppressed = false;
+    world.SetMotionFilterSuppressed(false);
 }
 
 // A remote player's model keeps the upper body's bones in its filter.

@@ -109,7 +109,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.
     auto takedown = [this, rig, &arms](C s, C p) {
-        world.m_takedownRig = rig;
+        world.SetTakedownRig(rig);
         rig->Unspawn(false);
         s->SetFPArms(&arms);
         s->m_meleeTarget = p;
@@ -127,15 +127,15 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
                     s->m_warpDuration == 250 && s->m_warpElapsed == 0;
          }},
         // Without the rig, the arms or a melee target nothing happens.
-        {393, 250, [&](C s, C p) { takedown(s, p); world.m_takedownRig = nullptr; },
+        {393, 250, [&](C s, C p) { takedown(s, p); world.SetTakedownRig(nullptr); },
          [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
          [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
          [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
-        {394, 0, [this, rig](C, C) { world.m_takedownRig = rig; rig->ClearTriggers(); },
+        {394, 0, [this, rig](C, C) { world.SetTakedownRig(rig); rig->ClearTriggers(); },
          [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
-        {394, 0, [this](C, C) { world.m_takedownRig = nullptr; }, [](C, C) { return true; }},
+        {394, 0, [this](C, C) { world.SetTakedownRig(nullptr); }, [](C, C) { return true; }},
         // The death warp: 300 ms back to where it died, turned toward the look point from where
         // it is now, pitch and roll kept.
         {443, 0, [](C s, C) { s->m_deathPosition = {100, 0, 0}; s->m_deathLookPoint = {600, 0, 0}; s->m_rotation = {0.2f, 0.4f, 0.1f}; },
@@ -256,7 +256,7 @@ TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
     first.SetPosition({100.0f, 0.0f, 0.0f});
     second.SetPosition({-300.0f, 0.0f, 40.0f});
     second.SetRotation({0.0f, 1.5f, 0.0f});
-    world.m_startPoints[1] = {&first, &second};
+    world.SetStartPoints(1, {&first, &second});
     s->m_teamMP = 1;
     EXPECT_TRUE(s->GoToSpawnPoint(true, 1));
     EXPECT_EQ(s->m_position.X, -300.0f);
@@ -266,7 +266,7 @@ TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
     EXPECT_FALSE(s->GoToSpawnPoint(true, 2));
     s->m_teamMP = -1;
     EXPECT_FALSE(s->GoToSpawnPoint(true, 0));
-    world.m_startPoints[1].clear();
+    world.SetStartPoints(1, {});
 }
 
 TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)

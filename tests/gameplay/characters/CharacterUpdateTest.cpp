@@ -215,7 +215,7 @@ TEST_F(Update, StepsRunInTheirOrder)
 {
     Character* s = Soldier();
     std::vector<char const*> trace;
-    world.m_trace = &trace;
+    world.SetTrace(&trace);
     s->Update(33);
     std::vector<std::string> const expected = {"character:transition",  "character:path tiles", "character:stance",
                                                "character:motion filter", "character:timers",    "character:object",
@@ -227,7 +227,7 @@ TEST_F(Update, StepsRunInTheirOrder)
     p->Update(33);
     EXPECT_EQ(std::string(trace[0]), "character:transition");
     EXPECT_EQ(std::string(trace[4]), "character:stamina");  // the player has no path tiles, but stamina
-    world.m_trace = nullptr;
+    world.SetTrace(nullptr);
 }
 
 TEST_F(Update, AHitIsSeenByTheStateMachineBeforeTheUpdateClearsIt)
@@ -251,9 +251,9 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
     remote->m_flashTimer = 100;
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
-    world.m_trace = &trace;
+    world.SetTrace(&trace);
     remote->Update(50);
-    world.m_trace = nullptr;
+    world.SetTrace(nullptr);
     EXPECT_EQ(remote->m_rotation.Y, 0.0f);  // no turn
     EXPECT_EQ(std::string(trace.back()), "character:timers");
     remote->m_flags |= GameObject::VISIBLE;

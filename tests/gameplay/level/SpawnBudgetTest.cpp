@@ -95,7 +95,7 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
 {
     auto* host = dynamic_cast<LevelCharacterManagers*>(world().GetLevelManagers());
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(world().m_spawnPointHost, host);
+    EXPECT_EQ(world().GetSpawnPointHost(), host);
     PoolSoldiers();
     ASSERT_GE(guards.size(), 3u) << "the level's soldiers";
     SpawnPoint* point = AddPoint(2);

@@ -44,7 +44,7 @@ TEST(SampleFrameMesa, TheScenesClockStandsWhilePausedAndFollowsTheSlowMotion)
         gameplay->GetHud()->UnPause(false);
         game.Frame();
         world->SetSpeedFactorTarget(0.5f);
-        world->m_speedFactor = 0.5f;
+        world->SetSpeedFactor(0.5f);
         game.Frame();
         seen.slow = step();
     });

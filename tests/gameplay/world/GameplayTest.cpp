@@ -216,7 +216,7 @@ TEST_F(LoadedLevel, SkippedCutsceneRunsToItsEndWithinOneFrame)
     EXPECT_EQ(hud().steps, (std::vector<int>{533, 533, 533}));
     EXPECT_EQ(world().GetTime(), time + 3 * 533);
     EXPECT_FALSE(world().IsSkippingCutscene());
-    EXPECT_EQ(world().m_prepareCount, 2);
+    EXPECT_EQ(world().GetPrepareCount(), 2);
 }
 
 TEST_F(LoadedLevel, SkipThatNothingEndsStopsInsteadOfHanging)
@@ -231,10 +231,10 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
 {
     gameplay.m_paused = true;
     int const time = world().GetTime();
-    int const music = world().m_ambientMusicUpdates;
+    int const music = world().GetAmbientMusicUpdates();
     gameplay.Update(33);
     EXPECT_EQ(world().GetTime(), time);
-    EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
+    EXPECT_EQ(world().GetAmbientMusicUpdates(), music + 1);
     EXPECT_EQ(hud().steps.size(), 1u);
     EXPECT_FALSE(gameplay.ShowsScene());
     // In a match the pause does not stop the world.

@@ -30,7 +30,7 @@ GameObject* CharacterContext::StartPointMP(Character const& character, int slot,
     World const* world = character.m_world;
     if (!world || team < 0 || team > 1 || slot < 0)
         return nullptr;
-    std::vector<GameObject*> const& points = world->m_startPoints[team];
+    std::vector<GameObject*> const& points = world->GetStartPoints(team);
     return slot < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(slot)] : nullptr;
 }
 

@@ -459,7 +459,7 @@ bool MatchGameplayEvents::TriggerC4(Character& character, GameObject* hint)
         charge = hint;
     World* world = character.m_world;
     if (!charge && world)
-        for (GameObject* perk : world->m_perks)
+        for (GameObject* perk : world->GetPerks())
             if (perk && perk->m_metatype == kC4Metatype && !perk->IsUnspawned() && perk->m_instigator == &character) {
                 charge = perk;
                 break;

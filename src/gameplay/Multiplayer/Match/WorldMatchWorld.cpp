@@ -198,7 +198,7 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
     Character* c = m_slots[slot];
     if (!c) {
         bool const local = slot == m_localSlot;
-        c = Character::Cast(local ? m_world.GetPlayer() : m_world.GetAvailableObject(m_world.m_slaveMetatypeMP + slot));
+        c = Character::Cast(local ? m_world.GetPlayer() : m_world.GetAvailableObject(m_world.GetSlaveMetatypeMP() + slot));
         if (!c || SlotOf(c) >= 0)
             return false;
         m_slots[slot] = c;
@@ -232,7 +232,7 @@ void WorldMatchWorld::SetCharacterName(int slot, char const* name)
 void WorldMatchWorld::LoadTeamVoices(int team)
 {
     if (SoundManager* sound = SoundManager::s_instance)
-        sound->LoadMultiplayerBarks(team == 1 ? m_world.m_teamBarks1 : m_world.m_teamBarks0);
+        sound->LoadMultiplayerBarks(m_world.GetTeamBarks(team));
 }
 
 void WorldMatchWorld::RemoveCharacter(int slot)

@@ -44,8 +44,8 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     // Each device's own player is the world's player; the others are slot models.
     EXPECT_EQ(hostPlayer, host.world.GetWorld().GetPlayer());
     EXPECT_EQ(alice, client.world.GetWorld().GetPlayer());
-    EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().m_slaveMetatypeMP + 1);
-    EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().m_slaveMetatypeMP);
+    EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().GetSlaveMetatypeMP() + 1);
+    EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().GetSlaveMetatypeMP());
     EXPECT_TRUE(hostCopyOfAlice->IsRemoteCopy());
     EXPECT_FALSE(alice->IsRemoteCopy());
     // Teams as the host spread them, on the characters too.
