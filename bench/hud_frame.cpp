@@ -88,7 +88,7 @@ void HudFrame(benchmark::State& state)
     player->m_weapons.push_back(rifle);
     player->m_unlockedWeapons.push_back(true);
     player->m_weaponMetatypes.push_back(-1);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
 
     hudtest::CameraView view;
     for (int i = 0; i < kSoldiers; ++i) {

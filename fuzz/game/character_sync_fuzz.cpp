@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::size_t offset = 1; offset + Character::kSyncStateSize <= size; offset += Character::kSyncStateSize) {
         std::memcpy(state, data + offset, sizeof state);
         c.SyncStateFromMP(state);
-        if (c.m_currentWeapon >= static_cast<int>(weapons))
+        if (c.GetCurrentWeaponIndex() >= static_cast<int>(weapons))
             std::abort();
         if (!(c.m_health >= 0.0f && c.m_health <= 10230.0f) || std::fabs(c.m_rotation.Y) > 3.1416f)
             std::abort();

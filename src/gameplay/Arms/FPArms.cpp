@@ -548,7 +548,7 @@ void FPArms::StartCutscene(bool hudFlag, bool keepState, bool motionNode)
         }
         owner->CancelAction_Reload();
         owner->ResetSlide();
-        m_savedWeaponSlot = owner->m_currentWeapon;
+        m_savedWeaponSlot = owner->GetCurrentWeaponIndex();
         if (!keepState)
             owner->ExitIronSight(-1);
     }

@@ -956,7 +956,6 @@ public:
     std::uint32_t m_characterFlags = 0;
     std::uint32_t m_initialCharacterFlags = 0;
     int m_faction = 0;
-    int m_teamMP = -1;
     bool m_hasHeadBone = false;       // the model has "Bip01_Head"
     bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
     // The bones the body points read, as dummies of the model they were found in (found again
@@ -1050,7 +1049,6 @@ public:
     // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
     bool m_multiPlayerWeaponsAvailable = false;
     int m_unlockedWeaponCount = 0;
-    int m_currentWeapon = -1;
     int m_switchToWeapon = -1;
     int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
@@ -1243,6 +1241,8 @@ public:
     // The action in progress as it stands, without its start or end steps.
     void SetAction(int action) { m_action = action; }
     int MatchTeam() const override { return m_teamMP; }
+    // A match gives each player's character his team (0 or 1; -1 outside a match).
+    void SetMatchTeam(int team) { m_teamMP = team; }
 
     // ---- skills, gadgets and kill chains (CharacterSkills.cpp) ----
     // Kill-chain results the world turns into HUD warnings.
@@ -1294,6 +1294,10 @@ public:
     void BlendTowardSyncState();
 
 private:
+    // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
+    friend class CharacterInventory;
+    int m_teamMP = -1;
+    int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;
     bool m_isUsingTurret = false;

@@ -71,13 +71,13 @@ int NextWeaponIndex(Character const& c, HUDControl const* strip)
     auto const* draggable = dynamic_cast<DraggableSWF const*>(strip);
     int const step = draggable && draggable->GetDraggableDirection() == 6 ? 1 : -1;
     int const n = static_cast<int>(c.m_weapons.size());
-    int index = c.m_currentWeapon;
+    int index = c.GetCurrentWeaponIndex();
     for (int i = 0; i < n; ++i) {
         index = ((index + step) % n + n) % n;
         if (static_cast<std::size_t>(index) < c.m_unlockedWeapons.size() && c.m_unlockedWeapons[static_cast<std::size_t>(index)])
             return index;
     }
-    return c.m_currentWeapon;
+    return c.GetCurrentWeaponIndex();
 }
 
 int WeaponIdAt(Character const& c, int index)
@@ -154,7 +154,7 @@ void Hud::RenderWeaponPanel()
             selector->SetVisible(selector->IsActive());
         }
         HUDControl* strip = m_engine->FindControlByName("mc_weapons");
-        int const current = WeaponIdAt(*c, c->m_currentWeapon);
+        int const current = WeaponIdAt(*c, c->GetCurrentWeaponIndex());
         int const next = WeaponIdAt(*c, NextWeaponIndex(*c, strip));
         if (current != m_lastWeapon || next != m_lastNextWeapon) {
             m_lastWeapon = current;

@@ -15,7 +15,7 @@ struct Hooks : ArmsWorld {
     Weapon* Armed()
     {
         Weapon* w = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
         player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
         w->m_dampYawSpeedMin = 100;
         w->m_dampYawSpeedMax = 300;
@@ -64,7 +64,7 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
     FPArms* rig = Rig();
     Character* s = Soldier("shooter");
     Weapon* w = Give(s, gd::WeaponRecord("ak", Weapon::CLASS_ASSAULT, 3));
-    s->m_currentWeapon = 0;
+    s->SetCurrentWeaponIndex(0);
     w->m_nearDistance = 5000;
     w->m_farDistance = 6000;
     w->m_accuracyNear = 100;

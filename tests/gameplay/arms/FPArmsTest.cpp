@@ -113,7 +113,7 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         FPArms* rig = Rig();
         if (row.sniper)
             Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
-        player->m_currentWeapon = row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        player->SetCurrentWeaponIndex(row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1);
         context.inMatch = row.match;
         Character* victim = Victim(row.distance);
         world.SetTime(10000);
@@ -184,7 +184,7 @@ TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
 {
     FPArms* rig = Rig();
     Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     ArmsModel gun;  // a model without a camera: the arms' weapon camera serves
     rifle->BindScene(gun.hands.get(), nullptr);
     ASSERT_EQ(rifle->GetCamera(), model.weaponCamera.get());
@@ -292,7 +292,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
                         DrawRow{"cutscene", false, false, true, false, true}, DrawRow{"knife", false, false, false, true, true}}) {
         FPArms* rig = Rig();
         Weapon* rifle = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
         std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
         player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
@@ -317,7 +317,7 @@ TEST_F(Arms, OnATurretNeitherArmsNorOwnerAreDrawn)
     FPArms* rig = Rig();
     Weapon* turret = Rifle(player);
     player->m_turretWeapon = turret;
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rig->Update(16);
     EXPECT_EQ(rig->m_flags & GameObject::VISIBLE, 0u);
     EXPECT_EQ(player->m_flags & GameObject::VISIBLE, 0u);
@@ -388,7 +388,7 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
 {
     FPArms* rig = Rig();
     Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     // A level object's machine holds states of its own kind, which its conditions read.
     Structs::GameObjectState record;
     GameObjectState state(record);
@@ -411,7 +411,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     FPArms* rig = Rig();
     Rifle(player);
     Rifle(player);
-    player->m_currentWeapon = 1;
+    player->SetCurrentWeaponIndex(1);
     player->m_inIronSight = true;
     player->SetAction(Character::ACTION_RELOAD);
     rig->SetPitch(0.4f);
@@ -426,7 +426,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     rig->ProcessScriptInstruction(212, 0);
     EXPECT_FALSE(player->m_inCutscene);
     EXPECT_FALSE(rig->Hud().cutsceneMode);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rig->ProcessScriptInstruction(239, 0);
     EXPECT_EQ(player->m_switchToWeapon, 1) << "back to the weapon held when the cutscene started";
     rig->ProcessScriptInstruction(214, 1);

@@ -95,7 +95,7 @@ TEST_F(Actions, ScriptedWeaponHandlingActionsKeepTheirIdsAndGuards)
         Character* s = Soldier();
         Gun gun;
         s->m_weapons = {&gun};
-        s->m_currentWeapon = 0;
+        s->SetCurrentWeaponIndex(0);
         s->EnterIronSight(0);
         ASSERT_TRUE(s->IsInIronSight());
         ASSERT_TRUE(s->StartAction_Reload());
@@ -113,7 +113,7 @@ TEST_F(Actions, ScriptedWeaponHandlingActionsKeepTheirIdsAndGuards)
         k.end(s, &gun);
         EXPECT_FALSE(s->IsPerformingAction());
         s->m_weapons.clear();
-        s->m_currentWeapon = -1;
+        s->SetCurrentWeaponIndex(-1);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(Actions, TriggerNeedsAmmunitionSomewhere)
     p->ReleaseTrigger();
     Gun gun;
     p->m_weapons = {&gun};
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     p->PressTrigger();
     EXPECT_FALSE(p->IsPressingTrigger());
     p->m_ammo[2] = 30;

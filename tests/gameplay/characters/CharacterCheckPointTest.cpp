@@ -28,7 +28,7 @@ struct CharacterCheckPoint : CharacterWorld {
     {
         rifle.magazine = k.rifleRounds;
         launcher.magazine = k.launcherRounds;
-        c.m_currentWeapon = k.current;
+        c.SetCurrentWeaponIndex(k.current);
         c.m_unlockedWeapons = k.unlocked;
         std::copy(std::begin(k.reserve), std::end(k.reserve), c.m_ammo);
         c.m_grenades[0] = k.grenades[0];
@@ -39,7 +39,7 @@ struct CharacterCheckPoint : CharacterWorld {
     {
         EXPECT_EQ(rifle.magazine, k.rifleRounds);
         EXPECT_EQ(launcher.magazine, k.launcherRounds) << "the launcher's loaded round stays loaded";
-        EXPECT_EQ(c.m_currentWeapon, k.current);
+        EXPECT_EQ(c.GetCurrentWeaponIndex(), k.current);
         EXPECT_EQ(c.m_unlockedWeapons, k.unlocked);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             EXPECT_EQ(c.m_ammo[t], k.reserve[t]) << "type " << t;
@@ -81,7 +81,7 @@ TEST_F(CharacterCheckPoint, AWeaponIndexOutsideTheKitMeansNoWeapon)
     c->m_weapons = {&rifle};
     CheckPointPlayer& side = *c;
     side.SetCurrentWeaponIndex(3);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     side.SetLoadedRoundsAt(5, 9);
     EXPECT_EQ(side.GetLoadedRoundsAt(5), 0);
     EXPECT_FALSE(side.IsLauncherAt(-1));

@@ -207,7 +207,7 @@ TEST_F(Conditions, TheHeldWeaponAnswersItsOwnIds)
         row.setUp(rifle);
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
         s->m_weapons.clear();
-        s->m_currentWeapon = -1;
+        s->SetCurrentWeaponIndex(-1);
     }
     // Without a weapon every one of them answers "no" (or -1 for the values).
     Character* bare = Soldier();

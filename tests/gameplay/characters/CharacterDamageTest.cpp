@@ -291,8 +291,9 @@ struct MatchDamage : CharacterWorld {
         a = Soldier("a");
         b = Soldier("b");
         foe = Soldier("foe");
-        a->m_teamMP = b->m_teamMP = 0;
-        foe->m_teamMP = 1;
+        a->SetMatchTeam(0);
+        b->SetMatchTeam(0);
+        foe->SetMatchTeam(1);
     }
     GameObject* Thing(int type, int metatype, GameObject* owner)
     {
@@ -336,7 +337,7 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
     };
     for (Case k : {Case{48, -1, 10}, Case{12, -1, 9}, Case{11, 12, 9}, Case{72, -1, 12}, Case{224, -1, 11}, Case{87, -1, 15}}) {
         Character* victim = Soldier("victim");
-        victim->m_teamMP = 1;
+        victim->SetMatchTeam(1);
         GameObject* owner = a;
         if (k.ownerMetatype >= 0) {
             owner = Thing(0, k.ownerMetatype, a);

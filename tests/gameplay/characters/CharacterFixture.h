@@ -66,7 +66,7 @@ struct CharacterWorld : ::testing::Test {
     static void Arm(Character* c, TestRifle& rifle)
     {
         c->m_weapons = {&rifle};
-        c->m_currentWeapon = 0;
+        c->SetCurrentWeaponIndex(0);
     }
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
     {

@@ -10,7 +10,7 @@ TEST(CharacterModel, ConstructionDefaults)
     Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     EXPECT_EQ(c.m_health, 0.0f);
     EXPECT_TRUE(c.IsDead());
-    EXPECT_EQ(c.m_currentWeapon, -1);
+    EXPECT_EQ(c.GetCurrentWeaponIndex(), -1);
     EXPECT_EQ(c.m_lastHitZone, -1);
     EXPECT_EQ(c.m_deathType, Character::DEATH_NONE);
     EXPECT_EQ(c.m_sprintStamina, 100.0f);
@@ -51,15 +51,15 @@ TEST(CharacterModel, TeamsOnlyInAMatch)
 {
     CharacterContext context;
     Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    c.m_teamMP = 5;
+    c.SetMatchTeam(5);
     EXPECT_EQ(c.GetTeam(), -1);
     EXPECT_EQ(c.GetOpponentTeam(), -1);
     context.inMatch = true;
     EXPECT_EQ(c.GetTeam(), 5);
     EXPECT_EQ(c.GetOpponentTeam(), 0);
-    c.m_teamMP = 0;
+    c.SetMatchTeam(0);
     EXPECT_EQ(c.GetOpponentTeam(), 1);
-    c.m_teamMP = 1;
+    c.SetMatchTeam(1);
     EXPECT_EQ(c.GetOpponentTeam(), 0);
 }
 

@@ -30,7 +30,7 @@ TEST_F(Movement, SpeedTable)
     Character* p = Player();
     context.moveStick = 1.0f;
     p->m_weapons = {p};
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     p->EnterIronSight(0);
     EXPECT_NEAR(p->GetMovementSpeed(100), 0.25f * 0.4f * 100.0f, 1e-4f);  // in iron sight the player walks
     p->ExitIronSight(0);
@@ -47,7 +47,7 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
     for (Case k : {Case{"alive", 100.0f, false}, Case{"dead", 0.0f, true}}) {
         Character* p = Player();
         p->m_weapons = {p};
-        p->m_currentWeapon = 0;
+        p->SetCurrentWeaponIndex(0);
         p->EnterIronSight(0);
         p->m_health = k.health;
         world.SetMissionFailed(false);

@@ -105,7 +105,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         c->m_weapons = {&rifles[0], &rifles[1], &rifles[2]};
         c->m_unlockedWeapons = {true, true, true};
         c->m_unlockedWeaponCount = 3;
-        c->m_currentWeapon = 0;
+        c->SetCurrentWeaponIndex(0);
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.
     auto takedown = [this, rig, &arms](C s, C p) {
@@ -149,8 +149,8 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          [](C s, C) { return s->m_warpToPosition == s->m_deathPosition && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
         // Weapons: a chosen switch goes to the remembered weapon, any other to the next one.
         {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->m_switchToWeapon = 2; },
-         [](C s, C) { return s->m_currentWeapon == 2; }},
-        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->m_currentWeapon == 1; }},
+         [](C s, C) { return s->GetCurrentWeaponIndex() == 2; }},
+        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->GetCurrentWeaponIndex() == 1; }},
         {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->m_swapWeaponIndex = 1; },
          [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
         {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->m_swapWeaponIndex = 1; },
@@ -257,14 +257,14 @@ TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
     second.SetPosition({-300.0f, 0.0f, 40.0f});
     second.SetRotation({0.0f, 1.5f, 0.0f});
     world.SetStartPoints(1, {&first, &second});
-    s->m_teamMP = 1;
+    s->SetMatchTeam(1);
     EXPECT_TRUE(s->GoToSpawnPoint(true, 1));
     EXPECT_EQ(s->m_position.X, -300.0f);
     EXPECT_EQ(s->m_position.Z, 40.0f);
     EXPECT_EQ(s->m_rotation.Y, 1.5f);
     // No third start point, and none for a character without a team.
     EXPECT_FALSE(s->GoToSpawnPoint(true, 2));
-    s->m_teamMP = -1;
+    s->SetMatchTeam(-1);
     EXPECT_FALSE(s->GoToSpawnPoint(true, 0));
     world.SetStartPoints(1, {});
 }
@@ -363,7 +363,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     rifle.ammoType = 2;
     p->m_weapons = {&rifle, &pistol};
     p->m_unlockedWeapons = {true, false};
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     p->m_maxAmmo[2] = 90;
     p->m_ammo[2] = 10;
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
@@ -393,7 +393,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 
     lever->ProcessScriptInstruction(240, 1);
     EXPECT_TRUE(p->m_unlockedWeapons[1]);
-    EXPECT_EQ(p->m_currentWeapon, 1) << "taken in hand";
+    EXPECT_EQ(p->GetCurrentWeaponIndex(), 1) << "taken in hand";
     lever->ProcessScriptInstruction(241, 0);
     EXPECT_FALSE(p->m_unlockedWeapons[0]);
     lever->ProcessScriptInstruction(242, 1);

@@ -114,19 +114,19 @@ TEST_F(Spawn, StartWeaponByKindAndCount)
     one->weapons = {1};
     one->params[76] = -1;
     context.Script({7});
-    EXPECT_EQ(Make(std::move(one))->m_currentWeapon, 0);
+    EXPECT_EQ(Make(std::move(one))->GetCurrentWeaponIndex(), 0);
 
     for (int roll : {0, 1, 2, 3}) {
         auto three = CharacterRecord("three", 0, 10);
         three->weapons = {1, 2, 3};
         three->params[76] = -1;
         context.Script({roll});
-        EXPECT_EQ(Make(std::move(three))->m_currentWeapon, roll % 2) << roll;
+        EXPECT_EQ(Make(std::move(three))->GetCurrentWeaponIndex(), roll % 2) << roll;
     }
     auto none = CharacterRecord("none", 0, 10);
     none->weapons = {1, 2};
     none->params[76] = 0;
-    EXPECT_EQ(Make(std::move(none))->m_currentWeapon, -1);
+    EXPECT_EQ(Make(std::move(none))->GetCurrentWeaponIndex(), -1);
 }
 
 TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
@@ -136,7 +136,7 @@ TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
     c->m_unlockedWeapons = {false, true, false};
     context.Script({0, 0, 0, 0, 0, 0, 0, 0});
     c->Respawn();
-    EXPECT_EQ(c->m_currentWeapon, 1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 1);
     c->m_unlockedWeapons = {false, false, false};
     EXPECT_EQ(c->ChooseStartWeapon(), -1);
 }
@@ -178,7 +178,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_TRUE(c->IsUnspawned());
     EXPECT_EQ(c->m_health, 0.0f);
     EXPECT_EQ(c->m_deathType, Character::DEATH_UNSPAWNED);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_NEAR(c->m_rotation.Y, 30 * 0.017453292f, 1e-5f);
 
     context.Script({1});  // behaviour variant 1 + 1 % 2
@@ -312,7 +312,7 @@ TEST(SpawnRecords, CutRecordsAreRefusedOrLoadWhole)
         c.Initialize();
         c.Respawn();
         c.Update(33);
-        EXPECT_LT(c.m_currentWeapon, static_cast<int>(c.m_weapons.size()));
+        EXPECT_LT(c.GetCurrentWeaponIndex(), static_cast<int>(c.m_weapons.size()));
     }
     EXPECT_LE(loaded, 1);  // only the whole record reads
 }

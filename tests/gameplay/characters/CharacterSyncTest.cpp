@@ -85,7 +85,8 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 5;
     sender.SetAction(Character::ACTION_RELOAD);
-    sender.m_currentWeapon = 9;
+    sender.m_weapons.assign(10, nullptr);  // the index is kept only for a weapon carried
+    sender.SetCurrentWeaponIndex(9);
     sender.m_moveDir = {0, 0, 1};
     sender.m_crouched = true;
     sender.m_inIronSight = true;
@@ -158,14 +159,15 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     sender.m_crouched = true;
     sender.m_stunTime = 10;
     sender.m_rotation.Y = kPi / 2;
-    sender.m_currentWeapon = 1;
+    sender.m_weapons.assign(2, nullptr);
+    sender.SetCurrentWeaponIndex(1);
     State s = {};
     sender.SyncStateToMP(s);
 
     copy.m_weapons.assign(2, nullptr);
     copy.m_unlockedWeapons = {true, true};
     copy.m_unlockedWeaponCount = 2;
-    copy.m_currentWeapon = 0;
+    copy.SetCurrentWeaponIndex(0);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
     EXPECT_FLOAT_EQ(copy.m_position.Z, 4000.0f);
@@ -177,7 +179,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_FALSE(copy.m_previousCrouched);
     EXPECT_EQ(copy.m_stunTime, 1000);
     EXPECT_EQ(copy.m_flashTimer, 0);
-    EXPECT_EQ(copy.m_currentWeapon, 1);
+    EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
     EXPECT_EQ(copy.m_unlockedWeaponCount, 1);
     EXPECT_EQ(copy.m_unlockedWeapons, (std::vector<bool>{false, true}));
     EXPECT_EQ(copyContext.weaponSpawns, 1);
@@ -270,7 +272,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     copy.m_weapons.assign(2, nullptr);
     copy.m_unlockedWeapons = {true, true};
     copy.m_unlockedWeaponCount = 2;
-    copy.m_currentWeapon = 0;
+    copy.SetCurrentWeaponIndex(0);
     copyContext.byId[15] = &attacker;
     State s = {};
     s[4] = 100;
@@ -278,7 +280,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     s[6] = 0xE0;
     s[7] = 0x03;
     ASSERT_TRUE(copy.SyncStateFromMP(s));
-    EXPECT_EQ(copy.m_currentWeapon, 0);
+    EXPECT_EQ(copy.GetCurrentWeaponIndex(), 0);
     EXPECT_EQ(copy.m_unlockedWeaponCount, 2);
     EXPECT_EQ(copy.m_lastAttacker, nullptr);
     EXPECT_FLOAT_EQ(copy.m_health, 100.0f);
@@ -320,7 +322,7 @@ TEST_F(Sync, RandomStatesAreAppliedWithoutHarm)
         for (auto& b : s)
             b = static_cast<std::uint8_t>(rng());
         copy.SyncStateFromMP(s);
-        ASSERT_LT(copy.m_currentWeapon, 3);
+        ASSERT_LT(copy.GetCurrentWeaponIndex(), 3);
         ASSERT_GE(copy.m_health, 0.0f);
         ASSERT_LE(copy.m_health, 10230.0f);
         ASSERT_GE(copy.m_rotation.Y, -kPi);

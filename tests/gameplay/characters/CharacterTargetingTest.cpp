@@ -157,13 +157,13 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
 {
     context.inMatch = true;
     Character* s = Soldier();
-    s->m_teamMP = 0;
+    s->SetMatchTeam(0);
     s->m_attackRange = 10000;
     s->m_interestDistance = 100;
     Character* v = Candidate("jeep", 2, {0, 0, 1000}, false);
-    v->m_teamMP = 1;
+    v->SetMatchTeam(1);
     Character* h = Candidate("rifleman", 2, {0, 0, 9999});
-    h->m_teamMP = 1;
+    h->SetMatchTeam(1);
     h->m_revealsOnAttack = 1;  // scores 0
     AwarenessInfo record(&world);
     record.SetOwner(s);

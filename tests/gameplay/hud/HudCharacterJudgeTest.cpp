@@ -21,7 +21,7 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
     r.ints[33] = 600;  // head shots in iron sight
     r.ints[35] = 0;
     Give(player, r);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     Character* soldier = Soldier("enemy", 100);
     HudTargetView view;
     HudCharacterJudge judge(view);
@@ -46,7 +46,7 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
         EXPECT_EQ(judge.IsInShootRange(soldier, c.part), c.inRange);
     }
     // Without a weapon nothing is in range.
-    player->m_currentWeapon = -1;
+    player->SetCurrentWeaponIndex(-1);
     soldier->SetPosition({0.0f, 0.0f, 10.0f});
     EXPECT_FALSE(judge.IsInShootRange(soldier, 0));
 }

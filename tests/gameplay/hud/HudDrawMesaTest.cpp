@@ -193,7 +193,7 @@ TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
 {
     hud->target->m_health = 100.0f;
     player->m_weapons.clear();
-    player->m_currentWeapon = -1;
+    player->SetCurrentWeaponIndex(-1);
     Draw();
     Expect(kReticleX, kReticleY, kBlack, "no reticle");
     Expect(BarEnd(100) - 4, kBarY, kGreen, "full bar");

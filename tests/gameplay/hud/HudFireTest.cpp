@@ -50,7 +50,7 @@ protected:
         rifle = Give(player, r);
         rifle->SetAmmo(30);
         rifle->SetConeRadius(12.0f);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
         player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
         hud.AttachCharacter(player);
     }

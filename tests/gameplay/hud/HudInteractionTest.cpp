@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(hudtest::SetLayout(hud, &rig.tracker, root));
         player = racks.Player();
         racks.Rifle(player);
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         hud.AttachCharacter(player);
         hud.SetTargetView(&view);
     }

@@ -97,7 +97,7 @@ protected:
 TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
 {
     level.Launcher(player, 1);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     // Straight ahead 300 units: the camera puts it at (480, 460); in iron sight the reticle is
     // the screen's centre (480, 320), inside its box.
     Character* target = Target(0, 300);
@@ -129,7 +129,7 @@ TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
 
     // A weapon that locks nothing: no marker at all.
     level.Launcher(player, 0);
-    player->m_currentWeapon = 1;
+    player->SetCurrentWeaponIndex(1);
     Draw();
     Expect(280, 460, kBlack, "gone with the launcher");
     Expect(kMarkerX, kMarkerY, kBlack, "gone with the launcher");
@@ -149,11 +149,11 @@ TEST_F(HudLockOnTest, LockOnWeaponsLockFlaggedTargetsOnlyAndALiveLockHolds)
         bool lockable;
     } const cases[] = {{0, flagged, true}, {0, plain, false}, {1, flagged, false}, {1, plain, true}};
     for (Case const& c : cases) {
-        player->m_currentWeapon = c.weapon;
+        player->SetCurrentWeaponIndex(c.weapon);
         EXPECT_EQ(hud->CanLockTarget(c.target), c.lockable) << c.weapon << " " << c.target->GetName();
     }
     // A live lock refuses every other target until it dies.
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     player->m_inIronSight = true;
     hud->UpdateAutoAim(33);
     Character* second = Target(50, 300);

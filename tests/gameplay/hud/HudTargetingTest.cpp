@@ -81,7 +81,7 @@ protected:
         r.ints[35] = 0;     // locks nothing on
         rifle = Give(player, r);
         rifle->m_autoAim = true;
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
         hud.AttachCharacter(player);
     }
     Character* Enemy(float x, float z)
@@ -376,11 +376,11 @@ TEST_F(HudTargetingTest, TheGunshipsWeaponsShowTheirReticleAndReload)
 TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndTurretsInSight)
 {
     context.inMatch = true;
-    player->m_teamMP = 0;
+    player->SetMatchTeam(0);
     Character* enemy = Soldier("enemy", 100);
-    enemy->m_teamMP = 1;
+    enemy->SetMatchTeam(1);
     Character* ally = Soldier("ally", 100);
-    ally->m_teamMP = 0;
+    ally->SetMatchTeam(0);
     // Bodies that are not human, 800 ahead, x aside.
     auto body = [&](int metatype, GameObject* user, float x) {
         Character* b = Make(CharacterRecord("body", Character::CF_VULNERABLE, 100), false);

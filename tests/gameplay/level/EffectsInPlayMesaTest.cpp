@@ -185,7 +185,7 @@ protected:
         player->m_weapons.push_back(rifle);
         player->m_unlockedWeapons.push_back(true);
         player->m_weaponMetatypes.push_back(-1);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
         rifle->m_traceWidth = 60;
         rifle->m_traceLength = 600;
         rifle->m_traceCycle = 1;

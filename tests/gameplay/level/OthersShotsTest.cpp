@@ -87,7 +87,7 @@ protected:
         soldier->m_weapons.push_back(rifle);
         soldier->m_unlockedWeapons.push_back(true);
         soldier->m_weaponMetatypes.push_back(-1);
-        soldier->m_currentWeapon = static_cast<int>(soldier->m_weapons.size()) - 1;
+        soldier->SetCurrentWeaponIndex(static_cast<int>(soldier->m_weapons.size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;
         Accuracy(0);
@@ -239,7 +239,7 @@ TEST_F(OthersShots, TheWhizzIsHeardForAMissAimedAtThePlayerOrInAMatchForALineThr
 // stands; a traced shot leaves its impact where its line meets the floor.
 TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact)
 {
-    soldier->m_currentWeapon = -1;
+    soldier->SetCurrentWeaponIndex(-1);
     soldier->SetPosition({-300, 250, 0});
     soldier->m_shootTarget = player;
     struct Case {

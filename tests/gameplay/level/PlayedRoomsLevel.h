@@ -134,7 +134,7 @@ protected:
         c.m_weapons.push_back(rifle);
         c.m_unlockedWeapons.push_back(true);
         c.m_weaponMetatypes.push_back(-1);
-        c.m_currentWeapon = static_cast<int>(c.m_weapons.size()) - 1;
+        c.SetCurrentWeaponIndex(static_cast<int>(c.m_weapons.size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;
         model = new lumora::scene::CEmptySceneNode;

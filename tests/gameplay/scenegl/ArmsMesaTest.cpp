@@ -127,7 +127,7 @@ protected:
     {
         player->m_weapons = {&gun};
         player->m_unlockedWeapons = {on};
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
     }
 
     // The pixel a world point falls on through the rig's camera (the projection counts rows from
@@ -221,7 +221,7 @@ TEST_F(ArmsMesa, AimingDownTheSightsNarrowsTheViewOverTheBlendAndLeavingRestores
     rifle->m_animBlendIronSight = 100;  // 160 ms with the sight's extra 60
     player->m_weapons = {rifle};
     player->m_unlockedWeapons = {true};
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rifle->BindScene(nullptr, manager.get());
     ASSERT_EQ(rifle->GetCamera(), weaponCamera.get()) << "a weapon without a camera looks through the rig's";
     rig->Update(16);

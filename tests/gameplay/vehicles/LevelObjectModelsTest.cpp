@@ -122,7 +122,7 @@ protected:
         owner->m_weapons = {w};
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
-        owner->m_currentWeapon = 0;
+        owner->SetCurrentWeaponIndex(0);
         return w;
     }
     // The owner's only weapon, a visible rifle on the model, initialised.
@@ -520,7 +520,7 @@ TEST_F(LevelObjectModels, AnInstantSightChangeSelectsTheWeaponsDetailLevelAtOnce
 {
     Character* player = Player();
     Weapon* rifle = HeldRifle(player, "crate_lsdb");
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     ASSERT_EQ(rifle->GetLOD(), 1);
     struct Case {
         bool enter;

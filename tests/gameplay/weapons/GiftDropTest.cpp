@@ -54,7 +54,7 @@ struct GiftDrop : WeaponWorld {
         Weapon* rifle = Rifle(c);
         rifle->m_pickupType = kPickup;
         rifle->m_pickupTypeOther = kPickupOther;
-        c->m_currentWeapon = 1;
+        c->SetCurrentWeaponIndex(1);
         return c;
     }
 
@@ -87,7 +87,7 @@ TEST_F(GiftDrop, ThePickUpOfTheWeaponRespawnsAtTheFeetWhenAFloorIsJustBelow)
         Character* player = Player();
         Character* soldier = Soldier("other");
         Character* giver = Giver(own, k.at);
-        giver->m_teamMP = k.team;
+        giver->SetMatchTeam(k.team);
         if (!k.givesGifts)
             giver->m_characterFlags &= ~Character::CF_DROPS_GIFT;
         static_cast<Weapon*>(giver->GetCurrentWeapon())->m_moveAnimVariant = k.lastStand;

@@ -289,14 +289,14 @@ TEST_F(WeaponShotTest, ThePlayersLastRoundPlaysTheHitSound)
     };
     Character* still = Soldier("still");
     Weapon* stillGun = Rifle(still);
-    still->m_currentWeapon = 0;
+    still->SetCurrentWeaponIndex(0);
     stillGun->SetAmmo(1);
     stillGun->Shoot();
     EXPECT_EQ(hitSounds(), 0);
 
     Character* p = Player();
     Weapon* mine = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     mine->SetAmmo(2);
     mine->Shoot();
     EXPECT_EQ(hitSounds(), 0);
@@ -316,7 +316,7 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerSoundsTheHitUnlessAnAutomaticStillFire
 {
     Character* p = Player();
     Weapon* mine = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     mine->SetAmmo(5);
     struct Case {
         int fireMode;
@@ -391,7 +391,7 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerDropsTheCasingsOfTheShotsAtTheFeet)
         SCOPED_TRACE(c.what);
         sounds.heard.clear();
         Weapon* w = Give(p, gd::WeaponRecord("gun", c.weaponClass, 3));
-        p->m_currentWeapon = static_cast<int>(p->m_weapons.size()) - 1;
+        p->SetCurrentWeaponIndex(static_cast<int>(p->m_weapons.size()) - 1);
         ASSERT_EQ(p->GetCurrentWeapon(), w);
         w->m_fireMode = c.fireMode;
         context.fireHeld = c.held;

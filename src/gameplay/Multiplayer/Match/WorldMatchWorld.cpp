@@ -205,7 +205,7 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
         if (onPlayerSlot)
             onPlayerSlot(*c, true);
     }
-    c->m_teamMP = team;
+    c->SetMatchTeam(team);
     c->FirstSpawnMP();
     // Set after the spawn, which takes the flags from the record again.
     if (slot != m_localSlot) {
@@ -220,7 +220,7 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
 void WorldMatchWorld::SetCharacterTeam(int slot, int team)
 {
     if (Character* c = GetCharacter(slot))
-        c->m_teamMP = team;
+        c->SetMatchTeam(team);
 }
 
 void WorldMatchWorld::SetCharacterName(int slot, char const* name)
@@ -348,12 +348,12 @@ int WorldMatchWorld::ChooseSpawnPoint(int slot)
         return -1;
     SpawnPointChooserMP::Request request;
     request.gameMode = m_gameMode;
-    request.team = c->m_teamMP;
+    request.team = c->MatchTeam();
     request.hidden = (c->m_flags & GameObject::VISIBLE) == 0;
     request.lastOwnPoint = m_lastSpawnPoint[slot];
     for (int i = 0; i < kSlots; ++i)
         if (i != slot && m_slots[i] && !m_slots[i]->IsUnspawned())
-            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->m_teamMP});
+            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->MatchTeam()});
     // Enemy support objects and the objectives keep spawns away.
     for (GameObject const* perk : m_modeObjects[int(MatchObjectKind::Perk)])
         if (!perk->IsUnspawned() && perk->IsCharacter() && c->IsEnemyWith(perk))

@@ -145,7 +145,7 @@ struct AnimEvents : ::testing::Test {
         c->m_weapons.push_back(w);
         c->m_unlockedWeapons.push_back(true);
         c->m_weaponMetatypes.push_back(-1);
-        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->SetCurrentWeaponIndex(static_cast<int>(c->m_weapons.size()) - 1);
         c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
         // Hits whatever it aims at within 5000 units.
         w->m_nearDistance = 5000;

@@ -26,7 +26,7 @@ struct ShotTest : WeaponWorld {
         r.ints[57] = -1;
         r.ints[85] = 1;
         Weapon* w = Give(c, r);
-        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->SetCurrentWeaponIndex(static_cast<int>(c->m_weapons.size()) - 1);
         c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
         return w;
     }

@@ -410,7 +410,7 @@ TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
     Weapon otherRifle(GameObject::kTypeWeapon, other, gameplay.GetWorld());
     for (auto [c, w] : {std::pair{player, &rifle}, {other, &otherRifle}}) {
         c->m_weapons = {w};
-        c->m_currentWeapon = 0;
+        c->SetCurrentWeaponIndex(0);
     }
     PlayerProfileBase* profile = settings.GetPlayerProfile();
     ASSERT_NE(profile, nullptr);

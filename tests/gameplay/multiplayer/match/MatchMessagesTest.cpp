@@ -35,7 +35,7 @@ protected:
             rifle->m_damage = 20;
             rifle->m_pellets = 1;
             player->m_weapons = {rifle.get()};
-            player->m_currentWeapon = 0;
+            player->SetCurrentWeaponIndex(0);
         }
         hostRifle->m_magazineSize = 45;
         hostRifle->m_damage = 33;

@@ -49,9 +49,9 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     EXPECT_TRUE(hostCopyOfAlice->IsRemoteCopy());
     EXPECT_FALSE(alice->IsRemoteCopy());
     // Teams as the host spread them, on the characters too.
-    EXPECT_EQ(hostPlayer->m_teamMP, 0);
-    EXPECT_EQ(hostCopyOfAlice->m_teamMP, 1);
-    EXPECT_EQ(alice->m_teamMP, 1);
+    EXPECT_EQ(hostPlayer->MatchTeam(), 0);
+    EXPECT_EQ(hostCopyOfAlice->MatchTeam(), 1);
+    EXPECT_EQ(alice->MatchTeam(), 1);
     // Every character goes by its player's name, on both devices.
     auto const name = [](Character const* c) { return std::string(c->GetCharacterName() ? c->GetCharacterName() : ""); };
     EXPECT_EQ(name(hostPlayer), "host");
