@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
+#include "Core/MatchErrors.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
@@ -679,8 +680,8 @@ int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len
     DataStream reader(stream, DataStream::kLittleEndian);
     int const result =
         weapon->DecodeWeaponSettings(reader, weapon->GetSettingsAnimLength(kShootAnim), weapon->GetSettingsAnimLength(kReloadAnim));
-    if (result == Weapon::kErrorSettingsMismatch)
-        return kWeaponSettingsMismatch;
+    if (result == MatchError::WEAPON_SETTINGS_MISMATCH)
+        return MatchError::WEAPON_SETTINGS_MISMATCH;
     return result == 0 ? 1 : -1;
 }
 
