@@ -85,7 +85,7 @@ void HudFrame(benchmark::State& state)
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
     rifle->Load(std::unique_ptr<Structs::Weapon>(static_cast<Structs::Weapon*>(record.release())));
     manager.Add(rifle, false);
-    player->m_weapons.push_back(rifle);
+    player->AddWeapon(rifle);
     player->m_unlockedWeapons.push_back(true);
     player->m_weaponMetatypes.push_back(-1);
     player->SetCurrentWeaponIndex(0);

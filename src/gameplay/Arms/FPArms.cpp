@@ -185,7 +185,7 @@ void FPArms::GetDependencies(GameObject** out, int& count)
         if (o && count < room)
             out[count++] = o;
     };
-    for (GameObject* w : owner->m_weapons)
+    for (GameObject* w : owner->GetWeapons())
         put(w);
     put(owner->m_turretWeapon);
 }

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AwarenessManager;
@@ -230,6 +231,7 @@ public:
     void Synchronize3dObject() override;
 
     // ---- health ----
+    // The main character's health does not change in god mode.
     void SetHealthPoints(float health);
     float GetHealthPoints() const { return m_health; }
     int GetMaxHealthPoints() const;
@@ -924,6 +926,11 @@ public:
     int GetCorpseOrder() const override;
     int GetAwarenessState() const override { return m_awarenessLevel; }
     int GetSprintTime() const override { return m_sprintMode ? m_sprintTime : 0; }
+    // The carried weapons in slot order; the inventory keeps the unlock flags and the weapon
+    // index consistent with them.
+    std::vector<GameObject*> const& GetWeapons() const { return m_weapons; }
+    void SetWeapons(std::vector<GameObject*> weapons) { m_weapons = std::move(weapons); }
+    void AddWeapon(GameObject* weapon) { m_weapons.push_back(weapon); }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
     void GetStateWeapons(std::vector<GameObject*>& out) const override
     {
@@ -989,7 +996,6 @@ public:
     GameObject* m_knifeR = nullptr;
 
     // health
-    float m_health = 0.0f;
     int m_maxHealth = 0;
     float m_healthRegenDelay = 0.0f;
     int m_healthWarningLevel = 0;
@@ -1043,7 +1049,6 @@ public:
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
-    std::vector<GameObject*> m_weapons;
     std::vector<std::int32_t> m_weaponMetatypes;
     std::vector<bool> m_unlockedWeapons;
     // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
@@ -1297,6 +1302,8 @@ private:
     // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
     friend class CharacterInventory;
     int m_teamMP = -1;
+    float m_health = 0.0f;
+    std::vector<GameObject*> m_weapons;
     int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;

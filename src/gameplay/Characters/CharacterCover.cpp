@@ -107,7 +107,7 @@ namespace {
 bool CountsAgainstCover(Character const& enemy)
 {
     return enemy.m_faction != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
-           enemy.m_health > 0.0f;
+           enemy.GetHealthPoints() > 0.0f;
 }
 
 } // namespace

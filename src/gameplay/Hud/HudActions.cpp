@@ -179,8 +179,8 @@ void Hud::SetAC130Weapon(int i)
     };
     if (classOf(c->GetCurrentWeapon()) == wanted)
         return;
-    for (std::size_t slot = 0; slot < c->m_weapons.size(); ++slot)
-        if (classOf(c->m_weapons[slot]) == wanted) {
+    for (std::size_t slot = 0; slot < c->GetWeapons().size(); ++slot)
+        if (classOf(c->GetWeapons()[slot]) == wanted) {
             c->StartAction_SwitchToWeapon(static_cast<int>(slot));
             return;
         }
@@ -520,7 +520,7 @@ void Hud::UpdateActions(int ms)
             m_ironSightPending = true;
         } else if (c->m_sliding) {
             m_ironSightPending = false;
-        } else if (!c->m_weapons.empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
+        } else if (!c->GetWeapons().empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
                    c->CurrentAction() != Character::ACTION_THROW_GRENADE && c->CurrentAction() != Character::ACTION_MELEE &&
                    !c->m_inCutscene) {
             ToggleIronSight();

@@ -253,7 +253,7 @@ void Vehicle::Update(int ms)
     UpdateBody(ms);
     UpdateTerrain();
     UpdateExplosion(ms);
-    if (m_health <= 0.0f && m_soundEnabled)
+    if (GetHealthPoints() <= 0.0f && m_soundEnabled)
         StopSound();
     UpdateSound(ms);
 }

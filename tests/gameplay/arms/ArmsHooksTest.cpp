@@ -15,7 +15,7 @@ struct Hooks : ArmsWorld {
     Weapon* Armed()
     {
         Weapon* w = Rifle(player);
-        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
         w->m_dampYawSpeedMin = 100;
         w->m_dampYawSpeedMax = 300;
@@ -68,7 +68,7 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
     w->m_nearDistance = 5000;
     w->m_farDistance = 6000;
     w->m_accuracyNear = 100;
-    player->m_health = 1000.0f;
+    player->SetHealthPoints(1000.0f);
     player->SetPosition({0.0f, 0.0f, 300.0f});
     player->SetRotation({0.0f, 3.14159265f, 0.0f});  // facing the shooter
     s->m_shootTarget = player;
@@ -87,7 +87,7 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
 TEST_F(Hooks, ABlastThatLeavesThePlayerAliveShakesItsView)
 {
     FPArms* rig = Rig();
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     GameObject grenade(GameObject::kTypeGrenade, nullptr, &world);
     player->DamageHealth(&grenade, 10.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_TRUE(rig->Effects().IsShaking());
@@ -193,7 +193,8 @@ TEST_F(Hooks, ASecondFarHeadShotKillMayBeFilmed)
     Character* first = Victim(1000);
     Character* second = Victim(1200);
     second->SetPosition({0, 0, 1200});
-    first->m_health = second->m_health = 10.0f;
+    first->SetHealthPoints(10.0f);
+    second->SetHealthPoints(10.0f);
     world.SetTime(10000);
     rig->Respawn();
     rig->SetKillCamCooldown(0);

@@ -113,7 +113,7 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         FPArms* rig = Rig();
         if (row.sniper)
             Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
-        player->SetCurrentWeaponIndex(row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1);
+        player->SetCurrentWeaponIndex(row.sniper ? static_cast<int>(player->GetWeapons().size()) - 1 : -1);
         context.inMatch = row.match;
         Character* victim = Victim(row.distance);
         world.SetTime(10000);
@@ -292,7 +292,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
                         DrawRow{"cutscene", false, false, true, false, true}, DrawRow{"knife", false, false, false, true, true}}) {
         FPArms* rig = Rig();
         Weapon* rifle = Rifle(player);
-        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
         player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
@@ -307,7 +307,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         EXPECT_EQ((player->m_flags & GameObject::VISIBLE) != 0, false) << "the owner's own model is never drawn";
         player->m_knife = nullptr;
         player->m_inCutscene = false;
-        player->m_weapons.clear();
+        player->SetWeapons({});
         player->m_unlockedWeapons.clear();
     }
 }

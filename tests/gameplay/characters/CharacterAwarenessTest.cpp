@@ -184,7 +184,7 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
     for (Character* c : {watcher, listener, blind})
         awareness.GetAwarenessInfo(c);
 
-    victim->m_health = 0.0f;
+    victim->SetHealthPoints(0.0f);
     victim->TestDetectEnemy(p);
     EXPECT_EQ(victim->m_detectedEnemy, nullptr);
     victim->AlertWitnesses(awareness, p);

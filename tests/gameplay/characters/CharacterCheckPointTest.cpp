@@ -58,7 +58,7 @@ TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
     rifle.ammoType = 1;
     launcher.ammoType = 5;
     launcher.launcher = true;
-    c->m_weapons = {&rifle, &launcher};
+    c->SetWeapons({&rifle, &launcher});
     WorldCheckPoint checkpoint(world, saves.Path() + "/");
     Kit const saved{17, 1, 1, {true, true}, {0, 60, 0, 0, 0, 3, 0, 9}, {2, 1}, false};
     Equip(*c, saved);
@@ -78,7 +78,7 @@ TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
 TEST_F(CharacterCheckPoint, AWeaponIndexOutsideTheKitMeansNoWeapon)
 {
     Character* c = Player();
-    c->m_weapons = {&rifle};
+    c->SetWeapons({&rifle});
     CheckPointPlayer& side = *c;
     side.SetCurrentWeaponIndex(3);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
@@ -102,7 +102,7 @@ TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
     EXPECT_EQ(level.GetDeathTime(), -1);
     EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
     world.SetTime(500);
-    s->m_health = 0.0f;
+    s->SetHealthPoints(0.0f);
     s->m_deathStamp = 200;
     EXPECT_EQ(level.GetDeathTime(), 200);
     EXPECT_EQ(level.GetCorpseOrder(), 300);

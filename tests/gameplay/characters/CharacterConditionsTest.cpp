@@ -53,7 +53,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {98, [](C, C) {}, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 0; }, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 10; }, 0},
-        {113, [](C s, C) { s->m_maxHealth = 50; s->m_health = 37.5f; }, 75},
+        {113, [](C s, C) { s->m_maxHealth = 50; s->SetHealthPoints(37.5f); }, 75},
         {113, [](C s, C) { s->m_maxHealth = 0; }, 0},
         {114, [](C s, C p) { s->m_detectedEnemy = p; }, 1},
         {115, [](C, C) {}, 1},
@@ -206,7 +206,7 @@ TEST_F(Conditions, TheHeldWeaponAnswersItsOwnIds)
         Arm(s, rifle);
         row.setUp(rifle);
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
-        s->m_weapons.clear();
+        s->SetWeapons({});
         s->SetCurrentWeaponIndex(-1);
     }
     // Without a weapon every one of them answers "no" (or -1 for the values).
@@ -365,7 +365,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         context.Script({10});
         EXPECT_EQ(Ask(s, 80), 1);
         EXPECT_EQ(s->m_shootTarget, p);
-        s->m_weapons.clear();
+        s->SetWeapons({});
         p->m_revealsOnAttack = 0; // nobody else's to choose
     }
     for (Row const& row : rows) {
@@ -393,7 +393,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         context.Script({row.roll});
         EXPECT_EQ(Ask(s, row.id), row.answer)
             << "condition " << row.id << " cover " << row.coverKind << " class " << row.weaponClass << " roll " << row.roll;
-        s->m_weapons.clear();
+        s->SetWeapons({});
         while (context.ScriptedLeft()) // a row answered before rolling
             context.Rand();
     }
@@ -576,21 +576,21 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         int answer;
     };
     std::vector<Row> const rows = {
-        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0; }, 1},
-        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0.5f; }, 0},
-        {30, [](C s, C p) { s->m_instigator = p; p->m_health = -3; }, 1},
+        {29, [](C s, C p) { s->SetTarget(p); p->SetHealthPoints(0); }, 1},
+        {29, [](C s, C p) { s->SetTarget(p); p->SetHealthPoints(0.5f); }, 0},
+        {30, [](C s, C p) { s->m_instigator = p; p->SetHealthPoints(-3); }, 1},
         {30, [](C s, C p) { s->m_instigator = p; }, 0},
         {205, [](C, C p) { p->m_crouched = true; }, 1},
         {205, [](C, C) {}, 0},
         {206, [](C s, C p) { s->SetTarget(p); p->m_crouched = true; }, 1},
         {206, [](C s, C p) { s->SetTarget(p); }, 0},
-        {289, [](C, C p) { p->m_health = 0; }, 1},
+        {289, [](C, C p) { p->SetHealthPoints(0); }, 1},
         {289, [](C, C) {}, 0},
         {40, [](C, C) {}, 1},                                   // the soldier
-        {40, [](C s, C) { s->m_health = 0; }, 0},
+        {40, [](C s, C) { s->SetHealthPoints(0); }, 0},
         {40, [](C s, C) { s->m_status |= GameObject::UNSPAWNED; }, 0},
         {41, [](C, C) {}, 1},                                   // the player
-        {41, [](C, C p) { p->m_health = 0.25f; }, 1},            // above 0, however little
+        {41, [](C, C p) { p->SetHealthPoints(0.25f); }, 1},            // above 0, however little
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_RELOAD); }, 1},
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 0},
         {33, [](C s, C p) { s->SetTarget(p); p->m_inIronSight = true; }, 1},

@@ -65,7 +65,7 @@ struct CharacterWorld : ::testing::Test {
     // The rifle becomes the character's only and current weapon.
     static void Arm(Character* c, TestRifle& rifle)
     {
-        c->m_weapons = {&rifle};
+        c->SetWeapons({&rifle});
         c->SetCurrentWeaponIndex(0);
     }
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)

@@ -212,14 +212,14 @@ TEST_F(RemoteLegs, StandingStillKeepsTheCycleFrozen)
 TEST_F(RemoteLegs, StoppingOrDyingGivesTheBaseAnimationBack)
 {
     for (bool die : {false, true}) {
-        c.m_health = 100;
+        c.SetHealthPoints(100);
         c.m_baseAnimId = 7;
         c.m_syncState[7] = kMoving;
         model()->SwitchAnim(3, 0);
         Step(0, 30);
         ASSERT_GE(model()->GetCurrentBackgroundAnim(), 0);
         if (die)
-            c.m_health = 0;
+            c.SetHealthPoints(0);
         else
             c.m_syncState[7] = 0;
         Step(0, 30);

@@ -8,7 +8,7 @@ TEST(CharacterModel, ConstructionDefaults)
     CharacterContext context;
     context.difficulty = 2;
     Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    EXPECT_EQ(c.m_health, 0.0f);
+    EXPECT_EQ(c.GetHealthPoints(), 0.0f);
     EXPECT_TRUE(c.IsDead());
     EXPECT_EQ(c.GetCurrentWeaponIndex(), -1);
     EXPECT_EQ(c.m_lastHitZone, -1);

@@ -29,7 +29,7 @@ TEST_F(Movement, SpeedTable)
     }
     Character* p = Player();
     context.moveStick = 1.0f;
-    p->m_weapons = {p};
+    p->SetWeapons({p});
     p->SetCurrentWeaponIndex(0);
     p->EnterIronSight(0);
     EXPECT_NEAR(p->GetMovementSpeed(100), 0.25f * 0.4f * 100.0f, 1e-4f);  // in iron sight the player walks
@@ -46,10 +46,10 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
     };
     for (Case k : {Case{"alive", 100.0f, false}, Case{"dead", 0.0f, true}}) {
         Character* p = Player();
-        p->m_weapons = {p};
+        p->SetWeapons({p});
         p->SetCurrentWeaponIndex(0);
         p->EnterIronSight(0);
-        p->m_health = k.health;
+        p->SetHealthPoints(k.health);
         world.SetMissionFailed(false);
         world.FailMission(true, -1);
         EXPECT_TRUE(world.IsMissionFailed()) << k.what;
@@ -99,7 +99,7 @@ TEST_F(Movement, SprintWaitsForTheCamera)
 TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
 {
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     context.moveStick = 1.0f;
     p->SwitchSprintMode(true);
     int elapsed = 0;
@@ -273,7 +273,7 @@ TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
     EXPECT_TRUE(p->m_firstSpawnMP);
     EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
     EXPECT_EQ(p->m_maxHealth, 100);
-    EXPECT_EQ(p->m_health, 0.0f);  // respawned at the zero maximum
+    EXPECT_EQ(p->GetHealthPoints(), 0.0f);  // respawned at the zero maximum
 }
 
 // Where a soldier looks while it moves: where it steers on the run into its own cover, along its

@@ -51,7 +51,7 @@ TEST_F(CharacterOptions, TheChosenDifficultyScalesThePlayersHealthRegenerationAn
         EXPECT_EQ(p->m_difficultyHelpTimer, c.helpStart);
         p->m_difficultyHelpTimer = 7000;
         p->m_maxHealth = 100;
-        p->m_health = 100.0f;
+        p->SetHealthPoints(100.0f);
         p->DamageHealth(Soldier(), 80.0f, Character::DAMAGE_BULLET);
         EXPECT_EQ(p->m_healthRegenDelay, c.regenDelay);
         EXPECT_EQ(p->m_difficultyHelpActive, c.helped);
@@ -89,17 +89,17 @@ TEST_F(CharacterOptions, GodModeKeepsThePlayersHealthAgainstEveryLoss)
         Character* foe = c.player ? Soldier() : Player();
         auto full = [&] {
             who->m_maxHealth = 100;
-            who->m_health = 100.0f;
+            who->SetHealthPoints(100.0f);
         };
         full();
         who->DamageHealth(foe, 50.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(who->m_health, c.afterHit);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterHit);
         full();
         who->SetHealthPoints(5.0f);
-        EXPECT_EQ(who->m_health, c.afterSet);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterSet);
         full();
         who->ProcessScriptInstruction(73, 10);
-        EXPECT_EQ(who->m_health, c.afterScript);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterScript);
     }
 }
 

@@ -20,12 +20,12 @@ TEST_F(Script, EachInstructionChangesItsState)
         std::function<bool(C, C)> check;
     };
     std::vector<Row> const rows = {
-        {73, 40, [](C s, C) { s->m_health = 60; }, [](C s, C) { return s->m_health == 40 && s->m_lastAttacker == nullptr; }},
-        {73, 120, [](C s, C) { s->m_health = 100; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 120; }},
-        {74, 50, [](C s, C) { s->m_health = 80; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 100; }},
-        {75, 0, [](C s, C) { s->m_health = 10; s->m_maxHealth = 90; }, [](C s, C) { return s->m_health == 90; }},
-        {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->m_health == 70; }},
-        {66, 30, [](C, C) {}, [](C, C p) { return p->m_health == 100; }},
+        {73, 40, [](C s, C) { s->SetHealthPoints(60); }, [](C s, C) { return s->GetHealthPoints() == 40 && s->m_lastAttacker == nullptr; }},
+        {73, 120, [](C s, C) { s->SetHealthPoints(100); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 120; }},
+        {74, 50, [](C s, C) { s->SetHealthPoints(80); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 100; }},
+        {75, 0, [](C s, C) { s->SetHealthPoints(10); s->m_maxHealth = 90; }, [](C s, C) { return s->GetHealthPoints() == 90; }},
+        {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 70; }},
+        {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
         {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->m_shootTarget == nullptr && s->m_aimDirty; }},
@@ -102,7 +102,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
     TestRifle rifles[3];
     auto armThree = [&rifles](C c) {
-        c->m_weapons = {&rifles[0], &rifles[1], &rifles[2]};
+        c->SetWeapons({&rifles[0], &rifles[1], &rifles[2]});
         c->m_unlockedWeapons = {true, true, true};
         c->m_unlockedWeaponCount = 3;
         c->SetCurrentWeaponIndex(0);
@@ -196,8 +196,8 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
         EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
         // The fixture's weapons and arms outlive the characters of the row.
-        s->m_weapons.clear();
-        p->m_weapons.clear();
+        s->SetWeapons({});
+        p->SetWeapons({});
         s->SetFPArms(nullptr);
     }
 }
@@ -361,7 +361,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     Character* s = Soldier();
     TestRifle rifle, pistol;
     rifle.ammoType = 2;
-    p->m_weapons = {&rifle, &pistol};
+    p->SetWeapons({&rifle, &pistol});
     p->m_unlockedWeapons = {true, false};
     p->SetCurrentWeaponIndex(0);
     p->m_maxAmmo[2] = 90;
@@ -453,7 +453,7 @@ TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
     EXPECT_FALSE(rifle.m_flags & GameObject::VISIBLE);
     s0->GameObject::ProcessScriptInstruction(455, 1);
     EXPECT_TRUE(rifle.m_flags & GameObject::VISIBLE);
-    p->m_weapons.clear();
+    p->SetWeapons({});
     p->m_knife = p->m_knifeR = nullptr;
     // A soldier without knives ignores the request.
     Character* s = Soldier();
@@ -492,7 +492,7 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {433, 0, [](C, C) {}, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
         {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
         {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
-        {449, 0, [this](C s, C p) { s->SetTarget(p); p->m_health = 37.5f; world.GetAllyState().character = nullptr; },
+        {449, 0, [this](C s, C p) { s->SetTarget(p); p->SetHealthPoints(37.5f); world.GetAllyState().character = nullptr; },
          [this](C, C p) { return world.GetAllyState().character == p && world.GetAllyState().hp == 37; }},
         {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.GetAllyState().character = nullptr; world.GetAllyState().hp = 5; },
          [this](C, C) { return world.GetAllyState().character == nullptr && world.GetAllyState().hp == 5; }},

@@ -30,7 +30,7 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     r->characterName = "Guard";
     r->rotX = 10, r->rotY = 90, r->rotZ = 5;
     Character* c = Make(std::move(r));
-    EXPECT_EQ(c->m_health, 150.0f);
+    EXPECT_EQ(c->GetHealthPoints(), 150.0f);
     EXPECT_EQ(c->m_maxHealth, 150);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
     EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
@@ -64,7 +64,7 @@ TEST_F(Spawn, HealthByDifficultyThenThePlayersScaling)
         auto r = CharacterRecord("player", Character::CF_MAIN, 60);
         r->healthByDifficulty = {200, 150, 100, 80};
         Character* c = Make(std::move(r));
-        EXPECT_EQ(c->m_health, k.afterLoad) << k.difficulty;
+        EXPECT_EQ(c->GetHealthPoints(), k.afterLoad) << k.difficulty;
         c->Initialize();
         EXPECT_EQ(c->m_maxHealth, k.afterInit) << k.difficulty << " level " << k.levelIndex;
     }
@@ -75,7 +75,7 @@ TEST_F(Spawn, MultiplayerMapIgnoresTheDifficultyList)
     context.multiplayerMap = true;
     auto r = CharacterRecord("p", 0, 60);
     r->healthByDifficulty = {200, 150, 100, 80};
-    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+    EXPECT_EQ(Make(std::move(r))->GetHealthPoints(), 60.0f);
 }
 
 TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
@@ -83,7 +83,7 @@ TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
     context.difficulty = 3;
     auto r = CharacterRecord("p", 0, 60);
     r->healthByDifficulty = {200};
-    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+    EXPECT_EQ(Make(std::move(r))->GetHealthPoints(), 60.0f);
 }
 
 TEST_F(Spawn, DisplayNameFromTheStringTableWhenTheRecordGivesAnId)
@@ -132,7 +132,7 @@ TEST_F(Spawn, StartWeaponByKindAndCount)
 TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
 {
     Character* c = Soldier();
-    c->m_weapons.assign(3, nullptr);
+    c->SetWeapons(std::vector<GameObject*>(3, nullptr));
     c->m_unlockedWeapons = {false, true, false};
     context.Script({0, 0, 0, 0, 0, 0, 0, 0});
     c->Respawn();
@@ -176,7 +176,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->m_rotation.Y = 2.0f;
     c->Unspawn(false);
     EXPECT_TRUE(c->IsUnspawned());
-    EXPECT_EQ(c->m_health, 0.0f);
+    EXPECT_EQ(c->GetHealthPoints(), 0.0f);
     EXPECT_EQ(c->m_deathType, Character::DEATH_UNSPAWNED);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_NEAR(c->m_rotation.Y, 30 * 0.017453292f, 1e-5f);
@@ -184,7 +184,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     context.Script({1});  // behaviour variant 1 + 1 % 2
     c->Respawn();
     EXPECT_FALSE(c->IsUnspawned());
-    EXPECT_EQ(c->m_health, 80.0f);
+    EXPECT_EQ(c->GetHealthPoints(), 80.0f);
     EXPECT_EQ(c->m_deathType, 0);
     EXPECT_EQ(c->m_flinchType, 0);
     EXPECT_EQ(c->m_lastStandChance, 100);
@@ -272,7 +272,7 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
     EXPECT_EQ(c->m_maxHealth, 51);
     EXPECT_EQ(c->m_faction, 2);
-    EXPECT_EQ(c->m_weapons.size(), 2u);
+    EXPECT_EQ(c->GetWeapons().size(), 2u);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
     // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
     // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
@@ -312,7 +312,7 @@ TEST(SpawnRecords, CutRecordsAreRefusedOrLoadWhole)
         c.Initialize();
         c.Respawn();
         c.Update(33);
-        EXPECT_LT(c.GetCurrentWeaponIndex(), static_cast<int>(c.m_weapons.size()));
+        EXPECT_LT(c.GetCurrentWeaponIndex(), static_cast<int>(c.GetWeapons().size()));
     }
     EXPECT_LE(loaded, 1);  // only the whole record reads
 }

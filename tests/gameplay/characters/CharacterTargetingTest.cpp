@@ -53,7 +53,7 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     Character* ally = Soldier("ally");
     ally->m_shootTarget = p;
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100 + 5);
-    ally->m_health = 0.0f;  // a dead ally's aim counts no more
+    ally->SetHealthPoints(0.0f);  // a dead ally's aim counts no more
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
     p->m_revealsOnAttack = 0;
     EXPECT_EQ(s->GetInterestPoints(p), 0);
@@ -101,7 +101,7 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);  // faces +z at once
     nearer->m_revealsOnAttack = 0;  // out of the choice
     nearer->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
-    first->m_health = 0.0f;
+    first->SetHealthPoints(0.0f);
     s->SelectEnemy();
     EXPECT_STREQ(s->m_shootTarget->GetName(), "second");
 }
@@ -141,7 +141,7 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         n->m_revealsOnAttack = 100;
         n->m_position = {0, 0, c.neutralAt};
         if (!c.alive)
-            n->m_health = 0.0f;
+            n->SetHealthPoints(0.0f);
         Character* e = c.enemyAt > 0 ? Candidate(("enemy" + name).c_str(), 1, {0, 0, c.enemyAt}) : nullptr;
         s->ClearShootTarget();
         s->SelectEnemy();
@@ -149,7 +149,7 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         EXPECT_EQ(s->m_shootTarget, expected);
         for (Character* gone : {n, e})
             if (gone)
-                gone->m_health = 0.0f;
+                gone->SetHealthPoints(0.0f);
     }
 }
 

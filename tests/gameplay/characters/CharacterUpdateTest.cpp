@@ -17,7 +17,7 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
 {
     Character* p = Player();
     Character* s = Soldier();
-    p->m_health = 5.0f;
+    p->SetHealthPoints(5.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_EQ(p->m_slowMotionTimer, 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
@@ -30,7 +30,7 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
 TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)
 {
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     for (int t = 0; t < 10000; t += 100)
         p->Update(100);
     EXPECT_EQ(p->m_pinnedDownReports, 1);
@@ -48,7 +48,7 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
     Character* p = Player();
     Character* s = Soldier();
     s->m_position = {-1000, 0, 0};  // to the player's left: yaw pi/2
-    p->m_health = 1.0f;
+    p->SetHealthPoints(1.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_TRUE(p->m_hasKillCamTarget);
     p->Update(33);
@@ -61,7 +61,7 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
 TEST_F(Update, DeadCharactersStillCountTheirTimers)
 {
     Character* s = Soldier();
-    s->m_health = 0.0f;
+    s->SetHealthPoints(0.0f);
     s->m_flashTimer = 300;
     s->m_stunTime = 50;
     s->m_weaponLastStandTimer = 100;
@@ -89,7 +89,7 @@ TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     p->m_difficultyHelpActive = true;
     p->m_difficultyHelpTimer = 0;
     p->Update(2500);

@@ -111,7 +111,7 @@ TEST_F(HudFrameTest, ATimedWarningHidesItselfAndLeavesOtherAlertsAlone)
     // An empty gun's alert is not the warning's to hide.
     Character* player = Player();
     Weapon* rifle = Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     rifle->SetAmmo(0);
     hud.AttachCharacter(player);
     hud.Render();
@@ -131,7 +131,7 @@ TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
     Hud& hud = rig.hud;
     Character* player = Player();
     Weapon* rifle = Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     rifle->SetAmmo(0);
     hud.Render();
@@ -180,7 +180,7 @@ TEST_F(HudFrameTest, TheWorldsControlUpdateDrivesALivingPlayerOnceTheHudHasSettl
     EXPECT_TRUE(hud.m_fireNow);
     EXPECT_FALSE(hud.DetectEvent(0, false));
 
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     hud.SetEvent(0);
     hud.UpdatePlayerControls(33, false);
     EXPECT_TRUE(hud.DetectEvent(0, false)) << "a dead player's controls wait";
@@ -298,7 +298,7 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
     Hud& hud = rig.hud;
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("timer: visible 0"), 1) << "stopped";
@@ -320,7 +320,7 @@ TEST_F(HudFrameTest, TheGrenadeSelectorShowsTheKindInHandWhenItChanges)
     Hud& hud = rig.hud;
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     player->m_currentGrenade = 3;
     hud.AttachCharacter(player);
     hud.Render();
@@ -346,7 +346,7 @@ TEST_F(HudFrameTest, InAMatchTheTimerFollowsTheMatchsClockShowsTheWholeLengthInT
     hud.SetMatch(match.sync.get());
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     hud.StartTimer(2 * 60000 + 10000);
     hud.m_warmUpControls = true;
@@ -376,7 +376,7 @@ TEST_F(HudFrameTest, TheFrameRateShowsOnlyWhileTheSettingsAskForIt)
     Hud& hud = rig.hud;
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     vntest::TempDir saves;
     GameSettings settings{saves.Path() + "/"};
@@ -405,7 +405,7 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
     Hud& hud = rig.hud;
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     player->SetRotation({0.0f, -1.0f, 0.0f});
     hud.Render();
@@ -432,7 +432,7 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
     rig.movie.clips["radar.dotsContainer"] = {30, 25};
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     // Half way to the rim straight ahead: (0.5, 0.25) of the radar.
     Character* enemy = Soldier("enemy", 100);
@@ -467,7 +467,7 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaWhenTheSavedLayoutIsReadBack)
     rig.movie.clips["radar.dotsContainer"] = {30, 25};
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     Character* enemy = Soldier("enemy", 100);
     lumora::core::vector3df ahead = player->GetDirection();
@@ -520,7 +520,7 @@ TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
     Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);
     world.SetPlayer(player);
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.LoadAfterWorld(world);
     hud.AttachCharacter(player);
     struct Case {
@@ -563,7 +563,7 @@ TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnl
     GameSettings settings{saves.Path() + "/"};
     Character* player = Player();
     Weapon* rifle = Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("strip: setExtendedMag(false)"), 1);
@@ -594,7 +594,7 @@ TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
     hud.SetTargetView(&view);
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     HUDControl* targetter = hud.GetEngine()->FindControlByName("ReticleTargetter");
     HUDControl::Vec const home = targetter->GetAbsolutePosition();
@@ -639,7 +639,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     Hud& hud = rig.hud;
     Character* player = Player();
     Weapon* rifle = Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     rifle->SetAmmo(20);
     player->m_ammo[rifle->GetAmmoType()] = 40;
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
@@ -677,7 +677,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    ASSERT_TRUE(player->m_weapons.empty());
+    ASSERT_TRUE(player->GetWeapons().empty());
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
     record.head.type = GameObject::kTypeTurret;
     auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
@@ -714,7 +714,7 @@ TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
     Hud& hud = rig.hud;
     Character* player = Player();
     Weapon* rifle = Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     rifle->SetAmmo(5);
     hud.AttachCharacter(player);
     ASSERT_TRUE(player->StartAction_Reload());
@@ -753,7 +753,7 @@ TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenade
     Hud& hud = rig.hud;
     Character* player = Player();
     Rifle(player);
-    player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+    player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
     hud.AttachCharacter(player);
     lumora::core::vector3df ahead = player->GetDirection();
     ahead.normalize();
@@ -820,7 +820,7 @@ TEST_F(HudFrameTest, InAMatchKillsAndKillChainsReachTheMessageLines)
     killer->SetCharacterName("Commander_42");
     victim->SetCharacterName("bob");
     Weapon* rifle = Rifle(killer);
-    killer->SetCurrentWeaponIndex(static_cast<int>(killer->m_weapons.size()) - 1);
+    killer->SetCurrentWeaponIndex(static_cast<int>(killer->GetWeapons().size()) - 1);
     hud.StartKillMessage(*killer, *victim, 3);
     hud.StartKillMessage(*killer, *victim, 6);
     hud.m_textLanguage = 5;

@@ -187,7 +187,7 @@ TEST_F(HudInteractionTest, TheNearestIsOfferedAndUsedByATap)
 
 TEST_F(HudInteractionTest, ADroppedWeaponHeldAlreadyAndUnseenTargetsAreNoOffer)
 {
-    int const rifleId = dynamic_cast<Weapon*>(player->m_weapons[0])->GetWeaponId();
+    int const rifleId = dynamic_cast<Weapon*>(player->GetWeapons()[0])->GetWeaponId();
     WeaponRack* same = racks.Rack(GameObject::kTypeDroppedWeapon, rifleId, {0, 0, 100});
     view.room = {same};
     EXPECT_EQ(Offered(), nullptr) << "the player holds this weapon";

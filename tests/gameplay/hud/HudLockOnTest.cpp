@@ -158,6 +158,6 @@ TEST_F(HudLockOnTest, LockOnWeaponsLockFlaggedTargetsOnlyAndALiveLockHolds)
     hud->UpdateAutoAim(33);
     Character* second = Target(50, 300);
     EXPECT_FALSE(hud->CanLockTarget(second));
-    flagged->m_health = 0.0f;
+    flagged->SetHealthPoints(0.0f);
     EXPECT_TRUE(hud->CanLockTarget(second));
 }

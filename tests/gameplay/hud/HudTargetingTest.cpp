@@ -81,7 +81,7 @@ protected:
         r.ints[35] = 0;     // locks nothing on
         rifle = Give(player, r);
         rifle->m_autoAim = true;
-        player->SetCurrentWeaponIndex(static_cast<int>(player->m_weapons.size()) - 1);
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         hud.AttachCharacter(player);
     }
     Character* Enemy(float x, float z)
@@ -394,7 +394,7 @@ TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndT
     Character* otherTurret = body(49, enemy, -100);
     body(224, ally, 0);
     body(50, enemy, 100);
-    body(224, enemy, 200)->m_health = 0.0f;
+    body(224, enemy, 200)->SetHealthPoints(0.0f);
     body(48, enemy, 250)->m_status |= GameObject::UNSPAWNED;
     body(224, nullptr, 300);
     Character* hidden = body(49, enemy, 350);

@@ -227,7 +227,7 @@ TEST(SampleFrameMesa, ThePlayerLyingDeadSeesOnlyTheHudsAlwaysVisibleMark)
         frames(2);
         seen.fireAlive = CountNear(sample::kHudFireColour);
         seen.markAlive = CountNear(sample::kHudMarkColour);
-        player->m_health = 0.0f;
+        player->SetHealthPoints(0.0f);
         frames(2);
         seen.fireDead = CountNear(sample::kHudFireColour);
         seen.markDead = CountNear(sample::kHudMarkColour);

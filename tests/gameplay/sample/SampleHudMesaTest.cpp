@@ -262,8 +262,8 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
         arrowBefore = At(ahead);
         // Hurt by soldier_b: the next frame's control update finds him among the attackers.
         float const maxHealth = static_cast<float>(player->GetMaxHealthPoints());
-        player->m_health = maxHealth * 0.6f;
-        alpha = static_cast<int>((1.0f - player->m_health / maxHealth) * 255.0f);
+        player->SetHealthPoints(maxHealth * 0.6f);
+        alpha = static_cast<int>((1.0f - player->GetHealthPoints() / maxHealth) * 255.0f);
         player->AddAttacker(attacker);
         game.Frame();
         bandAfter = At(band);

@@ -125,7 +125,7 @@ protected:
 
     void Hold(bool on)
     {
-        player->m_weapons = {&gun};
+        player->SetWeapons({&gun});
         player->m_unlockedWeapons = {on};
         player->SetCurrentWeaponIndex(0);
     }
@@ -219,7 +219,7 @@ TEST_F(ArmsMesa, AimingDownTheSightsNarrowsTheViewOverTheBlendAndLeavingRestores
     objects.Add(rifle, false);
     rifle->m_ironSightFov = 0.4f;
     rifle->m_animBlendIronSight = 100;  // 160 ms with the sight's extra 60
-    player->m_weapons = {rifle};
+    player->SetWeapons({rifle});
     player->m_unlockedWeapons = {true};
     player->SetCurrentWeaponIndex(0);
     rifle->BindScene(nullptr, manager.get());

@@ -119,7 +119,7 @@ protected:
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
         w->Load(ReadWeaponRecord(r));
         game.objects->Add(w, false);
-        owner->m_weapons = {w};
+        owner->SetWeapons({w});
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
         owner->SetCurrentWeaponIndex(0);
@@ -134,7 +134,7 @@ protected:
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
         w->Load(ReadWeaponRecord(r));
         game.objects->Add(w, false);
-        owner->m_weapons = {w};
+        owner->SetWeapons({w});
         w->Initialize();
         return w;
     }
@@ -485,7 +485,7 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     auto* detailed = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
     detailed->Load(ReadWeaponRecord(r));
     game.objects->Add(detailed, false);
-    player->m_weapons = {detailed};
+    player->SetWeapons({detailed});
     detailed->Initialize();
     EXPECT_EQ(detailed->GetLOD(), 1) << "the coarse model from the hip";
     EXPECT_EQ(rifle->GetLOD(), -1) << "a model of one level has none to choose";

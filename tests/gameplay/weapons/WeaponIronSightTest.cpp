@@ -44,7 +44,7 @@ TEST_F(WeaponWorld, AScopedWeaponIsRaisedToTheEyeByThePlayersUpdate)
         ch->SetCurrentWeaponIndex(0);
         w->m_alwaysIronSight = c.scoped;
         if (!c.alive)
-            ch->m_health = 0.0f;
+            ch->SetHealthPoints(0.0f);
         ch->Update(16);
         EXPECT_EQ(ch->IsInIronSight(), c.raised);
         if (!c.raised)

@@ -195,7 +195,7 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
         EXPECT_EQ(p->ProcessScriptInstruction(420, 0), 0);
         EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
         EXPECT_EQ(p->m_swapWeaponIndex, -1);
-        p->m_weapons.clear();
+        p->SetWeapons({});
     }
 }
 

@@ -391,7 +391,7 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerDropsTheCasingsOfTheShotsAtTheFeet)
         SCOPED_TRACE(c.what);
         sounds.heard.clear();
         Weapon* w = Give(p, gd::WeaponRecord("gun", c.weaponClass, 3));
-        p->SetCurrentWeaponIndex(static_cast<int>(p->m_weapons.size()) - 1);
+        p->SetCurrentWeaponIndex(static_cast<int>(p->GetWeapons().size()) - 1);
         ASSERT_EQ(p->GetCurrentWeapon(), w);
         w->m_fireMode = c.fireMode;
         context.fireHeld = c.held;

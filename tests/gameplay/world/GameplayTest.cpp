@@ -596,7 +596,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
     ASSERT_TRUE(world.IsReallyStarted());
     Character* player = Character::Cast(world.GetPlayer());
     ASSERT_NE(player, nullptr);
-    float const health = player->m_health;
+    float const health = player->GetHealthPoints();
     ASSERT_GT(health, 0.0f);
     struct Case {
         char const* what;
@@ -604,7 +604,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
         bool requested;
     } const cases[] = {
         {"in play", [] {}, true},
-        {"the player dead", [&] { player->m_health = 0.0f; }, true},
+        {"the player dead", [&] { player->SetHealthPoints(0.0f); }, true},
         {"the game paused", [&] { gameplay.m_paused = true; }, false},
     };
     for (Case const& c : cases) {
@@ -614,7 +614,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
         EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
         App().Resume();
         gameplay.m_paused = false;
-        player->m_health = health;
+        player->SetHealthPoints(health);
     }
     App().ClearPauseRequest();
 }
@@ -625,7 +625,7 @@ TEST_F(CampaignUnderApplication, APlayerLyingDeadKeepsOnlyTheAlwaysVisibleScreen
 {
     Character* player = Character::Cast(gameplay.GetWorld()->GetPlayer());
     ASSERT_NE(player, nullptr);
-    float const health = player->m_health;
+    float const health = player->GetHealthPoints();
     ASSERT_GT(health, 0.0f);
     struct Case {
         char const* what;
@@ -640,7 +640,7 @@ TEST_F(CampaignUnderApplication, APlayerLyingDeadKeepsOnlyTheAlwaysVisibleScreen
         {"alive again", health, false, 2},
     };
     for (Case const& c : cases) {
-        player->m_health = c.health;
+        player->SetHealthPoints(c.health);
         gameplay.m_paused = c.paused;
         gameplay.DrawHud();
         EXPECT_EQ(gameplay.m_hudDisplayMode, c.mode) << c.what;

@@ -397,7 +397,7 @@ void CharacterShot::AlertHearers()
 {
     GameObject::vec3 const at = m_c.GetPosition();
     for (Character* enemy : m_c.GetCharacters(true))
-        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->m_health > 0.0f && !enemy->m_soundHeard)
+        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->GetHealthPoints() > 0.0f && !enemy->m_soundHeard)
             enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), kShotNoise);
 }
 

@@ -647,13 +647,13 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
 int WorldMatchWorld::WeaponSlotCount() const
 {
     Character const* c = GetCharacter(m_localSlot);
-    return c ? static_cast<int>(c->m_weapons.size()) : 0;
+    return c ? static_cast<int>(c->GetWeapons().size()) : 0;
 }
 
 bool WorldMatchWorld::EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const
 {
     Character const* c = GetCharacter(m_localSlot);
-    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->m_weapons[std::size_t(index)]) : nullptr;
+    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->GetWeapons()[std::size_t(index)]) : nullptr;
     if (!w)
         return false;
     unsigned char bytes[kWeaponSettingsBytes];
@@ -670,7 +670,7 @@ int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len
     if (!c || len < 1)
         return len < 1 ? -1 : 0;
     Weapon* weapon = nullptr;
-    for (GameObject* o : c->m_weapons)
+    for (GameObject* o : c->GetWeapons())
         if (auto* w = dynamic_cast<Weapon*>(o); w && w->GetWeaponId() == data[0])
             weapon = w;
     if (!weapon)

@@ -432,7 +432,7 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetAmmo(), 30);
     Character* p = Player();
-    p->m_weapons.push_back(w);
+    p->AddWeapon(w);
     p->m_unlockedWeapons.push_back(true);
     p->m_unlockedWeaponCount = 1;
     p->SetCurrentWeaponIndex(0);
