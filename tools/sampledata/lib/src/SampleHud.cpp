@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::sample {
@@ -471,24 +472,30 @@ sw::Bytes SquareFrame(std::uint16_t id, int half, int thickness, HudColour c)
     return Rectangles(id, {{-half, -half, half, -in}, {-half, in, half, half}, {-half, -in, -in, in}, {in, -in, half, in}}, c);
 }
 
+// A rimmed square button's clip: the rim, the face in its colour, and the mark (the shape
+// markShape that mark defines) over the face.
+std::vector<sw::Bytes> RimmedSquareButton(std::uint16_t sprite, std::uint16_t rimShape, std::uint16_t faceShape, int half,
+                                          HudColour colour, std::uint16_t markShape, sw::Bytes mark)
+{
+    int const rim = kHudRim;
+    return {Rectangle(rimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(faceShape, -half, -half, half, half, colour), std::move(mark),
+            Sprite(sprite, {Place(rimShape, 1), Place(faceShape, 2), Place(markShape, 3)})};
+}
+
 // The iron-sight button's clip: a rimmed teal square with a dark frame, a sight's mark, in it.
 std::vector<sw::Bytes> SightButtonTags()
 {
-    int const half = kHudSightHalfSize, rim = kHudRim;
-    return {Rectangle(kSightRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kSightShape, -half, -half, half, half, kHudSightColour),
-            SquareFrame(kSightMarkShape, kHudSightMarkHalfSize, 3, kHudRimColour),
-            Sprite(kSightSprite, {Place(kSightRimShape, 1), Place(kSightShape, 2), Place(kSightMarkShape, 3)})};
+    return RimmedSquareButton(kSightSprite, kSightRimShape, kSightShape, kHudSightHalfSize, kHudSightColour, kSightMarkShape,
+                              SquareFrame(kSightMarkShape, kHudSightMarkHalfSize, 3, kHudRimColour));
 }
 
 // The debug button's clip: a rimmed mauve square with a dark bar across it, a line of text.
 std::vector<sw::Bytes> DebugButtonTags()
 {
-    int const half = kHudDebugHalfSize, rim = kHudRim;
-    return {Rectangle(kDebugRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kDebugShape, -half, -half, half, half, kHudDebugColour),
-            Rectangle(kDebugBarShape, -half + 5, -3, half - 5, 3, kHudRimColour),
-            Sprite(kDebugSprite, {Place(kDebugRimShape, 1), Place(kDebugShape, 2), Place(kDebugBarShape, 3)})};
+    int const half = kHudDebugHalfSize;
+    return RimmedSquareButton(kDebugSprite, kDebugRimShape, kDebugShape, half, kHudDebugColour, kDebugBarShape,
+                              Rectangle(kDebugBarShape, -half + 5, -3, half - 5, 3, kHudRimColour));
 }
 
 // The crouch button's clip: a rimmed ochre square with a dark bar low in it; and the sprint
@@ -496,33 +503,27 @@ std::vector<sw::Bytes> DebugButtonTags()
 std::vector<sw::Bytes> CrouchAndSprintTags()
 {
     int const half = kHudCrouchHalfSize, rim = kHudRim;
-    return {Rectangle(kCrouchRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kCrouchShape, -half, -half, half, half, kHudCrouchColour),
-            Rectangle(kCrouchBarShape, -half + 6, half - 14, half - 6, half - 6, kHudRimColour),
-            Sprite(kCrouchSprite, {Place(kCrouchRimShape, 1), Place(kCrouchShape, 2), Place(kCrouchBarShape, 3)}),
-            Disc(kSprintBaseRimShape, kHudSprintReach, kHudRimColour, kHudStickBaseAlpha),
-            Disc(kSprintBaseShape, kHudSprintReach - rim, kHudStickColour, kHudStickBaseAlpha),
-            Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)})};
+    std::vector<sw::Bytes> tags =
+        RimmedSquareButton(kCrouchSprite, kCrouchRimShape, kCrouchShape, half, kHudCrouchColour, kCrouchBarShape,
+                           Rectangle(kCrouchBarShape, -half + 6, half - 14, half - 6, half - 6, kHudRimColour));
+    tags.push_back(Disc(kSprintBaseRimShape, kHudSprintReach, kHudRimColour, kHudStickBaseAlpha));
+    tags.push_back(Disc(kSprintBaseShape, kHudSprintReach - rim, kHudStickColour, kHudStickBaseAlpha));
+    tags.push_back(Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)}));
+    return tags;
 }
 
 // The perk button's clip: a rimmed crimson square with a light mark in its middle.
 std::vector<sw::Bytes> PerkButtonTags()
 {
-    int const half = kHudPerkHalfSize, rim = kHudRim;
-    return {Rectangle(kPerkRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kPerkShape, -half, -half, half, half, kHudPerkColour),
-            Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour),
-            Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
+    return RimmedSquareButton(kPerkSprite, kPerkRimShape, kPerkShape, kHudPerkHalfSize, kHudPerkColour, kPerkMarkShape,
+                              Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour));
 }
 
 // The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
 std::vector<sw::Bytes> GrenadeButtonTags()
 {
-    int const half = kHudGrenadeHalfSize, rim = kHudRim;
-    return {Rectangle(kGrenadeRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kGrenadeShape, -half, -half, half, half, kHudGrenadeColour),
-            Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255),
-            Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
+    return RimmedSquareButton(kGrenadeSprite, kGrenadeRimShape, kGrenadeShape, kHudGrenadeHalfSize, kHudGrenadeColour,
+                              kGrenadeDiscShape, Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255));
 }
 
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
