@@ -632,6 +632,14 @@ public:
     bool IsRunning() const override;
     bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
+    // The stance as a received state or a level's set-up has it, without the stance's
+    // animation or sound (Crouch and Stand play them).
+    void SetCrouched(bool crouched) { m_crouched = crouched; }
+    // A cutscene holds the character (the player's controls and arms give way).
+    bool IsInCutscene() const { return m_inCutscene; }
+    // The last that hurt the character (null none).
+    GameObject* GetLastAttacker() const { return m_lastAttacker; }
+    void SetLastAttacker(GameObject* attacker) { m_lastAttacker = attacker; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
     bool ShouldWalk() const;
@@ -984,7 +992,6 @@ public:
     GameObject* m_namedTarget = nullptr;
     std::string m_linkedObjectName;
     GameObject* m_linkedObject = nullptr;
-    bool m_inCutscene = false;
     int m_behaviourVariantRecord = 0;
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
@@ -1004,7 +1011,6 @@ public:
 
     // hits
     bool m_wasHit = false;
-    GameObject* m_lastAttacker = nullptr;
     GameObject* m_lastAttackerWeapon = nullptr;
     int m_lastHitZone = -1;
     int m_lastHitKindMP = 0;
@@ -1104,7 +1110,7 @@ public:
     int m_moveStateTime = 0;
     float m_moveAnimSpeed = 1.0f;
     float m_modelYaw = 0.0f;
-    bool m_crouched = false, m_previousCrouched = false;
+    bool m_previousCrouched = false;
     bool m_stanceChanged = false;
     bool m_canChangeStance = true;
     int m_stanceChangeTimer = 0;
@@ -1303,6 +1309,9 @@ private:
     friend class CharacterInventory;
     int m_teamMP = -1;
     float m_health = 0.0f;
+    bool m_crouched = false;
+    bool m_inCutscene = false;
+    GameObject* m_lastAttacker = nullptr;
     std::vector<GameObject*> m_weapons;
     int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;

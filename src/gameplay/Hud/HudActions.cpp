@@ -283,7 +283,7 @@ void Hud::UpdateMeleeButton()
             melee->SetVisible(true);
         }
         // A strike takes the place of using an object.
-        if (clickable && !c->m_inCutscene)
+        if (clickable && !c->IsInCutscene())
             clickable->SetObjectToTarget(nullptr);
     }
     // The action buttons give way to a strike, a grenade to throw back or the turret's exit;
@@ -312,7 +312,7 @@ void Hud::UpdateMeleeButton()
             clickable->DeActivate();
         clickable->SetObjectToTarget(nullptr);
     }
-    if (clickable && !blocked && !m_meleeCandidate && !c->m_inCutscene)
+    if (clickable && !blocked && !m_meleeCandidate && !c->IsInCutscene())
         UpdateInteractionTarget(*c, *clickable);
 }
 
@@ -522,7 +522,7 @@ void Hud::UpdateActions(int ms)
             m_ironSightPending = false;
         } else if (!c->GetWeapons().empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
                    c->CurrentAction() != Character::ACTION_THROW_GRENADE && c->CurrentAction() != Character::ACTION_MELEE &&
-                   !c->m_inCutscene) {
+                   !c->IsInCutscene()) {
             ToggleIronSight();
             m_ironSightPending = false;
         }
@@ -620,7 +620,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
 
 void Hud::UpdateInteraction(Character& c)
 {
-    bool const cutscene = c.m_inCutscene;
+    bool const cutscene = c.IsInCutscene();
     if ((c.IsPerformingAction() && !cutscene) || c.IsExitingCover() || !DetectEvent(kEventInteract, true))
         return;
     // In a cutscene the tap answers the world's quick-time event.

@@ -280,8 +280,8 @@ void Vehicle::UpdateBody(int ms)
 {
     float const s = static_cast<float>(ms) / 1000.0f;
     if (m_hasBody && m_hasBodyNode && s > 0.0f) {
-        if (ShouldFlinch() && m_lastAttacker) {
-            vec3 const d = m_position - m_lastAttacker->GetPosition();
+        if (ShouldFlinch() && GetLastAttacker()) {
+            vec3 const d = m_position - GetLastAttacker()->GetPosition();
             float const c = std::cos(m_modelYaw), sn = std::sin(m_modelYaw);
             float u = d.X * c + d.Z * sn, v = -d.X * sn + d.Z * c;
             float const length = std::sqrt(u * u + v * v);

@@ -165,7 +165,7 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
     killer->Load(CharacterRecord("killer", Character::CF_VULNERABLE, 100));
     manager.Add(killer, false);
     killer->SetPosition({0, 0, 1000});
-    player->m_lastAttacker = killer;
+    player->SetLastAttacker(killer);
     player->m_lastHitKindMP = 1;
     player->m_flags |= GameObject::SNAP_TO_FLOOR;
     rig->ProcessScriptInstruction(493, 0);
@@ -175,9 +175,9 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
 
     for (auto refuse : {+[](Character* p, Character*, OpenFloorContext&) { p->m_lastHitKindMP = 2; },
                         +[](Character*, Character*, OpenFloorContext& g) { g.open = false; },
-                        +[](Character* p, Character*, OpenFloorContext&) { p->m_lastAttacker = p; }}) {
+                        +[](Character* p, Character*, OpenFloorContext&) { p->SetLastAttacker(p); }}) {
         player->m_warpDuration = 0;
-        player->m_lastAttacker = killer;
+        player->SetLastAttacker(killer);
         player->m_lastHitKindMP = 0;
         grids.open = true;
         refuse(player, killer, grids);

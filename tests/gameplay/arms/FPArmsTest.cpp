@@ -261,7 +261,7 @@ TEST_F(Arms, TheRigStandsAheadOfItsOwnerByItsPitchAndCrouchesWithIt)
     GameObject::vec3 const want(100 + (-5 * std::cos(0.5f) - f * std::sin(0.5f)), 0, 200 + (-5 * std::sin(0.5f) + f * std::cos(0.5f)));
     EXPECT_TRUE(Near(rig->GetPosition(), want));
     EXPECT_FLOAT_EQ(rig->GetRotation().Y, 0.5f);
-    player->m_crouched = true;
+    player->SetCrouched(true);
     for (int i = 0; i < 20; ++i)
         rig->Update(16);
     EXPECT_EQ(rig->Effects().CrouchOffset(), -50);
@@ -296,7 +296,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
         player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
-        player->m_inCutscene = row.cutscene;
+        player->SetInCutscene(row.cutscene);
         GameObject knife(0, nullptr, &world);
         knife.SetVisible(row.knife);
         player->m_knife = &knife;
@@ -306,7 +306,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         EXPECT_EQ((rifle->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
         EXPECT_EQ((player->m_flags & GameObject::VISIBLE) != 0, false) << "the owner's own model is never drawn";
         player->m_knife = nullptr;
-        player->m_inCutscene = false;
+        player->SetInCutscene(false);
         player->SetWeapons({});
         player->m_unlockedWeapons.clear();
     }
@@ -416,7 +416,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     player->SetAction(Character::ACTION_RELOAD);
     rig->SetPitch(0.4f);
     rig->ProcessScriptInstruction(210, 0);
-    EXPECT_TRUE(player->m_inCutscene);
+    EXPECT_TRUE(player->IsInCutscene());
     EXPECT_TRUE(rig->Hud().cutsceneMode);
     EXPECT_TRUE(rig->Hud().cutsceneHudFlag);
     EXPECT_FALSE(player->IsInIronSight());
@@ -424,7 +424,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
     EXPECT_TRUE(rig->IsInCutscene());
     rig->ProcessScriptInstruction(212, 0);
-    EXPECT_FALSE(player->m_inCutscene);
+    EXPECT_FALSE(player->IsInCutscene());
     EXPECT_FALSE(rig->Hud().cutsceneMode);
     player->SetCurrentWeaponIndex(0);
     rig->ProcessScriptInstruction(239, 0);

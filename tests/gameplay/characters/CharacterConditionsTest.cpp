@@ -46,7 +46,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {139, [](C s, C) { s->m_activeCommand = 0; }, 1},
         {143, [](C s, C) { s->m_activeCommand = 5; }, 1},
         {145, [](C s, C) { s->m_activeCommand = 5; }, 0},
-        {84, [](C, C p) { p->m_crouched = true; }, 1},
+        {84, [](C, C p) { p->SetCrouched(true); }, 1},
         {88, [](C s, C) { s->m_blindRunSide = -2; }, -2},
         {92, [](C s, C) { s->m_movementType = 5; }, 1},
         {95, [](C s, C) { s->m_behaviourVariant = 2; }, 2},
@@ -82,8 +82,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1000; }, 0},
         {226, [](C s, C) { s->m_closeThreatLimit = 0; s->m_closeThreatTime = 50; }, 0},  // no shoot target
         {226, [](C s, C p) { s->SetShootTarget(p); s->m_characterFlags |= Character::CF_KEEP_STANDING; s->m_closeThreatTime = 50; }, 0},
-        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 2; }, 1},
-        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 1; }, 0},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 2; }, 1},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 1; }, 0},
         {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
         {191, [](C s, C) { s->m_flinchType = Character::FLINCH_LAST_STAND; }, 1},
         {192, [](C, C) {}, 0},
@@ -93,7 +93,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {200, [](C s, C) { s->m_deathType = 1; }, 0},
         {201, [](C, C) {}, 100},
         {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
-        {204, [](C s, C) { s->m_crouched = true; }, 1},
+        {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
         {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
         {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
@@ -116,9 +116,9 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {116, [](C s, C) { s->m_advanceFiring = true; }, 1},
         {116, [](C, C) {}, 0},
         // Hit from behind on a turret: let go; from the front: hold on.
-        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 1},
-        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, 100}; }, 0},
-        {215, [](C s, C p) { s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 0},  // not this frame
+        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 1},
+        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, 100}; }, 0},
+        {215, [](C s, C p) { s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 0},  // not this frame
         // The stealth opening: the player close behind a soldier that may be surprised.
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -300}; }, 1},
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -600}; }, 0},
@@ -240,7 +240,7 @@ TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
             GameObject grenade(GameObject::kTypeGrenade, player, &world);
             GameObject* const sources[] = {&rifle, &rocket, &rocket, &grenade, nullptr};
             s->m_wasHit = true;
-            s->m_lastAttacker = row.source == kRifle || row.source == kBareHands ? player : sources[row.source];
+            s->SetLastAttacker(row.source == kRifle || row.source == kBareHands ? player : sources[row.source]);
             s->m_lastAttackerWeapon = sources[row.source];
             int const id = 317 + i;
             EXPECT_EQ(Ask(s, id), answers[i]) << "source " << row.source << ", condition " << id;
@@ -249,7 +249,8 @@ TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
             if (consumed) {
                 EXPECT_EQ(Ask(s, id), id == 317 ? -1 : 0) << "asked again in the frame";
             }
-            s->m_lastAttacker = s->m_lastAttackerWeapon = nullptr;
+            s->SetLastAttacker(nullptr);
+            s->m_lastAttackerWeapon = nullptr;
         }
     }
 }
@@ -304,7 +305,7 @@ TEST_F(Conditions, AHitFromStraightBehindIsTheSameSideForEveryYaw)
 {
     Character* s = Soldier();
     Character* p = Player();
-    s->m_lastAttacker = p;
+    s->SetLastAttacker(p);
     for (float yaw : {0.0f, 0.7f, 1.6f, 3.0f, -2.2f}) {
         s->m_rotation.Y = yaw;
         p->m_position = s->GetAbsolutePosition({0, 0, -200});
@@ -580,9 +581,9 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {29, [](C s, C p) { s->SetTarget(p); p->SetHealthPoints(0.5f); }, 0},
         {30, [](C s, C p) { s->m_instigator = p; p->SetHealthPoints(-3); }, 1},
         {30, [](C s, C p) { s->m_instigator = p; }, 0},
-        {205, [](C, C p) { p->m_crouched = true; }, 1},
+        {205, [](C, C p) { p->SetCrouched(true); }, 1},
         {205, [](C, C) {}, 0},
-        {206, [](C s, C p) { s->SetTarget(p); p->m_crouched = true; }, 1},
+        {206, [](C s, C p) { s->SetTarget(p); p->SetCrouched(true); }, 1},
         {206, [](C s, C p) { s->SetTarget(p); }, 0},
         {289, [](C, C p) { p->SetHealthPoints(0); }, 1},
         {289, [](C, C) {}, 0},

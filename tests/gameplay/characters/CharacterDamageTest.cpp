@@ -26,7 +26,7 @@ TEST_F(Damage, RefusedHitsChangeNothing)
     Character* s = Soldier();
     EXPECT_EQ(p->DamageHealth(s, 0.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_FALSE(p->m_wasHit);
-    p->m_inCutscene = true;
+    p->SetInCutscene(true);
     EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(p->GetHealthPoints(), 100.0f);
     // Scripted damage reaches the player even in a cutscene, never below 1 there.
@@ -318,7 +318,7 @@ TEST_F(MatchDamage, TeammatesGrenadeDoesNotHurt)
     b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_EQ(b->GetHealthPoints(), 50.0f);
     EXPECT_EQ(b->m_lastHitKindMP, 2);
-    EXPECT_EQ(b->m_lastAttacker, foe);
+    EXPECT_EQ(b->GetLastAttacker(), foe);
 }
 
 TEST_F(MatchDamage, ClaymoreHurtsItsOwnerButNotTeammates)

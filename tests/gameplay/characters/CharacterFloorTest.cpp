@@ -80,12 +80,12 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
             t = 1;
             return true;
         };
-        c.m_crouched = false;
+        c.SetCrouched(false);
         c.m_slideRequested = false;
         c.m_sprintBlend = 1.0f;
         c.m_lastPosition = c.m_position - Character::vec3(0, 0, 20);
         c.Crouch(true);
-        EXPECT_TRUE(c.m_crouched);
+        EXPECT_TRUE(c.IsCrouched());
         EXPECT_EQ(c.m_slideRequested, slides);
     }
 }
@@ -198,7 +198,7 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
     EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
     c.StopDeath();
-    c.m_crouched = true;
+    c.SetCrouched(true);
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     EXPECT_EQ(c.m_deathType, Character::DEATH_NORMAL);
 }
@@ -230,7 +230,7 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     EXPECT_EQ(c.m_warpDuration, Character::kDeathWarpMs);
 
     c.StopDeath();
-    c.m_crouched = true;
+    c.SetCrouched(true);
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     ASSERT_EQ(c.m_deathType, Character::DEATH_NORMAL);
@@ -286,7 +286,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
         {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
-        {"crouched", [](Character& t, Character&) { t.m_crouched = true; }, 0},
+        {"crouched", [](Character& t, Character&) { t.SetCrouched(true); }, 0},
         {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
         {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
         {"taker turned 23 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.4f; }, 1},
@@ -305,7 +305,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         blockTile(-9, -9, 0u);
         c.m_position = {50, 0, 50};
         c.m_rotation = {};
-        c.m_crouched = false;
+        c.SetCrouched(false);
         c.m_meleeTarget = &v;
         v.m_position = {50, 0, 150};
         v.m_rotation = {};

@@ -20,7 +20,7 @@ TEST_F(Movement, SpeedTable)
     };
     for (Case k : {Case{"run", false, false, 0, 0.5f}, Case{"crouched", true, false, 0, 0.25f},
                    Case{"very slow", false, false, 5, 1.0f / 9.0f}}) {
-        s->m_crouched = k.crouched;
+        s->SetCrouched(k.crouched);
         s->m_movementType = k.movementType;
         s->m_moveSpeed = 1.0f;
         s->m_awarenessLevel = 3;
@@ -140,21 +140,21 @@ TEST_F(Movement, StanceRules)
 {
     Character* s = Soldier();
     s->Crouch(false);
-    EXPECT_FALSE(s->m_crouched);  // not allowed to crouch
+    EXPECT_FALSE(s->IsCrouched());  // not allowed to crouch
     s->m_characterFlags |= Character::CF_MAY_CROUCH;
     s->Crouch(false);
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     EXPECT_TRUE(s->m_stanceChanged);
     s->m_characterFlags |= Character::CF_KEEP_CROUCHED;
     s->Stand();
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED);
     s->SetCanChangeStance(2);
     s->Stand();
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     s->SetCanChangeStance(2);
     s->Stand();
-    EXPECT_FALSE(s->m_crouched);
+    EXPECT_FALSE(s->IsCrouched());
 }
 
 TEST_F(Movement, MoveTurnsInputByTheYaw)

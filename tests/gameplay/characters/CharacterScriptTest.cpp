@@ -20,7 +20,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         std::function<bool(C, C)> check;
     };
     std::vector<Row> const rows = {
-        {73, 40, [](C s, C) { s->SetHealthPoints(60); }, [](C s, C) { return s->GetHealthPoints() == 40 && s->m_lastAttacker == nullptr; }},
+        {73, 40, [](C s, C) { s->SetHealthPoints(60); }, [](C s, C) { return s->GetHealthPoints() == 40 && s->GetLastAttacker() == nullptr; }},
         {73, 120, [](C s, C) { s->SetHealthPoints(100); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 120; }},
         {74, 50, [](C s, C) { s->SetHealthPoints(80); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 100; }},
         {75, 0, [](C s, C) { s->SetHealthPoints(10); s->m_maxHealth = 90; }, [](C s, C) { return s->GetHealthPoints() == 90; }},
@@ -68,7 +68,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
         {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
         {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
-        {452, 0, [](C s, C) { s->m_crouched = true; }, [](C s, C) { return !s->m_crouched; }},
+        {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
          [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
         {185, 0, [](C s, C) { s->m_soundHeard = true; s->m_soundPos = {-80, 0, 10}; },
@@ -76,7 +76,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
         {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
         {462, 0, [](C s, C) { s->m_activeCommand = 7; s->SetInCutscene(true); },
-         [](C s, C) { return s->GetActiveCommand() == -1 && !s->m_inCutscene; }},
+         [](C s, C) { return s->GetActiveCommand() == -1 && !s->IsInCutscene(); }},
     };
     for (Row const& row : rows) {
         Character* p = Player();
@@ -488,8 +488,8 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
          [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
         // Stand, and stay so: a crouched player gets up, a standing one does not crouch.
-        {433, 0, [](C, C p) { p->m_crouched = true; }, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
+        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
         {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
         {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
         {449, 0, [this](C s, C p) { s->SetTarget(p); p->SetHealthPoints(37.5f); world.GetAllyState().character = nullptr; },

@@ -167,7 +167,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     r->rotY = 30;
     Character* c = Make(std::move(r));
     c->Initialize();
-    EXPECT_TRUE(c->m_crouched);
+    EXPECT_TRUE(c->IsCrouched());
     c->m_lastStandChance = 0;
     c->m_weaponLastStandChance = 0;
     c->m_reactChance = 0;

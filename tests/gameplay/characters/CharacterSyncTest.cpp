@@ -81,14 +81,14 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
 {
     sender.m_position = {1234.7f, 80.0f, -567.2f};
     sender.SetHealthPoints(1500.0f);
-    sender.m_lastAttacker = &attacker;
+    sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 5;
     sender.SetAction(Character::ACTION_RELOAD);
     sender.SetWeapons(std::vector<GameObject*>(10, nullptr));  // the index is kept only for a weapon carried
     sender.SetCurrentWeaponIndex(9);
     sender.m_moveDir = {0, 0, 1};
-    sender.m_crouched = true;
+    sender.SetCrouched(true);
     sender.m_inIronSight = true;
     sender.m_flashTimer = 5;
     sender.m_rotation.Y = kPi / 2;
@@ -153,10 +153,10 @@ TEST_F(Sync, RemoteCopyTakesTheState)
 {
     sender.m_position = {-300.0f, 0.0f, 4000.0f};
     sender.SetHealthPoints(1500.0f);
-    sender.m_lastAttacker = &attacker;
+    sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 1;
-    sender.m_crouched = true;
+    sender.SetCrouched(true);
     sender.m_stunTime = 10;
     sender.m_rotation.Y = kPi / 2;
     sender.SetWeapons(std::vector<GameObject*>(2, nullptr));
@@ -172,10 +172,10 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
     EXPECT_FLOAT_EQ(copy.m_position.Z, 4000.0f);
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
-    EXPECT_EQ(copy.m_lastAttacker, &attacker);
+    EXPECT_EQ(copy.GetLastAttacker(), &attacker);
     EXPECT_EQ(copy.m_lastHitKindMP, 1);
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
-    EXPECT_TRUE(copy.m_crouched);
+    EXPECT_TRUE(copy.IsCrouched());
     EXPECT_FALSE(copy.m_previousCrouched);
     EXPECT_EQ(copy.m_stunTime, 1000);
     EXPECT_EQ(copy.m_flashTimer, 0);
@@ -282,7 +282,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 0);
     EXPECT_EQ(copy.m_unlockedWeaponCount, 2);
-    EXPECT_EQ(copy.m_lastAttacker, nullptr);
+    EXPECT_EQ(copy.GetLastAttacker(), nullptr);
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 100.0f);
 }
 

@@ -34,7 +34,7 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     Character* p = Player();
     p->m_revealsOnAttack = 50;
     p->m_position = {0, 0, 5000};
-    p->m_crouched = true;
+    p->SetCrouched(true);
     s->m_attackRange = 1000;
     s->m_interestPlayer = 30;
     EXPECT_EQ(s->GetInterestPoints(p), 15);
@@ -46,7 +46,7 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     s->m_interestStanding = 7;
     s->m_interestPlayerAimingAtMe = 100;
     s->m_interestAimingAtMe = 1000;
-    p->m_crouched = false;
+    p->SetCrouched(false);
     p->m_shootTarget = s;
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
     s->m_interestPerAlly = 5;

@@ -443,9 +443,9 @@ TEST_F(HudActionsTest, TheClickableObjectIsUsedOnlyWhenTheCameraSeesIt)
     player->SetAction(Character::ACTION_RELOAD);
     Press({34});
     player->SetAction(Character::ACTION_NONE);
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Press({34});
-    player->m_inCutscene = false;
+    player->SetInCutscene(false);
     EXPECT_EQ(door->users.size(), 1u);
     // A rack needs no ray.
     int const rays = view.rays;

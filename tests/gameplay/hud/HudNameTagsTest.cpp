@@ -180,7 +180,7 @@ TEST_F(HudNameTagsTest, TheNameOfTheCharacterUnderTheReticleShowsBesideTheCentre
     EXPECT_TRUE(near(at(x, y), {255, 128, 0}));
 
     // A cutscene takes the tags away.
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Frames(1);
     EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(near(at(x, y), {0, 0, 0}));
@@ -400,10 +400,10 @@ TEST_F(HudNameTagsTest, TheInteractionIconShowsWhileItsButtonIsOfferedOutsideCut
     EXPECT_TRUE(hud.IsClickableIconActive());
     Frames(1);
     EXPECT_TRUE(icon.isVisible());
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Frames(1);
     EXPECT_FALSE(icon.isVisible()) << "no tags in a cutscene";
-    player->m_inCutscene = false;
+    player->SetInCutscene(false);
     hud.GetEngine()->FindControlByName("ClickableObject")->DeActivate();
     Frames(1);
     EXPECT_FALSE(icon.isVisible());

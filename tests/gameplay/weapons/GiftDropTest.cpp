@@ -91,7 +91,7 @@ TEST_F(GiftDrop, ThePickUpOfTheWeaponRespawnsAtTheFeetWhenAFloorIsJustBelow)
         if (!k.givesGifts)
             giver->m_characterFlags &= ~Character::CF_DROPS_GIFT;
         static_cast<Weapon*>(giver->GetCurrentWeapon())->m_moveAnimVariant = k.lastStand;
-        giver->m_lastAttacker = k.killedByPlayer ? player : soldier;
+        giver->SetLastAttacker(k.killedByPlayer ? player : soldier);
         WeaponRack* racks[] = {PooledRack(kPickup), PooledRack(kPickupOther), PooledRack(kFirstSlotPickupOther)};
         GameObject* gift = giver->DropGift();
         for (WeaponRack* rack : racks) {

@@ -30,11 +30,11 @@ TEST_F(WeaponShotTest, StanceFromIronSightAndCrouch)
     Character* p = Player();
     Weapon* w = Rifle(p);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 1);
-    p->m_crouched = true;
+    p->SetCrouched(true);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 0);
     p->m_inIronSight = true;
     EXPECT_EQ(w->GetOwnerCharacterStance(), 2);
-    p->m_crouched = false;
+    p->SetCrouched(false);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 3);
 }
 
@@ -247,7 +247,7 @@ TEST_F(WeaponShotTest, AiAccuracyByDistanceMovementAndDifficulty)
     for (Case const& c : cases) {
         context.difficulty = c.difficulty;
         context.multiplayerMap = c.multiplayer;
-        s->m_crouched = c.crouched;
+        s->SetCrouched(c.crouched);
         EXPECT_NEAR(w->GetAccuracy(), c.accuracy, 1e-4f) << c.difficulty << c.crouched << c.multiplayer;
     }
 }

@@ -257,7 +257,7 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
                                                : Character::DAMAGE_BULLET;
         if (player && d.target->HasFlag(Character::CF_BLEEDS) && m_c.Context().IsHitMarkOn())
             m_c.Context().ShowHitMark();
-        bool const playerHurt = d.target->IsMain() && !d.target->m_inCutscene;
+        bool const playerHurt = d.target->IsMain() && !d.target->IsInCutscene();
         if (playerHurt)
             d.target->Context().ShowDamageOverlay();
         CharacterArms* hitArms = playerHurt ? CharacterArms::Of(d.target->GetFPArms()) : nullptr;

@@ -445,7 +445,7 @@ bool MatchGameplayEvents::ScriptEvent(GameObject& source, int id)
         if (Character* triggerer = Character::Cast(source.m_triggerer))
             return GameplayEventMP(triggerer, id, &source);
     } else if (Character* self = Character::Cast(&source); self && id == EVENT_DEVICE_DESTROYED) {
-        return GameplayEventMP(Character::Cast(self->m_lastAttacker), id, &source);
+        return GameplayEventMP(Character::Cast(self->GetLastAttacker()), id, &source);
     }
     return GameplayEventMP(id, &source);
 }

@@ -548,7 +548,7 @@ TEST_F(ShotTest, ASoldiersHitOnThePlayerTellsTheHud)
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
     EXPECT_EQ(context.m_damageOverlays, 1);
-    p->m_inCutscene = true;
+    p->SetInCutscene(true);
     context.Script({0});
     CharacterShot(*s).PerformAction_Shoot();
     EXPECT_EQ(context.m_damageOverlays, 1) << "in a cutscene";
