@@ -40,7 +40,7 @@ void CharacterFrame(benchmark::State& state)
     std::vector<Character*> characters;
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->m_hasSpineBone = true;
         c->Load(Record(flags));
         manager.Add(c, false);

@@ -69,7 +69,7 @@ void HudFrame(benchmark::State& state)
     GameObjectManager& manager = world.CreateGameObjectManager();
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(Record(flags));
         manager.Add(c, false);
         return c;

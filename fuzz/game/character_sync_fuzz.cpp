@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::size_t const weapons = setup >> 3 & 3;
     c.SetWeapons(std::vector<GameObject*>(weapons, nullptr));
     c.m_unlockedWeapons.assign(weapons, true);
-    c.m_maxHealth = 100;
+    c.SetMaxHealthPoints(100);
     c.SetHealthPoints(100.0f);
     c.m_spawnTime = -1000;
 

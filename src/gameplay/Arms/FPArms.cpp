@@ -602,7 +602,7 @@ bool FPArms::IsInCutscene() const
 
 void FPArms::TryStartKillCam(Character* victim, bool eligible)
 {
-    if (InMatch() || !victim || !victim->m_hasHeadBone || IsIronSightToggling())
+    if (InMatch() || !victim || !victim->HasHeadBone() || IsIronSightToggling())
         return;
     int const now = WorldTimeNow();
     ++m_killCamKillCount;

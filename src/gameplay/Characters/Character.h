@@ -236,6 +236,8 @@ public:
     float GetHealthPoints() const { return m_health; }
     int GetMaxHealthPoints() const;
     void SetMaxHealthPoints(int health) { m_maxHealth = health; }
+    // The record's maximum, before a match's and the skills' changes.
+    int GetBaseMaxHealthPoints() const { return m_maxHealth; }
     void ResetHP();
     virtual void UpdateHealth(int dt);
     float GetHealthRegen() const;
@@ -581,6 +583,7 @@ public:
             m_deathType = type;
     }
     void StopDeath() { m_deathType = DEATH_NONE; }
+    int GetDeathType() const { return m_deathType; }
     void SelectDieDir(GameObject* attacker);
     bool ShouldDoWallDeath(GameObject* killer);
 
@@ -837,6 +840,8 @@ public:
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
     bool IsInIronSight() const override { return m_inIronSight; }
+    // The state alone, as a received state has it (EnterIronSight and ExitIronSight move into it).
+    void SetIronSightState(bool in) { m_inIronSight = in; }
     bool IsAimingWithOverlayDOF() const override;
     void EnterIronSight(int ms);
     void ExitIronSight(int ms);
@@ -867,6 +872,13 @@ public:
     static int GrenadeMetatype(int type, bool player);
     static int GrenadeTypeOfMetatype(int metatype, bool throwBack);
     int GetCurrentGrenadeId() const override { return m_currentGrenade; }
+    void SetCurrentGrenadeId(int kind) { m_currentGrenade = kind; }
+    // The grenade in the hand while it is being thrown (null none).
+    GameObject* GetHeldGrenade() const { return m_heldGrenade; }
+    void SetHeldGrenade(GameObject* grenade) { m_heldGrenade = grenade; }
+    // The model has "Bip01_Head" (people have one; the radar and headshots go by it).
+    bool HasHeadBone() const { return m_hasHeadBone; }
+    void SetHasHeadBone(bool has) { m_hasHeadBone = has; }
     int GetNumGrenades(int type) const override;
     // Free to throw a grenade of the type: in a world, no action, not mounted, none in hand, one in stock.
     bool MayThrowGrenade(int type) const;
@@ -916,7 +928,6 @@ public:
     };
     bool SolveGrenadeThrow(vec3 const& from, vec3 to, float gravity, int defaultFuseMs, Character* target,
                            GrenadeThrow& out);
-    int m_currentGrenade = 0;
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
     GameObject* m_incomingGrenade = nullptr;
@@ -971,7 +982,6 @@ public:
     std::uint32_t m_characterFlags = 0;
     std::uint32_t m_initialCharacterFlags = 0;
     int m_faction = 0;
-    bool m_hasHeadBone = false;       // the model has "Bip01_Head"
     bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
     // The bones the body points read, as dummies of the model they were found in (found again
     // when the character's model is another).
@@ -1003,7 +1013,6 @@ public:
     GameObject* m_knifeR = nullptr;
 
     // health
-    int m_maxHealth = 0;
     float m_healthRegenDelay = 0.0f;
     int m_healthWarningLevel = 0;
     int m_spawnPerkTimer = 0;
@@ -1036,7 +1045,6 @@ public:
     bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
 
     // death
-    int m_deathType = DEATH_NONE;
     int m_deathStamp = -1;            // world time of the death; -1 while alive
     vec3 m_deathPosition;
     vec3 m_deathFallFrom, m_deathFallTo;
@@ -1069,7 +1077,6 @@ public:
     int m_maxAmmo[kAmmoTypes] = {};
     int m_grenades[kGrenadeTypes] = {};
     int m_maxGrenades[kGrenadeTypes] = {};
-    GameObject* m_heldGrenade = nullptr;
     GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
     GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
     GameObject* m_forcedCover = nullptr;    // a cover-zone target
@@ -1080,7 +1087,6 @@ public:
     // actions (the one in progress: CurrentAction)
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
-    bool m_inIronSight = false;
     FireSoundEmitters m_fireSounds;
     bool m_rightHand = false;  // the weapon is held in the right-hand bone
     bool m_alternateBone = false; // cutscene animations follow "Bip02"
@@ -1309,6 +1315,12 @@ private:
     friend class CharacterInventory;
     int m_teamMP = -1;
     float m_health = 0.0f;
+    int m_maxHealth = 0;
+    int m_deathType = DEATH_NONE;
+    int m_currentGrenade = 0;
+    GameObject* m_heldGrenade = nullptr;
+    bool m_inIronSight = false;
+    bool m_hasHeadBone = false;
     bool m_crouched = false;
     bool m_inCutscene = false;
     GameObject* m_lastAttacker = nullptr;

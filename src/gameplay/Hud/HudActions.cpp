@@ -604,7 +604,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
     if (DetectEvent(kEventThrowAtScreen, true)) {
         ResetCameraRecenterTimer();
         // The grenade is in hand and its destination placed on the screen.
-        if (IsGrabbingGrenade(c) && c.m_heldGrenade) {
+        if (IsGrabbingGrenade(c) && c.GetHeldGrenade()) {
             c.StartAction_ThrowGrenadeFromScreenPos();
             ShowGrenadeThrow(false);
             // Thrown, the grenade needs its marker no more.

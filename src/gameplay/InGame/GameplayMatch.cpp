@@ -167,7 +167,7 @@ void Gameplay::CreateWorldSynchronizer()
         Character const* k = m_matchWorld ? m_matchWorld->GetCharacter(killer) : nullptr;
         Character const* v = m_matchWorld ? m_matchWorld->GetCharacter(victim) : nullptr;
         if (m_hud && k && v)
-            m_hud->StartKillMessage(*k, *v, v->m_deathType);
+            m_hud->StartKillMessage(*k, *v, v->GetDeathType());
     };
     m_worldSynchronizer->onNextMatch = [this] {
         if (m_hud)

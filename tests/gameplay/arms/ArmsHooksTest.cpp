@@ -49,7 +49,7 @@ TEST_F(Hooks, InIronSightTheDriftIsScaledByTheWeapon)
     FPArms* rig = Rig();
     Weapon* w = Armed();
     w->m_dampIronSightYawScale = 0.5f;
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     player->StartAction_Shoot();
     CharacterShot(*player).PerformAction_Shoot(Hits({}));
     ASSERT_TRUE(rig->IsShootingDampingActive());
@@ -161,7 +161,7 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
     FPArms* rig = Rig();
     OpenFloorContext grids;
     auto* killer = new Character(GameObject::kTypeCharacter, nullptr, &world, &grids);
-    killer->m_hasHeadBone = true;
+    killer->SetHasHeadBone(true);
     killer->Load(CharacterRecord("killer", Character::CF_VULNERABLE, 100));
     manager.Add(killer, false);
     killer->SetPosition({0, 0, 1000});

@@ -189,7 +189,7 @@ TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
     rifle->BindScene(gun.hands.get(), nullptr);
     ASSERT_EQ(rifle->GetCamera(), model.weaponCamera.get());
     rifle->m_ironSightFov = 0.5f;
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     rig->Respawn();
     rig->StartKillCam(Victim(1000));
     for (int t = 0; t < 200; t += 10)
@@ -412,7 +412,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     Rifle(player);
     Rifle(player);
     player->SetCurrentWeaponIndex(1);
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     player->SetAction(Character::ACTION_RELOAD);
     rig->SetPitch(0.4f);
     rig->ProcessScriptInstruction(210, 0);

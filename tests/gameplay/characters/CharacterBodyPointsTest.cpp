@@ -74,7 +74,7 @@ TEST_F(CharacterBodyPoints, HeadFeetAndKneesAreTheModelsBonesWhereverTheCharacte
 {
     Character* c = Make("soldier_lsdb");
     ASSERT_NE(c->Get3DObject(), nullptr);
-    ASSERT_TRUE(c->m_hasHeadBone);
+    ASSERT_TRUE(c->HasHeadBone());
     struct Case {
         vector3df at;
         float yaw;
@@ -139,7 +139,7 @@ TEST_F(CharacterBodyPoints, AModelWithoutBonesKeepsTheBoxPointsAndLeavesFeetUnto
 {
     Character* c = Make("crate_lsdb");
     ASSERT_NE(c->Get3DObject(), nullptr);
-    EXPECT_FALSE(c->m_hasHeadBone);
+    EXPECT_FALSE(c->HasHeadBone());
     Place(*c, {100, 0, 100}, 0.3f);
     EXPECT_TRUE(Near(c->GetHeadPosition(), c->GetTorsoPosition() + vector3df(0, 40, 0)));
     vector3df right(1, 2, 3), left(4, 5, 6);

@@ -53,8 +53,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {98, [](C, C) {}, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 0; }, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 10; }, 0},
-        {113, [](C s, C) { s->m_maxHealth = 50; s->SetHealthPoints(37.5f); }, 75},
-        {113, [](C s, C) { s->m_maxHealth = 0; }, 0},
+        {113, [](C s, C) { s->SetMaxHealthPoints(50); s->SetHealthPoints(37.5f); }, 75},
+        {113, [](C s, C) { s->SetMaxHealthPoints(0); }, 0},
         {114, [](C s, C p) { s->m_detectedEnemy = p; }, 1},
         {115, [](C, C) {}, 1},
         {115, [](C s, C p) { s->m_detectedEnemy = p; p->m_position = {100, 0, 0}; }, 0},
@@ -87,10 +87,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
         {191, [](C s, C) { s->m_flinchType = Character::FLINCH_LAST_STAND; }, 1},
         {192, [](C, C) {}, 0},
-        {193, [](C s, C) { s->m_deathType = 1; }, 1},
-        {196, [](C s, C) { s->m_deathType = 5; }, 1},
-        {200, [](C s, C) { s->m_deathType = 4; }, 1},
-        {200, [](C s, C) { s->m_deathType = 1; }, 0},
+        {193, [](C s, C) { s->SetDeathType(1); }, 1},
+        {196, [](C s, C) { s->SetDeathType(5); }, 1},
+        {200, [](C s, C) { s->SetDeathType(4); }, 1},
+        {200, [](C s, C) { s->SetDeathType(1); }, 0},
         {201, [](C, C) {}, 100},
         {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
         {204, [](C s, C) { s->SetCrouched(true); }, 1},
@@ -107,7 +107,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {275, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, 1},
         {277, [](C s, C p) { s->SetShootTarget(p); }, 1},
         {294, [](C s, C) { s->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
-        {310, [](C s, C) { s->m_inIronSight = true; }, 1},
+        {310, [](C s, C) { s->SetIronSightState(true); }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
         // The shared ten-second event: one soldier at a time unless it always takes part.
         {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->SetEventTimer(5000); }, 1},
@@ -157,8 +157,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
              s->CopyTargetList(list, 1);
          }, 1},
         {300, [](C, C) {}, 1},  // nothing in the hand
-        {302, [](C s, C) { s->m_currentGrenade = 4; }, 1},
-        {302, [](C s, C) { s->m_currentGrenade = 3; }, 0},
+        {302, [](C s, C) { s->SetCurrentGrenadeId(4); }, 1},
+        {302, [](C s, C) { s->SetCurrentGrenadeId(3); }, 0},
         {313, [](C, C) {}, -1},
         {315, [](C, C) {}, -1},
         {317, [](C, C) {}, -1},
@@ -510,7 +510,7 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
         {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
         {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
         {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
-        {"a grenade in hand", [](T t) { t.soldier->m_heldGrenade = t.player; }, 0, 0, 0},
+        {"a grenade in hand", [](T t) { t.soldier->SetHeldGrenade(t.player); }, 0, 0, 0},
         {"shared timer runs", [](T t) { t.world.SetGrenadeTimer(1); }, 1, 1, 0},
         {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
         {"enemy too near", [](T t) { t.player->m_position = {0, 0, 499}; }, 1, 0, 1},
@@ -525,7 +525,7 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
             row.setUp(*this);
             context.Script({49});
             EXPECT_EQ(Ask(soldier, 180 + i), answers[i]) << row.what << ", condition " << 180 + i;
-            soldier->m_heldGrenade = nullptr;
+            soldier->SetHeldGrenade(nullptr);
         }
     }
 }
@@ -594,11 +594,11 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {41, [](C, C p) { p->SetHealthPoints(0.25f); }, 1},            // above 0, however little
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_RELOAD); }, 1},
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 0},
-        {33, [](C s, C p) { s->SetTarget(p); p->m_inIronSight = true; }, 1},
+        {33, [](C s, C p) { s->SetTarget(p); p->SetIronSightState(true); }, 1},
         {34, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
         {35, [](C s, C p) { s->SetTarget(p); p->m_grenades[0] = 4; p->m_grenades[1] = 9; }, 4},
-        {36, [](C s, C p) { s->SetTarget(p); p->m_currentGrenade = 3; }, 3},
-        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->m_currentGrenade = 3; }, 0},  // not a character
+        {36, [](C s, C p) { s->SetTarget(p); p->SetCurrentGrenadeId(3); }, 3},
+        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->SetCurrentGrenadeId(3); }, 0},  // not a character
         {107, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
         // Actions seen are ended (the table's own test shows the ending).

@@ -57,7 +57,7 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     Character b(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     b.m_characterFlags = Character::CF_VULNERABLE;
     b.SetHealthPoints(100.0f);
-    b.m_maxHealth = 100;
+    b.SetMaxHealthPoints(100);
     EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
     EXPECT_EQ(b.GetHealthPoints(), 100.0f);
     EXPECT_FALSE(b.m_wasHit);
@@ -186,12 +186,12 @@ TEST_F(Damage, DeathKinds)
                    Case{12, Character::DAMAGE_BULLET, true, 2}, Case{11, Character::DAMAGE_BULLET, true, 1},
                    Case{5, Character::DAMAGE_HEADSHOT, true, 4}}) {
         Character* killer = Soldier("killer");
-        killer->m_hasHeadBone = k.byHuman;
+        killer->SetHasHeadBone(k.byHuman);
         Character* victim = Soldier("victim");
         victim->SetHealthPoints(1.0f);
         context.Script({99, 99, 99});
         EXPECT_EQ(victim->DamageHealth(killer, k.damage, k.type), 1);
-        EXPECT_EQ(victim->m_deathType, k.kind) << k.damage << " " << k.type;
+        EXPECT_EQ(victim->GetDeathType(), k.kind) << k.damage << " " << k.type;
         EXPECT_GE(victim->m_deathStamp, 0);
     }
 }
@@ -235,12 +235,12 @@ TEST(DamageWall, KilledInFrontOfAWallSlidesToIt)
     Character killer(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     killer.m_position = {10, 0, -500};
     Character victim(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    victim.m_hasHeadBone = true;
+    victim.SetHasHeadBone(true);
     victim.m_characterFlags = Character::CF_VULNERABLE;
     victim.SetHealthPoints(10.0f);
-    victim.m_maxHealth = 10;
+    victim.SetMaxHealthPoints(10);
     EXPECT_EQ(victim.DamageHealth(&killer, 50.0f, Character::DAMAGE_BULLET), 1);
-    EXPECT_EQ(victim.m_deathType, Character::DEATH_WALL);
+    EXPECT_EQ(victim.GetDeathType(), Character::DEATH_WALL);
     EXPECT_EQ(victim.m_warpToPosition, GameObject::vec3(0, 0, 250));
     EXPECT_FLOAT_EQ(victim.m_warpToRotation.Y, 3.14159265f);
 }

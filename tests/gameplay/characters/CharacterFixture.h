@@ -71,7 +71,7 @@ struct CharacterWorld : ::testing::Test {
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, made);
-        c->m_hasHeadBone = human;
+        c->SetHasHeadBone(human);
         c->Load(std::move(record));
         manager.Add(c, false);
         return c;

@@ -35,7 +35,7 @@ struct Floor : ::testing::Test {
         world.SetJumpDownHeight(400);
         world.SetFallTestHeight1(500);
         world.SetFallTestHeight2(1000);
-        c.m_hasHeadBone = true;
+        c.SetHasHeadBone(true);
         c.m_position = {50, 0, 50};
     }
     FloorContext context;
@@ -179,28 +179,28 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
         return true;
     };
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     EXPECT_EQ(c.m_deathFallTo, GameObject::vec3(200, 0, 50));
 
     c.StopDeath();
     c.m_antiJumpRailingZones = 1;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_RAILING);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_RAILING);
     c.m_antiJumpRailingZones = 0;
 
     // A head shot keeps its kind unless the roll is above 50; a crouched body never falls.
     c.StopDeath();
     context.Script({50});
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_HEADSHOT);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_HEADSHOT);
     c.StopDeath();
     context.Script({51, 0});
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     c.StopDeath();
     c.SetCrouched(true);
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_NORMAL);
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     };
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    ASSERT_EQ(c.m_deathType, Character::DEATH_FALL);
+    ASSERT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     EXPECT_EQ(c.m_deathLookPoint, c.m_deathFallTo);
     EXPECT_EQ(c.ProcessScriptInstruction(443, 0), 0);
     GameObject::vec3 const toFall = c.m_deathFallTo - c.m_position;
@@ -233,7 +233,7 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     c.SetCrouched(true);
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    ASSERT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+    ASSERT_EQ(c.GetDeathType(), Character::DEATH_NORMAL);
     c.ProcessScriptInstruction(443, 0);
     EXPECT_NEAR(c.m_warpToRotation.Y, 2.0f, 1e-5f);
 }

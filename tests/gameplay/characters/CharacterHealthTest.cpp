@@ -9,7 +9,7 @@ TEST_F(Health, RegenerationWaitsForTheDelayThenRunsByDifficulty)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     p->SetHealthPoints(100.0f);
     Character* s = Soldier();
     p->DamageHealth(s, 50.0f, Character::DAMAGE_BULLET);
@@ -24,7 +24,7 @@ TEST_F(Health, RegenerationWaitsForTheDelayThenRunsByDifficulty)
     EXPECT_FLOAT_EQ(p->GetHealthPoints(), 77.5f);
     // Only the player regenerates outside a match.
     s->SetHealthPoints(10.0f);
-    s->m_maxHealth = 100;
+    s->SetMaxHealthPoints(100);
     s->UpdateHealth(1000);
     EXPECT_EQ(s->GetHealthPoints(), 10.0f);
     EXPECT_EQ(s->GetHealthRegen(), 0.0f);
@@ -34,7 +34,7 @@ TEST_F(Health, ALevelScriptSwitchesThePlayersRegenerationOffAndOn)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     p->SetHealthPoints(50.0f);
     GameObject lever(GameObject::kTypeObject, nullptr, &world);
     lever.ProcessScriptInstruction(253, 0);
@@ -62,7 +62,7 @@ TEST_F(Health, RegenerationSlowsWithTheStick)
 TEST_F(Health, WarningLevelsAndTheirSounds)
 {
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     struct Case {
         float health;
         int level;
@@ -92,12 +92,12 @@ TEST_F(Health, VipAndSkillMaximums)
     context.inMatch = true;
     context.isServer = true;
     c->m_isVip = true;
-    c->m_maxHealth = 0;
+    c->SetMaxHealthPoints(0);
     EXPECT_EQ(c->GetMaxHealthPoints(), 0);
-    c->m_maxHealth = 150;
+    c->SetMaxHealthPoints(150);
     EXPECT_EQ(c->GetMaxHealthPoints(), 1000);
     c->m_isVip = false;
-    c->m_maxHealth = 100;
+    c->SetMaxHealthPoints(100);
     c->m_skillLevels.assign(16, 0);
     c->m_skillMask = 1u << 14;
     c->m_skillLevels[14] = 1;

@@ -268,11 +268,11 @@ TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
 TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
 {
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     p->FirstSpawnMP();
     EXPECT_TRUE(p->m_firstSpawnMP);
     EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
-    EXPECT_EQ(p->m_maxHealth, 100);
+    EXPECT_EQ(p->GetBaseMaxHealthPoints(), 100);
     EXPECT_EQ(p->GetHealthPoints(), 0.0f);  // respawned at the zero maximum
 }
 

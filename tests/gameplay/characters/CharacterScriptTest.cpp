@@ -21,9 +21,9 @@ TEST_F(Script, EachInstructionChangesItsState)
     };
     std::vector<Row> const rows = {
         {73, 40, [](C s, C) { s->SetHealthPoints(60); }, [](C s, C) { return s->GetHealthPoints() == 40 && s->GetLastAttacker() == nullptr; }},
-        {73, 120, [](C s, C) { s->SetHealthPoints(100); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 120; }},
-        {74, 50, [](C s, C) { s->SetHealthPoints(80); s->m_maxHealth = 100; }, [](C s, C) { return s->GetHealthPoints() == 100; }},
-        {75, 0, [](C s, C) { s->SetHealthPoints(10); s->m_maxHealth = 90; }, [](C s, C) { return s->GetHealthPoints() == 90; }},
+        {73, 120, [](C s, C) { s->SetHealthPoints(100); s->SetMaxHealthPoints(100); }, [](C s, C) { return s->GetHealthPoints() == 120; }},
+        {74, 50, [](C s, C) { s->SetHealthPoints(80); s->SetMaxHealthPoints(100); }, [](C s, C) { return s->GetHealthPoints() == 100; }},
+        {75, 0, [](C s, C) { s->SetHealthPoints(10); s->SetMaxHealthPoints(90); }, [](C s, C) { return s->GetHealthPoints() == 90; }},
         {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 70; }},
         {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},

@@ -31,7 +31,7 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     r->rotX = 10, r->rotY = 90, r->rotZ = 5;
     Character* c = Make(std::move(r));
     EXPECT_EQ(c->GetHealthPoints(), 150.0f);
-    EXPECT_EQ(c->m_maxHealth, 150);
+    EXPECT_EQ(c->GetBaseMaxHealthPoints(), 150);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
     EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
     EXPECT_EQ(c->m_flinchChance, 30);
@@ -66,7 +66,7 @@ TEST_F(Spawn, HealthByDifficultyThenThePlayersScaling)
         Character* c = Make(std::move(r));
         EXPECT_EQ(c->GetHealthPoints(), k.afterLoad) << k.difficulty;
         c->Initialize();
-        EXPECT_EQ(c->m_maxHealth, k.afterInit) << k.difficulty << " level " << k.levelIndex;
+        EXPECT_EQ(c->GetBaseMaxHealthPoints(), k.afterInit) << k.difficulty << " level " << k.levelIndex;
     }
 }
 
@@ -177,7 +177,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->Unspawn(false);
     EXPECT_TRUE(c->IsUnspawned());
     EXPECT_EQ(c->GetHealthPoints(), 0.0f);
-    EXPECT_EQ(c->m_deathType, Character::DEATH_UNSPAWNED);
+    EXPECT_EQ(c->GetDeathType(), Character::DEATH_UNSPAWNED);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_NEAR(c->m_rotation.Y, 30 * 0.017453292f, 1e-5f);
 
@@ -185,7 +185,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->Respawn();
     EXPECT_FALSE(c->IsUnspawned());
     EXPECT_EQ(c->GetHealthPoints(), 80.0f);
-    EXPECT_EQ(c->m_deathType, 0);
+    EXPECT_EQ(c->GetDeathType(), 0);
     EXPECT_EQ(c->m_flinchType, 0);
     EXPECT_EQ(c->m_lastStandChance, 100);
     EXPECT_EQ(c->m_weaponLastStandChance, 100);
@@ -270,7 +270,7 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     auto* c = dynamic_cast<Character*>(manager.Head());
     ASSERT_NE(c, nullptr);
     // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
-    EXPECT_EQ(c->m_maxHealth, 51);
+    EXPECT_EQ(c->GetBaseMaxHealthPoints(), 51);
     EXPECT_EQ(c->m_faction, 2);
     EXPECT_EQ(c->GetWeapons().size(), 2u);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);

@@ -23,7 +23,7 @@ protected:
         world->SetTime(10000);
         context.inMatch = true;
         copy = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
-        copy->m_hasHeadBone = true;
+        copy->SetHasHeadBone(true);
         copy->Load(CharacterRecord("copy", Character::CF_VULNERABLE, 100));
         world->GetGameObjectManager()->Add(copy, false);
         copy->m_flags |= GameObject::REMOTE_PLAYER | GameObject::VISIBLE;

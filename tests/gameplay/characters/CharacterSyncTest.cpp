@@ -38,8 +38,8 @@ struct Sync : ::testing::Test {
         context.inMatch = true;
         context.isServer = true;
         for (Character* c : {&sender, &copy}) {
-            c->m_hasHeadBone = true;
-            c->m_maxHealth = 2000;
+            c->SetHasHeadBone(true);
+            c->SetMaxHealthPoints(2000);
             c->SetHealthPoints(2000);
         }
         copy.m_flags |= GameObject::REMOTE_PLAYER;
@@ -89,7 +89,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.SetCurrentWeaponIndex(9);
     sender.m_moveDir = {0, 0, 1};
     sender.SetCrouched(true);
-    sender.m_inIronSight = true;
+    sender.SetIronSightState(true);
     sender.m_flashTimer = 5;
     sender.m_rotation.Y = kPi / 2;
     arms.m_rotation.X = -1.5f;
@@ -140,7 +140,7 @@ TEST_F(Sync, HealthEncodings)
     };
     for (Row const& r : rows) {
         sender.m_metatype = r.metatype;
-        sender.m_maxHealth = r.max;
+        sender.SetMaxHealthPoints(r.max);
         sender.SetHealthPoints(r.health);
         State s = {};
         sender.SyncStateToMP(s);
@@ -227,7 +227,7 @@ TEST_F(Sync, DeadVehicleCopyComesBackWithHealth)
 {
     Character vehicle{GameObject::kTypeVehicle, nullptr, &world, &copyContext};
     vehicle.m_flags |= GameObject::NETWORK_OBJECT;
-    vehicle.m_maxHealth = 400;
+    vehicle.SetMaxHealthPoints(400);
     vehicle.SetHealthPoints(0.0f);
     vehicle.m_status |= GameObject::UNSPAWNED;
     State s = {};
@@ -246,7 +246,7 @@ TEST_F(Sync, HealthScaleAndPercentRestoredByTheReceiver)
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
 
     copy.m_metatype = 1561;
-    copy.m_maxHealth = 100;
+    copy.SetMaxHealthPoints(100);
     State p = {};
     p[4] = 1;
     ASSERT_TRUE(copy.SyncStateFromMP(p));

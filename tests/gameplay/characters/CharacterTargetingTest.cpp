@@ -135,7 +135,7 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         auto record = CharacterRecord(name.c_str(), Character::CF_VULNERABLE | (c.escorted ? kEscorted : 0u), 100);
         record->params[35] = GameObject::kNeutralFaction;
         auto* n = new Character(c.human ? GameObject::kTypeCharacter : GameObject::kTypeVehicle, nullptr, &world, &context);
-        n->m_hasHeadBone = c.human;
+        n->SetHasHeadBone(c.human);
         n->Load(std::move(record));
         manager.Add(n, false);
         n->m_revealsOnAttack = 100;
@@ -289,7 +289,7 @@ TEST_F(Targeting, SidesAnswerThroughTheObject)
     for (Case const& k : cases) {
         SCOPED_TRACE(k.what);
         Character* c = k.vehicle ? Vehicle(k.what) : Soldier(k.what);
-        c->m_hasHeadBone = k.headBone;
+        c->SetHasHeadBone(k.headBone);
         c->m_faction = k.faction;
         GameObject const& object = *c;
         EXPECT_EQ(object.IsAllyCharacter(), k.ally);

@@ -183,7 +183,7 @@ TEST(UpdatePathTiles, AtMostTenTilesCarryASoldiersCost)
     WorldScene scene;
     World world{scene};
     Character s(GameObject::kTypeCharacter, nullptr, &world, &context);
-    s.m_hasHeadBone = true;
+    s.SetHasHeadBone(true);
     s.m_position = {50, 0, 50};
     s.Update(33);
     s.m_position = {80, 0, 20};  // the same cell

@@ -573,7 +573,7 @@ TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear
     // The throw-back takes the last one added.
     Press({23});
     EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE);
-    EXPECT_EQ(player->m_heldGrenade, near);
+    EXPECT_EQ(player->GetHeldGrenade(), near);
     player->ResetAll();
     // The other one rolls away and the button goes.
     hud.UpdateGrenadesInProximity(33);

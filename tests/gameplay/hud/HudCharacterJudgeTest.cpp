@@ -42,7 +42,7 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distance << " away, iron sight " << c.ironSight << ", part " << c.part);
         soldier->SetPosition({0.0f, 0.0f, c.distance});
-        player->m_inIronSight = c.ironSight;
+        player->SetIronSightState(c.ironSight);
         EXPECT_EQ(judge.IsInShootRange(soldier, c.part), c.inRange);
     }
     // Without a weapon nothing is in range.

@@ -255,7 +255,7 @@ TEST_F(HudDamageTest, AnAttackerLightsTheSplatterAndTheBlipOnHisSideOfTheView)
         world.SetRoomScene(scene.get());
         view.SetWorld(&world);
         Character* attacker = Soldier("attacker", 100);
-        attacker->m_hasHeadBone = true;
+        attacker->SetHasHeadBone(true);
         view.characters = {attacker};
         player->SetPosition({300, 0, -200});
 

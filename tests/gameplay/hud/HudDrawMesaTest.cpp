@@ -129,7 +129,7 @@ protected:
         CharacterWorld::Arm(player, rifle);
         hud->AttachCharacter(player);
         hud->target = chars.Soldier("hostage", 100);
-        hud->target->m_maxHealth = 100;
+        hud->target->SetMaxHealthPoints(100);
         hud->SetTargetView(&level);
     }
     void TearDown() override

@@ -340,14 +340,14 @@ TEST_F(HudFrameTest, TheGrenadeSelectorShowsTheKindInHandWhenItChanges)
     Hud& hud = rig.hud;
     Character* player = Player();
     RifleInHand(player);
-    player->m_currentGrenade = 3;
+    player->SetCurrentGrenadeId(3);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1) << "not sent again";
     int const before = Count("grenade_sel: setFrame(0)");
-    player->m_currentGrenade = 0;
+    player->SetCurrentGrenadeId(0);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(0)"), before + 1);
     player->SwitchGrenade();

@@ -101,12 +101,12 @@ TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
     // Straight ahead 300 units: the camera puts it at (480, 460); in iron sight the reticle is
     // the screen's centre (480, 320), inside its box.
     Character* target = Target(0, 300);
-    player->m_inIronSight = false;
+    player->SetIronSightState(false);
     Draw();
     Expect(kMarkerX, kMarkerY, kYellow, "the marker waits at its place");
     Expect(480, 460, kBlack, "nothing on the target");
 
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     Frames(1000);
     Draw();
     EXPECT_EQ(hud->GetLockedOnTarget(), nullptr) << "not held long enough";
@@ -122,7 +122,7 @@ TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
     EXPECT_STREQ(ClipMember::Get(clip->GetHandle(), "distance").toString(buffer).c_str(), "3 m");
 
     // Out of iron sight a held lock stays; the target moves and the marker with it.
-    player->m_inIronSight = false;
+    player->SetIronSightState(false);
     target->m_position = {-200, 0, 300};
     Draw();
     Expect(280, 460, kYellow, "the marker follows");
@@ -154,7 +154,7 @@ TEST_F(HudLockOnTest, LockOnWeaponsLockFlaggedTargetsOnlyAndALiveLockHolds)
     }
     // A live lock refuses every other target until it dies.
     player->SetCurrentWeaponIndex(0);
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     hud->UpdateAutoAim(33);
     Character* second = Target(50, 300);
     EXPECT_FALSE(hud->CanLockTarget(second));

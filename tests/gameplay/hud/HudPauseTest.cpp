@@ -454,7 +454,7 @@ TEST_F(HudPauseTest, TheAirStrikeIsOfferedAgainWithAGrenadeOnceItsRecoveryHasRun
 {
     Load();
     hud.m_world = &world;
-    player->m_currentGrenade = 2;
+    player->SetCurrentGrenadeId(2);
     player->m_maxGrenades[2] = 5;
     player->m_grenades[2] = 1;
     HUDControl& selector = C("airstrike_selector");

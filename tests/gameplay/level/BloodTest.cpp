@@ -44,7 +44,7 @@ protected:
         soldier->m_flags |= GameObject::UNIQUE_MODEL;
         ASSERT_NE(soldier->CreateAndAddMesh(kSoldierModel), nullptr);
         // A person: its model has a head bone.
-        soldier->m_hasHeadBone = true;
+        soldier->SetHasHeadBone(true);
         SceneRoom* roomA = manager->PickRoomByName("room_a");
         ASSERT_NE(roomA, nullptr);
         // The player above the floor of room a shoots down at the soldier; the line through the

@@ -32,7 +32,7 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
     player->m_characterFlags |= Character::CF_VULNERABLE;
     soldier->SetPosition({-400, 0, 0});
     soldier->m_faction = GameObject::kBadFaction;
-    soldier->m_hasHeadBone = true;  // a person (the generated soldiers have no model)
+    soldier->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
     ASSERT_TRUE(soldier->IsEnemy());
     Weapon* rifle = HoldRifle(*soldier, model, vec3(20, 100, 0));
     ASSERT_NE(rifle, nullptr);
@@ -57,7 +57,7 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
         settings.SetDifficulty(c.chosen);
         // Full health first: in god mode the player's health stays as it is.
         settings.m_godMode = false;
-        player->m_maxHealth = 100;
+        player->SetMaxHealthPoints(100);
         player->SetHealthPoints(100.0f);
         settings.m_godMode = c.god;
         EXPECT_FLOAT_EQ(player->GetHealthRegen(), c.regen);

@@ -23,7 +23,7 @@ protected:
             if (!c || c->IsMain())
                 continue;
             c->m_faction = GameObject::kBadFaction;
-            c->m_hasHeadBone = true;  // a person (the generated soldiers have no model)
+            c->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
             c->m_metatype = kGuard;
             c->m_status |= GameObject::POOLED;
             c->Unspawn(false);

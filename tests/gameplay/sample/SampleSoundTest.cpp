@@ -210,7 +210,7 @@ TEST_F(SampleSound, TheGuardsMissesWhizzPastThePlayer)
     std::size_t const whizz = Listen(from, WhizzHeard);
     EXPECT_NE(whizz, std::string::npos) << "no whizz over the music";
     EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard fired";
-    EXPECT_FLOAT_EQ(player->GetHealthPoints(), static_cast<float>(player->m_maxHealth)) << "and missed";
+    EXPECT_FLOAT_EQ(player->GetHealthPoints(), static_cast<float>(player->GetBaseMaxHealthPoints())) << "and missed";
 }
 
 // The guard's shots that hit the player 400 units before it sound the hit: its tone is heard over

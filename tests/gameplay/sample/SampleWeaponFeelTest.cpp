@@ -158,10 +158,10 @@ TEST_F(WeaponFeel, AGrenadeThrownLookingUpFliesHigher)
         GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
         ASSERT_NE(grenade, nullptr) << "a grenade in the level's pool";
         player->TakeGrenade(grenade);
-        ASSERT_EQ(player->m_heldGrenade, grenade);
+        ASSERT_EQ(player->GetHeldGrenade(), grenade);
         player->StartAction_ThrowGrenadeFromScreenPos();
         player->PerformAction_ThrowGrenade(-1);
-        ASSERT_EQ(player->m_heldGrenade, nullptr) << "the grenade left the hand";
+        ASSERT_EQ(player->GetHeldGrenade(), nullptr) << "the grenade left the hand";
         float const from = grenade->GetPosition().Y;
         float top = from;
         for (int frame = 0; frame < 12; ++frame) {
@@ -193,11 +193,11 @@ TEST_F(WeaponFeel, AGuardsGrenadeLeavesAlongItsOwnFacing)
     GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
     ASSERT_NE(grenade, nullptr);
     guard->TakeGrenade(grenade);
-    ASSERT_EQ(guard->m_heldGrenade, grenade);
+    ASSERT_EQ(guard->GetHeldGrenade(), grenade);
     guard->StartAction_ThrowGrenadeFromScreenPos();
     Character::vec3 const from = grenade->GetPosition();
     guard->PerformAction_ThrowGrenade(-1);
-    ASSERT_EQ(guard->m_heldGrenade, nullptr);
+    ASSERT_EQ(guard->GetHeldGrenade(), nullptr);
     Frames(2);
     Character::vec3 moved = grenade->GetPosition() - from;
     float const climb = moved.Y;

@@ -123,7 +123,7 @@ TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
                       {false, Character::ACTION_GENERIC + 2, true},
                       {false, Character::ACTION_NONE, true}};
     for (Row const& r : rows) {
-        p->m_inIronSight = r.ironSight;
+        p->SetIronSightState(r.ironSight);
         p->SetAction(r.action);
         p->m_turret = nullptr;
         EXPECT_EQ(p->StartAction_GrabTurret(mount), r.grabs) << r.action;
@@ -175,7 +175,7 @@ TEST_F(CharacterTurretTest, GrabRangeTestOnlyForFloorFollowers)
     mount->m_position.X = 300;
     EXPECT_FALSE(p->CanGrabTurret());
     mount->m_position.X = 0;
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_FALSE(p->CanGrabTurret());
 }
 

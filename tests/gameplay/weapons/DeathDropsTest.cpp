@@ -14,7 +14,7 @@ struct DeathDrops : ProjectileWorld {
     Character* Victim(CharacterContext& of)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &of);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(CharacterRecord("victim", Character::CF_VULNERABLE, 100));
         manager.Add(c, false);
         c->SetPosition({0.0f, 0.0f, 300.0f});

@@ -45,7 +45,7 @@ struct GiftDrop : WeaponWorld {
     Character* Giver(CharacterContext& of, vec3 const& at)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &of);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(CharacterRecord("giver", Character::CF_VULNERABLE | Character::CF_DROPS_GIFT, 100));
         manager.Add(c, false);
         c->SetPosition(at);

@@ -32,7 +32,7 @@ TEST_F(WeaponShotTest, StanceFromIronSightAndCrouch)
     EXPECT_EQ(w->GetOwnerCharacterStance(), 1);
     p->SetCrouched(true);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 0);
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 2);
     p->SetCrouched(false);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 3);
@@ -132,7 +132,7 @@ TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
     w->m_recoilYawStand = 0;
     w->m_recoilPitchMinStand = w->m_recoilPitchMaxStand = 100;
     w->m_ironSightRecoil = 0.5f;
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
     WeaponAttachment* grip = Part();
     grip->m_recoil = 0.5f;
@@ -140,7 +140,7 @@ TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
     w->AddAttachment(grip);
     EXPECT_FLOAT_EQ(w->GetIronSightRecoilAtt(), 0.4f);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.4f * kDegree, 1e-6f);
-    p->m_inIronSight = false;
+    p->SetIronSightState(false);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
 }
 
@@ -173,9 +173,9 @@ TEST_F(WeaponShotTest, PlayerDamageWithAttachmentsIronSightAndFalloff)
     w->m_damageMin = 20;
     w->m_ironSightBonusDamage = 5;
     EXPECT_EQ(w->GetDamage(), 50);
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_EQ(w->GetDamage(), 55);
-    p->m_inIronSight = false;
+    p->SetIronSightState(false);
     WeaponAttachment* a = Part();
     WeaponAttachment* b = Part();
     a->m_damagePercent = 120;

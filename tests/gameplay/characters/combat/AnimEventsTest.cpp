@@ -118,7 +118,7 @@ struct AnimEvents : ::testing::Test {
         auto r = CharacterRecord(name, Character::CF_VULNERABLE, 100);
         r->meshId = meshId;
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = human;
+        c->SetHasHeadBone(human);
         c->Load(std::move(r));
         manager.Add(c, false);
         return c;

@@ -144,7 +144,7 @@ TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
     CharacterShot::Result r = CharacterShot(*p).PerformAction_Shoot(first);
     EXPECT_EQ(r.codes[0], CharacterShot::PELLET_HUMAN);
     EXPECT_EQ(r.codes[1], CharacterShot::PELLET_OTHER);
-    t->m_hasHeadBone = false;  // no longer human
+    t->SetHasHeadBone(false);  // no longer human
     r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 1}}));
     EXPECT_EQ(r.codes[0], CharacterShot::PELLET_OTHER);
     // Nothing hit at all.
