@@ -1186,7 +1186,6 @@ public:
     bool m_soundHeard = false;
     vec3 m_soundPos;
     GameObject* m_lookAtHolder = nullptr;
-    GameObject* m_shootTarget = nullptr;
     float m_upperBodyPitch = 0.0f;
     lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
     int m_slavePitchNibble = 0;       // from the match state of a remote copy
@@ -1313,6 +1312,9 @@ public:
 private:
     // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
     friend class CharacterInventory;
+    // A shot sets the target aside and back without restarting the aim.
+    friend class CharacterShot;
+    GameObject* m_shootTarget = nullptr;
     int m_teamMP = -1;
     float m_health = 0.0f;
     int m_maxHealth = 0;

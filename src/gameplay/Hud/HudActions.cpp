@@ -253,7 +253,7 @@ void Hud::SetMeleeTarget(Character* target)
 {
     m_meleeTarget = target;
     if (m_character)
-        m_character->m_shootTarget = target;
+        m_character->SetShootTarget(target);
 }
 
 void Hud::WeaponSwapSelection()

@@ -267,7 +267,7 @@ void Vehicle::UpdateAutoFire(int ms)
         return;
     m_autoFireTimer = 0;
     SelectEnemy();
-    if (m_shootTarget && IsInVisibles(m_shootTarget)) {
+    if (GetShootingTarget() && IsInVisibles(GetShootingTarget())) {
         StartAction_Shoot();
         CharacterShot(*this).PerformAction_Shoot();
     } else {

@@ -71,7 +71,7 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
     player->SetHealthPoints(1000.0f);
     player->SetPosition({0.0f, 0.0f, 300.0f});
     player->SetRotation({0.0f, 3.14159265f, 0.0f});  // facing the shooter
-    s->m_shootTarget = player;
+    s->SetShootTarget(player);
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
     EXPECT_TRUE(rig->Effects().IsShaking());

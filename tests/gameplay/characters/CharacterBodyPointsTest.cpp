@@ -114,7 +114,7 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     // The target 45 degrees up: one long step takes the whole pitch.
     GameObject target(GameObject::kTypeCharacter, nullptr, game.world.get());
     target.m_position = vector3df(0, 100, 100);
-    c->m_shootTarget = &target;
+    c->SetShootTarget(&target);
     c->UpdateUpperBody(1000);
     EXPECT_NEAR(c->m_upperBodyPitch, kPi / 4, 1e-5f);
     lumora::core::quaternion const want = pose * lumora::core::quaternion(0.0f, -kPi / 8, -kPi / 8);
@@ -132,7 +132,7 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     EXPECT_NEAR(c->m_upperBodyPitch, 0.0f, 1e-6f);
     c->RestoreUpperBodyBeforeSwitchAnim();
     EXPECT_EQ(spine->getRotation(), pose);
-    c->m_shootTarget = nullptr;
+    c->SetShootTarget(nullptr);
 }
 
 TEST_F(CharacterBodyPoints, AModelWithoutBonesKeepsTheBoxPointsAndLeavesFeetUntouched)

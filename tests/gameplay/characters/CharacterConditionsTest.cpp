@@ -365,7 +365,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         Arm(s, rifle);
         context.Script({10});
         EXPECT_EQ(Ask(s, 80), 1);
-        EXPECT_EQ(s->m_shootTarget, p);
+        EXPECT_EQ(s->GetShootingTarget(), p);
         s->SetWeapons({});
         p->m_revealsOnAttack = 0; // nobody else's to choose
     }

@@ -244,7 +244,7 @@ TEST_F(CharacterGrenades, ASoldierThrowsAtItsShootTargetAndWarnsIt)
     Character* c = Soldier();
     Character* target = Player();
     target->m_position = {0, 0, 800};
-    c->m_shootTarget = target;
+    c->SetShootTarget(target);
     TestGrenade* g = PooledGrenade(216, 5000);
     context.Script({0, 0, 0, 0, 0, 0});
     c->StartAction_ThrowGrenade(nullptr, 0);
@@ -363,7 +363,7 @@ TEST_F(CharacterGrenades, TheLauncherFiresAPooledRoundOrNothing)
     // A soldier with a target aims at its torso.
     Character* target = Player();
     target->m_position = {300, 0, 400};
-    c->m_shootTarget = target;
+    c->SetShootTarget(target);
     TestGrenade* next = PooledGrenade(245, -1);
     ASSERT_EQ(c->ShootGrenade(), next);
     vec3 aim = target->GetTorsoPosition() - c->GetPosition();

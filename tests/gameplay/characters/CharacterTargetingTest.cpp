@@ -47,11 +47,11 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     s->m_interestPlayerAimingAtMe = 100;
     s->m_interestAimingAtMe = 1000;
     p->SetCrouched(false);
-    p->m_shootTarget = s;
+    p->SetShootTarget(s);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
     s->m_interestPerAlly = 5;
     Character* ally = Soldier("ally");
-    ally->m_shootTarget = p;
+    ally->SetShootTarget(p);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100 + 5);
     ally->SetHealthPoints(0.0f);  // a dead ally's aim counts no more
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
@@ -67,10 +67,10 @@ TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
     Character* v = Candidate("jeep", 1, {0, 0, 400}, false);
     EXPECT_EQ(s->GetInterestPoints(v), -1);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, nullptr);
+    EXPECT_EQ(s->GetShootingTarget(), nullptr);
     v->m_position = {0, 0, 600};
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, v);
+    EXPECT_EQ(s->GetShootingTarget(), v);
 }
 
 TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
@@ -94,16 +94,16 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
     Character* first = Candidate("first", 1, {300, 0, 0});
     Candidate("second", 1, {-300, 0, 0});
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, first);
+    EXPECT_EQ(s->GetShootingTarget(), first);
     Character* nearer = Candidate("nearer", 1, {0, 0, 100});
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, nearer);
+    EXPECT_EQ(s->GetShootingTarget(), nearer);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);  // faces +z at once
     nearer->m_revealsOnAttack = 0;  // out of the choice
     nearer->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
     first->SetHealthPoints(0.0f);
     s->SelectEnemy();
-    EXPECT_STREQ(s->m_shootTarget->GetName(), "second");
+    EXPECT_STREQ(s->GetShootingTarget()->GetName(), "second");
 }
 
 // Outside a match a neutral character is a target only when it is an escorted one, alive, and
@@ -146,7 +146,7 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         s->ClearShootTarget();
         s->SelectEnemy();
         GameObject* const expected = c.neutralTaken ? n : c.enemyTaken ? e : nullptr;
-        EXPECT_EQ(s->m_shootTarget, expected);
+        EXPECT_EQ(s->GetShootingTarget(), expected);
         for (Character* gone : {n, e})
             if (gone)
                 gone->SetHealthPoints(0.0f);
@@ -171,11 +171,11 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
     record.AddActiveEnemy(v, 1e6f);
     record.AddVisibleCharacter(v, 2);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, v);  // the human is not seen
+    EXPECT_EQ(s->GetShootingTarget(), v);  // the human is not seen
     record.AddActiveEnemy(h, 1e8f);
     record.AddVisibleCharacter(h, 2);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, h);
+    EXPECT_EQ(s->GetShootingTarget(), h);
     s->SetAwarenessRecord(nullptr);
 }
 

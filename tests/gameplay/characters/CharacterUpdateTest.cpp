@@ -140,7 +140,7 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
         Character* s = Soldier();
         s->m_characterFlags |= Character::CF_SMOOTH_YAW;
         s->m_rotation.Y = 1.0f;
-        s->m_shootTarget = c.targetsPlayer ? p : other;
+        s->SetShootTarget(c.targetsPlayer ? p : other);
         if (c.shooting)
             s->SetAction(Character::ACTION_SHOOT);
         s->m_faceObjective = c.faceObjective;

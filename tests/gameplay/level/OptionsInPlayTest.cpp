@@ -36,7 +36,7 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
     ASSERT_TRUE(soldier->IsEnemy());
     Weapon* rifle = HoldRifle(*soldier, model, vec3(20, 100, 0));
     ASSERT_NE(rifle, nullptr);
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     ASSERT_FLOAT_EQ(player->GetHealthRegen(), 20.0f) << "the difficulty chosen before the level";
 
     settings.SetDifficulty(GameSettings::DIFFICULTY_NORMAL);

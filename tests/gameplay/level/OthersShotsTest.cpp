@@ -161,7 +161,7 @@ TEST_F(OthersShots, AMissAtThePlayerWhizzesPastDrawsItsTraceFromTheMuzzleAndLeav
     // The soldier above the floor, its muzzle off its body's centre, shooting down at the player.
     soldier->SetPosition({-300, 150, 0});
     MuzzleAt({20, 100, 15});
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     GameObject* impact = PooledImpact();
     float const healthBefore = player->GetHealthPoints();
     int const tracersBefore = world().GetBulletTraceManager()->GetCount();
@@ -225,7 +225,7 @@ TEST_F(OthersShots, TheWhizzIsHeardForAMissAimedAtThePlayerOrInAMatchForALineThr
         Rolls(300);
         soldier->m_rotation.Y = c.yaw;
         soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
-        soldier->m_shootTarget = c.aimed ? player : nullptr;
+        soldier->SetShootTarget(c.aimed ? player : nullptr);
         Accuracy(c.accuracy);
         player->SetHealthPoints(100.0f);
         CharacterShot::Result const shot = Shoot();
@@ -241,7 +241,7 @@ TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact
 {
     soldier->SetCurrentWeaponIndex(-1);
     soldier->SetPosition({-300, 250, 0});
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     struct Case {
         int roll;
         bool traced;
@@ -306,7 +306,7 @@ TEST_F(OthersShots, AMissLeavesTheImpactOfTheSurfaceItMeets)
         soldier->SetPosition({c.soldierX, 150, 0});
         MuzzleAt({20, 100, 0});
         player->SetPosition({c.playerX, 0, 0});
-        soldier->m_shootTarget = player;
+        soldier->SetShootTarget(player);
         soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
         Rolls(300);
         CharacterShot::Result const shot = Shoot();

@@ -188,7 +188,7 @@ TEST_F(WeaponFeel, AGuardsGrenadeLeavesAlongItsOwnFacing)
     guard->SetRotation(Character::vec3(0.0f, player->GetRotation().Y + 3.1415927f, 0.0f));
     arms->SetPitch(0.5f);
     Frames(1);
-    guard->m_shootTarget = nullptr;
+    guard->SetShootTarget(nullptr);
     guard->m_detectedEnemy = nullptr;
     GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
     ASSERT_NE(grenade, nullptr);

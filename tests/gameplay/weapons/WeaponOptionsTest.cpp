@@ -27,7 +27,7 @@ TEST_F(WeaponOptions, TheChosenDifficultySharpensOnlyTheEnemiesAimOutsideMatchMa
     w->m_accuracyNear = 80;
     w->m_accuracyFar = 40;
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     target->SetPosition({1500.0f, 0.0f, 0.0f});
     struct Case {
         int chosen;

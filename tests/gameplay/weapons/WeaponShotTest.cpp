@@ -154,7 +154,7 @@ TEST_F(WeaponShotTest, AiDamageByDistance)
     w->m_damageFar = 10;
     EXPECT_EQ(w->GetDamage(), 40);  // no target
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     struct Case {
         float distance;
         int damage;
@@ -233,7 +233,7 @@ TEST_F(WeaponShotTest, AiAccuracyByDistanceMovementAndDifficulty)
     w->m_accuracyFar = 40;
     EXPECT_FLOAT_EQ(w->GetAccuracy(), 0.0f);  // no target
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     target->SetPosition({1500.0f, 0.0f, 0.0f});
     struct Case {
         int difficulty;
@@ -440,6 +440,6 @@ TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
     Weapon* theirs = Give(s, gd::WeaponRecord("ak", 2, 5));
     theirs->m_nearDistance = -2147483647 - 1;
     theirs->m_farDistance = 2147483647;
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     EXPECT_TRUE(std::isfinite(theirs->GetAccuracy()));
 }

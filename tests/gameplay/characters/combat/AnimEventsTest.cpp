@@ -187,7 +187,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     target->SetHealthPoints(1000.0f);
     target->m_faction = 1;
     target->SetPosition({0.0f, 0.0f, 300.0f});
-    gunner->m_shootTarget = target;
+    gunner->SetShootTarget(target);
     gunner->m_meleeTarget = target;
     gunner->m_rotation.Y = 0.0f;  // facing the target along +z
     gunner->m_meleeCooldown = 0;

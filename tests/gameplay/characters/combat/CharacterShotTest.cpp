@@ -90,7 +90,7 @@ TEST_F(ShotTest, PenetrationThresholdAboveOneDamagesNobody)
     Hold(s, 1, 150);
     Character* victim = Player();
     victim->SetHealthPoints(100.0f);
-    s->m_shootTarget = victim;
+    s->SetShootTarget(victim);
     context.Script({0});
     EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
     EXPECT_FLOAT_EQ(victim->GetHealthPoints(), 100.0f);
@@ -161,7 +161,7 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     p->SetHealthPoints(100.0f);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     p->SetRotation({0.0f, 0.0f, 0.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     // Facing the target: atan2(300, 0) - pi/2 = 0.
     s->SetRotation({0.0f, 0.0f, 0.0f});
     context.Script({0});
@@ -174,7 +174,7 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     r = CharacterShot(*s).PerformAction_Shoot();
     EXPECT_EQ(r.damageCount, 0);
     EXPECT_FLOAT_EQ(p->GetHealthPoints(), before);
-    EXPECT_EQ(s->m_shootTarget, p);
+    EXPECT_EQ(s->GetShootingTarget(), p);
     // 4 degrees still hits.
     s->SetRotation({0.0f, 0.07f, 0.0f});
     while (context.ScriptedLeft())
@@ -235,7 +235,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
         s->m_unarmedHitChanceNear = 80;
         s->m_unarmedHitChanceFar = 20;
         p->SetPosition({0.0f, 0.0f, c.distance});
-        s->m_shootTarget = p;
+        s->SetShootTarget(p);
         p->m_shotAtBy = c.busy ? other : s;
         p->m_difficultyHelpActive = c.helped;
         AwarenessInfo record(&world);
@@ -258,7 +258,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     // With a far chance of 100 an unarmed soldier never misses.
     Character* s = Soldier("sure");
     s->m_unarmedHitChanceFar = 100;
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.Script({99});
     EXPECT_TRUE(CharacterShot(*s).IsTargetHit());
     EXPECT_TRUE(context.ScriptedLeft()) << "nothing rolled";
@@ -269,7 +269,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     ally->m_faction = Character::kGoodFaction;
     ally->SetPosition({0.0f, 0.0f, 300.0f});
     Marksman(s);
-    s->m_shootTarget = ally;
+    s->SetShootTarget(ally);
     ASSERT_TRUE(s->IsEnemyWith(*ally));
     GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
     ally->m_coverZone = &cover;
@@ -300,7 +300,7 @@ TEST_F(ShotTest, ASoldiersHitOnAPersonCountsByThePointsOfItSeen)
         SCOPED_TRACE(testing::Message() << c.seen << " seen, roll " << c.roll);
         Character* s = Soldier(("shooter" + std::to_string(n++)).c_str());
         Marksman(s);
-        s->m_shootTarget = p;
+        s->SetShootTarget(p);
         AwarenessInfo record(&world);
         record.SetOwner(s);
         s->SetAwarenessRecord(&record);
@@ -324,7 +324,7 @@ TEST_F(ShotTest, ShotInTheBackOutsideAMatchHurtsTwice)
     Marksman(s);
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
     context.Script({0});
     CharacterShot::Result r = CharacterShot(*s).PerformAction_Shoot();
@@ -401,7 +401,7 @@ TEST_F(ShotTest, ThePlayersShotsKillASoldier)
     p->m_ammo[0] = -1;
     Hold(p);
     Character* s = Target("soldier", 100.0f);
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     CharacterShot shot(*p);
     int shots = 0;
     while (s->IsAlive() && shots < 20) {
@@ -420,7 +420,7 @@ TEST_F(ShotTest, TheScriptsShotInstructionFiresOneShotOnlyWithAWeapon)
     p->SetHealthPoints(100.0f);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     // Unarmed, a soldier's script shot does nothing.
     context.Script({0});
     EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
@@ -529,7 +529,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     Marksman(s);
     p->m_characterFlags |= Character::CF_BLEEDS;
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.m_hitMarkShown = true;
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
@@ -544,7 +544,7 @@ TEST_F(ShotTest, ASoldiersHitOnThePlayerTellsTheHud)
     Marksman(s);
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
     EXPECT_EQ(context.m_damageOverlays, 1);
