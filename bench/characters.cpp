@@ -40,7 +40,7 @@ void CharacterFrame(benchmark::State& state)
     std::vector<Character*> characters;
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->m_hasSpineBone = true;
         c->Load(Record(flags));
         manager.Add(c, false);
@@ -53,7 +53,7 @@ void CharacterFrame(benchmark::State& state)
     for (int i = 0; i < kSoldiers; ++i) {
         Character* s = add(Character::CF_VULNERABLE | Character::CF_SMOOTH_YAW | Character::CF_FACE_PLAYER);
         s->m_position = {static_cast<float>(i % 6) * 300.0f, 0.0f, static_cast<float>(i / 6) * 300.0f};
-        s->m_shootTarget = i % 2 ? player : nullptr;
+        s->SetShootTarget(i % 2 ? player : nullptr);
         s->m_moveSpeed = 1.0f;
     }
     context.moveStick = 1.0f;

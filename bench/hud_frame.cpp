@@ -69,7 +69,7 @@ void HudFrame(benchmark::State& state)
     GameObjectManager& manager = world.CreateGameObjectManager();
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(Record(flags));
         manager.Add(c, false);
         return c;
@@ -85,10 +85,10 @@ void HudFrame(benchmark::State& state)
     std::unique_ptr<Structs::GameObjectBasic> record = Structs::ReadLevelObjectRecord(in);
     rifle->Load(std::unique_ptr<Structs::Weapon>(static_cast<Structs::Weapon*>(record.release())));
     manager.Add(rifle, false);
-    player->m_weapons.push_back(rifle);
+    player->AddWeapon(rifle);
     player->m_unlockedWeapons.push_back(true);
     player->m_weaponMetatypes.push_back(-1);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
 
     hudtest::CameraView view;
     for (int i = 0; i < kSoldiers; ++i) {

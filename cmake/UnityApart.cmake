@@ -109,11 +109,11 @@ set(VN_UNITY_APART
   "tests/online/lobby/ConnectionLobbyTest.cpp tests/online/lobby/LobbyClientTest.cpp"  # online_lobby_tests: int32_t {anonymous}::gNow
   "tests/online/service/FriendsTest.cpp tests/online/service/LeaderboardTest.cpp tests/online/service/ServiceComponentTest.cpp"  # online_service_tests: std::string {anonymous}::Reply200(const std::string&)
   "tests/online/service/GameLeaderboardTest.cpp tests/online/service/ProfileStorageTest.cpp"  # online_service_tests: using Host = struct servicetest::LeaderboardHost
-  "src/libs/vecta/src/script/ASKey.cpp src/libs/vecta/src/script/ASListener.cpp"  # vecta: void vecta::{anonymous}::addListener(const vecta::FunctionCall&)
-  "src/libs/vecta/src/script/ASKey.cpp src/libs/vecta/src/script/ASListener.cpp"  # vecta: void vecta::{anonymous}::removeListener(const vecta::FunctionCall&)
+  "src/libs/vecta/src/script/builtins/ASKey.cpp src/libs/vecta/src/script/object/ASListener.cpp"  # vecta: void vecta::{anonymous}::addListener(const vecta::FunctionCall&)
+  "src/libs/vecta/src/script/builtins/ASKey.cpp src/libs/vecta/src/script/object/ASListener.cpp"  # vecta: void vecta::{anonymous}::removeListener(const vecta::FunctionCall&)
   "tests/vecta/rendergl/DrawingMesaTest.cpp tests/vecta/rendergl/EffectMesaTest.cpp tests/vecta/rendergl/SceneNodeMesaTest.cpp tests/vecta/rendergl/ShapeMesaTest.cpp"  # vecta_rendergl_tests: const vectatest::Rgb {anonymous}::kBlack
-  "tests/vecta/script/InterpreterTest.cpp tests/vecta/script/ValueTest.cpp"  # vecta_script_tests: const double {anonymous}::kNaN
-  "tests/vecta/script/MethodMapTest.cpp tests/vecta/script/MovieScriptTest.cpp"  # vecta_script_tests: int {anonymous}::s_nativeCalls
+  "tests/vecta/script/interpreter/InterpreterTest.cpp tests/vecta/script/object/ValueTest.cpp"  # vecta_script_tests: const double {anonymous}::kNaN
+  "tests/vecta/script/object/MethodMapTest.cpp tests/vecta/script/MovieScriptTest.cpp"  # vecta_script_tests: int {anonymous}::s_nativeCalls
   "tools/gamedata/lib/src/AnimEventsFile.cpp tools/gamedata/lib/src/StateMachineFile.cpp"  # vn_gamedatatools: void vntools::gamedata::{anonymous}::PutInt(std::string&, int32_t)
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSounds.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: constexpr const double vntools::sample::{anonymous}::kPi
   "tools/sampledata/lib/src/SampleArms.cpp tools/sampledata/lib/src/SampleSoldier.cpp"  # vn_sampledata: kDead
@@ -166,7 +166,7 @@ set(VN_UNITY_ALONE_FOUND
   tests/lumora/videogl/GLResourcesTest.cpp
   tests/vecta/display/DisplayListTest.cpp
   tests/vecta/display/GenericCharacterTest.cpp
-  tests/vecta/script/GeometryClassesTest.cpp
+  tests/vecta/script/builtins/GeometryClassesTest.cpp
   tests/vecta/swf/ControlTagsTest.cpp
   tests/vecta/swf/MovieTest.cpp
   tests/vecta/text/GlyphExtrasTest.cpp

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             c.Update(33);
         c.DamageHealth(&c, 10.0f, Character::DAMAGE_BULLET);
         c.DamageAllHealth(nullptr);
-        if (c.m_currentWeapon >= static_cast<int>(c.m_weapons.size()))
+        if (c.GetCurrentWeaponIndex() >= static_cast<int>(c.GetWeapons().size()))
             std::abort();
     }
     if (GameObject::LiveCount() != before)

@@ -25,19 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (setup & 4)
         c.m_metatype = 1561;
     std::size_t const weapons = setup >> 3 & 3;
-    c.m_weapons.assign(weapons, nullptr);
+    c.SetWeapons(std::vector<GameObject*>(weapons, nullptr));
     c.m_unlockedWeapons.assign(weapons, true);
-    c.m_maxHealth = 100;
-    c.m_health = 100.0f;
+    c.SetMaxHealthPoints(100);
+    c.SetHealthPoints(100.0f);
     c.m_spawnTime = -1000;
 
     Character::SyncStateGameObject state;
     for (std::size_t offset = 1; offset + Character::kSyncStateSize <= size; offset += Character::kSyncStateSize) {
         std::memcpy(state, data + offset, sizeof state);
         c.SyncStateFromMP(state);
-        if (c.m_currentWeapon >= static_cast<int>(weapons))
+        if (c.GetCurrentWeaponIndex() >= static_cast<int>(weapons))
             std::abort();
-        if (!(c.m_health >= 0.0f && c.m_health <= 10230.0f) || std::fabs(c.m_rotation.Y) > 3.1416f)
+        if (!(c.GetHealthPoints() >= 0.0f && c.GetHealthPoints() <= 10230.0f) || std::fabs(c.m_rotation.Y) > 3.1416f)
             std::abort();
         c.SyncStateToMP(state);
     }

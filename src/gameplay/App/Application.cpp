@@ -502,7 +502,7 @@ void Application::_Draw(int dt)
     World const* world = gameplay ? gameplay->GetWorld() : nullptr;
     lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr;
     if (scene && !(gameplay && gameplay->m_paused))
-        scene->update(static_cast<float>(dt) * (world ? world->m_speedFactor : 1.0f), false);
+        scene->update(static_cast<float>(dt) * (world ? world->GetSpeedFactor() : 1.0f), false);
     if (ShouldRender() || g_mustClearScreen) {
         Prepare(0);
         _DrawOnScreen(0);

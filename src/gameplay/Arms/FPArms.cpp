@@ -151,7 +151,7 @@ void FPArms::BindScene(ISceneNode* model, CustomSceneManager* scene)
     m_gunHoldNode = FindNode(model, "HandGunHold");
     // Drawn over the level, unless a cutscene shows the arms in the world.
     Character* owner = GetOwnerCharacter();
-    SetOverlay(!(owner && owner->m_inCutscene));
+    SetOverlay(!(owner && owner->IsInCutscene()));
 }
 
 void FPArms::BindToModel()
@@ -185,7 +185,7 @@ void FPArms::GetDependencies(GameObject** out, int& count)
         if (o && count < room)
             out[count++] = o;
     };
-    for (GameObject* w : owner->m_weapons)
+    for (GameObject* w : owner->GetWeapons())
         put(w);
     put(owner->m_turretWeapon);
 }
@@ -368,10 +368,10 @@ void FPArms::UpdateDrawing()
     bool const knife = (owner->m_knife && (owner->m_knife->m_flags & VISIBLE)) ||
                        (owner->m_knifeR && (owner->m_knifeR->m_flags & VISIBLE));
     bool const reloadKeeps = ReloadKeepsArms();
-    bool const needed = reloadKeeps || owner->UnlockedWeaponCount() > 0 || owner->m_inCutscene || knife;
+    bool const needed = reloadKeeps || owner->UnlockedWeaponCount() > 0 || owner->IsInCutscene() || knife;
     if (needed) {
         SetVisible(true);
-        bool const second = IsRightHandOnScreen() || owner->m_inCutscene || reloadKeeps;
+        bool const second = IsRightHandOnScreen() || owner->IsInCutscene() || reloadKeeps;
         ShowHands(true, second, true);
         if (m_killCamTime > 0)
             ShowHands(false, false, false);
@@ -392,7 +392,7 @@ void FPArms::SnapThisToOwner()
     if (!owner)
         return;
     float const yaw = owner->m_rotation.Y;
-    if (owner->m_inCutscene)
+    if (owner->IsInCutscene())
         m_position = owner->GetPosition();
     else
         m_position = owner->GetPosition() + Turned(-5.0f, ForwardOffset(m_pitch), yaw);
@@ -418,7 +418,7 @@ void FPArms::UpdatePlacement(int ms)
     Character* owner = GetOwnerCharacter();
     if (!owner)
         return;
-    if (owner->m_inCutscene) {
+    if (owner->IsInCutscene()) {
         if (m_killCamTime > 0) {
             // Keep the victim in the middle of the view.
             float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
@@ -548,7 +548,7 @@ void FPArms::StartCutscene(bool hudFlag, bool keepState, bool motionNode)
         }
         owner->CancelAction_Reload();
         owner->ResetSlide();
-        m_savedWeaponSlot = owner->m_currentWeapon;
+        m_savedWeaponSlot = owner->GetCurrentWeaponIndex();
         if (!keepState)
             owner->ExitIronSight(-1);
     }
@@ -572,7 +572,7 @@ void FPArms::EndCutscene(bool snapOwner)
 {
     m_motionNodeOn = false;
     Character* owner = GetOwnerCharacter();
-    if (owner && owner->m_inCutscene) {
+    if (owner && owner->IsInCutscene()) {
         if (snapOwner)
             SnapOwnerToThis();
         owner->SetInCutscene(false);
@@ -592,7 +592,7 @@ void FPArms::EndCutscene(bool snapOwner)
 bool FPArms::IsInCutscene() const
 {
     Character* owner = GetOwnerCharacter();
-    if (owner && owner->m_inCutscene)
+    if (owner && owner->IsInCutscene())
         return true;
     LevelSceneObject* model = Get3DObject();
     return (model && model->GetCurrentAnim() == 2) || m_killCamTime > 0;
@@ -602,7 +602,7 @@ bool FPArms::IsInCutscene() const
 
 void FPArms::TryStartKillCam(Character* victim, bool eligible)
 {
-    if (InMatch() || !victim || !victim->m_hasHeadBone || IsIronSightToggling())
+    if (InMatch() || !victim || !victim->HasHeadBone() || IsIronSightToggling())
         return;
     int const now = WorldTimeNow();
     ++m_killCamKillCount;
@@ -738,7 +738,7 @@ void FPArms::StopKillCam()
 bool FPArms::DeathView()
 {
     Character* owner = GetOwnerCharacter();
-    Character* killer = owner ? Character::Cast(owner->m_lastAttacker) : nullptr;
+    Character* killer = owner ? Character::Cast(owner->GetLastAttacker()) : nullptr;
     if (!killer || killer == owner || !m_killCamAllowed || (owner->m_lastHitKindMP != 0 && owner->m_lastHitKindMP != 1))
         return false;
     if (!killer->IsHuman() && killer->m_type != kTypeVehicle)
@@ -890,7 +890,7 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
             owner->m_knifeR->SetVisible(arg != 0);
         return 0;
     case ArmsOp::KILL_CAM: {
-        GameObject* target = m_target ? m_target : (owner ? owner->m_lastAttacker : nullptr);
+        GameObject* target = m_target ? m_target : (owner ? owner->GetLastAttacker() : nullptr);
         if (target && target != owner && m_killCamAllowed) {
             // Flagged first so the scripted timing is the one the camera runs with.
             m_killCamTiming.custom = true;
@@ -921,7 +921,7 @@ void FPArms::UpdateFootsteps(int ms)
     float const d = owner->GetPosition().getDistanceFrom(m_lastStepPosition);
     bool due = false;
     float volume = 0.0f;
-    if (!owner->m_inCutscene && owner->IsMoving() && !owner->IsJumpingDown()) {
+    if (!owner->IsInCutscene() && owner->IsMoving() && !owner->IsJumpingDown()) {
         if (owner->IsRunning() && (d > static_cast<float>(m_runStepDistance) || m_stepTimer > interval)) {
             due = true;
             volume = static_cast<float>(m_runStepVolume) / 100.0f;

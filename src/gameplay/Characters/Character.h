@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AwarenessManager;
@@ -230,10 +231,13 @@ public:
     void Synchronize3dObject() override;
 
     // ---- health ----
+    // The main character's health does not change in god mode.
     void SetHealthPoints(float health);
     float GetHealthPoints() const { return m_health; }
     int GetMaxHealthPoints() const;
     void SetMaxHealthPoints(int health) { m_maxHealth = health; }
+    // The record's maximum, before a match's and the skills' changes.
+    int GetBaseMaxHealthPoints() const { return m_maxHealth; }
     void ResetHP();
     virtual void UpdateHealth(int dt);
     float GetHealthRegen() const;
@@ -579,6 +583,7 @@ public:
             m_deathType = type;
     }
     void StopDeath() { m_deathType = DEATH_NONE; }
+    int GetDeathType() const { return m_deathType; }
     void SelectDieDir(GameObject* attacker);
     bool ShouldDoWallDeath(GameObject* killer);
 
@@ -630,6 +635,14 @@ public:
     bool IsRunning() const override;
     bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
+    // The stance as a received state or a level's set-up has it, without the stance's
+    // animation or sound (Crouch and Stand play them).
+    void SetCrouched(bool crouched) { m_crouched = crouched; }
+    // A cutscene holds the character (the player's controls and arms give way).
+    bool IsInCutscene() const { return m_inCutscene; }
+    // The last that hurt the character (null none).
+    GameObject* GetLastAttacker() const { return m_lastAttacker; }
+    void SetLastAttacker(GameObject* attacker) { m_lastAttacker = attacker; }
     bool IsStanding() const { return !m_crouched; }
     bool IsCrawling() const { return false; }
     bool ShouldWalk() const;
@@ -827,6 +840,8 @@ public:
     void ReleaseTrigger();
     bool IsPressingTrigger() const { return m_isPressingTrigger; }
     bool IsInIronSight() const override { return m_inIronSight; }
+    // The state alone, as a received state has it (EnterIronSight and ExitIronSight move into it).
+    void SetIronSightState(bool in) { m_inIronSight = in; }
     bool IsAimingWithOverlayDOF() const override;
     void EnterIronSight(int ms);
     void ExitIronSight(int ms);
@@ -857,6 +872,13 @@ public:
     static int GrenadeMetatype(int type, bool player);
     static int GrenadeTypeOfMetatype(int metatype, bool throwBack);
     int GetCurrentGrenadeId() const override { return m_currentGrenade; }
+    void SetCurrentGrenadeId(int kind) { m_currentGrenade = kind; }
+    // The grenade in the hand while it is being thrown (null none).
+    GameObject* GetHeldGrenade() const { return m_heldGrenade; }
+    void SetHeldGrenade(GameObject* grenade) { m_heldGrenade = grenade; }
+    // The model has "Bip01_Head" (people have one; the radar and headshots go by it).
+    bool HasHeadBone() const { return m_hasHeadBone; }
+    void SetHasHeadBone(bool has) { m_hasHeadBone = has; }
     int GetNumGrenades(int type) const override;
     // Free to throw a grenade of the type: in a world, no action, not mounted, none in hand, one in stock.
     bool MayThrowGrenade(int type) const;
@@ -906,7 +928,6 @@ public:
     };
     bool SolveGrenadeThrow(vec3 const& from, vec3 to, float gravity, int defaultFuseMs, Character* target,
                            GrenadeThrow& out);
-    int m_currentGrenade = 0;
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
     GameObject* m_incomingGrenade = nullptr;
@@ -924,6 +945,11 @@ public:
     int GetCorpseOrder() const override;
     int GetAwarenessState() const override { return m_awarenessLevel; }
     int GetSprintTime() const override { return m_sprintMode ? m_sprintTime : 0; }
+    // The carried weapons in slot order; the inventory keeps the unlock flags and the weapon
+    // index consistent with them.
+    std::vector<GameObject*> const& GetWeapons() const { return m_weapons; }
+    void SetWeapons(std::vector<GameObject*> weapons) { m_weapons = std::move(weapons); }
+    void AddWeapon(GameObject* weapon) { m_weapons.push_back(weapon); }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
     void GetStateWeapons(std::vector<GameObject*>& out) const override
     {
@@ -956,8 +982,6 @@ public:
     std::uint32_t m_characterFlags = 0;
     std::uint32_t m_initialCharacterFlags = 0;
     int m_faction = 0;
-    int m_teamMP = -1;
-    bool m_hasHeadBone = false;       // the model has "Bip01_Head"
     bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
     // The bones the body points read, as dummies of the model they were found in (found again
     // when the character's model is another).
@@ -978,7 +1002,6 @@ public:
     GameObject* m_namedTarget = nullptr;
     std::string m_linkedObjectName;
     GameObject* m_linkedObject = nullptr;
-    bool m_inCutscene = false;
     int m_behaviourVariantRecord = 0;
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
@@ -990,8 +1013,6 @@ public:
     GameObject* m_knifeR = nullptr;
 
     // health
-    float m_health = 0.0f;
-    int m_maxHealth = 0;
     float m_healthRegenDelay = 0.0f;
     int m_healthWarningLevel = 0;
     int m_spawnPerkTimer = 0;
@@ -999,7 +1020,6 @@ public:
 
     // hits
     bool m_wasHit = false;
-    GameObject* m_lastAttacker = nullptr;
     GameObject* m_lastAttackerWeapon = nullptr;
     int m_lastHitZone = -1;
     int m_lastHitKindMP = 0;
@@ -1025,7 +1045,6 @@ public:
     bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
 
     // death
-    int m_deathType = DEATH_NONE;
     int m_deathStamp = -1;            // world time of the death; -1 while alive
     vec3 m_deathPosition;
     vec3 m_deathFallFrom, m_deathFallTo;
@@ -1044,13 +1063,11 @@ public:
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
-    std::vector<GameObject*> m_weapons;
     std::vector<std::int32_t> m_weaponMetatypes;
     std::vector<bool> m_unlockedWeapons;
     // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
     bool m_multiPlayerWeaponsAvailable = false;
     int m_unlockedWeaponCount = 0;
-    int m_currentWeapon = -1;
     int m_switchToWeapon = -1;
     int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
@@ -1060,7 +1077,6 @@ public:
     int m_maxAmmo[kAmmoTypes] = {};
     int m_grenades[kGrenadeTypes] = {};
     int m_maxGrenades[kGrenadeTypes] = {};
-    GameObject* m_heldGrenade = nullptr;
     GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
     GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
     GameObject* m_forcedCover = nullptr;    // a cover-zone target
@@ -1071,7 +1087,6 @@ public:
     // actions (the one in progress: CurrentAction)
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
-    bool m_inIronSight = false;
     FireSoundEmitters m_fireSounds;
     bool m_rightHand = false;  // the weapon is held in the right-hand bone
     bool m_alternateBone = false; // cutscene animations follow "Bip02"
@@ -1101,7 +1116,7 @@ public:
     int m_moveStateTime = 0;
     float m_moveAnimSpeed = 1.0f;
     float m_modelYaw = 0.0f;
-    bool m_crouched = false, m_previousCrouched = false;
+    bool m_previousCrouched = false;
     bool m_stanceChanged = false;
     bool m_canChangeStance = true;
     int m_stanceChangeTimer = 0;
@@ -1171,7 +1186,6 @@ public:
     bool m_soundHeard = false;
     vec3 m_soundPos;
     GameObject* m_lookAtHolder = nullptr;
-    GameObject* m_shootTarget = nullptr;
     float m_upperBodyPitch = 0.0f;
     lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
     int m_slavePitchNibble = 0;       // from the match state of a remote copy
@@ -1243,6 +1257,8 @@ public:
     // The action in progress as it stands, without its start or end steps.
     void SetAction(int action) { m_action = action; }
     int MatchTeam() const override { return m_teamMP; }
+    // A match gives each player's character his team (0 or 1; -1 outside a match).
+    void SetMatchTeam(int team) { m_teamMP = team; }
 
     // ---- skills, gadgets and kill chains (CharacterSkills.cpp) ----
     // Kill-chain results the world turns into HUD warnings.
@@ -1294,6 +1310,24 @@ public:
     void BlendTowardSyncState();
 
 private:
+    // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
+    friend class CharacterInventory;
+    // A shot sets the target aside and back without restarting the aim.
+    friend class CharacterShot;
+    GameObject* m_shootTarget = nullptr;
+    int m_teamMP = -1;
+    float m_health = 0.0f;
+    int m_maxHealth = 0;
+    int m_deathType = DEATH_NONE;
+    int m_currentGrenade = 0;
+    GameObject* m_heldGrenade = nullptr;
+    bool m_inIronSight = false;
+    bool m_hasHeadBone = false;
+    bool m_crouched = false;
+    bool m_inCutscene = false;
+    GameObject* m_lastAttacker = nullptr;
+    std::vector<GameObject*> m_weapons;
+    int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;
     bool m_isUsingTurret = false;

@@ -443,17 +443,17 @@ int Character::SA_CheckCondition(StateAutomat::State const& state, int id)
     }
     // The world's grenade timer keeps two soldiers from throwing together.
     case CharacterCond::AI_GRENADE_TYPE_1:
-        return m_grenadeCooldown < 1 && MayThrowGrenade(1) && m_world->m_aiTimer2 <= 0 &&
+        return m_grenadeCooldown < 1 && MayThrowGrenade(1) && m_world->GetGrenadeTimer() <= 0 &&
                m_context->Percent() < m_grenade2Chance && IsInVisibles(m_detectedEnemy) &&
                m_world->CountAvailableObjects(213) >= 2;
     case CharacterCond::SHARED_EVENT:
         // One soldier at a time, every ten seconds, unless it always takes part.
-        if (!m_world || (m_world->m_aiTimer1 > 0 && m_sharedEventChance < 100))
+        if (!m_world || (m_world->GetEventTimer() > 0 && m_sharedEventChance < 100))
             return 0;
         if (m_context->Percent() >= m_sharedEventChance)
             return 0;
         m_respawnFlag = false;
-        m_world->m_aiTimer1 = 10000;
+        m_world->SetEventTimer(10000);
         return 1;
     case CharacterCond::ROOM_CHASE:
         return !HasFlag(CF_KEEP_CROUCHED) && !HasFlag(CF_KEEP_STANDING) && m_roomChaseDepth >= 1;

@@ -107,7 +107,7 @@ namespace {
 bool CountsAgainstCover(Character const& enemy)
 {
     return enemy.m_faction != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
-           enemy.m_health > 0.0f;
+           enemy.GetHealthPoints() > 0.0f;
 }
 
 } // namespace
@@ -278,7 +278,7 @@ void Character::FindCover()
     }
 
     std::vector<GameObject*> const empty;
-    std::vector<GameObject*> const& zones = m_world ? m_world->m_coverZones : empty;
+    std::vector<GameObject*> const& zones = m_world ? m_world->GetCoverZones() : empty;
     int const count = static_cast<int>(zones.size());
     PathFinding const* finder = m_world ? m_world->GetPathFinding() : nullptr;
     float const stepHeight = m_world ? static_cast<float>(m_world->GetStepHeight()) : 0.0f;

@@ -44,7 +44,7 @@ bool Character::CanJumpDown()
     if (!(aheadTile & kWalkable))
         return false;
     int const step = m_world ? m_world->GetStepHeight() : 0;
-    int const maxDrop = m_world ? m_world->m_jumpDownHeight : 0;
+    int const maxDrop = m_world ? m_world->GetJumpDownHeight() : 0;
     if (!(floor - static_cast<float>(maxDrop) < ahead && ahead < floor - static_cast<float>(step)))
         return false;
     m_jumpStartFloorY = static_cast<int>(floor);
@@ -74,9 +74,9 @@ int Character::CanFallInDirection(vec3 const& pos, vec3 const& dir, float nearDi
         float const top = here - s, bottom = here - low;
         return n < top && n > bottom && r < top && r > bottom;
     };
-    if (between(static_cast<float>(m_world ? m_world->m_fallTestHeight1 : 0)))
+    if (between(static_cast<float>(m_world ? m_world->GetFallTestHeight1() : 0)))
         return 1;
-    if (between(static_cast<float>(m_world ? m_world->m_fallTestHeight2 : 0)))
+    if (between(static_cast<float>(m_world ? m_world->GetFallTestHeight2() : 0)))
         return 2;
     return 0;
 }

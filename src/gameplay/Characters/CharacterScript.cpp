@@ -432,7 +432,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
     case CharacterOp::THROW_GRENADE:
         m_currentGrenade = arg;
         if (arg == 1 && m_world)
-            m_world->m_aiTimer2 = World::kGrenadeTimerMs;
+            m_world->SetGrenadeTimer(World::kGrenadeTimerMs);
         StartAction_ThrowGrenade(nullptr, -1);
         return 0;
     case CharacterOp::PERFORM_MELEE:
@@ -559,7 +559,7 @@ int Character::ProcessScriptInstruction(int opcode, int arg)
         StartTakedown(arg);
         return 0;
     case CharacterOp::TRIGGER_TAKEDOWN_RIG:
-        if (GameObject* rig = m_world ? m_world->m_takedownRig : nullptr)
+        if (GameObject* rig = m_world ? m_world->GetTakedownRig() : nullptr)
             rig->Trigger(this, 0, this);
         return 0;
     case CharacterOp::DEATH_WARP:
@@ -669,7 +669,7 @@ void Character::BeginInteraction(InteractionZone& zone, StateAutomat::State& sta
 void Character::StartTakedown(int ms)
 {
     // Level data runs the takedown only where all three exist; elsewhere it does nothing.
-    GameObject* rig = m_world ? m_world->m_takedownRig : nullptr;
+    GameObject* rig = m_world ? m_world->GetTakedownRig() : nullptr;
     Character* victim = Cast(m_meleeTarget);
     if (!rig || !victim || !m_fpArms)
         return;

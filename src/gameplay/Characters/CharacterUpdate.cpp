@@ -18,8 +18,8 @@ namespace {
 // Names the update's steps in the world's trace when a test asks for them.
 void Trace(World* world, char const* step)
 {
-    if (world && world->m_trace)
-        world->m_trace->push_back(step);
+    if (world)
+        world->TraceStep(step);
 }
 
 void CountDown(int& timer, int dt)
@@ -148,7 +148,7 @@ void Character::UpdateMotionFilter()
     // a remote copy's upper body); one that was shown animates whole.
     Trace(m_world, "character:motion filter");
     if (LevelSceneObject* model = Get3DObject())
-        model->SetMotionFilterEnabled(!(m_world && m_world->m_motionFilterSuppressed) && !m_modelSynchronized);
+        model->SetMotionFilterEnabled(!(m_world && m_world->IsMotionFilterSuppressed()) && !m_modelSynchronized);
 }
 
 void Character::UpdateTimers(int dt, int stateType)

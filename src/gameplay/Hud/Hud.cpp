@@ -191,7 +191,7 @@ void Hud::ResetHudNewWord()
 
 bool Hud::AirStrikesOffered() const
 {
-    return m_world && m_world->m_airStrikeSelector;
+    return m_world && m_world->IsAirStrikeSelectorShown();
 }
 
 void Hud::SetMovementSwitch(int which, bool on)

@@ -179,8 +179,8 @@ void Hud::SetAC130Weapon(int i)
     };
     if (classOf(c->GetCurrentWeapon()) == wanted)
         return;
-    for (std::size_t slot = 0; slot < c->m_weapons.size(); ++slot)
-        if (classOf(c->m_weapons[slot]) == wanted) {
+    for (std::size_t slot = 0; slot < c->GetWeapons().size(); ++slot)
+        if (classOf(c->GetWeapons()[slot]) == wanted) {
             c->StartAction_SwitchToWeapon(static_cast<int>(slot));
             return;
         }
@@ -253,7 +253,7 @@ void Hud::SetMeleeTarget(Character* target)
 {
     m_meleeTarget = target;
     if (m_character)
-        m_character->m_shootTarget = target;
+        m_character->SetShootTarget(target);
 }
 
 void Hud::WeaponSwapSelection()
@@ -283,7 +283,7 @@ void Hud::UpdateMeleeButton()
             melee->SetVisible(true);
         }
         // A strike takes the place of using an object.
-        if (clickable && !c->m_inCutscene)
+        if (clickable && !c->IsInCutscene())
             clickable->SetObjectToTarget(nullptr);
     }
     // The action buttons give way to a strike, a grenade to throw back or the turret's exit;
@@ -312,7 +312,7 @@ void Hud::UpdateMeleeButton()
             clickable->DeActivate();
         clickable->SetObjectToTarget(nullptr);
     }
-    if (clickable && !blocked && !m_meleeCandidate && !c->m_inCutscene)
+    if (clickable && !blocked && !m_meleeCandidate && !c->IsInCutscene())
         UpdateInteractionTarget(*c, *clickable);
 }
 
@@ -341,7 +341,7 @@ void Hud::UsePerk(Character& c)
     }
     if (World* world = m_world) {
         WorldSynchronizer* match = GetMatch();
-        for (GameObject* perk : world->m_perks)
+        for (GameObject* perk : world->GetPerks())
             if (match && perk && perk->m_metatype == kC4Metatype && !(perk->m_flags & GameObject::ACTIVE) &&
                 perk->m_owner == &c) {
                 match->RequestGameplayMessage(match->GetLocalPlayerId(), kC4Event, -1, false);
@@ -520,9 +520,9 @@ void Hud::UpdateActions(int ms)
             m_ironSightPending = true;
         } else if (c->m_sliding) {
             m_ironSightPending = false;
-        } else if (!c->m_weapons.empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
+        } else if (!c->GetWeapons().empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
                    c->CurrentAction() != Character::ACTION_THROW_GRENADE && c->CurrentAction() != Character::ACTION_MELEE &&
-                   !c->m_inCutscene) {
+                   !c->IsInCutscene()) {
             ToggleIronSight();
             m_ironSightPending = false;
         }
@@ -604,7 +604,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
     if (DetectEvent(kEventThrowAtScreen, true)) {
         ResetCameraRecenterTimer();
         // The grenade is in hand and its destination placed on the screen.
-        if (IsGrabbingGrenade(c) && c.m_heldGrenade) {
+        if (IsGrabbingGrenade(c) && c.GetHeldGrenade()) {
             c.StartAction_ThrowGrenadeFromScreenPos();
             ShowGrenadeThrow(false);
             // Thrown, the grenade needs its marker no more.
@@ -620,7 +620,7 @@ void Hud::UpdateFireAndActions(Character& c, Weapon* weapon)
 
 void Hud::UpdateInteraction(Character& c)
 {
-    bool const cutscene = c.m_inCutscene;
+    bool const cutscene = c.IsInCutscene();
     if ((c.IsPerformingAction() && !cutscene) || c.IsExitingCover() || !DetectEvent(kEventInteract, true))
         return;
     // In a cutscene the tap answers the world's quick-time event.

@@ -493,7 +493,7 @@ bool Hud::HasFlashGrenadeInProximity() const
 
 bool Hud::IsInCutscene() const
 {
-    return m_character && m_character->m_inCutscene;
+    return m_character && m_character->IsInCutscene();
 }
 
 GameObject* Hud::ObjectiveBarTarget() const
@@ -852,7 +852,7 @@ void Hud::UpdatePlayerControls(int ms, bool multiplayer)
     // The first frames after the intro let the touches that ended it go.
     if (m_framesSinceIntro <= kControlsSettleFrames)
         return;
-    UpdateControls(ms, c->m_inCutscene);
+    UpdateControls(ms, c->IsInCutscene());
 }
 
 void Hud::UpdateCameraRecenter(int ms, bool fast)

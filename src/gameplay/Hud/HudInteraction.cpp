@@ -43,8 +43,8 @@ bool Hud::IsInteractable(Character const& c, GameObject const& object)
         return true;
     // A dropped weapon the player already holds unlocked offers nothing new.
     int const id = rack->GetWeaponIdFromButton(0);
-    for (std::size_t slot = 0; slot < c.m_weapons.size(); ++slot) {
-        auto const* weapon = dynamic_cast<Weapon const*>(c.m_weapons[slot]);
+    for (std::size_t slot = 0; slot < c.GetWeapons().size(); ++slot) {
+        auto const* weapon = dynamic_cast<Weapon const*>(c.GetWeapons()[slot]);
         if (weapon && weapon->GetWeaponId() == id && c.GetWeaponUnlockedAt(static_cast<int>(slot)))
             return false;
     }

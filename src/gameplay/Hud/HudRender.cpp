@@ -70,20 +70,20 @@ int NextWeaponIndex(Character const& c, HUDControl const* strip)
 {
     auto const* draggable = dynamic_cast<DraggableSWF const*>(strip);
     int const step = draggable && draggable->GetDraggableDirection() == 6 ? 1 : -1;
-    int const n = static_cast<int>(c.m_weapons.size());
-    int index = c.m_currentWeapon;
+    int const n = static_cast<int>(c.GetWeapons().size());
+    int index = c.GetCurrentWeaponIndex();
     for (int i = 0; i < n; ++i) {
         index = ((index + step) % n + n) % n;
         if (static_cast<std::size_t>(index) < c.m_unlockedWeapons.size() && c.m_unlockedWeapons[static_cast<std::size_t>(index)])
             return index;
     }
-    return c.m_currentWeapon;
+    return c.GetCurrentWeaponIndex();
 }
 
 int WeaponIdAt(Character const& c, int index)
 {
-    auto const* w = index >= 0 && index < static_cast<int>(c.m_weapons.size())
-                        ? dynamic_cast<Weapon const*>(c.m_weapons[static_cast<std::size_t>(index)])
+    auto const* w = index >= 0 && index < static_cast<int>(c.GetWeapons().size())
+                        ? dynamic_cast<Weapon const*>(c.GetWeapons()[static_cast<std::size_t>(index)])
                         : nullptr;
     return w ? w->GetWeaponId() : -1;
 }
@@ -143,7 +143,7 @@ void Hud::RenderWeaponPanel()
     HUDControl* selector = m_engine->FindControlByName("weapon_selector");
     if (m_warmUpControls) {
         // The warm-up keeps the fire button and the selector as it left them.
-    } else if (weapon && !c->m_weapons.empty()) {
+    } else if (weapon && !c->GetWeapons().empty()) {
         if (fire && !fire->IsActive())
             fire->Activate();
         if (fire)
@@ -154,7 +154,7 @@ void Hud::RenderWeaponPanel()
             selector->SetVisible(selector->IsActive());
         }
         HUDControl* strip = m_engine->FindControlByName("mc_weapons");
-        int const current = WeaponIdAt(*c, c->m_currentWeapon);
+        int const current = WeaponIdAt(*c, c->GetCurrentWeaponIndex());
         int const next = WeaponIdAt(*c, NextWeaponIndex(*c, strip));
         if (current != m_lastWeapon || next != m_lastNextWeapon) {
             m_lastWeapon = current;
@@ -302,7 +302,7 @@ void Hud::Render()
     HUDControl* reticle = m_engine->FindControlByName("Reticle");
     bool const alive = c && c->GetHealthPoints() > 0.0f;
     if (reticle)
-        reticle->SetVisible(alive && !c->m_weapons.empty());
+        reticle->SetVisible(alive && !c->GetWeapons().empty());
 
     if (IsInCutscene()) {
         RenderDamageOverlays();

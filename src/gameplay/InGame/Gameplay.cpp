@@ -174,7 +174,7 @@ void Gameplay::UpdateScreenEffects(int step)
     ScreenEffects::Inputs in;
     in.hasWorld = m_world != nullptr;
     if (m_world) {
-        in.speedFactor = m_world->m_speedFactor;
+        in.speedFactor = m_world->GetSpeedFactor();
         if (LevelCharacter const* player = AsLevelCharacter(m_world->GetPlayer())) {
             in.health = player->GetCurrentHealth();
             in.maxHealth = player->GetFullHealth();
@@ -423,11 +423,11 @@ void Gameplay::MakeWorld()
     // The arms keep nothing that follows the camera; a weapon seen through the arms' weapon
     // camera points it where the eye looks.
     World* world = m_world.get();
-    m_world->m_updateAfterProcessedCamera = [world] {
+    m_world->SetUpdateAfterProcessedCamera([world] {
         Character* player = Character::Cast(world->GetPlayer());
         if (auto* weapon = player ? dynamic_cast<Weapon*>(player->GetCurrentWeapon()) : nullptr)
             weapon->UpdateAfterProcessedCamera();
-    };
+    });
 }
 
 bool Gameplay::RunWorldLoad()
@@ -567,9 +567,9 @@ bool Gameplay::LoadWorld()
         m_hud->ClearMissionObjectiveDisplay();
         // A level whose objectives do not load is played without them (the engine logged why).
         if (m_worldDescriptor->objectives > 0 && m_objectiveEngine->LoadObjectives(m_worldDescriptor->objectives) &&
-            m_world->m_pendingObjectiveId >= 0) {
+            m_world->GetPendingObjectiveId() >= 0) {
             // A continued level's checklist shows the objectives done before its checkpoint.
-            int const objective = m_world->m_pendingObjectiveId;
+            int const objective = m_world->GetPendingObjectiveId();
             m_objectiveEngine->ResetToCheckPoint(objective);
             m_hud->InitMissionObjectiveDisplay(objective);
             m_hud->UpdateObjectiveIndicator();

@@ -6,6 +6,7 @@
 #include "App/Application.h"
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
+#include "Core/MatchErrors.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Level/WorldMusic.h"
@@ -42,10 +43,6 @@ constexpr int kArmoryIdleLimitMs = 15000;
 constexpr int kOnlineScoreIntervalMs = 60000;
 constexpr int kStatsDelayMs = 5000;
 constexpr int kNukeStatsDelayMs = 10000;
-// Error codes of the match.
-constexpr int kErrorWifiLost = -999;
-constexpr int kErrorHostLeft = -995;
-constexpr int kErrorArmoryIdle = -990;
 // Sounds of the match's end.
 constexpr int kWinEvent = 6020;
 constexpr int kLoseEvent = 5976;
@@ -170,7 +167,7 @@ void Gameplay::CreateWorldSynchronizer()
         Character const* k = m_matchWorld ? m_matchWorld->GetCharacter(killer) : nullptr;
         Character const* v = m_matchWorld ? m_matchWorld->GetCharacter(victim) : nullptr;
         if (m_hud && k && v)
-            m_hud->StartKillMessage(*k, *v, v->m_deathType);
+            m_hud->StartKillMessage(*k, *v, v->GetDeathType());
     };
     m_worldSynchronizer->onNextMatch = [this] {
         if (m_hud)
@@ -324,7 +321,7 @@ void Gameplay::ShowArmoryMP()
     }
     if (m_world) {
         m_world->SetSpeedFactorTarget(1.0f);
-        m_world->m_speedFactor = 1.0f;
+        m_world->SetSpeedFactor(1.0f);
     }
 }
 
@@ -392,7 +389,7 @@ void Gameplay::ShowMatchLobbyMP()
     }
     if (m_world) {
         m_world->SetSpeedFactorTarget(1.0f);
-        m_world->m_speedFactor = 1.0f;
+        m_world->SetSpeedFactor(1.0f);
     }
 }
 
@@ -470,7 +467,7 @@ bool Gameplay::CheckForErrorsMP(int dt)
             if (m_armoryIdleTimer > kArmoryIdleLimitMs) {
                 m_armoryIdleTimer = -1;
                 m_lobbySecondsShown = -1;
-                code = kErrorArmoryIdle;
+                code = MatchError::ARMORY_IDLE;
                 error = true;
             }
             m_onlineScoreTimer -= dt;
@@ -481,19 +478,19 @@ bool Gameplay::CheckForErrorsMP(int dt)
             }
         }
         if (link->m_wifiLost > kWifiChecks) {
-            code = kErrorWifiLost;
+            code = MatchError::WIFI_LOST;
             error = true;
         }
         // A client whose host is gone (it said so, or the link dropped it).
         if (!link->m_host && (m_worldSynchronizer->IsHostLeft() || !link->m_connectedSlot[0])) {
-            code = m_worldSynchronizer->IsHostLeft() ? kErrorHostLeft : code;
+            code = m_worldSynchronizer->IsHostLeft() ? MatchError::HOST_LEFT : code;
             error = true;
         }
     }
     if (m_worldSynchronizer && m_worldSynchronizer->IsKicked() && m_pendingErrorCode == 0)
-        m_pendingErrorCode = WorldSynchronizer::kErrorKicked;
+        m_pendingErrorCode = MatchError::KICKED;
     if (m_worldSynchronizer && m_worldSynchronizer->HasWeaponSettingsMismatch() && m_pendingErrorCode == 0)
-        m_pendingErrorCode = WorldSynchronizer::kErrorWeaponSettings;
+        m_pendingErrorCode = MatchError::WEAPON_SETTINGS_MISMATCH;
     if (m_pendingErrorCode != 0) {
         code = m_pendingErrorCode;
         error = true;

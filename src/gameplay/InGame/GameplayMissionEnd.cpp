@@ -16,7 +16,7 @@ void Gameplay::EndMission(int nextWorld)
     bool const nextExists =
         inCampaign && section + 1 < static_cast<int>(m_chapters[static_cast<std::size_t>(chapter)].worldIds.size());
     if (m_world)
-        m_world->m_nextMissionExists = nextExists;
+        m_world->SetNextMissionExists(nextExists);
     if (!inCampaign) {
         m_missionStats.m_links.pushScreen = [this](char const* screen, std::map<std::string, std::string> const& labels) {
             if (m_hud)
@@ -53,9 +53,9 @@ void Gameplay::PushStatsScreen(int nextWorld)
     finished.section = std::max(section, 0);
     finished.difficulty = settings ? std::max(settings->m_difficulty, 0) : 0;
     finished.inMatch = false;
-    if (m_world && m_world->m_titleText >= 0)
+    if (m_world && m_world->GetTitleText() >= 0)
         if (StringMgr const* strings = StringMgr::Get())
-            if (char const* title = strings->GetString(m_world->m_titleText))
+            if (char const* title = strings->GetString(m_world->GetTitleText()))
                 finished.title = title;
     for (Chapter const& c : m_chapters)
         finished.worldsPerChapter.push_back(static_cast<int>(c.worldIds.size()));
@@ -64,5 +64,5 @@ void Gameplay::PushStatsScreen(int nextWorld)
 
 void Gameplay::LeaveStatsScreen()
 {
-    ChangeWorld(m_missionStats.m_nextWorld, m_world && m_world->m_nextMissionExists);
+    ChangeWorld(m_missionStats.m_nextWorld, m_world && m_world->NextMissionExists());
 }

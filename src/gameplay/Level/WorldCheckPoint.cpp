@@ -131,7 +131,7 @@ bool WorldCheckPoint::SaveCheckPointFile(bool levelStart, GameObject* at, bool f
 bool WorldCheckPoint::LoadCheckPointFile(bool indexOnly)
 {
     m_world.SetCheckPointCooldown(kCooldownUpdates);
-    m_world.m_pendingObjectiveId = -1;
+    m_world.SetPendingObjectiveId(-1);
     std::string bytes;
     if (!vnwt::ReadWholeFile(m_path, bytes))
         return false;
@@ -171,7 +171,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     stats.unhurt = m_chapter != kLowHealthChapter;
     stats.countedScriptKills = 0;
     m_world.SetTime(0);
-    m_world.m_lastPreparedTime = -1;
+    m_world.ForgetLastPreparation();
     if (m_links.queries)
         m_links.queries->ResetKillCamParams();
     m_world.SetCutscene(0, nullptr);
@@ -202,7 +202,7 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     if (m_links.screenEffects)
         m_links.screenEffects->StopPostEffect();
     m_world.SetSpeedFactorTarget(1.0f);
-    m_world.m_speedFactor = 1.0f;
+    m_world.SetSpeedFactor(1.0f);
     stats.flags[0] = false;
     // Started at once: the controls and the sun wait no warm-up.
     m_world.SetFrameCount(3);
@@ -307,7 +307,7 @@ void WorldCheckPoint::Restore(CheckPointRecord const& r)
         if (m_links.hud)
             m_links.hud->InitMissionObjectiveDisplay(r.objectiveId);
     } else {
-        m_world.m_pendingObjectiveId = r.objectiveId;
+        m_world.SetPendingObjectiveId(r.objectiveId);
     }
     m_world.GetAllyState().hp = std::max(r.allyHP, static_cast<int>(static_cast<std::int64_t>(r.allyMaxHP) *
                                                             kAllyMinimumPercent / 100));

@@ -34,7 +34,7 @@ void WorldEnvironment::UpdateRoomDescriptor()
 
 void WorldEnvironment::ApplyRoomDescriptor(Structs::RoomDescriptor const& d)
 {
-    m_applied = RoomLook::FromDescriptor(d, m_world.m_nukeEffectLevel, m_world.m_nukeEffectRate);
+    m_applied = RoomLook::FromDescriptor(d, m_world.GetNukeEffectLevel(), m_world.GetNukeEffectRate());
     if (lumora::video::IVideoDriver* driver = m_manager.getVideoDriver())
         m_applied.Apply(*driver, &m_manager);
     if (m_weatherBox && m_weatherBox->GetCurrentAnim() != m_applied.weatherAnim)
@@ -46,13 +46,13 @@ void WorldEnvironment::ApplyRoomDescriptor(Structs::RoomDescriptor const& d)
         place.position[2] = 0.0f;
         m_skyBox->SetPlace(place);
     }
-    std::copy(std::begin(m_world.m_lightmapFactor), std::end(m_world.m_lightmapFactor), SceneObject::c_lightmapFactor);
+    std::copy_n(m_world.GetLightmapFactor(), 3, SceneObject::c_lightmapFactor);
 }
 
 void WorldEnvironment::UpdateExposure(int dt, float strength)
 {
     int const brightness = m_current ? m_current->words[Structs::RoomDescriptor::k_curtainLevel] : 0;
-    m_sun.Expose(dt, brightness, strength, m_world.m_sunFactor, SceneObject::c_sunFactor);
+    m_sun.Expose(dt, brightness, strength, m_world.GetSunFactor(), SceneObject::c_sunFactor);
 }
 
 namespace {

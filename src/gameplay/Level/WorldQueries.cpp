@@ -422,8 +422,7 @@ void WorldQueries::ResetKillCamParams()
 
 void WorldQueries::StartNukeEffect()
 {
-    m_world.m_nukeEffectLevel = 0.0f;
-    m_world.m_nukeEffectRate = 0.8f;
+    m_world.StartNukeEffect();
 }
 
 void WorldQueries::EndNukeEffect()

@@ -1,5 +1,8 @@
 #include "Menus/MenuErrorBox.h"
 
+#include "Core/MatchErrors.h"
+#include "online/OnlineCodes.h"
+
 namespace MenuErrorBox {
 namespace {
 
@@ -8,14 +11,30 @@ struct Row {
     Entry entry;
 };
 
+namespace E = online::OnlineError;
+namespace M = MatchError;
+
+// 1, 49 and 52 are the service's codes that nothing here names.
 Row const kRows[] = {
-    {0, {0x50069, kNone}},          {1, {0x500A5, kDisconnect}},     {-9999, {0x500A5, kDisconnect}},
-    {46, {0x500A4, kDisconnect}},   {47, {0x500A3, kDisconnect}},    {49, {0x500A2, kDisconnect}},
-    {52, {0x500B2, kNone}},         {63, {0x500AD, kClearRoom}},     {67, {0x500AF, kDisconnect}},
-    {504, {0x500A8, kClearRoom}},   {16398, {0x500A8, kClearRoom}},  {16399, {0x500AC, kClearRoom}},
-    {16464, {0x5007F, kDisconnect}}, {-981, {0x50072, kDisconnect}}, {-992, {0x50265, kDisconnect}},
-    {-993, {0x50264, kDisconnect}}, {-995, {0x500B0, kDisconnect}},  {-996, {0x500AE, kClearRoom}},
-    {-997, {0x500A7, kDisconnect}},
+    {E::NONE, {0x50069, kNone}},
+    {1, {0x500A5, kDisconnect}},
+    {E::SESSION_ENDED, {0x500A5, kDisconnect}},
+    {E::NO_USER_NAME, {0x500A4, kDisconnect}},
+    {E::NO_PASSWORD, {0x500A3, kDisconnect}},
+    {49, {0x500A2, kDisconnect}},
+    {52, {0x500B2, kNone}},
+    {E::ROOM_SEARCH_TIMED_OUT, {0x500AD, kClearRoom}},
+    {E::SERVICE_REFUSED, {0x500AF, kDisconnect}},
+    {E::ROOM_REFUSED, {0x500A8, kClearRoom}},
+    {E::LOBBY_ROOM_REFUSED, {0x500A8, kClearRoom}},
+    {E::HOST_LOST, {0x500AC, kClearRoom}},
+    {E::LOBBY_GONE, {0x5007F, kDisconnect}},
+    {E::PART_NOT_SENDABLE, {0x50072, kDisconnect}},
+    {M::POSTED, {0x50265, kDisconnect}},
+    {M::WEAPON_SETTINGS_MISMATCH, {0x50264, kDisconnect}},
+    {M::HOST_LEFT, {0x500B0, kDisconnect}},
+    {E::AUTOMATCH_TIMED_OUT, {0x500AE, kClearRoom}},
+    {E::GAME_TOO_OLD, {0x500A7, kDisconnect}},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/RanksMP.h"
 
+#include "online/OnlineCodes.h"
 #include "vecta/core/Log.h"
 #include "vnf/base/Saturate.h"
 
@@ -459,7 +460,7 @@ void Login(MenuBase&, char const*)
         env.GetPendingOnlineAccount(user, password);
     env.SetMultiplayerReturnMode(0);
     if (user.empty() || password.empty()) {
-        MenuBase::ShowErrorBox(user.empty() ? 46 : 47);
+        MenuBase::ShowErrorBox(user.empty() ? online::OnlineError::NO_USER_NAME : online::OnlineError::NO_PASSWORD);
         return;
     }
     switch (env.StartOnlineLogin()) {

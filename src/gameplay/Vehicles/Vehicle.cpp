@@ -253,7 +253,7 @@ void Vehicle::Update(int ms)
     UpdateBody(ms);
     UpdateTerrain();
     UpdateExplosion(ms);
-    if (m_health <= 0.0f && m_soundEnabled)
+    if (GetHealthPoints() <= 0.0f && m_soundEnabled)
         StopSound();
     UpdateSound(ms);
 }
@@ -267,7 +267,7 @@ void Vehicle::UpdateAutoFire(int ms)
         return;
     m_autoFireTimer = 0;
     SelectEnemy();
-    if (m_shootTarget && IsInVisibles(m_shootTarget)) {
+    if (GetShootingTarget() && IsInVisibles(GetShootingTarget())) {
         StartAction_Shoot();
         CharacterShot(*this).PerformAction_Shoot();
     } else {
@@ -280,8 +280,8 @@ void Vehicle::UpdateBody(int ms)
 {
     float const s = static_cast<float>(ms) / 1000.0f;
     if (m_hasBody && m_hasBodyNode && s > 0.0f) {
-        if (ShouldFlinch() && m_lastAttacker) {
-            vec3 const d = m_position - m_lastAttacker->GetPosition();
+        if (ShouldFlinch() && GetLastAttacker()) {
+            vec3 const d = m_position - GetLastAttacker()->GetPosition();
             float const c = std::cos(m_modelYaw), sn = std::sin(m_modelYaw);
             float u = d.X * c + d.Z * sn, v = -d.X * sn + d.Z * c;
             float const length = std::sqrt(u * u + v * v);

@@ -58,6 +58,6 @@ PhysicalMap::CollisionResult ProjectileCastRay(GameObject& projectile, lumora::c
     SceneRoom* room = world->GetRoomScene()->PickRoom(start, true);
     if (!room)
         return {};
-    ++world->m_rayId;
+    world->NewRayId();
     return world->CollideRayRooms(room, start, ray, condition, nullptr, true, true);
 }

@@ -53,8 +53,6 @@ public:
     static constexpr int kMaxAttachments = 4;
     static constexpr int kRedDotFadeMs = 300;
     static constexpr int kShotgunTraces = 6;
-    // The gameplay error a settings block with other animation lengths than ours raises.
-    static constexpr int kErrorSettingsMismatch = -993;
 
     using ConeTable = std::array<int, kConeEntries>;
 
@@ -275,7 +273,7 @@ public:
     // on its model; 0 when it has none. Sender and receiver each measure their own.
     int GetSettingsAnimLength(char const* suffix) const;
     void EncodeWeaponSettings(DataStream& out, int shootAnimLength, int reloadAnimLength) const;
-    // Reads the block after the weapon id and applies it. 0 when applied; kErrorSettingsMismatch
+    // Reads the block after the weapon id and applies it. 0 when applied; MatchError::WEAPON_SETTINGS_MISMATCH
     // when the sender's animation lengths differ from ours (given); -1 when the block is short or
     // holds values the weapon cannot use (then nothing is applied).
     int DecodeWeaponSettings(DataStream& in, int shootAnimLength, int reloadAnimLength);

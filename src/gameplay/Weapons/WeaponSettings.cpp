@@ -3,6 +3,7 @@
 // value reaches the weapon.
 #include "Weapons/Weapon.h"
 
+#include "Core/MatchErrors.h"
 #include "Data/DataStream.h"
 
 #include <cstdio>
@@ -158,5 +159,5 @@ int Weapon::DecodeWeaponSettings(DataStream& in, int shootAnimLength, int reload
     Applier applier{reader.values};
     VisitSettings(*this, applier);
     m_ammo = m_magazineSize;
-    return reader.mismatch ? kErrorSettingsMismatch : 0;
+    return reader.mismatch ? MatchError::WEAPON_SETTINGS_MISMATCH : 0;
 }

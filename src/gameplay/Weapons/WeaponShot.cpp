@@ -143,9 +143,9 @@ float Weapon::GetIronSightRecoilAtt() const
 float Weapon::GetDistanceToTarget() const
 {
     Character const* owner = GetOwnerCharacter();
-    if (!owner || !owner->m_shootTarget)
+    if (!owner || !owner->GetShootingTarget())
         return -1.0f;
-    return owner->GetPosition().getDistanceFrom(owner->m_shootTarget->GetPosition());
+    return owner->GetPosition().getDistanceFrom(owner->GetShootingTarget()->GetPosition());
 }
 
 float Weapon::GetAccuracyBonus() const

@@ -1107,6 +1107,20 @@ void World::AddFollower(GameObject* follower)
                  follower->GetName() ? follower->GetName() : "an object");
 }
 
+void World::ForgetFollowerObject(GameObject const& object)
+{
+    // With none in use (a level's unload clears them first) there is nothing to look at.
+    if (m_followerCount == 0)
+        return;
+    for (GameObject*& slot : m_followers) {
+        if (slot == &object) {
+            slot = nullptr;
+            --m_followerCount;
+        } else if (slot && slot->m_followObject == &object)
+            slot->SetFollowObject(nullptr, 0);
+    }
+}
+
 void World::RemoveFollower(GameObject* follower)
 {
     if (!follower)

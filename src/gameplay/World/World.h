@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AwarenessManager;
@@ -92,7 +93,7 @@ public:
     virtual void PrepareRenderForCameraDependentObjects();
     // The player's arms and then his current weapon follow the frame's final camera: they live
     // above the world, so the gameplay state installs it.
-    std::function<void()> m_updateAfterProcessedCamera;
+    void SetUpdateAfterProcessedCamera(std::function<void()> update) { m_updateAfterProcessedCamera = std::move(update); }
     // The world's part of the scene's thermal vision: the sun glow's switch goes the other
     // way, and the sky box (unless batched) is lit or unlit with it.
     void OnThermalVision(bool on);
@@ -240,11 +241,15 @@ public:
     void CacheMetatypeConditions();
     void ClearMetatypeConditions();
 
-    // Names of the update's steps in the order they ran, when a test asks for them.
-    std::vector<char const*>* m_trace = nullptr;
+    // Names of the update's steps in the order they ran, when a test asks for them (null: none).
+    void SetTrace(std::vector<char const*>* trace) { m_trace = trace; }
+    void TraceStep(char const* step) const
+    {
+        if (m_trace)
+            m_trace->push_back(step);
+    }
 
     // ---- state read by the gameplay state and the objects ----
-    int m_loadStep = 0;
     // The main character, once the level's player is made (null before and in a world of its own).
     GameObject* GetPlayer() const { return m_player; }
     void SetPlayer(GameObject* player) { m_player = player; }
@@ -262,10 +267,13 @@ public:
     // The game scene's rooms, room picking and camera room (null: rays meet nothing).
     CustomSceneManager* GetRoomScene() const { return m_roomScene; }
     void SetRoomScene(CustomSceneManager* rooms) { m_roomScene = rooms; }
-    // Counts ray queries; a room remembers the last one that visited it.
-    int m_rayId = 0;
+    // Counts ray queries; a room remembers the last one that visited it. A walk through rooms
+    // that starts outside CollideRay takes a new id first.
+    int GetRayId() const { return m_rayId; }
+    void NewRayId() { ++m_rayId; }
     // The character side's part in spawning (null: points spawn without it).
-    SpawnPointHost* m_spawnPointHost = nullptr;
+    SpawnPointHost* GetSpawnPointHost() const { return m_spawnPointHost; }
+    void SetSpawnPointHost(SpawnPointHost* host) { m_spawnPointHost = host; }
     // The running match's side (null outside a match or before its synchronizer exists).
     WorldMatchRole* GetMatchRole() const { return m_matchRole; }
     void SetMatchRole(WorldMatchRole* role) { m_matchRole = role; }
@@ -279,36 +287,59 @@ public:
     // Makes the level ready for a match: at the level's start and at every restart of the match.
     void StartMP();
     // The level keeps its characters' models whole: no motion filter.
-    bool m_motionFilterSuppressed = false;
-    GameObject* m_reserveObject = nullptr;
+    bool IsMotionFilterSuppressed() const { return m_motionFilterSuppressed; }
+    void SetMotionFilterSuppressed(bool suppressed) { m_motionFilterSuppressed = suppressed; }
+    // The level's reserve object, made and unspawned by the load (null before).
+    GameObject* GetReserveObject() const { return m_reserveObject; }
     // The rig a scripted takedown plays on (a model with a root bone); none on most levels.
-    GameObject* m_takedownRig = nullptr;
-    int m_slaveMetatypeMP = -1;
-    std::vector<GameObject*> m_coverZones;
-    std::vector<GameObject*> m_startPoints[2];
+    GameObject* GetTakedownRig() const { return m_takedownRig; }
+    void SetTakedownRig(GameObject* rig) { m_takedownRig = rig; }
+    // The first of a match's pooled copies of the other players (-1: the level has none); the
+    // copy of slot n has this metatype plus n.
+    int GetSlaveMetatypeMP() const { return m_slaveMetatypeMP; }
+    void SetSlaveMetatypeMP(int metatype) { m_slaveMetatypeMP = metatype; }
+    // The level's cover zones (each adds itself as it loads).
+    std::vector<GameObject*> const& GetCoverZones() const { return m_coverZones; }
+    void AddCoverZone(GameObject* zone) { m_coverZones.push_back(zone); }
+    // A team's start points (team 0 or 1).
+    std::vector<GameObject*> const& GetStartPoints(int team) const { return m_startPoints[team]; }
+    void SetStartPoints(int team, std::vector<GameObject*> points) { m_startPoints[team] = std::move(points); }
     // The level's multiplayer spawn points in load order (each adds itself as it loads).
     static constexpr int kMaxSpawnPointsMP = 128;
     std::vector<SpawnPointMP*> const& GetSpawnPointsMP() const { return m_spawnPointsMP; }
     void AddSpawnPointMP(SpawnPointMP* point);
     void RemoveSpawnPointMP(SpawnPointMP const* point) { std::erase(m_spawnPointsMP, point); }
-    std::vector<GameObject*> m_perks;
-    std::vector<std::int32_t> m_failTexts;
-    int m_failTextCount = 0;
-    int m_failTextId = 0;
+    // The level's perk objects (the charges a match's players place).
+    std::vector<GameObject*> const& GetPerks() const { return m_perks; }
+    void AddPerk(GameObject* perk) { m_perks.push_back(perk); }
+    // The level's mission-failed texts; the fail text index picks the current one.
+    std::vector<std::int32_t> const& GetFailTexts() const { return m_failTexts; }
+    void SetFailTexts(std::vector<std::int32_t> texts) { m_failTexts = std::move(texts); }
+    int GetFailTextIndex() const { return m_failTextId; }
     bool IsMissionFailed() const { return m_missionFailed; }
     void SetMissionFailed(bool failed) { m_missionFailed = failed; }
     // A level script put up the air strike's selector: the HUD's displays offer air strikes.
-    bool m_airStrikeSelector = false;
+    bool IsAirStrikeSelectorShown() const { return m_airStrikeSelector; }
+    void SetAirStrikeSelectorShown(bool shown) { m_airStrikeSelector = shown; }
     // Recorded by the end-of-mission instruction: the chapter has a mission after this one.
-    bool m_nextMissionExists = false;
-    int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0;
+    bool NextMissionExists() const { return m_nextMissionExists; }
+    void SetNextMissionExists(bool exists) { m_nextMissionExists = exists; }
+    // The level's heights for walkers (world units): the deepest drop taken without falling and
+    // the two heights a fall is tested between.
+    int GetJumpDownHeight() const { return m_jumpDownHeight; }
+    void SetJumpDownHeight(int height) { m_jumpDownHeight = height; }
+    int GetFallTestHeight1() const { return m_fallTestHeight1; }
+    void SetFallTestHeight1(int height) { m_fallTestHeight1 = height; }
+    int GetFallTestHeight2() const { return m_fallTestHeight2; }
+    void SetFallTestHeight2(int height) { m_fallTestHeight2 = height; }
     // The level's highest step a walker takes without a jump (world units).
     int GetStepHeight() const { return m_stepHeight; }
     void SetStepHeight(int height) { m_stepHeight = height; }
-    int m_extraHeight = 0;
-    int m_titleText = 0;
-    int m_teamBarks0 = 0, m_teamBarks1 = 0;
-    int m_pooledMetatype = -1;
+    // The level's title text id.
+    int GetTitleText() const { return m_titleText; }
+    // The voice mask of a team's barks in a match (team 0 or 1).
+    int GetTeamBarks(int team) const { return team == 1 ? m_teamBarks1 : m_teamBarks0; }
+    void SetTeamBarks(int team, int mask) { (team == 1 ? m_teamBarks1 : m_teamBarks0) = mask; }
     // The game time of the last update in ms (the frame's time scaled by the speed factor).
     int GetFrameTime() const { return m_frameTime; }
     void SetFrameTime(int ms) { m_frameTime = ms; }
@@ -321,11 +352,14 @@ public:
     // Updates run since the start.
     int GetFrameCount() const { return m_frameCount; }
     void SetFrameCount(int frames) { m_frameCount = frames; }
-    int m_lastPreparedTime = -1;
+    // The next render preparation runs even when the level's time has not moved.
+    void ForgetLastPreparation() { m_lastPreparedTime = -1; }
     // The speed the world's speed factor moves toward (slow motion below 1).
     float GetSpeedFactorTarget() const { return m_speedFactorTarget; }
     void SetSpeedFactorTarget(float factor) { m_speedFactorTarget = factor; }
-    float m_speedFactor = 1.0f;
+    // The world's speed now (1 normal, below 1 slow motion): each update moves it toward the target.
+    float GetSpeedFactor() const { return m_speedFactor; }
+    void SetSpeedFactor(float factor) { m_speedFactor = factor; }
     // The player skips the cutscene that plays.
     bool IsSkippingCutscene() const { return m_skippingCutscene; }
     void SetSkippingCutscene(bool skipping) { m_skippingCutscene = skipping; }
@@ -346,28 +380,46 @@ public:
     // Updates before the next checkpoint may be written.
     int GetCheckPointCooldown() const { return m_checkPointCooldown; }
     void SetCheckPointCooldown(int updates) { m_checkPointCooldown = updates; }
-    int m_pendingObjectiveId = -1;
-    // Shared by every soldier: the 10-second event timer (1) and the grenade timer (2), in ms and
+    // The objective a checkpoint restored, shown once the level runs again (-1 none).
+    int GetPendingObjectiveId() const { return m_pendingObjectiveId; }
+    void SetPendingObjectiveId(int id) { m_pendingObjectiveId = id; }
+    // Shared by every soldier: the 10-second event timer and the grenade timer, in ms and
     // running while above 0, keep the soldiers from acting all at once.
-    int m_aiTimer1 = -1, m_aiTimer2 = -1;
+    int GetEventTimer() const { return m_aiTimer1; }
+    void SetEventTimer(int ms) { m_aiTimer1 = ms; }
+    int GetGrenadeTimer() const { return m_aiTimer2; }
+    void SetGrenadeTimer(int ms) { m_aiTimer2 = ms; }
     static constexpr int kGrenadeTimerMs = 2000;
-    GameObject* m_followers[kFollowerSlots] = {};
-    // Slots of m_followers in use: while 0, an object going away skips the walk over them.
-    int m_followerCount = 0;
+    // The follower slots (null: free) and how many are in use.
+    GameObject* const* GetFollowers() const { return m_followers; }
+    int GetFollowerCount() const { return m_followerCount; }
+    // An object going away: its own slot is freed and the followers of it stop following.
+    void ForgetFollowerObject(GameObject const& object);
     // The level is a match's map.
     bool IsMultiplayer() const { return m_isMultiplayer; }
     void SetMultiplayer(bool multiplayer) { m_isMultiplayer = multiplayer; }
-    bool m_infraVision = false;
-    float m_lightmapFactor[3] = {};
-    float m_sunFactor[3] = {};
-    float m_nukeEffectLevel = 0;
-    float m_nukeEffectRate = 0;
-    float m_nukeFactor = 0;
+    // The level's lightmap and sun factors (three each), read by the room look.
+    float const* GetLightmapFactor() const { return m_lightmapFactor; }
+    float const* GetSunFactor() const { return m_sunFactor; }
+    void SetLightmapFactor(int axis, float factor) { m_lightmapFactor[axis] = factor; }
+    void SetSunFactor(int axis, float factor) { m_sunFactor[axis] = factor; }
+    // The nuke's white-out: its level rises at the rate (per second) to a peak, then falls; the
+    // factor the effect draws with is the level cut at 1.
+    float GetNukeEffectLevel() const { return m_nukeEffectLevel; }
+    float GetNukeEffectRate() const { return m_nukeEffectRate; }
+    float GetNukeFactor() const { return m_nukeFactor; }
+    void SetNukeEffect(float level, float rate)
+    {
+        m_nukeEffectLevel = level;
+        m_nukeEffectRate = rate;
+    }
+    void StartNukeEffect() { SetNukeEffect(0.0f, 0.8f); }
     // The nuke's white-out stops at once (its fade-out ends here too).
     void EndNukeEffect();
-    int m_prepareCount = 0;
-    int m_ambientMusicUpdates = 0;
-    int m_controlUpdates = 0;
+    // How often the update's parts ran (tests count them).
+    int GetPrepareCount() const { return m_prepareCount; }
+    int GetAmbientMusicUpdates() const { return m_ambientMusicUpdates; }
+    int GetControlUpdates() const { return m_controlUpdates; }
     // Level services: the statistics, the escorted ally's health and the music state.
     LevelStats& GetLevelStats() { return m_levelStats; }
     LevelStats const& GetLevelStats() const { return m_levelStats; }
@@ -442,6 +494,44 @@ private:
 
     WorldScene& m_scene;
     WorldSettings m_settings;
+    std::function<void()> m_updateAfterProcessedCamera;
+    std::vector<char const*>* m_trace = nullptr;
+    int m_loadStep = 0;
+    int m_rayId = 0;
+    SpawnPointHost* m_spawnPointHost = nullptr;
+    bool m_motionFilterSuppressed = false;
+    GameObject* m_reserveObject = nullptr;
+    GameObject* m_takedownRig = nullptr;
+    int m_slaveMetatypeMP = -1;
+    std::vector<GameObject*> m_coverZones;
+    std::vector<GameObject*> m_startPoints[2];
+    std::vector<GameObject*> m_perks;
+    std::vector<std::int32_t> m_failTexts;
+    int m_failTextCount = 0;
+    int m_failTextId = 0;
+    bool m_airStrikeSelector = false;
+    bool m_nextMissionExists = false;
+    int m_jumpDownHeight = 0, m_fallTestHeight1 = 0, m_fallTestHeight2 = 0;
+    int m_extraHeight = 0;
+    int m_titleText = 0;
+    int m_teamBarks0 = 0, m_teamBarks1 = 0;
+    int m_pooledMetatype = -1;
+    int m_lastPreparedTime = -1;
+    float m_speedFactor = 1.0f;
+    int m_pendingObjectiveId = -1;
+    int m_aiTimer1 = -1, m_aiTimer2 = -1;
+    GameObject* m_followers[kFollowerSlots] = {};
+    // Slots of m_followers in use: while 0, an object going away skips the walk over them.
+    int m_followerCount = 0;
+    bool m_infraVision = false;
+    float m_lightmapFactor[3] = {};
+    float m_sunFactor[3] = {};
+    float m_nukeEffectLevel = 0;
+    float m_nukeEffectRate = 0;
+    float m_nukeFactor = 0;
+    int m_prepareCount = 0;
+    int m_ambientMusicUpdates = 0;
+    int m_controlUpdates = 0;
     GameObject* m_player = nullptr;
     CustomSceneManager* m_roomScene = nullptr;
     WorldMatchRole* m_matchRole = nullptr;

@@ -57,7 +57,7 @@ struct ArmsAnimation : ::testing::Test {
         ASSERT_TRUE(FileManager::Init());
 
         player = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        player->m_hasHeadBone = true;
+        player->SetHasHeadBone(true);
         player->Load(CharacterRecord("player", Character::CF_MAIN, 100));
         manager.Add(player, false);
 

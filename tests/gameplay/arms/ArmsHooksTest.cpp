@@ -15,7 +15,7 @@ struct Hooks : ArmsWorld {
     Weapon* Armed()
     {
         Weapon* w = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
         w->m_dampYawSpeedMin = 100;
         w->m_dampYawSpeedMax = 300;
@@ -49,7 +49,7 @@ TEST_F(Hooks, InIronSightTheDriftIsScaledByTheWeapon)
     FPArms* rig = Rig();
     Weapon* w = Armed();
     w->m_dampIronSightYawScale = 0.5f;
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     player->StartAction_Shoot();
     CharacterShot(*player).PerformAction_Shoot(Hits({}));
     ASSERT_TRUE(rig->IsShootingDampingActive());
@@ -64,14 +64,14 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
     FPArms* rig = Rig();
     Character* s = Soldier("shooter");
     Weapon* w = Give(s, gd::WeaponRecord("ak", Weapon::CLASS_ASSAULT, 3));
-    s->m_currentWeapon = 0;
+    s->SetCurrentWeaponIndex(0);
     w->m_nearDistance = 5000;
     w->m_farDistance = 6000;
     w->m_accuracyNear = 100;
-    player->m_health = 1000.0f;
+    player->SetHealthPoints(1000.0f);
     player->SetPosition({0.0f, 0.0f, 300.0f});
     player->SetRotation({0.0f, 3.14159265f, 0.0f});  // facing the shooter
-    s->m_shootTarget = player;
+    s->SetShootTarget(player);
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
     EXPECT_TRUE(rig->Effects().IsShaking());
@@ -87,7 +87,7 @@ TEST_F(Hooks, ABulletShakesThePlayersViewFromTheShootersSide)
 TEST_F(Hooks, ABlastThatLeavesThePlayerAliveShakesItsView)
 {
     FPArms* rig = Rig();
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     GameObject grenade(GameObject::kTypeGrenade, nullptr, &world);
     player->DamageHealth(&grenade, 10.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_TRUE(rig->Effects().IsShaking());
@@ -161,11 +161,11 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
     FPArms* rig = Rig();
     OpenFloorContext grids;
     auto* killer = new Character(GameObject::kTypeCharacter, nullptr, &world, &grids);
-    killer->m_hasHeadBone = true;
+    killer->SetHasHeadBone(true);
     killer->Load(CharacterRecord("killer", Character::CF_VULNERABLE, 100));
     manager.Add(killer, false);
     killer->SetPosition({0, 0, 1000});
-    player->m_lastAttacker = killer;
+    player->SetLastAttacker(killer);
     player->m_lastHitKindMP = 1;
     player->m_flags |= GameObject::SNAP_TO_FLOOR;
     rig->ProcessScriptInstruction(493, 0);
@@ -175,9 +175,9 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
 
     for (auto refuse : {+[](Character* p, Character*, OpenFloorContext&) { p->m_lastHitKindMP = 2; },
                         +[](Character*, Character*, OpenFloorContext& g) { g.open = false; },
-                        +[](Character* p, Character*, OpenFloorContext&) { p->m_lastAttacker = p; }}) {
+                        +[](Character* p, Character*, OpenFloorContext&) { p->SetLastAttacker(p); }}) {
         player->m_warpDuration = 0;
-        player->m_lastAttacker = killer;
+        player->SetLastAttacker(killer);
         player->m_lastHitKindMP = 0;
         grids.open = true;
         refuse(player, killer, grids);
@@ -193,7 +193,8 @@ TEST_F(Hooks, ASecondFarHeadShotKillMayBeFilmed)
     Character* first = Victim(1000);
     Character* second = Victim(1200);
     second->SetPosition({0, 0, 1200});
-    first->m_health = second->m_health = 10.0f;
+    first->SetHealthPoints(10.0f);
+    second->SetHealthPoints(10.0f);
     world.SetTime(10000);
     rig->Respawn();
     rig->SetKillCamCooldown(0);

@@ -113,7 +113,7 @@ TEST_F(Arms, KillCameraNeverStartsForNearVictimsBodyShotsLateKillsSnipersOrMatch
         FPArms* rig = Rig();
         if (row.sniper)
             Give(player, gd::WeaponRecord("SVD", Weapon::CLASS_SNIPER, 7));
-        player->m_currentWeapon = row.sniper ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        player->SetCurrentWeaponIndex(row.sniper ? static_cast<int>(player->GetWeapons().size()) - 1 : -1);
         context.inMatch = row.match;
         Character* victim = Victim(row.distance);
         world.SetTime(10000);
@@ -184,12 +184,12 @@ TEST_F(Arms, InIronSightTheKillCameraZoomsTheWeaponsCameraFromItsSightView)
 {
     FPArms* rig = Rig();
     Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     ArmsModel gun;  // a model without a camera: the arms' weapon camera serves
     rifle->BindScene(gun.hands.get(), nullptr);
     ASSERT_EQ(rifle->GetCamera(), model.weaponCamera.get());
     rifle->m_ironSightFov = 0.5f;
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     rig->Respawn();
     rig->StartKillCam(Victim(1000));
     for (int t = 0; t < 200; t += 10)
@@ -261,7 +261,7 @@ TEST_F(Arms, TheRigStandsAheadOfItsOwnerByItsPitchAndCrouchesWithIt)
     GameObject::vec3 const want(100 + (-5 * std::cos(0.5f) - f * std::sin(0.5f)), 0, 200 + (-5 * std::sin(0.5f) + f * std::cos(0.5f)));
     EXPECT_TRUE(Near(rig->GetPosition(), want));
     EXPECT_FLOAT_EQ(rig->GetRotation().Y, 0.5f);
-    player->m_crouched = true;
+    player->SetCrouched(true);
     for (int i = 0; i < 20; ++i)
         rig->Update(16);
     EXPECT_EQ(rig->Effects().CrouchOffset(), -50);
@@ -292,11 +292,11 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
                         DrawRow{"cutscene", false, false, true, false, true}, DrawRow{"knife", false, false, false, true, true}}) {
         FPArms* rig = Rig();
         Weapon* rifle = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
         player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
-        player->m_inCutscene = row.cutscene;
+        player->SetInCutscene(row.cutscene);
         GameObject knife(0, nullptr, &world);
         knife.SetVisible(row.knife);
         player->m_knife = &knife;
@@ -306,8 +306,8 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         EXPECT_EQ((rifle->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
         EXPECT_EQ((player->m_flags & GameObject::VISIBLE) != 0, false) << "the owner's own model is never drawn";
         player->m_knife = nullptr;
-        player->m_inCutscene = false;
-        player->m_weapons.clear();
+        player->SetInCutscene(false);
+        player->SetWeapons({});
         player->m_unlockedWeapons.clear();
     }
 }
@@ -317,7 +317,7 @@ TEST_F(Arms, OnATurretNeitherArmsNorOwnerAreDrawn)
     FPArms* rig = Rig();
     Weapon* turret = Rifle(player);
     player->m_turretWeapon = turret;
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rig->Update(16);
     EXPECT_EQ(rig->m_flags & GameObject::VISIBLE, 0u);
     EXPECT_EQ(player->m_flags & GameObject::VISIBLE, 0u);
@@ -388,7 +388,7 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
 {
     FPArms* rig = Rig();
     Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     // A level object's machine holds states of its own kind, which its conditions read.
     Structs::GameObjectState record;
     GameObjectState state(record);
@@ -411,12 +411,12 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     FPArms* rig = Rig();
     Rifle(player);
     Rifle(player);
-    player->m_currentWeapon = 1;
-    player->m_inIronSight = true;
+    player->SetCurrentWeaponIndex(1);
+    player->SetIronSightState(true);
     player->SetAction(Character::ACTION_RELOAD);
     rig->SetPitch(0.4f);
     rig->ProcessScriptInstruction(210, 0);
-    EXPECT_TRUE(player->m_inCutscene);
+    EXPECT_TRUE(player->IsInCutscene());
     EXPECT_TRUE(rig->Hud().cutsceneMode);
     EXPECT_TRUE(rig->Hud().cutsceneHudFlag);
     EXPECT_FALSE(player->IsInIronSight());
@@ -424,9 +424,9 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     EXPECT_FLOAT_EQ(rig->GetPitch(), 0.0f);
     EXPECT_TRUE(rig->IsInCutscene());
     rig->ProcessScriptInstruction(212, 0);
-    EXPECT_FALSE(player->m_inCutscene);
+    EXPECT_FALSE(player->IsInCutscene());
     EXPECT_FALSE(rig->Hud().cutsceneMode);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rig->ProcessScriptInstruction(239, 0);
     EXPECT_EQ(player->m_switchToWeapon, 1) << "back to the weapon held when the cutscene started";
     rig->ProcessScriptInstruction(214, 1);

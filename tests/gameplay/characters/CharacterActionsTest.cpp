@@ -50,7 +50,7 @@ TEST_F(Actions, BurstLengthIsDrawnForSoldiers)
 TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload)
 {
     Character* s = Soldier();
-    s->m_weapons.assign(2, nullptr);
+    s->SetWeapons(std::vector<GameObject*>(2, nullptr));
     s->m_unlockedWeapons = {true, false};
     EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
     s->m_unlockedWeapons = {true, true};
@@ -94,8 +94,8 @@ TEST_F(Actions, ScriptedWeaponHandlingActionsKeepTheirIdsAndGuards)
         SCOPED_TRACE(k.id);
         Character* s = Soldier();
         Gun gun;
-        s->m_weapons = {&gun};
-        s->m_currentWeapon = 0;
+        s->SetWeapons({&gun});
+        s->SetCurrentWeaponIndex(0);
         s->EnterIronSight(0);
         ASSERT_TRUE(s->IsInIronSight());
         ASSERT_TRUE(s->StartAction_Reload());
@@ -112,8 +112,8 @@ TEST_F(Actions, ScriptedWeaponHandlingActionsKeepTheirIdsAndGuards)
         EXPECT_EQ(s->CurrentAction(), k.id);
         k.end(s, &gun);
         EXPECT_FALSE(s->IsPerformingAction());
-        s->m_weapons.clear();
-        s->m_currentWeapon = -1;
+        s->SetWeapons({});
+        s->SetCurrentWeaponIndex(-1);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(Actions, TriggerNeedsAmmunitionSomewhere)
     EXPECT_TRUE(p->IsPressingTrigger());  // unarmed
     p->ReleaseTrigger();
     Gun gun;
-    p->m_weapons = {&gun};
-    p->m_currentWeapon = 0;
+    p->SetWeapons({&gun});
+    p->SetCurrentWeaponIndex(0);
     p->PressTrigger();
     EXPECT_FALSE(p->IsPressingTrigger());
     p->m_ammo[2] = 30;

@@ -23,7 +23,7 @@ TEST_F(AwarenessRules, EnemiesByFactionOutsideAMatchAndByTeamInOne)
     for (Case const& c : cases) {
         context.inMatch = c.match;
         a->m_faction = c.factionA, b->m_faction = c.factionB;
-        a->m_teamMP = c.teamA, b->m_teamMP = c.teamB;
+        a->SetMatchTeam(c.teamA), b->SetMatchTeam(c.teamB);
         EXPECT_EQ(a->IsEnemyWith(*b), c.enemies) << c.match << c.factionA << c.factionB << c.teamA << c.teamB;
         EXPECT_EQ(b->IsEnemyWith(static_cast<GameObject const*>(a)), c.enemies);
         EXPECT_FALSE(a->IsEnemyWith(*a));
@@ -35,13 +35,13 @@ TEST_F(AwarenessRules, AVehicleInAMatchTakesItsDriversSide)
 {
     context.inMatch = true;
     Character* driver = Soldier("driver");
-    driver->m_teamMP = 0;
+    driver->SetMatchTeam(0);
     auto* vehicle = new Character(GameObject::kTypeVehicle, driver, &world, &context);
     vehicle->Load(CharacterRecord("jeep", 0, 500));
     manager.Add(vehicle, false);
-    vehicle->m_teamMP = 1;
+    vehicle->SetMatchTeam(1);
     Character* friendOfDriver = Soldier("friend");
-    friendOfDriver->m_teamMP = 0;
+    friendOfDriver->SetMatchTeam(0);
     EXPECT_FALSE(vehicle->IsEnemyWith(*friendOfDriver));
     EXPECT_FALSE(friendOfDriver->IsEnemyWith(*vehicle));
 }
@@ -57,7 +57,7 @@ TEST_F(AwarenessRules, ATurretInAMatchWithoutTeamsSparesItsOwnerAndFightsTheOthe
     turret->Load(CharacterRecord("turret", 0, 500));
     manager.Add(turret, false);
     for (Character* c : {owner, other, turret})
-        c->m_teamMP = -1;
+        c->SetMatchTeam(-1);
     EXPECT_FALSE(turret->IsEnemyWith(*owner));
     EXPECT_FALSE(owner->IsEnemyWith(*turret));
     EXPECT_TRUE(turret->IsEnemyWith(*other));
@@ -184,7 +184,7 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
     for (Character* c : {watcher, listener, blind})
         awareness.GetAwarenessInfo(c);
 
-    victim->m_health = 0.0f;
+    victim->SetHealthPoints(0.0f);
     victim->TestDetectEnemy(p);
     EXPECT_EQ(victim->m_detectedEnemy, nullptr);
     victim->AlertWitnesses(awareness, p);

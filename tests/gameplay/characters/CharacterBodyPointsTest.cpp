@@ -74,7 +74,7 @@ TEST_F(CharacterBodyPoints, HeadFeetAndKneesAreTheModelsBonesWhereverTheCharacte
 {
     Character* c = Make("soldier_lsdb");
     ASSERT_NE(c->Get3DObject(), nullptr);
-    ASSERT_TRUE(c->m_hasHeadBone);
+    ASSERT_TRUE(c->HasHeadBone());
     struct Case {
         vector3df at;
         float yaw;
@@ -114,7 +114,7 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     // The target 45 degrees up: one long step takes the whole pitch.
     GameObject target(GameObject::kTypeCharacter, nullptr, game.world.get());
     target.m_position = vector3df(0, 100, 100);
-    c->m_shootTarget = &target;
+    c->SetShootTarget(&target);
     c->UpdateUpperBody(1000);
     EXPECT_NEAR(c->m_upperBodyPitch, kPi / 4, 1e-5f);
     lumora::core::quaternion const want = pose * lumora::core::quaternion(0.0f, -kPi / 8, -kPi / 8);
@@ -132,14 +132,14 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     EXPECT_NEAR(c->m_upperBodyPitch, 0.0f, 1e-6f);
     c->RestoreUpperBodyBeforeSwitchAnim();
     EXPECT_EQ(spine->getRotation(), pose);
-    c->m_shootTarget = nullptr;
+    c->SetShootTarget(nullptr);
 }
 
 TEST_F(CharacterBodyPoints, AModelWithoutBonesKeepsTheBoxPointsAndLeavesFeetUntouched)
 {
     Character* c = Make("crate_lsdb");
     ASSERT_NE(c->Get3DObject(), nullptr);
-    EXPECT_FALSE(c->m_hasHeadBone);
+    EXPECT_FALSE(c->HasHeadBone());
     Place(*c, {100, 0, 100}, 0.3f);
     EXPECT_TRUE(Near(c->GetHeadPosition(), c->GetTorsoPosition() + vector3df(0, 40, 0)));
     vector3df right(1, 2, 3), left(4, 5, 6);

@@ -33,7 +33,7 @@ protected:
         r->params[35] = faction;
         r->params[64] = 1;  // one room beyond the next
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(std::move(r));
         world->GetGameObjectManager()->Add(c, false);
         return c;

@@ -28,7 +28,7 @@ struct CharacterCheckPoint : CharacterWorld {
     {
         rifle.magazine = k.rifleRounds;
         launcher.magazine = k.launcherRounds;
-        c.m_currentWeapon = k.current;
+        c.SetCurrentWeaponIndex(k.current);
         c.m_unlockedWeapons = k.unlocked;
         std::copy(std::begin(k.reserve), std::end(k.reserve), c.m_ammo);
         c.m_grenades[0] = k.grenades[0];
@@ -39,7 +39,7 @@ struct CharacterCheckPoint : CharacterWorld {
     {
         EXPECT_EQ(rifle.magazine, k.rifleRounds);
         EXPECT_EQ(launcher.magazine, k.launcherRounds) << "the launcher's loaded round stays loaded";
-        EXPECT_EQ(c.m_currentWeapon, k.current);
+        EXPECT_EQ(c.GetCurrentWeaponIndex(), k.current);
         EXPECT_EQ(c.m_unlockedWeapons, k.unlocked);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             EXPECT_EQ(c.m_ammo[t], k.reserve[t]) << "type " << t;
@@ -58,7 +58,7 @@ TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
     rifle.ammoType = 1;
     launcher.ammoType = 5;
     launcher.launcher = true;
-    c->m_weapons = {&rifle, &launcher};
+    c->SetWeapons({&rifle, &launcher});
     WorldCheckPoint checkpoint(world, saves.Path() + "/");
     Kit const saved{17, 1, 1, {true, true}, {0, 60, 0, 0, 0, 3, 0, 9}, {2, 1}, false};
     Equip(*c, saved);
@@ -78,10 +78,10 @@ TEST_F(CharacterCheckPoint, ThePlayersKitComesBackAsItWasSaved)
 TEST_F(CharacterCheckPoint, AWeaponIndexOutsideTheKitMeansNoWeapon)
 {
     Character* c = Player();
-    c->m_weapons = {&rifle};
+    c->SetWeapons({&rifle});
     CheckPointPlayer& side = *c;
     side.SetCurrentWeaponIndex(3);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     side.SetLoadedRoundsAt(5, 9);
     EXPECT_EQ(side.GetLoadedRoundsAt(5), 0);
     EXPECT_FALSE(side.IsLauncherAt(-1));
@@ -102,7 +102,7 @@ TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
     EXPECT_EQ(level.GetDeathTime(), -1);
     EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
     world.SetTime(500);
-    s->m_health = 0.0f;
+    s->SetHealthPoints(0.0f);
     s->m_deathStamp = 200;
     EXPECT_EQ(level.GetDeathTime(), 200);
     EXPECT_EQ(level.GetCorpseOrder(), 300);

@@ -46,15 +46,15 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {139, [](C s, C) { s->m_activeCommand = 0; }, 1},
         {143, [](C s, C) { s->m_activeCommand = 5; }, 1},
         {145, [](C s, C) { s->m_activeCommand = 5; }, 0},
-        {84, [](C, C p) { p->m_crouched = true; }, 1},
+        {84, [](C, C p) { p->SetCrouched(true); }, 1},
         {88, [](C s, C) { s->m_blindRunSide = -2; }, -2},
         {92, [](C s, C) { s->m_movementType = 5; }, 1},
         {95, [](C s, C) { s->m_behaviourVariant = 2; }, 2},
         {98, [](C, C) {}, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 0; }, 1},
         {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 10; }, 0},
-        {113, [](C s, C) { s->m_maxHealth = 50; s->m_health = 37.5f; }, 75},
-        {113, [](C s, C) { s->m_maxHealth = 0; }, 0},
+        {113, [](C s, C) { s->SetMaxHealthPoints(50); s->SetHealthPoints(37.5f); }, 75},
+        {113, [](C s, C) { s->SetMaxHealthPoints(0); }, 0},
         {114, [](C s, C p) { s->m_detectedEnemy = p; }, 1},
         {115, [](C, C) {}, 1},
         {115, [](C s, C p) { s->m_detectedEnemy = p; p->m_position = {100, 0, 0}; }, 0},
@@ -82,18 +82,18 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1000; }, 0},
         {226, [](C s, C) { s->m_closeThreatLimit = 0; s->m_closeThreatTime = 50; }, 0},  // no shoot target
         {226, [](C s, C p) { s->SetShootTarget(p); s->m_characterFlags |= Character::CF_KEEP_STANDING; s->m_closeThreatTime = 50; }, 0},
-        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 2; }, 1},
-        {185, [](C s, C p) { s->m_lastAttacker = p; s->m_lastHitZone = 1; }, 0},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 2; }, 1},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 1; }, 0},
         {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
         {191, [](C s, C) { s->m_flinchType = Character::FLINCH_LAST_STAND; }, 1},
         {192, [](C, C) {}, 0},
-        {193, [](C s, C) { s->m_deathType = 1; }, 1},
-        {196, [](C s, C) { s->m_deathType = 5; }, 1},
-        {200, [](C s, C) { s->m_deathType = 4; }, 1},
-        {200, [](C s, C) { s->m_deathType = 1; }, 0},
+        {193, [](C s, C) { s->SetDeathType(1); }, 1},
+        {196, [](C s, C) { s->SetDeathType(5); }, 1},
+        {200, [](C s, C) { s->SetDeathType(4); }, 1},
+        {200, [](C s, C) { s->SetDeathType(1); }, 0},
         {201, [](C, C) {}, 100},
         {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
-        {204, [](C s, C) { s->m_crouched = true; }, 1},
+        {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
         {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
         {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
@@ -107,18 +107,18 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {275, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, 1},
         {277, [](C s, C p) { s->SetShootTarget(p); }, 1},
         {294, [](C s, C) { s->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
-        {310, [](C s, C) { s->m_inIronSight = true; }, 1},
+        {310, [](C s, C) { s->SetIronSightState(true); }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
         // The shared ten-second event: one soldier at a time unless it always takes part.
-        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->m_aiTimer1 = 5000; }, 1},
-        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->m_aiTimer1 = 5000; }, 0},
+        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->SetEventTimer(5000); }, 1},
+        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->SetEventTimer(5000); }, 0},
         {82, [](C s, C) { s->m_sharedEventChance = 0; }, 0},
         {116, [](C s, C) { s->m_advanceFiring = true; }, 1},
         {116, [](C, C) {}, 0},
         // Hit from behind on a turret: let go; from the front: hold on.
-        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 1},
-        {215, [](C s, C p) { s->m_wasHit = true; s->m_lastAttacker = p; p->m_position = {0, 0, 100}; }, 0},
-        {215, [](C s, C p) { s->m_lastAttacker = p; p->m_position = {0, 0, -100}; }, 0},  // not this frame
+        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 1},
+        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, 100}; }, 0},
+        {215, [](C s, C p) { s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 0},  // not this frame
         // The stealth opening: the player close behind a soldier that may be surprised.
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -300}; }, 1},
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -600}; }, 0},
@@ -157,8 +157,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
              s->CopyTargetList(list, 1);
          }, 1},
         {300, [](C, C) {}, 1},  // nothing in the hand
-        {302, [](C s, C) { s->m_currentGrenade = 4; }, 1},
-        {302, [](C s, C) { s->m_currentGrenade = 3; }, 0},
+        {302, [](C s, C) { s->SetCurrentGrenadeId(4); }, 1},
+        {302, [](C s, C) { s->SetCurrentGrenadeId(3); }, 0},
         {313, [](C, C) {}, -1},
         {315, [](C, C) {}, -1},
         {317, [](C, C) {}, -1},
@@ -206,8 +206,8 @@ TEST_F(Conditions, TheHeldWeaponAnswersItsOwnIds)
         Arm(s, rifle);
         row.setUp(rifle);
         EXPECT_EQ(Ask(s, row.id), row.answer) << "condition " << row.id;
-        s->m_weapons.clear();
-        s->m_currentWeapon = -1;
+        s->SetWeapons({});
+        s->SetCurrentWeaponIndex(-1);
     }
     // Without a weapon every one of them answers "no" (or -1 for the values).
     Character* bare = Soldier();
@@ -240,7 +240,7 @@ TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
             GameObject grenade(GameObject::kTypeGrenade, player, &world);
             GameObject* const sources[] = {&rifle, &rocket, &rocket, &grenade, nullptr};
             s->m_wasHit = true;
-            s->m_lastAttacker = row.source == kRifle || row.source == kBareHands ? player : sources[row.source];
+            s->SetLastAttacker(row.source == kRifle || row.source == kBareHands ? player : sources[row.source]);
             s->m_lastAttackerWeapon = sources[row.source];
             int const id = 317 + i;
             EXPECT_EQ(Ask(s, id), answers[i]) << "source " << row.source << ", condition " << id;
@@ -249,7 +249,8 @@ TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
             if (consumed) {
                 EXPECT_EQ(Ask(s, id), id == 317 ? -1 : 0) << "asked again in the frame";
             }
-            s->m_lastAttacker = s->m_lastAttackerWeapon = nullptr;
+            s->SetLastAttacker(nullptr);
+            s->m_lastAttackerWeapon = nullptr;
         }
     }
 }
@@ -304,7 +305,7 @@ TEST_F(Conditions, AHitFromStraightBehindIsTheSameSideForEveryYaw)
 {
     Character* s = Soldier();
     Character* p = Player();
-    s->m_lastAttacker = p;
+    s->SetLastAttacker(p);
     for (float yaw : {0.0f, 0.7f, 1.6f, 3.0f, -2.2f}) {
         s->m_rotation.Y = yaw;
         p->m_position = s->GetAbsolutePosition({0, 0, -200});
@@ -364,8 +365,8 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         Arm(s, rifle);
         context.Script({10});
         EXPECT_EQ(Ask(s, 80), 1);
-        EXPECT_EQ(s->m_shootTarget, p);
-        s->m_weapons.clear();
+        EXPECT_EQ(s->GetShootingTarget(), p);
+        s->SetWeapons({});
         p->m_revealsOnAttack = 0; // nobody else's to choose
     }
     for (Row const& row : rows) {
@@ -393,7 +394,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         context.Script({row.roll});
         EXPECT_EQ(Ask(s, row.id), row.answer)
             << "condition " << row.id << " cover " << row.coverKind << " class " << row.weaponClass << " roll " << row.roll;
-        s->m_weapons.clear();
+        s->SetWeapons({});
         while (context.ScriptedLeft()) // a row answered before rolling
             context.Rand();
     }
@@ -473,7 +474,7 @@ struct GrenadeDecisions : Conditions {
             soldier->SetAwarenessRecord(nullptr);
         for (GameObject* o : pooled)
             o->m_status |= GameObject::UNSPAWNED;
-        world.m_aiTimer2 = -1;
+        world.SetGrenadeTimer(-1);
         player = Player();
         soldier = Soldier();
         soldier->m_detectedEnemy = player;
@@ -509,8 +510,8 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
         {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
         {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
         {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
-        {"a grenade in hand", [](T t) { t.soldier->m_heldGrenade = t.player; }, 0, 0, 0},
-        {"shared timer runs", [](T t) { t.world.m_aiTimer2 = 1; }, 1, 1, 0},
+        {"a grenade in hand", [](T t) { t.soldier->SetHeldGrenade(t.player); }, 0, 0, 0},
+        {"shared timer runs", [](T t) { t.world.SetGrenadeTimer(1); }, 1, 1, 0},
         {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
         {"enemy too near", [](T t) { t.player->m_position = {0, 0, 499}; }, 1, 0, 1},
         {"enemy too far", [](T t) { t.player->m_position = {0, 0, 30001}; }, 1, 0, 1},
@@ -524,7 +525,7 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
             row.setUp(*this);
             context.Script({49});
             EXPECT_EQ(Ask(soldier, 180 + i), answers[i]) << row.what << ", condition " << 180 + i;
-            soldier->m_heldGrenade = nullptr;
+            soldier->SetHeldGrenade(nullptr);
         }
     }
 }
@@ -546,19 +547,19 @@ TEST_F(GrenadeDecisions, ATypeOneThrowHoldsTheOthersForTwoSeconds)
 {
     Character* other = Soldier("other");
     other->ProcessScriptInstruction(391, 0);
-    EXPECT_EQ(world.m_aiTimer2, -1);  // type 0 leaves the timer alone
+    EXPECT_EQ(world.GetGrenadeTimer(), -1);  // type 0 leaves the timer alone
     other->ProcessScriptInstruction(391, 1);
     EXPECT_EQ(other->GetCurrentGrenadeId(), 1);
-    EXPECT_EQ(world.m_aiTimer2, World::kGrenadeTimerMs);
+    EXPECT_EQ(world.GetGrenadeTimer(), World::kGrenadeTimerMs);
     context.Script({0});
     EXPECT_EQ(Ask(soldier, 182), 0);
-    world.m_aiTimer2 = 1;
+    world.SetGrenadeTimer(1);
     world.Update(1);
     context.Script({0});
     EXPECT_EQ(Ask(soldier, 182), 1);
-    int const stopped = world.m_aiTimer2;
+    int const stopped = world.GetGrenadeTimer();
     world.Update(3000);
-    EXPECT_EQ(world.m_aiTimer2, stopped);  // a stopped timer stays put, it never wraps
+    EXPECT_EQ(world.GetGrenadeTimer(), stopped);  // a stopped timer stays put, it never wraps
 }
 
 } // namespace
@@ -576,28 +577,28 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         int answer;
     };
     std::vector<Row> const rows = {
-        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0; }, 1},
-        {29, [](C s, C p) { s->SetTarget(p); p->m_health = 0.5f; }, 0},
-        {30, [](C s, C p) { s->m_instigator = p; p->m_health = -3; }, 1},
+        {29, [](C s, C p) { s->SetTarget(p); p->SetHealthPoints(0); }, 1},
+        {29, [](C s, C p) { s->SetTarget(p); p->SetHealthPoints(0.5f); }, 0},
+        {30, [](C s, C p) { s->m_instigator = p; p->SetHealthPoints(-3); }, 1},
         {30, [](C s, C p) { s->m_instigator = p; }, 0},
-        {205, [](C, C p) { p->m_crouched = true; }, 1},
+        {205, [](C, C p) { p->SetCrouched(true); }, 1},
         {205, [](C, C) {}, 0},
-        {206, [](C s, C p) { s->SetTarget(p); p->m_crouched = true; }, 1},
+        {206, [](C s, C p) { s->SetTarget(p); p->SetCrouched(true); }, 1},
         {206, [](C s, C p) { s->SetTarget(p); }, 0},
-        {289, [](C, C p) { p->m_health = 0; }, 1},
+        {289, [](C, C p) { p->SetHealthPoints(0); }, 1},
         {289, [](C, C) {}, 0},
         {40, [](C, C) {}, 1},                                   // the soldier
-        {40, [](C s, C) { s->m_health = 0; }, 0},
+        {40, [](C s, C) { s->SetHealthPoints(0); }, 0},
         {40, [](C s, C) { s->m_status |= GameObject::UNSPAWNED; }, 0},
         {41, [](C, C) {}, 1},                                   // the player
-        {41, [](C, C p) { p->m_health = 0.25f; }, 1},            // above 0, however little
+        {41, [](C, C p) { p->SetHealthPoints(0.25f); }, 1},            // above 0, however little
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_RELOAD); }, 1},
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 0},
-        {33, [](C s, C p) { s->SetTarget(p); p->m_inIronSight = true; }, 1},
+        {33, [](C s, C p) { s->SetTarget(p); p->SetIronSightState(true); }, 1},
         {34, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
         {35, [](C s, C p) { s->SetTarget(p); p->m_grenades[0] = 4; p->m_grenades[1] = 9; }, 4},
-        {36, [](C s, C p) { s->SetTarget(p); p->m_currentGrenade = 3; }, 3},
-        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->m_currentGrenade = 3; }, 0},  // not a character
+        {36, [](C s, C p) { s->SetTarget(p); p->SetCurrentGrenadeId(3); }, 3},
+        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->SetCurrentGrenadeId(3); }, 0},  // not a character
         {107, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
         // Actions seen are ended (the table's own test shows the ending).

@@ -131,9 +131,9 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
     }
     ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->m_awarenessLevel << " timer "
                            << watcher->m_awarenessTimer << " visible " << watcher->GetNumVisibleEnemies() << " record "
-                           << watcher->m_awarenessInfo << " health " << watcher->m_health << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
+                           << watcher->m_awarenessInfo << " health " << watcher->GetHealthPoints() << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
     EXPECT_EQ(StateOf(watcher), kFire);
-    EXPECT_EQ(watcher->m_shootTarget, player);
+    EXPECT_EQ(watcher->GetShootingTarget(), player);
     EXPECT_EQ(watcher->GetCover(), facingHim);
     EXPECT_TRUE(facingHim->TestInZone(watcher));
     EXPECT_EQ(turnedAway->GetUsedSpots(), 0);

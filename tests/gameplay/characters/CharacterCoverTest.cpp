@@ -473,8 +473,8 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
         {86, [](L, C s, Z) { s->m_advanceFiring = true; }, 0},
         {86, [](L, C s, Z) { s->m_characterFlags |= Character::CF_NO_RUN; }, 0},
         {86, [](L, C s, Z) { s->SetTarget(nullptr); }, 0},
-        {97, [](L, C s, Z) { s->m_crouched = true; }, 1},
-        {97, [](L, C s, Z) { s->ReleaseCover(); s->m_crouched = true; }, 0},
+        {97, [](L, C s, Z) { s->SetCrouched(true); }, 1},
+        {97, [](L, C s, Z) { s->ReleaseCover(); s->SetCrouched(true); }, 0},
         {290, [](L l, C s, Z) { s->m_nearPlayerDistSq = 500 * 500; l.Place(l.Player(), {1050, 0, 1350}); }, 1},
         {290, [](L l, C s, Z) { s->m_nearPlayerDistSq = 400 * 400; l.Place(l.Player(), {1050, 0, 1350}); }, 0},
         {74, [](L, C, Z) {}, 1},  // runs to its cover
@@ -711,7 +711,7 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
     p->m_playerCoverMoveState = 3;
     p->StartExitCoverFront();
     EXPECT_EQ(p->GetActiveCommand(), 7);
-    EXPECT_TRUE(p->m_inCutscene);
+    EXPECT_TRUE(p->IsInCutscene());
     EXPECT_FALSE(p->m_coverButtonArmed);
     EXPECT_EQ(p->m_playerCoverMoveState, 0);
     EXPECT_NEAR(p->m_position.X, 1060.0f, 1e-3f);
@@ -719,7 +719,7 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
     EXPECT_TRUE(p->IsExitingCover());
     p->EndExitCover();
     EXPECT_EQ(p->GetActiveCommand(), -1);
-    EXPECT_FALSE(p->m_inCutscene);
+    EXPECT_FALSE(p->IsInCutscene());
 }
 
 } // namespace

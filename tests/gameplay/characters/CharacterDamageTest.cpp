@@ -14,10 +14,10 @@ TEST_F(Damage, ExtraHealthAbsorbsThePlayersDamageFirst)
     context.m_extraHP = 30;
     p->DamageHealth(s, 20.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(context.m_extraHP, 10);
-    EXPECT_EQ(p->m_health, 100.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 100.0f);
     p->DamageHealth(s, 20.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(context.m_extraHP, 0);
-    EXPECT_EQ(p->m_health, 90.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 90.0f);
 }
 
 TEST_F(Damage, RefusedHitsChangeNothing)
@@ -26,12 +26,12 @@ TEST_F(Damage, RefusedHitsChangeNothing)
     Character* s = Soldier();
     EXPECT_EQ(p->DamageHealth(s, 0.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_FALSE(p->m_wasHit);
-    p->m_inCutscene = true;
+    p->SetInCutscene(true);
     EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(p->m_health, 100.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 100.0f);
     // Scripted damage reaches the player even in a cutscene, never below 1 there.
     EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_SCRIPT), 0);
-    EXPECT_EQ(p->m_health, 1.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 1.0f);
 }
 
 struct RefusingMatch : CharacterContext {
@@ -56,14 +56,14 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     Character a(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     Character b(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     b.m_characterFlags = Character::CF_VULNERABLE;
-    b.m_health = 100.0f;
-    b.m_maxHealth = 100;
+    b.SetHealthPoints(100.0f);
+    b.SetMaxHealthPoints(100);
     EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
-    EXPECT_EQ(b.m_health, 100.0f);
+    EXPECT_EQ(b.GetHealthPoints(), 100.0f);
     EXPECT_FALSE(b.m_wasHit);
     context.allow = true;
     b.DamageHealth(&a, 30.0f, Character::DAMAGE_MELEE);
-    EXPECT_EQ(b.m_health, 70.0f);
+    EXPECT_EQ(b.GetHealthPoints(), 70.0f);
     EXPECT_EQ(context.kinds, (std::vector<int>{1, 7}));
     // The synchronizer is told whom and by whom: the hit travels by their network ids.
     EXPECT_EQ(context.victims, (std::vector<Character*>{&b, &b}));
@@ -73,14 +73,17 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
 
 TEST_F(Damage, GodModeKeepsThePlayerAtOne)
 {
-    context.godMode = true;
     Character* p = Player();
-    p->m_health = 1.5f;
+    // The health is set outside god mode: in it the player's health does not change.
+    p->SetHealthPoints(1.5f);
+    context.godMode = true;
     EXPECT_EQ(p->DamageHealth(Soldier(), 100.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(p->m_health, 1.5f);
-    p->m_health = 0.5f;
+    EXPECT_EQ(p->GetHealthPoints(), 1.5f);
+    context.godMode = false;
+    p->SetHealthPoints(0.5f);
+    context.godMode = true;
     p->DamageHealth(Soldier("b"), 1.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(p->m_health, 1.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 1.0f);
 }
 
 TEST_F(Damage, LastStandFromTheFrontOnce)
@@ -89,10 +92,10 @@ TEST_F(Damage, LastStandFromTheFrontOnce)
     p->m_position = {0, 0, 100};  // in front of the soldier (facing +z at yaw 0)
     Character* s = Soldier();
     s->m_lastStandChance = 100;
-    s->m_health = 50.0f;
+    s->SetHealthPoints(50.0f);
     context.Script({50});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(s->m_health, 1.0f);
+    EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_EQ(s->m_flinchType, Character::FLINCH_LONG);
     EXPECT_EQ(s->m_lastStandChance, 0);
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
@@ -105,7 +108,7 @@ TEST_F(Damage, NoLastStandFromBehind)
     p->m_position = {0, 0, -100};
     Character* s = Soldier();
     s->m_lastStandChance = 100;
-    s->m_health = 50.0f;
+    s->SetHealthPoints(50.0f);
     context.Script({0});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
 }
@@ -123,21 +126,21 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     p->m_position = {0, 0, -100};
     Character* s = Soldier();
     LastStandWeapon rifle, pistol;
-    s->m_weapons = {&rifle, &pistol};
+    s->SetWeapons({&rifle, &pistol});
     s->m_characterFlags |= Character::CF_WEAPON_LAST_STAND;
     s->m_weaponLastStandChance = 100;
     s->m_weaponLastStandMin = 1000;
     s->m_weaponLastStandMax = 3000;
-    s->m_health = 50.0f;
+    s->SetHealthPoints(50.0f);
     context.Script({0, 0, 500});
     EXPECT_EQ(s->DamageHealth(p, 60.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
     EXPECT_EQ(s->m_weaponLastStandTimer, 1500);
-    EXPECT_EQ(s->m_health, 1.0f);
+    EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_FALSE(s->HasFlag(Character::CF_VULNERABLE));
     EXPECT_FALSE(s->m_flags & GameObject::FLASHABLE);
     EXPECT_EQ(s->DamageHealth(p, 150.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(s->m_health, 1.0f);
+    EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     s->StopFlinch();
     EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
 }
@@ -183,12 +186,12 @@ TEST_F(Damage, DeathKinds)
                    Case{12, Character::DAMAGE_BULLET, true, 2}, Case{11, Character::DAMAGE_BULLET, true, 1},
                    Case{5, Character::DAMAGE_HEADSHOT, true, 4}}) {
         Character* killer = Soldier("killer");
-        killer->m_hasHeadBone = k.byHuman;
+        killer->SetHasHeadBone(k.byHuman);
         Character* victim = Soldier("victim");
-        victim->m_health = 1.0f;
+        victim->SetHealthPoints(1.0f);
         context.Script({99, 99, 99});
         EXPECT_EQ(victim->DamageHealth(killer, k.damage, k.type), 1);
-        EXPECT_EQ(victim->m_deathType, k.kind) << k.damage << " " << k.type;
+        EXPECT_EQ(victim->GetDeathType(), k.kind) << k.damage << " " << k.type;
         EXPECT_GE(victim->m_deathStamp, 0);
     }
 }
@@ -232,12 +235,12 @@ TEST(DamageWall, KilledInFrontOfAWallSlidesToIt)
     Character killer(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     killer.m_position = {10, 0, -500};
     Character victim(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    victim.m_hasHeadBone = true;
+    victim.SetHasHeadBone(true);
     victim.m_characterFlags = Character::CF_VULNERABLE;
-    victim.m_health = 10.0f;
-    victim.m_maxHealth = 10;
+    victim.SetHealthPoints(10.0f);
+    victim.SetMaxHealthPoints(10);
     EXPECT_EQ(victim.DamageHealth(&killer, 50.0f, Character::DAMAGE_BULLET), 1);
-    EXPECT_EQ(victim.m_deathType, Character::DEATH_WALL);
+    EXPECT_EQ(victim.GetDeathType(), Character::DEATH_WALL);
     EXPECT_EQ(victim.m_warpToPosition, GameObject::vec3(0, 0, 250));
     EXPECT_FLOAT_EQ(victim.m_warpToRotation.Y, 3.14159265f);
 }
@@ -246,18 +249,18 @@ TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
 {
     Character* p = Player();
     Character* s = Soldier();
-    s->m_health = 1.0f;
+    s->SetHealthPoints(1.0f);
     context.Script({99});
     s->DamageHealth(p, 10.0f, Character::DAMAGE_HEADSHOT);
     EXPECT_EQ(context.m_credits, 10);
     Character* s2 = Soldier();
-    s2->m_health = 1.0f;
+    s2->SetHealthPoints(1.0f);
     context.Script({99});
     s2->DamageHealth(p, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(context.m_credits, 15);
     EXPECT_EQ(p->m_kills, 2);
 
-    p->m_health = 1.0f;
+    p->SetHealthPoints(1.0f);
     s->m_position = {300, 0, 0};
     p->DamageHealth(s2, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(p->IsDead());
@@ -291,8 +294,9 @@ struct MatchDamage : CharacterWorld {
         a = Soldier("a");
         b = Soldier("b");
         foe = Soldier("foe");
-        a->m_teamMP = b->m_teamMP = 0;
-        foe->m_teamMP = 1;
+        a->SetMatchTeam(0);
+        b->SetMatchTeam(0);
+        foe->SetMatchTeam(1);
     }
     GameObject* Thing(int type, int metatype, GameObject* owner)
     {
@@ -309,21 +313,21 @@ TEST_F(MatchDamage, TeammatesGrenadeDoesNotHurt)
     GameObject* grenade = Thing(GameObject::kTypeGrenade, 215, nullptr);
     grenade->m_instigator = a;
     EXPECT_EQ(b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215), 0);
-    EXPECT_EQ(b->m_health, 100.0f);
+    EXPECT_EQ(b->GetHealthPoints(), 100.0f);
     grenade->m_instigator = foe;
     b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215);
-    EXPECT_EQ(b->m_health, 50.0f);
+    EXPECT_EQ(b->GetHealthPoints(), 50.0f);
     EXPECT_EQ(b->m_lastHitKindMP, 2);
-    EXPECT_EQ(b->m_lastAttacker, foe);
+    EXPECT_EQ(b->GetLastAttacker(), foe);
 }
 
 TEST_F(MatchDamage, ClaymoreHurtsItsOwnerButNotTeammates)
 {
     GameObject* claymore = Thing(0, 95, a);
     EXPECT_EQ(b->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(b->m_health, 100.0f);
+    EXPECT_EQ(b->GetHealthPoints(), 100.0f);
     a->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(a->m_health, 60.0f);
+    EXPECT_EQ(a->GetHealthPoints(), 60.0f);
     EXPECT_EQ(a->m_lastHitKindMP, 14);
 }
 
@@ -336,7 +340,7 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
     };
     for (Case k : {Case{48, -1, 10}, Case{12, -1, 9}, Case{11, 12, 9}, Case{72, -1, 12}, Case{224, -1, 11}, Case{87, -1, 15}}) {
         Character* victim = Soldier("victim");
-        victim->m_teamMP = 1;
+        victim->SetMatchTeam(1);
         GameObject* owner = a;
         if (k.ownerMetatype >= 0) {
             owner = Thing(0, k.ownerMetatype, a);
@@ -348,7 +352,7 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
     GameObject* nuke = Thing(0, 1515, a);
     b->DamageHealth(nuke, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(b->m_lastHitKindMP, 13);
-    EXPECT_EQ(b->m_health, 90.0f);
+    EXPECT_EQ(b->GetHealthPoints(), 90.0f);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_F(Drops, InteractionZoneWithATargetWaitsForTheAreaToClear)
     s->SetInteractionZone(&zone);
     EXPECT_TRUE(s->ShouldInteractWithZone());
     Character* other = Soldier("other");
-    other->m_health = 100.0f;
+    other->SetHealthPoints(100.0f);
     other->m_position = {50, 0, 0};
     zone.m_target = other;
     EXPECT_FALSE(s->ShouldInteractWithZone());

@@ -65,13 +65,13 @@ struct CharacterWorld : ::testing::Test {
     // The rifle becomes the character's only and current weapon.
     static void Arm(Character* c, TestRifle& rifle)
     {
-        c->m_weapons = {&rifle};
-        c->m_currentWeapon = 0;
+        c->SetWeapons({&rifle});
+        c->SetCurrentWeaponIndex(0);
     }
     Character* Make(std::unique_ptr<Structs::Character> record, bool human = true)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, made);
-        c->m_hasHeadBone = human;
+        c->SetHasHeadBone(human);
         c->Load(std::move(record));
         manager.Add(c, false);
         return c;

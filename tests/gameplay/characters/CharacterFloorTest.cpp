@@ -32,10 +32,10 @@ struct Floor : ::testing::Test {
     Floor()
     {
         world.SetStepHeight(50);
-        world.m_jumpDownHeight = 400;
-        world.m_fallTestHeight1 = 500;
-        world.m_fallTestHeight2 = 1000;
-        c.m_hasHeadBone = true;
+        world.SetJumpDownHeight(400);
+        world.SetFallTestHeight1(500);
+        world.SetFallTestHeight2(1000);
+        c.SetHasHeadBone(true);
         c.m_position = {50, 0, 50};
     }
     FloorContext context;
@@ -80,12 +80,12 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
             t = 1;
             return true;
         };
-        c.m_crouched = false;
+        c.SetCrouched(false);
         c.m_slideRequested = false;
         c.m_sprintBlend = 1.0f;
         c.m_lastPosition = c.m_position - Character::vec3(0, 0, 20);
         c.Crouch(true);
-        EXPECT_TRUE(c.m_crouched);
+        EXPECT_TRUE(c.IsCrouched());
         EXPECT_EQ(c.m_slideRequested, slides);
     }
 }
@@ -101,7 +101,7 @@ TEST_F(Floor, DeathFallKindsByDepth)
         };
         EXPECT_EQ(c.CanFallInDirection({100, 0, 50}, {1, 0, 0}, 50, 200), kind) << depth;
     }
-    world.m_fallTestHeight1 = 800;
+    world.SetFallTestHeight1(800);
     context.floor = [](int col, int, float& h, std::uint32_t& t) {
         h = col >= 1 ? -700.0f : 0.0f;
         t = 1;
@@ -179,28 +179,28 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
         return true;
     };
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     EXPECT_EQ(c.m_deathFallTo, GameObject::vec3(200, 0, 50));
 
     c.StopDeath();
     c.m_antiJumpRailingZones = 1;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_RAILING);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_RAILING);
     c.m_antiJumpRailingZones = 0;
 
     // A head shot keeps its kind unless the roll is above 50; a crouched body never falls.
     c.StopDeath();
     context.Script({50});
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_HEADSHOT);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_HEADSHOT);
     c.StopDeath();
     context.Script({51, 0});
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_HEADSHOT, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_FALL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     c.StopDeath();
-    c.m_crouched = true;
+    c.SetCrouched(true);
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_NORMAL);
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     };
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    ASSERT_EQ(c.m_deathType, Character::DEATH_FALL);
+    ASSERT_EQ(c.GetDeathType(), Character::DEATH_FALL);
     EXPECT_EQ(c.m_deathLookPoint, c.m_deathFallTo);
     EXPECT_EQ(c.ProcessScriptInstruction(443, 0), 0);
     GameObject::vec3 const toFall = c.m_deathFallTo - c.m_position;
@@ -230,10 +230,10 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     EXPECT_EQ(c.m_warpDuration, Character::kDeathWarpMs);
 
     c.StopDeath();
-    c.m_crouched = true;
+    c.SetCrouched(true);
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
-    ASSERT_EQ(c.m_deathType, Character::DEATH_NORMAL);
+    ASSERT_EQ(c.GetDeathType(), Character::DEATH_NORMAL);
     c.ProcessScriptInstruction(443, 0);
     EXPECT_NEAR(c.m_warpToRotation.Y, 2.0f, 1e-5f);
 }
@@ -286,7 +286,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
         {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
-        {"crouched", [](Character& t, Character&) { t.m_crouched = true; }, 0},
+        {"crouched", [](Character& t, Character&) { t.SetCrouched(true); }, 0},
         {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
         {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
         {"taker turned 23 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.4f; }, 1},
@@ -305,7 +305,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         blockTile(-9, -9, 0u);
         c.m_position = {50, 0, 50};
         c.m_rotation = {};
-        c.m_crouched = false;
+        c.SetCrouched(false);
         c.m_meleeTarget = &v;
         v.m_position = {50, 0, 150};
         v.m_rotation = {};

@@ -25,7 +25,7 @@ TEST_F(CharacterGrenades, TheNextTypeChangesOnlyTypeTwoAndValuesBeyondSix)
     } const cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {6, 6}, {7, 0}, {40, 0}};
     Character* c = Player();
     for (Case const& k : cases) {
-        c->m_currentGrenade = k.selected;
+        c->SetCurrentGrenadeId(k.selected);
         EXPECT_EQ(c->GetNextGrenadeId(), k.next) << k.selected;
         EXPECT_EQ(c->SwitchGrenade(), k.next);
         EXPECT_EQ(c->GetCurrentGrenadeId(), k.next);
@@ -37,7 +37,7 @@ TEST_F(CharacterGrenades, StockQueriesAndAddingGuardTheirTypes)
     Character* c = Player();
     c->m_maxGrenades[1] = 4;
     c->m_grenades[1] = 3;
-    c->m_currentGrenade = 1;
+    c->SetCurrentGrenadeId(1);
     EXPECT_EQ(c->GetNumGrenades(1), 3);
     EXPECT_EQ(c->GetNumGrenades(7), 0);
     EXPECT_EQ(c->GetNumGrenades(-1), 0);
@@ -56,12 +56,12 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     Character* c = Soldier();
     c->m_position = {10, 0, 20};
     TestGrenade* g = PooledGrenade(216);
-    c->m_currentGrenade = 0;
+    c->SetCurrentGrenadeId(0);
     c->StartAction_GrabGrenade(-1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_GRAB_GRENADE);
     EXPECT_EQ(c->m_grabbedGrenade, 0);
     c->PerformAction_GrabGrenade();
-    ASSERT_EQ(c->m_heldGrenade, g);
+    ASSERT_EQ(c->GetHeldGrenade(), g);
     EXPECT_FALSE(g->IsUnspawned());
     EXPECT_EQ(g->GetOwner(), c);
     EXPECT_EQ(g->GetPosition(), c->GetPosition());
@@ -72,7 +72,7 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     // Released without a throw: back to the pool, the hand empty.
     c->PerformAction_ReleaseGrenade();
     EXPECT_TRUE(g->IsUnspawned());
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     EXPECT_EQ(c->m_grabbedGrenade, -1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
 }
@@ -86,7 +86,7 @@ TEST_F(CharacterGrenades, ThePlayersGrenadeIsHeldByHisArmsInTheFirstPersonView)
     TestGrenade* g = PooledGrenade(215);
     p->StartAction_GrabGrenade(0);
     p->PerformAction_GrabGrenade();
-    ASSERT_EQ(p->m_heldGrenade, g);
+    ASSERT_EQ(p->GetHeldGrenade(), g);
     EXPECT_EQ(g->m_attachObject, &arms);
     EXPECT_EQ(g->m_attachNodeName, "HandGunHoldLeft");
     EXPECT_TRUE(g->m_firstPerson);
@@ -203,7 +203,7 @@ TEST_F(CharacterGrenades, ATargetStraightBelowIsThrownDirectlyInsteadOfDividingB
     context.m_markerShown = true;
     context.m_markerPosition = c->GetPosition();
     c->StartAction_ThrowGrenade(nullptr, 0);
-    ASSERT_EQ(c->m_heldGrenade, g);
+    ASSERT_EQ(c->GetHeldGrenade(), g);
     c->PerformAction_ThrowGrenade(-1);
     EXPECT_TRUE(std::isfinite(g->m_velocity.X) && std::isfinite(g->m_velocity.Y) && std::isfinite(g->m_velocity.Z));
     EXPECT_NEAR(g->m_velocity.getLength(), 1900.0f, 0.5f);
@@ -221,7 +221,7 @@ TEST_F(CharacterGrenades, APlayersThrowAtTheMarkerLandsThereInFlight)
     c->m_grenades[0] = 2;
     c->StartAction_ThrowGrenade(nullptr, 0);
     c->PerformAction_ThrowGrenade(-1);
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     EXPECT_EQ(c->GetNumGrenades(0), 1);
     EXPECT_EQ(g->m_thrower, c);
     EXPECT_NE(g->m_flags & GameObject::ACTIVE, 0u);
@@ -244,7 +244,7 @@ TEST_F(CharacterGrenades, ASoldierThrowsAtItsShootTargetAndWarnsIt)
     Character* c = Soldier();
     Character* target = Player();
     target->m_position = {0, 0, 800};
-    c->m_shootTarget = target;
+    c->SetShootTarget(target);
     TestGrenade* g = PooledGrenade(216, 5000);
     context.Script({0, 0, 0, 0, 0, 0});
     c->StartAction_ThrowGrenade(nullptr, 0);
@@ -272,8 +272,8 @@ TEST_F(CharacterGrenades, TheDirectThrowLiftsTheFacingAndTheImpactGrenadeFliesFl
     c->m_grenades[4] = 1;
     c->StartAction_GrabGrenade(4);  // thrown at once
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_THROW_GRENADE);
-    c->m_currentGrenade = 4;
-    ASSERT_EQ(c->m_heldGrenade, impact);
+    c->SetCurrentGrenadeId(4);
+    ASSERT_EQ(c->GetHeldGrenade(), impact);
     c->PerformAction_ThrowGrenade(-1);
     vec3 const flat = c->GetDirection() * 6000.0f;
     EXPECT_NEAR(impact->m_velocity.Y, flat.Y, 0.05f);
@@ -302,7 +302,7 @@ TEST_F(CharacterGrenades, AThrownBackFragCostsNothingWhileOtherTypesCostOne)
 TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
 {
     Character* c = Soldier();
-    c->m_currentGrenade = 5;
+    c->SetCurrentGrenadeId(5);
     c->m_grenades[5] = 0;
     c->m_grenades[1] = 2;
     c->m_grenades[3] = 1;
@@ -313,14 +313,14 @@ TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);  // 6, 0 empty; 1 next after wrapping
 
     Character* empty = Soldier();
-    empty->m_currentGrenade = 2;
+    empty->SetCurrentGrenadeId(2);
     empty->EndAction_ThrowGrenade();
     EXPECT_EQ(empty->GetCurrentGrenadeId(), 2);
 
     // The player's bought grenades keep his selection and pay for the throw.
     Character* p = Player();
     context.m_extraGrenades = 1;
-    p->m_currentGrenade = 0;
+    p->SetCurrentGrenadeId(0);
     p->m_grenades[3] = 1;
     PooledGrenade(215);
     p->StartAction_ThrowGrenade(nullptr, 0);
@@ -351,10 +351,10 @@ TEST_F(CharacterGrenades, TheLauncherFiresAPooledRoundOrNothing)
     Character* c = Soldier();
     c->m_rotation.Y = 0.0f;
     EXPECT_EQ(c->ShootGrenade(), nullptr);  // the pool holds none
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     TestGrenade* round = PooledGrenade(245, -1);
     ASSERT_EQ(c->ShootGrenade(), round);
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     EXPECT_EQ(round->m_thrower, c);
     EXPECT_NEAR(round->m_velocity.getLength(), Character::kLauncherSpeed, 0.5f);
     EXPECT_NEAR(round->m_velocity.Z, Character::kLauncherSpeed, 0.5f);
@@ -363,7 +363,7 @@ TEST_F(CharacterGrenades, TheLauncherFiresAPooledRoundOrNothing)
     // A soldier with a target aims at its torso.
     Character* target = Player();
     target->m_position = {300, 0, 400};
-    c->m_shootTarget = target;
+    c->SetShootTarget(target);
     TestGrenade* next = PooledGrenade(245, -1);
     ASSERT_EQ(c->ShootGrenade(), next);
     vec3 aim = target->GetTorsoPosition() - c->GetPosition();
@@ -382,7 +382,7 @@ TEST_F(CharacterGrenades, AMatchRefusalDropsTheGrenadeAndEmptiesTheHand)
     c->StartAction_ThrowGrenade(nullptr, 0);
     c->PerformAction_ThrowGrenade(-1);
     EXPECT_TRUE(g->IsUnspawned());
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     EXPECT_EQ(c->GetNumGrenades(0), 1);
     TestGrenade* round = PooledGrenade(246, -1);
     EXPECT_EQ(c->ShootGrenade(), nullptr);
@@ -391,7 +391,7 @@ TEST_F(CharacterGrenades, AMatchRefusalDropsTheGrenadeAndEmptiesTheHand)
     // Accepted, the dropped grenade (free again) flies, driven by the network.
     context.m_acceptThrows = true;
     c->StartAction_ThrowGrenade(nullptr, 0);
-    ASSERT_EQ(c->m_heldGrenade, g);
+    ASSERT_EQ(c->GetHeldGrenade(), g);
     c->PerformAction_ThrowGrenade(-1);
     EXPECT_NE(g->m_flags & (1u << 29), 0u);
     EXPECT_EQ(g->m_thrower, c);
@@ -403,10 +403,10 @@ TEST_F(CharacterGrenades, DeathReleasesTheGrenadeInHand)
     Character* c = Soldier();
     TestGrenade* g = PooledGrenade(216);
     c->StartAction_ThrowGrenade(nullptr, 0);
-    ASSERT_EQ(c->m_heldGrenade, g);
+    ASSERT_EQ(c->GetHeldGrenade(), g);
     c->DamageAllHealth(Player());
     EXPECT_TRUE(g->IsUnspawned());
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
 }
 
 TEST_F(CharacterGrenades, ScriptInstructionsThrowReleaseAndEndTheGrenadeActions)
@@ -416,9 +416,9 @@ TEST_F(CharacterGrenades, ScriptInstructionsThrowReleaseAndEndTheGrenadeActions)
     c->ProcessScriptInstruction(391, 1);
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_THROW_GRENADE);
-    ASSERT_EQ(c->m_heldGrenade, flash);
+    ASSERT_EQ(c->GetHeldGrenade(), flash);
     c->ProcessScriptInstruction(409, 0);
-    EXPECT_EQ(c->m_heldGrenade, nullptr);
+    EXPECT_EQ(c->GetHeldGrenade(), nullptr);
     EXPECT_TRUE(flash->IsUnspawned());
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     c->SetAction(Character::ACTION_THROW_GRENADE);

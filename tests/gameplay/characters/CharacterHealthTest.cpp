@@ -9,24 +9,24 @@ TEST_F(Health, RegenerationWaitsForTheDelayThenRunsByDifficulty)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_maxHealth = 100;
-    p->m_health = 100.0f;
+    p->SetMaxHealthPoints(100);
+    p->SetHealthPoints(100.0f);
     Character* s = Soldier();
     p->DamageHealth(s, 50.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(p->m_health, 50.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 50.0f);
     EXPECT_EQ(p->m_healthRegenDelay, 3500.0f);
     for (int t = 100; t < 3500; t += 100)
         p->UpdateHealth(100);
-    EXPECT_EQ(p->m_health, 50.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 50.0f);
     p->UpdateHealth(100);  // the delay runs out in this frame, which regenerates already
-    EXPECT_FLOAT_EQ(p->m_health, 52.5f);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), 52.5f);
     p->UpdateHealth(1000);
-    EXPECT_FLOAT_EQ(p->m_health, 77.5f);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), 77.5f);
     // Only the player regenerates outside a match.
-    s->m_health = 10.0f;
-    s->m_maxHealth = 100;
+    s->SetHealthPoints(10.0f);
+    s->SetMaxHealthPoints(100);
     s->UpdateHealth(1000);
-    EXPECT_EQ(s->m_health, 10.0f);
+    EXPECT_EQ(s->GetHealthPoints(), 10.0f);
     EXPECT_EQ(s->GetHealthRegen(), 0.0f);
 }
 
@@ -34,15 +34,15 @@ TEST_F(Health, ALevelScriptSwitchesThePlayersRegenerationOffAndOn)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_maxHealth = 100;
-    p->m_health = 50.0f;
+    p->SetMaxHealthPoints(100);
+    p->SetHealthPoints(50.0f);
     GameObject lever(GameObject::kTypeObject, nullptr, &world);
     lever.ProcessScriptInstruction(253, 0);
     p->UpdateHealth(1000);
-    EXPECT_EQ(p->m_health, 50.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 50.0f);
     lever.ProcessScriptInstruction(253, 1);
     p->UpdateHealth(1000);
-    EXPECT_FLOAT_EQ(p->m_health, 75.0f);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), 75.0f);
 }
 
 TEST_F(Health, RegenerationSlowsWithTheStick)
@@ -62,25 +62,25 @@ TEST_F(Health, RegenerationSlowsWithTheStick)
 TEST_F(Health, WarningLevelsAndTheirSounds)
 {
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     struct Case {
         float health;
         int level;
     };
     for (Case c : {Case{20.0f, 1}, Case{19.9f, 2}, Case{33.0f, 0}, Case{32.9f, 1}, Case{0.0f, 0}}) {
-        p->m_health = c.health;
+        p->SetHealthPoints(c.health);
         EXPECT_EQ(p->HealthWarningLevel(), c.level) << c.health;
     }
-    p->m_health = 25.0f;
+    p->SetHealthPoints(25.0f);
     p->UpdateHealth(0);
     EXPECT_EQ(p->m_healthWarningLevel, 1);
     EXPECT_TRUE(context.IsSoundPlaying(100));
-    p->m_health = 10.0f;
+    p->SetHealthPoints(10.0f);
     p->UpdateHealth(0);
     EXPECT_EQ(p->m_healthWarningLevel, 2);
     EXPECT_TRUE(context.IsSoundPlaying(94));
     EXPECT_FALSE(context.IsSoundPlaying(100));
-    p->m_health = 90.0f;
+    p->SetHealthPoints(90.0f);
     p->UpdateHealth(0);
     EXPECT_FALSE(context.IsSoundPlaying(94));
     EXPECT_FALSE(context.IsSoundPlaying(100));
@@ -92,33 +92,33 @@ TEST_F(Health, VipAndSkillMaximums)
     context.inMatch = true;
     context.isServer = true;
     c->m_isVip = true;
-    c->m_maxHealth = 0;
+    c->SetMaxHealthPoints(0);
     EXPECT_EQ(c->GetMaxHealthPoints(), 0);
-    c->m_maxHealth = 150;
+    c->SetMaxHealthPoints(150);
     EXPECT_EQ(c->GetMaxHealthPoints(), 1000);
     c->m_isVip = false;
-    c->m_maxHealth = 100;
+    c->SetMaxHealthPoints(100);
     c->m_skillLevels.assign(16, 0);
     c->m_skillMask = 1u << 14;
     c->m_skillLevels[14] = 1;
     c->m_spawnPerkTimer = 100;
     EXPECT_EQ(c->GetMaxHealthPoints(), 150);
-    c->m_health = 150.0f;
+    c->SetHealthPoints(150.0f);
     c->UpdateHealth(200);
     EXPECT_EQ(c->GetMaxHealthPoints(), 100);
-    EXPECT_EQ(c->m_health, 100.0f);
+    EXPECT_EQ(c->GetHealthPoints(), 100.0f);
 }
 
 TEST_F(Health, GodModeIgnoresSetHealthForThePlayerOnly)
 {
-    context.godMode = true;
     Character* p = Player();
-    p->m_health = 40.0f;
+    p->SetHealthPoints(40.0f);
+    context.godMode = true;
     p->SetHealthPoints(5.0f);
-    EXPECT_EQ(p->m_health, 40.0f);
+    EXPECT_EQ(p->GetHealthPoints(), 40.0f);
     Character* s = Soldier();
     s->SetHealthPoints(5.0f);
-    EXPECT_EQ(s->m_health, 5.0f);
+    EXPECT_EQ(s->GetHealthPoints(), 5.0f);
 }
 
 }  // namespace

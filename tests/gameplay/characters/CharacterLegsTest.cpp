@@ -212,14 +212,14 @@ TEST_F(RemoteLegs, StandingStillKeepsTheCycleFrozen)
 TEST_F(RemoteLegs, StoppingOrDyingGivesTheBaseAnimationBack)
 {
     for (bool die : {false, true}) {
-        c.m_health = 100;
+        c.SetHealthPoints(100);
         c.m_baseAnimId = 7;
         c.m_syncState[7] = kMoving;
         model()->SwitchAnim(3, 0);
         Step(0, 30);
         ASSERT_GE(model()->GetCurrentBackgroundAnim(), 0);
         if (die)
-            c.m_health = 0;
+            c.SetHealthPoints(0);
         else
             c.m_syncState[7] = 0;
         Step(0, 30);
@@ -269,7 +269,7 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
             c.m_flags |= GameObject::REMOTE_PLAYER;
         else
             c.m_flags &= ~static_cast<std::uint32_t>(GameObject::REMOTE_PLAYER);
-        world.m_motionFilterSuppressed = k.suppressed;
+        world.SetMotionFilterSuppressed(k.suppressed);
         model()->EnableAnimate(true);
         model()->SetMotionFilterEnabled(!k.filter);
         c.m_syncState[7] = k.moving ? kMoving : 0;
@@ -280,7 +280,7 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
         EXPECT_EQ(model()->IsAnimateEnabled(), k.animate);
         EXPECT_FALSE(c.m_modelSynchronized) << "used once";
     }
-    world.m_motionFilterSuppressed = false;
+    world.SetMotionFilterSuppressed(false);
 }
 
 // A remote player's model keeps the upper body's bones in its filter.

@@ -77,8 +77,8 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
     c->Load(std::move(r));
     manager.Add(c, false);
-    ASSERT_EQ(c->m_weapons.size(), 2u);
-    for (GameObject* w : c->m_weapons) {
+    ASSERT_EQ(c->GetWeapons().size(), 2u);
+    for (GameObject* w : c->GetWeapons()) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->GetOwner(), c);
     }
@@ -86,7 +86,7 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     int count = 8;
     c->GetDependencies(deps, count);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(deps[0], c->m_weapons[0]);
+    EXPECT_EQ(deps[0], c->GetWeapons()[0]);
     // The player carries two hidden knives, a soldier none outside a match.
     EXPECT_EQ(c->m_knife, nullptr);
     auto* p = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
@@ -97,9 +97,9 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     EXPECT_EQ(p->m_knife->m_metatype, 241);
     EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
     // A deleted weapon leaves an empty slot behind, not a dangling one.
-    GameObject* first = c->m_weapons[0];
+    GameObject* first = c->GetWeapons()[0];
     c->OnObjectDeleted(first);
-    EXPECT_EQ(c->m_weapons[0], nullptr);
+    EXPECT_EQ(c->GetWeapons()[0], nullptr);
 }
 
 // A live weapon takes its record from the level's metatypes again; ids without a weapon record

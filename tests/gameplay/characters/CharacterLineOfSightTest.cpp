@@ -98,12 +98,12 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
     record.AddActiveEnemy(off40, 1e4f);
     record.AddVisibleCharacter(off40, 2);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(100));
-    EXPECT_EQ(s->m_shootTarget, nullptr);
+    EXPECT_EQ(s->GetShootingTarget(), nullptr);
     record.AddActiveEnemy(off20, 1e4f);
     record.AddVisibleCharacter(off20, 2);
     context.Script({0});
     EXPECT_TRUE(s->UpdateMoveAutoShoot(200));
-    EXPECT_EQ(s->m_shootTarget, off20);
+    EXPECT_EQ(s->GetShootingTarget(), off20);
     EXPECT_EQ(s->m_lastMoveShotTime, 200);
     s->SetAwarenessRecord(nullptr);
 }

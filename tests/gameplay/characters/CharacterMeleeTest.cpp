@@ -139,7 +139,7 @@ TEST_F(Melee, ThePlayerStruckShakesLeavesIronSightAndSeesTheOverlay)
 {
     Character* e = Enemy(0, 150);
     ASSERT_EQ(attacker->CheckMelee(true, false), e);
-    e->m_inIronSight = true;
+    e->SetIronSightState(true);
     attacker->PerformAction_Melee();
     ASSERT_EQ(context.m_armShakes.size(), 1u);
     EXPECT_EQ(context.m_armShakes[0], 1);

@@ -8,11 +8,11 @@ TEST(CharacterModel, ConstructionDefaults)
     CharacterContext context;
     context.difficulty = 2;
     Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    EXPECT_EQ(c.m_health, 0.0f);
+    EXPECT_EQ(c.GetHealthPoints(), 0.0f);
     EXPECT_TRUE(c.IsDead());
-    EXPECT_EQ(c.m_currentWeapon, -1);
+    EXPECT_EQ(c.GetCurrentWeaponIndex(), -1);
     EXPECT_EQ(c.m_lastHitZone, -1);
-    EXPECT_EQ(c.m_deathType, Character::DEATH_NONE);
+    EXPECT_EQ(c.GetDeathType(), Character::DEATH_NONE);
     EXPECT_EQ(c.m_sprintStamina, 100.0f);
     EXPECT_EQ(c.m_sprintRampTime, 500);
     EXPECT_EQ(c.m_difficultyHelpTimer, 5000);
@@ -37,10 +37,10 @@ TEST(CharacterModel, HumanNeedsAHeadBoneUnlessMainAndNeverAVehicle)
     CharacterContext context;
     Character soldier(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     EXPECT_FALSE(soldier.IsHuman());
-    soldier.m_hasHeadBone = true;
+    soldier.SetHasHeadBone(true);
     EXPECT_TRUE(soldier.IsHuman());
     Character vehicle(GameObject::kTypeVehicle, nullptr, nullptr, &context);
-    vehicle.m_hasHeadBone = true;
+    vehicle.SetHasHeadBone(true);
     EXPECT_FALSE(vehicle.IsHuman());
     Character player(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     player.m_characterFlags = Character::CF_MAIN;
@@ -51,15 +51,15 @@ TEST(CharacterModel, TeamsOnlyInAMatch)
 {
     CharacterContext context;
     Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    c.m_teamMP = 5;
+    c.SetMatchTeam(5);
     EXPECT_EQ(c.GetTeam(), -1);
     EXPECT_EQ(c.GetOpponentTeam(), -1);
     context.inMatch = true;
     EXPECT_EQ(c.GetTeam(), 5);
     EXPECT_EQ(c.GetOpponentTeam(), 0);
-    c.m_teamMP = 0;
+    c.SetMatchTeam(0);
     EXPECT_EQ(c.GetOpponentTeam(), 1);
-    c.m_teamMP = 1;
+    c.SetMatchTeam(1);
     EXPECT_EQ(c.GetOpponentTeam(), 0);
 }
 
@@ -68,9 +68,9 @@ TEST(CharacterModel, DeathTypeOnlyRisesUntilStopped)
     Character c(GameObject::kTypeCharacter, nullptr, nullptr);
     c.SetDeathType(4);
     c.SetDeathType(2);
-    EXPECT_EQ(c.m_deathType, 4);
+    EXPECT_EQ(c.GetDeathType(), 4);
     c.StopDeath();
-    EXPECT_EQ(c.m_deathType, 0);
+    EXPECT_EQ(c.GetDeathType(), 0);
 }
 
 TEST(CharacterModel, NameIsAnOwnedCopyKeptOnce)

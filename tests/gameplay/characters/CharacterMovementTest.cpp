@@ -20,17 +20,17 @@ TEST_F(Movement, SpeedTable)
     };
     for (Case k : {Case{"run", false, false, 0, 0.5f}, Case{"crouched", true, false, 0, 0.25f},
                    Case{"very slow", false, false, 5, 1.0f / 9.0f}}) {
-        s->m_crouched = k.crouched;
+        s->SetCrouched(k.crouched);
         s->m_movementType = k.movementType;
         s->m_moveSpeed = 1.0f;
         s->m_awarenessLevel = 3;
-        s->m_shootTarget = s;  // a soldier in combat with a target does not sprint
+        s->SetShootTarget(s);  // a soldier in combat with a target does not sprint
         EXPECT_NEAR(s->GetMovementSpeed(100), k.perMs * 100.0f, 1e-4f) << k.what;
     }
     Character* p = Player();
     context.moveStick = 1.0f;
-    p->m_weapons = {p};
-    p->m_currentWeapon = 0;
+    p->SetWeapons({p});
+    p->SetCurrentWeaponIndex(0);
     p->EnterIronSight(0);
     EXPECT_NEAR(p->GetMovementSpeed(100), 0.25f * 0.4f * 100.0f, 1e-4f);  // in iron sight the player walks
     p->ExitIronSight(0);
@@ -46,10 +46,10 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
     };
     for (Case k : {Case{"alive", 100.0f, false}, Case{"dead", 0.0f, true}}) {
         Character* p = Player();
-        p->m_weapons = {p};
-        p->m_currentWeapon = 0;
+        p->SetWeapons({p});
+        p->SetCurrentWeaponIndex(0);
         p->EnterIronSight(0);
-        p->m_health = k.health;
+        p->SetHealthPoints(k.health);
         world.SetMissionFailed(false);
         world.FailMission(true, -1);
         EXPECT_TRUE(world.IsMissionFailed()) << k.what;
@@ -99,7 +99,7 @@ TEST_F(Movement, SprintWaitsForTheCamera)
 TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
 {
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     context.moveStick = 1.0f;
     p->SwitchSprintMode(true);
     int elapsed = 0;
@@ -140,21 +140,21 @@ TEST_F(Movement, StanceRules)
 {
     Character* s = Soldier();
     s->Crouch(false);
-    EXPECT_FALSE(s->m_crouched);  // not allowed to crouch
+    EXPECT_FALSE(s->IsCrouched());  // not allowed to crouch
     s->m_characterFlags |= Character::CF_MAY_CROUCH;
     s->Crouch(false);
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     EXPECT_TRUE(s->m_stanceChanged);
     s->m_characterFlags |= Character::CF_KEEP_CROUCHED;
     s->Stand();
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED);
     s->SetCanChangeStance(2);
     s->Stand();
-    EXPECT_TRUE(s->m_crouched);
+    EXPECT_TRUE(s->IsCrouched());
     s->SetCanChangeStance(2);
     s->Stand();
-    EXPECT_FALSE(s->m_crouched);
+    EXPECT_FALSE(s->IsCrouched());
 }
 
 TEST_F(Movement, MoveTurnsInputByTheYaw)
@@ -268,12 +268,12 @@ TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
 TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
 {
     Character* p = Player();
-    p->m_maxHealth = 100;
+    p->SetMaxHealthPoints(100);
     p->FirstSpawnMP();
     EXPECT_TRUE(p->m_firstSpawnMP);
     EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
-    EXPECT_EQ(p->m_maxHealth, 100);
-    EXPECT_EQ(p->m_health, 0.0f);  // respawned at the zero maximum
+    EXPECT_EQ(p->GetBaseMaxHealthPoints(), 100);
+    EXPECT_EQ(p->GetHealthPoints(), 0.0f);  // respawned at the zero maximum
 }
 
 // Where a soldier looks while it moves: where it steers on the run into its own cover, along its

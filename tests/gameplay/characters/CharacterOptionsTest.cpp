@@ -46,12 +46,12 @@ TEST_F(CharacterOptions, TheChosenDifficultyScalesThePlayersHealthRegenerationAn
         SCOPED_TRACE(c.chosen);
         settings.SetDifficulty(c.chosen);
         Character* p = LoadedPlayer();
-        EXPECT_EQ(p->m_maxHealth, c.maxHealth);
+        EXPECT_EQ(p->GetBaseMaxHealthPoints(), c.maxHealth);
         EXPECT_FLOAT_EQ(p->GetHealthRegen(), c.regen);
         EXPECT_EQ(p->m_difficultyHelpTimer, c.helpStart);
         p->m_difficultyHelpTimer = 7000;
-        p->m_maxHealth = 100;
-        p->m_health = 100.0f;
+        p->SetMaxHealthPoints(100);
+        p->SetHealthPoints(100.0f);
         p->DamageHealth(Soldier(), 80.0f, Character::DAMAGE_BULLET);
         EXPECT_EQ(p->m_healthRegenDelay, c.regenDelay);
         EXPECT_EQ(p->m_difficultyHelpActive, c.helped);
@@ -66,7 +66,7 @@ TEST_F(CharacterOptions, AChangedDifficultyCountsFromItsNextUse)
     EXPECT_FLOAT_EQ(p->GetHealthRegen(), 35.0f);
     settings.SetDifficulty(3);
     EXPECT_FLOAT_EQ(p->GetHealthRegen(), 20.0f);
-    EXPECT_EQ(p->m_maxHealth, 125) << "the health set at load stays";
+    EXPECT_EQ(p->GetBaseMaxHealthPoints(), 125) << "the health set at load stays";
     p->Respawn();
     EXPECT_EQ(p->m_difficultyHelpTimer, 0) << "the respawn restarts the help timer by the new one";
 }
@@ -88,18 +88,18 @@ TEST_F(CharacterOptions, GodModeKeepsThePlayersHealthAgainstEveryLoss)
         Character* who = c.player ? LoadedPlayer() : Soldier();
         Character* foe = c.player ? Soldier() : Player();
         auto full = [&] {
-            who->m_maxHealth = 100;
-            who->m_health = 100.0f;
+            who->SetMaxHealthPoints(100);
+            who->SetHealthPoints(100.0f);
         };
         full();
         who->DamageHealth(foe, 50.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(who->m_health, c.afterHit);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterHit);
         full();
         who->SetHealthPoints(5.0f);
-        EXPECT_EQ(who->m_health, c.afterSet);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterSet);
         full();
         who->ProcessScriptInstruction(73, 10);
-        EXPECT_EQ(who->m_health, c.afterScript);
+        EXPECT_EQ(who->GetHealthPoints(), c.afterScript);
     }
 }
 

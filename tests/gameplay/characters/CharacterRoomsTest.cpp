@@ -33,7 +33,7 @@ protected:
     Character* In(int room, std::uint32_t flags)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(CharacterRecord("c", flags, 100));
         objects->Add(c, false);
         c->SetPosition(roomlevel::Builder::Centre(room, 0, 10.0f));

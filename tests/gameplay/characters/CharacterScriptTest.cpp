@@ -20,23 +20,23 @@ TEST_F(Script, EachInstructionChangesItsState)
         std::function<bool(C, C)> check;
     };
     std::vector<Row> const rows = {
-        {73, 40, [](C s, C) { s->m_health = 60; }, [](C s, C) { return s->m_health == 40 && s->m_lastAttacker == nullptr; }},
-        {73, 120, [](C s, C) { s->m_health = 100; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 120; }},
-        {74, 50, [](C s, C) { s->m_health = 80; s->m_maxHealth = 100; }, [](C s, C) { return s->m_health == 100; }},
-        {75, 0, [](C s, C) { s->m_health = 10; s->m_maxHealth = 90; }, [](C s, C) { return s->m_health == 90; }},
-        {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->m_health == 70; }},
-        {66, 30, [](C, C) {}, [](C, C p) { return p->m_health == 100; }},
+        {73, 40, [](C s, C) { s->SetHealthPoints(60); }, [](C s, C) { return s->GetHealthPoints() == 40 && s->GetLastAttacker() == nullptr; }},
+        {73, 120, [](C s, C) { s->SetHealthPoints(100); s->SetMaxHealthPoints(100); }, [](C s, C) { return s->GetHealthPoints() == 120; }},
+        {74, 50, [](C s, C) { s->SetHealthPoints(80); s->SetMaxHealthPoints(100); }, [](C s, C) { return s->GetHealthPoints() == 100; }},
+        {75, 0, [](C s, C) { s->SetHealthPoints(10); s->SetMaxHealthPoints(90); }, [](C s, C) { return s->GetHealthPoints() == 90; }},
+        {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 70; }},
+        {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
-        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->m_shootTarget == nullptr && s->m_aimDirty; }},
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_aimDirty; }},
         {166, 0, [](C s, C p) { s->SetReaction(p, true, true); },
          [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && !s->m_pinnedGrenade; }},
         {167, 0, [](C s, C p) { s->SetReaction(p, true, true); s->m_soundHeard = true; },
          [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && s->m_pinnedGrenade && !s->m_soundHeard; }},
         {183, 42, [](C, C) {}, [](C s, C) { return s->m_revealsOnAttack == 42; }},
-        {184, 0, [](C s, C p) { s->m_namedTarget = p; }, [](C s, C p) { return s->m_shootTarget == p; }},
+        {184, 0, [](C s, C p) { s->m_namedTarget = p; }, [](C s, C p) { return s->GetShootingTarget() == p; }},
         {191, 0, [](C s, C p) { s->m_detectedEnemy = p; }, [](C s, C p) { return s->GetTarget() == p; }},
-        {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->m_shootTarget; }},
+        {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->GetShootingTarget(); }},
         {248, 2, [](C, C) {}, [](C s, C) { return s->m_awarenessLevel == 2; }},
         {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
         {256, 0, [](C, C) {}, [](C s, C) { return s->m_namedTarget == nullptr; }},
@@ -49,7 +49,7 @@ TEST_F(Script, EachInstructionChangesItsState)
          },
          [](C s, C) { return s->GetTarget() != nullptr && s->m_namedTarget == nullptr; }},  // not a character
         {165, 0, [](C s, C p) { s->SetShootTarget(p); s->m_lostEnemy = p; },
-         [](C s, C) { return s->m_shootTarget == nullptr && s->m_lostEnemy == nullptr; }},
+         [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_lostEnemy == nullptr; }},
         {276, 0, [](C, C) {}, [](C s, C p) { return s->m_detectedEnemy == p && s->GetTarget() == p; }},
         {387, 0, [](C s, C) { s->m_aimDirty = false; }, [](C s, C) { return s->m_aimDirty; }},
         {228, 4, [](C, C) {}, [](C s, C) { return s->m_movementType == 4; }},
@@ -68,7 +68,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
         {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
         {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
-        {452, 0, [](C s, C) { s->m_crouched = true; }, [](C s, C) { return !s->m_crouched; }},
+        {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
          [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
         {185, 0, [](C s, C) { s->m_soundHeard = true; s->m_soundPos = {-80, 0, 10}; },
@@ -76,7 +76,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
         {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
         {462, 0, [](C s, C) { s->m_activeCommand = 7; s->SetInCutscene(true); },
-         [](C s, C) { return s->GetActiveCommand() == -1 && !s->m_inCutscene; }},
+         [](C s, C) { return s->GetActiveCommand() == -1 && !s->IsInCutscene(); }},
     };
     for (Row const& row : rows) {
         Character* p = Player();
@@ -102,14 +102,14 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
     TestRifle rifles[3];
     auto armThree = [&rifles](C c) {
-        c->m_weapons = {&rifles[0], &rifles[1], &rifles[2]};
+        c->SetWeapons({&rifles[0], &rifles[1], &rifles[2]});
         c->m_unlockedWeapons = {true, true, true};
         c->m_unlockedWeaponCount = 3;
-        c->m_currentWeapon = 0;
+        c->SetCurrentWeaponIndex(0);
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.
     auto takedown = [this, rig, &arms](C s, C p) {
-        world.m_takedownRig = rig;
+        world.SetTakedownRig(rig);
         rig->Unspawn(false);
         s->SetFPArms(&arms);
         s->m_meleeTarget = p;
@@ -127,15 +127,15 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
                     s->m_warpDuration == 250 && s->m_warpElapsed == 0;
          }},
         // Without the rig, the arms or a melee target nothing happens.
-        {393, 250, [&](C s, C p) { takedown(s, p); world.m_takedownRig = nullptr; },
+        {393, 250, [&](C s, C p) { takedown(s, p); world.SetTakedownRig(nullptr); },
          [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
          [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
          [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
-        {394, 0, [this, rig](C, C) { world.m_takedownRig = rig; rig->ClearTriggers(); },
+        {394, 0, [this, rig](C, C) { world.SetTakedownRig(rig); rig->ClearTriggers(); },
          [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
-        {394, 0, [this](C, C) { world.m_takedownRig = nullptr; }, [](C, C) { return true; }},
+        {394, 0, [this](C, C) { world.SetTakedownRig(nullptr); }, [](C, C) { return true; }},
         // The death warp: 300 ms back to where it died, turned toward the look point from where
         // it is now, pitch and roll kept.
         {443, 0, [](C s, C) { s->m_deathPosition = {100, 0, 0}; s->m_deathLookPoint = {600, 0, 0}; s->m_rotation = {0.2f, 0.4f, 0.1f}; },
@@ -149,8 +149,8 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          [](C s, C) { return s->m_warpToPosition == s->m_deathPosition && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
         // Weapons: a chosen switch goes to the remembered weapon, any other to the next one.
         {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->m_switchToWeapon = 2; },
-         [](C s, C) { return s->m_currentWeapon == 2; }},
-        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->m_currentWeapon == 1; }},
+         [](C s, C) { return s->GetCurrentWeaponIndex() == 2; }},
+        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->GetCurrentWeaponIndex() == 1; }},
         {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->m_swapWeaponIndex = 1; },
          [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
         {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->m_swapWeaponIndex = 1; },
@@ -196,8 +196,8 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, row.arg), 0) << row.opcode;
         EXPECT_TRUE(row.check(s, p)) << "instruction " << row.opcode << " " << row.arg;
         // The fixture's weapons and arms outlive the characters of the row.
-        s->m_weapons.clear();
-        p->m_weapons.clear();
+        s->SetWeapons({});
+        p->SetWeapons({});
         s->SetFPArms(nullptr);
     }
 }
@@ -256,17 +256,17 @@ TEST_F(Script, OutsideAMatchThereIsNoSpawnPointToGoToButATeamStartPointServes)
     first.SetPosition({100.0f, 0.0f, 0.0f});
     second.SetPosition({-300.0f, 0.0f, 40.0f});
     second.SetRotation({0.0f, 1.5f, 0.0f});
-    world.m_startPoints[1] = {&first, &second};
-    s->m_teamMP = 1;
+    world.SetStartPoints(1, {&first, &second});
+    s->SetMatchTeam(1);
     EXPECT_TRUE(s->GoToSpawnPoint(true, 1));
     EXPECT_EQ(s->m_position.X, -300.0f);
     EXPECT_EQ(s->m_position.Z, 40.0f);
     EXPECT_EQ(s->m_rotation.Y, 1.5f);
     // No third start point, and none for a character without a team.
     EXPECT_FALSE(s->GoToSpawnPoint(true, 2));
-    s->m_teamMP = -1;
+    s->SetMatchTeam(-1);
     EXPECT_FALSE(s->GoToSpawnPoint(true, 0));
-    world.m_startPoints[1].clear();
+    world.SetStartPoints(1, {});
 }
 
 TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)
@@ -361,9 +361,9 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     Character* s = Soldier();
     TestRifle rifle, pistol;
     rifle.ammoType = 2;
-    p->m_weapons = {&rifle, &pistol};
+    p->SetWeapons({&rifle, &pistol});
     p->m_unlockedWeapons = {true, false};
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     p->m_maxAmmo[2] = 90;
     p->m_ammo[2] = 10;
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
@@ -393,7 +393,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 
     lever->ProcessScriptInstruction(240, 1);
     EXPECT_TRUE(p->m_unlockedWeapons[1]);
-    EXPECT_EQ(p->m_currentWeapon, 1) << "taken in hand";
+    EXPECT_EQ(p->GetCurrentWeaponIndex(), 1) << "taken in hand";
     lever->ProcessScriptInstruction(241, 0);
     EXPECT_FALSE(p->m_unlockedWeapons[0]);
     lever->ProcessScriptInstruction(242, 1);
@@ -453,7 +453,7 @@ TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
     EXPECT_FALSE(rifle.m_flags & GameObject::VISIBLE);
     s0->GameObject::ProcessScriptInstruction(455, 1);
     EXPECT_TRUE(rifle.m_flags & GameObject::VISIBLE);
-    p->m_weapons.clear();
+    p->SetWeapons({});
     p->m_knife = p->m_knifeR = nullptr;
     // A soldier without knives ignores the request.
     Character* s = Soldier();
@@ -488,11 +488,11 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
          [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
         // Stand, and stay so: a crouched player gets up, a standing one does not crouch.
-        {433, 0, [](C, C p) { p->m_crouched = true; }, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_crouched && !p->m_canChangeStance; }},
+        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
         {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
         {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
-        {449, 0, [this](C s, C p) { s->SetTarget(p); p->m_health = 37.5f; world.GetAllyState().character = nullptr; },
+        {449, 0, [this](C s, C p) { s->SetTarget(p); p->SetHealthPoints(37.5f); world.GetAllyState().character = nullptr; },
          [this](C, C p) { return world.GetAllyState().character == p && world.GetAllyState().hp == 37; }},
         {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.GetAllyState().character = nullptr; world.GetAllyState().hp = 5; },
          [this](C, C) { return world.GetAllyState().character == nullptr && world.GetAllyState().hp == 5; }},

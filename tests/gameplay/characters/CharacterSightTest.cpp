@@ -83,7 +83,7 @@ protected:
         record->params[65] = -1;    // the same when alerted
         record->params[74] = 100;   // reveals itself
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(std::move(record));
         objects->Add(c, false);
         c->SetPosition(at);
@@ -304,7 +304,7 @@ TEST_F(Sight, ADryRunShotPosesBothBodiesAndDecidesNothing)
         vec3 const there(200, 10, -100);
         Character* soldier = Soldier(2, 1, post, 0.0f);
         Character* it = Soldier(1, 0, there, 0.0f);
-        it->m_hasHeadBone = c.humanTarget;
+        it->SetHasHeadBone(c.humanTarget);
         StepCountingModel* models[2] = {};
         for (int i = 0; i < 2; ++i) {
             Character* body = i == 0 ? soldier : it;

@@ -213,7 +213,7 @@ TEST_F(Skills, DeployableTurretKindByModeAndTeam)
     for (Row const& r : rows) {
         SkillWorld fresh;
         fresh.context.gameMode = r.mode;
-        fresh.p.m_teamMP = r.team;
+        fresh.p.SetMatchTeam(r.team);
         if (r.have48)
             fresh.Pooled(48);
         GameObject* other = fresh.Pooled(49);

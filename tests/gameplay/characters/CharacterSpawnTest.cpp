@@ -30,8 +30,8 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     r->characterName = "Guard";
     r->rotX = 10, r->rotY = 90, r->rotZ = 5;
     Character* c = Make(std::move(r));
-    EXPECT_EQ(c->m_health, 150.0f);
-    EXPECT_EQ(c->m_maxHealth, 150);
+    EXPECT_EQ(c->GetHealthPoints(), 150.0f);
+    EXPECT_EQ(c->GetBaseMaxHealthPoints(), 150);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
     EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
     EXPECT_EQ(c->m_flinchChance, 30);
@@ -64,9 +64,9 @@ TEST_F(Spawn, HealthByDifficultyThenThePlayersScaling)
         auto r = CharacterRecord("player", Character::CF_MAIN, 60);
         r->healthByDifficulty = {200, 150, 100, 80};
         Character* c = Make(std::move(r));
-        EXPECT_EQ(c->m_health, k.afterLoad) << k.difficulty;
+        EXPECT_EQ(c->GetHealthPoints(), k.afterLoad) << k.difficulty;
         c->Initialize();
-        EXPECT_EQ(c->m_maxHealth, k.afterInit) << k.difficulty << " level " << k.levelIndex;
+        EXPECT_EQ(c->GetBaseMaxHealthPoints(), k.afterInit) << k.difficulty << " level " << k.levelIndex;
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Spawn, MultiplayerMapIgnoresTheDifficultyList)
     context.multiplayerMap = true;
     auto r = CharacterRecord("p", 0, 60);
     r->healthByDifficulty = {200, 150, 100, 80};
-    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+    EXPECT_EQ(Make(std::move(r))->GetHealthPoints(), 60.0f);
 }
 
 TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
@@ -83,7 +83,7 @@ TEST_F(Spawn, ShortDifficultyListKeepsThePlainHealth)
     context.difficulty = 3;
     auto r = CharacterRecord("p", 0, 60);
     r->healthByDifficulty = {200};
-    EXPECT_EQ(Make(std::move(r))->m_health, 60.0f);
+    EXPECT_EQ(Make(std::move(r))->GetHealthPoints(), 60.0f);
 }
 
 TEST_F(Spawn, DisplayNameFromTheStringTableWhenTheRecordGivesAnId)
@@ -114,29 +114,29 @@ TEST_F(Spawn, StartWeaponByKindAndCount)
     one->weapons = {1};
     one->params[76] = -1;
     context.Script({7});
-    EXPECT_EQ(Make(std::move(one))->m_currentWeapon, 0);
+    EXPECT_EQ(Make(std::move(one))->GetCurrentWeaponIndex(), 0);
 
     for (int roll : {0, 1, 2, 3}) {
         auto three = CharacterRecord("three", 0, 10);
         three->weapons = {1, 2, 3};
         three->params[76] = -1;
         context.Script({roll});
-        EXPECT_EQ(Make(std::move(three))->m_currentWeapon, roll % 2) << roll;
+        EXPECT_EQ(Make(std::move(three))->GetCurrentWeaponIndex(), roll % 2) << roll;
     }
     auto none = CharacterRecord("none", 0, 10);
     none->weapons = {1, 2};
     none->params[76] = 0;
-    EXPECT_EQ(Make(std::move(none))->m_currentWeapon, -1);
+    EXPECT_EQ(Make(std::move(none))->GetCurrentWeaponIndex(), -1);
 }
 
 TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
 {
     Character* c = Soldier();
-    c->m_weapons.assign(3, nullptr);
+    c->SetWeapons(std::vector<GameObject*>(3, nullptr));
     c->m_unlockedWeapons = {false, true, false};
     context.Script({0, 0, 0, 0, 0, 0, 0, 0});
     c->Respawn();
-    EXPECT_EQ(c->m_currentWeapon, 1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 1);
     c->m_unlockedWeapons = {false, false, false};
     EXPECT_EQ(c->ChooseStartWeapon(), -1);
 }
@@ -167,7 +167,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     r->rotY = 30;
     Character* c = Make(std::move(r));
     c->Initialize();
-    EXPECT_TRUE(c->m_crouched);
+    EXPECT_TRUE(c->IsCrouched());
     c->m_lastStandChance = 0;
     c->m_weaponLastStandChance = 0;
     c->m_reactChance = 0;
@@ -176,16 +176,16 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->m_rotation.Y = 2.0f;
     c->Unspawn(false);
     EXPECT_TRUE(c->IsUnspawned());
-    EXPECT_EQ(c->m_health, 0.0f);
-    EXPECT_EQ(c->m_deathType, Character::DEATH_UNSPAWNED);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetHealthPoints(), 0.0f);
+    EXPECT_EQ(c->GetDeathType(), Character::DEATH_UNSPAWNED);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_NEAR(c->m_rotation.Y, 30 * 0.017453292f, 1e-5f);
 
     context.Script({1});  // behaviour variant 1 + 1 % 2
     c->Respawn();
     EXPECT_FALSE(c->IsUnspawned());
-    EXPECT_EQ(c->m_health, 80.0f);
-    EXPECT_EQ(c->m_deathType, 0);
+    EXPECT_EQ(c->GetHealthPoints(), 80.0f);
+    EXPECT_EQ(c->GetDeathType(), 0);
     EXPECT_EQ(c->m_flinchType, 0);
     EXPECT_EQ(c->m_lastStandChance, 100);
     EXPECT_EQ(c->m_weaponLastStandChance, 100);
@@ -270,9 +270,9 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     auto* c = dynamic_cast<Character*>(manager.Head());
     ASSERT_NE(c, nullptr);
     // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
-    EXPECT_EQ(c->m_maxHealth, 51);
+    EXPECT_EQ(c->GetBaseMaxHealthPoints(), 51);
     EXPECT_EQ(c->m_faction, 2);
-    EXPECT_EQ(c->m_weapons.size(), 2u);
+    EXPECT_EQ(c->GetWeapons().size(), 2u);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
     // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
     // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
@@ -312,7 +312,7 @@ TEST(SpawnRecords, CutRecordsAreRefusedOrLoadWhole)
         c.Initialize();
         c.Respawn();
         c.Update(33);
-        EXPECT_LT(c.m_currentWeapon, static_cast<int>(c.m_weapons.size()));
+        EXPECT_LT(c.GetCurrentWeaponIndex(), static_cast<int>(c.GetWeapons().size()));
     }
     EXPECT_LE(loaded, 1);  // only the whole record reads
 }

@@ -23,7 +23,7 @@ protected:
         world->SetTime(10000);
         context.inMatch = true;
         copy = new Character(GameObject::kTypeCharacter, nullptr, world.get(), &context);
-        copy->m_hasHeadBone = true;
+        copy->SetHasHeadBone(true);
         copy->Load(CharacterRecord("copy", Character::CF_VULNERABLE, 100));
         world->GetGameObjectManager()->Add(copy, false);
         copy->m_flags |= GameObject::REMOTE_PLAYER | GameObject::VISIBLE;
@@ -110,7 +110,7 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
         copy->m_room = row.inRoom ? room : nullptr;
         copy->m_syncSnap = row.snapRequest;
         copy->m_syncInterpolation = row.blend;
-        copy->m_health = row.dead ? 0.0f : 100.0f;
+        copy->SetHealthPoints(row.dead ? 0.0f : 100.0f);
         Character::SyncStateGameObject s = {};
         s[0] = static_cast<std::uint8_t>(row.x & 0xff);
         s[1] = static_cast<std::uint8_t>(row.x >> 8);
@@ -122,7 +122,7 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
         EXPECT_FLOAT_EQ(copy->m_position.X, row.afterFrame) << row.what;
     }
     // While a placed copy waits for its first position it stays put.
-    copy->m_health = 100.0f;
+    copy->SetHealthPoints(100.0f);
     copy->m_position = {-50.0f, 0.0f, 0.0f};
     copy->m_syncSnap = true;
     copy->BlendTowardSyncState();

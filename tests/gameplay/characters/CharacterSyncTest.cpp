@@ -38,9 +38,9 @@ struct Sync : ::testing::Test {
         context.inMatch = true;
         context.isServer = true;
         for (Character* c : {&sender, &copy}) {
-            c->m_hasHeadBone = true;
-            c->m_maxHealth = 2000;
-            c->m_health = 2000;
+            c->SetHasHeadBone(true);
+            c->SetMaxHealthPoints(2000);
+            c->SetHealthPoints(2000);
         }
         copy.m_flags |= GameObject::REMOTE_PLAYER;
         copyContext.inMatch = true;
@@ -80,15 +80,16 @@ TEST(SyncAngles, YawAndPitchCodes)
 TEST_F(Sync, ServerMasterStateIsBitExact)
 {
     sender.m_position = {1234.7f, 80.0f, -567.2f};
-    sender.m_health = 1500.0f;
-    sender.m_lastAttacker = &attacker;
+    sender.SetHealthPoints(1500.0f);
+    sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 5;
     sender.SetAction(Character::ACTION_RELOAD);
-    sender.m_currentWeapon = 9;
+    sender.SetWeapons(std::vector<GameObject*>(10, nullptr));  // the index is kept only for a weapon carried
+    sender.SetCurrentWeaponIndex(9);
     sender.m_moveDir = {0, 0, 1};
-    sender.m_crouched = true;
-    sender.m_inIronSight = true;
+    sender.SetCrouched(true);
+    sender.SetIronSightState(true);
     sender.m_flashTimer = 5;
     sender.m_rotation.Y = kPi / 2;
     arms.m_rotation.X = -1.5f;
@@ -139,8 +140,8 @@ TEST_F(Sync, HealthEncodings)
     };
     for (Row const& r : rows) {
         sender.m_metatype = r.metatype;
-        sender.m_maxHealth = r.max;
-        sender.m_health = r.health;
+        sender.SetMaxHealthPoints(r.max);
+        sender.SetHealthPoints(r.health);
         State s = {};
         sender.SyncStateToMP(s);
         EXPECT_EQ(s[4] | (s[5] & 3) << 8, r.h) << r.health;
@@ -151,33 +152,34 @@ TEST_F(Sync, HealthEncodings)
 TEST_F(Sync, RemoteCopyTakesTheState)
 {
     sender.m_position = {-300.0f, 0.0f, 4000.0f};
-    sender.m_health = 1500.0f;
-    sender.m_lastAttacker = &attacker;
+    sender.SetHealthPoints(1500.0f);
+    sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 1;
-    sender.m_crouched = true;
+    sender.SetCrouched(true);
     sender.m_stunTime = 10;
     sender.m_rotation.Y = kPi / 2;
-    sender.m_currentWeapon = 1;
+    sender.SetWeapons(std::vector<GameObject*>(2, nullptr));
+    sender.SetCurrentWeaponIndex(1);
     State s = {};
     sender.SyncStateToMP(s);
 
-    copy.m_weapons.assign(2, nullptr);
+    copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     copy.m_unlockedWeapons = {true, true};
     copy.m_unlockedWeaponCount = 2;
-    copy.m_currentWeapon = 0;
+    copy.SetCurrentWeaponIndex(0);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
     EXPECT_FLOAT_EQ(copy.m_position.Z, 4000.0f);
-    EXPECT_FLOAT_EQ(copy.m_health, 1500.0f);
-    EXPECT_EQ(copy.m_lastAttacker, &attacker);
+    EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
+    EXPECT_EQ(copy.GetLastAttacker(), &attacker);
     EXPECT_EQ(copy.m_lastHitKindMP, 1);
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
-    EXPECT_TRUE(copy.m_crouched);
+    EXPECT_TRUE(copy.IsCrouched());
     EXPECT_FALSE(copy.m_previousCrouched);
     EXPECT_EQ(copy.m_stunTime, 1000);
     EXPECT_EQ(copy.m_flashTimer, 0);
-    EXPECT_EQ(copy.m_currentWeapon, 1);
+    EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
     EXPECT_EQ(copy.m_unlockedWeaponCount, 1);
     EXPECT_EQ(copy.m_unlockedWeapons, (std::vector<bool>{false, true}));
     EXPECT_EQ(copyContext.weaponSpawns, 1);
@@ -225,14 +227,14 @@ TEST_F(Sync, DeadVehicleCopyComesBackWithHealth)
 {
     Character vehicle{GameObject::kTypeVehicle, nullptr, &world, &copyContext};
     vehicle.m_flags |= GameObject::NETWORK_OBJECT;
-    vehicle.m_maxHealth = 400;
-    vehicle.m_health = 0.0f;
+    vehicle.SetMaxHealthPoints(400);
+    vehicle.SetHealthPoints(0.0f);
     vehicle.m_status |= GameObject::UNSPAWNED;
     State s = {};
     s[4] = 44;
     ASSERT_TRUE(vehicle.SyncStateFromMP(s));
     EXPECT_FALSE(vehicle.IsUnspawned());
-    EXPECT_FLOAT_EQ(vehicle.m_health, 44.0f);
+    EXPECT_FLOAT_EQ(vehicle.GetHealthPoints(), 44.0f);
 }
 
 TEST_F(Sync, HealthScaleAndPercentRestoredByTheReceiver)
@@ -241,14 +243,14 @@ TEST_F(Sync, HealthScaleAndPercentRestoredByTheReceiver)
     s[4] = 150;
     s[7] = 0x04;
     ASSERT_TRUE(copy.SyncStateFromMP(s));
-    EXPECT_FLOAT_EQ(copy.m_health, 1500.0f);
+    EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
 
     copy.m_metatype = 1561;
-    copy.m_maxHealth = 100;
+    copy.SetMaxHealthPoints(100);
     State p = {};
     p[4] = 1;
     ASSERT_TRUE(copy.SyncStateFromMP(p));
-    EXPECT_FLOAT_EQ(copy.m_health, 1.0f);
+    EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1.0f);
 }
 
 TEST_F(Sync, UnfilledStateIsIgnoredDuringTheFirstSecond)
@@ -267,10 +269,10 @@ TEST_F(Sync, UnfilledStateIsIgnoredDuringTheFirstSecond)
 TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
 {
     // Weapon 31 of a two-weapon list and attacker id 15 (ids run 0..14).
-    copy.m_weapons.assign(2, nullptr);
+    copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     copy.m_unlockedWeapons = {true, true};
     copy.m_unlockedWeaponCount = 2;
-    copy.m_currentWeapon = 0;
+    copy.SetCurrentWeaponIndex(0);
     copyContext.byId[15] = &attacker;
     State s = {};
     s[4] = 100;
@@ -278,15 +280,15 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     s[6] = 0xE0;
     s[7] = 0x03;
     ASSERT_TRUE(copy.SyncStateFromMP(s));
-    EXPECT_EQ(copy.m_currentWeapon, 0);
+    EXPECT_EQ(copy.GetCurrentWeaponIndex(), 0);
     EXPECT_EQ(copy.m_unlockedWeaponCount, 2);
-    EXPECT_EQ(copy.m_lastAttacker, nullptr);
-    EXPECT_FLOAT_EQ(copy.m_health, 100.0f);
+    EXPECT_EQ(copy.GetLastAttacker(), nullptr);
+    EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 100.0f);
 }
 
 TEST_F(Sync, DeadHumanStaysWhereItFell)
 {
-    copy.m_health = 0.0f;
+    copy.SetHealthPoints(0.0f);
     copy.m_position = {10, 0, 10};
     State s = {};
     s[0] = 0x20;
@@ -299,7 +301,7 @@ TEST_F(Sync, DeadHumanStaysWhereItFell)
 TEST_F(Sync, DeadMainCharacterSendsWhereItDied)
 {
     sender.m_characterFlags |= Character::CF_MAIN;
-    sender.m_health = 0.0f;
+    sender.SetHealthPoints(0.0f);
     sender.m_position = {500, 0, 500};
     sender.m_deathPosition = {-40000, 0, 7};
     State s = {};
@@ -312,7 +314,7 @@ TEST_F(Sync, DeadMainCharacterSendsWhereItDied)
 TEST_F(Sync, RandomStatesAreAppliedWithoutHarm)
 {
     std::mt19937 rng(46);
-    copy.m_weapons.assign(3, nullptr);
+    copy.SetWeapons(std::vector<GameObject*>(3, nullptr));
     copy.m_unlockedWeapons.assign(3, true);
     copy.m_spawnTime = 0;
     for (int i = 0; i < 5000; ++i) {
@@ -320,9 +322,9 @@ TEST_F(Sync, RandomStatesAreAppliedWithoutHarm)
         for (auto& b : s)
             b = static_cast<std::uint8_t>(rng());
         copy.SyncStateFromMP(s);
-        ASSERT_LT(copy.m_currentWeapon, 3);
-        ASSERT_GE(copy.m_health, 0.0f);
-        ASSERT_LE(copy.m_health, 10230.0f);
+        ASSERT_LT(copy.GetCurrentWeaponIndex(), 3);
+        ASSERT_GE(copy.GetHealthPoints(), 0.0f);
+        ASSERT_LE(copy.GetHealthPoints(), 10230.0f);
         ASSERT_GE(copy.m_rotation.Y, -kPi);
         ASSERT_LE(copy.m_rotation.Y, kPi);
     }

@@ -34,7 +34,7 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     Character* p = Player();
     p->m_revealsOnAttack = 50;
     p->m_position = {0, 0, 5000};
-    p->m_crouched = true;
+    p->SetCrouched(true);
     s->m_attackRange = 1000;
     s->m_interestPlayer = 30;
     EXPECT_EQ(s->GetInterestPoints(p), 15);
@@ -46,14 +46,14 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     s->m_interestStanding = 7;
     s->m_interestPlayerAimingAtMe = 100;
     s->m_interestAimingAtMe = 1000;
-    p->m_crouched = false;
-    p->m_shootTarget = s;
+    p->SetCrouched(false);
+    p->SetShootTarget(s);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
     s->m_interestPerAlly = 5;
     Character* ally = Soldier("ally");
-    ally->m_shootTarget = p;
+    ally->SetShootTarget(p);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100 + 5);
-    ally->m_health = 0.0f;  // a dead ally's aim counts no more
+    ally->SetHealthPoints(0.0f);  // a dead ally's aim counts no more
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
     p->m_revealsOnAttack = 0;
     EXPECT_EQ(s->GetInterestPoints(p), 0);
@@ -67,10 +67,10 @@ TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
     Character* v = Candidate("jeep", 1, {0, 0, 400}, false);
     EXPECT_EQ(s->GetInterestPoints(v), -1);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, nullptr);
+    EXPECT_EQ(s->GetShootingTarget(), nullptr);
     v->m_position = {0, 0, 600};
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, v);
+    EXPECT_EQ(s->GetShootingTarget(), v);
 }
 
 TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
@@ -94,16 +94,16 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
     Character* first = Candidate("first", 1, {300, 0, 0});
     Candidate("second", 1, {-300, 0, 0});
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, first);
+    EXPECT_EQ(s->GetShootingTarget(), first);
     Character* nearer = Candidate("nearer", 1, {0, 0, 100});
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, nearer);
+    EXPECT_EQ(s->GetShootingTarget(), nearer);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);  // faces +z at once
     nearer->m_revealsOnAttack = 0;  // out of the choice
     nearer->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
-    first->m_health = 0.0f;
+    first->SetHealthPoints(0.0f);
     s->SelectEnemy();
-    EXPECT_STREQ(s->m_shootTarget->GetName(), "second");
+    EXPECT_STREQ(s->GetShootingTarget()->GetName(), "second");
 }
 
 // Outside a match a neutral character is a target only when it is an escorted one, alive, and
@@ -135,21 +135,21 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         auto record = CharacterRecord(name.c_str(), Character::CF_VULNERABLE | (c.escorted ? kEscorted : 0u), 100);
         record->params[35] = GameObject::kNeutralFaction;
         auto* n = new Character(c.human ? GameObject::kTypeCharacter : GameObject::kTypeVehicle, nullptr, &world, &context);
-        n->m_hasHeadBone = c.human;
+        n->SetHasHeadBone(c.human);
         n->Load(std::move(record));
         manager.Add(n, false);
         n->m_revealsOnAttack = 100;
         n->m_position = {0, 0, c.neutralAt};
         if (!c.alive)
-            n->m_health = 0.0f;
+            n->SetHealthPoints(0.0f);
         Character* e = c.enemyAt > 0 ? Candidate(("enemy" + name).c_str(), 1, {0, 0, c.enemyAt}) : nullptr;
         s->ClearShootTarget();
         s->SelectEnemy();
         GameObject* const expected = c.neutralTaken ? n : c.enemyTaken ? e : nullptr;
-        EXPECT_EQ(s->m_shootTarget, expected);
+        EXPECT_EQ(s->GetShootingTarget(), expected);
         for (Character* gone : {n, e})
             if (gone)
-                gone->m_health = 0.0f;
+                gone->SetHealthPoints(0.0f);
     }
 }
 
@@ -157,13 +157,13 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
 {
     context.inMatch = true;
     Character* s = Soldier();
-    s->m_teamMP = 0;
+    s->SetMatchTeam(0);
     s->m_attackRange = 10000;
     s->m_interestDistance = 100;
     Character* v = Candidate("jeep", 2, {0, 0, 1000}, false);
-    v->m_teamMP = 1;
+    v->SetMatchTeam(1);
     Character* h = Candidate("rifleman", 2, {0, 0, 9999});
-    h->m_teamMP = 1;
+    h->SetMatchTeam(1);
     h->m_revealsOnAttack = 1;  // scores 0
     AwarenessInfo record(&world);
     record.SetOwner(s);
@@ -171,11 +171,11 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
     record.AddActiveEnemy(v, 1e6f);
     record.AddVisibleCharacter(v, 2);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, v);  // the human is not seen
+    EXPECT_EQ(s->GetShootingTarget(), v);  // the human is not seen
     record.AddActiveEnemy(h, 1e8f);
     record.AddVisibleCharacter(h, 2);
     s->SelectEnemy();
-    EXPECT_EQ(s->m_shootTarget, h);
+    EXPECT_EQ(s->GetShootingTarget(), h);
     s->SetAwarenessRecord(nullptr);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Targeting, SidesAnswerThroughTheObject)
     for (Case const& k : cases) {
         SCOPED_TRACE(k.what);
         Character* c = k.vehicle ? Vehicle(k.what) : Soldier(k.what);
-        c->m_hasHeadBone = k.headBone;
+        c->SetHasHeadBone(k.headBone);
         c->m_faction = k.faction;
         GameObject const& object = *c;
         EXPECT_EQ(object.IsAllyCharacter(), k.ally);

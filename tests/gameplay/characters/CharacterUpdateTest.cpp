@@ -17,7 +17,7 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
 {
     Character* p = Player();
     Character* s = Soldier();
-    p->m_health = 5.0f;
+    p->SetHealthPoints(5.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_EQ(p->m_slowMotionTimer, 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
@@ -30,7 +30,7 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
 TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)
 {
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     for (int t = 0; t < 10000; t += 100)
         p->Update(100);
     EXPECT_EQ(p->m_pinnedDownReports, 1);
@@ -48,7 +48,7 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
     Character* p = Player();
     Character* s = Soldier();
     s->m_position = {-1000, 0, 0};  // to the player's left: yaw pi/2
-    p->m_health = 1.0f;
+    p->SetHealthPoints(1.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_TRUE(p->m_hasKillCamTarget);
     p->Update(33);
@@ -61,7 +61,7 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
 TEST_F(Update, DeadCharactersStillCountTheirTimers)
 {
     Character* s = Soldier();
-    s->m_health = 0.0f;
+    s->SetHealthPoints(0.0f);
     s->m_flashTimer = 300;
     s->m_stunTime = 50;
     s->m_weaponLastStandTimer = 100;
@@ -89,7 +89,7 @@ TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
 {
     context.difficulty = 2;
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     p->m_difficultyHelpActive = true;
     p->m_difficultyHelpTimer = 0;
     p->Update(2500);
@@ -140,7 +140,7 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
         Character* s = Soldier();
         s->m_characterFlags |= Character::CF_SMOOTH_YAW;
         s->m_rotation.Y = 1.0f;
-        s->m_shootTarget = c.targetsPlayer ? p : other;
+        s->SetShootTarget(c.targetsPlayer ? p : other);
         if (c.shooting)
             s->SetAction(Character::ACTION_SHOOT);
         s->m_faceObjective = c.faceObjective;
@@ -183,7 +183,7 @@ TEST(UpdatePathTiles, AtMostTenTilesCarryASoldiersCost)
     WorldScene scene;
     World world{scene};
     Character s(GameObject::kTypeCharacter, nullptr, &world, &context);
-    s.m_hasHeadBone = true;
+    s.SetHasHeadBone(true);
     s.m_position = {50, 0, 50};
     s.Update(33);
     s.m_position = {80, 0, 20};  // the same cell
@@ -215,7 +215,7 @@ TEST_F(Update, StepsRunInTheirOrder)
 {
     Character* s = Soldier();
     std::vector<char const*> trace;
-    world.m_trace = &trace;
+    world.SetTrace(&trace);
     s->Update(33);
     std::vector<std::string> const expected = {"character:transition",  "character:path tiles", "character:stance",
                                                "character:motion filter", "character:timers",    "character:object",
@@ -227,7 +227,7 @@ TEST_F(Update, StepsRunInTheirOrder)
     p->Update(33);
     EXPECT_EQ(std::string(trace[0]), "character:transition");
     EXPECT_EQ(std::string(trace[4]), "character:stamina");  // the player has no path tiles, but stamina
-    world.m_trace = nullptr;
+    world.SetTrace(nullptr);
 }
 
 TEST_F(Update, AHitIsSeenByTheStateMachineBeforeTheUpdateClearsIt)
@@ -251,9 +251,9 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
     remote->m_flashTimer = 100;
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
-    world.m_trace = &trace;
+    world.SetTrace(&trace);
     remote->Update(50);
-    world.m_trace = nullptr;
+    world.SetTrace(nullptr);
     EXPECT_EQ(remote->m_rotation.Y, 0.0f);  // no turn
     EXPECT_EQ(std::string(trace.back()), "character:timers");
     remote->m_flags |= GameObject::VISIBLE;

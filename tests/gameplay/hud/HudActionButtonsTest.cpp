@@ -131,7 +131,7 @@ TEST_F(HudActionButtonsTest, TheButtonsEventsCrouchAndChangeWeapons)
     Rifle(player);
     Rifle(player);
     Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     hud.SetEvent(3);
     hud.UpdateActions(33);
     EXPECT_TRUE(player->IsCrouched());
@@ -146,7 +146,7 @@ TEST_F(HudActionButtonsTest, TheButtonsEventsCrouchAndChangeWeapons)
                        {7, Character::ACTION_PICK_WEAPON + 1}, {8, Character::ACTION_PICK_WEAPON + 2}};
     for (Case const& c : cases) {
         player->ResetAll();
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         hud.SetEvent(c.event);
         hud.UpdateActions(33);
         EXPECT_EQ(player->CurrentAction(), c.action) << "event " << c.event;

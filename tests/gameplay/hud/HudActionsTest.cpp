@@ -78,7 +78,7 @@ protected:
         player = Player();
         rifle = Rifle(player);
         rifle->SetAmmo(10);
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         hud.AttachCharacter(player);
     }
     void TearDown() override { hud.SetEngine(nullptr); }
@@ -135,7 +135,7 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
         int action;
     } const waits[] = {{0, Character::ACTION_SWITCH_NEXT}, {0, Character::ACTION_SWAP_WEAPON}, {1, Character::ACTION_SHOOT}};
     for (Case const& c : waits) {
-        player->m_currentWeapon = c.currentWeapon;
+        player->SetCurrentWeaponIndex(c.currentWeapon);
         player->SetAction(c.action);
         Press({26});
         EXPECT_FALSE(player->IsInIronSight()) << c.action;
@@ -148,7 +148,7 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
     }
     (void)sniper;
     // A slide drops the request; a reload lets the frame's other buttons act instead.
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     player->m_sliding = true;
     Press({26});
     player->m_sliding = false;
@@ -193,7 +193,7 @@ TEST_F(HudActionsTest, GrenadeButtonsTakeTheirTypeAndTheGameThrowsWhenItAims)
     } const cases[] = {{21, 0}, {22, 1}, {20, 0}, {28, 2}};
     for (Case const& c : cases) {
         player->ResetAll();
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE) << c.event;
         EXPECT_EQ(player->m_grabbedGrenade, c.grabbed) << c.event;
@@ -235,7 +235,7 @@ TEST_F(HudActionsTest, AimedByThePlayerTheThrowDisplayReplacesTheStickUntilThrow
 
     // Taken again and thrown at the screen's mark.
     player->ResetAll();
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     Press({21});
     player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
     Press({27});
@@ -291,7 +291,7 @@ TEST_F(HudActionsTest, WhileThePlayerAimsAGrenadeTheWorldsMarkerShowsWhereItLand
     EXPECT_TRUE(farMarker->IsUnspawned());
     // Thrown at the mark, the same.
     player->ResetAll();
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     Press({21});
     EXPECT_EQ(world.GetGrenadeMarker().shown, nearMarker);
     player->TakeGrenade(Pooled(Character::GrenadeMetatype(0, true)));
@@ -315,7 +315,7 @@ TEST_F(HudActionsTest, TheWeaponStripsSwipeChoosesTheDirectionAndSlidesTheStrip)
                        {60, Character::ACTION_SWITCH_PREVIOUS, DraggableSWF::kSlideTo100}};
     for (Case const& c : cases) {
         player->ResetAll();
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         Swipe(*strip, c.dx);
         Press({16});
         EXPECT_EQ(player->CurrentAction(), c.action) << c.dx;
@@ -386,7 +386,7 @@ TEST_F(HudActionsTest, TheGunshipsButtonsSwitchToTheFirstWeaponOfTheirClass)
                        {2, 39, Character::ACTION_NONE, -1}, {1, 39, Character::ACTION_SWITCH_TO, 2}};
     for (Case const& c : cases) {
         player->ResetAll();
-        player->m_currentWeapon = c.current;
+        player->SetCurrentWeaponIndex(c.current);
         player->m_switchToWeapon = -1;
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), c.action) << c.event;
@@ -410,7 +410,7 @@ TEST_F(HudActionsTest, MeleeByButtonOrShakeUnlessTheFrameSwallowsIt)
     };
     for (Case const& c : cases) {
         player->ResetAll();
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         player->m_meleeTarget = c.inReach ? enemy : nullptr;
         accelerometer.m_x = c.shake;
         for (int e : c.events)
@@ -443,9 +443,9 @@ TEST_F(HudActionsTest, TheClickableObjectIsUsedOnlyWhenTheCameraSeesIt)
     player->SetAction(Character::ACTION_RELOAD);
     Press({34});
     player->SetAction(Character::ACTION_NONE);
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Press({34});
-    player->m_inCutscene = false;
+    player->SetInCutscene(false);
     EXPECT_EQ(door->users.size(), 1u);
     // A rack needs no ray.
     int const rays = view.rays;
@@ -573,7 +573,7 @@ TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear
     // The throw-back takes the last one added.
     Press({23});
     EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE);
-    EXPECT_EQ(player->m_heldGrenade, near);
+    EXPECT_EQ(player->GetHeldGrenade(), near);
     player->ResetAll();
     // The other one rolls away and the button goes.
     hud.UpdateGrenadesInProximity(33);

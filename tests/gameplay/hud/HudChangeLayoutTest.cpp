@@ -57,7 +57,7 @@ protected:
         hud.SetEngine(std::move(engine));
         player = Player();
         rifle = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         hud.AttachCharacter(player);
     }
     HUDControl* Find(char const* name) { return hud.GetEngine()->FindControlByName(name); }

@@ -21,7 +21,7 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
     r.ints[33] = 600;  // head shots in iron sight
     r.ints[35] = 0;
     Give(player, r);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     Character* soldier = Soldier("enemy", 100);
     HudTargetView view;
     HudCharacterJudge judge(view);
@@ -42,11 +42,11 @@ TEST_F(HudCharacterJudgeTest, TheHeadIsInRangeOnlyWithinTheHeadShotRangeOfHowThe
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distance << " away, iron sight " << c.ironSight << ", part " << c.part);
         soldier->SetPosition({0.0f, 0.0f, c.distance});
-        player->m_inIronSight = c.ironSight;
+        player->SetIronSightState(c.ironSight);
         EXPECT_EQ(judge.IsInShootRange(soldier, c.part), c.inRange);
     }
     // Without a weapon nothing is in range.
-    player->m_currentWeapon = -1;
+    player->SetCurrentWeaponIndex(-1);
     soldier->SetPosition({0.0f, 0.0f, 10.0f});
     EXPECT_FALSE(judge.IsInShootRange(soldier, 0));
 }

@@ -30,9 +30,9 @@ TEST_F(HudCharacterNewsTest, ATaggedNamedCharacterTellsHisHealthToHisNameTag)
         record->characterName = c.name;
         Character* ally = Make(std::move(record));
         context.m_healthBarUpdates.clear();
-        float const before = ally->m_health;
+        float const before = ally->GetHealthPoints();
         ally->DamageHealth(player, 10.0f, Character::DAMAGE_BULLET);
-        ASSERT_EQ(ally->m_health, before - 10.0f) << "hurt, alive";
+        ASSERT_EQ(ally->GetHealthPoints(), before - 10.0f) << "hurt, alive";
         EXPECT_EQ(context.m_healthBarUpdates, c.told ? std::vector<Character const*>{ally} : std::vector<Character const*>{})
             << c.tagged << " \"" << c.name << "\"";
     }

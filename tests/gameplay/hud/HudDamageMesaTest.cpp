@@ -95,7 +95,7 @@ protected:
 
         player = chars.Player();
         CharacterWorld::Arm(player, rifle);
-        player->m_health = 100.0f;
+        player->SetHealthPoints(100.0f);
         hud->AttachCharacter(player);
         hud->SetTargetView(&view);
         // As after a world load: nothing shows.
@@ -137,7 +137,7 @@ TEST_F(HudDamageMesaTest, TheOverlayShowsTheLostHealthAndTheSplatterFacingTheAtt
     Expect(kOverlayX, kOverlayY, kBlack, "full health");
 
     for (float health : {70.0f, 40.0f, 10.0f}) {
-        player->m_health = health;
+        player->SetHealthPoints(health);
         hud->RefreshOverlays(33);
         int const alpha = static_cast<int>((1.0f - health / 100.0f) * 255.0f);
         Draw();
@@ -146,7 +146,7 @@ TEST_F(HudDamageMesaTest, TheOverlayShowsTheLostHealthAndTheSplatterFacingTheAtt
     }
 
     // An attacker on the right: only the right splatter, at full strength.
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     player->AddAttacker(AttackerAt(90.5f));
     hud->RefreshDamageDirection(33);
     player->ClearAttackers();

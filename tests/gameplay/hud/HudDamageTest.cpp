@@ -66,7 +66,7 @@ struct HudDamageTest : WeaponWorld {
             return r;
         });
         player = Player(100);
-        player->m_health = 100.0f;
+        player->SetHealthPoints(100.0f);
         hud().AttachCharacter(player);
         // As after a world load: nothing shows.
         hud().ClearDamage();
@@ -106,7 +106,7 @@ struct HudDamageTest : WeaponWorld {
 TEST_F(HudDamageTest, TheHealthOverlayGrowsAsHealthFalls)
 {
     for (float health : {100.0f, 75.0f, 40.0f, 1.0f, 150.0f}) {
-        player->m_health = health;
+        player->SetHealthPoints(health);
         hud().RefreshDamage(33);
         int const alpha = std::max(0, static_cast<int>((1.0f - health / 100.0f) * 255.0f));
         EXPECT_EQ(Alpha("damage_overlay1"), alpha) << "health " << health;
@@ -116,7 +116,7 @@ TEST_F(HudDamageTest, TheHealthOverlayGrowsAsHealthFalls)
 
 TEST_F(HudDamageTest, TheDeathOverlayGrowsWhileDeadAndFadesSlowlyOnceAlive)
 {
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     hud().RefreshDamage(150);
     EXPECT_EQ(Alpha("damage_overlay1"), 255);
     EXPECT_EQ(Alpha("damage_overlay2"), 25) << "150 of 1500 ms";
@@ -126,7 +126,7 @@ TEST_F(HudDamageTest, TheDeathOverlayGrowsWhileDeadAndFadesSlowlyOnceAlive)
 
     // Alive again: it loses 150 / 1500 of full each 150 ms; once gone the health overlay's next
     // look is drawn (3 looks: 8 gives look 2).
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     randoms = {8};
     hud().RefreshDamage(150);
     EXPECT_EQ(Alpha("damage_overlay2"), 229);
@@ -168,7 +168,7 @@ TEST_F(HudDamageTest, TheLowHealthAlertShowsBelowAQuarterOnly)
     };
     for (Case const& c : cases) {
         hud().m_alertState = c.before;
-        player->m_health = c.health;
+        player->SetHealthPoints(c.health);
         hud().RefreshDamage(33);
         EXPECT_EQ(hud().m_alertState, c.after) << "health " << c.health << " from " << c.before;
     }
@@ -178,7 +178,7 @@ TEST_F(HudDamageTest, TheLowHealthAlertShowsBelowAQuarterOnly)
     settings.m_hints = false;
     settings.m_difficulty = 1;
     hud().m_alertState = 0;
-    player->m_health = 10;
+    player->SetHealthPoints(10);
     hud().RefreshDamage(33);
     EXPECT_EQ(hud().m_alertState, 0);
     settings.m_difficulty = 0;
@@ -199,7 +199,7 @@ TEST_F(HudDamageTest, TheAlertShowsTheTextOfWhatRaisedIt)
     } const cases[] = {
         {"low health",
          [&] {
-             player->m_health = 10.0f;
+             player->SetHealthPoints(10.0f);
              hud().RefreshDamage(33);
          },
          "alertMessage.text: html Health low"},
@@ -255,7 +255,7 @@ TEST_F(HudDamageTest, AnAttackerLightsTheSplatterAndTheBlipOnHisSideOfTheView)
         world.SetRoomScene(scene.get());
         view.SetWorld(&world);
         Character* attacker = Soldier("attacker", 100);
-        attacker->m_hasHeadBone = true;
+        attacker->SetHasHeadBone(true);
         view.characters = {attacker};
         player->SetPosition({300, 0, -200});
 
@@ -379,12 +379,12 @@ TEST_F(HudDamageTest, ClearingTakesEveryDamageEffectAwayButTheAmmunitionAlert)
     vntest::TempDir saves;
     GameSettings settings{saves.Path() + "/"};
     for (int alert : {1, 2}) {
-        player->m_health = 10.0f;
+        player->SetHealthPoints(10.0f);
         hud().DamageDirectionAdd(AttackerAt(0.5f));
         hud().DamageDirectionAdd(AttackerAt(180.5f));
         hud().Flash();
         hud().RefreshOverlays(33);
-        player->m_health = 0.0f;
+        player->SetHealthPoints(0.0f);
         hud().RefreshDamage(500);
         ASSERT_GT(Alpha("damage_overlay1"), 0);
         ASSERT_GT(Alpha("damage_overlay2"), 0);
@@ -403,8 +403,8 @@ TEST_F(HudDamageTest, ClearingTakesEveryDamageEffectAwayButTheAmmunitionAlert)
     }
 
     // In god mode every frame clears it.
+    player->SetHealthPoints(10.0f);
     settings.m_godMode = true;
-    player->m_health = 10.0f;
     hud().DamageDirectionAdd(AttackerAt(0.5f));
     hud().RefreshDamage(33);
     EXPECT_EQ(Alpha("damage_overlay1"), 0);

@@ -107,7 +107,7 @@ TEST_F(HudDeathScreenTest, TheDeathScreenCoversTheGameUntilTheRespawnOnMesa)
     Frame();
     EXPECT_TRUE(near(at(512, 300), {0, 0, 0})) << "a living player sees the game";
 
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     Frame();
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), death);
     EXPECT_TRUE(near(at(512, 300), {200, 0, 0})) << "the death screen covers the middle of the screen";
@@ -119,7 +119,7 @@ TEST_F(HudDeathScreenTest, TheDeathScreenCoversTheGameUntilTheRespawnOnMesa)
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr) << "pushed once";
     manager->PushMenu(death, kMatchMovie);
 
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     Frame();
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), nullptr);
     for (int i = 0; i < 4; ++i)
@@ -136,7 +136,7 @@ TEST_F(HudDeathScreenTest, OverTheStatisticsScreenTheScoreboardShowsAndTheToggle
     manager->Update(42);
     ASSERT_TRUE(stats->IsVisible());
     hud.m_showMPStats = true;
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     Frame();
     EXPECT_EQ(manager->GetMenuStackTop(kMatchMovie), hud.GetDeathScreen());
     EXPECT_EQ(Scoreboard(), 1);
@@ -163,7 +163,7 @@ TEST_F(HudDeathScreenTest, WhatKeepsTheDeathScreenAway)
         {"the match's end once the statistics are due", false, false, true, false, Screen::None, false},
     };
     Load();
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         manager->PopAllMenu(kMatchMovie);

@@ -129,7 +129,7 @@ protected:
         CharacterWorld::Arm(player, rifle);
         hud->AttachCharacter(player);
         hud->target = chars.Soldier("hostage", 100);
-        hud->target->m_maxHealth = 100;
+        hud->target->SetMaxHealthPoints(100);
         hud->SetTargetView(&level);
     }
     void TearDown() override
@@ -142,7 +142,7 @@ protected:
     Character* EnemyAhead()
     {
         Character* enemy = chars.Soldier("enemy", 100);
-        enemy->m_health = 100.0f;
+        enemy->SetHealthPoints(100.0f);
         lumora::core::vector3df ahead = player->GetDirection();
         ahead.normalize();
         enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
@@ -164,7 +164,7 @@ protected:
 
 TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsThem)
 {
-    hud->target->m_health = 60.0f;
+    hud->target->SetHealthPoints(60.0f);
     Draw();
     Expect(kBarX + 4, kBarY, kGreen, "bar start");
     Expect(BarEnd(60) - 4, kBarY, kGreen, "bar at 60");
@@ -175,7 +175,7 @@ TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsT
     Expect(kReticleX + 16, kReticleY, kBlack, "beside the reticle");
 
     // The target is hurt: the bar shortens to 25.
-    hud->target->m_health = 25.0f;
+    hud->target->SetHealthPoints(25.0f);
     Draw();
     Expect(BarEnd(25) - 4, kBarY, kGreen, "bar at 25");
     Expect(BarEnd(25) + 4, kBarY, kBlack, "beyond 25");
@@ -183,7 +183,7 @@ TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsT
 
     // Without a protected target the bar goes; a dead player has no reticle.
     hud->target = nullptr;
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     Draw();
     Expect(kBarX + 4, kBarY, kBlack, "no bar");
     Expect(kReticleX, kReticleY, kBlack, "no reticle");
@@ -191,9 +191,9 @@ TEST_F(HudDrawMesaTest, TheTargetsHealthBarAndTheReticleStandWhereTheLayoutPutsT
 
 TEST_F(HudDrawMesaTest, AnUnarmedPlayerHasNoReticle)
 {
-    hud->target->m_health = 100.0f;
-    player->m_weapons.clear();
-    player->m_currentWeapon = -1;
+    hud->target->SetHealthPoints(100.0f);
+    player->SetWeapons({});
+    player->SetCurrentWeaponIndex(-1);
     Draw();
     Expect(kReticleX, kReticleY, kBlack, "no reticle");
     Expect(BarEnd(100) - 4, kBarY, kGreen, "full bar");
@@ -211,7 +211,7 @@ TEST_F(HudDrawMesaTest, AnEnemyAheadIsABlipAboveTheRadarsCentreThatFadesWhereItW
     Expect(kRadarX + 40, kRadarY + 40, kBlack, "the player's place");
 
     // Dead, it is no longer reported: the blip stays, then fades out after 34 frames of 33 ms.
-    enemy->m_health = 0.0f;
+    enemy->SetHealthPoints(0.0f);
     hud->target = nullptr;
     for (int i = 0; i < 33; ++i)
         hud->Render();

@@ -50,7 +50,7 @@ protected:
         rifle = Give(player, r);
         rifle->SetAmmo(30);
         rifle->SetConeRadius(12.0f);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
         hud.AttachCharacter(player);
     }
@@ -65,7 +65,7 @@ protected:
     Character* Enemy(float x)
     {
         Character* s = Soldier("enemy", 100);
-        s->m_health = 100.0f;
+        s->SetHealthPoints(100.0f);
         s->SetPosition({x, 0.0f, 600.0f});
         view.seen.push_back(s);
         return s;
@@ -114,7 +114,7 @@ TEST_F(HudFireTest, ASoldierBesideTheReticleIsMissedAndHearsTheBullet)
         Frame();
     EXPECT_LT(rifle->GetAmmo(), 30) << "the rifle fired";
     EXPECT_TRUE(aside->IsAlive());
-    EXPECT_FLOAT_EQ(aside->m_health, 100.0f);
+    EXPECT_FLOAT_EQ(aside->GetHealthPoints(), 100.0f);
 }
 
 TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)

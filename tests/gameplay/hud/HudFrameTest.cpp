@@ -90,6 +90,29 @@ struct HudFrameTest : WeaponWorld {
     // The HUD's controls log into the rig's movie, which goes first.
     void TearDown() override { rig.hud.SetEngine(nullptr); }
     int Count(char const* call) const { return rig.Count(call); }
+    // A rifle given to the character and taken in hand.
+    Weapon* RifleInHand(Character* c)
+    {
+        Weapon* rifle = Rifle(c);
+        c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
+        return rifle;
+    }
+    // The armed player the HUD follows, an enemy straight ahead of him half way to the radar's
+    // rim ((0.5, 0.25) of the radar) and the view of both.
+    Character* PlayerFacingAnEnemyOnTheRadar(CameraView& view)
+    {
+        rig.movie.clips["radar.enemy_0"] = {5, 5};
+        Character* player = Player();
+        RifleInHand(player);
+        rig.hud.AttachCharacter(player);
+        Character* enemy = Soldier("enemy", 100);
+        lumora::core::vector3df ahead = player->GetDirection();
+        ahead.normalize();
+        enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
+        view.characters = {player, enemy};
+        rig.hud.SetTargetView(&view);
+        return player;
+    }
     Rig rig;
 };
 
@@ -110,8 +133,7 @@ TEST_F(HudFrameTest, ATimedWarningHidesItselfAndLeavesOtherAlertsAlone)
 
     // An empty gun's alert is not the warning's to hide.
     Character* player = Player();
-    Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(0);
     hud.AttachCharacter(player);
     hud.Render();
@@ -130,8 +152,7 @@ TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(player);
     hud.AttachCharacter(player);
     rifle->SetAmmo(0);
     hud.Render();
@@ -180,7 +201,7 @@ TEST_F(HudFrameTest, TheWorldsControlUpdateDrivesALivingPlayerOnceTheHudHasSettl
     EXPECT_TRUE(hud.m_fireNow);
     EXPECT_FALSE(hud.DetectEvent(0, false));
 
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     hud.SetEvent(0);
     hud.UpdatePlayerControls(33, false);
     EXPECT_TRUE(hud.DetectEvent(0, false)) << "a dead player's controls wait";
@@ -297,8 +318,7 @@ TEST_F(HudFrameTest, TheTimersTextFollowsItsValueAndTheGrenadeCountIsSentWhenItC
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("timer: visible 0"), 1) << "stopped";
@@ -319,16 +339,15 @@ TEST_F(HudFrameTest, TheGrenadeSelectorShowsTheKindInHandWhenItChanges)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
-    player->m_currentGrenade = 3;
+    RifleInHand(player);
+    player->SetCurrentGrenadeId(3);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(3)"), 1) << "not sent again";
     int const before = Count("grenade_sel: setFrame(0)");
-    player->m_currentGrenade = 0;
+    player->SetCurrentGrenadeId(0);
     hud.Render();
     EXPECT_EQ(Count("grenade_sel: setFrame(0)"), before + 1);
     player->SwitchGrenade();
@@ -345,8 +364,7 @@ TEST_F(HudFrameTest, InAMatchTheTimerFollowsTheMatchsClockShowsTheWholeLengthInT
     hud.m_multiplayer = true;
     hud.SetMatch(match.sync.get());
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     hud.StartTimer(2 * 60000 + 10000);
     hud.m_warmUpControls = true;
@@ -375,8 +393,7 @@ TEST_F(HudFrameTest, TheFrameRateShowsOnlyWhileTheSettingsAskForIt)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     vntest::TempDir saves;
     GameSettings settings{saves.Path() + "/"};
@@ -404,8 +421,7 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     player->SetRotation({0.0f, -1.0f, 0.0f});
     hud.Render();
@@ -427,21 +443,10 @@ TEST_F(HudFrameTest, TheCompassRingTurnsWithThePlayersHeading)
 TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
 {
     Hud& hud = rig.hud;
-    rig.movie.clips["radar.enemy_0"] = {5, 5};
     // 600 x 500 twips.
     rig.movie.clips["radar.dotsContainer"] = {30, 25};
-    Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
-    hud.AttachCharacter(player);
-    // Half way to the rim straight ahead: (0.5, 0.25) of the radar.
-    Character* enemy = Soldier("enemy", 100);
-    lumora::core::vector3df ahead = player->GetDirection();
-    ahead.normalize();
-    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
     CameraView view;
-    view.characters = {player, enemy};
-    hud.SetTargetView(&view);
+    PlayerFacingAnEnemyOnTheRadar(view);
     hud.Render();
     EXPECT_EQ(Count("radar.enemy_0: pos 800,400"), 1) << "before any saved layout";
 
@@ -463,19 +468,9 @@ TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaAsTheSavedLayoutLeftIt)
 TEST_F(HudFrameTest, RadarBlipsSpanTheDotsAreaWhenTheSavedLayoutIsReadBack)
 {
     Hud& hud = rig.hud;
-    rig.movie.clips["radar.enemy_0"] = {5, 5};
     rig.movie.clips["radar.dotsContainer"] = {30, 25};
-    Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
-    hud.AttachCharacter(player);
-    Character* enemy = Soldier("enemy", 100);
-    lumora::core::vector3df ahead = player->GetDirection();
-    ahead.normalize();
-    enemy->SetPosition(player->GetPosition() + ahead * 1250.0f);
     CameraView view;
-    view.characters = {player, enemy};
-    hud.SetTargetView(&view);
+    PlayerFacingAnEnemyOnTheRadar(view);
     vntest::TempDir saves;
     hud.m_saveFolder = saves.Path() + "/";
     ASSERT_TRUE(hud.SaveHUDPositions());
@@ -519,8 +514,7 @@ TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
     };
     Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);
     world.SetPlayer(player);
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.LoadAfterWorld(world);
     hud.AttachCharacter(player);
     struct Case {
@@ -562,8 +556,7 @@ TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnl
     vntest::TempDir saves;
     GameSettings settings{saves.Path() + "/"};
     Character* player = Player();
-    Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(player);
     hud.AttachCharacter(player);
     hud.Render();
     EXPECT_EQ(Count("strip: setExtendedMag(false)"), 1);
@@ -593,8 +586,7 @@ TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
     Hud& hud = rig.hud;
     hud.SetTargetView(&view);
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     HUDControl* targetter = hud.GetEngine()->FindControlByName("ReticleTargetter");
     HUDControl::Vec const home = targetter->GetAbsolutePosition();
@@ -614,7 +606,7 @@ TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChang
     Character* player = Player();
     Weapon* m4 = Rifle(player);
     Weapon* ak = Give(player, gd::WeaponRecord("AK", Weapon::CLASS_ASSAULT, 7));
-    player->m_currentWeapon = 1;
+    player->SetCurrentWeaponIndex(1);
     ak->SetAmmo(20);
     m4->SetAmmo(30);
     player->m_ammo[ak->GetAmmoType()] = 40;
@@ -638,8 +630,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(20);
     player->m_ammo[rifle->GetAmmoType()] = 40;
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
@@ -677,7 +668,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    ASSERT_TRUE(player->m_weapons.empty());
+    ASSERT_TRUE(player->GetWeapons().empty());
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
     record.head.type = GameObject::kTypeTurret;
     auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
@@ -713,8 +704,7 @@ TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(5);
     hud.AttachCharacter(player);
     ASSERT_TRUE(player->StartAction_Reload());
@@ -752,8 +742,7 @@ TEST_F(HudFrameTest, GrenadeWarningsPointToTheNearestEighthAndHideWhenTheGrenade
 {
     Hud& hud = rig.hud;
     Character* player = Player();
-    Rifle(player);
-    player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+    RifleInHand(player);
     hud.AttachCharacter(player);
     lumora::core::vector3df ahead = player->GetDirection();
     ahead.normalize();
@@ -819,8 +808,7 @@ TEST_F(HudFrameTest, InAMatchKillsAndKillChainsReachTheMessageLines)
     Character* victim = Soldier();
     killer->SetCharacterName("Commander_42");
     victim->SetCharacterName("bob");
-    Weapon* rifle = Rifle(killer);
-    killer->m_currentWeapon = static_cast<int>(killer->m_weapons.size()) - 1;
+    Weapon* rifle = RifleInHand(killer);
     hud.StartKillMessage(*killer, *victim, 3);
     hud.StartKillMessage(*killer, *victim, 6);
     hud.m_textLanguage = 5;

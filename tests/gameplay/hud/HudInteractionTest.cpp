@@ -95,7 +95,7 @@ protected:
         ASSERT_TRUE(hudtest::SetLayout(hud, &rig.tracker, root));
         player = racks.Player();
         racks.Rifle(player);
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
         hud.AttachCharacter(player);
         hud.SetTargetView(&view);
     }
@@ -187,7 +187,7 @@ TEST_F(HudInteractionTest, TheNearestIsOfferedAndUsedByATap)
 
 TEST_F(HudInteractionTest, ADroppedWeaponHeldAlreadyAndUnseenTargetsAreNoOffer)
 {
-    int const rifleId = dynamic_cast<Weapon*>(player->m_weapons[0])->GetWeaponId();
+    int const rifleId = dynamic_cast<Weapon*>(player->GetWeapons()[0])->GetWeaponId();
     WeaponRack* same = racks.Rack(GameObject::kTypeDroppedWeapon, rifleId, {0, 0, 100});
     view.room = {same};
     EXPECT_EQ(Offered(), nullptr) << "the player holds this weapon";

@@ -97,16 +97,16 @@ protected:
 TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
 {
     level.Launcher(player, 1);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     // Straight ahead 300 units: the camera puts it at (480, 460); in iron sight the reticle is
     // the screen's centre (480, 320), inside its box.
     Character* target = Target(0, 300);
-    player->m_inIronSight = false;
+    player->SetIronSightState(false);
     Draw();
     Expect(kMarkerX, kMarkerY, kYellow, "the marker waits at its place");
     Expect(480, 460, kBlack, "nothing on the target");
 
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     Frames(1000);
     Draw();
     EXPECT_EQ(hud->GetLockedOnTarget(), nullptr) << "not held long enough";
@@ -122,14 +122,14 @@ TEST_F(HudLockOnTest, TheMarkerFollowsATargetHeldForOneAndAHalfSecondsOnMesa)
     EXPECT_STREQ(ClipMember::Get(clip->GetHandle(), "distance").toString(buffer).c_str(), "3 m");
 
     // Out of iron sight a held lock stays; the target moves and the marker with it.
-    player->m_inIronSight = false;
+    player->SetIronSightState(false);
     target->m_position = {-200, 0, 300};
     Draw();
     Expect(280, 460, kYellow, "the marker follows");
 
     // A weapon that locks nothing: no marker at all.
     level.Launcher(player, 0);
-    player->m_currentWeapon = 1;
+    player->SetCurrentWeaponIndex(1);
     Draw();
     Expect(280, 460, kBlack, "gone with the launcher");
     Expect(kMarkerX, kMarkerY, kBlack, "gone with the launcher");
@@ -149,15 +149,15 @@ TEST_F(HudLockOnTest, LockOnWeaponsLockFlaggedTargetsOnlyAndALiveLockHolds)
         bool lockable;
     } const cases[] = {{0, flagged, true}, {0, plain, false}, {1, flagged, false}, {1, plain, true}};
     for (Case const& c : cases) {
-        player->m_currentWeapon = c.weapon;
+        player->SetCurrentWeaponIndex(c.weapon);
         EXPECT_EQ(hud->CanLockTarget(c.target), c.lockable) << c.weapon << " " << c.target->GetName();
     }
     // A live lock refuses every other target until it dies.
-    player->m_currentWeapon = 0;
-    player->m_inIronSight = true;
+    player->SetCurrentWeaponIndex(0);
+    player->SetIronSightState(true);
     hud->UpdateAutoAim(33);
     Character* second = Target(50, 300);
     EXPECT_FALSE(hud->CanLockTarget(second));
-    flagged->m_health = 0.0f;
+    flagged->SetHealthPoints(0.0f);
     EXPECT_TRUE(hud->CanLockTarget(second));
 }

@@ -111,10 +111,10 @@ TEST_F(HudMatchIntroTest, TheFirstSpawnAndEachRespawnAnnounceTheObjective)
     ClipMember::Set(hud.GetMultiMessage()->getCharacter(), "intro", "");
     hud.UpdatePlayerControls(33, true);
     EXPECT_EQ(Member("intro"), "") << "once";
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     hud.UpdatePlayerControls(33, true);
     EXPECT_EQ(Member("intro"), "");
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     hud.UpdatePlayerControls(33, true);
     EXPECT_EQ(Member("intro"), "deathMatch|-1|") << "the respawn";
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace hudtest;
 using vntools::gamedata::HudLayoutControl;
@@ -120,7 +121,9 @@ namespace {
 
 // The movement stick and, at (760, 400), the camera stick.
 struct HudLooking : HudMovement {
-    void SetUp() override
+    void SetUp() override { LoadSticks({}); }
+    // The two sticks and the further controls as the HUD's layout.
+    void LoadSticks(std::vector<HudLayoutControl> const& more)
     {
         ASSERT_TRUE(hud.LoadLayoutList(vntools::gamedata::HudLayoutListFile({1}, {2})));
         auto engine = std::make_unique<HUDEngine>(hud, &tracker);
@@ -130,6 +133,7 @@ struct HudLooking : HudMovement {
         HudLayoutControl camera = StickLayout("Thumbstick_camera");
         camera.children[0].x = 760;
         root.children.push_back(camera);
+        root.children.insert(root.children.end(), more.begin(), more.end());
         std::string bytes = vntools::gamedata::HudLayoutFile(root);
         BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
         DataStream stream(buffer, DataStream::kLittleEndian);
@@ -367,22 +371,9 @@ namespace {
 struct HudSprinting : HudLooking {
     void SetUp() override
     {
-        ASSERT_TRUE(hud.LoadLayoutList(vntools::gamedata::HudLayoutListFile({1}, {2})));
-        auto engine = std::make_unique<HUDEngine>(hud, &tracker);
-        HudLayoutControl root = Control(1, "HUD", 0, 0, -1, -1);
-        root.autoTouchMapping = false;
-        root.children.push_back(StickLayout("Thumbstick_move"));
-        HudLayoutControl camera = StickLayout("Thumbstick_camera");
-        camera.children[0].x = 760;
-        root.children.push_back(camera);
         HudLayoutControl sprint = StickLayout("sprint");
         sprint.children[0].y = 150;
-        root.children.push_back(sprint);
-        std::string bytes = vntools::gamedata::HudLayoutFile(root);
-        BufferStream buffer(1, static_cast<int>(bytes.size()), reinterpret_cast<unsigned char*>(bytes.data()));
-        DataStream stream(buffer, DataStream::kLittleEndian);
-        ASSERT_TRUE(engine->Push(engine->CreateAndLoadControl(stream, nullptr, 1, 0)));
-        hud.SetEngine(std::move(engine));
+        LoadSticks({sprint});
     }
 };
 

@@ -180,7 +180,7 @@ TEST_F(HudNameTagsTest, TheNameOfTheCharacterUnderTheReticleShowsBesideTheCentre
     EXPECT_TRUE(near(at(x, y), {255, 128, 0}));
 
     // A cutscene takes the tags away.
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Frames(1);
     EXPECT_TRUE(Shown().empty());
     EXPECT_TRUE(near(at(x, y), {0, 0, 0}));
@@ -210,7 +210,7 @@ TEST_F(HudNameTagsTest, WhoGetsTheTag)
         c->m_position = {k.x, 0, k.z};
         c->SetCharacterName(k.named ? "Bravo" : nullptr);
         c->m_characterFlags = k.flagged ? Character::CF_NAME_TAG : 0u;
-        c->m_health = k.dead ? 0.0f : 100.0f;
+        c->SetHealthPoints(k.dead ? 0.0f : 100.0f);
         view.hidden.clear();
         if (k.hidden)
             view.hidden.insert(c);
@@ -262,14 +262,14 @@ TEST_F(HudNameTagsTest, TheNearestWinsAndATagLeavesWithItsCharacter)
     Frames();
     EXPECT_EQ(Shown(), std::vector<std::string>{"Near"});
     // Its health on the bar: half health puts the mask half way (1000 twips).
-    nearer->m_health = nearer->GetFullHealth() / 2;
+    nearer->SetHealthPoints(nearer->GetFullHealth() / 2);
     Tags().UpdateCharaterHealthBar(nearer);
     MenuDisplayName::Instance const& card = Tags().GetPool()[0];
     EXPECT_FLOAT_EQ(card.healthMask.getPosition().x, 1000.0f);
     EXPECT_FALSE(card.healthBar.isVisible()) << "the bar shows for flagged characters only";
 
     // The nearer one dies: its card goes back to the pool and the far one's name is written.
-    nearer->m_health = 0.0f;
+    nearer->SetHealthPoints(0.0f);
     Frames();
     EXPECT_EQ(Shown(), std::vector<std::string>{"Far"});
     EXPECT_EQ(Tags().GetTags()[1].character, far);
@@ -400,10 +400,10 @@ TEST_F(HudNameTagsTest, TheInteractionIconShowsWhileItsButtonIsOfferedOutsideCut
     EXPECT_TRUE(hud.IsClickableIconActive());
     Frames(1);
     EXPECT_TRUE(icon.isVisible());
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Frames(1);
     EXPECT_FALSE(icon.isVisible()) << "no tags in a cutscene";
-    player->m_inCutscene = false;
+    player->SetInCutscene(false);
     hud.GetEngine()->FindControlByName("ClickableObject")->DeActivate();
     Frames(1);
     EXPECT_FALSE(icon.isVisible());

@@ -184,7 +184,7 @@ TEST_F(HudPauseTest, TheCutscenesBarsShowTheSkipButtonWhenAskedAndStayUnderThePa
 
     // A pause in a cutscene takes only its menu away again: the bars stay.
     hud.OnStartCutscene(true);
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     Settle();
     hud.Pause(true, true);
     Settle();
@@ -376,7 +376,7 @@ TEST_F(HudPauseTest, ACutsceneTakesTheButtonsItHasNoUseForAndItsEndGivesThemBack
     player->m_followObject = nullptr;
 
     // A cutscene started over a running one ends that one first: the bars are pushed once.
-    player->m_inCutscene = true;
+    player->SetInCutscene(true);
     hud.OnStartCutscene(true);
     hud.OnStartCutscene(true);
     manager->PopMenu(kInGameMovie);
@@ -454,7 +454,7 @@ TEST_F(HudPauseTest, TheAirStrikeIsOfferedAgainWithAGrenadeOnceItsRecoveryHasRun
 {
     Load();
     hud.m_world = &world;
-    player->m_currentGrenade = 2;
+    player->SetCurrentGrenadeId(2);
     player->m_maxGrenades[2] = 5;
     player->m_grenades[2] = 1;
     HUDControl& selector = C("airstrike_selector");

@@ -28,7 +28,7 @@ TEST_F(HudPlayerFingersTest, EnteringTheIronSightEndsTheSprintFinger)
     EXPECT_EQ(context.sprintTouchIgnores, 0) << "no weapon, no sight";
     for (Character* c : {player, soldier}) {
         Rifle(c);
-        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
     }
     soldier->EnterIronSight(0);
     EXPECT_EQ(context.sprintTouchIgnores, 0) << "not the player";

@@ -84,7 +84,7 @@ protected:
         root.children = {HiddenControl(9, "ClickableQTE", "tap", 100, 100), drag};
         ASSERT_TRUE(Load(hud, ScreenMovie(definitions, 7), root));
         player = level.Player();
-        player->m_inCutscene = true;
+        player->SetInCutscene(true);
         hud.AttachCharacter(player);
         hud.SetTargetView(&view);
         hud.m_world = &level.world;

@@ -94,7 +94,7 @@ TEST_F(HudScriptSwitchesMesaTest, AVehiclesDisplayKeepsTheAirStrikeSelectorInSig
 {
     hud.m_world = &level.world;
     for (bool const offered : {false, true}) {
-        level.world.m_airStrikeSelector = offered;
+        level.world.SetAirStrikeSelectorShown(offered);
         hud.ActivateVehicleDisplay();
         Draw(hud);
         Expect(kStrikeX, kStrikeY, offered ? kGreen : kBlack, offered ? "offered" : "not offered");

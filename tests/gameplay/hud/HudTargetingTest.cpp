@@ -81,7 +81,7 @@ protected:
         r.ints[35] = 0;     // locks nothing on
         rifle = Give(player, r);
         rifle->m_autoAim = true;
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         hud.AttachCharacter(player);
     }
     Character* Enemy(float x, float z)
@@ -376,11 +376,11 @@ TEST_F(HudTargetingTest, TheGunshipsWeaponsShowTheirReticleAndReload)
 TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndTurretsInSight)
 {
     context.inMatch = true;
-    player->m_teamMP = 0;
+    player->SetMatchTeam(0);
     Character* enemy = Soldier("enemy", 100);
-    enemy->m_teamMP = 1;
+    enemy->SetMatchTeam(1);
     Character* ally = Soldier("ally", 100);
-    ally->m_teamMP = 0;
+    ally->SetMatchTeam(0);
     // Bodies that are not human, 800 ahead, x aside.
     auto body = [&](int metatype, GameObject* user, float x) {
         Character* b = Make(CharacterRecord("body", Character::CF_VULNERABLE, 100), false);
@@ -394,7 +394,7 @@ TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndT
     Character* otherTurret = body(49, enemy, -100);
     body(224, ally, 0);
     body(50, enemy, 100);
-    body(224, enemy, 200)->m_health = 0.0f;
+    body(224, enemy, 200)->SetHealthPoints(0.0f);
     body(48, enemy, 250)->m_status |= GameObject::UNSPAWNED;
     body(224, nullptr, 300);
     Character* hidden = body(49, enemy, 350);

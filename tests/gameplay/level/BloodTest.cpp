@@ -44,7 +44,7 @@ protected:
         soldier->m_flags |= GameObject::UNIQUE_MODEL;
         ASSERT_NE(soldier->CreateAndAddMesh(kSoldierModel), nullptr);
         // A person: its model has a head bone.
-        soldier->m_hasHeadBone = true;
+        soldier->SetHasHeadBone(true);
         SceneRoom* roomA = manager->PickRoomByName("room_a");
         ASSERT_NE(roomA, nullptr);
         // The player above the floor of room a shoots down at the soldier; the line through the
@@ -104,7 +104,7 @@ protected:
             Context().Rand();
         Context().Script(std::vector<int>(40, 300));
         player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
-        soldier->m_health = 1000.0f;
+        soldier->SetHealthPoints(1000.0f);
         return CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit* hits, int, lumora::core::vector2df&) {
             if (part < 0)
                 return 0;

@@ -63,7 +63,8 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         world.GetPlayer()->SetPosition({0, 0, 0});
         world.SetTime(90000);
         world.SetMissionFailed(true);
-        world.SetSpeedFactorTarget(world.m_speedFactor = 0.25f);
+        world.SetSpeedFactor(0.25f);
+        world.SetSpeedFactorTarget(0.25f);
         world.GetLevelStats().kills = 99;
         world.GetLevelStats().countedScriptKills = 4;
         world.GetLevelStats().flags[0] = true;
@@ -78,10 +79,10 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         EXPECT_NE(world.GetPlayer(), oldPlayer) << "a new player object";
         EXPECT_EQ(world.GetPlayer()->GetPosition().X, 321.0f);
         EXPECT_EQ(world.GetPlayer()->GetPosition().Z, -45.0f);
-        EXPECT_EQ(world.m_followers[0], nullptr);
+        EXPECT_EQ(world.GetFollowers()[0], nullptr);
         EXPECT_EQ(world.GetTime(), 0);
         EXPECT_FALSE(world.IsMissionFailed());
-        EXPECT_EQ(world.m_speedFactor, 1.0f);
+        EXPECT_EQ(world.GetSpeedFactor(), 1.0f);
         EXPECT_EQ(world.GetSpeedFactorTarget(), 1.0f);
         EXPECT_EQ(world.GetFrameCount(), 3);
         EXPECT_TRUE(world.IsReallyStarted());

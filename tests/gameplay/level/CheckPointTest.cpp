@@ -307,7 +307,7 @@ TEST_F(CheckPoints, WithoutAnObjectiveEngineTheObjectiveWaitsForTheGameplayState
     ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, false));
     checkpoint.m_links.objectives = nullptr;
     ASSERT_TRUE(checkpoint.LoadCheckPointFile(false));
-    EXPECT_EQ(world.m_pendingObjectiveId, 0);
+    EXPECT_EQ(world.GetPendingObjectiveId(), 0);
 }
 
 TEST_F(CheckPoints, AWriterKilledAtRandomPointsOfItsSavesAlwaysLeavesACheckpointThatLoads)

@@ -182,10 +182,10 @@ protected:
         rifle = new Weapon(GameObject::kTypeWeapon, player, world);
         rifle->Load(std::move(record));
         world->GetGameObjectManager()->Add(rifle, false);
-        player->m_weapons.push_back(rifle);
+        player->AddWeapon(rifle);
         player->m_unlockedWeapons.push_back(true);
         player->m_weaponMetatypes.push_back(-1);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         rifle->m_traceWidth = 60;
         rifle->m_traceLength = 600;
         rifle->m_traceCycle = 1;

@@ -143,8 +143,9 @@ TEST_F(RoomLookScene, TheCameraRoomsLookBlendsWithTheNextRoomNearThePortalBetwee
     manager->setActiveCamera(camera);
     WorldScene scene;
     World world(scene);
-    world.m_lightmapFactor[0] = 1.5f;
-    world.m_sunFactor[0] = world.m_sunFactor[1] = world.m_sunFactor[2] = 0.5f;
+    world.SetLightmapFactor(0, 1.5f);
+    for (int axis = 0; axis < 3; ++axis)
+        world.SetSunFactor(axis, 0.5f);
     WorldEnvironment environment(world, *manager);
     LevelSceneObject sky(1), weather(2);
     environment.m_skyBox = &sky;
@@ -248,7 +249,8 @@ TEST_F(RoomLookScene, TheSunGlowFadesInWhenNothingHidesItAndTheLastOccluderIsTes
 
     WorldScene scene;
     World world(scene);
-    world.m_sunFactor[0] = world.m_sunFactor[1] = world.m_sunFactor[2] = 0.5f;
+    for (int axis = 0; axis < 3; ++axis)
+        world.SetSunFactor(axis, 0.5f);
     WorldEnvironment environment(world, *manager);
     environment.m_sunRoot = root.get();
     environment.m_sunGlowNode = glow.get();

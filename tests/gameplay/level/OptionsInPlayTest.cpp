@@ -32,11 +32,11 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
     player->m_characterFlags |= Character::CF_VULNERABLE;
     soldier->SetPosition({-400, 0, 0});
     soldier->m_faction = GameObject::kBadFaction;
-    soldier->m_hasHeadBone = true;  // a person (the generated soldiers have no model)
+    soldier->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
     ASSERT_TRUE(soldier->IsEnemy());
     Weapon* rifle = HoldRifle(*soldier, model, vec3(20, 100, 0));
     ASSERT_NE(rifle, nullptr);
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     ASSERT_FLOAT_EQ(player->GetHealthRegen(), 20.0f) << "the difficulty chosen before the level";
 
     settings.SetDifficulty(GameSettings::DIFFICULTY_NORMAL);
@@ -55,13 +55,15 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "difficulty " << c.chosen << " god " << c.god);
         settings.SetDifficulty(c.chosen);
+        // Full health first: in god mode the player's health stays as it is.
+        settings.m_godMode = false;
+        player->SetMaxHealthPoints(100);
+        player->SetHealthPoints(100.0f);
         settings.m_godMode = c.god;
         EXPECT_FLOAT_EQ(player->GetHealthRegen(), c.regen);
         EXPECT_NEAR(rifle->GetAccuracy(), normalAim * c.aim, 1e-3f);
-        player->m_maxHealth = 100;
-        player->m_health = 100.0f;
         player->DamageHealth(soldier, 50.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(player->m_health, c.healthAfterHit);
+        EXPECT_EQ(player->GetHealthPoints(), c.healthAfterHit);
     }
     settings.m_godMode = false;
 }

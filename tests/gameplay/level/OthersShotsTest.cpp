@@ -84,10 +84,10 @@ protected:
         rifle = new Weapon(GameObject::kTypeWeapon, soldier, &world());
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
-        soldier->m_weapons.push_back(rifle);
+        soldier->AddWeapon(rifle);
         soldier->m_unlockedWeapons.push_back(true);
         soldier->m_weaponMetatypes.push_back(-1);
-        soldier->m_currentWeapon = static_cast<int>(soldier->m_weapons.size()) - 1;
+        soldier->SetCurrentWeaponIndex(static_cast<int>(soldier->GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;
         Accuracy(0);
@@ -161,15 +161,15 @@ TEST_F(OthersShots, AMissAtThePlayerWhizzesPastDrawsItsTraceFromTheMuzzleAndLeav
     // The soldier above the floor, its muzzle off its body's centre, shooting down at the player.
     soldier->SetPosition({-300, 150, 0});
     MuzzleAt({20, 100, 15});
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     GameObject* impact = PooledImpact();
-    float const healthBefore = player->m_health;
+    float const healthBefore = player->GetHealthPoints();
     int const tracersBefore = world().GetBulletTraceManager()->GetCount();
 
     CharacterShot::Result const shot = Shoot();
     ASSERT_TRUE(shot.fired);
     EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING) << "missed by chance";
-    EXPECT_EQ(player->m_health, healthBefore);
+    EXPECT_EQ(player->GetHealthPoints(), healthBefore);
 
     // Heard flying past, at the bullet's origin (the muzzle), though the soldier is turned.
     ASSERT_EQ(sounds.Whizzes(), 1);
@@ -225,9 +225,9 @@ TEST_F(OthersShots, TheWhizzIsHeardForAMissAimedAtThePlayerOrInAMatchForALineThr
         Rolls(300);
         soldier->m_rotation.Y = c.yaw;
         soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
-        soldier->m_shootTarget = c.aimed ? player : nullptr;
+        soldier->SetShootTarget(c.aimed ? player : nullptr);
         Accuracy(c.accuracy);
-        player->m_health = 100.0f;
+        player->SetHealthPoints(100.0f);
         CharacterShot::Result const shot = Shoot();
         ASSERT_TRUE(shot.fired);
         EXPECT_EQ(shot.codes[0] != CharacterShot::PELLET_NOTHING, c.accuracy == 100);
@@ -239,9 +239,9 @@ TEST_F(OthersShots, TheWhizzIsHeardForAMissAimedAtThePlayerOrInAMatchForALineThr
 // stands; a traced shot leaves its impact where its line meets the floor.
 TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact)
 {
-    soldier->m_currentWeapon = -1;
+    soldier->SetCurrentWeaponIndex(-1);
     soldier->SetPosition({-300, 250, 0});
-    soldier->m_shootTarget = player;
+    soldier->SetShootTarget(player);
     struct Case {
         int roll;
         bool traced;
@@ -252,7 +252,7 @@ TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact
         // Every roll the same (the hit on the player rolls too): 300 traces without scatter.
         Rolls(c.roll);
         soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
-        player->m_health = 100.0f;
+        player->SetHealthPoints(100.0f);
         CharacterShot::Result const shot = Shoot();
         ASSERT_TRUE(shot.fired);
         EXPECT_EQ(shot.lastHit, player) << "its own attack hits the enemy it aims at";
@@ -306,7 +306,7 @@ TEST_F(OthersShots, AMissLeavesTheImpactOfTheSurfaceItMeets)
         soldier->SetPosition({c.soldierX, 150, 0});
         MuzzleAt({20, 100, 0});
         player->SetPosition({c.playerX, 0, 0});
-        soldier->m_shootTarget = player;
+        soldier->SetShootTarget(player);
         soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
         Rolls(300);
         CharacterShot::Result const shot = Shoot();

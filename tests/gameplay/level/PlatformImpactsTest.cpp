@@ -64,7 +64,7 @@ protected:
         player->SetPosition({0, 20, 0});
         player->ChangeRoom(roomA);
         player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;  // facing +x
-        player->m_shootTarget = nullptr;
+        player->SetShootTarget(nullptr);
         ownArms = player->GetFPArms();
         player->SetFPArms(nullptr);
 

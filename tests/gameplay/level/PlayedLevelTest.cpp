@@ -334,7 +334,7 @@ TEST_F(PlayedLevel, ThePlayTimeRunsAndASkippedCutsceneWakesTheNextRooms)
 {
     float const played = world().GetLevelStats().playTime;
     world().SetSpeedFactorTarget(0.5f);
-    world().m_speedFactor = 0.5f;
+    world().SetSpeedFactor(0.5f);
     gameplay->Update(100);
     EXPECT_FLOAT_EQ(world().GetLevelStats().playTime, played + 0.05f) << "world time, in seconds";
 

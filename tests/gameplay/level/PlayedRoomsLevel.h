@@ -131,10 +131,10 @@ protected:
         auto* rifle = new Weapon(GameObject::kTypeWeapon, &c, &world());
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
-        c.m_weapons.push_back(rifle);
+        c.AddWeapon(rifle);
         c.m_unlockedWeapons.push_back(true);
         c.m_weaponMetatypes.push_back(-1);
-        c.m_currentWeapon = static_cast<int>(c.m_weapons.size()) - 1;
+        c.SetCurrentWeaponIndex(static_cast<int>(c.GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;
         model = new lumora::scene::CEmptySceneNode;

@@ -23,7 +23,7 @@ protected:
             if (!c || c->IsMain())
                 continue;
             c->m_faction = GameObject::kBadFaction;
-            c->m_hasHeadBone = true;  // a person (the generated soldiers have no model)
+            c->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
             c->m_metatype = kGuard;
             c->m_status |= GameObject::POOLED;
             c->Unspawn(false);
@@ -95,7 +95,7 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
 {
     auto* host = dynamic_cast<LevelCharacterManagers*>(world().GetLevelManagers());
     ASSERT_NE(host, nullptr);
-    EXPECT_EQ(world().m_spawnPointHost, host);
+    EXPECT_EQ(world().GetSpawnPointHost(), host);
     PoolSoldiers();
     ASSERT_GE(guards.size(), 3u) << "the level's soldiers";
     SpawnPoint* point = AddPoint(2);

@@ -311,9 +311,9 @@ TEST_F(Queries, TheGrenadeMarkerIsTheNearOneUpTo1500UnitsAndTheFarOneBeyond)
 TEST_F(Queries, LevelStateOperationsKeepTheSharedValues)
 {
     queries.StartNukeEffect();
-    EXPECT_EQ(world.m_nukeEffectRate, 0.8f);
+    EXPECT_EQ(world.GetNukeEffectRate(), 0.8f);
     queries.EndNukeEffect();
-    EXPECT_EQ(world.m_nukeEffectRate, 0.0f);
+    EXPECT_EQ(world.GetNukeEffectRate(), 0.0f);
 
     queries.m_killCamFov = 1.0f;
     queries.m_killCamCustom = true;

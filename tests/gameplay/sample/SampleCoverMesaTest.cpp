@@ -88,7 +88,7 @@ CoverFight WatchTheGuardTakeCover(SampleGame& game)
         f.missing = !player ? "no player" : !guard ? "no guard" : !zone ? "no cover zone" : "no frame";
         return f;
     }
-    f.listed = std::find(world->m_coverZones.begin(), world->m_coverZones.end(), zone) != world->m_coverZones.end();
+    f.listed = std::find(world->GetCoverZones().begin(), world->GetCoverZones().end(), zone) != world->GetCoverZones().end();
     // Out on its patrol first: its way then leads elsewhere than to the cover.
     for (int ms = 0; ms < kSetOutMs && !f.onPatrol; ms += SampleGame::kFrameMs) {
         game.Frame();

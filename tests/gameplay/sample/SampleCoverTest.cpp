@@ -34,7 +34,7 @@ TEST_F(SampleMission, TheGuardsCoverZoneStandsByTheOpeningForSoldiersOnly)
     ASSERT_NE(zone, nullptr);
     ASSERT_NE(guard, nullptr);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(std::count(world->m_coverZones.begin(), world->m_coverZones.end(), zone), 1);
+    EXPECT_EQ(std::count(world->GetCoverZones().begin(), world->GetCoverZones().end(), zone), 1);
     EXPECT_EQ(zone->GetCoverKind(), sample::kCoverKind);
     EXPECT_EQ(zone->GetSideMask(), sample::kCoverSideMask);
     EXPECT_EQ(zone->GetSpotCount(), 1);

@@ -388,7 +388,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs + 20 && TopScreen(MenuManager::kAllMovies) != "menu_DEBRIEFING"; ++i) {
         fingers.Frames(1);
         if (World const* w = gameplay->GetWorld())
-            seen.slowest = std::min(seen.slowest, w->m_speedFactor);
+            seen.slowest = std::min(seen.slowest, w->GetSpeedFactor());
     }
     seen.sectionEndMs = game.now - secondFell;
     fingers.Frames(6);

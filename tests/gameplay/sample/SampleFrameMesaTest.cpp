@@ -44,7 +44,7 @@ TEST(SampleFrameMesa, TheScenesClockStandsWhilePausedAndFollowsTheSlowMotion)
         gameplay->GetHud()->UnPause(false);
         game.Frame();
         world->SetSpeedFactorTarget(0.5f);
-        world->m_speedFactor = 0.5f;
+        world->SetSpeedFactor(0.5f);
         game.Frame();
         seen.slow = step();
     });
@@ -227,7 +227,7 @@ TEST(SampleFrameMesa, ThePlayerLyingDeadSeesOnlyTheHudsAlwaysVisibleMark)
         frames(2);
         seen.fireAlive = CountNear(sample::kHudFireColour);
         seen.markAlive = CountNear(sample::kHudMarkColour);
-        player->m_health = 0.0f;
+        player->SetHealthPoints(0.0f);
         frames(2);
         seen.fireDead = CountNear(sample::kHudFireColour);
         seen.markDead = CountNear(sample::kHudMarkColour);

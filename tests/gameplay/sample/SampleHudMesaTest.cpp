@@ -5,7 +5,7 @@
 // with soldier_b's blip ahead (when its model has a head: the radar shows people). A tap on the
 // fire button through the framework's touch events fires the rifle, and the health bar then
 // is as long as soldier_b's health says.
-#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
@@ -35,8 +35,8 @@ using sampletest::PixelText;
 
 constexpr int kWidth = sampletest::kMesaWidth;
 constexpr int kHeight = sampletest::kMesaHeight;
-// HUD units per screen pixel: the 960 x 640 reference screen fitted to the viewport's height.
-constexpr float kHudPerPixel = 640.0f / kHeight;
+using sampletest::Face;
+using sampletest::kHudPerPixel;
 
 // The screen pixel under a HUD position.
 std::array<int, 2> Screen(float x, float y)
@@ -60,13 +60,6 @@ bool Near(Pixel p, sample::HudColour c)
 std::string Text(Pixel p)
 {
     return PixelText(p);
-}
-
-// Turns the character to look at the point: a character looks along (-sin yaw, 0, cos yaw).
-void Face(Character& c, lumora::core::vector3df const& at)
-{
-    lumora::core::vector3df const d = at - c.GetPosition();
-    c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
 }
 
 // What the test saw of one frame.
@@ -115,16 +108,11 @@ TEST(SampleHudMesa, TheHudShowsTheTargetsHealthTheFireButtonAndTheRadarAndATapFi
     std::string missing;
     bool hudFollowsObjective = false;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        ::Gameplay* gameplay = game.Game();
-        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-        World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        Character* target = nullptr;
-        if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
-            if (Objective* o = objectives->GetObjective(-1)) {
-                target = Character::Cast(o->GetTarget());
-                hudFollowsObjective = hud && hud->GetCurrentObjective() == o;
-            }
+        sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+        Hud* hud = m.hud;
+        Character* player = m.player;
+        Character* target = m.target;
+        hudFollowsObjective = hud && m.objective && hud->GetCurrentObjective() == m.objective;
         if (!hud || !player || !target || !sampletest::HasMesaFrame()) {
             missing = !hud ? "no HUD" : !player ? "no player" : !target ? "no objective target" : "no frame";
             return;
@@ -235,14 +223,10 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
     std::array<int, 2> const band = Screen(static_cast<float>(sample::kHudDamageBand / 2), 320.0f);
     std::array<int, 2> splatter{}, beside{};
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        ::Gameplay* gameplay = game.Game();
-        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-        World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        Character* attacker = nullptr;
-        if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
-            if (Objective* o = objectives->GetObjective(-1))
-                attacker = Character::Cast(o->GetTarget());
+        sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+        Hud* hud = m.hud;
+        Character* player = m.player;
+        Character* attacker = m.target;
         if (!hud || !player || !attacker || !sampletest::HasMesaFrame()) {
             missing = !hud ? "no HUD" : !player ? "no player" : !attacker ? "no attacker" : "no frame";
             return;
@@ -262,8 +246,8 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
         arrowBefore = At(ahead);
         // Hurt by soldier_b: the next frame's control update finds him among the attackers.
         float const maxHealth = static_cast<float>(player->GetMaxHealthPoints());
-        player->m_health = maxHealth * 0.6f;
-        alpha = static_cast<int>((1.0f - player->m_health / maxHealth) * 255.0f);
+        player->SetHealthPoints(maxHealth * 0.6f);
+        alpha = static_cast<int>((1.0f - player->GetHealthPoints() / maxHealth) * 255.0f);
         player->AddAttacker(attacker);
         game.Frame();
         bandAfter = At(band);

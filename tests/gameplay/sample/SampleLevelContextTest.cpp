@@ -272,7 +272,7 @@ TEST_F(LevelContext, InACutsceneThePlayerStandsOnTheFloorUnderHisArms)
         vec3 const behind = rig->GetPosition() - vec3(4.7f, 0.0f, FPArms::ForwardOffset(0.0f));
         for (int i = 0; i < 3; ++i) {
             mGame->Frame();
-            ASSERT_TRUE(player->m_inCutscene);
+            ASSERT_TRUE(player->IsInCutscene());
             EXPECT_NEAR(player->m_floor.m_position.Y, -sample::kLedgeDrop, 0.5f) << "frame " << i;
             EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "on the lower floor, frame " << i;
             EXPECT_NEAR(player->GetPosition().X, behind.X, 0.01f);
@@ -280,7 +280,7 @@ TEST_F(LevelContext, InACutsceneThePlayerStandsOnTheFloorUnderHisArms)
         }
         rig->EndCutscene(true);
         player->SetFollowObject(nullptr, 0);
-        EXPECT_FALSE(player->m_inCutscene);
+        EXPECT_FALSE(player->IsInCutscene());
         EXPECT_NEAR(player->GetPosition().Y, -sample::kLedgeDrop, 0.5f) << "given back on the lower floor";
         EXPECT_FLOAT_EQ(player->GetRotation().Y, rig->GetRotation().Y);
     }

@@ -306,8 +306,8 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     ASSERT_NE(music, nullptr);
     music->ChangeMusic(world->GetMusicState().defaultTrack + 1);
     ASSERT_FALSE(music->IsOneShotPlaying());
-    world->m_teamBarks0 = 1 << 2;
-    world->m_teamBarks1 = 1 << 5;
+    world->SetTeamBarks(0, 1 << 2);
+    world->SetTeamBarks(1, 1 << 5);
     player->SetPosition(vec3(0.0f, player->GetPosition().Y, 0.0f));
     GameSettings* game = GameSettings::GetInstance();
     PlayerProfileBase* profile = game ? game->GetPlayerProfile() : nullptr;
@@ -321,7 +321,7 @@ TEST_F(SampleMatch, ThePlayersFirstSpawnTakesHimToASpawnPointAndTheLobbyOrTheArm
     EXPECT_TRUE(music->IsOneShotPlaying());
     auto* sound = dynamic_cast<SoundManagerAudex*>(SoundManager::s_instance);
     ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->GetVoiceMask(), sync->GetLocalTeam() == 1 ? world->m_teamBarks1 : world->m_teamBarks0);
+    EXPECT_EQ(sound->GetVoiceMask(), world->GetTeamBarks(sync->GetLocalTeam()));
     ASSERT_TRUE(sync->IsHostAlone());
     EXPECT_EQ(profile->GetTotalMatchsPlayed(), played);
 }

@@ -126,7 +126,7 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     objective = game->GetObjectiveEngine()->GetObjective(0);
     ASSERT_NE(objective, nullptr);
     EXPECT_EQ(objective->GetState(), Objective::kRunning);
-    EXPECT_EQ(world->m_speedFactor, 1.0f);
+    EXPECT_EQ(world->GetSpeedFactor(), 1.0f);
 
     // The second guard's fall slows the world to half its speed while it falls: the end comes
     // after the slow time counted in the world's time, nearly twice as long on the clock.
@@ -138,7 +138,7 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     float slowest = 1.0f;
     for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs && game->GetHud()->m_missionEndScreen.empty(); ++i) {
         mGame->Frame();
-        slowest = std::min(slowest, game->GetWorld()->m_speedFactor);
+        slowest = std::min(slowest, game->GetWorld()->GetSpeedFactor());
     }
     EXPECT_NEAR(slowest, sample::kSectionSlowPercent / 100.0f, 0.02f) << "the world did not slow";
     int const slowFor = mGame->now - fell;

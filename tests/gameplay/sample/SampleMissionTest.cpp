@@ -103,9 +103,9 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
         // The record's health at the game's difficulty, not a writer's placeholder.
         EXPECT_EQ(soldier->GetHealthPoints(), static_cast<float>(sample::kCharacterHealth));
         EXPECT_EQ(soldier->GetMaxHealthPoints(), sample::kCharacterHealth);
-        ASSERT_EQ(soldier->m_weapons.size(), 1u);
-        ASSERT_NE(soldier->m_weapons[0], nullptr) << "the rifle";
-        EXPECT_EQ(soldier->m_weapons[0]->m_metatype, sample::kRifleMetatype);
+        ASSERT_EQ(soldier->GetWeapons().size(), 1u);
+        ASSERT_NE(soldier->GetWeapons()[0], nullptr) << "the rifle";
+        EXPECT_EQ(soldier->GetWeapons()[0]->m_metatype, sample::kRifleMetatype);
         LevelSceneObject* model = soldier->Get3DObject();
         ASSERT_NE(model, nullptr) << "the soldier's model";
         EXPECT_EQ(model->GetPlace().position[0], soldier->GetPosition().X) << "the model stands where the soldier is";
@@ -143,8 +143,8 @@ TEST_F(SampleMission, TheCampaignsMissionLoadsAndPlaysWithItsRoomsSoldiersAndObj
         EXPECT_EQ(clip->End, c.end);
     }
     auto* soldierB = dynamic_cast<Character*>(objects.GetGameObjectByName(sample::kSoldierNames[0]));
-    ASSERT_NE(soldierB->m_weapons[0]->Get3DObject(), nullptr) << "the rifle's model";
-    EXPECT_EQ(soldierB->m_weapons[0]->Get3DObject()->ResId(), data.Id(sample::kRifleModelName));
+    ASSERT_NE(soldierB->GetWeapons()[0]->Get3DObject(), nullptr) << "the rifle's model";
+    EXPECT_EQ(soldierB->GetWeapons()[0]->Get3DObject()->ResId(), data.Id(sample::kRifleModelName));
 
     EXPECT_NE(objects.GetGameObjectByName(sample::kPickupName), nullptr);
     // The checkpoint zone in the portal between b and c, its machine waiting for the player.

@@ -1,7 +1,7 @@
 // On Mesa, the sample mission's radar places soldier_b's blip over the radar's "dotsContainer"
 // clip: once a layout is saved with that area at another size, the blip's distance from the
 // radar's corner follows the area's size, drawn in the frame read back.
-#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
 #include "Hud/Controls/HUDControlSWF.h"
@@ -28,8 +28,8 @@ namespace {
 
 namespace sample = vntools::sample;
 
-// HUD units per screen pixel: the 960 x 640 reference screen fitted to the viewport's height.
-constexpr float kHudPerPixel = 640.0f / sampletest::kMesaHeight;
+using sampletest::Face;
+using sampletest::kHudPerPixel;
 
 // The enemy blips' centre in HUD units from the radar's corner, from the pixels of their colour
 // over the radar and a margin around it (a blip may reach past the rim); count 0 for none.
@@ -59,13 +59,6 @@ Blip EnemyBlip()
     return b;
 }
 
-// Turns the character to look at the point: a character looks along (-sin yaw, 0, cos yaw).
-void Face(Character& c, lumora::core::vector3df const& at)
-{
-    lumora::core::vector3df const d = at - c.GetPosition();
-    c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
-}
-
 TEST(SampleRadarDotsMesa, TheBlipsSpanTheDotsContainerAsTheSavedLayoutFindsIt)
 {
     struct Case {
@@ -77,14 +70,10 @@ TEST(SampleRadarDotsMesa, TheBlipsSpanTheDotsContainerAsTheSavedLayoutFindsIt)
     std::string missing;
     vntest::TempDir saves;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        ::Gameplay* gameplay = game.Game();
-        Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-        World* world = gameplay ? gameplay->GetWorld() : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        Character* target = nullptr;
-        if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
-            if (Objective* o = objectives->GetObjective(-1))
-                target = Character::Cast(o->GetTarget());
+        sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+        Hud* hud = m.hud;
+        Character* player = m.player;
+        Character* target = m.target;
         auto const* radar = hud && hud->GetEngine() ? dynamic_cast<HUDControlSWF const*>(hud->GetEngine()->FindControlByName("radar_control")) : nullptr;
         std::unique_ptr<HudClip> dots = radar && hud->GetClipSource()
                                             ? hud->GetClipSource()->FindClip((radar->GetClipPath() + ".dotsContainer").c_str())

@@ -46,7 +46,7 @@ TEST_F(SampleMission, TheGuardShootsThePlayerItSees)
     float healthSeen = healthBefore;
     for (int i = 0; i < kFightFrames && player->GetHealthPoints() >= healthBefore; ++i) {
         mGame->Frame();
-        targeted = targeted || guard->m_shootTarget == player;
+        targeted = targeted || guard->GetShootingTarget() == player;
         rifleShoots = rifleShoots || (shootClip >= 0 && rifle->Get3DObject()->GetCurrentAnim() == shootClip);
         if (guard->GetClosestVisibleEnemy(guard->GetAttackRange(), false) == player) {
             seen = true;

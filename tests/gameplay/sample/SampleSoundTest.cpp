@@ -210,7 +210,7 @@ TEST_F(SampleSound, TheGuardsMissesWhizzPastThePlayer)
     std::size_t const whizz = Listen(from, WhizzHeard);
     EXPECT_NE(whizz, std::string::npos) << "no whizz over the music";
     EXPECT_GT(guard->GetFireSounds().Count(), 0) << "the guard fired";
-    EXPECT_FLOAT_EQ(player->m_health, static_cast<float>(player->m_maxHealth)) << "and missed";
+    EXPECT_FLOAT_EQ(player->GetHealthPoints(), static_cast<float>(player->GetBaseMaxHealthPoints())) << "and missed";
 }
 
 // The guard's shots that hit the player 400 units before it sound the hit: its tone is heard over
@@ -229,12 +229,12 @@ TEST_F(SampleSound, TheGuardsHitsOnThePlayerAreHeard)
 
     // Every shot of the guard's hits.
     rifle->m_accuracyNear = rifle->m_accuracyFar = 100;
-    float const healthBefore = player->m_health;
+    float const healthBefore = player->GetHealthPoints();
     sampletest::PlacePlayerBefore(*guard, *player, 400.0f);
     std::srand(2);  // the fight from fixed random numbers, as the guard's fire test
     std::size_t const hit = Listen(from, HitHeard);
     EXPECT_NE(hit, std::string::npos) << "no hit over the music";
-    EXPECT_LT(player->m_health, healthBefore) << "the guard's shots hit";
+    EXPECT_LT(player->GetHealthPoints(), healthBefore) << "the guard's shots hit";
 }
 
 // A burst of the player's that struck the level ricochets when the trigger is let go, whatever

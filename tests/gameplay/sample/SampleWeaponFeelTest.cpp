@@ -158,10 +158,10 @@ TEST_F(WeaponFeel, AGrenadeThrownLookingUpFliesHigher)
         GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
         ASSERT_NE(grenade, nullptr) << "a grenade in the level's pool";
         player->TakeGrenade(grenade);
-        ASSERT_EQ(player->m_heldGrenade, grenade);
+        ASSERT_EQ(player->GetHeldGrenade(), grenade);
         player->StartAction_ThrowGrenadeFromScreenPos();
         player->PerformAction_ThrowGrenade(-1);
-        ASSERT_EQ(player->m_heldGrenade, nullptr) << "the grenade left the hand";
+        ASSERT_EQ(player->GetHeldGrenade(), nullptr) << "the grenade left the hand";
         float const from = grenade->GetPosition().Y;
         float top = from;
         for (int frame = 0; frame < 12; ++frame) {
@@ -188,16 +188,16 @@ TEST_F(WeaponFeel, AGuardsGrenadeLeavesAlongItsOwnFacing)
     guard->SetRotation(Character::vec3(0.0f, player->GetRotation().Y + 3.1415927f, 0.0f));
     arms->SetPitch(0.5f);
     Frames(1);
-    guard->m_shootTarget = nullptr;
+    guard->SetShootTarget(nullptr);
     guard->m_detectedEnemy = nullptr;
     GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
     ASSERT_NE(grenade, nullptr);
     guard->TakeGrenade(grenade);
-    ASSERT_EQ(guard->m_heldGrenade, grenade);
+    ASSERT_EQ(guard->GetHeldGrenade(), grenade);
     guard->StartAction_ThrowGrenadeFromScreenPos();
     Character::vec3 const from = grenade->GetPosition();
     guard->PerformAction_ThrowGrenade(-1);
-    ASSERT_EQ(guard->m_heldGrenade, nullptr);
+    ASSERT_EQ(guard->GetHeldGrenade(), nullptr);
     Frames(2);
     Character::vec3 moved = grenade->GetPosition() - from;
     float const climb = moved.Y;

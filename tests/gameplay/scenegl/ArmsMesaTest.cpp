@@ -125,9 +125,9 @@ protected:
 
     void Hold(bool on)
     {
-        player->m_weapons = {&gun};
+        player->SetWeapons({&gun});
         player->m_unlockedWeapons = {on};
-        player->m_currentWeapon = 0;
+        player->SetCurrentWeaponIndex(0);
     }
 
     // The pixel a world point falls on through the rig's camera (the projection counts rows from
@@ -219,9 +219,9 @@ TEST_F(ArmsMesa, AimingDownTheSightsNarrowsTheViewOverTheBlendAndLeavingRestores
     objects.Add(rifle, false);
     rifle->m_ironSightFov = 0.4f;
     rifle->m_animBlendIronSight = 100;  // 160 ms with the sight's extra 60
-    player->m_weapons = {rifle};
+    player->SetWeapons({rifle});
     player->m_unlockedWeapons = {true};
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     rifle->BindScene(nullptr, manager.get());
     ASSERT_EQ(rifle->GetCamera(), weaponCamera.get()) << "a weapon without a camera looks through the rig's";
     rig->Update(16);

@@ -24,7 +24,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
 {
     Character* p = Player();
     Weapon* rifle = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     Turret* gun = Gun(p);
     GameObject* mount = Mount({500, 0, 500}, 0.3f);
     p->m_position = {-149, 10, 251};
@@ -123,7 +123,7 @@ TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
                       {false, Character::ACTION_GENERIC + 2, true},
                       {false, Character::ACTION_NONE, true}};
     for (Row const& r : rows) {
-        p->m_inIronSight = r.ironSight;
+        p->SetIronSightState(r.ironSight);
         p->SetAction(r.action);
         p->m_turret = nullptr;
         EXPECT_EQ(p->StartAction_GrabTurret(mount), r.grabs) << r.action;
@@ -175,7 +175,7 @@ TEST_F(CharacterTurretTest, GrabRangeTestOnlyForFloorFollowers)
     mount->m_position.X = 300;
     EXPECT_FALSE(p->CanGrabTurret());
     mount->m_position.X = 0;
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_FALSE(p->CanGrabTurret());
 }
 
@@ -218,7 +218,7 @@ TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
 {
     Character* p = Player();
     Weapon* rifle = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     Turret* gun = Gun(p);
     CharacterInventory inventory(*p);
     inventory.UpdateWeaponSpawn();
@@ -317,10 +317,10 @@ TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
     // Used by a soldier: friendly by its team.
     Character* s = Soldier();
     mount->SetUser(s);
-    s->m_teamMP = 1;
+    s->SetMatchTeam(1);
     EXPECT_EQ(ask(210), 0);
     EXPECT_EQ(ask(213), 0);
-    s->m_teamMP = 0;
+    s->SetMatchTeam(0);
     EXPECT_EQ(ask(213), 1);
 }
 
@@ -345,7 +345,7 @@ TEST_F(CharacterTurretTest, InstalledWeaponSpawnerSwapsTheHandWeaponForTheTurret
         CharacterContext::SetWeaponSpawner([](Character& c) { CharacterInventory(c).UpdateWeaponSpawn(); });
     Character* p = Player();
     Weapon* rifle = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     CharacterInventory(*p).UpdateWeaponSpawn();
     ASSERT_FALSE(rifle->IsUnspawned());
     GameObject* mount = Seat(p);

@@ -119,10 +119,10 @@ protected:
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
         w->Load(ReadWeaponRecord(r));
         game.objects->Add(w, false);
-        owner->m_weapons = {w};
+        owner->SetWeapons({w});
         owner->m_unlockedWeapons = {true};
         owner->m_weaponMetatypes = {-1};
-        owner->m_currentWeapon = 0;
+        owner->SetCurrentWeaponIndex(0);
         return w;
     }
     // The owner's only weapon, a visible rifle on the model, initialised.
@@ -134,7 +134,7 @@ protected:
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, game.world.get(), &context);
         w->Load(ReadWeaponRecord(r));
         game.objects->Add(w, false);
-        owner->m_weapons = {w};
+        owner->SetWeapons({w});
         w->Initialize();
         return w;
     }
@@ -485,7 +485,7 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     auto* detailed = new Weapon(GameObject::kTypeWeapon, player, game.world.get(), &context);
     detailed->Load(ReadWeaponRecord(r));
     game.objects->Add(detailed, false);
-    player->m_weapons = {detailed};
+    player->SetWeapons({detailed});
     detailed->Initialize();
     EXPECT_EQ(detailed->GetLOD(), 1) << "the coarse model from the hip";
     EXPECT_EQ(rifle->GetLOD(), -1) << "a model of one level has none to choose";
@@ -498,7 +498,7 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
         int lod;
     } const steps[] = {{true, 1.0f, 0.6f, 1}, {true, 0.3f, 0.6f, 0}, {false, 0.3f, 1.0f, 0}, {false, 0.3f, 0.6f, 1}};
     for (Step const& step : steps) {
-        player->m_inIronSight = step.ironSight;
+        player->SetIronSightState(step.ironSight);
         detailed->m_lodSwitchIronSight = step.inSwitch;
         detailed->m_lodSwitchHip = step.outSwitch;
         detailed->UpdateSights(16);
@@ -520,7 +520,7 @@ TEST_F(LevelObjectModels, AnInstantSightChangeSelectsTheWeaponsDetailLevelAtOnce
 {
     Character* player = Player();
     Weapon* rifle = HeldRifle(player, "crate_lsdb");
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     ASSERT_EQ(rifle->GetLOD(), 1);
     struct Case {
         bool enter;
@@ -532,7 +532,7 @@ TEST_F(LevelObjectModels, AnInstantSightChangeSelectsTheWeaponsDetailLevelAtOnce
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.enter ? "enter " : "exit ") << c.ms);
-        player->m_inIronSight = !c.enter;
+        player->SetIronSightState(!c.enter);
         rifle->SelectLOD(c.lodBefore);
         ASSERT_EQ(rifle->GetLOD(), c.lodBefore);
         if (c.enter)
@@ -580,7 +580,7 @@ TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
             EXPECT_EQ(dot->isVisible(), frames[i].dot) << way << " frame " << i;
         }
     };
-    player->m_inIronSight = true;
+    player->SetIronSightState(true);
     manager->setActiveCameraWithFOVInterpolation(sight.get(), 200, 0.4f);
     // Progress 0.08 a frame: above 0.5 from the seventh frame.
     run("in", {{1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {1, true}, {0, true}, {0, true}, {0, true},
@@ -589,7 +589,7 @@ TEST_F(LevelObjectModels, TheFineModelAndTheRedDotFollowTheZoomWhileItRuns)
 
     // Out of the sight: the dot is hidden while the zoom out runs, the coarse model comes once it
     // passes three quarters (the tenth frame).
-    player->m_inIronSight = false;
+    player->SetIronSightState(false);
     manager->setActiveCameraWithFOVInterpolation(hip.get(), 200, 1.2f);
     run("out", {{0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false}, {0, false},
                 {0, false}, {1, false}, {1, false}, {1, false}, {1, true}, {1, true}});

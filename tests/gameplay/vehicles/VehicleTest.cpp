@@ -242,7 +242,7 @@ TEST_F(VehicleTest, HitFromTheLeftRollsTheBodyAndTheSpringBringsItBack)
     v->m_hasBodyNode = true;
     GameObject attacker(0, nullptr, &world);
     attacker.m_position = {-500, 0, 0};
-    v->m_lastAttacker = &attacker;
+    v->SetLastAttacker(&attacker);
     v->m_flinchType = Character::FLINCH_SMALL;
     v->UpdateBody(33);
     EXPECT_FALSE(v->ShouldFlinch());

@@ -14,7 +14,7 @@ struct DeathDrops : ProjectileWorld {
     Character* Victim(CharacterContext& of)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &of);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(CharacterRecord("victim", Character::CF_VULNERABLE, 100));
         manager.Add(c, false);
         c->SetPosition({0.0f, 0.0f, 300.0f});
@@ -46,7 +46,7 @@ TEST_F(DeathDrops, HalfTheSoldiersKilledOutsideAMatchTossTheirWeaponAwayFromTheK
         if (k.main)
             victim->m_characterFlags |= Character::CF_MAIN;
         Weapon* gun = k.armed ? Rifle(victim) : nullptr;
-        victim->m_currentWeapon = k.armed ? 0 : -1;
+        victim->SetCurrentWeaponIndex(k.armed ? 0 : -1);
         if (gun)
             gun->SetPosition({0.0f, 50.0f, 300.0f});
         TestGrenade* carrier = PooledGrenade(Character::kWeaponCarrierMetatype);
@@ -73,7 +73,7 @@ TEST_F(DeathDrops, NoFreeCarrierKeepsTheWeaponInHand)
     Character* victim = Victim(own);
     own.Script({0});
     Weapon* gun = Rifle(victim);
-    victim->m_currentWeapon = 0;
+    victim->SetCurrentWeaponIndex(0);
     TestGrenade* busy = PooledGrenade(Character::kWeaponCarrierMetatype);
     busy->Respawn();
     victim->OnDeath(killer, 100.0f, Character::DAMAGE_BULLET, false);

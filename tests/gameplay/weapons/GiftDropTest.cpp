@@ -45,7 +45,7 @@ struct GiftDrop : WeaponWorld {
     Character* Giver(CharacterContext& of, vec3 const& at)
     {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &of);
-        c->m_hasHeadBone = true;
+        c->SetHasHeadBone(true);
         c->Load(CharacterRecord("giver", Character::CF_VULNERABLE | Character::CF_DROPS_GIFT, 100));
         manager.Add(c, false);
         c->SetPosition(at);
@@ -54,7 +54,7 @@ struct GiftDrop : WeaponWorld {
         Weapon* rifle = Rifle(c);
         rifle->m_pickupType = kPickup;
         rifle->m_pickupTypeOther = kPickupOther;
-        c->m_currentWeapon = 1;
+        c->SetCurrentWeaponIndex(1);
         return c;
     }
 
@@ -87,11 +87,11 @@ TEST_F(GiftDrop, ThePickUpOfTheWeaponRespawnsAtTheFeetWhenAFloorIsJustBelow)
         Character* player = Player();
         Character* soldier = Soldier("other");
         Character* giver = Giver(own, k.at);
-        giver->m_teamMP = k.team;
+        giver->SetMatchTeam(k.team);
         if (!k.givesGifts)
             giver->m_characterFlags &= ~Character::CF_DROPS_GIFT;
         static_cast<Weapon*>(giver->GetCurrentWeapon())->m_moveAnimVariant = k.lastStand;
-        giver->m_lastAttacker = k.killedByPlayer ? player : soldier;
+        giver->SetLastAttacker(k.killedByPlayer ? player : soldier);
         WeaponRack* racks[] = {PooledRack(kPickup), PooledRack(kPickupOther), PooledRack(kFirstSlotPickupOther)};
         GameObject* gift = giver->DropGift();
         for (WeaponRack* rack : racks) {

@@ -105,7 +105,7 @@ TEST_F(GrenadeInRooms, AGrenadeTakenInHandIsInTheTakersRoom)
         taker->TakeGrenade(g);
         EXPECT_FALSE(g->IsUnspawned());
         EXPECT_EQ(g->m_room, next);
-        taker->m_heldGrenade = nullptr;
+        taker->SetHeldGrenade(nullptr);
     }
 }
 

@@ -58,7 +58,7 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     GrenadeRack* rack = Rack(3, -1, 4);
     PickableObject* frags = Pile(GrenadeRack::kFragPileMetatype);
     Character* p = Player();
-    p->m_currentGrenade = 0;
+    p->SetCurrentGrenadeId(0);
     p->m_grenades[0] = 2;
     p->StartAction_SwapGrenade(3);
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_SWAP_GRENADE);
@@ -82,7 +82,7 @@ TEST_F(GrenadeRacks, TheSwapStateSwapsAtTheRackThatStartedIt)
     for (bool const fromRack : {true, false}) {
         GrenadeRack* rack = Rack(3, -1, 4);
         Character* p = Player();
-        p->m_currentGrenade = 0;
+        p->SetCurrentGrenadeId(0);
         p->m_grenades[0] = 2;
         p->StartAction_SwapGrenade(3);
         p->m_triggerer = fromRack ? rack : nullptr;
@@ -100,7 +100,7 @@ TEST_F(GrenadeRacks, WithNoOldGrenadesThereIsNoPileAndSwappingTwiceGivesTheFullC
     GrenadeRack* rack = Rack(5, -1, 3);
     PickableObject* pile = Pile(GrenadeRack::kPileMetatype);
     Character* p = Player();
-    p->m_currentGrenade = 1;
+    p->SetCurrentGrenadeId(1);
     p->m_grenades[1] = 0;
     p->StartAction_SwapGrenade(5);
     rack->SwapGrenades(*p);
@@ -140,9 +140,9 @@ TEST_F(GrenadeRacks, TheConditionAsksWhetherThePlayerHoldsTheRacksType)
     GrenadeRack* rack = Rack(3, -1, 2);
     EXPECT_EQ(Ask(rack, 262), 0);  // no player
     Character* p = Player();
-    p->m_currentGrenade = 3;
+    p->SetCurrentGrenadeId(3);
     EXPECT_EQ(Ask(rack, 262), 1);
-    p->m_currentGrenade = 0;
+    p->SetCurrentGrenadeId(0);
     EXPECT_EQ(Ask(rack, 262), 0);
 }
 

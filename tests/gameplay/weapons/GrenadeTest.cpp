@@ -523,7 +523,7 @@ TEST_F(Grenades, ThePlayersGrenadeInHandIsDrawnInHisFirstPersonLayer)
         taker->ReleaseGrenade();
         EXPECT_FALSE(g.m_firstPerson);
         EXPECT_EQ(model.gameData & SceneObject::k_gameDataOverlay, 0);
-        taker->m_heldGrenade = nullptr;
+        taker->SetHeldGrenade(nullptr);
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(KillAccounting, ABlastsKillsInAMatchComeInOneBatch)
 TEST_F(KillAccounting, AnOnlineMatchTracksThePlayersKillsOfPlayersAndHisDeaths)
 {
     Weapon* rifle = Rifle(player);
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     ASSERT_GE(rifle->GetWeaponId(), 0);
     int const rifleId = ItemsTrackingIds::Get(ItemsTrackingIds::WEAPONS, rifle->GetWeaponId());
     context.inMatch = true;

@@ -79,7 +79,7 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     r.ints[57] = -1;   // no falloff
     r.ints[66] = 5000; // range
     Weapon* rifle = Give(p, r);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     p->m_unlockedWeaponCount = 1;
     Character* soldier = Soldier("soldier", 100);
     soldier->SetPosition({0.0f, 0.0f, 0.0f});

@@ -180,7 +180,7 @@ TEST_F(Rockets, ThePlayersRocketHomesOnTheLockedTargetWithTheWeaponsValues)
 {
     Character* player = Player();
     Weapon* launcher = Give(player, gd::WeaponRecord("RPG", Weapon::CLASS_RPG, 9));
-    player->m_currentWeapon = 0;
+    player->SetCurrentWeaponIndex(0);
     launcher->m_rocketHoming = 700;
     launcher->m_rocketHoming2 = 300;
     Character* locked = Soldier("tank");
@@ -231,7 +231,7 @@ TEST_F(Rockets, TheLauncherShotFiresTheWeaponsRocket)
 {
     Character* soldier = Soldier();
     Weapon* launcher = Give(soldier, gd::WeaponRecord("RPG", Weapon::CLASS_RPG, 9));
-    soldier->m_currentWeapon = 0;
+    soldier->SetCurrentWeaponIndex(0);
     launcher->SetAmmo(1);
     TestRocket* r = PooledRocket(launcher->GetRocketType() >= 0 ? launcher->GetRocketType() : 1546);
     CharacterShot(*soldier).PerformAction_Shoot();

@@ -43,7 +43,7 @@ TEST_F(BoxesTest, MissingBoneOrNonHumanTargetHasNoBox)
     bones.erase("Bip01_L_Foot");
     EXPECT_FALSE(boxes.GetLegsScreenRect(*t).valid);
     EXPECT_TRUE(boxes.GetChestScreenRect(*t).valid);
-    t->m_hasHeadBone = false;
+    t->SetHasHeadBone(false);
     EXPECT_FALSE(boxes.GetChestScreenRect(*t).valid);
     EXPECT_FALSE(boxes.CheckHeadShotHit(*Player(), *t, {0.0f, 0.0f}));
     EXPECT_FALSE(TargetScreenBoxes::ScreenRect{}.Contains({0.0f, 0.0f}));

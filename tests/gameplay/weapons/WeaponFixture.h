@@ -59,7 +59,7 @@ struct WeaponWorld : CharacterWorld {
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
         if (owner) {
-            owner->m_weapons.push_back(w);
+            owner->AddWeapon(w);
             owner->m_unlockedWeapons.push_back(true);
             owner->m_weaponMetatypes.push_back(-1);
         }

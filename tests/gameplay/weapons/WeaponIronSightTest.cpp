@@ -7,7 +7,7 @@ TEST_F(WeaponWorld, WithoutTheFirstPersonViewTheSightChangesNoCamera)
 {
     Character* p = Player();
     Weapon* w = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     EXPECT_FALSE(w->SwitchIronSightCamera(true, -1)) << "no rig, no sight camera";
     p->EnterIronSight(-1);
     EXPECT_TRUE(p->IsInIronSight());
@@ -41,10 +41,10 @@ TEST_F(WeaponWorld, AScopedWeaponIsRaisedToTheEyeByThePlayersUpdate)
         SCOPED_TRACE(::testing::Message() << "player " << c.player << " scoped " << c.scoped << " alive " << c.alive);
         Character* ch = c.player ? Player() : Soldier();
         Weapon* w = Rifle(ch);
-        ch->m_currentWeapon = 0;
+        ch->SetCurrentWeaponIndex(0);
         w->m_alwaysIronSight = c.scoped;
         if (!c.alive)
-            ch->m_health = 0.0f;
+            ch->SetHealthPoints(0.0f);
         ch->Update(16);
         EXPECT_EQ(ch->IsInIronSight(), c.raised);
         if (!c.raised)

@@ -2,6 +2,7 @@
 // the shotgun's traces, its class names and the match settings block.
 #include "WeaponFixture.h"
 
+#include "Core/MatchErrors.h"
 #include "Weapons/Grenade.h"
 #include "Weapons/Rocket.h"
 
@@ -311,12 +312,12 @@ TEST_F(WeaponObjectTest, SettingsWithOtherAnimationLengthsRaiseTheMismatchError)
     block.Write(*sender, 500, 1500);
 
     Weapon* shootDiffers = Give(Player(), gd::WeaponRecord("m4", 2, 3));
-    EXPECT_EQ(block.Decode(*shootDiffers, 501, 1500), Weapon::kErrorSettingsMismatch);
+    EXPECT_EQ(block.Decode(*shootDiffers, 501, 1500), MatchError::WEAPON_SETTINGS_MISMATCH);
     EXPECT_EQ(shootDiffers->m_damageNear, 44);
 
     // A different reload length stops before the AI damages.
     Weapon* reloadDiffers = Give(Player(), gd::WeaponRecord("m4", 2, 3));
-    EXPECT_EQ(block.Decode(*reloadDiffers, 500, 1499), Weapon::kErrorSettingsMismatch);
+    EXPECT_EQ(block.Decode(*reloadDiffers, 500, 1499), MatchError::WEAPON_SETTINGS_MISMATCH);
     EXPECT_EQ(reloadDiffers->m_damageNear, 25);
 }
 

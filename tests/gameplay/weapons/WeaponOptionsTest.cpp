@@ -27,7 +27,7 @@ TEST_F(WeaponOptions, TheChosenDifficultySharpensOnlyTheEnemiesAimOutsideMatchMa
     w->m_accuracyNear = 80;
     w->m_accuracyFar = 40;
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     target->SetPosition({1500.0f, 0.0f, 0.0f});
     struct Case {
         int chosen;
@@ -62,7 +62,7 @@ TEST_F(WeaponOptions, WithGrenadeAutoAimOffThePlayersGrenadeFliesToHisMarker)
         game.m_markerPosition = marker;
         c->m_grenades[0] = 2;
         c->StartAction_ThrowGrenade(nullptr, 0);
-        auto* g = static_cast<TestGrenade*>(c->m_heldGrenade);
+        auto* g = static_cast<TestGrenade*>(c->GetHeldGrenade());
         ASSERT_NE(g, nullptr);
         c->PerformAction_ThrowGrenade(-1);
         EXPECT_EQ(game.m_markerShown, autoAim) << "the throw at the marker puts it away";

@@ -181,21 +181,21 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
         }
         p->m_unlockedWeapons = {true, true, false};
         p->m_unlockedWeaponCount = 2;
-        p->m_currentWeapon = 0;
+        p->SetCurrentWeaponIndex(0);
         CharacterInventory inventory(*p);
         inventory.WeaponAt(0)->SetAmmo(17);
         ASSERT_TRUE(inventory.StartAction_SwapWeapon(2, 0));
         p->m_triggerer = k.fromRack ? rack : nullptr;
         p->SetUsingTurret(k.onTurret);
         EXPECT_EQ(p->ProcessScriptInstruction(404, 0), 0);
-        EXPECT_EQ(p->m_currentWeapon == 2, k.swapped) << k.fromRack << k.onTurret;
+        EXPECT_EQ(p->GetCurrentWeaponIndex() == 2, k.swapped) << k.fromRack << k.onTurret;
         EXPECT_EQ(rack->GetWeaponIdFromButton(0), k.swapped ? 5 : 2);
         EXPECT_EQ(rack->GetButtonAmmo(0), k.swapped ? 17 : 40);
         p->SetUsingTurret(false);
         EXPECT_EQ(p->ProcessScriptInstruction(420, 0), 0);
         EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
         EXPECT_EQ(p->m_swapWeaponIndex, -1);
-        p->m_weapons.clear();
+        p->SetWeapons({});
     }
 }
 

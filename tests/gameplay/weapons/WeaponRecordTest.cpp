@@ -174,10 +174,10 @@ TEST_F(WeaponRecordTest, ConditionsReadTheTargetsHeldWeaponRecordAndMagazine)
     std::vector<Case> const cases = {
         {"no target", [&] { lever->m_target = nullptr; }, -1, -1, 0},
         {"a target that is no character", [&] { lever->m_target = crate; }, -1, -1, 0},
-        {"a character without a weapon", [&] { lever->m_target = p; p->m_currentWeapon = -1; }, -1, -1, 0},
-        {"the rifle with 12 rounds", [&] { p->m_currentWeapon = 0; rifle->SetAmmo(12); }, 250, -7, 12},
+        {"a character without a weapon", [&] { lever->m_target = p; p->SetCurrentWeaponIndex(-1); }, -1, -1, 0},
+        {"the rifle with 12 rounds", [&] { p->SetCurrentWeaponIndex(0); rifle->SetAmmo(12); }, 250, -7, 12},
         {"an empty magazine", [&] { rifle->SetAmmo(-3); }, 250, -7, 0},
-        {"the other weapon", [&] { p->m_currentWeapon = 1; other->SetAmmo(5); }, 1, 2, 5},
+        {"the other weapon", [&] { p->SetCurrentWeaponIndex(1); other->SetAmmo(5); }, 1, 2, 5},
     };
     for (Case const& c : cases) {
         c.arrange();

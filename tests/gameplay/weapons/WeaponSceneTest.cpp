@@ -45,7 +45,7 @@ struct WeaponScene : ArmsWorld {
         if (!player)
             Rig();
         Weapon* w = Rifle(player);
-        player->m_currentWeapon = static_cast<int>(player->m_weapons.size()) - 1;
+        player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         w->BindScene(gun.root.get(), nullptr);
         return w;
     }
@@ -113,7 +113,7 @@ TEST_F(WeaponScene, ASoldiersFlashHiderHidesItsFlash)
 {
     GunModel gun(false);
     Weapon* w = Rifle(Soldier());
-    w->GetOwnerCharacter()->m_currentWeapon = 0;
+    w->GetOwnerCharacter()->SetCurrentWeaponIndex(0);
     w->BindScene(gun.root.get(), nullptr);
     WeaponAttachment* hider = Part();
     hider->m_flashHider = true;
@@ -171,7 +171,7 @@ TEST_F(WeaponScene, AChangeOfSightSettlesTheArmsLagBehindTurning)
     };
     for (Case const c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
         SCOPED_TRACE(::testing::Message() << "armed " << c.armed << " enter " << c.enter);
-        player->m_currentWeapon = c.armed ? static_cast<int>(player->m_weapons.size()) - 1 : -1;
+        player->SetCurrentWeaponIndex(c.armed ? static_cast<int>(player->GetWeapons().size()) - 1 : -1);
         sway();
         if (c.enter)
             player->EnterIronSight(-1);

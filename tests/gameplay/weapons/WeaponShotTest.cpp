@@ -30,11 +30,11 @@ TEST_F(WeaponShotTest, StanceFromIronSightAndCrouch)
     Character* p = Player();
     Weapon* w = Rifle(p);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 1);
-    p->m_crouched = true;
+    p->SetCrouched(true);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 0);
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 2);
-    p->m_crouched = false;
+    p->SetCrouched(false);
     EXPECT_EQ(w->GetOwnerCharacterStance(), 3);
 }
 
@@ -132,7 +132,7 @@ TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
     w->m_recoilYawStand = 0;
     w->m_recoilPitchMinStand = w->m_recoilPitchMaxStand = 100;
     w->m_ironSightRecoil = 0.5f;
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
     WeaponAttachment* grip = Part();
     grip->m_recoil = 0.5f;
@@ -140,7 +140,7 @@ TEST_F(WeaponShotTest, IronSightRecoilUsesTheAttachmentsFactors)
     w->AddAttachment(grip);
     EXPECT_FLOAT_EQ(w->GetIronSightRecoilAtt(), 0.4f);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.4f * kDegree, 1e-6f);
-    p->m_inIronSight = false;
+    p->SetIronSightState(false);
     EXPECT_NEAR(w->GetRecoil(false).Y, -0.5f * kDegree, 1e-6f);
 }
 
@@ -154,7 +154,7 @@ TEST_F(WeaponShotTest, AiDamageByDistance)
     w->m_damageFar = 10;
     EXPECT_EQ(w->GetDamage(), 40);  // no target
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     struct Case {
         float distance;
         int damage;
@@ -173,9 +173,9 @@ TEST_F(WeaponShotTest, PlayerDamageWithAttachmentsIronSightAndFalloff)
     w->m_damageMin = 20;
     w->m_ironSightBonusDamage = 5;
     EXPECT_EQ(w->GetDamage(), 50);
-    p->m_inIronSight = true;
+    p->SetIronSightState(true);
     EXPECT_EQ(w->GetDamage(), 55);
-    p->m_inIronSight = false;
+    p->SetIronSightState(false);
     WeaponAttachment* a = Part();
     WeaponAttachment* b = Part();
     a->m_damagePercent = 120;
@@ -233,7 +233,7 @@ TEST_F(WeaponShotTest, AiAccuracyByDistanceMovementAndDifficulty)
     w->m_accuracyFar = 40;
     EXPECT_FLOAT_EQ(w->GetAccuracy(), 0.0f);  // no target
     Character* target = Soldier("target");
-    s->m_shootTarget = target;
+    s->SetShootTarget(target);
     target->SetPosition({1500.0f, 0.0f, 0.0f});
     struct Case {
         int difficulty;
@@ -247,7 +247,7 @@ TEST_F(WeaponShotTest, AiAccuracyByDistanceMovementAndDifficulty)
     for (Case const& c : cases) {
         context.difficulty = c.difficulty;
         context.multiplayerMap = c.multiplayer;
-        s->m_crouched = c.crouched;
+        s->SetCrouched(c.crouched);
         EXPECT_NEAR(w->GetAccuracy(), c.accuracy, 1e-4f) << c.difficulty << c.crouched << c.multiplayer;
     }
 }
@@ -289,14 +289,14 @@ TEST_F(WeaponShotTest, ThePlayersLastRoundPlaysTheHitSound)
     };
     Character* still = Soldier("still");
     Weapon* stillGun = Rifle(still);
-    still->m_currentWeapon = 0;
+    still->SetCurrentWeaponIndex(0);
     stillGun->SetAmmo(1);
     stillGun->Shoot();
     EXPECT_EQ(hitSounds(), 0);
 
     Character* p = Player();
     Weapon* mine = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     mine->SetAmmo(2);
     mine->Shoot();
     EXPECT_EQ(hitSounds(), 0);
@@ -316,7 +316,7 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerSoundsTheHitUnlessAnAutomaticStillFire
 {
     Character* p = Player();
     Weapon* mine = Rifle(p);
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     mine->SetAmmo(5);
     struct Case {
         int fireMode;
@@ -391,7 +391,7 @@ TEST_F(WeaponShotTest, ReleasingTheTriggerDropsTheCasingsOfTheShotsAtTheFeet)
         SCOPED_TRACE(c.what);
         sounds.heard.clear();
         Weapon* w = Give(p, gd::WeaponRecord("gun", c.weaponClass, 3));
-        p->m_currentWeapon = static_cast<int>(p->m_weapons.size()) - 1;
+        p->SetCurrentWeaponIndex(static_cast<int>(p->GetWeapons().size()) - 1);
         ASSERT_EQ(p->GetCurrentWeapon(), w);
         w->m_fireMode = c.fireMode;
         context.fireHeld = c.held;
@@ -440,6 +440,6 @@ TEST_F(WeaponShotTest, ExtremeRecordValuesStayInRange)
     Weapon* theirs = Give(s, gd::WeaponRecord("ak", 2, 5));
     theirs->m_nearDistance = -2147483647 - 1;
     theirs->m_farDistance = 2147483647;
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     EXPECT_TRUE(std::isfinite(theirs->GetAccuracy()));
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -395,25 +396,25 @@ TEST_F(Objects, FollowerSlotsInUseAreCountedThroughEveryChange)
 {
     auto* cart = new GameObject(0, nullptr, &world);
     GameObject* riders[3] = {Add("rider0"), Add("rider1"), Add("rider2")};
-    EXPECT_EQ(world.m_followerCount, 0);
+    EXPECT_EQ(world.GetFollowerCount(), 0);
     for (GameObject* rider : riders)
         rider->SetFollowObject(cart, 0);
     riders[0]->SetFollowObject(cart, 0);
-    EXPECT_EQ(world.m_followerCount, 3) << "following the same object again takes no slot";
+    EXPECT_EQ(world.GetFollowerCount(), 3) << "following the same object again takes no slot";
     riders[1]->SetFollowObject(nullptr, 0);
     world.RemoveFollower(nullptr);
     world.RemoveFollower(riders[1]);
-    EXPECT_EQ(world.m_followerCount, 2);
+    EXPECT_EQ(world.GetFollowerCount(), 2);
     manager.Remove(riders[0]);
     delete riders[0];
-    EXPECT_EQ(world.m_followerCount, 1) << "a deleted follower gives its slot back";
+    EXPECT_EQ(world.GetFollowerCount(), 1) << "a deleted follower gives its slot back";
     riders[1]->SetFollowObject(cart, 0);
-    EXPECT_EQ(world.m_followerCount, 2);
+    EXPECT_EQ(world.GetFollowerCount(), 2);
     delete cart;
-    EXPECT_EQ(world.m_followerCount, 0) << "the followed object going releases its followers";
+    EXPECT_EQ(world.GetFollowerCount(), 0) << "the followed object going releases its followers";
     EXPECT_EQ(riders[1]->m_followObject, nullptr);
     EXPECT_EQ(riders[2]->m_followObject, nullptr);
-    for (GameObject* slot : world.m_followers)
+    for (GameObject* slot : std::span(world.GetFollowers(), World::kFollowerSlots))
         EXPECT_EQ(slot, nullptr);
     world.UpdateFollowers();
 }

@@ -216,7 +216,7 @@ TEST_F(LoadedLevel, SkippedCutsceneRunsToItsEndWithinOneFrame)
     EXPECT_EQ(hud().steps, (std::vector<int>{533, 533, 533}));
     EXPECT_EQ(world().GetTime(), time + 3 * 533);
     EXPECT_FALSE(world().IsSkippingCutscene());
-    EXPECT_EQ(world().m_prepareCount, 2);
+    EXPECT_EQ(world().GetPrepareCount(), 2);
 }
 
 TEST_F(LoadedLevel, SkipThatNothingEndsStopsInsteadOfHanging)
@@ -231,10 +231,10 @@ TEST_F(LoadedLevel, PauseStopsTheWorldButNotTheHudOrMusic)
 {
     gameplay.m_paused = true;
     int const time = world().GetTime();
-    int const music = world().m_ambientMusicUpdates;
+    int const music = world().GetAmbientMusicUpdates();
     gameplay.Update(33);
     EXPECT_EQ(world().GetTime(), time);
-    EXPECT_EQ(world().m_ambientMusicUpdates, music + 1);
+    EXPECT_EQ(world().GetAmbientMusicUpdates(), music + 1);
     EXPECT_EQ(hud().steps.size(), 1u);
     EXPECT_FALSE(gameplay.ShowsScene());
     // In a match the pause does not stop the world.
@@ -596,7 +596,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
     ASSERT_TRUE(world.IsReallyStarted());
     Character* player = Character::Cast(world.GetPlayer());
     ASSERT_NE(player, nullptr);
-    float const health = player->m_health;
+    float const health = player->GetHealthPoints();
     ASSERT_GT(health, 0.0f);
     struct Case {
         char const* what;
@@ -604,7 +604,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
         bool requested;
     } const cases[] = {
         {"in play", [] {}, true},
-        {"the player dead", [&] { player->m_health = 0.0f; }, true},
+        {"the player dead", [&] { player->SetHealthPoints(0.0f); }, true},
         {"the game paused", [&] { gameplay.m_paused = true; }, false},
     };
     for (Case const& c : cases) {
@@ -614,7 +614,7 @@ TEST_F(CampaignUnderApplication, SentToTheBackgroundTheLevelAsksForItsPauseWithT
         EXPECT_EQ(App().IsPauseRequested(), c.requested) << c.what;
         App().Resume();
         gameplay.m_paused = false;
-        player->m_health = health;
+        player->SetHealthPoints(health);
     }
     App().ClearPauseRequest();
 }
@@ -625,7 +625,7 @@ TEST_F(CampaignUnderApplication, APlayerLyingDeadKeepsOnlyTheAlwaysVisibleScreen
 {
     Character* player = Character::Cast(gameplay.GetWorld()->GetPlayer());
     ASSERT_NE(player, nullptr);
-    float const health = player->m_health;
+    float const health = player->GetHealthPoints();
     ASSERT_GT(health, 0.0f);
     struct Case {
         char const* what;
@@ -640,7 +640,7 @@ TEST_F(CampaignUnderApplication, APlayerLyingDeadKeepsOnlyTheAlwaysVisibleScreen
         {"alive again", health, false, 2},
     };
     for (Case const& c : cases) {
-        player->m_health = c.health;
+        player->SetHealthPoints(c.health);
         gameplay.m_paused = c.paused;
         gameplay.DrawHud();
         EXPECT_EQ(gameplay.m_hudDisplayMode, c.mode) << c.what;

@@ -207,7 +207,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         {31, 0, "SetCameraRecenterSwitch 1"},            {304, 0, "SetTimerDisplaySwitch 1"},
         {373, 0, "SetMovementSwitch 0 1"},               {374, 7, "SetMovementSwitch 1 1"},
     };
-    EXPECT_FALSE(world.m_airStrikeSelector);
+    EXPECT_FALSE(world.IsAirStrikeSelectorShown());
     for (HudRow const& row : hudRows) {
         calls.clear();
         plain.front()->ProcessScriptInstruction(row.opcode, row.arg);
@@ -215,7 +215,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
     }
     // The selector taken away takes a grenade from the player's hand first; from the first
     // selector row on, the level offers air strikes.
-    EXPECT_TRUE(world.m_airStrikeSelector);
+    EXPECT_TRUE(world.IsAirStrikeSelectorShown());
     {
         CharacterContext characters;
         Character grabbing(GameObject::kTypeCharacter, nullptr, &world, &characters);
@@ -298,18 +298,18 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         EXPECT_EQ(CountObjects(objects), folder.Level().objectCount + 1 + 3 + 8);
         ASSERT_NE(world.GetPlayer(), nullptr);
         EXPECT_STREQ(world.GetPlayer()->GetName(), "player");
-        ASSERT_NE(world.m_reserveObject, nullptr);
-        EXPECT_TRUE(world.m_reserveObject->IsUnspawned());
+        ASSERT_NE(world.GetReserveObject(), nullptr);
+        EXPECT_TRUE(world.GetReserveObject()->IsUnspawned());
         EXPECT_FALSE(objects.MetatypesLoaded());
         EXPECT_EQ(world.PathFindingGridCount(), 1);
         ASSERT_NE(world.GetPathFindingGrid(0), nullptr);
         EXPECT_EQ(world.GetPathFindingGrid(0)->Columns(), 32);
         EXPECT_EQ(world.SharedInstanceCount(folder.Id("m1_shared.lsdb")), 2);
-        EXPECT_FALSE(world.m_coverZones.empty());
+        EXPECT_FALSE(world.GetCoverZones().empty());
         EXPECT_EQ(world.GetTime(), 1);
         EXPECT_EQ(world.GetStepHeight(), 40);
-        EXPECT_EQ(world.m_failTexts, (std::vector<std::int32_t>{0x50010, 0x50011}));
-        EXPECT_EQ(world.m_titleText, 0x50001);
+        EXPECT_EQ(world.GetFailTexts(), (std::vector<std::int32_t>{0x50010, 0x50011}));
+        EXPECT_EQ(world.GetTitleText(), 0x50001);
         ASSERT_NE(world.GetMetatypeCondition(gd::kPooledMetatype), nullptr);
         // The descriptor is gone once loading ends.
         EXPECT_EQ(WorldDescriptor::LiveCount(), before.descriptors);

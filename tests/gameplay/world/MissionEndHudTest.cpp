@@ -104,7 +104,7 @@ protected:
 TEST_F(MissionEndHud, TheFailurePausesUnderItsScreenWithTheLevelsReasonOnce)
 {
     World& world = *gameplay.GetWorld();
-    world.m_failTexts = {700, 701, -1};
+    world.SetFailTexts({700, 701, -1});
     struct Row {
         int arg;
         bool failedBefore;

@@ -152,7 +152,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
     std::vector<Effect> const effects = {
         {21, 0, [](Script& s) { return (s.target->m_flags & G::VISIBLE) != 0; }},
         {22, 0, [](Script& s) { return (s.target->m_flags & G::VISIBLE) == 0 && (s.target->m_status & G::DIRTY); }},
-        {32, 4, [](Script& s) { return s.world.m_failTextId == 4; }},
+        {32, 4, [](Script& s) { return s.world.GetFailTextIndex() == 4; }},
         {52, 0, [](Script& s) { return (s.self->m_flags & G::ACTIVE) && s.self->m_user == s.self; }},
         {53, 0, [](Script& s) { return (s.self->m_flags & G::ACTIVE) == 0; }},
         {54, 0, [](Script& s) { return (s.self->m_flags & G::VISIBLE) != 0; }},
@@ -191,8 +191,8 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {208, 0, [](Script& s) { return s.self->m_rotation == s.target->m_rotation; }},
         {210, 12, [](Script& s) { return s.world.GetCutsceneId() == 12 && s.world.GetCutsceneObject() == s.self; }},
         {212, 0, [](Script& s) { return s.world.GetCutsceneId() == 0 && !s.world.GetCutsceneObject(); }},
-        {227, 1, [](Script& s) { return s.world.m_airStrikeSelector; }},
-        {227, 0, [](Script& s) { return s.world.m_airStrikeSelector; }},
+        {227, 1, [](Script& s) { return s.world.IsAirStrikeSelectorShown(); }},
+        {227, 0, [](Script& s) { return s.world.IsAirStrikeSelectorShown(); }},
         {229, 0, [](Script& s) { return s.self->m_followObject == nullptr; }},
         {230, 0, [](Script& s) { return s.self->m_followObject == s.target; }},
         {231, 0, [](Script& s) { return s.target->m_followObject == s.other; }},
@@ -202,12 +202,12 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         {262, 50, [](Script& s) { return s.world.GetSpeedFactorTarget() == 0.5f; }},
         {263, 0, [](Script& s) { return s.world.GetSpeedFactorTarget() == 1.0f; }},
         {274, 0, [](Script& s) { return s.target->m_followObject == s.self; }},
-        {290, 2, [](Script& s) { return s.world.IsMissionFailed() && s.world.m_failTextId == 2; }},
+        {290, 2, [](Script& s) { return s.world.IsMissionFailed() && s.world.GetFailTextIndex() == 2; }},
         {291, 9, [](Script& s) { return s.world.GetHiddenFrames() == 9; }},
         {314, 77, [](Script& s) { return s.self->m_scriptArg == 77; }},
         {315, 78, [](Script& s) { return s.self->m_scriptValue == 78; }},
         {311, 5, [](Script& s) { return s.world.GetMusicState().requestedState == 5 && s.world.GetMusicState().stateLocked; }},
-        {503, 0, [](Script& s) { return s.world.m_nukeEffectRate == 0.8f && s.world.m_nukeEffectLevel == 0.0f; }},
+        {503, 0, [](Script& s) { return s.world.GetNukeEffectRate() == 0.8f && s.world.GetNukeEffectLevel() == 0.0f; }},
         {494, 0, [](Script& s) { return s.self->m_owner == nullptr; }},
         {496, 0, [](Script& s) { return s.self->m_instigator == s.target->m_instigator; }},
     };
@@ -222,7 +222,7 @@ TEST_F(Script, InstructionsTheObjectAnswersItself)
         manager.Clear();
         world.SetCutscene(0, nullptr);
         world.SetMissionFailed(false);
-        world.m_airStrikeSelector = false;
+        world.SetAirStrikeSelectorShown(false);
     }
 }
 
@@ -683,10 +683,10 @@ TEST_F(Script, TheLockedMusicStateIsReleasedAndTheNukeEffectEnds)
     EXPECT_FALSE(world.GetMusicState().stateLocked);
     EXPECT_EQ(world.GetMusicState().requestedState, 3);
     self->ProcessScriptInstruction(503, 0);
-    world.m_nukeEffectLevel = 0.5f;
+    world.SetNukeEffect(0.5f, world.GetNukeEffectRate());
     self->ProcessScriptInstruction(504, 0);
-    EXPECT_EQ(world.m_nukeEffectRate, 0.0f);
-    EXPECT_EQ(world.m_nukeEffectLevel, 0.0f);
+    EXPECT_EQ(world.GetNukeEffectRate(), 0.0f);
+    EXPECT_EQ(world.GetNukeEffectLevel(), 0.0f);
 }
 
 TEST_F(Script, AnAttachedObjectLetsGo)

@@ -21,13 +21,13 @@ TEST_F(Frame, StepsRunInTheirOrderOncePerUpdate)
     settings.postEffects = true;
     World world(scene, settings);
     std::vector<char const*> trace;
-    world.m_trace = &trace;
+    world.SetTrace(&trace);
     world.Update(33);
     std::vector<std::string> const steps(trace.begin(), trace.end());
     EXPECT_EQ(steps, (std::vector<std::string>{"lights", "speed", "objectives", "controls", "awareness", "objects", "level managers", "music",
                                                "listener", "clock", "nuke"}));
-    EXPECT_EQ(world.m_ambientMusicUpdates, 1);
-    EXPECT_EQ(world.m_controlUpdates, 1);
+    EXPECT_EQ(world.GetAmbientMusicUpdates(), 1);
+    EXPECT_EQ(world.GetControlUpdates(), 1);
 }
 
 TEST_F(Frame, GameSpeedEasesTowardItsTarget)
@@ -35,15 +35,15 @@ TEST_F(Frame, GameSpeedEasesTowardItsTarget)
     World world(scene, settings);
     world.SetSpeedFactorTarget(0.5f);
     world.Update(33);
-    EXPECT_NEAR(world.m_speedFactor, 0.7525f, 1e-5f);
-    EXPECT_EQ(world.GetFrameTime(), static_cast<int>(33 * world.m_speedFactor));
-    world.SetSpeedFactorTarget(world.m_speedFactor + 0.005f);
+    EXPECT_NEAR(world.GetSpeedFactor(), 0.7525f, 1e-5f);
+    EXPECT_EQ(world.GetFrameTime(), static_cast<int>(33 * world.GetSpeedFactor()));
+    world.SetSpeedFactorTarget(world.GetSpeedFactor() + 0.005f);
     world.Update(33);
-    EXPECT_EQ(world.m_speedFactor, world.GetSpeedFactorTarget());
+    EXPECT_EQ(world.GetSpeedFactor(), world.GetSpeedFactorTarget());
     // A long frame never carries the speed past its target.
     world.SetSpeedFactorTarget(2.0f);
     world.Update(100);
-    EXPECT_LE(world.m_speedFactor, 2.0f);
+    EXPECT_LE(world.GetSpeedFactor(), 2.0f);
 }
 
 TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
@@ -52,7 +52,7 @@ TEST_F(Frame, LivingPlayerInAMatchStepsInRealTime)
     world.SetMultiplayer(true);
     world.SetPlayer(&player);
     world.SetSpeedFactorTarget(0.5f);
-    world.m_speedFactor = 0.5f;
+    world.SetSpeedFactor(0.5f);
     world.Update(40);
     EXPECT_EQ(world.GetFrameTime(), 40);
     world.SetPlayer(nullptr);
@@ -72,7 +72,7 @@ TEST_F(Frame, ZeroStepStillCountsTheFrame)
     EXPECT_EQ(world.GetFrameCount(), 1);
     EXPECT_EQ(world.GetHiddenFrames(), 1);
     EXPECT_EQ(world.GetCheckPointCooldown(), 3);
-    EXPECT_EQ(world.m_aiTimer1, -1);
+    EXPECT_EQ(world.GetEventTimer(), -1);
 }
 
 TEST_F(Frame, RenderPreparationRunsOncePerWorldTimeStep)
@@ -80,13 +80,13 @@ TEST_F(Frame, RenderPreparationRunsOncePerWorldTimeStep)
     World world(scene, settings);
     world.PrepareRender();
     world.PrepareRender();
-    EXPECT_EQ(world.m_prepareCount, 1);
+    EXPECT_EQ(world.GetPrepareCount(), 1);
     world.Update(0);
     world.PrepareRender();
-    EXPECT_EQ(world.m_prepareCount, 1);
+    EXPECT_EQ(world.GetPrepareCount(), 1);
     world.Update(16);
     world.PrepareRender();
-    EXPECT_EQ(world.m_prepareCount, 2);
+    EXPECT_EQ(world.GetPrepareCount(), 2);
 }
 
 TEST_F(Frame, StartMakesTheWorldStartedAndReallyStartedAfterThreeFrames)
@@ -107,27 +107,27 @@ TEST_F(Frame, NukeFlashRisesThenFallsFourSecondsAndNeverShowsAboveOne)
 {
     settings.postEffects = true;
     World world(scene, settings);
-    world.m_nukeEffectRate = 2.0f;
+    world.SetNukeEffect(world.GetNukeEffectLevel(), 2.0f);
     int frames = 0;
-    while (world.m_nukeEffectRate > 0 && frames < 1000) {
+    while (world.GetNukeEffectRate() > 0 && frames < 1000) {
         world.Update(20);
-        EXPECT_LE(world.m_nukeFactor, 1.0f);
+        EXPECT_LE(world.GetNukeFactor(), 1.0f);
         ++frames;
     }
     // 1.2 at 2 per second: 0.6 s, one frame more when the float sum falls just short.
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 31);
-    EXPECT_FLOAT_EQ(world.m_nukeEffectLevel, 1.0f);
-    EXPECT_FLOAT_EQ(world.m_nukeFactor, 1.0f);
+    EXPECT_FLOAT_EQ(world.GetNukeEffectLevel(), 1.0f);
+    EXPECT_FLOAT_EQ(world.GetNukeFactor(), 1.0f);
     int fall = 0;
-    while (world.m_nukeEffectRate < 0 && fall < 1000) {
+    while (world.GetNukeEffectRate() < 0 && fall < 1000) {
         world.Update(100);
-        EXPECT_LE(world.m_nukeFactor, 1.0f);
+        EXPECT_LE(world.GetNukeFactor(), 1.0f);
         ++fall;
     }
     EXPECT_GE(fall, 40);
     EXPECT_LE(fall, 41);
-    EXPECT_FLOAT_EQ(world.m_nukeFactor, 0.0f);
+    EXPECT_FLOAT_EQ(world.GetNukeFactor(), 0.0f);
 }
 
 TEST_F(Frame, MissionFailureTextComesFromTheLevelsList)
@@ -136,7 +136,7 @@ TEST_F(Frame, MissionFailureTextComesFromTheLevelsList)
     world.FailMission(true, 1);
     EXPECT_TRUE(world.IsMissionFailed());
     EXPECT_EQ(world.GetFailTextId(), -1);
-    world.m_failTexts = {0x50010, 0x50011};
+    world.SetFailTexts({0x50010, 0x50011});
     EXPECT_EQ(world.GetFailTextId(), 0x50011);
     world.FailMission(false, -1);
     EXPECT_EQ(world.GetFailTextId(), 0x50011);

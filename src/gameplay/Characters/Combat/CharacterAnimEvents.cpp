@@ -46,13 +46,13 @@ bool CharacterAnimEvents::IsHuman(GameObject& character)
 float CharacterAnimEvents::Health(GameObject& character)
 {
     Character* c = AsCharacter(character);
-    return c ? c->m_health : 0.0f;
+    return c ? c->GetHealthPoints() : 0.0f;
 }
 
 bool CharacterAnimEvents::MayFire(GameObject& character)
 {
     Character* c = AsCharacter(character);
-    return c && (c->m_health > 0.0f || c->m_rolledChance);
+    return c && (c->GetHealthPoints() > 0.0f || c->m_rolledChance);
 }
 
 bool CharacterAnimEvents::HasWeaponAmmo(GameObject& character)

@@ -257,7 +257,7 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
                                                : Character::DAMAGE_BULLET;
         if (player && d.target->HasFlag(Character::CF_BLEEDS) && m_c.Context().IsHitMarkOn())
             m_c.Context().ShowHitMark();
-        bool const playerHurt = d.target->IsMain() && !d.target->m_inCutscene;
+        bool const playerHurt = d.target->IsMain() && !d.target->IsInCutscene();
         if (playerHurt)
             d.target->Context().ShowDamageOverlay();
         CharacterArms* hitArms = playerHurt ? CharacterArms::Of(d.target->GetFPArms()) : nullptr;
@@ -397,7 +397,7 @@ void CharacterShot::AlertHearers()
 {
     GameObject::vec3 const at = m_c.GetPosition();
     for (Character* enemy : m_c.GetCharacters(true))
-        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->m_health > 0.0f && !enemy->m_soundHeard)
+        if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->GetHealthPoints() > 0.0f && !enemy->m_soundHeard)
             enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), kShotNoise);
 }
 

@@ -30,7 +30,7 @@ GameObject* CharacterContext::StartPointMP(Character const& character, int slot,
     World const* world = character.m_world;
     if (!world || team < 0 || team > 1 || slot < 0)
         return nullptr;
-    std::vector<GameObject*> const& points = world->m_startPoints[team];
+    std::vector<GameObject*> const& points = world->GetStartPoints(team);
     // A model past the team's six takes its first point.
     std::size_t const index = slot <= 5 ? static_cast<std::size_t>(slot) : 0u;
     return index < points.size() ? points[index] : nullptr;

@@ -53,7 +53,7 @@ bool GameCharacterContext::CollideRay(lumora::core::vector3df const& from, lumor
     SceneRoom* room = world && world->GetRoomScene() ? world->GetRoomScene()->PickRoom(from, true) : nullptr;
     if (!room)
         return CharacterContext::CollideRay(from, to, hit);
-    ++world->m_rayId;
+    world->NewRayId();
     PhysicalMap::CollisionResult const r = world->CollideRayRooms(room, from, to - from, nullptr, nullptr, true, true);
     if (!(r.m_distance > 0.0f))
         return false;

@@ -42,13 +42,13 @@ private:
 LevelCharacterManagers::LevelCharacterManagers(World& world, bool multiplayer)
     : m_world(world), m_characters(&world, multiplayer)
 {
-    m_world.m_spawnPointHost = this;
+    m_world.SetSpawnPointHost(this);
 }
 
 LevelCharacterManagers::~LevelCharacterManagers()
 {
-    if (m_world.m_spawnPointHost == this)
-        m_world.m_spawnPointHost = nullptr;
+    if (m_world.GetSpawnPointHost() == this)
+        m_world.SetSpawnPointHost(nullptr);
 }
 
 void LevelCharacterManagers::Update(int dt)

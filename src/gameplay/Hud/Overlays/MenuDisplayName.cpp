@@ -140,7 +140,7 @@ void MenuDisplayName::Choose(Hud& hud, bool allowed)
     for (Tag& tag : m_tags) {
         tag.wanted = false;
         Character* c = tag.character;
-        if (!allowed || !c || c->IsUnspawned() || c->m_health <= 0.0f)
+        if (!allowed || !c || c->IsUnspawned() || c->GetHealthPoints() <= 0.0f)
             continue;
         vec3 const d = TagPoint(*c) - eye;
         float const d2 = d.getLengthSQ();
@@ -298,7 +298,7 @@ void MenuDisplayName::UpdateCharaterHealthBar(Character const* character)
         if (!instance.healthBar.isValid() || !instance.healthMask.isValid())
             return;
         float const maximum = character->GetFullHealth();
-        float const x = maximum > 0.0f ? character->m_health / maximum * 2000.0f : 0.0f;
+        float const x = maximum > 0.0f ? character->GetHealthPoints() / maximum * 2000.0f : 0.0f;
         vecta::Point p = instance.healthMask.getPosition();
         p.x = x;
         vecta::CharacterHandle(instance.healthMask).setPosition(p);

@@ -1,5 +1,6 @@
 #include "Multiplayer/Match/MatchAnnouncer.h"
 
+#include "Core/MatchErrors.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "online/OnlineCodes.h"
 
@@ -79,11 +80,11 @@ int MatchAnnouncer::ErrorText(int code)
     switch (code) {
     case online::OnlineError::LOBBY_GONE:
         return 327807;
-    case -995:
+    case MatchError::HOST_LEFT:
         return 327856;
-    case -993:
+    case MatchError::WEAPON_SETTINGS_MISMATCH:
         return 328292;
-    case -992:
+    case MatchError::POSTED:
         return 328293;
     case online::OnlineError::PART_NOT_SENDABLE:
     case 10000:

@@ -445,7 +445,7 @@ bool MatchGameplayEvents::ScriptEvent(GameObject& source, int id)
         if (Character* triggerer = Character::Cast(source.m_triggerer))
             return GameplayEventMP(triggerer, id, &source);
     } else if (Character* self = Character::Cast(&source); self && id == EVENT_DEVICE_DESTROYED) {
-        return GameplayEventMP(Character::Cast(self->m_lastAttacker), id, &source);
+        return GameplayEventMP(Character::Cast(self->GetLastAttacker()), id, &source);
     }
     return GameplayEventMP(id, &source);
 }
@@ -459,7 +459,7 @@ bool MatchGameplayEvents::TriggerC4(Character& character, GameObject* hint)
         charge = hint;
     World* world = character.m_world;
     if (!charge && world)
-        for (GameObject* perk : world->m_perks)
+        for (GameObject* perk : world->GetPerks())
             if (perk && perk->m_metatype == kC4Metatype && !perk->IsUnspawned() && perk->m_instigator == &character) {
                 charge = perk;
                 break;

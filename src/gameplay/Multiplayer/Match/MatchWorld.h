@@ -103,8 +103,7 @@ public:
     virtual bool EncodeWeaponSettings(int, std::vector<std::uint8_t>&) const { return false; }
     // A received tuning (weapon id, then the block) given to this device's player's weapon of that
     // id: 1 applied, 0 none of his weapons has the id, -1 refused (cut short or values the weapon
-    // cannot use), kWeaponSettingsMismatch applied but made for other animations.
-    static constexpr int kWeaponSettingsMismatch = -993;
+    // cannot use), MatchError::WEAPON_SETTINGS_MISMATCH applied but made for other animations.
     virtual int DecodeWeaponSettings(std::uint8_t const*, unsigned) { return 0; }
 
     // Network objects 0 to count - 1 (network ids 12 and up).

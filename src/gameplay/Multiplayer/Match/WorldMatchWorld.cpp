@@ -2,6 +2,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
+#include "Core/MatchErrors.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/GameSettings.h"
@@ -130,7 +131,7 @@ void WorldMatchWorld::CacheObjects()
     std::fill(std::begin(m_lastSpawnPoint), std::end(m_lastSpawnPoint), -1);
     // Each team's start points, as the level found them.
     for (int team = 0; team < 2; ++team) {
-        m_startPoints[team] = m_world.m_startPoints[team];
+        m_startPoints[team] = m_world.GetStartPoints(team);
         // The chooser keeps 32 at most.
         if (m_startPoints[team].size() > 32)
             m_startPoints[team].resize(32);
@@ -209,14 +210,14 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
     Character* c = m_slots[slot];
     if (!c) {
         bool const local = slot == m_localSlot;
-        c = Character::Cast(local ? m_world.GetPlayer() : m_world.GetAvailableObject(m_world.m_slaveMetatypeMP + slot));
+        c = Character::Cast(local ? m_world.GetPlayer() : m_world.GetAvailableObject(m_world.GetSlaveMetatypeMP() + slot));
         if (!c || SlotOf(c) >= 0)
             return false;
         m_slots[slot] = c;
         if (onPlayerSlot)
             onPlayerSlot(*c, true);
     }
-    c->m_teamMP = team;
+    c->SetMatchTeam(team);
     c->FirstSpawnMP();
     // Set after the spawn, which takes the flags from the record again.
     if (slot != m_localSlot) {
@@ -231,7 +232,7 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
 void WorldMatchWorld::SetCharacterTeam(int slot, int team)
 {
     if (Character* c = GetCharacter(slot))
-        c->m_teamMP = team;
+        c->SetMatchTeam(team);
 }
 
 void WorldMatchWorld::SetCharacterName(int slot, char const* name)
@@ -243,7 +244,7 @@ void WorldMatchWorld::SetCharacterName(int slot, char const* name)
 void WorldMatchWorld::LoadTeamVoices(int team)
 {
     if (SoundManager* sound = SoundManager::s_instance)
-        sound->LoadMultiplayerBarks(team == 1 ? m_world.m_teamBarks1 : m_world.m_teamBarks0);
+        sound->LoadMultiplayerBarks(m_world.GetTeamBarks(team));
 }
 
 void WorldMatchWorld::RemoveCharacter(int slot)
@@ -359,12 +360,12 @@ int WorldMatchWorld::ChooseSpawnPoint(int slot)
         return -1;
     SpawnPointChooserMP::Request request;
     request.gameMode = m_gameMode;
-    request.team = c->m_teamMP;
+    request.team = c->MatchTeam();
     request.hidden = (c->m_flags & GameObject::VISIBLE) == 0;
     request.lastOwnPoint = m_lastSpawnPoint[slot];
     for (int i = 0; i < kSlots; ++i)
         if (i != slot && m_slots[i] && !m_slots[i]->IsUnspawned())
-            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->m_teamMP});
+            request.players.push_back({ToMatch(m_slots[i]->GetPosition()), m_slots[i]->MatchTeam()});
     // Enemy support objects and the objectives keep spawns away.
     for (GameObject const* perk : m_modeObjects[int(MatchObjectKind::Perk)])
         if (!perk->IsUnspawned() && perk->IsCharacter() && c->IsEnemyWith(perk))
@@ -389,9 +390,9 @@ GameObject* WorldMatchWorld::TakeStartPointObject(int modelSlot, int team)
 bool WorldMatchWorld::TakeStartPoint(int slot, MatchPosition& at, float& yaw)
 {
     Character const* c = GetCharacter(slot);
-    if (!c || c->m_teamMP < 0 || c->m_teamMP > 1)
+    if (!c || c->MatchTeam() < 0 || c->MatchTeam() > 1)
         return false;
-    int const team = c->m_teamMP;
+    int const team = c->MatchTeam();
     // The second team's models follow the first's six.
     GameObject const* point = TakeStartPointObject(team == 1 && slot >= 6 ? slot - 6 : slot, team);
     if (!point)
@@ -683,13 +684,13 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
 int WorldMatchWorld::WeaponSlotCount() const
 {
     Character const* c = GetCharacter(m_localSlot);
-    return c ? static_cast<int>(c->m_weapons.size()) : 0;
+    return c ? static_cast<int>(c->GetWeapons().size()) : 0;
 }
 
 bool WorldMatchWorld::EncodeWeaponSettings(int index, std::vector<std::uint8_t>& out) const
 {
     Character const* c = GetCharacter(m_localSlot);
-    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->m_weapons[std::size_t(index)]) : nullptr;
+    auto const* w = c && index >= 0 && index < WeaponSlotCount() ? dynamic_cast<Weapon const*>(c->GetWeapons()[std::size_t(index)]) : nullptr;
     if (!w)
         return false;
     unsigned char bytes[kWeaponSettingsBytes];
@@ -706,7 +707,7 @@ int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len
     if (!c || len < 1)
         return len < 1 ? -1 : 0;
     Weapon* weapon = nullptr;
-    for (GameObject* o : c->m_weapons)
+    for (GameObject* o : c->GetWeapons())
         if (auto* w = dynamic_cast<Weapon*>(o); w && w->GetWeaponId() == data[0])
             weapon = w;
     if (!weapon)
@@ -716,8 +717,8 @@ int WorldMatchWorld::DecodeWeaponSettings(std::uint8_t const* data, unsigned len
     DataStream reader(stream, DataStream::kLittleEndian);
     int const result =
         weapon->DecodeWeaponSettings(reader, weapon->GetSettingsAnimLength(kShootAnim), weapon->GetSettingsAnimLength(kReloadAnim));
-    if (result == Weapon::kErrorSettingsMismatch)
-        return kWeaponSettingsMismatch;
+    if (result == MatchError::WEAPON_SETTINGS_MISMATCH)
+        return MatchError::WEAPON_SETTINGS_MISMATCH;
     return result == 0 ? 1 : -1;
 }
 

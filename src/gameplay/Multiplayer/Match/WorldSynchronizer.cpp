@@ -1,5 +1,6 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 
+#include "Core/MatchErrors.h"
 #include "Core/Sys.h"
 #include "Multiplayer/Net/Comms.h"
 
@@ -429,7 +430,7 @@ void WorldSynchronizer::DecodeWeaponSettings(std::uint8_t const* data, unsigned 
     int const result = m_world.DecodeWeaponSettings(data + 1, len - 1);
     if (result == -1) {
         Malformed(MSG_WEAPON_SETTINGS, sender);
-    } else if (result == MatchWorld::kWeaponSettingsMismatch) {
+    } else if (result == MatchError::WEAPON_SETTINGS_MISMATCH) {
         sys::println("WorldSynchronizer: weapon %d's settings were made for other animations", int(data[1]));
         m_weaponSettingsMismatch = true;
     }

@@ -297,7 +297,6 @@ public:
     // Online the lobby's owner may be a client of the link; only then does the host pass a
     // client's kick on.
     void SetServerIsMatchHost(bool on) { m_serverIsMatchHost = on; }
-    static constexpr int kErrorKicked = -989;
     // A player died by another's hand (killer -1: no one scores; the victim himself or a team
     // mate: the killer loses one). Counts kills, deaths and the team score while the match runs,
     // ends it at the score limit; the host publishes the new state.
@@ -404,7 +403,6 @@ public:
     // Message 13 for the weapon slot in m_out; false when the slot holds no weapon.
     bool EncodeWeaponSettings(int index);
     // The host's tuning did not fit this device's animations: the match cannot go on.
-    static constexpr int kErrorWeaponSettings = -993;
     bool HasWeaponSettingsMismatch() const { return m_weaponSettingsMismatch; }
 
     // Map index on the wire, world id in memory.

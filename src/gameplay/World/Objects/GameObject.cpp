@@ -100,16 +100,8 @@ GameObject::~GameObject()
     // Followers never outlive what they follow: deletions send no notices, so the world's
     // followers are looked at here.
     // One pass over the slots: this object's own slot is freed, its followers stop following.
-    // With none in use (a level's unload clears them first) there is nothing to look at.
-    if (m_world && m_world->m_followerCount > 0) {
-        for (GameObject*& slot : m_world->m_followers) {
-            if (slot == this) {
-                slot = nullptr;
-                --m_world->m_followerCount;
-            } else if (slot && slot->m_followObject == this)
-                slot->SetFollowObject(nullptr, 0);
-        }
-    }
+    if (m_world)
+        m_world->ForgetFollowerObject(*this);
     // Objects attached to this one let go; while the manager itself goes, they go too.
     if (GameObjectManager* manager = m_hasAttachments ? Manager(m_world) : nullptr)
         for (GameObject* o = manager->Head(); o; o = o->m_next)

@@ -650,7 +650,7 @@ void AirStrikeSelector(G& self, int, int arg)
         }
     }
     if (self.m_world)
-        self.m_world->m_airStrikeSelector = true;
+        self.m_world->SetAirStrikeSelectorShown(true);
 }
 
 // Arms attached the other way round turn their owner about, so the view keeps its heading.

@@ -41,7 +41,7 @@ void CoverZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
         m_playerExcluded = fields->playerRestriction == 2;
     }
     if (m_world != nullptr)
-        m_world->m_coverZones.push_back(this);
+        m_world->AddCoverZone(this);
 }
 
 void CoverZone::Initialize()

@@ -68,7 +68,7 @@ void SpawnPoint::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 
 SpawnPointHost* SpawnPoint::Host() const
 {
-    return m_world ? m_world->m_spawnPointHost : nullptr;
+    return m_world ? m_world->GetSpawnPointHost() : nullptr;
 }
 
 SpawnGroup* SpawnPoint::GetGroup()

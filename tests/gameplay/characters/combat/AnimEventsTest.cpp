@@ -118,7 +118,7 @@ struct AnimEvents : ::testing::Test {
         auto r = CharacterRecord(name, Character::CF_VULNERABLE, 100);
         r->meshId = meshId;
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
-        c->m_hasHeadBone = human;
+        c->SetHasHeadBone(human);
         c->Load(std::move(r));
         manager.Add(c, false);
         return c;
@@ -142,10 +142,10 @@ struct AnimEvents : ::testing::Test {
         auto* w = new Weapon(GameObject::kTypeWeapon, c, &world, &context);
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
-        c->m_weapons.push_back(w);
+        c->AddWeapon(w);
         c->m_unlockedWeapons.push_back(true);
         c->m_weaponMetatypes.push_back(-1);
-        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
         c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
         // Hits whatever it aims at within 5000 units.
         w->m_nearDistance = 5000;
@@ -184,10 +184,10 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     gunner->m_ammo[gun->GetAmmoType()] = 40;
     gunner->m_damage = 25;
     Character* target = Make("target", true);
-    target->m_health = 1000.0f;
+    target->SetHealthPoints(1000.0f);
     target->m_faction = 1;
     target->SetPosition({0.0f, 0.0f, 300.0f});
-    gunner->m_shootTarget = target;
+    gunner->SetShootTarget(target);
     gunner->m_meleeTarget = target;
     gunner->m_rotation.Y = 0.0f;  // facing the target along +z
     gunner->m_meleeCooldown = 0;
@@ -196,7 +196,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
 
     // 30 frames a second: the shot falls in frame 4 (99..132 ms), the reload in frame 13, the
     // melee in frame 22.
-    float health = target->m_health;
+    float health = target->GetHealthPoints();
     int shotAt = -1, reloadAt = -1, meleeAt = -1;
     for (int frame = 1; frame <= 25; ++frame) {
         bool const wrapped = gunner->Get3DObject()->Update(33);
@@ -208,16 +208,16 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
         if (meleeAt < 0 && gunner->m_meleeCooldown > 0)
             meleeAt = frame;
         if (frame == shotAt) {
-            EXPECT_LT(target->m_health, health) << "the shot hit its target";
+            EXPECT_LT(target->GetHealthPoints(), health) << "the shot hit its target";
         }
-        health = target->m_health;
+        health = target->GetHealthPoints();
     }
     EXPECT_EQ(shotAt, 4) << "33*3=99 < 100 <= 132";
     EXPECT_EQ(reloadAt, 13) << "396 < 400 <= 429";
     EXPECT_EQ(meleeAt, 22) << "693 < 700 <= 726";
     EXPECT_EQ(Played(501), 1) << "each event once in the pass";
     EXPECT_EQ(gun->GetAmmo(), gun->GetMaxAmmo()) << "the reload filled the magazine from the reserve";
-    EXPECT_LT(target->m_health, 1000.0f - 25.0f + 0.5f);
+    EXPECT_LT(target->GetHealthPoints(), 1000.0f - 25.0f + 0.5f);
 }
 
 TEST_F(AnimEvents, AHumansShotEventPlaysTheWeaponsShootAnimationOnlyWithAmmunition)
@@ -236,7 +236,7 @@ TEST_F(AnimEvents, AHumansShotEventPlaysTheWeaponsShootAnimationOnlyWithAmmuniti
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 1) << "no ammunition, no shoot animation";
     rifle.magazine = 5;
-    soldier->m_health = 0.0f;
+    soldier->SetHealthPoints(0.0f);
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 1) << "a dead soldier does not fire";
     soldier->m_rolledChance = true;

@@ -26,7 +26,7 @@ struct ShotTest : WeaponWorld {
         r.ints[57] = -1;
         r.ints[85] = 1;
         Weapon* w = Give(c, r);
-        c->m_currentWeapon = static_cast<int>(c->m_weapons.size()) - 1;
+        c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
         c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
         return w;
     }
@@ -42,7 +42,7 @@ struct ShotTest : WeaponWorld {
     Character* Target(char const* name, float health = 1000.0f)
     {
         Character* t = Soldier(name, static_cast<int>(health));
-        t->m_health = health;
+        t->SetHealthPoints(health);
         t->SetPosition({0.0f, 0.0f, 300.0f});
         return t;
     }
@@ -58,7 +58,7 @@ TEST_F(ShotTest, PelletsOnOneTargetAreDealtAsOneSummedHit)
     EXPECT_EQ(r.pellets, 6);
     ASSERT_EQ(r.damageCount, 1);
     EXPECT_FLOAT_EQ(r.damages[0].damage, 30.0f);
-    EXPECT_FLOAT_EQ(t->m_health, 970.0f);
+    EXPECT_FLOAT_EQ(t->GetHealthPoints(), 970.0f);
     EXPECT_EQ(t->m_lastHitZone, 2);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(r.codes[static_cast<std::size_t>(i)], CharacterShot::PELLET_HUMAN);
@@ -84,16 +84,16 @@ TEST_F(ShotTest, PenetrationThresholdAboveOneDamagesNobody)
     Character* t = Target("t");
     CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 1}}));
     EXPECT_EQ(r.damageCount, 0);
-    EXPECT_FLOAT_EQ(t->m_health, 1000.0f);
+    EXPECT_FLOAT_EQ(t->GetHealthPoints(), 1000.0f);
 
     Character* s = Soldier("shooter");
     Hold(s, 1, 150);
     Character* victim = Player();
-    victim->m_health = 100.0f;
-    s->m_shootTarget = victim;
+    victim->SetHealthPoints(100.0f);
+    s->SetShootTarget(victim);
     context.Script({0});
     EXPECT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 0);
-    EXPECT_FLOAT_EQ(victim->m_health, 100.0f);
+    EXPECT_FLOAT_EQ(victim->GetHealthPoints(), 100.0f);
 }
 
 TEST_F(ShotTest, HeadShotsAreMarkedAndDealtAsHeadShots)
@@ -126,8 +126,8 @@ TEST_F(ShotTest, RollsBeyondTheRecordsAreCut)
     };
     CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(greedy);
     EXPECT_EQ(r.damageCount, CharacterShot::kMaxTargets);
-    EXPECT_FLOAT_EQ(targets[6]->m_health, 1000.0f);
-    EXPECT_FLOAT_EQ(targets[5]->m_health, 995.0f);
+    EXPECT_FLOAT_EQ(targets[6]->GetHealthPoints(), 1000.0f);
+    EXPECT_FLOAT_EQ(targets[5]->GetHealthPoints(), 995.0f);
 }
 
 TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
@@ -144,7 +144,7 @@ TEST_F(ShotTest, MissedPelletAfterAHitIsOtherAndANonHumanHitIsOther)
     CharacterShot::Result r = CharacterShot(*p).PerformAction_Shoot(first);
     EXPECT_EQ(r.codes[0], CharacterShot::PELLET_HUMAN);
     EXPECT_EQ(r.codes[1], CharacterShot::PELLET_OTHER);
-    t->m_hasHeadBone = false;  // no longer human
+    t->SetHasHeadBone(false);  // no longer human
     r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 1}}));
     EXPECT_EQ(r.codes[0], CharacterShot::PELLET_OTHER);
     // Nothing hit at all.
@@ -158,10 +158,10 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     Character* s = Soldier("shooter");
     Weapon* w = Marksman(s);
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     p->SetRotation({0.0f, 0.0f, 0.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     // Facing the target: atan2(300, 0) - pi/2 = 0.
     s->SetRotation({0.0f, 0.0f, 0.0f});
     context.Script({0});
@@ -169,12 +169,12 @@ TEST_F(ShotTest, SoldiersHitByChanceOnlyWhenFacingTheirAim)
     ASSERT_EQ(r.damageCount, 1);
     // Turned 10 degrees away: no hit, and the target comes back afterwards.
     s->SetRotation({0.0f, 0.1745f, 0.0f});
-    float const before = p->m_health;
+    float const before = p->GetHealthPoints();
     context.Script({0});
     r = CharacterShot(*s).PerformAction_Shoot();
     EXPECT_EQ(r.damageCount, 0);
-    EXPECT_FLOAT_EQ(p->m_health, before);
-    EXPECT_EQ(s->m_shootTarget, p);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), before);
+    EXPECT_EQ(s->GetShootingTarget(), p);
     // 4 degrees still hits.
     s->SetRotation({0.0f, 0.07f, 0.0f});
     while (context.ScriptedLeft())
@@ -235,7 +235,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
         s->m_unarmedHitChanceNear = 80;
         s->m_unarmedHitChanceFar = 20;
         p->SetPosition({0.0f, 0.0f, c.distance});
-        s->m_shootTarget = p;
+        s->SetShootTarget(p);
         p->m_shotAtBy = c.busy ? other : s;
         p->m_difficultyHelpActive = c.helped;
         AwarenessInfo record(&world);
@@ -258,7 +258,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     // With a far chance of 100 an unarmed soldier never misses.
     Character* s = Soldier("sure");
     s->m_unarmedHitChanceFar = 100;
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.Script({99});
     EXPECT_TRUE(CharacterShot(*s).IsTargetHit());
     EXPECT_TRUE(context.ScriptedLeft()) << "nothing rolled";
@@ -269,7 +269,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     ally->m_faction = Character::kGoodFaction;
     ally->SetPosition({0.0f, 0.0f, 300.0f});
     Marksman(s);
-    s->m_shootTarget = ally;
+    s->SetShootTarget(ally);
     ASSERT_TRUE(s->IsEnemyWith(*ally));
     GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
     ally->m_coverZone = &cover;
@@ -288,7 +288,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
 TEST_F(ShotTest, ASoldiersHitOnAPersonCountsByThePointsOfItSeen)
 {
     Character* p = Player();
-    p->m_health = 1000.0f;
+    p->SetHealthPoints(1000.0f);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     struct Case {
         int seen;
@@ -300,7 +300,7 @@ TEST_F(ShotTest, ASoldiersHitOnAPersonCountsByThePointsOfItSeen)
         SCOPED_TRACE(testing::Message() << c.seen << " seen, roll " << c.roll);
         Character* s = Soldier(("shooter" + std::to_string(n++)).c_str());
         Marksman(s);
-        s->m_shootTarget = p;
+        s->SetShootTarget(p);
         AwarenessInfo record(&world);
         record.SetOwner(s);
         s->SetAwarenessRecord(&record);
@@ -324,7 +324,7 @@ TEST_F(ShotTest, ShotInTheBackOutsideAMatchHurtsTwice)
     Marksman(s);
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
     context.Script({0});
     CharacterShot::Result r = CharacterShot(*s).PerformAction_Shoot();
@@ -372,7 +372,7 @@ TEST_F(ShotTest, PlayerWithoutWeaponDoesNotShoot)
     Character* t = Target("t");
     CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{t, 0}}));
     EXPECT_FALSE(r.fired);
-    EXPECT_FLOAT_EQ(t->m_health, 1000.0f);
+    EXPECT_FLOAT_EQ(t->GetHealthPoints(), 1000.0f);
 }
 
 TEST_F(ShotTest, TraceScatterIsDrawnFreshThenWandersWithinItsBound)
@@ -401,7 +401,7 @@ TEST_F(ShotTest, ThePlayersShotsKillASoldier)
     p->m_ammo[0] = -1;
     Hold(p);
     Character* s = Target("soldier", 100.0f);
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     CharacterShot shot(*p);
     int shots = 0;
     while (s->IsAlive() && shots < 20) {
@@ -417,19 +417,19 @@ TEST_F(ShotTest, TheScriptsShotInstructionFiresOneShotOnlyWithAWeapon)
 {
     Character* s = Soldier("shooter");
     Character* p = Player();
-    p->m_health = 100.0f;
+    p->SetHealthPoints(100.0f);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     p->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the shooter
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     // Unarmed, a soldier's script shot does nothing.
     context.Script({0});
     EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
-    EXPECT_FLOAT_EQ(p->m_health, 100.0f);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), 100.0f);
     // Armed, it is one shot of the weapon's damage at the shoot target.
     Marksman(s);
     context.Script({0});
     EXPECT_EQ(s->ProcessScriptInstruction(399, 0), 0);
-    EXPECT_FLOAT_EQ(p->m_health, 90.0f);
+    EXPECT_FLOAT_EQ(p->GetHealthPoints(), 90.0f);
 }
 
 // A shot is heard by the shooter's enemies within their hearing range, unless it is silenced,
@@ -468,7 +468,7 @@ TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
         listener->SetPosition({0.0f, 0.0f, c.distance});
         listener->m_hearingRangeSq = 1000.0f * 1000.0f;
         listener->m_faction = c.ally ? p->m_faction : p->m_faction + 1;
-        listener->m_health = c.dead ? 0.0f : 100.0f;
+        listener->SetHealthPoints(c.dead ? 0.0f : 100.0f);
         listener->m_soundHeard = c.busy;
         listener->m_soundPos = {-1.0f, -1.0f, -1.0f};
         w->m_silencer = c.silenced;
@@ -529,7 +529,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     Marksman(s);
     p->m_characterFlags |= Character::CF_BLEEDS;
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.m_hitMarkShown = true;
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
@@ -544,11 +544,11 @@ TEST_F(ShotTest, ASoldiersHitOnThePlayerTellsTheHud)
     Marksman(s);
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, 300.0f});
-    s->m_shootTarget = p;
+    s->SetShootTarget(p);
     context.Script({0});
     ASSERT_EQ(CharacterShot(*s).PerformAction_Shoot().damageCount, 1);
     EXPECT_EQ(context.m_damageOverlays, 1);
-    p->m_inCutscene = true;
+    p->SetInCutscene(true);
     context.Script({0});
     CharacterShot(*s).PerformAction_Shoot();
     EXPECT_EQ(context.m_damageOverlays, 1) << "in a cutscene";

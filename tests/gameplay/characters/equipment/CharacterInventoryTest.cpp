@@ -28,7 +28,7 @@ struct InventoryTest : WeaponWorld {
         for (int i = 0; i < 4; ++i)
             c->m_unlockedWeapons[static_cast<std::size_t>(i)] = i < unlocked;
         c->m_unlockedWeaponCount = unlocked;
-        c->m_currentWeapon = unlocked > 0 ? 0 : -1;
+        c->SetCurrentWeaponIndex(unlocked > 0 ? 0 : -1);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             c->m_maxAmmo[t] = 90;
         return c;
@@ -93,13 +93,13 @@ TEST_F(InventoryTest, CurrentAndSecondaryWeapons)
     CharacterInventory inv(*c);
     EXPECT_EQ(inv.GetCurrentWeapon(), At(c, 0));
     EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 1));
-    c->m_currentWeapon = 2;
+    c->SetCurrentWeaponIndex(2);
     EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 0));
     // A locked held weapon is no weapon.
-    c->m_currentWeapon = 3;
+    c->SetCurrentWeaponIndex(3);
     EXPECT_EQ(inv.GetCurrentWeapon(), nullptr);
     EXPECT_EQ(inv.GetWeaponAmmo(), 0);
-    c->m_currentWeapon = 0;
+    c->SetCurrentWeaponIndex(0);
     inv.SetUnlockedAllWeapons(false);
     EXPECT_EQ(c->m_unlockedWeaponCount, 1);
     EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 0));
@@ -133,7 +133,7 @@ TEST_F(InventoryTest, TheHeldAndNextWeaponFollowTheFlagsWhateverTheStoredCount)
         for (int i = 0; i < 4; ++i)
             c->m_unlockedWeapons[static_cast<std::size_t>(i)] = k.unlocked[i];
         c->m_unlockedWeaponCount = k.storedCount;
-        c->m_currentWeapon = k.current;
+        c->SetCurrentWeaponIndex(k.current);
         CharacterInventory inv(*c);
         EXPECT_EQ(inv.GetCurrentWeapon(), k.held < 0 ? nullptr : At(c, k.held)) << k.what;
         EXPECT_EQ(inv.GetSecondaryWeapon(), k.next < 0 ? nullptr : At(c, k.next)) << k.what;
@@ -148,7 +148,7 @@ TEST_F(InventoryTest, TeamOneOfAMatchFindsTheLaterCopy)
     CharacterInventory inv(*c);
     EXPECT_EQ(inv.GetWeaponIndex(11), 1);
     context.inMatch = true;
-    c->m_teamMP = 1;
+    c->SetMatchTeam(1);
     EXPECT_EQ(inv.GetWeaponIndex(11), 4);
     EXPECT_EQ(inv.GetWeaponIndex(99), -1);
     EXPECT_EQ(inv.GetWeaponById(99), nullptr);
@@ -167,10 +167,10 @@ TEST_F(InventoryTest, UnlockingKeepsTheCountInStepWithTheFlags)
     inv.SetUnlockedAllWeapons(true);
     EXPECT_EQ(c->m_unlockedWeaponCount, 4);
     inv.SetUnlockedWeapon(512);
-    EXPECT_EQ(c->m_currentWeapon, 2);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
     EXPECT_EQ(c->m_unlockedWeaponCount, 1);
     inv.SetUnlockedWeapon(999);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_EQ(c->m_unlockedWeaponCount, 0);
 }
 
@@ -183,12 +183,12 @@ TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
     EXPECT_EQ(c->m_unlockedWeaponCount, 2);
     inv.SetUnlockedWeapons(2, true);
-    c->m_currentWeapon = 2;
+    c->SetCurrentWeaponIndex(2);
     inv.LockThirdWeapon();
     EXPECT_TRUE(inv.IsIdWeaponUnlocked(2));
     EXPECT_TRUE(c->m_lockThirdWeaponPending);
     inv.PerformAction_SwitchWeapon(-1);
-    EXPECT_EQ(c->m_currentWeapon, 0);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 0);
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
     EXPECT_FALSE(c->m_lockThirdWeaponPending);
 }
@@ -211,10 +211,10 @@ TEST_F(InventoryTest, SwitchingWrapsBothWaysAndPassesLockedWeapons)
         {2, Character::ACTION_SWITCH_TO, 9, 2},          // outside the list: nothing
     };
     for (Case const& k : cases) {
-        c->m_currentWeapon = k.from;
+        c->SetCurrentWeaponIndex(k.from);
         c->SetAction(k.action);
         inv.PerformAction_SwitchWeapon(k.index);
-        EXPECT_EQ(c->m_currentWeapon, k.to) << k.from << " " << k.action << " " << k.index;
+        EXPECT_EQ(c->GetCurrentWeaponIndex(), k.to) << k.from << " " << k.action << " " << k.index;
     }
 }
 
@@ -223,15 +223,15 @@ TEST_F(InventoryTest, SwitchingWithOneOrNoUnlockedWeapon)
     Character* c = Armed(1);
     CharacterInventory inv(*c);
     inv.PerformAction_SwitchWeapon(-1);
-    EXPECT_EQ(c->m_currentWeapon, 0);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 0);
     inv.SetUnlockedWeapons(0, false);
-    c->m_currentWeapon = 2;
+    c->SetCurrentWeaponIndex(2);
     inv.PerformAction_SwitchWeapon(-1);  // one lap, then nothing
-    EXPECT_EQ(c->m_currentWeapon, 2);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
     Character* bare = Player();
     CharacterInventory none(*bare);
     none.PerformAction_SwitchWeapon(-1);
-    EXPECT_EQ(bare->m_currentWeapon, -1);
+    EXPECT_EQ(bare->GetCurrentWeaponIndex(), -1);
 }
 
 TEST_F(InventoryTest, WeaponSpawnFollowsTheHands)
@@ -246,7 +246,7 @@ TEST_F(InventoryTest, WeaponSpawnFollowsTheHands)
     EXPECT_FLOAT_EQ(At(c, 0)->GetPosition().Y, 30.0f);
     EXPECT_TRUE(At(c, 1)->IsUnspawned());
     EXPECT_EQ(At(c, 1)->GetAmmo(), 3);  // the player's magazines are his own
-    c->m_currentWeapon = 1;
+    c->SetCurrentWeaponIndex(1);
     inv.UpdateWeaponSpawn();
     EXPECT_TRUE(At(c, 0)->IsUnspawned());
     EXPECT_FALSE(At(c, 1)->IsUnspawned());
@@ -294,7 +294,7 @@ TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
         });
         EXPECT_EQ(toldAdded, k.added) << k.unlocked << k.thirdAmongThem;
         EXPECT_EQ(told, k.added ? 0 : 17);
-        EXPECT_EQ(c->m_currentWeapon, 3);
+        EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
         EXPECT_TRUE(inv.IsIdWeaponUnlocked(3));
         EXPECT_EQ(inv.IsIdWeaponUnlocked(0), k.added);
         EXPECT_EQ(c->m_unlockedWeaponCount, k.unlocked + (k.added ? 1 : 0));
@@ -341,7 +341,7 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
         EXPECT_EQ(c->CurrentAction(), Character::ACTION_RECEIVE_WEAPON);
         EXPECT_EQ(c->m_replacedWeaponIndex, k.replaced) << k.unlocked << k.replaceFirst;
         inv.PerformAction_ReceiveWeapon();
-        EXPECT_EQ(c->m_currentWeapon, 3);
+        EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
         EXPECT_EQ(At(c, 3)->GetAmmo(), 1);  // a full magazine of one round
         if (k.replaced >= 0) {
             EXPECT_FALSE(inv.IsIdWeaponUnlocked(k.replaced));
@@ -357,7 +357,7 @@ TEST_F(InventoryTest, TheReceiveStateTakesTheWeaponAndItsEndForgetsIt)
     Character* c = Armed(2);
     ASSERT_TRUE(CharacterInventory(*c).StartAction_ReceiveWeapon(13, true));
     EXPECT_EQ(c->ProcessScriptInstruction(406, 0), 0);
-    EXPECT_EQ(c->m_currentWeapon, 3);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
     EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->ProcessScriptInstruction(422, 0), 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
@@ -374,7 +374,7 @@ TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
     };
     for (Case const& k : cases) {
         Character* c = Armed(2);
-        c->m_currentWeapon = 1;
+        c->SetCurrentWeaponIndex(1);
         c->m_ammo[1] = k.reserve;
         At(c, 1)->SetAmmo(k.magazineBefore);
         CharacterInventory(*c).PerformAction_Reload(k.amount);
@@ -413,11 +413,11 @@ TEST_F(InventoryTest, GrabAndDrop)
     CharacterInventory inv(*c);
     c->SetAction(Character::ACTION_PICK_WEAPON);
     inv.PerformAction_GrabCurrentWeapon(-1);
-    EXPECT_EQ(c->m_currentWeapon, 3);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
     EXPECT_FALSE(At(c, 3)->IsUnspawned());
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     inv.PerformAction_DropCurrentWeapon();
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_TRUE(At(c, 3)->IsUnspawned());
 }
 
@@ -432,10 +432,10 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->GetAmmo(), 30);
     Character* p = Player();
-    p->m_weapons.push_back(w);
+    p->AddWeapon(w);
     p->m_unlockedWeapons.push_back(true);
     p->m_unlockedWeaponCount = 1;
-    p->m_currentWeapon = 0;
+    p->SetCurrentWeaponIndex(0);
     ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
     EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
     EXPECT_EQ(p->CurrentWeaponInfo()->AmmoType(), 1);
@@ -496,7 +496,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     // Every weapon taken away.
     lever->ProcessScriptInstruction(429, 0);
     EXPECT_EQ(c->m_unlockedWeaponCount, 0);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(c->m_unlockedWeapons[static_cast<std::size_t>(i)]) << i;
 }
@@ -549,7 +549,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
     EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, true, false, true}));
     EXPECT_EQ(c->UnlockedWeaponCount(), 2);
-    EXPECT_EQ(c->m_currentWeapon, 1) << "the primary in hand";
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
     EXPECT_EQ(At(c, 1)->GetAmmo(), At(c, 1)->GetMaxAmmo()) << "a full magazine";
     EXPECT_EQ(At(c, 3)->GetAmmo(), 1) << "a launcher holds one round";
     for (int t = 0; t < Character::kAmmoTypes; ++t)
@@ -566,7 +566,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     // A preset weapon the character lacks stays without: no hand weapon when the primary is missing.
     l.primary = 40;
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
-    EXPECT_EQ(c->m_currentWeapon, -1);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     EXPECT_EQ(c->UnlockedWeaponCount(), 1);
     EXPECT_TRUE(scope->IsUnspawned()) << "attachments come off first";
 }
@@ -582,7 +582,7 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     world.SetMultiplayer(true);
     c->Respawn();
     EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
-    EXPECT_EQ(c->m_currentWeapon, 2);
+    EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
     EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, false, true, false}));
 }
 
@@ -626,7 +626,7 @@ TEST_F(InventoryTest, TheLoadTimeInventoryIsTheStoryOneOrAMatchPlayersReservesAn
         EXPECT_EQ(c->m_maxGrenades[6], 0) << k.what << ": a short list gives no capacity";
         EXPECT_EQ(c->m_multiPlayerWeaponsAvailable, k.loadoutGiven) << k.what;
         if (k.loadoutGiven) {
-            EXPECT_EQ(c->m_currentWeapon, 1) << "the primary in hand";
+            EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
             EXPECT_TRUE(At(c, 1)->IsUnspawned()) << "not spawned while the level loads";
         }
     }

@@ -193,10 +193,10 @@ TEST_F(Limbs, AKillByAGrenadeCanBlowLimbsAwayAndRespawnRestoresThem)
     s->SetLimbModel(&model);
     GameObject* grenade = Pooled(300);
     grenade->m_position = {0, 0, -100};
-    s->m_health = 10.0f;
+    s->SetHealthPoints(10.0f);
     context.Script({0, 0, 0, 0});  // every limb's roll passes the 25 %
     EXPECT_EQ(s->DamageHealth(grenade, 80.0f, Character::DAMAGE_GRENADE_215), 1);
-    EXPECT_EQ(s->m_deathType, Character::DEATH_BLOWN_AWAY);
+    EXPECT_EQ(s->GetDeathType(), Character::DEATH_BLOWN_AWAY);
     EXPECT_TRUE(s->IsDismembered());
     EXPECT_EQ(context.m_trophies, std::vector<int>{23});
     s->Respawn();

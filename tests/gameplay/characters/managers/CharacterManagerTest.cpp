@@ -30,7 +30,7 @@ struct Manager : CharacterWorld {
     Character* Enemy(GameObject::vec3 position)
     {
         Character* c = Soldier();
-        c->m_health = 100.0f;
+        c->SetHealthPoints(100.0f);
         c->m_position = position;
         return c;
     }
@@ -95,9 +95,9 @@ TEST_F(Manager, DeadBodyThatDiedFirstIsRemovedForANewCharacter)
     std::vector<Character*> enemies;
     for (int i = 0; i < 5; ++i)
         enemies.push_back(Enemy({0, 0, 100.0f * static_cast<float>(i)}));
-    enemies[3]->m_health = 0.0f;
+    enemies[3]->SetHealthPoints(0.0f);
     enemies[3]->m_deathStamp = 200;
-    enemies[1]->m_health = 0.0f;
+    enemies[1]->SetHealthPoints(0.0f);
     enemies[1]->m_deathStamp = 100;
     for (Character* c : enemies)
         characters.OnCharacterUpdated(c);

@@ -409,8 +409,8 @@ TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
     Weapon rifle(GameObject::kTypeWeapon, player, gameplay.GetWorld());
     Weapon otherRifle(GameObject::kTypeWeapon, other, gameplay.GetWorld());
     for (auto [c, w] : {std::pair{player, &rifle}, {other, &otherRifle}}) {
-        c->m_weapons = {w};
-        c->m_currentWeapon = 0;
+        c->SetWeapons({w});
+        c->SetCurrentWeaponIndex(0);
     }
     PlayerProfileBase* profile = settings.GetPlayerProfile();
     ASSERT_NE(profile, nullptr);
@@ -444,8 +444,8 @@ TEST_F(LevelMatchWithSettings, AKillAndAWonMatchEarnTheirExperience)
                          PlayerProfileBase::kKeyHdt4, PlayerProfileBase::kKeyHdt5};
     EXPECT_TRUE(profile->IsProfilePartValid(parts[slot]));
     EXPECT_TRUE(std::ifstream(saves.Path() + "/SaveGame.bin").good());
-    player->m_weapons.clear();
-    other->m_weapons.clear();
+    player->SetWeapons({});
+    other->SetWeapons({});
 }
 
 // The armory opens with the selected preset's weapons held to the player's rank: a weapon the
@@ -570,9 +570,9 @@ TEST_F(LevelMatch, TheMenusStepsOfTheRunningMatch)
 
     // The generated level's player record is not vulnerable; a match player is.
     player->m_characterFlags |= Character::CF_VULNERABLE;
-    ASSERT_GT(player->m_health, 0.0f);
+    ASSERT_GT(player->GetHealthPoints(), 0.0f);
     env.CommitSuicide();
-    EXPECT_LE(player->m_health, 0.0f);
+    EXPECT_LE(player->GetHealthPoints(), 0.0f);
 
     EXPECT_TRUE(env.HasLocalPlayerSpawned());
     player->FirstSpawnMP();
@@ -719,7 +719,7 @@ TEST_F(LevelMatch, APlayerGoesToASpawnPointOfTheMatchAndAScriptTargetsOne)
 
 TEST_F(LevelMatch, TheArmoryCountsThirtySecondsFromTheDeathInFramesOfAThirtiethOfASecond)
 {
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     Frames(1);
     EXPECT_EQ(hud->CurrentMatchScreen(), Screen::Armory);
     EXPECT_EQ(hud->m_armorySeconds, 30);
@@ -737,7 +737,7 @@ TEST_F(LevelMatch, TheArmoryCountsThirtySecondsFromTheDeathInFramesOfAThirtiethO
 
 TEST_F(LevelMatch, ARefusedRespawnShowsZeroAtOnceAndEndsTheMatchForThisDeviceAfterThirtySeconds)
 {
-    player->m_health = 0.0f;
+    player->SetHealthPoints(0.0f);
     Frames(1);
     gameplay.m_respawnRefused = true;
     Frames(1);
@@ -847,7 +847,7 @@ TEST_F(LevelMatch, ThePlayerKilledByAnotherPlayerSeesThatPlayersKillSignature)
 
     // A death by no player hides it.
     hud->m_killSignature.clear();
-    player->m_health = 100.0f;
+    player->SetHealthPoints(100.0f);
     player->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
     EXPECT_TRUE(hud->m_killSignature.empty());
     EXPECT_FALSE(hud->m_killSignatureVisible);
@@ -1603,7 +1603,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
     World& world = *gameplay.GetWorld();
     ASSERT_TRUE(world.IsReallyStarted());
     auto& sides = static_cast<SidesHud&>(*hud);
-    float const health = player->m_health;
+    float const health = player->GetHealthPoints();
     ASSERT_GT(health, 0.0f);
     int const frames = world.GetFrameCount();
     struct Case {
@@ -1616,7 +1616,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
         {"the game paused", [&] { gameplay.m_paused = true; }, false},
         {"a cutscene of the world", [&] { world.SetCutsceneId(1); }, false},
         {"a cutscene of the HUD", [&] { sides.inCutscene = true; }, false},
-        {"dead in the match", [&] { player->m_health = 0.0f; }, false},
+        {"dead in the match", [&] { player->SetHealthPoints(0.0f); }, false},
         {"the application paused already",
          [&] {
              App().Pause();
@@ -1635,7 +1635,7 @@ TEST_F(LevelMatchUnderApplication, SentToTheBackgroundDuringPlayTheLevelAsksForI
         gameplay.m_paused = false;
         world.SetCutsceneId(0);
         sides.inCutscene = false;
-        player->m_health = health;
+        player->SetHealthPoints(health);
     }
     App().ClearPauseRequest();
 }
@@ -1743,7 +1743,7 @@ TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingT
     player->SetPosition({-9999.0f, player->GetPosition().Y, -9999.0f});
     EXPECT_EQ(sync->RequestRespawn(0), 1);
     EXPECT_FALSE(player->IsDead());
-    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_GT(player->GetHealthPoints(), 0.0f);
     EXPECT_TRUE(onASpawnPoint());
     EXPECT_EQ(game->damageClears, 2);
     EXPECT_FALSE(damageShown());
@@ -1877,7 +1877,7 @@ TEST_F(LevelMatchWithArmoryMovie, ClosingTheArmoryOfADeadPlayerPlacesHimAgainOnc
     game->damageClears = game->armoryHides = 0;
     Press("closeArmory");
     EXPECT_FALSE(player->IsDead());
-    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_GT(player->GetHealthPoints(), 0.0f);
     EXPECT_TRUE(OnASpawnPoint());
     EXPECT_EQ(game->damageClears, 1);
     EXPECT_EQ(game->armoryHides, 0) << "the movie hides the armory of one who died";
@@ -2211,7 +2211,7 @@ TEST_F(LevelMatchWithMatchScreensUnderApplication, TheStatisticsComeUpWithThePla
     Frames(1);
     ASSERT_EQ(Top(), statsScreen);
     EXPECT_FALSE(player->IsDead());
-    EXPECT_GT(player->m_health, 0.0f);
+    EXPECT_GT(player->GetHealthPoints(), 0.0f);
     ASSERT_FALSE(sounds.paused.empty());
     EXPECT_TRUE(sounds.paused.back()) << "the ambient sounds are left paused";
     EXPECT_EQ(App().GetSupportedOrientations(), 12);

@@ -89,13 +89,13 @@ public:
         for (char const* file : {"m1_objects0.obj", "m1_objects1.obj"})
             if (!manager.Load(folder.Id(file)))
                 return false;
-        w.m_slaveMetatypeMP = manager.FindMetatypeFromName("m1SlaveMP00");
-        if (w.m_slaveMetatypeMP < 0)
+        w.SetSlaveMetatypeMP(manager.FindMetatypeFromName("m1SlaveMP00"));
+        if (w.GetSlaveMetatypeMP() < 0)
             return false;
         for (int slot = 0; slot < 3; ++slot) {
             // The pool the level's descriptor makes at load. A character pools objects of its
             // own while it is made; it keeps its own pooled mark all the same.
-            GameObject* o = manager.SpawnGameObjectForPooling(w.m_slaveMetatypeMP + slot);
+            GameObject* o = manager.SpawnGameObjectForPooling(w.GetSlaveMetatypeMP() + slot);
             if (!o || !(o->m_status & GameObject::POOLED))
                 return false;
         }

@@ -247,7 +247,7 @@ protected:
         for (int d = 0; d < 2; ++d) {
             for (int p = 0; p < 2; ++p) {
                 charges[d][p] = AddObject(*worlds[d], 0, Events::kC4Metatype, p == 0 ? "c4_host" : "c4_alice", {}, true);
-                worlds[d]->GetWorld().m_perks.push_back(charges[d][p]);
+                worlds[d]->GetWorld().AddPerk(charges[d][p]);
             }
             worlds[d]->CacheObjects();
         }

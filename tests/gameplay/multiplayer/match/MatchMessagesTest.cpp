@@ -34,8 +34,8 @@ protected:
             rifle->m_magazineSize = 30;
             rifle->m_damage = 20;
             rifle->m_pellets = 1;
-            player->m_weapons = {rifle.get()};
-            player->m_currentWeapon = 0;
+            player->SetWeapons({rifle.get()});
+            player->SetCurrentWeaponIndex(0);
         }
         hostRifle->m_magazineSize = 45;
         hostRifle->m_damage = 33;
@@ -46,7 +46,7 @@ protected:
     {
         for (LevelMatchWorld* w : {&host.world, &client.world})
             if (auto* player = Character::Cast(w->GetWorld().GetPlayer()))
-                player->m_weapons.clear();
+                player->SetWeapons({});
         WorldMatchLoopback::TearDown();
     }
     // Message 13 of the host's rifle as the host writes it.

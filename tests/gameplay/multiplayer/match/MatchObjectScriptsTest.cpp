@@ -271,14 +271,14 @@ TEST_F(MatchObjectsLoopback, TheHostFindsAnEnemyOfTheClaimerInTheZone)
         {-1, -1, outside, inside, 0},
     };
     for (TeamRow const& row : teamRows) {
-        self->m_teamMP = row.claimerTeam;
-        alice->m_teamMP = row.aliceTeam;
+        self->SetMatchTeam(row.claimerTeam);
+        alice->SetMatchTeam(row.aliceTeam);
         alice->SetPosition(row.alice);
         self->SetPosition(row.self);
         EXPECT_EQ(Ask(*zone, 390), row.expected) << row.claimerTeam << " " << row.aliceTeam;
     }
-    self->m_teamMP = 0;
-    alice->m_teamMP = 1;
+    self->SetMatchTeam(0);
+    alice->SetMatchTeam(1);
     alice->SetPosition(inside);
     // Without a triggerer, or for an object no one claimed, nothing is found.
     zone->m_triggerer = nullptr;
@@ -342,15 +342,16 @@ TEST_F(MatchObjectsLoopback, ASensorMarksWhoStandsInItWhileItsOwnersSideLooks)
     alice->m_sensed = false;
     looker->ProcessScriptInstruction(484, 0);
     EXPECT_FALSE(alice->m_sensed);
-    self->m_teamMP = alice->m_teamMP = -1;
+    self->SetMatchTeam(-1);
+    alice->SetMatchTeam(-1);
     looker->ProcessScriptInstruction(484, 0);
     EXPECT_FALSE(alice->m_sensed);
     looker->m_instigator = self;
     looker->ProcessScriptInstruction(484, 0);
     EXPECT_TRUE(alice->m_sensed) << "the player's own zone";
     alice->m_sensed = false;
-    self->m_teamMP = 0;
-    alice->m_teamMP = 1;
+    self->SetMatchTeam(0);
+    alice->SetMatchTeam(1);
     // The target dead: the marks go.
     looker->m_instigator = self;
     looker->ProcessScriptInstruction(484, 0);

@@ -44,14 +44,14 @@ TEST_F(WorldMatchLoopback, RealCharactersSpawnMoveAndTakeHitsThroughTheMatch)
     // Each device's own player is the world's player; the others are slot models.
     EXPECT_EQ(hostPlayer, host.world.GetWorld().GetPlayer());
     EXPECT_EQ(alice, client.world.GetWorld().GetPlayer());
-    EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().m_slaveMetatypeMP + 1);
-    EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().m_slaveMetatypeMP);
+    EXPECT_EQ(hostCopyOfAlice->m_metatype, host.world.GetWorld().GetSlaveMetatypeMP() + 1);
+    EXPECT_EQ(clientCopyOfHost->m_metatype, client.world.GetWorld().GetSlaveMetatypeMP());
     EXPECT_TRUE(hostCopyOfAlice->IsRemoteCopy());
     EXPECT_FALSE(alice->IsRemoteCopy());
     // Teams as the host spread them, on the characters too.
-    EXPECT_EQ(hostPlayer->m_teamMP, 0);
-    EXPECT_EQ(hostCopyOfAlice->m_teamMP, 1);
-    EXPECT_EQ(alice->m_teamMP, 1);
+    EXPECT_EQ(hostPlayer->MatchTeam(), 0);
+    EXPECT_EQ(hostCopyOfAlice->MatchTeam(), 1);
+    EXPECT_EQ(alice->MatchTeam(), 1);
     // Every character goes by its player's name, on both devices.
     auto const name = [](Character const* c) { return std::string(c->GetCharacterName() ? c->GetCharacterName() : ""); };
     EXPECT_EQ(name(hostPlayer), "host");
@@ -167,13 +167,13 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
         SCOPED_TRACE(c.name);
         hostPlayer->ResetHP();
         hostPlayer->m_lastHitKindMP = -1;
-        hostPlayer->m_lastAttacker = nullptr;
+        hostPlayer->SetLastAttacker(nullptr);
         float const before = hostPlayer->GetHealthPoints();
         EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, c.kind), 0);
         ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
         EXPECT_NEAR(hostPlayer->GetHealthPoints(), before - 20.0f, 0.01f);
         EXPECT_EQ(hostPlayer->m_lastHitKindMP, c.kind);
-        EXPECT_EQ(hostPlayer->m_lastAttacker, hostCopyOfAlice);
+        EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
         if (c.projectile) {
             EXPECT_TRUE(c.projectile->IsUnspawned()) << "back in the pool, never exploding here";
             EXPECT_EQ(c.projectile->GetThrower(), hostCopyOfAlice);
@@ -186,7 +186,7 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
     EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, 2), 0);
     ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
     EXPECT_EQ(hostPlayer->m_lastHitKindMP, 0);
-    EXPECT_EQ(hostPlayer->m_lastAttacker, hostCopyOfAlice);
+    EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
 }
 
 // Kill streaks ---------------------------------------------------------------------------------

@@ -122,15 +122,15 @@ TEST_F(RoomRays, ARoomlessObjectWithNoRoomAtItsPlaceGetsTheEmptyResult)
     GameObject lost(0, nullptr, world.get());
     lost.m_position = {50000, 0, 50000};
     lost.m_flags |= GameObject::ROOMLESS;
-    int const before = world->m_rayId;
+    int const before = world->GetRayId();
     Result const r = world->CollideRay(&lost, {0, 100, 0}, {100, 0, 0}, nullptr, nullptr, true);
     EXPECT_EQ(r.m_type, Result::k_none);
     EXPECT_EQ(r.m_distance, -1.0f);
-    EXPECT_EQ(world->m_rayId, before);
+    EXPECT_EQ(world->GetRayId(), before);
     // Inside a room, the picked room starts the walk.
     lost.m_position = {1000, 100, 0};
     EXPECT_EQ(world->CollideRay(&lost, {1000, 100, 0}, {0, -200, 0}, nullptr, nullptr, true).m_owner, b);
-    EXPECT_EQ(world->m_rayId, before + 1);
+    EXPECT_EQ(world->GetRayId(), before + 1);
 }
 
 TEST_F(RoomRays, ASpawnFloorNeedsGroundAllRound)

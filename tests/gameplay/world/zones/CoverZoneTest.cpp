@@ -92,7 +92,7 @@ TEST_F(Cover, SpotsFollowTheZonesLengthAndSideZonesHaveOne)
         EXPECT_EQ(zone->GetSpotCount(), c.spots) << c.kind << " " << c.lengthPercent;
         EXPECT_TRUE(zone->IsLowCover());
     }
-    EXPECT_EQ(world.m_coverZones.size(), 5u);
+    EXPECT_EQ(world.GetCoverZones().size(), 5u);
 }
 
 TEST_F(Cover, APlainZonesBoxIsWidenedToWholeTiles)

@@ -40,7 +40,7 @@ struct Spawns : ::testing::Test {
     void SetUp() override
     {
         std::srand(7);
-        world.m_spawnPointHost = &host;
+        world.SetSpawnPointHost(&host);
     }
     // Unspawned pooled guards, free for any point.
     void AddGuards(int count)

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vntools::sample {
@@ -191,24 +193,51 @@ sw::Bytes Sprite(std::uint16_t id, std::vector<sw::PlaceObject2> const& places)
     return sw::defineSprite(id, 1, sw::concat(tags));
 }
 
+// The HUD movie's clip of that name on the stack.
+void PushHudClip(sw::As2Assembler& a, std::string const& clip)
+{
+    using A = sw::As2Assembler;
+    a.pushString("menu_newHUD").op(A::kGetVariable).pushString(clip).op(A::kGetMember);
+}
+
+// The clip's method: a function of the parameters whose instructions body writes.
+void DefineHudMethod(sw::As2Assembler& a, std::string const& clip, std::string const& method,
+                     std::vector<std::string> const& params, std::function<void()> const& body)
+{
+    PushHudClip(a, clip);
+    a.pushString(method);
+    a.defineFunction("", params);
+    body();
+    a.endFunction();
+    a.op(sw::As2Assembler::kSetMember);
+}
+
+// The clip's method that writes its parameter into the clip's text field.
+void DefineHudTextMethod(sw::As2Assembler& a, std::string const& clip, std::string const& method,
+                         std::string const& field, std::string const& param, std::function<void()> const& after = {})
+{
+    using A = sw::As2Assembler;
+    DefineHudMethod(a, clip, method, {param}, [&] {
+        PushHudClip(a, clip);
+        a.pushString(field).op(A::kGetMember).pushString("text").pushString(param).op(A::kGetVariable);
+        a.op(A::kSetMember);
+        if (after)
+            after();
+    });
+}
+
 // The health bar's "setFrame": the HUD sends 100 minus the health in percent; the bar keeps
 // that much of its length.
 sw::Bytes HealthBarScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto bar = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("health_bar_target").op(A::kGetMember);
-    };
-    bar();
-    a.pushString("setFrame");
-    a.defineFunction("", {"value"});
-    bar();
-    a.pushString("bar").op(A::kGetMember);
-    a.pushString("_xscale").pushNumber(100).pushString("value").op(A::kGetVariable).op(A::kSubtract);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "health_bar_target", "setFrame", {"value"}, [&] {
+        PushHudClip(a, "health_bar_target");
+        a.pushString("bar").op(A::kGetMember);
+        a.pushString("_xscale").pushNumber(100).pushString("value").op(A::kGetVariable).op(A::kSubtract);
+        a.op(A::kSetMember);
+    });
     return a.finish();
 }
 
@@ -219,9 +248,7 @@ sw::Bytes AmmoScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto panel = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector").op(A::kGetMember);
-    };
+    auto panel = [&a] { PushHudClip(a, "weapon_selector"); };
     panel();
     a.pushString("setAmmos");
     a.defineFunction("", {"magazine", "reserve", "percent", "power"});
@@ -269,15 +296,12 @@ constexpr int kMessageQueueCount = 3;
 void StartMessageTimer(sw::As2Assembler& a, int queue)
 {
     using A = sw::As2Assembler;
-    auto line = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
-    };
     if (kMessageQueues[queue].shared) {
-        line();
+        PushHudClip(a, "MultiMessages");
         a.pushString("owner").pushInt(queue).op(A::kSetMember);
     }
     a.pushInt(2).pushInt(1);
-    line();
+    PushHudClip(a, "MultiMessages");
     a.pushString(kMessageQueues[queue].timer).op(A::kGetMember);
     a.pushString("gotoAndPlay").op(A::kCallMethod).op(A::kPop);
 }
@@ -383,35 +407,26 @@ sw::Bytes MessageScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto line = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
-    };
-    line();
-    a.pushString("rewardsEventMsg");
-    a.defineFunction("", {"type", "image", "text", "second", "third"});
-    // The text, then the amount an experience reward carries ("+100").
-    line();
-    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
-    a.pushString("second").op(A::kGetVariable).pushString("").op(A::kEquals2);
-    a.branchIfTrue("noAmount");
-    a.pushString(" ").op(A::kAdd2).pushString("second").op(A::kGetVariable).op(A::kAdd2);
-    a.label("noAmount");
-    a.op(A::kSetMember);
-    StartMessageTimer(a, 2);
-    a.endFunction();
-    a.op(A::kSetMember);
-    line();
-    a.pushString("showKilledLabel");
-    a.defineFunction("", {"killer", "icon", "victim"});
-    // The names come in their colours' font tags.
-    line();
-    a.pushString("killLine").op(A::kGetMember).pushString("htmlText");
-    a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
-    a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
-    a.op(A::kSetMember);
-    StartMessageTimer(a, 0);
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "rewardsEventMsg", {"type", "image", "text", "second", "third"}, [&] {
+        // The text, then the amount an experience reward carries ("+100").
+        PushHudClip(a, "MultiMessages");
+        a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+        a.pushString("second").op(A::kGetVariable).pushString("").op(A::kEquals2);
+        a.branchIfTrue("noAmount");
+        a.pushString(" ").op(A::kAdd2).pushString("second").op(A::kGetVariable).op(A::kAdd2);
+        a.label("noAmount");
+        a.op(A::kSetMember);
+        StartMessageTimer(a, 2);
+    });
+    DefineHudMethod(a, "MultiMessages", "showKilledLabel", {"killer", "icon", "victim"}, [&] {
+        // The names come in their colours' font tags.
+        PushHudClip(a, "MultiMessages");
+        a.pushString("killLine").op(A::kGetMember).pushString("htmlText");
+        a.pushString("killer").op(A::kGetVariable).pushString(" > ").op(A::kAdd2);
+        a.pushString("victim").op(A::kGetVariable).op(A::kAdd2);
+        a.op(A::kSetMember);
+        StartMessageTimer(a, 0);
+    });
     return a.finish();
 }
 
@@ -457,19 +472,8 @@ sw::Bytes ArrowScript()
 // The lock-on marker's "setDistance": the HUD sends "<n> m", shown under the frame.
 sw::Bytes LockOnScript()
 {
-    using A = sw::As2Assembler;
-    A a;
-    auto marker = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_lock_on").op(A::kGetMember);
-    };
-    marker();
-    a.pushString("setDistance");
-    a.defineFunction("", {"d"});
-    marker();
-    a.pushString("distance").op(A::kGetMember).pushString("text").pushString("d").op(A::kGetVariable);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    sw::As2Assembler a;
+    DefineHudTextMethod(a, "weapon_lock_on", "setDistance", "distance", "d");
     return a.finish();
 }
 
@@ -478,18 +482,12 @@ sw::Bytes HeatScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto gauge = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("turret_heat").op(A::kGetMember);
-    };
-    gauge();
-    a.pushString("setFrame");
-    a.defineFunction("", {"value"});
-    gauge();
-    a.pushString("bar").op(A::kGetMember);
-    a.pushString("_xscale").pushString("value").op(A::kGetVariable);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "turret_heat", "setFrame", {"value"}, [&] {
+        PushHudClip(a, "turret_heat");
+        a.pushString("bar").op(A::kGetMember);
+        a.pushString("_xscale").pushString("value").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
     return a.finish();
 }
 
@@ -499,17 +497,14 @@ sw::Bytes TurretModeScript()
 {
     using A = sw::As2Assembler;
     A a;
-    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("weapon_selector").op(A::kGetMember);
-    a.pushString("onEnterFrame");
-    a.defineFunction("", {});
-    for (char const* part : {"ammo", "bar", "hint"}) {
-        a.pushString("this").op(A::kGetVariable).pushString(part).op(A::kGetMember);
-        a.pushString("_visible");
-        a.pushString("this").op(A::kGetVariable).pushString("turretMode").op(A::kGetMember).op(A::kNot);
-        a.op(A::kSetMember);
-    }
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "weapon_selector", "onEnterFrame", {}, [&] {
+        for (char const* part : {"ammo", "bar", "hint"}) {
+            a.pushString("this").op(A::kGetVariable).pushString(part).op(A::kGetMember);
+            a.pushString("_visible");
+            a.pushString("this").op(A::kGetVariable).pushString("turretMode").op(A::kGetMember).op(A::kNot);
+            a.op(A::kSetMember);
+        }
+    });
     return a.finish();
 }
 
@@ -542,24 +537,30 @@ sw::Bytes SquareFrame(std::uint16_t id, int half, int thickness, HudColour c)
     return Rectangles(id, {{-half, -half, half, -in}, {-half, in, half, half}, {-half, -in, -in, in}, {in, -in, half, in}}, c);
 }
 
+// A rimmed square button's clip: the rim, the face in its colour, and the mark (the shape
+// markShape that mark defines) over the face.
+std::vector<sw::Bytes> RimmedSquareButton(std::uint16_t sprite, std::uint16_t rimShape, std::uint16_t faceShape, int half,
+                                          HudColour colour, std::uint16_t markShape, sw::Bytes mark)
+{
+    int const rim = kHudRim;
+    return {Rectangle(rimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
+            Rectangle(faceShape, -half, -half, half, half, colour), std::move(mark),
+            Sprite(sprite, {Place(rimShape, 1), Place(faceShape, 2), Place(markShape, 3)})};
+}
+
 // The iron-sight button's clip: a rimmed teal square with a dark frame, a sight's mark, in it.
 std::vector<sw::Bytes> SightButtonTags()
 {
-    int const half = kHudSightHalfSize, rim = kHudRim;
-    return {Rectangle(kSightRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kSightShape, -half, -half, half, half, kHudSightColour),
-            SquareFrame(kSightMarkShape, kHudSightMarkHalfSize, 3, kHudRimColour),
-            Sprite(kSightSprite, {Place(kSightRimShape, 1), Place(kSightShape, 2), Place(kSightMarkShape, 3)})};
+    return RimmedSquareButton(kSightSprite, kSightRimShape, kSightShape, kHudSightHalfSize, kHudSightColour, kSightMarkShape,
+                              SquareFrame(kSightMarkShape, kHudSightMarkHalfSize, 3, kHudRimColour));
 }
 
 // The debug button's clip: a rimmed mauve square with a dark bar across it, a line of text.
 std::vector<sw::Bytes> DebugButtonTags()
 {
-    int const half = kHudDebugHalfSize, rim = kHudRim;
-    return {Rectangle(kDebugRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kDebugShape, -half, -half, half, half, kHudDebugColour),
-            Rectangle(kDebugBarShape, -half + 5, -3, half - 5, 3, kHudRimColour),
-            Sprite(kDebugSprite, {Place(kDebugRimShape, 1), Place(kDebugShape, 2), Place(kDebugBarShape, 3)})};
+    int const half = kHudDebugHalfSize;
+    return RimmedSquareButton(kDebugSprite, kDebugRimShape, kDebugShape, half, kHudDebugColour, kDebugBarShape,
+                              Rectangle(kDebugBarShape, -half + 5, -3, half - 5, 3, kHudRimColour));
 }
 
 // The crouch button's clip: a rimmed ochre square with a dark bar low in it; and the sprint
@@ -567,33 +568,27 @@ std::vector<sw::Bytes> DebugButtonTags()
 std::vector<sw::Bytes> CrouchAndSprintTags()
 {
     int const half = kHudCrouchHalfSize, rim = kHudRim;
-    return {Rectangle(kCrouchRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kCrouchShape, -half, -half, half, half, kHudCrouchColour),
-            Rectangle(kCrouchBarShape, -half + 6, half - 14, half - 6, half - 6, kHudRimColour),
-            Sprite(kCrouchSprite, {Place(kCrouchRimShape, 1), Place(kCrouchShape, 2), Place(kCrouchBarShape, 3)}),
-            Disc(kSprintBaseRimShape, kHudSprintReach, kHudRimColour, kHudStickBaseAlpha),
-            Disc(kSprintBaseShape, kHudSprintReach - rim, kHudStickColour, kHudStickBaseAlpha),
-            Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)})};
+    std::vector<sw::Bytes> tags =
+        RimmedSquareButton(kCrouchSprite, kCrouchRimShape, kCrouchShape, half, kHudCrouchColour, kCrouchBarShape,
+                           Rectangle(kCrouchBarShape, -half + 6, half - 14, half - 6, half - 6, kHudRimColour));
+    tags.push_back(Disc(kSprintBaseRimShape, kHudSprintReach, kHudRimColour, kHudStickBaseAlpha));
+    tags.push_back(Disc(kSprintBaseShape, kHudSprintReach - rim, kHudStickColour, kHudStickBaseAlpha));
+    tags.push_back(Sprite(kSprintBaseSprite, {Place(kSprintBaseRimShape, 1), Place(kSprintBaseShape, 2)}));
+    return tags;
 }
 
 // The perk button's clip: a rimmed crimson square with a light mark in its middle.
 std::vector<sw::Bytes> PerkButtonTags()
 {
-    int const half = kHudPerkHalfSize, rim = kHudRim;
-    return {Rectangle(kPerkRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kPerkShape, -half, -half, half, half, kHudPerkColour),
-            Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour),
-            Sprite(kPerkSprite, {Place(kPerkRimShape, 1), Place(kPerkShape, 2), Place(kPerkMarkShape, 3)})};
+    return RimmedSquareButton(kPerkSprite, kPerkRimShape, kPerkShape, kHudPerkHalfSize, kHudPerkColour, kPerkMarkShape,
+                              Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour));
 }
 
 // The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
 std::vector<sw::Bytes> GrenadeButtonTags()
 {
-    int const half = kHudGrenadeHalfSize, rim = kHudRim;
-    return {Rectangle(kGrenadeRimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
-            Rectangle(kGrenadeShape, -half, -half, half, half, kHudGrenadeColour),
-            Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255),
-            Sprite(kGrenadeSprite, {Place(kGrenadeRimShape, 1), Place(kGrenadeShape, 2), Place(kGrenadeDiscShape, 3)})};
+    return RimmedSquareButton(kGrenadeSprite, kGrenadeRimShape, kGrenadeShape, kHudGrenadeHalfSize, kHudGrenadeColour,
+                              kGrenadeDiscShape, Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255));
 }
 
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
@@ -626,27 +621,21 @@ sw::Bytes SabotageScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto bars = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("sabotage_devices").op(A::kGetMember);
-    };
     for (int i = 0; i < kHudSabotageSlots; ++i) {
-        bars();
+        PushHudClip(a, "sabotage_devices");
         a.pushString(SabotageSlotName(i)).op(A::kGetMember).pushString("_visible").pushBool(false).op(A::kSetMember);
     }
-    a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
-    a.pushString("sabotageSetDevicePercent");
-    a.defineFunction("", {"index", "percent"});
-    a.pushString("this").op(A::kGetVariable).pushString("devicePercent").pushString("index").op(A::kGetVariable).op(A::kAdd2);
-    a.pushString("percent").op(A::kGetVariable).op(A::kSetMember);
-    bars();
-    a.pushString("device").pushString("index").op(A::kGetVariable).op(A::kAdd2).op(A::kGetMember);
-    a.storeRegister(1).op(A::kPop);
-    a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
-    a.op(A::kSetMember);
-    a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "sabotageSetDevicePercent", {"index", "percent"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("devicePercent").pushString("index").op(A::kGetVariable).op(A::kAdd2);
+        a.pushString("percent").op(A::kGetVariable).op(A::kSetMember);
+        PushHudClip(a, "sabotage_devices");
+        a.pushString("device").pushString("index").op(A::kGetVariable).op(A::kAdd2).op(A::kGetMember);
+        a.storeRegister(1).op(A::kPop);
+        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
     return a.finish();
 }
 
@@ -758,21 +747,15 @@ sw::Bytes KillChainIconScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto strip = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("killchain_icon").op(A::kGetMember);
-    };
-    strip();
-    a.pushString("setKillChains");
-    a.defineFunction("", {"current", "next", "flag"});
-    for (int k = 0; k < kKillChainKinds; ++k) {
-        strip();
-        a.pushString(KillChainIconName(k)).op(A::kGetMember).pushString("_alpha");
-        a.pushString("current").op(A::kGetVariable).pushNumber(k).op(A::kEquals2);
-        a.pushNumber(100).op(A::kMultiply);
-        a.op(A::kSetMember);
-    }
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "killchain_icon", "setKillChains", {"current", "next", "flag"}, [&] {
+        for (int k = 0; k < kKillChainKinds; ++k) {
+            PushHudClip(a, "killchain_icon");
+            a.pushString(KillChainIconName(k)).op(A::kGetMember).pushString("_alpha");
+            a.pushString("current").op(A::kGetVariable).pushNumber(k).op(A::kEquals2);
+            a.pushNumber(100).op(A::kMultiply);
+            a.op(A::kSetMember);
+        }
+    });
     return a.finish();
 }
 
@@ -808,20 +791,12 @@ sw::Bytes WeaponStripScript()
 {
     using A = sw::As2Assembler;
     A a;
-    auto strip = [&a] { a.pushString("menu_newHUD").op(A::kGetVariable).pushString("mc_weapons").op(A::kGetMember); };
-    strip();
-    a.pushString("setWeapons");
-    a.defineFunction("", {"current", "next"});
-    a.endFunction();
-    a.op(A::kSetMember);
-    strip();
-    a.pushString("setExtendedMag");
-    a.defineFunction("", {"on"});
-    a.pushString("this").op(A::kGetVariable).pushString("extendedMag").op(A::kGetMember).pushString("_alpha");
-    a.pushString("on").op(A::kGetVariable).pushNumber(100).op(A::kMultiply);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    DefineHudMethod(a, "mc_weapons", "setWeapons", {"current", "next"}, [] {});
+    DefineHudMethod(a, "mc_weapons", "setExtendedMag", {"on"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("extendedMag").op(A::kGetMember).pushString("_alpha");
+        a.pushString("on").op(A::kGetVariable).pushNumber(100).op(A::kMultiply);
+        a.op(A::kSetMember);
+    });
     return a.finish();
 }
 
@@ -845,20 +820,8 @@ sw::Bytes NameTagScript()
 // writes its text on the same line.
 sw::Bytes GameEventScript()
 {
-    using A = sw::As2Assembler;
-    A a;
-    auto line = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
-    };
-    line();
-    a.pushString("showGameEventLabel");
-    a.defineFunction("", {"text"});
-    line();
-    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
-    a.op(A::kSetMember);
-    StartMessageTimer(a, 1);
-    a.endFunction();
-    a.op(A::kSetMember);
+    sw::As2Assembler a;
+    DefineHudTextMethod(a, "MultiMessages", "showGameEventLabel", "line", "text", [&] { StartMessageTimer(a, 1); });
     return a.finish();
 }
 
@@ -866,19 +829,8 @@ sw::Bytes GameEventScript()
 // new host's line (or that this device hosts now), shown on the same line.
 sw::Bytes HostChangeScript()
 {
-    using A = sw::As2Assembler;
-    A a;
-    auto line = [&a] {
-        a.pushString("menu_newHUD").op(A::kGetVariable).pushString("MultiMessages").op(A::kGetMember);
-    };
-    line();
-    a.pushString("showNewHostEventMsg");
-    a.defineFunction("", {"text"});
-    line();
-    a.pushString("line").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
-    a.op(A::kSetMember);
-    a.endFunction();
-    a.op(A::kSetMember);
+    sw::As2Assembler a;
+    DefineHudTextMethod(a, "MultiMessages", "showNewHostEventMsg", "line", "text");
     return a.finish();
 }
 

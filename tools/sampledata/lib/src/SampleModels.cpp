@@ -521,42 +521,34 @@ lsdb::Database RifleDatabase()
     return d;
 }
 
-lsdb::Database DeployedTurretDatabase()
+// A model of flat boxes: the scene and its one node named as the model, its mesh "<name>_mesh".
+lsdb::Database FlatBoxesDatabase(std::string const& name, std::vector<Box> const& boxes)
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "turret_mp");
-    d.Geometries.push_back({"turret_mp_mesh", 0, BoxesMesh({{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}})});
+    AddFlatMaterial(d, name);
+    d.Geometries.push_back({name + "_mesh", 0, BoxesMesh(boxes)});
     lsdb::VisualScene scene;
-    scene.Id = "turret_mp";
-    scene.Nodes = {MeshNode("turret_mp", "turret_mp_mesh", 0)};
+    scene.Id = name;
+    scene.Nodes = {MeshNode(name, name + "_mesh", 0)};
     d.VisualScenes = {scene};
     return d;
+}
+
+lsdb::Database DeployedTurretDatabase()
+{
+    return FlatBoxesDatabase("turret_mp", {{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}});
 }
 
 lsdb::Database FlagDatabase()
 {
-    lsdb::Database d;
-    AddFlatMaterial(d, "flag_mp");
     float const h = kMatchFlagHeight;
-    d.Geometries.push_back({"flag_mp_mesh", 0, BoxesMesh({{-3, 0, -3, 3, h, 3}, {3, h - 40, -2, 60, h, 2}})});
-    lsdb::VisualScene scene;
-    scene.Id = "flag_mp";
-    scene.Nodes = {MeshNode("flag_mp", "flag_mp_mesh", 0)};
-    d.VisualScenes = {scene};
-    return d;
+    return FlatBoxesDatabase("flag_mp", {{-3, 0, -3, 3, h, 3}, {3, h - 40, -2, 60, h, 2}});
 }
 
 lsdb::Database SabotageDeviceDatabase()
 {
-    lsdb::Database d;
-    AddFlatMaterial(d, "device_mp");
     float const h = kSabotageDeviceSize / 2.0f;
-    d.Geometries.push_back({"device_mp_mesh", 0, BoxesMesh({{-h, 0, -h, h, 2 * h, h}})});
-    lsdb::VisualScene scene;
-    scene.Id = "device_mp";
-    scene.Nodes = {MeshNode("device_mp", "device_mp_mesh", 0)};
-    d.VisualScenes = {scene};
-    return d;
+    return FlatBoxesDatabase("device_mp", {{-h, 0, -h, h, 2 * h, h}});
 }
 
 lsdb::Database ImpactDatabase()
@@ -572,30 +564,30 @@ lsdb::Database ImpactDatabase()
     return d;
 }
 
-lsdb::Database RifleShootAnimation()
+// An animation of the rifle: a scene of that id with the rifle's node alone, for its tracks.
+lsdb::Database RifleAnimationScene(std::string const& id)
 {
     lsdb::Database d;
     lsdb::Node rifle;
     rifle.Id = "rifle";
     rifle.Name = "rifle";
     lsdb::VisualScene scene;
-    scene.Id = "rifle_shoot";
+    scene.Id = id;
     scene.Nodes = {rifle};
     d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database RifleShootAnimation()
+{
+    lsdb::Database d = RifleAnimationScene("rifle_shoot");
     RifleKick(d, "rifle_shoot_kick");
     return d;
 }
 
 lsdb::Database RifleReloadAnimation()
 {
-    lsdb::Database d;
-    lsdb::Node rifle;
-    rifle.Id = "rifle";
-    rifle.Name = "rifle";
-    lsdb::VisualScene scene;
-    scene.Id = "rifle_reload";
-    scene.Nodes = {rifle};
-    d.VisualScenes = {scene};
+    lsdb::Database d = RifleAnimationScene("rifle_reload");
     // The rifle slides aside in the hands while the magazine is changed and comes back by the
     // time the magazine is full.
     float const aside = kArmsRifleReloadAside;

@@ -8,6 +8,9 @@ enum : int {
     NONE = 0,
     // A request had no answer in time, or the lobby's connection was never made: never shown.
     REQUEST_TIMED_OUT = 41,
+    // A login (or a password reminder) asked with no user name, or a login with no password.
+    NO_USER_NAME = 46,
+    NO_PASSWORD = 47,
     // The service refused a login or a password reminder.
     SERVICE_REFUSED = 67,
     // The room search had no answer in time (a notice).

@@ -2,6 +2,7 @@
 
 #include "online/service/QuorixFunctionIds.h"
 
+#include "online/OnlineCodes.h"
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
 #include "online/service/VNQuorixSereverConfig.h"
@@ -50,11 +51,11 @@ int VNQuorixLogin::SendLogin(char const* user, char const* password, char const*
                              char const* language, bool vnlive, char const* sid)
 {
     if (!Given(user)) {
-        ReportFailure(15, 46);
+        ReportFailure(15, OnlineError::NO_USER_NAME);
         return 0;
     }
     if (!Given(password)) {
-        ReportFailure(15, 47);
+        ReportFailure(15, OnlineError::NO_PASSWORD);
         return 0;
     }
     if (!CanCarrySecrets()) {

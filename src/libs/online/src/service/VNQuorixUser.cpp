@@ -2,6 +2,7 @@
 
 #include "online/service/QuorixFunctionIds.h"
 
+#include "online/OnlineCodes.h"
 #include "online/port/QRApi.h"
 #include "online/service/ReplyFields.h"
 #include "online/xml/XmlDocument.h"
@@ -254,7 +255,7 @@ int VNQuorixUser::sendChangeUserName(char const* user, char const* password, cha
 int VNQuorixUser::sendRetrievalPassword(char const* user, int push, char const* udid)
 {
     if (!Given(user)) {
-        refuse(52, 46);
+        refuse(52, OnlineError::NO_USER_NAME);
         return 0;
     }
     if (push == 1 && Given(udid))

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "../display/ClipFixture.h"
-#include "NativeCalls.h"
+#include "../../display/ClipFixture.h"
+#include "../NativeCalls.h"
 #include "vecta/script/net/ASLocalConnection.h"
 #include "vecta/script/net/ASMovieClipLoader.h"
 #include "vecta/script/net/ASNetConnection.h"

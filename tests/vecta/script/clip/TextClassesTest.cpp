@@ -1,8 +1,8 @@
 // TextFormat, StyleSheet with its CSS reader, and the text field format methods.
 #include <string>
 
-#include "NativeCalls.h"
-#include "ScriptFixture.h"
+#include "../NativeCalls.h"
+#include "../ScriptFixture.h"
 #include "support/TempDir.h"
 #include "vecta/script/clip/ASStyleSheet.h"
 #include "vecta/script/clip/ASTextField.h"

@@ -1,7 +1,7 @@
 // Built-ins on a playing movie: interval timers fire as the root advances, key events reach
 // the Key object, and symbols bound to script classes take their prototype.
-#include "../display/ClipFixture.h"
-#include "BuiltinFixture.h"
+#include "../../display/ClipFixture.h"
+#include "../BuiltinFixture.h"
 #include "vecta/script/builtins/ASKey.h"
 #include "vecta/script/object/ASMethodMap.h"
 #include "vecta/script/builtins/ASTimer.h"

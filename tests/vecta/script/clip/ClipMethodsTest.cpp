@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "../display/ClipFixture.h"
-#include "NativeCalls.h"
+#include "../../display/ClipFixture.h"
+#include "../NativeCalls.h"
 #include "swfwriter/As2Assembler.h"
 #include "vecta/render/Canvas.h"
 #include "vecta/script/builtins/ASColorTransform.h"

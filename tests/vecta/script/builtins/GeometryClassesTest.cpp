@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "NativeCalls.h"
-#include "ScriptFixture.h"
+#include "../NativeCalls.h"
+#include "../ScriptFixture.h"
 #include "vecta/script/builtins/ASColor.h"
 #include "vecta/script/builtins/ASColorTransform.h"
 #include "vecta/script/builtins/ASMatrix.h"

@@ -1,4 +1,4 @@
-#include "ScriptFixture.h"
+#include "../ScriptFixture.h"
 #include "vecta/script/builtins/ASArray.h"
 
 using namespace vecta;

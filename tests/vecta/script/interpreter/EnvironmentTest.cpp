@@ -1,4 +1,4 @@
-#include "ScriptFixture.h"
+#include "../ScriptFixture.h"
 
 using namespace vecta;
 using vectatest::ScriptFixture;

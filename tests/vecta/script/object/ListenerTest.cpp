@@ -1,6 +1,6 @@
 // Listener lists, AsBroadcaster and local connections between the movies of two players.
-#include "../display/ClipFixture.h"
-#include "ScriptFixture.h"
+#include "../../display/ClipFixture.h"
+#include "../ScriptFixture.h"
 #include "vecta/script/object/ASListener.h"
 #include "vecta/script/object/Listener.h"
 #include "vecta/script/PlayerContext.h"

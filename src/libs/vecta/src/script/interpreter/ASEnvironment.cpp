@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "lumora/video/texture/ITexture.h"
 #include "vecta/core/HostInterface.h"
 #include "vecta/core/Log.h"
 #include "vecta/display/Character.h"

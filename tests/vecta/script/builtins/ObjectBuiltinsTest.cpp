@@ -1,7 +1,7 @@
 // Object, Boolean and Number natives and the global functions.
 #include <cmath>
 
-#include "BuiltinFixture.h"
+#include "../BuiltinFixture.h"
 #include "vecta/script/builtins/ASGlobal.h"
 #include "vecta/script/builtins/ASNumber.h"
 #include "vecta/script/object/ASObjectMethods.h"

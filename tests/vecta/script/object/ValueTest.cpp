@@ -1,7 +1,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ScriptFixture.h"
+#include "../ScriptFixture.h"
 #include "vecta/script/object/ASValue.h"
 
 using namespace vecta;

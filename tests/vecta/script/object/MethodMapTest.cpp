@@ -1,5 +1,5 @@
 // The built-in method maps, game natives, the global object and the standard member tables.
-#include "BuiltinFixture.h"
+#include "../BuiltinFixture.h"
 #include "vecta/script/builtins/ASGlobal.h"
 #include "vecta/script/object/ASObjectMethods.h"
 #include "vecta/script/object/StandardMember.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "BuiltinFixture.h"
+#include "../BuiltinFixture.h"
 #include "vecta/script/builtins/ASDate.h"
 #include "vecta/script/builtins/ASKey.h"
 #include "vecta/script/builtins/ASMath.h"

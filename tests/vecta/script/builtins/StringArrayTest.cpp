@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BuiltinFixture.h"
+#include "../BuiltinFixture.h"
 #include "vecta/script/builtins/ASNumber.h"
 #include "vecta/script/builtins/ASStringMethods.h"
 

@@ -1,4 +1,4 @@
-#include "ScriptFixture.h"
+#include "../ScriptFixture.h"
 #include "vecta/script/object/ASMethodMap.h"
 
 using namespace vecta;

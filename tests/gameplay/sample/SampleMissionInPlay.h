@@ -1,0 +1,48 @@
+#pragma once
+// What a Mesa test of the sample mission looks at while it plays: the HUD, the player and the
+// current objective's target (soldier_b), the HUD's units against the screen's pixels, and a
+// character turned toward a point.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Hud/Hud.h"
+#include "Level/Objective.h"
+#include "Level/ObjectiveEngine.h"
+#include "World/World.h"
+
+#include <cmath>
+
+namespace sampletest {
+
+// HUD units per screen pixel: the 960 x 640 reference screen fitted to the viewport's height.
+inline constexpr float kHudPerPixel = 640.0f / kMesaHeight;
+
+// Turns the character to look at the point: a character looks along (-sin yaw, 0, cos yaw).
+inline void Face(Character& c, lumora::core::vector3df const& at)
+{
+    lumora::core::vector3df const d = at - c.GetPosition();
+    c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
+}
+
+// Null where the game has none yet.
+struct MissionInPlay {
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    Objective* objective = nullptr;
+    Character* target = nullptr;
+};
+
+inline MissionInPlay FindMissionInPlay(SampleGame& game)
+{
+    MissionInPlay m;
+    ::Gameplay* gameplay = game.Game();
+    m.hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    m.player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    if (ObjectiveEngine* objectives = gameplay ? gameplay->GetObjectiveEngine() : nullptr)
+        m.objective = objectives->GetObjective(-1);
+    m.target = m.objective ? Character::Cast(m.objective->GetTarget()) : nullptr;
+    return m;
+}
+
+} // namespace sampletest
