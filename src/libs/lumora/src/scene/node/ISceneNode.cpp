@@ -6,6 +6,7 @@
 
 #include "scene/node/SceneNodeMath.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <cwchar>
@@ -66,7 +67,6 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     if (std::memcmp(&position, &Origin, sizeof Origin) == 0 &&
         std::memcmp(&rotation, &Unrotated, sizeof Unrotated) == 0 &&
         std::memcmp(&scale, &Unscaled, sizeof Unscaled) == 0) {
-        RelativeTransformation.setDefinitelyIdentityMatrix(false);
         AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
         Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
         Flags |= EF_BOX_STALE;
@@ -79,7 +79,6 @@ ISceneNode::ISceneNode(SAtRest, int id)
     : Position(0.0f, 0.0f, 0.0f), Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
 {
     // As the constructor above at the origin.
-    RelativeTransformation.setDefinitelyIdentityMatrix(false);
     AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
     Flags |= EF_BOX_STALE;
@@ -116,6 +115,7 @@ ISceneNode::~ISceneNode()
     UserData.reset();
     TriangleSelector.reset();
     Animators.clear();
+    delete RelativeKept;
 
     if (outermost) {
         // Each release may queue its own children behind the end.
@@ -484,18 +484,62 @@ void ISceneNode::setTriangleSelector(const boost::intrusive_ptr<ITriangleSelecto
     TriangleSelector = selector;
 }
 
+namespace {
+
+// The relative matrix of the components, all of it: the rotation-scale part, then the move.
+void buildRelative(core::matrix4& m, const core::vector3df& position, const core::quaternion& rotation,
+                   const core::vector3df& scale)
+{
+    // Unturned (+0, +0, +0, 1) and unscaled, as most nodes are: the rotation-scale part the
+    // builder makes is the identity's values, bit for bit.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    if ((bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
+        scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f)
+        m = core::IdentityMatrix;
+    else
+        setRotationScale(m, rotation, scale);
+    m[12] = position.X;
+    m[13] = position.Y;
+    m[14] = position.Z;
+    m.setDefinitelyIdentityMatrix(false);
+}
+
+} // namespace
+
+core::matrix4& ISceneNode::keptRelative() const
+{
+    if (RelativeKept == nullptr) {
+        RelativeKept = new core::matrix4(core::matrix4::EM4CONST_NOTHING);
+        buildRelative(*RelativeKept, Position, Rotation, Scale);
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+    }
+    return *RelativeKept;
+}
+
 const core::matrix4& ISceneNode::getRelativeTransformation() const
 {
+    if (RelativeKept == nullptr)
+        return keptRelative();
+    core::matrix4& kept = *RelativeKept;
     if ((Flags & EF_COMPONENTS_CHANGED) == 0)
-        return RelativeTransformation;
+        return kept;
     if (Flags & (EF_ROTATION_CHANGED | EF_SCALE_CHANGED))
-        setRotationScale(RelativeTransformation, Rotation, Scale);
-    RelativeTransformation[12] = Position.X;
-    RelativeTransformation[13] = Position.Y;
-    RelativeTransformation[14] = Position.Z;
-    RelativeTransformation.setDefinitelyIdentityMatrix(false);
+        setRotationScale(kept, Rotation, Scale);
+    kept[12] = Position.X;
+    kept[13] = Position.Y;
+    kept[14] = Position.Z;
+    kept.setDefinitelyIdentityMatrix(false);
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
-    return RelativeTransformation;
+    return kept;
+}
+
+const core::matrix4& ISceneNode::relativeMatrix(core::matrix4& scratch) const
+{
+    if (RelativeKept != nullptr)
+        return getRelativeTransformation();
+    buildRelative(scratch, Position, Rotation, Scale);
+    Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+    return scratch;
 }
 
 bool ISceneNode::updateAbsolutePositionInternal()
@@ -508,7 +552,8 @@ bool ISceneNode::updateAbsolutePositionInternal()
     }
     if (!hasFlag(EF_TRANSFORM_CHANGED) && !parentMoved)
         return false;
-    const core::matrix4& relative = getRelativeTransformation();
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
+    const core::matrix4& relative = relativeMatrix(scratch);
     if (parentMatrix == nullptr || parentMatrix->getDefinitelyIdentityMatrix())
         AbsoluteTransformation = relative;
     else if (relative.getDefinitelyIdentityMatrix())
@@ -536,7 +581,7 @@ void ISceneNode::setRelativeTransformation(const core::matrix4& m)
     setPosition(core::vector3df(m[12], m[13], m[14]));
     setRotation(quaternionFromMatrix(m));
     setScale(rowLengths(m));
-    RelativeTransformation = m;
+    keptRelative() = m;
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
 }
 
@@ -566,10 +611,16 @@ void ISceneNode::setAbsoluteTransformation(const core::matrix4& m)
     } else {
         local.setbyproduct(inverse, m);
     }
-    RelativeTransformation = local;
     Position.set(local[12], local[13], local[14]);
     Scale = rowLengths(local);
     Rotation = quaternionFromMatrix(withUnitRows(local));
+    // Kept as it is: built from the components above it could differ in its last bits (and a
+    // shear or a singular parent's matrix has no components that make it). The component bits
+    // stay as they were.
+    if (RelativeKept == nullptr)
+        RelativeKept = new core::matrix4(local);
+    else
+        *RelativeKept = local;
     for (auto& child : Children)
         child.Flags |= EF_TRANSFORM_CHANGED;
 }
@@ -728,7 +779,15 @@ void ISceneNode::cloneMembers(const ISceneNode* other)
 {
     Name = other->Name;
     AbsoluteTransformation = other->AbsoluteTransformation;
-    RelativeTransformation = other->RelativeTransformation;
+    if (other->RelativeKept != nullptr) {
+        if (RelativeKept == nullptr)
+            RelativeKept = new core::matrix4(*other->RelativeKept);
+        else
+            *RelativeKept = *other->RelativeKept;
+    } else {
+        delete RelativeKept;
+        RelativeKept = nullptr;
+    }
     Position = other->Position;
     Rotation = other->Rotation;
     Scale = other->Scale;

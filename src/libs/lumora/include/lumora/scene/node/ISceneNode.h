@@ -8,9 +8,14 @@
 // Ownership: nodes are reference counted; a parent holds one reference per child and a node one
 // per animator. Parent and scene-manager pointers do not own.
 //
-// Lazy matrices: a setter marks its component bit and transformChanged; the relative matrix is
-// rebuilt only when a component bit is set, the world matrix only when the node or its parent
-// is marked moved, the world box only when boxStale is set. The traversals clear
+// Lazy matrices: a setter marks its component bit and transformChanged; the world matrix is
+// rebuilt only when the node or its parent is marked moved, the world box only when boxStale is
+// set. The relative matrix is kept only by the nodes that need it kept: those asked for it by
+// reference (getRelativeTransformation, whose reference stays valid while the node lives) and
+// those given one as a whole (the matrix setters, which may hold what the components cannot).
+// It is rebuilt only when a component bit is set. Other nodes build it from their position,
+// rotation and scale where it is used: most nodes of a scene never need it again, and a node
+// is about a quarter smaller without it. The traversals clear
 // transformChanged as they leave each subtree, so children see their parent as moved while
 // they are updated.
 //
@@ -197,6 +202,11 @@ public:
     const SceneNodeAnimatorList& getAnimators() const { return Animators; }
 
     const core::matrix4& getRelativeTransformation() const;
+    // The relative matrix's values, as getRelativeTransformation gives them (the component bits
+    // cleared the same way), without keeping a matrix the node does not keep yet: built into
+    // scratch then.
+    const core::matrix4& relativeMatrix(core::matrix4& scratch) const;
+    bool keepsRelativeMatrix() const { return RelativeKept != nullptr; }
     void setRelativeTransformation(const core::matrix4& m);
     // Keeps m as the world matrix and derives the local transform from the parent's.
     void setAbsoluteTransformation(const core::matrix4& m);
@@ -204,7 +214,11 @@ public:
     // its direct children moved when it changed.
     void updateAbsolutePosition(bool recursive);
     bool definitelyHaveAbsoluteTransformation() const { return !AbsoluteTransformation.getDefinitelyIdentityMatrix(); }
-    bool definitelyHaveRelativeTransformation() const { return !RelativeTransformation.getDefinitelyIdentityMatrix(); }
+    // A matrix built from the components never carries the hint.
+    bool definitelyHaveRelativeTransformation() const
+    {
+        return RelativeKept == nullptr || !RelativeKept->getDefinitelyIdentityMatrix();
+    }
 
     // Look-ups over this node's subtree, the node itself tested first. Names, unique ids and
     // scope ids compare ignoring letter case; ESNT_ANY matches every node.
@@ -241,7 +255,6 @@ protected:
     SceneNodeList Children;
     std::string Name;
     core::matrix4 AbsoluteTransformation;
-    mutable core::matrix4 RelativeTransformation;
     core::vector3df Position;
     core::quaternion Rotation;
     core::vector3df Scale;
@@ -254,9 +267,14 @@ protected:
     int RenderingLayer = 0;
 
 private:
+    // The kept relative matrix (see the top); null while the components alone make it.
+    mutable core::matrix4* RelativeKept = nullptr;
+
     struct SSetSceneManager;
 
     void setParent(ISceneNode* parent);
+    // The kept relative matrix, made (from the components) when there is none yet.
+    core::matrix4& keptRelative() const;
     // The rest of addChild, once the list's reference is taken.
     void linkChild(ISceneNode* node);
 };
