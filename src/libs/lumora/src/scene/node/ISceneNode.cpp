@@ -12,6 +12,10 @@
 #include <cwchar>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace lumora::scene {
 
 namespace {
@@ -487,20 +491,52 @@ void ISceneNode::setTriangleSelector(const boost::intrusive_ptr<ITriangleSelecto
 namespace {
 
 // The relative matrix of the components, all of it: the rotation-scale part, then the move.
+// Written a column at a time: the walks read it back in columns right away, and a column read
+// over several smaller writes still on their way waits for them.
 void buildRelative(core::matrix4& m, const core::vector3df& position, const core::quaternion& rotation,
                    const core::vector3df& scale)
 {
+    float c[16];
     // Unturned (+0, +0, +0, 1) and unscaled, as most nodes are: the rotation-scale part the
     // builder makes is the identity's values, bit for bit.
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     if ((bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
-        scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f)
-        m = core::IdentityMatrix;
-    else
-        setRotationScale(m, rotation, scale);
-    m[12] = position.X;
-    m[13] = position.Y;
-    m[14] = position.Z;
+        scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f) {
+        for (int i = 0; i < 12; ++i)
+            c[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    } else {
+        // setRotationScale's terms in its order.
+        const float X = rotation.X, Y = rotation.Y, Z = rotation.Z, W = rotation.W;
+        c[0] = 1.0f - 2.0f * Y * Y - 2.0f * Z * Z;
+        c[1] = 2.0f * X * Y + 2.0f * Z * W;
+        c[2] = 2.0f * X * Z - 2.0f * Y * W;
+        c[3] = 0.0f;
+        c[4] = 2.0f * X * Y - 2.0f * Z * W;
+        c[5] = 1.0f - 2.0f * X * X - 2.0f * Z * Z;
+        c[6] = 2.0f * Y * Z + 2.0f * X * W;
+        c[7] = 0.0f;
+        c[8] = 2.0f * X * Z + 2.0f * Y * W;
+        c[9] = 2.0f * Y * Z - 2.0f * X * W;
+        c[10] = 1.0f - 2.0f * X * X - 2.0f * Y * Y;
+        c[11] = 0.0f;
+        if (scale.X != 1.0f || scale.Y != 1.0f || scale.Z != 1.0f) {
+            const float s[3] = {scale.X, scale.Y, scale.Z};
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 3; ++i)
+                    c[4 * r + i] *= s[r];
+        }
+    }
+    c[12] = position.X;
+    c[13] = position.Y;
+    c[14] = position.Z;
+    c[15] = 1.0f;
+    float* e = m.pointer();
+#if defined(__SSE2__)
+    for (int k = 0; k < 16; k += 4)
+        _mm_storeu_ps(e + k, _mm_loadu_ps(c + k));
+#else
+    std::memcpy(e, c, sizeof c);
+#endif
     m.setDefinitelyIdentityMatrix(false);
 }
 
@@ -533,7 +569,7 @@ const core::matrix4& ISceneNode::getRelativeTransformation() const
     return kept;
 }
 
-const core::matrix4& ISceneNode::relativeMatrix(core::matrix4& scratch) const
+const core::matrix4& ISceneNode::relativeMatrixBuilt(core::matrix4& scratch) const
 {
     if (RelativeKept != nullptr)
         return getRelativeTransformation();

@@ -40,10 +40,15 @@
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive_ptr.hpp>
 
+#include <bit>
 #include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace lumora::scene {
 
@@ -205,8 +210,25 @@ public:
     // The relative matrix's values, as getRelativeTransformation gives them (the component bits
     // cleared the same way), without keeping a matrix the node does not keep yet: built into
     // scratch then.
-    const core::matrix4& relativeMatrix(core::matrix4& scratch) const;
+    const core::matrix4& relativeMatrix(core::matrix4& scratch) const
+    {
+        if (RelativeKept == nullptr && unturnedUnscaled()) {
+            // Most nodes only move: the builder's rotation-scale part is the identity's values.
+            setIdentityMoved(scratch, Position);
+            Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+            return scratch;
+        }
+        return relativeMatrixBuilt(scratch);
+    }
     bool keepsRelativeMatrix() const { return RelativeKept != nullptr; }
+    // A rotation of exactly (+0, +0, +0, 1) and a scale of exactly 1: the relative matrix built
+    // from the components is the identity's values moved by the position.
+    bool unturnedUnscaled() const
+    {
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        return (bits(Rotation.X) | bits(Rotation.Y) | bits(Rotation.Z) | (bits(Rotation.W) ^ 0x3F800000u)) == 0 &&
+               Scale.X == 1.0f && Scale.Y == 1.0f && Scale.Z == 1.0f;
+    }
     void setRelativeTransformation(const core::matrix4& m);
     // Keeps m as the world matrix and derives the local transform from the parent's.
     void setAbsoluteTransformation(const core::matrix4& m);
@@ -275,6 +297,27 @@ private:
     void setParent(ISceneNode* parent);
     // The kept relative matrix, made (from the components) when there is none yet.
     core::matrix4& keptRelative() const;
+    const core::matrix4& relativeMatrixBuilt(core::matrix4& scratch) const;
+    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
+    // matrix back in columns at once (a column read over smaller writes still on their way waits).
+    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
+    {
+        float* e = m.pointer();
+#if defined(__SSE2__)
+        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
+        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
+#else
+        for (int i = 0; i < 12; ++i)
+            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        e[12] = t.X;
+        e[13] = t.Y;
+        e[14] = t.Z;
+        e[15] = 1.0f;
+#endif
+        m.setDefinitelyIdentityMatrix(false);
+    }
     // The rest of addChild, once the list's reference is taken.
     void linkChild(ISceneNode* node);
 };
