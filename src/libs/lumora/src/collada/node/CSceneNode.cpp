@@ -200,9 +200,9 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     ID = 0;
     if (record == nullptr)
         return;
-    // The name starts empty: an empty one is not copied in.
+    // The name starts empty: an empty one is not kept.
     if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
-        setName(name);
+        RecordName = name;
     // What the three setters (this class's, while it is being made) do, without the calls.
     // Tested and written from locals: reading the members back would wait on their stores.
     const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
@@ -220,6 +220,18 @@ CSceneNode::~CSceneNode()
 {
     removeAll();
     releaseDatabase();
+}
+
+void CSceneNode::setName(const char* name)
+{
+    RecordName = nullptr;
+    CEmptySceneNode::setName(name);
+}
+
+void CSceneNode::setName(const std::string& name)
+{
+    RecordName = nullptr;
+    CEmptySceneNode::setName(name);
 }
 
 const char* CSceneNode::getUID() const

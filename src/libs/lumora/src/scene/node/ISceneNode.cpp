@@ -754,7 +754,7 @@ void ISceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWri
     const char typeText[5] = {static_cast<char>(type & 0xFF), static_cast<char>((type >> 8) & 0xFF),
                               static_cast<char>((type >> 16) & 0xFF), static_cast<char>((type >> 24) & 0xFF), 0};
     out->addString("Type", typeText, true);
-    out->addString("Name", Name.c_str(), false);
+    out->addString("Name", getName(), false);
     out->addString("UID", getUID(), false);
     out->addString("ScopeID", getScopeID(), false);
     out->addInt("Id", ID, false);
@@ -777,7 +777,7 @@ void ISceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWr
         return;
     // A scene file may leave attributes out: what is missing keeps its current value.
     if (in->existsAttribute("Name"))
-        Name = in->getString("Name");
+        setName(in->getString("Name"));
     if (in->existsAttribute("Id"))
         ID = in->getInt("Id");
     if (in->existsAttribute("Position"))
@@ -813,7 +813,7 @@ void ISceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWr
 
 void ISceneNode::cloneMembers(const ISceneNode* other)
 {
-    Name = other->Name;
+    Name = other->getName();
     AbsoluteTransformation = other->AbsoluteTransformation;
     if (other->RelativeKept != nullptr) {
         if (RelativeKept == nullptr)
