@@ -14,10 +14,9 @@
 // reference (getRelativeTransformation, whose reference stays valid while the node lives) and
 // those given one as a whole (the matrix setters, which may hold what the components cannot).
 // It is rebuilt only when a component bit is set. Other nodes build it from their position,
-// rotation and scale where it is used: most nodes of a scene never need it again, and a node
-// is about a quarter smaller without it. The traversals clear
-// transformChanged as they leave each subtree, so children see their parent as moved while
-// they are updated.
+// rotation and scale where it is used: most nodes of a scene never need it again, and each
+// would carry 68 bytes for it. The traversals clear transformChanged as they leave each
+// subtree, so children see their parent as moved while they are updated.
 //
 // Hierarchy walks (scene manager hand-over, visibility propagation, traversals) are iterative
 // and allocate nothing; the tree may be arbitrarily deep. Main thread only. Animators and
