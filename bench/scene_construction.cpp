@@ -2,7 +2,8 @@
 // database, against loading the database file alone. The Ratio benchmark times both in each
 // iteration on the null driver (thread CPU time, so a loaded machine does not skew it; the
 // scene is taken down outside the timed part) and reports construction over load (the goal
-// is 3 or less).
+// is 3 or less). BM_RatioNamed does the same with every node named as a level's nodes are
+// (names longer than a short string holds).
 #include "lumora/collada/root/CRootSceneNode.h"
 #include "lumora/collada/file/CColladaDatabase.h"
 #include "lumora/collada/file/CResFileManager.h"
@@ -38,6 +39,7 @@ public:
 struct Fixture {
     std::string dir;
     std::string path;
+    std::string namedPath;
     vnf::Fs fs;
     boost::intrusive_ptr<BenchDevice> device;
     boost::intrusive_ptr<CResFileManager> cache;
@@ -49,7 +51,12 @@ struct Fixture {
         char pattern[] = "/tmp/construct_bench_XXXXXX";
         dir = ::mkdtemp(pattern);
         path = dir + "/scene.lsdb";
-        vntools::WriteWholeFile(path, vntools::lsdb::WriteDatabase(vntools::lsdb::ManyNodesDatabase(Nodes)));
+        vntools::lsdb::Database many = vntools::lsdb::ManyNodesDatabase(Nodes);
+        vntools::WriteWholeFile(path, vntools::lsdb::WriteDatabase(many));
+        namedPath = dir + "/named.lsdb";
+        for (vntools::lsdb::Node& node : many.VisualScenes[0].Nodes)
+            node.Name = "level_prop_group_" + node.Id;
+        vntools::WriteWholeFile(namedPath, vntools::lsdb::WriteDatabase(many));
         fs.SetDataDir(dir.c_str());
         device = new BenchDevice(fs);
         cache = new CResFileManager(device.get());
@@ -61,6 +68,7 @@ struct Fixture {
         cache.reset();
         device.reset();
         std::remove(path.c_str());
+        std::remove(namedPath.c_str());
         ::rmdir(dir.c_str());
         lumora::exit();
     }
@@ -72,9 +80,9 @@ Fixture& F()
     return fixture;
 }
 
-void LoadPass()
+void LoadPass(const char* file = "scene.lsdb")
 {
-    CColladaDatabase db("scene.lsdb");
+    CColladaDatabase db(file);
     if (!db.isLoaded())
         std::abort();
     benchmark::DoNotOptimize(db.getRoot());
@@ -113,15 +121,15 @@ void BM_Construct(benchmark::State& state)
     state.counters["nodes"] = Nodes;
 }
 
-void BM_Ratio(benchmark::State& state)
+void Ratio(benchmark::State& state, const char* file)
 {
     F();
     double load = 0, construct = 0;
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
-        LoadPass();
+        LoadPass(file);
         const double t1 = ThreadSeconds();
-        CColladaDatabase db("scene.lsdb");
+        CColladaDatabase db(file);
         const double t2 = ThreadSeconds();
         boost::intrusive_ptr<CRootSceneNode> root = ConstructPass(db);
         const double t3 = ThreadSeconds();
@@ -136,9 +144,20 @@ void BM_Ratio(benchmark::State& state)
     state.counters["construct_over_load"] = construct / load;
 }
 
+void BM_Ratio(benchmark::State& state)
+{
+    Ratio(state, "scene.lsdb");
+}
+
+void BM_RatioNamed(benchmark::State& state)
+{
+    Ratio(state, "named.lsdb");
+}
+
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Construct)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RatioNamed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 

@@ -87,6 +87,36 @@ TEST_F(CacheTest, TheLastHandleUnloadsItsFile)
     EXPECT_EQ(Cache->size(), 0u) << "the last handle unloads it";
 }
 
+// What a handle keeps lives as long as that handle: not its copies, not past its end; and an
+// empty handle that keeps something still gives it back.
+TEST_F(CacheTest, AHandleKeepsItsObjectsUntilItGoes)
+{
+    struct Counted : lumora::IReferenceCounted {
+        int* Gone;
+        explicit Counted(int* gone) : Gone(gone) {}
+        ~Counted() override { ++*Gone; }
+    };
+    Write("a.lsdb", Database{});
+    int gone = 0;
+    auto handle = std::make_unique<CColladaDatabase>("a.lsdb");
+    handle->keep(boost::intrusive_ptr<Counted>(new Counted(&gone)));
+    handle->keep(boost::intrusive_ptr<Counted>(new Counted(&gone)));
+    {
+        CColladaDatabase copy(*handle);
+        CColladaDatabase moved(std::move(copy));
+    }
+    EXPECT_EQ(gone, 0) << "copies do not take the kept objects with them";
+    handle.reset();
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(Cache->size(), 0u);
+    {
+        CColladaDatabase empty;
+        empty.keep(boost::intrusive_ptr<Counted>(new Counted(&gone)));
+        EXPECT_EQ(gone, 2);
+    }
+    EXPECT_EQ(gone, 3);
+}
+
 TEST_F(CacheTest, VersionMismatchWarnsAndLoads)
 {
     Database db;

@@ -95,6 +95,37 @@ TEST(ResourceImage, NodeRecordBytesFollowTheFormat)
     EXPECT_EQ(nodes[0].Scale[2], 6.0f);
 }
 
+// Texts of every length around the 16 bytes a text's end is first looked for in, one after the
+// other in the string table: each reads back whole, neither cut at 16 bytes nor run on into
+// the next.
+TEST(ResourceImage, TextsOfEveryLengthReadBackWhole)
+{
+    vntools::lsdb::Database db;
+    std::vector<std::string> names;
+    vntools::lsdb::VisualScene scene{"vs", {}, {}};
+    for (int length = 1; length <= 40; ++length) {
+        vntools::lsdb::Node node;
+        node.Id = "n" + std::to_string(length);
+        names.push_back(std::string(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26)));
+        node.Name = names.back();
+        scene.Nodes.push_back(node);
+    }
+    db.VisualScenes.push_back(scene);
+    const std::string bytes = vntools::lsdb::WriteDatabase(db);
+    res::File image;
+    ASSERT_EQ(LoadImage(image, bytes), 0) << image.error();
+    auto scenes = image.get(image.root()->VisualScenes);
+    ASSERT_EQ(scenes.size(), 1u);
+    auto nodes = image.get(scenes[0].Nodes, scenes[0].NodeCount);
+    ASSERT_EQ(nodes.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const char* text = image.text(nodes[i].Name);
+        ASSERT_NE(text, nullptr) << names[i].size();
+        EXPECT_EQ(std::string(text), names[i]) << names[i].size();
+        EXPECT_EQ(std::string(image.text(nodes[i].Id)), "n" + std::to_string(i + 1));
+    }
+}
+
 TEST(ResourceImage, MeshRecordBytesFollowTheFormat)
 {
     vntools::lsdb::Database db;

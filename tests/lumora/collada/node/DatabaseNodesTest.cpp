@@ -6,6 +6,7 @@
 #include "lumora/collada/node/CCameraSceneNode.h"
 #include "lumora/collada/node/CCoronasSceneNode.h"
 #include "lumora/collada/node/CLightSceneNode.h"
+#include "lumora/collada/node/CSceneNode.h"
 #include "lumora/io/CAttributes.h"
 #include "lumora/scene/manager/CSceneManager.h"
 #include "lumora/video/driver/CNullDriver.h"
@@ -596,3 +597,53 @@ TEST_F(Billboards, AxialBoxIsSquareAcrossTheAxisAndTheWorldBoxFollowsTheParent)
 }
 
 } // namespace
+
+// ---- group nodes' names ----
+
+// A group node reads its record's name where the database holds it (no copy per node); every
+// way of reading, finding, saving and copying the name still sees it, and a name set later
+// replaces it.
+TEST_F(DatabaseNodes, AGroupNodesNameIsItsRecordsUntilAnotherIsSet)
+{
+    const char* const Long = "a_group_name_longer_than_any_short_string_buffer";
+    vntools::lsdb::Database d;
+    vntools::lsdb::VisualScene scene;
+    scene.Id = "scene";
+    vntools::lsdb::Node named;
+    named.Id = "named";
+    named.Name = std::string(Long);
+    vntools::lsdb::Node unnamed;
+    unnamed.Id = "unnamed";
+    scene.Nodes = {named, unnamed};
+    d.VisualScenes = {scene};
+    const CColladaDatabase db = load(d);
+    const SNode* record = db.getNode("named");
+    ASSERT_NE(record, nullptr);
+    boost::intrusive_ptr<CSceneNode> node(new CSceneNode(db, record));
+    EXPECT_EQ(node->getName(), db.text(record->Name)); // the database's own text
+    EXPECT_STREQ(node->getName(), Long);
+    boost::intrusive_ptr<CSceneNode> none(new CSceneNode(db, db.getNode("unnamed")));
+    EXPECT_STREQ(none->getName(), "");
+
+    boost::intrusive_ptr<scene::CEmptySceneNode> holder(new scene::CEmptySceneNode());
+    holder->addChild(node);
+    EXPECT_EQ(holder->getSceneNodeFromName("A_GROUP_NAME_LONGER_THAN_ANY_SHORT_STRING_BUFFER").get(), node.get());
+
+    auto attributes = boost::intrusive_ptr<io::CAttributes>(new io::CAttributes());
+    node->serializeAttributes(attributes.get(), nullptr);
+    EXPECT_EQ(attributes->getString("Name"), Long);
+    boost::intrusive_ptr<scene::ISceneNode> copy = node->clone();
+    ASSERT_TRUE(copy);
+    EXPECT_STREQ(copy->getName(), Long);
+
+    node->setName("door");
+    EXPECT_STREQ(node->getName(), "door");
+    EXPECT_FALSE(holder->getSceneNodeFromName(Long));
+    node->setName(std::string());
+    EXPECT_STREQ(node->getName(), "");
+    // Read back from saved attributes, as any node.
+    node->deserializeAttributes(attributes.get(), nullptr);
+    EXPECT_STREQ(node->getName(), Long);
+    none->setName(std::string("window"));
+    EXPECT_STREQ(none->getName(), "window");
+}

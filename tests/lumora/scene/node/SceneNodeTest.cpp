@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace lumora;
 using namespace lumora::scene;
@@ -251,6 +252,103 @@ TEST(SceneNode, AbsoluteMatrixSetterUnderASingularParentKeepsTheMatrix)
     // The world box follows the matrix that was set.
     expectNear(child->getTransformedBoundingBox().MinEdge, {3, -1, -1});
 }
+
+// A node keeps its relative matrix only once asked for it (or given one whole); without it the
+// matrix is built from the components where it is used. Twin trees take the same steps, one
+// child asked for its matrix first: every world matrix, hint, flag word and later relative
+// matrix must come out the same, bit for bit.
+struct KeptCase {
+    const char* Name;
+    void (*Steps)(ISceneNode& child);
+};
+
+core::matrix4 shearMatrix()
+{
+    core::matrix4 m;
+    m[0] = 1.5f;
+    m[4] = 0.75f; // not a rotation times a scale: its components cannot make it
+    m[5] = -2.0f;
+    m[9] = 0.25f;
+    m[10] = 0.5f;
+    m[12] = 3.0f;
+    m[13] = -4.0f;
+    m[14] = 0.125f;
+    return m;
+}
+
+const KeptCase KeptCases[] = {
+    {"at_rest_then_moved", [](ISceneNode& c) { c.setPosition({1, -2, 3}); }},
+    {"turned_scaled_then_moved_alone",
+     [](ISceneNode& c) {
+         c.setRotation(core::quaternion(0.3f, -1.1f, 0.7f));
+         c.setScale({2, 3, 0.5f});
+         c.updateAbsolutePosition(false);
+         c.setPosition({7, 8, -9});
+     }},
+    {"negative_zero_turn", [](ISceneNode& c) { c.setRotation(core::quaternion(-0.0f, 0.0f, -0.0f, 1.0f)); }},
+    {"sheared_matrix_then_moved_alone",
+     [](ISceneNode& c) {
+         c.setRelativeTransformation(shearMatrix());
+         c.updateAbsolutePosition(false);
+         c.setPosition({-1, 0, 2});
+     }},
+    {"identity_hint_matrix_set", [](ISceneNode& c) { c.setRelativeTransformation(core::IdentityMatrix); }},
+    {"world_matrix_set_under_the_parent",
+     [](ISceneNode& c) {
+         core::matrix4 world = shearMatrix();
+         world[1] = 0.1f;
+         c.setAbsoluteTransformation(world);
+     }},
+};
+
+class KeptRelativeTable : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptRelativeTable, ANodeThatKeepsItsRelativeMatrixAndOneThatBuildsItAgree)
+{
+    const auto bitsEqual = [](const core::matrix4& a, const core::matrix4& b) {
+        return std::memcmp(a.pointer(), b.pointer(), 16 * sizeof(float)) == 0 &&
+               a.getDefinitelyIdentityMatrix() == b.getDefinitelyIdentityMatrix();
+    };
+    boost::intrusive_ptr<TestNode> parents[2], children[2];
+    for (int k = 0; k < 2; ++k) {
+        parents[k] = makeNode("parent");
+        children[k] = makeNode("child");
+        parents[k]->setRotation(core::quaternion(0.0f, 0.8f, 0.2f));
+        parents[k]->setScale({2, 2, 2});
+        parents[k]->setPosition({3, 4, 5});
+        parents[k]->addChild(children[k]);
+        parents[k]->updateAbsolutePosition(true);
+    }
+    const core::matrix4* kept = &children[0]->getRelativeTransformation();
+    for (const auto& child : children)
+        GetParam().Steps(*child);
+    for (const auto& parent : parents) {
+        parent->updateAbsolutePosition(true);
+        parent->setPosition({-6, 1, 2});
+        parent->updateAbsolutePosition(true);
+    }
+    EXPECT_EQ(children[0]->getFlags(), children[1]->getFlags());
+    EXPECT_EQ(children[0]->definitelyHaveRelativeTransformation(), children[1]->definitelyHaveRelativeTransformation());
+    EXPECT_TRUE(bitsEqual(children[0]->getAbsoluteTransformation(), children[1]->getAbsoluteTransformation()));
+    // A copy keeps what its source had, kept or not.
+    boost::intrusive_ptr<ISceneNode> copy = children[1]->clone();
+    parents[1]->addChild(copy);
+    parents[1]->updateAbsolutePosition(true);
+    EXPECT_TRUE(bitsEqual(copy->getAbsoluteTransformation(), children[1]->getAbsoluteTransformation()));
+    core::matrix4 scratch;
+    EXPECT_TRUE(bitsEqual(children[1]->relativeMatrix(scratch), children[0]->getRelativeTransformation()));
+    EXPECT_TRUE(bitsEqual(children[1]->getRelativeTransformation(), children[0]->getRelativeTransformation()));
+    // The reference handed out first stays the node's matrix and follows its changes (particle
+    // forces hold it).
+    EXPECT_EQ(kept, &children[0]->getRelativeTransformation());
+    children[0]->setPosition({0.5f, 0.25f, 0.125f});
+    children[0]->getRelativeTransformation();
+    EXPECT_EQ((*kept)[12], 0.5f);
+    EXPECT_EQ((*kept)[14], 0.125f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneNode, KeptRelativeTable, testing::ValuesIn(KeptCases),
+                         [](const testing::TestParamInfo<KeptCase>& info) { return vntest::CaseName(info.param.Name); });
 
 TEST(SceneNode, ReparentingMovesTheChildAndNotifiesOldThenNewParent)
 {

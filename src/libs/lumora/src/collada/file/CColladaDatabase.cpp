@@ -121,7 +121,7 @@ CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other)
 
 void CColladaDatabase::release()
 {
-    Objects.clear();
+    Objects.reset();
     letGo();
 }
 

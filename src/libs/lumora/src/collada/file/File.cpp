@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora::res {
 
 namespace {
@@ -528,6 +532,15 @@ const char* File::text(String s) const
     // the image (nearly all of them) take the first branch.
     if (offset < owner->mLimit) {
         const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
+#if defined(__SSE2__)
+        // Most texts are ids and names of a few letters: their end is in the first 16 bytes,
+        // found without the call.
+        if (owner->mLimit - offset >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())) != 0)
+                return first;
+        }
+#endif
         return std::memchr(first, 0, owner->mLimit - offset) ? first : nullptr;
     }
     std::uint64_t available = 0;

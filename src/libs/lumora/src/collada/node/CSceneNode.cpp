@@ -59,7 +59,8 @@ core::aabbox3df boxInParent(const core::aabbox3df& local, const core::matrix4& r
 
 core::aabbox3df boxInParent(const scene::ISceneNode& child)
 {
-    return boxInParent(child.getBoundingBox(), child.getRelativeTransformation());
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
+    return boxInParent(child.getBoundingBox(), child.relativeMatrix(scratch));
 }
 
 // In line: the walk at attach calls it once per node.
@@ -122,13 +123,16 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
 #endif
 }
 
-// A rotation of exactly (+0, +0, +0, 1) and a scale of 1 (as the rest matrix's builder compares
-// it): their rotation-scale part is the identity, bit for bit (a -0 would leave a -0 in it).
-bool unrotatedUnscaled(const core::quaternion& rotation, const core::vector3df& scale)
+// The rest matrix of a node made at the origin, unturned and unscaled: the identity's values,
+// and no hint (as its builder leaves it).
+const core::matrix4& atRestMatrix()
 {
-    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
-    return (bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
-           scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f;
+    static const core::matrix4 AtRest = [] {
+        core::matrix4 m;
+        m.setDefinitelyIdentityMatrix(false);
+        return m;
+    }();
+    return AtRest;
 }
 
 // The identity's values, bit for bit (+0 off the diagonal).
@@ -196,9 +200,9 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     ID = 0;
     if (record == nullptr)
         return;
-    // The name starts empty: an empty one is not copied in.
+    // The name starts empty: an empty one is not kept.
     if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
-        setName(name);
+        RecordName = name;
     // What the three setters (this class's, while it is being made) do, without the calls.
     // Tested and written from locals: reading the members back would wait on their stores.
     const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
@@ -207,25 +211,27 @@ CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
     Position = position;
     Rotation = rotation;
     Scale = scale;
+    // The rest matrix is built from these where it is used (the node keeps none), so the
+    // component bits stay clear as the setters' marks would be once it was built.
     Flags |= EF_TRANSFORM_CHANGED;
-    if (unrotatedUnscaled(rotation, scale)) {
-        // Most records only move the node: the rotation-scale part comes out as the fresh
-        // node's identity, so only the move is written.
-        RelativeTransformation[12] = position.X;
-        RelativeTransformation[13] = position.Y;
-        RelativeTransformation[14] = position.Z;
-        return;
-    }
-    Flags |= EF_COMPONENTS_CHANGED;
-    // The rest matrix now, while the node is in the cache: the walk after construction would
-    // build it the same way, and a later change marks it to be built again.
-    getRelativeTransformation();
 }
 
 CSceneNode::~CSceneNode()
 {
     removeAll();
     releaseDatabase();
+}
+
+void CSceneNode::setName(const char* name)
+{
+    RecordName = nullptr;
+    CEmptySceneNode::setName(name);
+}
+
+void CSceneNode::setName(const std::string& name)
+{
+    RecordName = nullptr;
+    CEmptySceneNode::setName(name);
 }
 
 const char* CSceneNode::getUID() const
@@ -277,7 +283,8 @@ bool CSceneNode::holdsIdentityValues(const core::matrix4& m)
 void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity)
 {
     walkPlain(true, Parent != nullptr && rootIdentity);
-    gatherInParent(rootBox, Box, getRelativeTransformation(), first);
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
+    gatherInParent(rootBox, Box, relativeMatrix(scratch), first);
 }
 
 void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
@@ -287,8 +294,10 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
     // the identity's values (made at the origin, unturned, unscaled) and whose box is its record's.
     const bool moves = walkMoves(Flags);
     bool ordinaryWorld = false;
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
+    const core::matrix4& groupRest = relativeMatrix(scratch);
     if (moves && (hasFlag(EF_TRANSFORM_CHANGED) || Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
-        const core::matrix4& rest = getRelativeTransformation();
+        const core::matrix4& rest = groupRest;
         const core::matrix4& parent = Parent->getAbsoluteTransformation();
         if (parent.getDefinitelyIdentityMatrix()) {
             AbsoluteTransformation = rest;
@@ -305,7 +314,8 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
     bool firstChild = true;
     for (scene::ISceneNode& child : Children) {
         auto& mesh = static_cast<CMeshSceneNode&>(child);
-        const core::matrix4& rest = mesh.RelativeTransformation;
+        // Made just now at rest, so it keeps no matrix of its own.
+        const core::matrix4& rest = mesh.keepsRelativeMatrix() ? mesh.getRelativeTransformation() : atRestMatrix();
         if (moves && walkMoves(mesh.Flags)) {
             if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
                 if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
@@ -325,7 +335,7 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
         Box = *oneChildBox;
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
-    gatherInParent(rootBox, Box, getRelativeTransformation(), first);
+    gatherInParent(rootBox, Box, groupRest, first);
 }
 
 void CSceneNode::walkPlain(bool moving, bool parentIdentity)
@@ -334,17 +344,15 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
     // known: plain groups (by typeid) and database mesh nodes without children. None of them
     // overrides the calls made here, so they are made without the virtual look-ups. Their
     // parents (such groups or the root) keep their world matrix in AbsoluteTransformation.
-    // getRelativeTransformation without the call when the matrix is built (each is read twice).
-    const auto restOf = [](const auto& node) -> const core::matrix4& {
-        return (node.Flags & EF_COMPONENTS_CHANGED) == 0 ? node.RelativeTransformation : node.getRelativeTransformation();
-    };
+    // The rest matrices are built where they are read (most nodes keep none).
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
     const bool moves = moving && walkMoves(Flags);
     // This node's world is a copy of a rest matrix with only ordinary values.
     bool ordinaryWorld = false;
     if (moves) {
         // ISceneNode::updateAbsolutePositionInternal, copying where the product is the copy.
         if (hasFlag(EF_TRANSFORM_CHANGED) || (Parent != nullptr && Parent->hasFlag(EF_TRANSFORM_CHANGED))) {
-            const core::matrix4& rest = restOf(*this);
+            const core::matrix4& rest = relativeMatrix(scratch);
             const core::matrix4* parent = Parent != nullptr ? &Parent->getAbsoluteTransformation() : nullptr;
             if (parent == nullptr || parent->getDefinitelyIdentityMatrix()) {
                 AbsoluteTransformation = rest;
@@ -366,14 +374,14 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
         if (child.getType() == CSceneNode::Type) {
             auto& group = static_cast<CSceneNode&>(child);
             group.walkPlain(moves, false);
-            gatherInParent(Box, group.Box, restOf(group), first);
+            gatherInParent(Box, group.Box, group.relativeMatrix(scratch), first);
             continue;
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
+        const core::matrix4& rest = mesh.relativeMatrix(scratch);
         if (moves && walkMoves(mesh.getFlags())) {
             // As above, with this node as the parent.
             if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
-                const core::matrix4& rest = restOf(mesh);
                 if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
                     mesh.AbsoluteTransformation = rest;
                 else if (rest.getDefinitelyIdentityMatrix())
@@ -386,7 +394,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
             }
             mesh.setFlag(EF_TRANSFORM_CHANGED, false);
         }
-        gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), restOf(mesh), first);
+        gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), rest, first);
     }
     if (moves)
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);

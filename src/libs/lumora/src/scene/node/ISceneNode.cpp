@@ -6,10 +6,15 @@
 
 #include "scene/node/SceneNodeMath.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <cwchar>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace lumora::scene {
 
@@ -66,7 +71,6 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     if (std::memcmp(&position, &Origin, sizeof Origin) == 0 &&
         std::memcmp(&rotation, &Unrotated, sizeof Unrotated) == 0 &&
         std::memcmp(&scale, &Unscaled, sizeof Unscaled) == 0) {
-        RelativeTransformation.setDefinitelyIdentityMatrix(false);
         AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
         Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
         Flags |= EF_BOX_STALE;
@@ -79,7 +83,6 @@ ISceneNode::ISceneNode(SAtRest, int id)
     : Position(0.0f, 0.0f, 0.0f), Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
 {
     // As the constructor above at the origin.
-    RelativeTransformation.setDefinitelyIdentityMatrix(false);
     AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
     Flags |= EF_BOX_STALE;
@@ -116,6 +119,7 @@ ISceneNode::~ISceneNode()
     UserData.reset();
     TriangleSelector.reset();
     Animators.clear();
+    delete RelativeKept;
 
     if (outermost) {
         // Each release may queue its own children behind the end.
@@ -484,18 +488,94 @@ void ISceneNode::setTriangleSelector(const boost::intrusive_ptr<ITriangleSelecto
     TriangleSelector = selector;
 }
 
+namespace {
+
+// The relative matrix of the components, all of it: the rotation-scale part, then the move.
+// Written a column at a time: the walks read it back in columns right away, and a column read
+// over several smaller writes still on their way waits for them.
+void buildRelative(core::matrix4& m, const core::vector3df& position, const core::quaternion& rotation,
+                   const core::vector3df& scale)
+{
+    float c[16];
+    // Unturned (+0, +0, +0, 1) and unscaled, as most nodes are: the rotation-scale part the
+    // builder makes is the identity's values, bit for bit.
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    if ((bits(rotation.X) | bits(rotation.Y) | bits(rotation.Z) | (bits(rotation.W) ^ 0x3F800000u)) == 0 &&
+        scale.X == 1.0f && scale.Y == 1.0f && scale.Z == 1.0f) {
+        for (int i = 0; i < 12; ++i)
+            c[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    } else {
+        // setRotationScale's terms in its order.
+        const float X = rotation.X, Y = rotation.Y, Z = rotation.Z, W = rotation.W;
+        c[0] = 1.0f - 2.0f * Y * Y - 2.0f * Z * Z;
+        c[1] = 2.0f * X * Y + 2.0f * Z * W;
+        c[2] = 2.0f * X * Z - 2.0f * Y * W;
+        c[3] = 0.0f;
+        c[4] = 2.0f * X * Y - 2.0f * Z * W;
+        c[5] = 1.0f - 2.0f * X * X - 2.0f * Z * Z;
+        c[6] = 2.0f * Y * Z + 2.0f * X * W;
+        c[7] = 0.0f;
+        c[8] = 2.0f * X * Z + 2.0f * Y * W;
+        c[9] = 2.0f * Y * Z - 2.0f * X * W;
+        c[10] = 1.0f - 2.0f * X * X - 2.0f * Y * Y;
+        c[11] = 0.0f;
+        if (scale.X != 1.0f || scale.Y != 1.0f || scale.Z != 1.0f) {
+            const float s[3] = {scale.X, scale.Y, scale.Z};
+            for (int r = 0; r < 3; ++r)
+                for (int i = 0; i < 3; ++i)
+                    c[4 * r + i] *= s[r];
+        }
+    }
+    c[12] = position.X;
+    c[13] = position.Y;
+    c[14] = position.Z;
+    c[15] = 1.0f;
+    float* e = m.pointer();
+#if defined(__SSE2__)
+    for (int k = 0; k < 16; k += 4)
+        _mm_storeu_ps(e + k, _mm_loadu_ps(c + k));
+#else
+    std::memcpy(e, c, sizeof c);
+#endif
+    m.setDefinitelyIdentityMatrix(false);
+}
+
+} // namespace
+
+core::matrix4& ISceneNode::keptRelative() const
+{
+    if (RelativeKept == nullptr) {
+        RelativeKept = new core::matrix4(core::matrix4::EM4CONST_NOTHING);
+        buildRelative(*RelativeKept, Position, Rotation, Scale);
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+    }
+    return *RelativeKept;
+}
+
 const core::matrix4& ISceneNode::getRelativeTransformation() const
 {
+    if (RelativeKept == nullptr)
+        return keptRelative();
+    core::matrix4& kept = *RelativeKept;
     if ((Flags & EF_COMPONENTS_CHANGED) == 0)
-        return RelativeTransformation;
+        return kept;
     if (Flags & (EF_ROTATION_CHANGED | EF_SCALE_CHANGED))
-        setRotationScale(RelativeTransformation, Rotation, Scale);
-    RelativeTransformation[12] = Position.X;
-    RelativeTransformation[13] = Position.Y;
-    RelativeTransformation[14] = Position.Z;
-    RelativeTransformation.setDefinitelyIdentityMatrix(false);
+        setRotationScale(kept, Rotation, Scale);
+    kept[12] = Position.X;
+    kept[13] = Position.Y;
+    kept[14] = Position.Z;
+    kept.setDefinitelyIdentityMatrix(false);
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
-    return RelativeTransformation;
+    return kept;
+}
+
+const core::matrix4& ISceneNode::relativeMatrixBuilt(core::matrix4& scratch) const
+{
+    if (RelativeKept != nullptr)
+        return getRelativeTransformation();
+    buildRelative(scratch, Position, Rotation, Scale);
+    Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+    return scratch;
 }
 
 bool ISceneNode::updateAbsolutePositionInternal()
@@ -508,7 +588,8 @@ bool ISceneNode::updateAbsolutePositionInternal()
     }
     if (!hasFlag(EF_TRANSFORM_CHANGED) && !parentMoved)
         return false;
-    const core::matrix4& relative = getRelativeTransformation();
+    core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
+    const core::matrix4& relative = relativeMatrix(scratch);
     if (parentMatrix == nullptr || parentMatrix->getDefinitelyIdentityMatrix())
         AbsoluteTransformation = relative;
     else if (relative.getDefinitelyIdentityMatrix())
@@ -536,7 +617,7 @@ void ISceneNode::setRelativeTransformation(const core::matrix4& m)
     setPosition(core::vector3df(m[12], m[13], m[14]));
     setRotation(quaternionFromMatrix(m));
     setScale(rowLengths(m));
-    RelativeTransformation = m;
+    keptRelative() = m;
     Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
 }
 
@@ -566,10 +647,16 @@ void ISceneNode::setAbsoluteTransformation(const core::matrix4& m)
     } else {
         local.setbyproduct(inverse, m);
     }
-    RelativeTransformation = local;
     Position.set(local[12], local[13], local[14]);
     Scale = rowLengths(local);
     Rotation = quaternionFromMatrix(withUnitRows(local));
+    // Kept as it is: built from the components above it could differ in its last bits (and a
+    // shear or a singular parent's matrix has no components that make it). The component bits
+    // stay as they were.
+    if (RelativeKept == nullptr)
+        RelativeKept = new core::matrix4(local);
+    else
+        *RelativeKept = local;
     for (auto& child : Children)
         child.Flags |= EF_TRANSFORM_CHANGED;
 }
@@ -667,7 +754,7 @@ void ISceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWri
     const char typeText[5] = {static_cast<char>(type & 0xFF), static_cast<char>((type >> 8) & 0xFF),
                               static_cast<char>((type >> 16) & 0xFF), static_cast<char>((type >> 24) & 0xFF), 0};
     out->addString("Type", typeText, true);
-    out->addString("Name", Name.c_str(), false);
+    out->addString("Name", getName(), false);
     out->addString("UID", getUID(), false);
     out->addString("ScopeID", getScopeID(), false);
     out->addInt("Id", ID, false);
@@ -690,7 +777,7 @@ void ISceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWr
         return;
     // A scene file may leave attributes out: what is missing keeps its current value.
     if (in->existsAttribute("Name"))
-        Name = in->getString("Name");
+        setName(in->getString("Name"));
     if (in->existsAttribute("Id"))
         ID = in->getInt("Id");
     if (in->existsAttribute("Position"))
@@ -726,9 +813,17 @@ void ISceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWr
 
 void ISceneNode::cloneMembers(const ISceneNode* other)
 {
-    Name = other->Name;
+    Name = other->getName();
     AbsoluteTransformation = other->AbsoluteTransformation;
-    RelativeTransformation = other->RelativeTransformation;
+    if (other->RelativeKept != nullptr) {
+        if (RelativeKept == nullptr)
+            RelativeKept = new core::matrix4(*other->RelativeKept);
+        else
+            *RelativeKept = *other->RelativeKept;
+    } else {
+        delete RelativeKept;
+        RelativeKept = nullptr;
+    }
     Position = other->Position;
     Rotation = other->Rotation;
     Scale = other->Scale;

@@ -13,6 +13,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -83,7 +84,7 @@ public:
     ~CColladaDatabase()
     {
         // A moved-from or empty handle has nothing to give back.
-        if (File || !Objects.empty())
+        if (File || Objects)
             release();
     }
 
@@ -334,7 +335,12 @@ public:
                                                                  const boost::intrusive_ptr<CRootSceneNode>& root) const;
 
     // Objects the handle keeps alive; released with the handle.
-    void keep(const boost::intrusive_ptr<IReferenceCounted>& object) { Objects.push_back(object); }
+    void keep(const boost::intrusive_ptr<IReferenceCounted>& object)
+    {
+        if (!Objects)
+            Objects = std::make_unique<std::vector<boost::intrusive_ptr<IReferenceCounted>>>();
+        Objects->push_back(object);
+    }
 
 private:
     void letGo();
@@ -342,7 +348,8 @@ private:
 
     boost::intrusive_ptr<CResFile> File;
     CColladaFactory* Factory = nullptr;
-    std::vector<boost::intrusive_ptr<IReferenceCounted>> Objects;
+    // Made by the first keep: every node holds a handle, and hardly any handle keeps objects.
+    std::unique_ptr<std::vector<boost::intrusive_ptr<IReferenceCounted>>> Objects;
 };
 
 } // namespace lumora::collada

@@ -19,6 +19,11 @@ public:
     ~CSceneNode() override;
 
     const SNode* getNodeRecord() const { return Record; }
+    // The record's name is read where the database holds it (the node keeps the database
+    // loaded), not copied; a name set later replaces it.
+    const char* getName() const override { return RecordName != nullptr ? RecordName : CEmptySceneNode::getName(); }
+    void setName(const char* name) override;
+    void setName(const std::string& name) override;
     const char* getUID() const override;
     const char* getScopeID() const override;
     // The user-property text; null when the node has none.
@@ -68,6 +73,7 @@ private:
     void boxFromChildren(bool descend);
 
     const SNode* Record = nullptr;
+    const char* RecordName = nullptr;
 };
 
 } // namespace lumora::collada

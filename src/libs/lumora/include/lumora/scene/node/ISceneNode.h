@@ -8,11 +8,15 @@
 // Ownership: nodes are reference counted; a parent holds one reference per child and a node one
 // per animator. Parent and scene-manager pointers do not own.
 //
-// Lazy matrices: a setter marks its component bit and transformChanged; the relative matrix is
-// rebuilt only when a component bit is set, the world matrix only when the node or its parent
-// is marked moved, the world box only when boxStale is set. The traversals clear
-// transformChanged as they leave each subtree, so children see their parent as moved while
-// they are updated.
+// Lazy matrices: a setter marks its component bit and transformChanged; the world matrix is
+// rebuilt only when the node or its parent is marked moved, the world box only when boxStale is
+// set. The relative matrix is kept only by the nodes that need it kept: those asked for it by
+// reference (getRelativeTransformation, whose reference stays valid while the node lives) and
+// those given one as a whole (the matrix setters, which may hold what the components cannot).
+// It is rebuilt only when a component bit is set. Other nodes build it from their position,
+// rotation and scale where it is used: most nodes of a scene never need it again, and each
+// would carry 68 bytes for it. The traversals clear transformChanged as they leave each
+// subtree, so children see their parent as moved while they are updated.
 //
 // Hierarchy walks (scene manager hand-over, visibility propagation, traversals) are iterative
 // and allocate nothing; the tree may be arbitrarily deep. Main thread only. Animators and
@@ -35,10 +39,15 @@
 #include <boost/intrusive/list.hpp>
 #include <boost/intrusive_ptr.hpp>
 
+#include <bit>
 #include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace lumora::scene {
 
@@ -197,6 +206,28 @@ public:
     const SceneNodeAnimatorList& getAnimators() const { return Animators; }
 
     const core::matrix4& getRelativeTransformation() const;
+    // The relative matrix's values, as getRelativeTransformation gives them (the component bits
+    // cleared the same way), without keeping a matrix the node does not keep yet: built into
+    // scratch then.
+    const core::matrix4& relativeMatrix(core::matrix4& scratch) const
+    {
+        if (RelativeKept == nullptr && unturnedUnscaled()) {
+            // Most nodes only move: the builder's rotation-scale part is the identity's values.
+            setIdentityMoved(scratch, Position);
+            Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+            return scratch;
+        }
+        return relativeMatrixBuilt(scratch);
+    }
+    bool keepsRelativeMatrix() const { return RelativeKept != nullptr; }
+    // A rotation of exactly (+0, +0, +0, 1) and a scale of exactly 1: the relative matrix built
+    // from the components is the identity's values moved by the position.
+    bool unturnedUnscaled() const
+    {
+        const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+        return (bits(Rotation.X) | bits(Rotation.Y) | bits(Rotation.Z) | (bits(Rotation.W) ^ 0x3F800000u)) == 0 &&
+               Scale.X == 1.0f && Scale.Y == 1.0f && Scale.Z == 1.0f;
+    }
     void setRelativeTransformation(const core::matrix4& m);
     // Keeps m as the world matrix and derives the local transform from the parent's.
     void setAbsoluteTransformation(const core::matrix4& m);
@@ -204,7 +235,11 @@ public:
     // its direct children moved when it changed.
     void updateAbsolutePosition(bool recursive);
     bool definitelyHaveAbsoluteTransformation() const { return !AbsoluteTransformation.getDefinitelyIdentityMatrix(); }
-    bool definitelyHaveRelativeTransformation() const { return !RelativeTransformation.getDefinitelyIdentityMatrix(); }
+    // A matrix built from the components never carries the hint.
+    bool definitelyHaveRelativeTransformation() const
+    {
+        return RelativeKept == nullptr || !RelativeKept->getDefinitelyIdentityMatrix();
+    }
 
     // Look-ups over this node's subtree, the node itself tested first. Names, unique ids and
     // scope ids compare ignoring letter case; ESNT_ANY matches every node.
@@ -241,7 +276,6 @@ protected:
     SceneNodeList Children;
     std::string Name;
     core::matrix4 AbsoluteTransformation;
-    mutable core::matrix4 RelativeTransformation;
     core::vector3df Position;
     core::quaternion Rotation;
     core::vector3df Scale;
@@ -254,9 +288,35 @@ protected:
     int RenderingLayer = 0;
 
 private:
+    // The kept relative matrix (see the top); null while the components alone make it.
+    mutable core::matrix4* RelativeKept = nullptr;
+
     struct SSetSceneManager;
 
     void setParent(ISceneNode* parent);
+    // The kept relative matrix, made (from the components) when there is none yet.
+    core::matrix4& keptRelative() const;
+    const core::matrix4& relativeMatrixBuilt(core::matrix4& scratch) const;
+    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
+    // matrix back in columns at once (a column read over smaller writes still on their way waits).
+    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
+    {
+        float* e = m.pointer();
+#if defined(__SSE2__)
+        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
+        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
+#else
+        for (int i = 0; i < 12; ++i)
+            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        e[12] = t.X;
+        e[13] = t.Y;
+        e[14] = t.Z;
+        e[15] = 1.0f;
+#endif
+        m.setDefinitelyIdentityMatrix(false);
+    }
     // The rest of addChild, once the list's reference is taken.
     void linkChild(ISceneNode* node);
 };
