@@ -1675,6 +1675,141 @@ TEST_F(MatchGrenade, TheGuestsGrenadeKillsTheHostAndTheResultsShowOnBoth)
     StopBoth();
 }
 
+// One grenade that kills both players: the thrower walks up to the other player, looks up at
+// the ceiling and throws. One kill is the match's score limit, so the guest's death alone would
+// end it; the thrower's own death in the same blast takes that point back, and the host decides
+// the end only after the blast's kills are all counted. Both see their armories (dead, no
+// results), both come back by Play, and the match goes on. A suite of its own, for its own time.
+class MatchBlast : public MatchGrenade {
+protected:
+    // From the title screens to the blast that kills the thrower and the other player, and
+    // both back in the match.
+    void BothDieInOneBlast(ProgramWindow& thrower);
+
+    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
+    // panel that leaves the stage's corners free.
+    static bool ArmoryShown(WindowPicture const& s)
+    {
+        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
+    }
+
+    // Ahead towards the other player, turning back to him whenever he drifts off the
+    // crosshair, until his figure is as wide as it is when the bodies touch, or stops growing
+    // near that; true when he got there.
+    bool WalkUpTo(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        int widest = 0, stalled = 0;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Figure const f = See(p.Read());
+            int const width = f.seen ? f.x1 - f.x0 + 1 : 0;
+            if (width >= kCloseWidth)
+                return true;
+            // Turned back to him once the crosshair is off his middle half.
+            if (!f.seen || kWidth / 2 < f.x0 + width / 4 || kWidth / 2 > f.x1 - width / 4) {
+                if (!Face(p, 30s))
+                    return false;
+                continue;
+            }
+            // Steps of hardly any growth, seen on later frames: as near as the bodies let him.
+            stalled = width <= widest + 2 ? stalled + 1 : 0;
+            widest = std::max(widest, width);
+            if (stalled >= 5 && widest >= kCloseWidth * 3 / 4)
+                return true;
+            Hold(p, sample::kHudMoveStick, 0, -reach, 300ms);
+            Run(200ms);
+        }
+        p.Keep(p.Read());
+        return false;
+    }
+    // The other player's figure this wide (pixels) stands within a body's reach: touching, it
+    // spans 450 to 490.
+    static constexpr int kCloseWidth = 400;
+
+    // The view's middle shows the ceiling.
+    static bool LooksAtTheCeiling(WindowPicture const& s)
+    {
+        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 2 + 20), sample::kCeilingColour, 12) &&
+               Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12);
+    }
+};
+
+void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
+{
+    ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+        ASSERT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
+                                                          << " HUD shows no grenade button";
+    }
+    ASSERT_TRUE(WalkUpTo(thrower, 90s)) << "the thrower never came up to the other player";
+    thrower.Show("match-blast-close");
+    // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
+    // between them (thrown at the floor it would bounce high over their heads). The pitch
+    // stops at its limit, so holds beyond it change nothing; held until the window shows the
+    // ceiling, and once more.
+    bool up = false;
+    for (int hold = 0; hold < 8 && !up; ++hold) {
+        Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
+        Run(200ms);
+        up = LooksAtTheCeiling(thrower.Read());
+    }
+    Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
+    Run(200ms);
+    if (!up)
+        thrower.Keep(thrower.Read());
+    ASSERT_TRUE(up && LooksAtTheCeiling(thrower.Read())) << "the thrower's view never turned up to the ceiling";
+    thrower.Show("match-blast-aimed");
+    ASSERT_FALSE(ResultsShown(thrower.Read()));
+    Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+
+    // Both die in the blast: each sees his armory, neither the results.
+    bool throwerDown = false, otherDown = false, ended = false;
+    for (auto const deadline = Clock::now() + 30s; Clock::now() < deadline && !(throwerDown && otherDown) && !ended;) {
+        WindowPicture const t = thrower.Read(), o = other.Read();
+        throwerDown = throwerDown || ArmoryShown(t);
+        otherDown = otherDown || ArmoryShown(o);
+        ended = ResultsShown(t) || ResultsShown(o);
+        Run(100ms);
+    }
+    if (!(throwerDown && otherDown) || ended) {
+        mHost.Keep(mHost.Read());
+        mGuest.Keep(mGuest.Read());
+    }
+    ASSERT_FALSE(ended) << "the blast ended the match (thrower dead " << throwerDown << ", other dead " << otherDown << ")";
+    ASSERT_TRUE(otherDown) << "the grenade did not kill the other player";
+    ASSERT_TRUE(throwerDown) << "the grenade did not kill its thrower";
+    thrower.Show("match-blast-thrower-dead");
+    other.Show("match-blast-other-dead");
+
+    // Both come back by their armories' Play and play on: no results on either.
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        bool back = false;
+        for (int attempt = 0; attempt < 4 && !back; ++attempt) {
+            if (ArmoryShown(p->Read()))
+                Tap(*p, 480, 335);
+            back = p->WaitFor(15s, [](WindowPicture const& s) { return Playing(s) && Crosshair(s); });
+        }
+        ASSERT_TRUE(back) << (p == &mHost ? "the host" : "the guest") << " did not come back into the match";
+    }
+    for (auto const until = Clock::now() + 5s; Clock::now() < until;) {
+        ASSERT_FALSE(ResultsShown(mHost.Read()) || ResultsShown(mGuest.Read())) << "the match ended after both came back";
+        Run(250ms);
+    }
+}
+
+// The host decides his own grenade's blast where it goes off.
+TEST_F(MatchBlast, TheHostsGrenadeKillingBothLetsTheMatchGoOn)
+{
+    BothDieInOneBlast(mHost);
+    StopBoth();
+}
+
 // A sabotage match from the menus: "Sabotage" on the host's local match screen, then Host and
 // Join. Both HUDs show the two devices' slots full; the first team's player, who spawns facing
 // the devices, turns to the standing one and shoots it: its slot empties as its health goes, in
