@@ -1810,6 +1810,123 @@ TEST_F(MatchBlast, TheHostsGrenadeKillingBothLetsTheMatchGoOn)
     StopBoth();
 }
 
+// The HUD-layout editor in a match of two: the host's menu key opens the match's own menu while
+// the guest plays on, its "HUD layout" and Edit the editor; the fire button dragged there and
+// saved is where the host's HUD draws it on Resume. The match goes on for both all the while: the
+// guest's clock counts down behind the host's menus, and once the host is back the guest's shots
+// end it with the results on both. A suite of its own, for its own time.
+class MatchHudLayout : public MatchToItsEnd {
+protected:
+    static constexpr int kResume[4] = {330, 200, 630, 270};
+    static constexpr int kLeave[4] = {330, 400, 630, 470};
+    static constexpr int kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    // Where the host drags the fire button: left of its place and higher, clear of the other
+    // controls and of the editor's bar.
+    static constexpr std::array<int, 2> kMovedFire = {560, 430};
+
+    static bool MatchMenuShown(WindowPicture const& s)
+    {
+        return s.HasButton(kResume) && s.HasButton(kLeave) && s.HasButton(sample::kPauseHudLayoutButton);
+    }
+    // The fire button's amber near the centre given and its four corners.
+    static bool FireAt(WindowPicture const& s, std::array<int, 2> const& c)
+    {
+        if (!s.Valid())
+            return false;
+        int const h = sample::kHudFireHalfSize - 8;
+        for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+            if (!Near(s.At(HudPixel(c[0] + p[0]), HudPixel(c[1] + p[1])), sample::kHudFireColour, 14))
+                return false;
+        return true;
+    }
+    // The editor's bar: Save while editing, Back outside, never both.
+    static bool EditorBarShown(WindowPicture const& s, bool editing)
+    {
+        return s.HasButton(sample::kHudLayoutEditButton) && s.HasButton(sample::kHudLayoutResetButton) &&
+               s.HasButton(sample::kHudLayoutSaveButton) == editing && s.HasButton(kBack) == !editing;
+    }
+    // The layout files the program wrote under its sandbox.
+    static int LayoutFiles(std::string const& root)
+    {
+        int n = 0;
+        for (auto const& e : fs::recursive_directory_iterator(root))
+            n += e.path().filename().string().rfind("CustomHud", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // The guest plays on: in his view, no menu, no results.
+    void GuestPlaysOn(char const* when)
+    {
+        WindowPicture const g = mGuest.Read();
+        EXPECT_TRUE(Playing(g) && !MatchMenuShown(g) && !ResultsShown(g)) << "the guest's match stopped " << when;
+    }
+};
+
+TEST_F(MatchHudLayout, TheHostMovesTheFireButtonFromTheMatchMenuWhileTheGuestPlaysOn)
+{
+    std::array<int, 2> const home = sample::kHudFireButton;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return FireAt(s, home) && !FireAt(s, kMovedFire); }));
+    std::vector<bool> const guestClock = ClockText(mGuest.Read());
+
+    // The menu key opens the match's menu on the host only; asked again should a loaded machine
+    // miss it.
+    bool menu = false;
+    for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        mHost.Key("Pause");
+        menu = mHost.WaitFor(10s, MatchMenuShown);
+    }
+    ASSERT_TRUE(menu) << "the menu key did not open the match's menu\n" << mHost.ConsoleTail();
+    mHost.Show("match-hud-layout-menu");
+    GuestPlaysOn("when the host opened his menu");
+
+    // "HUD layout", then Edit: the HUD over the match.
+    mHost.TapIn(sample::kPauseHudLayoutButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); })) << "no editor's bar";
+    mHost.TapIn(sample::kHudLayoutEditButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s, true) && FireAt(s, home); }))
+        << "Edit did not show the HUD with Save in place of Back";
+    // The finger takes the fire button at its centre and carries it across in steps.
+    ASSERT_TRUE(mHost.Press(HudPixel(home[0]), HudPixel(home[1])));
+    Run(200ms);
+    int const steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        ASSERT_TRUE(mHost.MoveTo(HudPixel(home[0] + (kMovedFire[0] - home[0]) * i / steps),
+                                 HudPixel(home[1] + (kMovedFire[1] - home[1]) * i / steps)));
+        Run(100ms);
+    }
+    Run(200ms);
+    ASSERT_TRUE(mHost.Release());
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return FireAt(s, kMovedFire) && !FireAt(s, home); }))
+        << "the drag did not move the fire button";
+    mHost.Show("match-hud-layout-dragged");
+    GuestPlaysOn("while the host edited his HUD");
+
+    // Save, Back to the match's menu, Resume: the host plays on with the button where he put it.
+    mHost.TapIn(sample::kHudLayoutSaveButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); })) << "Save did not leave the editor";
+    EXPECT_EQ(LayoutFiles(mHost.Root()), 1) << "Save wrote no layout";
+    mHost.TapIn(kBack);
+    ASSERT_TRUE(mHost.WaitFor(10s, MatchMenuShown)) << "Back did not return to the match's menu";
+    mHost.TapIn(kResume);
+    ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) {
+        return !MatchMenuShown(s) && Playing(s) && Crosshair(s) && FireAt(s, kMovedFire) && !FireAt(s, home);
+    })) << "the host's match went on without the fire button where he put it";
+    mHost.Show("match-hud-layout-resumed");
+    GuestPlaysOn("after the host resumed");
+    EXPECT_NE(ClockText(mGuest.Read()), guestClock) << "the guest's clock stood still behind the host's menus";
+
+    // The match goes on to its end: the guest's shot at the host ends it on both.
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the guest's shots never ended the match";
+    ASSERT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the host shows no results";
+    StopBoth();
+}
+
 // A sabotage match from the menus: "Sabotage" on the host's local match screen, then Host and
 // Join. Both HUDs show the two devices' slots full; the first team's player, who spawns facing
 // the devices, turns to the standing one and shoots it: its slot empties as its health goes, in
