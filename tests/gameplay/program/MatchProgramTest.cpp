@@ -1810,6 +1810,14 @@ TEST_F(MatchBlast, TheHostsGrenadeKillingBothLetsTheMatchGoOn)
     StopBoth();
 }
 
+// The guest's throw travels to the host, whose copy of the grenade flies in the room it is put in
+// (off its ceiling), decides the blast and counts both its deaths.
+TEST_F(MatchBlast, TheGuestsGrenadeKillingBothLetsTheMatchGoOn)
+{
+    BothDieInOneBlast(mGuest);
+    StopBoth();
+}
+
 // The HUD-layout editor in a match of two: the host's menu key opens the match's own menu while
 // the guest plays on, its "HUD layout" and Edit the editor; the fire button dragged there and
 // saved is where the host's HUD draws it on Resume. The match goes on for both all the while: the
