@@ -1719,6 +1719,266 @@ TEST_F(MatchGrenade, TheGuestsGrenadeKillsTheHostAndTheResultsShowOnBoth)
     StopBoth();
 }
 
+// One grenade that kills both players: the thrower walks up to the other player, looks up at
+// the ceiling and throws. One kill is the match's score limit, so the guest's death alone would
+// end it; the thrower's own death in the same blast takes that point back, and the host decides
+// the end only after the blast's kills are all counted. Both see their armories (dead, no
+// results), both come back by Play, and the match goes on. A suite of its own, for its own time.
+class MatchBlast : public MatchGrenade {
+protected:
+    // From the title screens to the blast that kills the thrower and the other player, and
+    // both back in the match.
+    void BothDieInOneBlast(ProgramWindow& thrower);
+
+    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
+    // panel that leaves the stage's corners free.
+    static bool ArmoryShown(WindowPicture const& s)
+    {
+        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
+    }
+
+    // Ahead towards the other player, turning back to him whenever he drifts off the
+    // crosshair, until his figure is as wide as it is when the bodies touch, or stops growing
+    // near that; true when he got there.
+    bool WalkUpTo(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        int widest = 0, stalled = 0;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Figure const f = See(p.Read());
+            int const width = f.seen ? f.x1 - f.x0 + 1 : 0;
+            if (width >= kCloseWidth)
+                return true;
+            // Turned back to him once the crosshair is off his middle half.
+            if (!f.seen || kWidth / 2 < f.x0 + width / 4 || kWidth / 2 > f.x1 - width / 4) {
+                if (!Face(p, 30s))
+                    return false;
+                continue;
+            }
+            // Steps of hardly any growth, seen on later frames: as near as the bodies let him.
+            stalled = width <= widest + 2 ? stalled + 1 : 0;
+            widest = std::max(widest, width);
+            if (stalled >= 5 && widest >= kCloseWidth * 3 / 4)
+                return true;
+            Hold(p, sample::kHudMoveStick, 0, -reach, 300ms);
+            Run(200ms);
+        }
+        p.Keep(p.Read());
+        return false;
+    }
+    // The other player's figure this wide (pixels) stands within a body's reach: touching, it
+    // spans 450 to 490.
+    static constexpr int kCloseWidth = 400;
+
+    // The view's middle shows the ceiling.
+    static bool LooksAtTheCeiling(WindowPicture const& s)
+    {
+        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 2 + 20), sample::kCeilingColour, 12) &&
+               Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12);
+    }
+};
+
+void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
+{
+    ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+        ASSERT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
+                                                          << " HUD shows no grenade button";
+    }
+    ASSERT_TRUE(WalkUpTo(thrower, 90s)) << "the thrower never came up to the other player";
+    thrower.Show("match-blast-close");
+    // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
+    // between them (thrown at the floor it would bounce high over their heads). The pitch
+    // stops at its limit, so holds beyond it change nothing; held until the window shows the
+    // ceiling, and once more.
+    bool up = false;
+    for (int hold = 0; hold < 8 && !up; ++hold) {
+        Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
+        Run(200ms);
+        up = LooksAtTheCeiling(thrower.Read());
+    }
+    Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
+    Run(200ms);
+    if (!up)
+        thrower.Keep(thrower.Read());
+    ASSERT_TRUE(up && LooksAtTheCeiling(thrower.Read())) << "the thrower's view never turned up to the ceiling";
+    thrower.Show("match-blast-aimed");
+    ASSERT_FALSE(ResultsShown(thrower.Read()));
+    Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+
+    // Both die in the blast: each sees his armory, neither the results.
+    bool throwerDown = false, otherDown = false, ended = false;
+    for (auto const deadline = Clock::now() + 30s; Clock::now() < deadline && !(throwerDown && otherDown) && !ended;) {
+        WindowPicture const t = thrower.Read(), o = other.Read();
+        throwerDown = throwerDown || ArmoryShown(t);
+        otherDown = otherDown || ArmoryShown(o);
+        ended = ResultsShown(t) || ResultsShown(o);
+        Run(100ms);
+    }
+    if (!(throwerDown && otherDown) || ended) {
+        mHost.Keep(mHost.Read());
+        mGuest.Keep(mGuest.Read());
+    }
+    ASSERT_FALSE(ended) << "the blast ended the match (thrower dead " << throwerDown << ", other dead " << otherDown << ")";
+    ASSERT_TRUE(otherDown) << "the grenade did not kill the other player";
+    ASSERT_TRUE(throwerDown) << "the grenade did not kill its thrower";
+    thrower.Show("match-blast-thrower-dead");
+    other.Show("match-blast-other-dead");
+
+    // Both come back by their armories' Play and play on: no results on either.
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        bool back = false;
+        for (int attempt = 0; attempt < 4 && !back; ++attempt) {
+            if (ArmoryShown(p->Read()))
+                Tap(*p, 480, 335);
+            back = p->WaitFor(15s, [](WindowPicture const& s) { return Playing(s) && Crosshair(s); });
+        }
+        ASSERT_TRUE(back) << (p == &mHost ? "the host" : "the guest") << " did not come back into the match";
+    }
+    for (auto const until = Clock::now() + 5s; Clock::now() < until;) {
+        ASSERT_FALSE(ResultsShown(mHost.Read()) || ResultsShown(mGuest.Read())) << "the match ended after both came back";
+        Run(250ms);
+    }
+}
+
+// The host decides his own grenade's blast where it goes off.
+TEST_F(MatchBlast, TheHostsGrenadeKillingBothLetsTheMatchGoOn)
+{
+    BothDieInOneBlast(mHost);
+    StopBoth();
+}
+
+// The guest's throw travels to the host, whose copy of the grenade flies in the room it is put in
+// (off its ceiling), decides the blast and counts both its deaths.
+TEST_F(MatchBlast, TheGuestsGrenadeKillingBothLetsTheMatchGoOn)
+{
+    BothDieInOneBlast(mGuest);
+    StopBoth();
+}
+
+// The HUD-layout editor in a match of two: the host's menu key opens the match's own menu while
+// the guest plays on, its "HUD layout" and Edit the editor; the fire button dragged there and
+// saved is where the host's HUD draws it on Resume. The match goes on for both all the while: the
+// guest's clock counts down behind the host's menus, and once the host is back the guest's shots
+// end it with the results on both. A suite of its own, for its own time.
+class MatchHudLayout : public MatchToItsEnd {
+protected:
+    static constexpr int kResume[4] = {330, 200, 630, 270};
+    static constexpr int kLeave[4] = {330, 400, 630, 470};
+    static constexpr int kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    // Where the host drags the fire button: left of its place and higher, clear of the other
+    // controls and of the editor's bar.
+    static constexpr std::array<int, 2> kMovedFire = {560, 430};
+
+    static bool MatchMenuShown(WindowPicture const& s)
+    {
+        return s.HasButton(kResume) && s.HasButton(kLeave) && s.HasButton(sample::kPauseHudLayoutButton);
+    }
+    // The fire button's amber near the centre given and its four corners.
+    static bool FireAt(WindowPicture const& s, std::array<int, 2> const& c)
+    {
+        if (!s.Valid())
+            return false;
+        int const h = sample::kHudFireHalfSize - 8;
+        for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+            if (!Near(s.At(HudPixel(c[0] + p[0]), HudPixel(c[1] + p[1])), sample::kHudFireColour, 14))
+                return false;
+        return true;
+    }
+    // The editor's bar: Save while editing, Back outside, never both.
+    static bool EditorBarShown(WindowPicture const& s, bool editing)
+    {
+        return s.HasButton(sample::kHudLayoutEditButton) && s.HasButton(sample::kHudLayoutResetButton) &&
+               s.HasButton(sample::kHudLayoutSaveButton) == editing && s.HasButton(kBack) == !editing;
+    }
+    // The layout files the program wrote under its sandbox.
+    static int LayoutFiles(std::string const& root)
+    {
+        int n = 0;
+        for (auto const& e : fs::recursive_directory_iterator(root))
+            n += e.path().filename().string().rfind("CustomHud", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    // The guest plays on: in his view, no menu, no results.
+    void GuestPlaysOn(char const* when)
+    {
+        WindowPicture const g = mGuest.Read();
+        EXPECT_TRUE(Playing(g) && !MatchMenuShown(g) && !ResultsShown(g)) << "the guest's match stopped " << when;
+    }
+};
+
+TEST_F(MatchHudLayout, TheHostMovesTheFireButtonFromTheMatchMenuWhileTheGuestPlaysOn)
+{
+    std::array<int, 2> const home = sample::kHudFireButton;
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    Tap(mHost, 480, 335);
+    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return FireAt(s, home) && !FireAt(s, kMovedFire); }));
+    std::vector<bool> const guestClock = ClockText(mGuest.Read());
+
+    // The menu key opens the match's menu on the host only; asked again should a loaded machine
+    // miss it.
+    bool menu = false;
+    for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        mHost.Key("Pause");
+        menu = mHost.WaitFor(10s, MatchMenuShown);
+    }
+    ASSERT_TRUE(menu) << "the menu key did not open the match's menu\n" << mHost.ConsoleTail();
+    mHost.Show("match-hud-layout-menu");
+    GuestPlaysOn("when the host opened his menu");
+
+    // "HUD layout", then Edit: the HUD over the match.
+    mHost.TapIn(sample::kPauseHudLayoutButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); })) << "no editor's bar";
+    mHost.TapIn(sample::kHudLayoutEditButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s, true) && FireAt(s, home); }))
+        << "Edit did not show the HUD with Save in place of Back";
+    // The finger takes the fire button at its centre and carries it across in steps.
+    ASSERT_TRUE(mHost.Press(HudPixel(home[0]), HudPixel(home[1])));
+    Run(200ms);
+    int const steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        ASSERT_TRUE(mHost.MoveTo(HudPixel(home[0] + (kMovedFire[0] - home[0]) * i / steps),
+                                 HudPixel(home[1] + (kMovedFire[1] - home[1]) * i / steps)));
+        Run(100ms);
+    }
+    Run(200ms);
+    ASSERT_TRUE(mHost.Release());
+    ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return FireAt(s, kMovedFire) && !FireAt(s, home); }))
+        << "the drag did not move the fire button";
+    mHost.Show("match-hud-layout-dragged");
+    GuestPlaysOn("while the host edited his HUD");
+
+    // Save, Back to the match's menu, Resume: the host plays on with the button where he put it.
+    mHost.TapIn(sample::kHudLayoutSaveButton);
+    ASSERT_TRUE(mHost.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); })) << "Save did not leave the editor";
+    EXPECT_EQ(LayoutFiles(mHost.Root()), 1) << "Save wrote no layout";
+    mHost.TapIn(kBack);
+    ASSERT_TRUE(mHost.WaitFor(10s, MatchMenuShown)) << "Back did not return to the match's menu";
+    mHost.TapIn(kResume);
+    ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) {
+        return !MatchMenuShown(s) && Playing(s) && Crosshair(s) && FireAt(s, kMovedFire) && !FireAt(s, home);
+    })) << "the host's match went on without the fire button where he put it";
+    mHost.Show("match-hud-layout-resumed");
+    GuestPlaysOn("after the host resumed");
+    EXPECT_NE(ClockText(mGuest.Read()), guestClock) << "the guest's clock stood still behind the host's menus";
+
+    // The match goes on to its end: the guest's shot at the host ends it on both.
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the guest's shots never ended the match";
+    ASSERT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the host shows no results";
+    StopBoth();
+}
+
 // A sabotage match from the menus: "Sabotage" on the host's local match screen, then Host and
 // Join. Both HUDs show the two devices' slots full; the first team's player, who spawns facing
 // the devices, turns to the standing one and shoots it: its slot empties as its health goes, in

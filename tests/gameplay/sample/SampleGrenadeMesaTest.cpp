@@ -11,6 +11,7 @@
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -38,23 +39,23 @@ int GrenadeButtonPixels()
     return count;
 }
 
-// Pixels of the impact's sparks anywhere on the screen.
-int SparkPixels()
+// Pixels of a colour anywhere on the screen.
+int PixelsOf(sample::Colour const& colour)
 {
     int count = 0;
     for (int y = 0; y < sampletest::kMesaHeight; ++y)
         for (int x = 0; x < sampletest::kMesaWidth; ++x)
-            count += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kImpactColour, 10) ? 1 : 0;
+            count += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, 10) ? 1 : 0;
     return count;
 }
 
-// The level's impact in play nearest to a point, if any.
-GameObject* NearestImpact(World& world, GameObject::vec3 const& to)
+// The object of a metatype in play nearest to a point, if any.
+GameObject* Nearest(World& world, int metatype, GameObject::vec3 const& to)
 {
     GameObject* nearest = nullptr;
     GameObjectManager* objects = world.GetGameObjectManager();
     for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
-        if (o->m_metatype == sample::kImpactMetatype && !o->IsUnspawned() &&
+        if (o->m_metatype == metatype && !o->IsUnspawned() &&
             (!nearest || o->GetPosition().getDistanceFrom(to) < nearest->GetPosition().getDistanceFrom(to)))
             nearest = o;
     return nearest;
@@ -79,8 +80,11 @@ struct Thrown {
     float reach = -1.0f;  // from the thrower to where it went off, across the floor
     int deaths = -1;
     bool dead = false;
-    int sparksBefore = -1, sparksAtBlast = -1;  // the flash's pixels before the throw, and at most after it went off
-    float flashFromBlast = -1.0f;               // from where it went off to the flash put there
+    int fireBefore = -1, fireAtBlast = -1;  // the explosion's pixels before the throw, and at most after it went off
+    int sparksAtBlast = -1;                 // the impact's sparks' pixels at most after it went off
+    float flashFromBlast = -1.0f;           // from where it went off to the explosion put there
+    bool impactThere = false;               // a bullet's impact put there instead
+    bool explosionGone = false;             // the explosion out of play once its fire has died
 };
 
 // Hosts the match, taps the grenade button and follows the grenade until it goes off. With
@@ -102,7 +106,7 @@ Thrown TapTheGrenade(bool standInTheBlast)
         for (int i = 0; i < 6; ++i)
             game.Frame();
         seen.buttonPixels = GrenadeButtonPixels();
-        seen.sparksBefore = SparkPixels();
+        seen.fireBefore = PixelsOf(sample::kExplosionColour);
         seen.pooled = world->CountAvailableObjects(sample::kMatchGrenadeMetatype);
         seen.kind = player->GetCurrentGrenadeId();
         seen.before = player->GetNumGrenades(0);
@@ -126,13 +130,22 @@ Thrown TapTheGrenade(bool standInTheBlast)
         seen.after = player->GetNumGrenades(0);
         seen.wentOff = grenade && grenade->IsUnspawned();
         seen.reach = std::hypot(last.X - from.X, last.Z - from.Z);
-        if (GameObject* flash = NearestImpact(*world, last))
+        GameObject* flash = Nearest(*world, sample::kExplosionMetatype, last);
+        if (flash)
             seen.flashFromBlast = flash->GetPosition().getDistanceFrom(last);
-        seen.sparksAtBlast = SparkPixels();
+        GameObject* impact = Nearest(*world, sample::kImpactMetatype, last);
+        seen.impactThere = impact && impact->GetPosition().getDistanceFrom(last) < 100.0f;
+        seen.fireAtBlast = PixelsOf(sample::kExplosionColour);
+        seen.sparksAtBlast = PixelsOf(sample::kImpactColour);
         for (int i = 0; i < 6; ++i) {
             game.Frame();
-            seen.sparksAtBlast = std::max(seen.sparksAtBlast, SparkPixels());
+            seen.fireAtBlast = std::max(seen.fireAtBlast, PixelsOf(sample::kExplosionColour));
+            seen.sparksAtBlast = std::max(seen.sparksAtBlast, PixelsOf(sample::kImpactColour));
         }
+        // Its fire dies within its time (frames of 33 ms, and as many again to spare).
+        for (int i = 0; i < 2 * sample::kExplosionEffectMs / 33 && flash && !flash->IsUnspawned(); ++i)
+            game.Frame();
+        seen.explosionGone = flash && flash->IsUnspawned();
         seen.dead = player->IsDead();
         seen.deaths = sync->GetMatchStateBlock().players[sync->GetLocalPlayerId()].GetDeaths();
     });
@@ -162,11 +175,15 @@ TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoom
     EXPECT_LT(seen.reach, 700.0f);
     EXPECT_FALSE(seen.dead);
     EXPECT_EQ(seen.deaths, 0);
-    // Its flash where it went off, in the thrower's view.
-    EXPECT_GE(seen.flashFromBlast, 0.0f) << "no flash where the grenade went off";
+    // Its explosion where it went off, in the thrower's view: its own fire, not a bullet's
+    // sparks, gone again once its fire has died.
+    EXPECT_GE(seen.flashFromBlast, 0.0f) << "no explosion where the grenade went off";
     EXPECT_LT(seen.flashFromBlast, 60.0f);
-    EXPECT_LT(seen.sparksBefore, 20);
-    EXPECT_GT(seen.sparksAtBlast, seen.sparksBefore + 40) << "the flash is not drawn";
+    EXPECT_FALSE(seen.impactThere) << "a bullet's impact stands for the explosion";
+    EXPECT_LT(seen.fireBefore, 20);
+    EXPECT_GT(seen.fireAtBlast, seen.fireBefore + 2000) << "the explosion's fire is not drawn";
+    EXPECT_LT(seen.sparksAtBlast, 20) << "the explosion draws a bullet's sparks";
+    EXPECT_TRUE(seen.explosionGone) << "the explosion stays in play";
 }
 
 TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
@@ -181,8 +198,9 @@ TEST(SampleGrenadeMesa, APlayerWhereTheGrenadeGoesOffDiesAndHisDeathCounts)
     EXPECT_EQ(seen.deaths, 1);
 }
 
-// The sound the program plays, into a capture sink: the grenade's bang, a noise burst, is heard
-// where it goes off, and not before the throw.
+// The sound the program plays, into a capture sink: the grenade's bang is heard where it goes
+// off, and not before the throw: its crack of noise, and its own low tone, strong and far above
+// the frequencies beside it (a shot's noise burst has no such tone).
 TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
 {
     constexpr std::size_t kWindow = 512;
@@ -191,6 +209,10 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
     audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &sink);
     std::string why;
     double before = -1.0, after = -1.0;
+    // Long windows, so that the low tone stands apart from its neighbours (16 Hz apart at 32 kHz).
+    constexpr std::size_t kToneWindow = 2048;
+    int toneBefore = -1, toneAfter = -1;
+    double loudestTone = 0.0;
     sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game()->GetWorld();
         Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
@@ -226,6 +248,16 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
         after = 0.0;
         for (std::size_t at = wentOff > 4 * kWindow ? wentOff - 4 * kWindow : 0; at + kWindow <= end; at += kWindow / 2)
             after = std::max(after, sampletest::CaptureRms(samples, at, kWindow, true));
+        auto const toneAt = [&](std::size_t at) {
+            return sampletest::ToneHeard(samples, at, kToneWindow, sample::kExplosionTone, {0.6, 0.8});
+        };
+        toneBefore = toneAfter = 0;
+        for (std::size_t at = thrown > 8 * kToneWindow ? thrown - 8 * kToneWindow : 0; at + kToneWindow <= thrown; at += kToneWindow / 2)
+            toneBefore += toneAt(at) ? 1 : 0;
+        for (std::size_t at = wentOff > 2 * kToneWindow ? wentOff - 2 * kToneWindow : 0; at + kToneWindow <= end; at += kToneWindow / 2) {
+            toneAfter += toneAt(at) ? 1 : 0;
+            loudestTone = std::max(loudestTone, sampletest::TonePower(samples, at, kToneWindow, sample::kExplosionTone));
+        }
     });
     audex::SetPcmDeviceFactory(nullptr, nullptr);
     if (!run.ready)
@@ -233,6 +265,8 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(why, "");
     EXPECT_GT(after, 4.0 * before + 500.0) << "no bang: the change " << after << " against " << before << " before the throw";
+    EXPECT_EQ(toneBefore, 0) << "the bang's tone before the throw";
+    EXPECT_GE(toneAfter, 4) << "the bang's own tone is not heard (its power at most " << loudestTone << ")";
 }
 
 // The mission's player carries no grenade: the mission switches the button off as it starts,

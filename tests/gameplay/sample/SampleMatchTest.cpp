@@ -1006,6 +1006,53 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
 }
 
+// The joined player throws his grenade up from where he stands in the middle room (his device
+// sends its start at his feet, as a device does): the host's copy flies in the room it is put in,
+// comes off that room's ceiling and goes off under it. Put in the room the pooled grenade last
+// stood in, it flew through the ceiling and went off far above the players, harming nobody.
+TEST_F(SampleGrenadeMatch, AJoinedPlayersGrenadeFliesInTheRoomItIsThrownIn)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 5, .timeLimit = 0}));
+    Gameplay* gameplay = mGame->Game();
+    WorldSynchronizer* sync = mSync;
+    WorldMatchWorld* match = mMatch;
+    SecondDevice& second = *mSecond;
+    int const other = 1 - sync->GetLocalPlayerId();
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(second.Send(spawned));
+    int frames = 0;
+    second.Pump([&] { return ++frames > 6; });
+    Character* thrower = match->GetCharacter(other);
+    ASSERT_NE(thrower, nullptr);
+    ASSERT_NE(thrower->m_room, nullptr);
+    GameObject::vec3 const at = thrower->GetPosition();
+
+    std::vector<std::uint8_t> thrown;
+    vnf::ByteWriter(thrown)
+        .u8(WorldSynchronizer::MSG_THROW_GRENADE)
+        .i32(WorldSynchronizer::MetatypeToMapIndex(sample::kMatchGrenadeMetatype))
+        .u8(static_cast<std::uint8_t>(other))
+        .f32(at.X).f32(at.Y).f32(at.Z)
+        .f32(600.0f).f32(1800.0f).f32(0.0f)
+        .i32(300);
+    ASSERT_TRUE(second.Send(thrown));
+    GameObject* grenade = nullptr;
+    ASSERT_TRUE(second.Pump([&] {
+        for (GameObject* o = gameplay->GetWorld()->GetGameObjectManager()->Head(); o && !grenade; o = o->m_next)
+            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o->GetThrower() == thrower)
+                grenade = o;
+        return grenade != nullptr;
+    })) << "the host put no grenade in play";
+    EXPECT_EQ(grenade->m_room, thrower->m_room) << "the grenade is not in the room it was thrown in";
+    float highest = grenade->GetPosition().Y;
+    ASSERT_TRUE(second.Pump([&] {
+        highest = std::max(highest, grenade->GetPosition().Y);
+        return grenade->IsUnspawned();
+    })) << "the grenade never went off";
+    EXPECT_LT(highest, at.Y + sample::kRoomHeight) << "the grenade flew through the ceiling";
+}
+
 // The host's player takes the enemy flag: every match state he sends afterwards says the flag is
 // carried, by him, so the joined device shows it on his back (and not back at its base).
 TEST_F(SampleFlagMatch, AfterTheHostTakesTheEnemyFlagHisMatchStatesSayHeCarriesIt)

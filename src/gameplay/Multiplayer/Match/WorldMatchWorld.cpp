@@ -611,7 +611,9 @@ void WorldMatchWorld::PlaceProjectile(GameObject& projectile, MatchPosition cons
     projectile.SetPosition(ToWorld(at));
     if (replica)
         projectile.m_flags |= GameObject::REMOTE_PLAYER;
-    projectile.UpdateRoom(false);
+    // Its room is found anew where it now is: the room it kept from its last flight, or from
+    // where the pool put it, would leave it flying through the walls and ceilings around it.
+    projectile.InitRoom();
 }
 
 bool WorldMatchWorld::ThrowGrenade(int metatype, int thrower, MatchPosition const& at, MatchPosition const& velocity, int fuseMs,

@@ -238,9 +238,8 @@ std::string RocketMachine()
 }
 
 // The match's grenade's machine: live until it should go off (its fuse, condition 343), then its
-// blast (instruction 68, which only the match's host deals), on every device its flash (the
-// level's impact put where it goes off, instruction 96) and its bang (the shot's noise burst,
-// instruction 101), and out of play (92).
+// blast (instruction 68, which only the match's host deals), on every device its explosion put
+// where it goes off (instruction 96) and its bang (instruction 101), and out of play (92).
 std::string GrenadeMachine()
 {
     namespace sm = gd::sm;
@@ -251,10 +250,10 @@ std::string GrenadeMachine()
     blast.instructionArg = kGrenadeBlastRadius;
     gd::ObjectStateFields flash;
     flash.instruction = 96;
-    flash.instructionArg = kImpactMetatype;
+    flash.instructionArg = kExplosionMetatype;
     gd::ObjectStateFields bang;
     bang.instruction = 101;
-    bang.instructionArg = kShotSound;
+    bang.instructionArg = kExplosionSound;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
     return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, live),
@@ -667,6 +666,19 @@ std::string ImpactMachine()
                                  gd::ObjectState(9, {}, gone)});
 }
 
+// A grenade's explosion: its fire flies for a moment, then it leaves play and its place in the
+// pool is free again.
+std::string ExplosionMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMsInState = 12;
+    gd::ObjectStateFields fire;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kExplosionEffectMs), 1}}, fire),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
 // A walkable tile of the grid this far above (below when negative) the grid's base.
 std::uint32_t WalkableTile(int height)
 {
@@ -1071,7 +1083,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  vntools::lsdb::PostEffectsFileName,
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
-                                                 kSabotageDeviceModelFile};
+                                                 kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1323,6 +1335,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     metatype(AirstrikePlane(id("impact.lsdb")), kAirstrikePlaneMetatype);
     metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
     metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
+    gd::ObjectRecord explosion = Object(0, "explosion", 0, 0);
+    explosion.head.meshId = id(kExplosionModelFile);
+    explosion.head.flags = kActive | kVisible | kKillParticles;
+    explosion.head.stateMachineIds = {id(kExplosionMachineFile)};
+    metatype(explosion, kExplosionMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1369,6 +1386,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
         match.objectPools.push_back({1, aircraft});
+    match.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1444,6 +1462,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
+        {kExplosionModelFile, database(ExplosionDatabase())},
+        {kExplosionMachineFile, ExplosionMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

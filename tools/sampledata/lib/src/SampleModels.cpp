@@ -564,6 +564,20 @@ lsdb::Database ImpactDatabase()
     return d;
 }
 
+lsdb::Database ExplosionDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "explosion");
+    // A ball of fire thrown out every way at once, gone as its sprites die.
+    lsdb::Emitter fire = SpriteCloud("explosion_fire", 24, 400.0f, 0.4f, kExplosionSpriteSize, 30.0f, 160.0f);
+    lsdb::VisualScene scene;
+    d.Emitters = {fire};
+    scene.Id = "explosion";
+    scene.Nodes = {EmitterNode("fire", "explosion_fire", 0)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 // An animation of the rifle: a scene of that id with the rifle's node alone, for its tracks.
 lsdb::Database RifleAnimationScene(std::string const& id)
 {
@@ -642,6 +656,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("device_mp", kSabotageDeviceColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
+    add("explosion", kExplosionColour);
     add("arms", kArmsColour);
     add("menu_ground", kMenuGroundColour);
     add("menu_pillar", kMenuPillarColour);

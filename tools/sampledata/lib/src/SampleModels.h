@@ -61,6 +61,8 @@ lsdb::Node SoldierJoints();
 lsdb::Database RifleDatabase();
 // A bullet's impact: sparks in their colour flying off along the impact's +z.
 lsdb::Database ImpactDatabase();
+// A grenade's explosion: a ball of sprites in its colour thrown out from its middle.
+lsdb::Database ExplosionDatabase();
 // The match's deployed turret: no head, so not a man.
 lsdb::Database DeployedTurretDatabase();
 // The match's flag: a pole kMatchFlagHeight high with its cloth at the top.

@@ -20,6 +20,7 @@ constexpr double kPi = 3.14159265358979;
 // keeps its level: a guard's shots are heard over the music from 400 units away.
 constexpr double kShotPeak = 12000.0;
 constexpr double kStepPeak = 4000.0;
+constexpr double kBangPeak = 10000.0;
 constexpr double kEffectTonePeak = 5000.0;
 constexpr double kTonePeak = 10000.0;
 constexpr double kChordPeak = 3000.0;  // each of the chord's three notes
@@ -41,6 +42,24 @@ std::vector<std::int16_t> Shot()
         double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
         double const envelope = std::exp(-6.0 * i / frames);
         out.push_back(Clamp16(kShotPeak * noise * envelope));
+    }
+    return out;
+}
+
+// A bang: a low tone dying away over its length, under a crack of noise in its first 60 ms. The
+// tone leaves the mix headroom as the shot does.
+std::vector<std::int16_t> Explosion()
+{
+    int const frames = kSoundRate * kExplosionMs / 1000;
+    int const crack = kSoundRate * 60 / 1000;
+    std::vector<std::int16_t> out;
+    std::uint32_t seed = 54321u;
+    for (int i = 0; i < frames; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
+        double const tone = std::sin(2.0 * kPi * kExplosionTone * i / kSoundRate) * std::exp(-3.0 * i / frames);
+        double const burst = i < crack ? noise * (1.0 - static_cast<double>(i) / crack) : 0.0;
+        out.push_back(Clamp16(kBangPeak * tone + kShotPeak * 0.4 * burst));
     }
     return out;
 }
@@ -170,6 +189,7 @@ std::vector<gd::File> SoundFiles()
     std::vector<gd::File> files = {
         {{"data/sounds/shot.wav", gd::ShortName("shot.wav")}, PcmWav(Shot(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/step.wav", gd::ShortName("step.wav")}, PcmWav(Step(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/explosion.wav", gd::ShortName("explosion.wav")}, PcmWav(Explosion(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/whizz.wav", gd::ShortName("whizz.wav")}, PcmWav(Whizz(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/hit.wav", gd::ShortName("hit.wav")}, PcmWav(Ping(kHitTone, 250), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/bounce.wav", gd::ShortName("bounce.wav")}, PcmWav(Ping(kBounceTone, 120), 1, kSoundRate), gd::Storage::Plain},
@@ -197,6 +217,7 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     std::string xml = "<soundpack>\n<sounds size=\"" + std::to_string(kSampleSoundCount) + "\">\n";
     xml += SoundLine(kShotSound, "shot", id("shot.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kStepSound, "step", id("step.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kExplosionSound, "explosion", id("explosion.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kMusicSound, "music", id("music.adn"), "adn", 0, "none");
     xml += SoundLine(kBriefingVoiceSound, "briefing_voice", id("briefing_voice.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kHitFileSound, "hit", id("hit.wav"), "pcm", 1, "load and decode");

@@ -142,6 +142,16 @@ inline constexpr std::int32_t kGiftRounds = 30;
 // its sparks this long.
 inline constexpr std::int32_t kImpactPool = 4;
 inline constexpr std::int32_t kImpactMs = 300;
+// A grenade's explosion where it goes off (kExplosionMetatype, of the match level's pool of
+// kExplosionPool): a ball of fire-coloured sprites kExplosionSpriteSize wide thrown out every way
+// for kExplosionEffectMs, drawn with kExplosionModelFile; its machine kExplosionMachineFile.
+enum : std::int32_t { kExplosionMetatype = 305 };
+inline constexpr std::int32_t kExplosionPool = 2;
+inline constexpr std::int32_t kExplosionEffectMs = 500;
+inline constexpr Colour kExplosionColour = {255, 215, 80};
+inline constexpr float kExplosionSpriteSize = 60.0f;
+inline constexpr char const* kExplosionModelFile = "explosion.lsdb";
+inline constexpr char const* kExplosionMachineFile = "mp1_explosion.sm";
 
 // A soldier's cut limb rides away on one of the level's pooled carriers (the game's metatype
 // for them), this many at a time: a small body of its own that falls under kLimbCarrierGravity

@@ -3,7 +3,7 @@
 // game reads at start-up (a fixed resource id), a rifle shot (a noise burst), a footstep (a low
 // thud), a bullet whizzing past (a high tone swelling and fading), the player hit, a grenade
 // bouncing, the casings falling and a shot striking the level (each a short tone of its own), the
-// briefing's music and voice (tones) and the level's music, a native
+// briefing's music and voice (tones), a grenade's bang (a low tone under a crack of noise) and the level's music, a native
 // music bank whose states "ambient", "low_action" and "high_action" each loop a chord of their own.
 #include "vntools/GameData.h"
 
@@ -36,6 +36,7 @@ enum SampleSound {
     kSpottedRightFileSound = 9,
     kSpottedElsewhereFileSound = 10,
     kSpottedRocketFileSound = 11,
+    kExplosionSound = 12,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -63,6 +64,10 @@ inline constexpr double kHitTone = 1600.0;
 inline constexpr double kBounceTone = 1000.0;
 inline constexpr double kCasingsTone = 3200.0;
 inline constexpr double kRicochetTone = 5000.0;
+// A grenade's bang (kExplosionSound): a crack of noise over a low tone at kExplosionTone that
+// dies away over kExplosionMs, below the music's notes and above the step's thud.
+inline constexpr double kExplosionTone = 160.0;
+inline constexpr int kExplosionMs = 700;
 // The briefing while the mission loads: its music (the game's sound 5293, a steady tone that
 // loops) and the level's briefing voice (a tone of kBriefingVoiceMs).
 inline constexpr double kBriefingMusicTone = 700.0;
