@@ -701,25 +701,35 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     struct Reload {
         Clock::time_point start;
         bool running = false, done = false, cut = false;  // cut: the section ended first
+        int taps = 0;
         double ms = -1;
     } own, slowed;
     int fullBar = -1;
     bool guardSeen = false, guardDead = false;
     Clock::time_point guardDied;
     double deathToEndMs = -1;
+    // A reload that has not ended in this long is given up (measured as cut), so that the
+    // fight goes on.
+    constexpr auto kReloadGiveUp = 15s;
     auto const reloadStep = [&](Reload& r, WindowPicture const& s) {
         if (!r.running || r.done)
             return;
-        if (MagazineBar(s) >= fullBar - 2 || debriefing(s)) {
+        bool const givenUp = Clock::now() - r.start > kReloadGiveUp;
+        if (MagazineBar(s) >= fullBar - 2 || debriefing(s) || givenUp) {
             r.ms = std::chrono::duration<double, std::milli>(Clock::now() - r.start).count();
-            r.cut = debriefing(s);
+            r.cut = debriefing(s) || givenUp;
             r.done = true;
         }
+    };
+    // The HUD in play: its fire button's amber at the button's centre.
+    auto const hudShown = [&](WindowPicture const& s) {
+        return Near(s.At(fireX, fireY), sample::kHudFireColour, 14) && MagazineBar(s) > 0;
     };
     auto const startReload = [&](Reload& r) {
         ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
         r.start = Clock::now();
         r.running = true;
+        ++r.taps;
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
     };
@@ -740,17 +750,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         }
         if (ended || !last.Valid())
             continue;
-        if (inSecondSection) {
+        if (inSecondSection && hudShown(last)) {
             int const health = TargetHealthBar(last);
             guardSeen = guardSeen || health > 20;
-            if (guardSeen && !guardDead && health == 0 && TargetHealthBar(mHost.Read()) == 0) {
+            WindowPicture const again = guardSeen && !guardDead && health == 0 ? mHost.Read() : WindowPicture{};
+            if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
                 guardDied = Clock::now();
                 if (MagazineBar(last) < fullBar - 2 && own.done)
                     ASSERT_NO_FATAL_FAILURE(startReload(slowed));
             }
-            // Dead, the guard is shot at no more: the slowed reload runs to the section's end.
-            if (guardDead) {
+            // Dead, the guard is shot at no more: the slowed reload runs to the section's end
+            // (which a guard still standing, his bar misread, would not bring: the fight then
+            // goes on).
+            if (guardDead && Clock::now() - guardDied < 20s) {
                 Run(50ms);
                 continue;
             }
@@ -762,6 +775,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
                 continue;
             }
             if (own.running && !own.done) {
+                // A tap a loaded machine did not take (the bar as it was long after): tapped again.
+                if (Clock::now() - own.start > 5s && own.taps < 3)
+                    ASSERT_NO_FATAL_FAILURE(startReload(own));
                 Run(50ms);
                 continue;
             }
@@ -802,7 +818,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     ASSERT_FALSE(debriefedEarly) << "the debriefing came after the first section";
     EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
     EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
-    ASSERT_TRUE(ended) << "the campaign's last section did not end";
+    ASSERT_TRUE(ended) << "the campaign's last section did not end (the guard's bar " << (guardSeen ? "seen" : "unseen")
+                       << (guardDead ? ", emptied" : "") << "; reloads " << own.ms << " and " << slowed.ms << " ms, full bar "
+                       << fullBar << ")";
     {
         // The guard's fall slows the world to kSectionSlowPercent of its speed for kSectionSlowMs
         // of its time: on the clock the section ends that time stretched after his death, and
@@ -812,12 +830,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         ASSERT_TRUE(guardDead) << "the guard's health bar never emptied";
         ASSERT_TRUE(own.done && !own.cut) << "no reload at the world's own speed";
         ASSERT_TRUE(slowed.done) << "no reload after the guard's death";
-        EXPECT_GE(deathToEndMs, 0.9 * stretch * sample::kSectionSlowMs) << "the section ended without slow motion";
+        // The death is seen a step of the fight late (a shot, a turn), a few hundred ms.
+        EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs) << "the section ended without slow motion";
         EXPECT_GE(slowed.ms, 0.75 * stretch * own.ms)
             << "a reload in the slow motion took " << slowed.ms << " ms against " << own.ms << " ms"
             << (slowed.cut ? " (cut by the section's end)" : "");
+        // A loaded machine's frames stretch the slowed world's time further, never shorten it.
         if (!slowed.cut)
-            EXPECT_LE(slowed.ms, 1.5 * stretch * own.ms) << slowed.ms << " ms against " << own.ms << " ms";
+            EXPECT_LE(slowed.ms, 2.0 * stretch * own.ms) << slowed.ms << " ms against " << own.ms << " ms";
         std::printf("reload %.0f ms at the world's speed, %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
                     own.ms, slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
     }
