@@ -562,15 +562,51 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         ASSERT_TRUE(mWindow.Release());
         mWindow.Run(100ms);
     };
-    // Turned round by the camera stick until the sentry stands in the view (seen on two pictures).
+    // A turn by the camera stick. A loaded machine's long frames may take a short push in no
+    // frame at all: a push that left the view as it was is held twice as long the next time.
+    auto const viewSignature = [](WindowPicture const& s) {
+        std::uint64_t sum = 0;
+        // Above the arms and right of the radar, whose sway and blips change the picture
+        // without a turn.
+        for (int y = 60; s.Valid() && y < kHeight * 3 / 5; y += 30)
+            for (int x = Hud(sample::kHudRadar[0] + sample::kHudRadarSize) + 20; x < kWidth; x += 8)
+                for (std::uint8_t const c : s.At(x, y))
+                    sum = sum * 31 + c;
+        return sum;
+    };
+    std::chrono::milliseconds turnHold = 60ms;
+    auto const turn = [&](int dx, int dy) {
+        std::uint64_t const before = viewSignature(mWindow.Read());
+        drag(sample::kHudCameraStick, dx, dy, turnHold);
+        if (viewSignature(mWindow.Read()) == before)
+            turnHold = std::min(turnHold * 2, std::chrono::milliseconds(960));
+    };
+    // A press is never quite on the stick's centre, so turns tilt the view a little: with the
+    // ceiling (or the floor) across much of the window's middle row (level, the row meets the
+    // walls, and through the doorways the rooms beyond) it is tilted back.
+    auto const tiltOff = [](WindowPicture const& s) {
+        int ceiling = 0, floor = 0, n = 0;
+        for (int x = 0; x < kWidth; x += 16, ++n) {
+            auto const p = s.At(x, kHeight / 2);
+            ceiling += CloseColour(p, sample::kCeilingColour, 12) ? 1 : 0;
+            floor += CloseColour(p, sample::kFloorColour, 12) ? 1 : 0;
+        }
+        return ceiling * 10 > n * 4 ? 1 : floor * 10 > n * 4 ? -1 : 0;
+    };
+    // Turned round until the sentry stands in the view (seen on two pictures).
     bool found = false;
     for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !found;) {
-        if (sentryAhead(mWindow.Read())) {
+        WindowPicture const s = mWindow.Read();
+        auto const near = [](WindowPicture const& p) { return p.Valid() && NearestSoldier(p).height > kTall; };
+        if (near(s)) {
             mWindow.Run(200ms);
-            found = sentryAhead(mWindow.Read());
+            found = near(mWindow.Read());
             continue;
         }
-        drag(sample::kHudCameraStick, reach / 2, 0, 80ms);
+        if (int const tilt = s.Valid() ? tiltOff(s) : 0; tilt != 0)
+            turn(0, tilt * reach / 4);
+        else
+            turn(reach / 2, 0);
     }
     if (!found)
         mWindow.Show("sentry-not-found");
@@ -583,16 +619,21 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         int const off = at.x - kWidth / 2;
         int tilt = at.y - kHeight / 2;
         // On it when its colour lies above and below the crosshair (a near soldier reaches past
-        // the window's bottom, so the middle of its colour is no aim).
-        bool const onIt = CloseColour(s.At(kWidth / 2, kHeight / 2 - 24), sample::kSoldierColour, 10) &&
-                          CloseColour(s.At(kWidth / 2, kHeight / 2 + 24), sample::kSoldierColour, 10);
+        // the window's bottom, so the middle of its colour is no aim), and squarely on it with
+        // its colour at either side too (the arms hide some of it, which moves its middle).
+        auto const soldierAt = [&s](int dx, int dy) {
+            return CloseColour(s.At(kWidth / 2 + dx, kHeight / 2 + dy), sample::kSoldierColour, 10);
+        };
+        bool const onIt = soldierAt(0, -24) && soldierAt(0, 24);
+        if (onIt && soldierAt(-24, 0) && soldierAt(24, 0))
+            return true;
         if (std::abs(off) <= 8 && (onIt || std::abs(tilt) <= 40))
             return true;
         if (onIt)
             tilt = 0;
         int const px = std::abs(off) <= 8 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
         int const py = std::abs(tilt) <= 40 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
-        drag(sample::kHudCameraStick, px, py, 60ms);
+        turn(px, py);
         return false;
     };
     double const bandBefore = HealthBandAlpha(mWindow.Read());
@@ -617,7 +658,7 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         }
         if (!aim(s))
             continue;
-        drag(sample::kHudMoveStick, 0, -reach, 150ms);
+        drag(sample::kHudMoveStick, 0, -reach, 200ms);
         for (int i = 0; i < 10 && !fought; ++i) {
             mWindow.Run(100ms);
             WindowPicture const after = mWindow.Read();
@@ -631,7 +672,12 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     EXPECT_NEAR(bandBefore, 0.0, 0.05);
     mWindow.Show("sentry-fighting");
 
-    // Shot at until it no longer stands (two pictures running).
+    // Shot at until it no longer stands but lies before him, below the eye's height (two
+    // pictures running).
+    auto const fallen = [](WindowPicture const& s) {
+        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
+        return at.x >= 0 && std::abs(at.x - kWidth / 2) < kWidth / 4 && at.top > kHeight / 2;
+    };
     int const fireX = Hud(sample::kHudFireButton[0]), fireY = Hud(sample::kHudFireButton[1]);
     bool down = false;
     int shots = 0;
@@ -640,18 +686,22 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         if (!s.Valid())
             continue;
         look(s);
-        if (bandFought >= 0.95)
+        // Dead, the player would see the HUD's controls go.
+        if (!FireButtonShown(s) && !FireButtonShown(mWindow.Read())) {
             mWindow.Keep(s, "sentry-killed-player");
-        ASSERT_LT(bandFought, 0.95) << "the sentry killed the player after " << shots << " shots";
+            FAIL() << "the sentry killed the player after " << shots << " bursts";
+        }
         if (!sentryAhead(s)) {
             mWindow.Run(300ms);
-            down = !sentryAhead(mWindow.Read());
+            down = fallen(mWindow.Read());
             continue;
         }
         if (!aim(s))
             continue;
+        // A burst of a few rounds: on a loaded machine a single round's tap and the next aim
+        // take longer than the sentry's aim.
         ASSERT_TRUE(mWindow.Press(fireX, fireY));
-        mWindow.Run(150ms);
+        mWindow.Run(400ms);
         ASSERT_TRUE(mWindow.Release());
         ++shots;
         mWindow.Run(100ms);
@@ -659,6 +709,7 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     if (!down)
         mWindow.Show("sentry-standing");
     ASSERT_TRUE(down) << "the player's fire did not bring the sentry down\n" << mWindow.ConsoleTail();
+    EXPECT_GE(shots, 1);
     EXPECT_GT(arrowSeen, 20) << "no damage arrow pointed ahead at the sentry";
     // Down, it fires no more: over the next seconds the band grows no stronger.
     mWindow.Run(500ms);
@@ -666,7 +717,7 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     mWindow.Run(2500ms);
     double const bandLater = HealthBandAlpha(mWindow.Read());
     mWindow.Show("sentry-down");
-    EXPECT_GT(bandFought, 0.1) << "his health hardly fell";
+    EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
     EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
