@@ -165,8 +165,8 @@ int HudPixel(int units)
     return units * kHeight / sample::kMenuStageHeight;
 }
 
-// The magazine's bar under the rounds: shorter than a quarter of its panel, a reload is due.
-bool MagazineLow(WindowPicture const& s)
+// The magazine's bar under the rounds: its longest row of amber pixels.
+int MagazineBar(WindowPicture const& s)
 {
     int const x0 = HudPixel(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
     int const x1 = HudPixel(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
@@ -178,7 +178,25 @@ bool MagazineLow(WindowPicture const& s)
             n += Near(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
         longest = std::max(longest, n);
     }
-    return longest < (x1 - x0) / 4;
+    return longest;
+}
+
+// Shorter than a quarter of its panel, a reload is due.
+bool MagazineLow(WindowPicture const& s)
+{
+    return MagazineBar(s) < (HudPixel(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth) -
+                             HudPixel(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth)) /
+                                4;
+}
+
+// The objective target's health bar: its green pixels along the bar's middle row.
+int TargetHealthBar(WindowPicture const& s)
+{
+    int n = 0;
+    int const y = HudPixel(sample::kHudHealthBar[1]);
+    for (int x = HudPixel(sample::kHudHealthBar[0]) - 2; x < HudPixel(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + 2; ++x)
+        n += Near(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
+    return n;
 }
 
 // The perk button drawn at its place: its colour inside its square's corners.
@@ -677,6 +695,45 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
     bool ended = false;
+    // The second section's slow motion, seen as a reload's time: one at the world's own speed
+    // once the section plays (the magazine spent in part), one started as soon as the guard's
+    // health bar empties, while the world runs at half speed; and the time from his death to the
+    // section's end.
+    struct Reload {
+        Clock::time_point start;
+        bool running = false, done = false, cut = false;  // cut: the section ended first
+        int taps = 0;
+        double ms = -1;
+    } own, slowed;
+    int fullBar = -1;
+    bool guardSeen = false, guardDead = false;
+    Clock::time_point guardDied;
+    double deathToEndMs = -1;
+    // A reload that has not ended in this long is given up (measured as cut), so that the
+    // fight goes on.
+    constexpr auto kReloadGiveUp = 15s;
+    auto const reloadStep = [&](Reload& r, WindowPicture const& s) {
+        if (!r.running || r.done)
+            return;
+        bool const givenUp = Clock::now() - r.start > kReloadGiveUp;
+        if (MagazineBar(s) >= fullBar - 2 || debriefing(s) || givenUp) {
+            r.ms = std::chrono::duration<double, std::milli>(Clock::now() - r.start).count();
+            r.cut = debriefing(s) || givenUp;
+            r.done = true;
+        }
+    };
+    // The HUD in play: its fire button's amber at the button's centre.
+    auto const hudShown = [&](WindowPicture const& s) {
+        return Near(s.At(fireX, fireY), sample::kHudFireColour, 14) && MagazineBar(s) > 0;
+    };
+    auto const startReload = [&](Reload& r) {
+        ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
+        r.start = Clock::now();
+        r.running = true;
+        ++r.taps;
+        Run(150ms);
+        ASSERT_TRUE(mHost.Release());
+    };
     for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !ended;) {
         last = mHost.Read();
         ended = last.Valid() && debriefing(last);
@@ -684,9 +741,48 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             debriefedEarly = debriefedEarly || ended;
             sectionScreen = sectionScreen || checkpointScreen(last);
             inSecondSection = redAt(last, 4) && redAt(last, kWidth - 5);
+            fullBar = std::max(fullBar, MagazineBar(last));
+        }
+        if (inSecondSection && last.Valid()) {
+            reloadStep(own, last);
+            reloadStep(slowed, last);
+            if (ended && guardDead)
+                deathToEndMs = std::chrono::duration<double, std::milli>(Clock::now() - guardDied).count();
         }
         if (ended || !last.Valid())
             continue;
+        if (inSecondSection && hudShown(last)) {
+            int const health = TargetHealthBar(last);
+            guardSeen = guardSeen || health > 20;
+            WindowPicture const again = guardSeen && !guardDead && health == 0 ? mHost.Read() : WindowPicture{};
+            if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
+                guardDead = true;
+                guardDied = Clock::now();
+                if (MagazineBar(last) < fullBar - 2 && own.done)
+                    ASSERT_NO_FATAL_FAILURE(startReload(slowed));
+            }
+            // Dead, the guard is shot at no more: the slowed reload runs to the section's end
+            // (which a guard still standing, his bar misread, would not bring: the fight then
+            // goes on).
+            if (guardDead && Clock::now() - guardDied < 20s) {
+                Run(50ms);
+                continue;
+            }
+            // The reload at the world's own speed, before the guard is hit for the last time:
+            // from the first picture of the section with the magazine spent in part, and none
+            // other until it ends.
+            if (!own.running && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
+                ASSERT_NO_FATAL_FAILURE(startReload(own));
+                continue;
+            }
+            if (own.running && !own.done) {
+                // A tap a loaded machine did not take (the bar as it was long after): tapped again.
+                if (Clock::now() - own.start > 5s && own.taps < 3)
+                    ASSERT_NO_FATAL_FAILURE(startReload(own));
+                Run(50ms);
+                continue;
+            }
+        }
         if (MagazineLow(last)) {
             // A tap on the ammunition panel reloads; it takes its time.
             ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
@@ -723,7 +819,29 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     ASSERT_FALSE(debriefedEarly) << "the debriefing came after the first section";
     EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
     EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
-    ASSERT_TRUE(ended) << "the campaign's last section did not end";
+    ASSERT_TRUE(ended) << "the campaign's last section did not end (the guard's bar " << (guardSeen ? "seen" : "unseen")
+                       << (guardDead ? ", emptied" : "") << "; reloads " << own.ms << " and " << slowed.ms << " ms, full bar "
+                       << fullBar << ")";
+    {
+        // The guard's fall slows the world to kSectionSlowPercent of its speed for kSectionSlowMs
+        // of its time: on the clock the section ends that time stretched after his death, and
+        // a reload started then takes as much longer than one at the world's speed (or is cut
+        // by the section's end no sooner). A loaded machine stretches both reloads alike.
+        double const stretch = 100.0 / sample::kSectionSlowPercent;
+        ASSERT_TRUE(guardDead) << "the guard's health bar never emptied";
+        ASSERT_TRUE(own.done && !own.cut) << "no reload at the world's own speed";
+        ASSERT_TRUE(slowed.done) << "no reload after the guard's death";
+        // The death is seen a step of the fight late (a shot, a turn), a few hundred ms.
+        EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs) << "the section ended without slow motion";
+        EXPECT_GE(slowed.ms, 0.75 * stretch * own.ms)
+            << "a reload in the slow motion took " << slowed.ms << " ms against " << own.ms << " ms"
+            << (slowed.cut ? " (cut by the section's end)" : "");
+        // A loaded machine's frames stretch the slowed world's time further, never shorten it.
+        if (!slowed.cut)
+            EXPECT_LE(slowed.ms, 2.0 * stretch * own.ms) << slowed.ms << " ms against " << own.ms << " ms";
+        std::printf("reload %.0f ms at the world's speed, %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
+                    own.ms, slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
+    }
     {
         // The guards seen on the way were called out: a spotted line's tone (each computed from
         // its sound file) heard at least once, and no more often than there are soldiers (three

@@ -1,7 +1,8 @@
 // The HUD over the mission as the player sees it in the program's window: its controls and its
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
-// crouch button lowers the view and raises it again; a player lying dead keeps only the mark.
+// crouch button lowers the view and raises it again; a player lying dead keeps only the mark;
+// the sentry behind the start fights the player who comes up to it, and falls to his fire.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vntest::missionhud {
 namespace {
@@ -448,6 +450,275 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
     EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The nearest soldier in the view: the middle of its colour around the 16-pixel column with
+// most of it, its top row and how tall it is there (a soldier near the player stands tall, one
+// through the doorways is small, one lying dead is low); x -1 when none is in view.
+struct SoldierSpot {
+    int x = -1, y = -1, top = -1, height = 0;
+};
+SoldierSpot NearestSoldier(WindowPicture const& s)
+{
+    auto soldier = [&s](int x, int y) { return CloseColour(s.At(x, y), sample::kSoldierColour, 10); };
+    int best = -1, most = 20;
+    for (int x0 = 0; x0 + 16 <= kWidth; x0 += 16) {
+        int n = 0;
+        for (int y = 60; y < kHeight - 60; y += 2)
+            for (int x = x0; x < x0 + 16; ++x)
+                n += soldier(x, y) ? 1 : 0;
+        if (n > most) {
+            most = n;
+            best = x0;
+        }
+    }
+    SoldierSpot spot;
+    if (best < 0)
+        return spot;
+    double sx = 0, sy = 0;
+    int n = 0, top = kHeight, bottom = -1;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = std::max(0, best - 40); x < std::min(kWidth, best + 56); ++x)
+            if (soldier(x, y)) {
+                sx += x;
+                sy += y;
+                ++n;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    spot.x = static_cast<int>(sx / n);
+    spot.y = static_cast<int>(sy / n);
+    spot.top = top;
+    spot.height = bottom - top;
+    return spot;
+}
+
+// The health overlay's strength (0 to 1) from its dark red band along the window's bottom edge
+// over the floor: a floor pixel under the band at alpha a is a * band + (1 - a) * floor. The
+// median over the bottom row's floor pixels (clear of the sticks and the fire button); -1 when
+// the row shows too little floor.
+double HealthBandAlpha(WindowPicture const& s)
+{
+    auto const band = sample::kHudDamageColour;
+    auto const floor = sample::kFloorColour;
+    std::vector<double> alphas;
+    int const y = kHeight - 3;
+    for (int x = Hud(sample::kHudMoveStick[0] + sample::kHudStickReach + 10); x < Hud(sample::kHudFireButton[0] - 70); x += 3) {
+        auto const p = s.At(x, y);
+        double const a = (double(floor[1]) - p[1]) / (floor[1] - band[1]);
+        double const r = a * band[0] + (1 - a) * floor[0], b = a * band[2] + (1 - a) * floor[2];
+        if (a > -0.05 && a < 1.05 && std::abs(r - p[0]) < 10 && std::abs(b - p[2]) < 10)
+            alphas.push_back(std::clamp(a, 0.0, 1.0));
+    }
+    if (alphas.size() < 20)
+        return -1;
+    std::nth_element(alphas.begin(), alphas.begin() + alphas.size() / 2, alphas.end());
+    return alphas[alphas.size() / 2];
+}
+
+// The damage direction's arrow pointing up from the crosshair: its red pixels above the
+// crosshair, about its reach from it, when the blow came from ahead.
+int ArrowAhead(WindowPicture const& s)
+{
+    int n = 0;
+    int const cx = kWidth / 2, cy = kHeight / 2;
+    int const reach = Hud(sample::kHudArrowReach);
+    for (int y = cy - reach - Hud(sample::kHudArrowLength) - 4; y < cy - reach + 8; ++y)
+        for (int x = cx - Hud(sample::kHudArrowHalfWidth) - 4; x <= cx + Hud(sample::kHudArrowHalfWidth) + 4; ++x)
+            n += CloseColour(s.At(x, y), sample::kHudArrowColour, 30) ? 1 : 0;
+    return n;
+}
+
+// The sentry at the player's back: out of the view at the start, found by turning round; the
+// player walks up to it until it fights him (the arrow points ahead at it, the health band
+// strengthens as his health falls), then shoots it down: it no longer stands, and the band
+// grows no more.
+TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFallsToHisFire)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    // A soldier standing within a few hundred units is over a third of the window's height and
+    // reaches above its middle, the eye's height; fallen, he lies below it.
+    constexpr int kTall = kHeight / 3;
+    auto const sentryAhead = [](WindowPicture const& s) {
+        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
+        return at.height > kTall && at.top < kHeight / 2;
+    };
+    {
+        WindowPicture const start = mWindow.Read();
+        EXPECT_FALSE(sentryAhead(start)) << "the sentry is in view from the start";
+        EXPECT_NEAR(HealthBandAlpha(start), 0.0, 0.05) << "the player starts hurt";
+    }
+    int const reach = Hud(sample::kHudStickReach);
+    auto const drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
+        int const x = Hud(stick[0]), y = Hud(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(100ms);
+    };
+    // A turn by the camera stick. A loaded machine's long frames may take a short push in no
+    // frame at all: a push that left the view as it was is held twice as long the next time.
+    auto const viewSignature = [](WindowPicture const& s) {
+        std::uint64_t sum = 0;
+        // Above the arms and right of the radar, whose sway and blips change the picture
+        // without a turn.
+        for (int y = 60; s.Valid() && y < kHeight * 3 / 5; y += 30)
+            for (int x = Hud(sample::kHudRadar[0] + sample::kHudRadarSize) + 20; x < kWidth; x += 8)
+                for (std::uint8_t const c : s.At(x, y))
+                    sum = sum * 31 + c;
+        return sum;
+    };
+    std::chrono::milliseconds turnHold = 60ms;
+    auto const turn = [&](int dx, int dy) {
+        std::uint64_t const before = viewSignature(mWindow.Read());
+        drag(sample::kHudCameraStick, dx, dy, turnHold);
+        if (viewSignature(mWindow.Read()) == before)
+            turnHold = std::min(turnHold * 2, std::chrono::milliseconds(960));
+    };
+    // A press is never quite on the stick's centre, so turns tilt the view a little: with the
+    // ceiling (or the floor) across much of the window's middle row (level, the row meets the
+    // walls, and through the doorways the rooms beyond) it is tilted back.
+    auto const tiltOff = [](WindowPicture const& s) {
+        int ceiling = 0, floor = 0, n = 0;
+        for (int x = 0; x < kWidth; x += 16, ++n) {
+            auto const p = s.At(x, kHeight / 2);
+            ceiling += CloseColour(p, sample::kCeilingColour, 12) ? 1 : 0;
+            floor += CloseColour(p, sample::kFloorColour, 12) ? 1 : 0;
+        }
+        return ceiling * 10 > n * 4 ? 1 : floor * 10 > n * 4 ? -1 : 0;
+    };
+    // Turned round until the sentry stands in the view (seen on two pictures).
+    bool found = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !found;) {
+        WindowPicture const s = mWindow.Read();
+        auto const near = [](WindowPicture const& p) { return p.Valid() && NearestSoldier(p).height > kTall; };
+        if (near(s)) {
+            mWindow.Run(200ms);
+            found = near(mWindow.Read());
+            continue;
+        }
+        if (int const tilt = s.Valid() ? tiltOff(s) : 0; tilt != 0)
+            turn(0, tilt * reach / 4);
+        else
+            turn(reach / 2, 0);
+    }
+    if (!found)
+        mWindow.Show("sentry-not-found");
+    ASSERT_TRUE(found) << "turning round showed no sentry\n" << mWindow.ConsoleTail();
+    mWindow.Show("sentry-seen");
+
+    // Kept under the crosshair in small turns; walked up to until it fights, then shot at.
+    auto const aim = [&](WindowPicture const& s) {
+        SoldierSpot const at = NearestSoldier(s);
+        int const off = at.x - kWidth / 2;
+        int tilt = at.y - kHeight / 2;
+        // On it when its colour lies above and below the crosshair (a near soldier reaches past
+        // the window's bottom, so the middle of its colour is no aim), and squarely on it with
+        // its colour at either side too (the arms hide some of it, which moves its middle).
+        auto const soldierAt = [&s](int dx, int dy) {
+            return CloseColour(s.At(kWidth / 2 + dx, kHeight / 2 + dy), sample::kSoldierColour, 10);
+        };
+        bool const onIt = soldierAt(0, -24) && soldierAt(0, 24);
+        if (onIt && soldierAt(-24, 0) && soldierAt(24, 0))
+            return true;
+        if (std::abs(off) <= 8 && (onIt || std::abs(tilt) <= 40))
+            return true;
+        if (onIt)
+            tilt = 0;
+        int const px = std::abs(off) <= 8 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
+        int const py = std::abs(tilt) <= 40 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
+        turn(px, py);
+        return false;
+    };
+    double const bandBefore = HealthBandAlpha(mWindow.Read());
+    bool fought = false;
+    int arrowSeen = 0;
+    double bandFought = 0;
+    // What a picture shows of the fight: the arrow ahead, the band's strength.
+    auto const look = [&](WindowPicture const& s) {
+        arrowSeen = std::max(arrowSeen, ArrowAhead(s));
+        bandFought = std::max(bandFought, HealthBandAlpha(s));
+        return arrowSeen > 20 && bandFought > 0.03;
+    };
+    // Short steps, each followed by a look of a second: it sees him within its sight, and its
+    // aim takes its time.
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !fought;) {
+        WindowPicture const s = mWindow.Read();
+        if (!s.Valid() || NearestSoldier(s).x < 0)
+            continue;
+        if (look(s)) {
+            fought = true;
+            continue;
+        }
+        if (!aim(s))
+            continue;
+        drag(sample::kHudMoveStick, 0, -reach, 200ms);
+        for (int i = 0; i < 10 && !fought; ++i) {
+            mWindow.Run(100ms);
+            WindowPicture const after = mWindow.Read();
+            fought = after.Valid() && look(after);
+        }
+    }
+    if (!fought)
+        mWindow.Show("sentry-not-fighting");
+    ASSERT_TRUE(fought) << "the sentry did not fight the player who came up to it (health band " << bandFought << ")\n"
+                        << mWindow.ConsoleTail();
+    EXPECT_NEAR(bandBefore, 0.0, 0.05);
+    mWindow.Show("sentry-fighting");
+
+    // Shot at until it no longer stands but lies before him, below the eye's height (two
+    // pictures running).
+    auto const fallen = [](WindowPicture const& s) {
+        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
+        return at.x >= 0 && std::abs(at.x - kWidth / 2) < kWidth / 4 && at.top > kHeight / 2;
+    };
+    int const fireX = Hud(sample::kHudFireButton[0]), fireY = Hud(sample::kHudFireButton[1]);
+    bool down = false;
+    int shots = 0;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !down;) {
+        WindowPicture const s = mWindow.Read();
+        if (!s.Valid())
+            continue;
+        look(s);
+        // Dead, the player would see the HUD's controls go.
+        if (!FireButtonShown(s) && !FireButtonShown(mWindow.Read())) {
+            mWindow.Keep(s, "sentry-killed-player");
+            FAIL() << "the sentry killed the player after " << shots << " bursts";
+        }
+        if (!sentryAhead(s)) {
+            mWindow.Run(300ms);
+            down = fallen(mWindow.Read());
+            continue;
+        }
+        if (!aim(s))
+            continue;
+        // A burst of a few rounds: on a loaded machine a single round's tap and the next aim
+        // take longer than the sentry's aim.
+        ASSERT_TRUE(mWindow.Press(fireX, fireY));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        ++shots;
+        mWindow.Run(100ms);
+    }
+    if (!down)
+        mWindow.Show("sentry-standing");
+    ASSERT_TRUE(down) << "the player's fire did not bring the sentry down\n" << mWindow.ConsoleTail();
+    EXPECT_GE(shots, 1);
+    EXPECT_GT(arrowSeen, 20) << "no damage arrow pointed ahead at the sentry";
+    // Down, it fires no more: over the next seconds the band grows no stronger.
+    mWindow.Run(500ms);
+    double const bandDown = HealthBandAlpha(mWindow.Read());
+    mWindow.Run(2500ms);
+    double const bandLater = HealthBandAlpha(mWindow.Read());
+    mWindow.Show("sentry-down");
+    EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
+    EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

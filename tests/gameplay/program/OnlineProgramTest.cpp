@@ -247,12 +247,16 @@ protected:
         for (std::string const name : {"ann", "bob"})
             ASSERT_TRUE(RegisterAccount(*mService, name));
         std::string const bob = Session("bob"), ann = Session("ann");
-        // "u|<id>|...": the id names her in the lobby.
+        // "u|<id>|...": her program logs in to the lobby with that id.
         mAnnId = ann.size() > 2 ? ann.substr(2, ann.find('|', 2) - 2) : std::string();
+        ASSERT_FALSE(mAnnId.empty());
         ASSERT_FALSE(bob.empty());
         ASSERT_FALSE(ann.empty());
         ASSERT_NE(mService->Answer("f|59|" + bob + "n|ann|").find("|r|s|"), std::string::npos);
         ASSERT_NE(mService->Answer("f|59|" + ann + "n|bob|").find("|r|s|"), std::string::npos);
+        // The lobby knows a player by his account's name, as the program's lobby server run
+        // with the player service's database does.
+        mLobby->NameAccountsAt(mService.get());
         mService->Start();
     }
     // "u|<id>|sid|<session>|" of a login of the account, empty when refused.
@@ -272,6 +276,8 @@ protected:
     void TearDown() override
     {
         mWindow.Stop();
+        if (mLobby)
+            mLobby->NameAccountsAt(nullptr);
         mService.reset();
         mLobby.reset();
     }
@@ -586,7 +592,7 @@ TEST_F(OnlineProgram, TheRoomsPageByTenAndJoinTheChosenRoomWhoseLaunchOpensTheMa
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen\n" << ConsoleTail();
     Within(20s, [&] { return hosts[0]->Joins() != 0; });
     ASSERT_EQ(hosts[0]->Joins(), 1) << "the first room's host did not see ann join";
-    EXPECT_EQ(hosts[0]->LastJoined(), mAnnId) << "the lobby names a player by the service's user id";
+    EXPECT_EQ(hosts[0]->LastJoined(), "ann") << "the lobby names a player by his account (not by his id " << mAnnId << ")";
     for (std::size_t i = 1; i < hosts.size(); ++i)
         EXPECT_EQ(hosts[i]->Joins(), 0) << "room " << i;
     // The wait goes on: the failure line stays hidden.
@@ -624,7 +630,7 @@ TEST_F(OnlineProgram, FindJoinsTheRoomOfTheTypedName)
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Find did not show the waiting screen";
     Within(30s, [&] { return host.Joins() != 0; });
     EXPECT_EQ(host.Joins(), 1) << "the named room's host did not see ann join\n" << ConsoleTail();
-    EXPECT_EQ(host.LastJoined(), mAnnId);
+    EXPECT_EQ(host.LastJoined(), "ann");
     EXPECT_EQ(other.Joins(), 0);
 }
 
@@ -742,7 +748,7 @@ TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
     TapIn(back);
     Within(20s, [&] { return host.Leaves() != 0; });
     EXPECT_EQ(host.Leaves(), 1) << "the host did not see ann leave\n" << ConsoleTail();
-    EXPECT_EQ(host.LastLeft(), mAnnId);
+    EXPECT_EQ(host.LastLeft(), "ann");
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kHostRoomButton); }))
         << "Back did not lead to the rooms";
     Rooms const later = OpenRooms(mLobby->Port(), {"Laterroom"});
@@ -800,7 +806,7 @@ TEST_F(OnlineProgram, JoinOnAFriendJoinsTheFriendsRoom)
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Join did not show the waiting screen";
     Within(30s, [&] { return bob.Joins() != 0; });
     EXPECT_EQ(bob.Joins(), 1) << "bob did not see ann join his room\n" << ConsoleTail();
-    EXPECT_EQ(bob.LastJoined(), mAnnId);
+    EXPECT_EQ(bob.LastJoined(), "ann");
     EXPECT_EQ(other.Joins(), 0);
 }
 

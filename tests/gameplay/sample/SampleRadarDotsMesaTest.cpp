@@ -10,10 +10,12 @@
 #include "Hud/Layout/HudClip.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include "support/TempDir.h"
 #include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,10 @@ TEST(SampleRadarDotsMesa, TheBlipsSpanTheDotsContainerAsTheSavedLayoutFindsIt)
             missing = !hud ? "no HUD" : !player ? "no player" : !target ? "no objective target" : !dots ? "no dotsContainer in the radar" : "no frame";
             return;
         }
+        // The sentry behind the start would put a second blip near the radar's centre, which
+        // the scale moves apart from soldier_b's: out of play, so that the blips are those ahead.
+        if (Character* sentry = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kPostSentryName)))
+            sentry->Unspawn(false);
         // soldier_b ahead: his blip above the radar's centre.
         Face(*player, target->GetPosition());
         for (int i = 0; i < 4; ++i)

@@ -421,6 +421,35 @@ std::string SentryMachine()
     });
 }
 
+// The post sentry's machine (see kPostSentryName): it takes a perception record and watches
+// until an enemy is in sight and range, then aims (turning to him, kPostSentryAimMs) and fires
+// in turn while he stays there.
+std::string PostSentryMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kPostSentryDying};
+    gd::ObjectStateFields watch;
+    watch.anim = "idle";
+    watch.blendTime = 200;
+    watch.instruction = CharacterOp::TAKE_PERCEPTION;
+    gd::ObjectStateFields aim = watch;
+    aim.instruction = CharacterOp::SELECT_ENEMY;
+    gd::ObjectStateFields fire;
+    fire.anim = "fire";
+    gd::ObjectStateFields dying;
+    dying.anim = "die";
+    dying.blendTime = 100;
+    gd::ObjectStateFields dead;
+    return gd::StateMachineFile({
+        gd::ObjectState(14, {dies, {kInRange, kPostSentryAim}}, watch),
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, kPostSentryWatch}, {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryAimMs), kPostSentryFire}}, aim),
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, kPostSentryWatch}, {sm::Greater, sm::TimeMs, sm::Literal(300), kPostSentryAim}}, fire),
+        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kPostSentryDead}}, dying),
+        gd::ObjectState(9, {}, dead),
+    });
+}
+
 // The player's first-person arms: their model and machine, animated by their own clips; steps
 // fall silent (the sample has no step sounds).
 gd::ObjectRecord Arms(std::int32_t model, std::int32_t machine)
@@ -447,6 +476,20 @@ gd::ObjectRecord Sentry(std::int32_t model, std::int32_t machine)
     r.head.stateMachineIds = {machine};
     r.ints[CharacterField::visibilityDistance] = kSentrySight;
     r.ints[CharacterField::alertVisibilityDistance] = kSentryAlertSight;
+    return r;
+}
+
+// The post sentry (see kPostSentryName): short of sight and deaf, and weak.
+gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Character(kPostSentryName, false, kPostSentryPosition[0], kPostSentryPosition[1], model);
+    r.head.rotY = kPostSentryHeading;
+    r.head.stateMachineIds = {machine};
+    r.ints[CharacterField::visibilityDistance] = kPostSentrySight;
+    r.ints[CharacterField::alertVisibilityDistance] = kPostSentrySight;
+    r.ints[CharacterField::hearingRange] = 0;
+    r.ints[49] = kPostSentryHealth;
+    r.intArrays[50] = std::vector<std::int32_t>(4, kPostSentryHealth);
     return r;
 }
 
@@ -1075,7 +1118,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kLimbCarrierFile,
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
-                                                 "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm",
+                                                 "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
                                                  kGunshipMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -1206,6 +1249,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         TurretZone(id("s1_turret.sm"), kTurretName, kTurretPosition[0], kTurretPosition[1], kTurretHeading, kTurretZoneSize)));
     // The sentry in room c, watching soldier_b through the opening.
     first.push_back(gd::ObjectRecordBytes(Sentry(soldierModel, id("s1_sentry.sm"))));
+    // The sentry at the player's back.
+    first.push_back(gd::ObjectRecordBytes(PostSentry(soldierModel, id("s1_post.sm"))));
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     // The gunship section's zone.
@@ -1452,6 +1497,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
         {kGunshipMachineFile, GunshipMachine()},
+        {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},

@@ -7,7 +7,8 @@
 // starts in room a facing +x; soldier "soldier_b" patrols room b along its wall at z 0, hidden
 // from the start by the wall between a and b, and "soldier_c" room c, each carrying the rifle;
 // a cover zone in room b by the opening from room a is soldier_b's to fight from; the sentry
-// "sentry_c" stands in room c by the opening from room b, watching soldier_b; an ammunition
+// "sentry_c" stands in room c by the opening from room b, watching soldier_b, and "sentry_a" at
+// a post behind the start (see kPostSentryName); an ammunition
 // pick-up lies in room a, a mine along room a's end wall behind the start, the checkpoint zone
 // stands in the portal between b and c, and the objective is to kill soldier_b. The soldier (skinned, clips "idle" and "walk"), the rifle and the player's
 // first-person arms (see SampleArms.h) are scene databases of their own. A match level plays the
@@ -294,6 +295,27 @@ inline constexpr std::int32_t kSentryWatchPace = 3;
 // The sentry's machine's states, by index.
 enum SentryState : std::int32_t { kSentryPost, kSentryWatch, kSentryTurn, kSentryLookout, kSentryAim, kSentryFire,
                                   kSentryDying, kSentryDead };
+// The sentry at the player's back: a soldier at a post by room a's near wall (z 0), behind the
+// start on the left, facing +z across the room (kPostSentryHeading), clear of the mine and of
+// the lower floor. Out of the view from the start, it does not see the start either: its sight
+// (kPostSentrySight, alarmed or not) is short and it hears nothing. A player who comes within
+// its sight in front of it is fought: it turns to him, aims for kPostSentryAimMs (longer than a
+// patrolling soldier, so that the player has the time to answer) and fires; kPostSentryHealth
+// is two of the rifle's body hits.
+inline constexpr char const* kPostSentryName = "sentry_a";
+inline constexpr std::array<std::int32_t, 2> kPostSentryPosition = {300, 120};
+inline constexpr std::int32_t kPostSentryHeading = 0;
+inline constexpr std::int32_t kPostSentrySight = 250;
+inline constexpr std::int32_t kPostSentryHealth = 40;
+inline constexpr std::int32_t kPostSentryAimMs = 900;
+static_assert((kPlayerStart[0] - kPostSentryPosition[0]) * (kPlayerStart[0] - kPostSentryPosition[0]) +
+                      (kPlayerStart[2] - kPostSentryPosition[1]) * (kPlayerStart[2] - kPostSentryPosition[1]) >
+                  (kPostSentrySight + 100) * (kPostSentrySight + 100),
+              "the post sentry does not see the start");
+static_assert(kPostSentryPosition[1] + 100 < kPlayerStart[2] - 200 && kPostSentryPosition[1] + 100 < kLowerFloorZ0,
+              "the post sentry stands clear of the mine and of the lower floor");
+// The post sentry's machine's states, by index.
+enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead };
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its
