@@ -536,6 +536,65 @@ TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlong
     EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
 }
 
+// Called in, the airstrike plane flies: straight along its heading toward its waypoint at its
+// clip's speed, keeping its height, over the waypoint and on past it, then leaves play, so the
+// next airstrike finds it free again.
+TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    ASSERT_NE(plane, nullptr);
+    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
+    ASSERT_NE(caller, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_FALSE(plane->IsUnspawned()) << "the plane never came";
+    GameObject const* waypoint = plane->GetTarget();
+    ASSERT_NE(waypoint, nullptr);
+    GameObject::vec3 const w = waypoint->GetPosition(), start = plane->GetPosition();
+    double const theta = plane->GetRotation().Y;
+    double const dirX = -std::sin(theta), dirZ = std::cos(theta);  // from the start toward the waypoint
+    EXPECT_NEAR(start.Y, sample::kAirstrikeHeight, 1.0);
+    // Along the heading from the start: how far it came, and how far it strays off that line.
+    auto const along = [&](GameObject::vec3 const& p) { return (p.X - start.X) * dirX + (p.Z - start.Z) * dirZ; };
+    auto const across = [&](GameObject::vec3 const& p) { return std::fabs((p.X - start.X) * dirZ - (p.Z - start.Z) * dirX); };
+    double const toWaypoint = along(w);
+    ASSERT_NEAR(toWaypoint, sample::kAirstrikeApproach, 2.0);
+
+    int frames = 0;
+    double last = 0.0, worstAcross = 0.0, worstHeight = 0.0;
+    bool backwards = false;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        GameObject::vec3 const p = plane->GetPosition();
+        backwards = backwards || along(p) < last - 1e-3;
+        last = along(p);
+        worstAcross = std::max(worstAcross, across(p));
+        worstHeight = std::max(worstHeight, std::fabs(double(p.Y) - start.Y));
+        return along(p) >= toWaypoint - sample::kAirstrikeOverTarget || plane->IsUnspawned() || ++frames > 400;
+    })) << "the plane did not reach its waypoint: it came " << last << " of " << toWaypoint;
+    ASSERT_FALSE(plane->IsUnspawned()) << "the plane left before its waypoint";
+    EXPECT_FALSE(backwards);
+    EXPECT_LT(worstAcross, 5.0) << "the plane strays off its heading";
+    EXPECT_LT(worstHeight, 1.0) << "the plane does not keep its height";
+    // Its speed is the clip's: the game time of those frames at kAirstrikePlaneSpeed.
+    double const seconds = frames * sampletest::SampleGame::kFrameMs / 1000.0;
+    ASSERT_GT(frames, 0);
+    EXPECT_NEAR(last / seconds, sample::kAirstrikePlaneSpeed, sample::kAirstrikePlaneSpeed * 0.1);
+
+    // Over the waypoint it flies on past it, then leaves play.
+    double beyond = 0.0;
+    frames = 0;
+    EXPECT_TRUE(mSecond->Pump([&] {
+        if (!plane->IsUnspawned())
+            beyond = along(plane->GetPosition()) - toWaypoint;
+        return plane->IsUnspawned() || ++frames > 400;
+    })) << "the plane never left play";
+    EXPECT_TRUE(plane->IsUnspawned());
+    EXPECT_GT(beyond, 0.5 * sample::kAirstrikePlaneSpeed * sample::kAirstrikeFlyOnMs / 1000.0) << "it did not fly on past its waypoint";
+    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE) << "the plane is not free again";
+}
+
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
 {
     sampletest::LoopbackLink const link(*mGame);

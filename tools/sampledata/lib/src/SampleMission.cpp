@@ -758,20 +758,45 @@ void AddAirstrikeWaypoints(std::vector<std::string>& objects)
     for (std::size_t i = 0; i < std::size(kAirstrikeWaypoints); ++i) {
         AirstrikeWaypoint const& w = kAirstrikeWaypoints[i];
         gd::ObjectRecord r = Object(0, kAirstrikeWaypointPrefix + std::to_string(i), w.x, w.z);
+        r.head.posY = kAirstrikeHeight;
         r.head.rotY = w.heading;
         objects.push_back(gd::ObjectRecordBytes(r));
     }
 }
 
-// The airstrike's plane: a network object whose targets are the waypoints.
-gd::ObjectRecord AirstrikePlane(std::int32_t model)
+// The airstrike's plane: a network object whose targets are the waypoints, flown by its
+// machine on its flight clip's root motion.
+gd::ObjectRecord AirstrikePlane(std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kNetworkObject = 0x10000000;
     gd::ObjectRecord r = Object(0, kAirstrikePlaneName, 0, 0);
     r.head.meshId = model;
     r.head.flags = kActive | kVisible | kNetworkObject;
     r.head.targetName = std::string(kAirstrikeWaypointPrefix) + "*";
+    r.head.stateMachineIds = {machine};
+    r.head.animPrefix = kAirstrikePlaneAnimPrefix;
+    r.head.collisionMeshName = kAirstrikePlaneBody;
     return r;
+}
+
+// The plane's machine: it flies toward its waypoint until within kAirstrikeOverTarget of it
+// (condition 240, the horizontal distance to the target), drops its bombs at the target
+// (instruction 384), flies on for kAirstrikeFlyOnMs and leaves play (92).
+std::string AirstrikePlaneMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTargetDistance = 240;
+    gd::ObjectStateFields approach;
+    approach.anim = kAirstrikePlaneFlyClip;
+    gd::ObjectStateFields over = approach;
+    over.instruction = 384;
+    over.instructionArg = 0;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget), 1}}, approach),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kAirstrikeFlyOnMs), 2}}, over),
+         gd::ObjectState(9, {}, gone)});
 }
 
 std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
@@ -1071,7 +1096,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  vntools::lsdb::PostEffectsFileName,
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
-                                                 kSabotageDeviceModelFile};
+                                                 kSabotageDeviceModelFile,
+                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile,
+                                                 std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1317,7 +1344,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
-    metatype(AirstrikePlane(id("impact.lsdb")), kAirstrikePlaneMetatype);
+    metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
     metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
     metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
 
@@ -1455,6 +1482,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
         {kDeployedTurretModelFile, database(DeployedTurretDatabase())},
+        {kAirstrikePlaneModelFile, database(AirstrikePlaneDatabase())},
+        {kAirstrikePlaneMachineFile, AirstrikePlaneMachine()},
+        {std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb", database(AirstrikePlaneFlight())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},
