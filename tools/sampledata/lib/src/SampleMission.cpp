@@ -769,9 +769,11 @@ void AddAirstrikeWaypoints(std::vector<std::string>& objects)
 gd::ObjectRecord AirstrikePlane(std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kNetworkObject = 0x10000000;
+    // It flies through the rooms: its room follows its place.
+    constexpr std::int32_t kFreeRoom = 0x400;
     gd::ObjectRecord r = Object(0, kAirstrikePlaneName, 0, 0);
     r.head.meshId = model;
-    r.head.flags = kActive | kVisible | kNetworkObject;
+    r.head.flags = kActive | kVisible | kNetworkObject | kFreeRoom;
     r.head.targetName = std::string(kAirstrikeWaypointPrefix) + "*";
     r.head.stateMachineIds = {machine};
     r.head.animPrefix = kAirstrikePlaneAnimPrefix;
