@@ -595,6 +595,55 @@ TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
     EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE) << "the plane is not free again";
 }
 
+// Over its waypoint the plane drops its bomb straight down from where it is; the bomb goes off
+// on the floor by the enemy the plane came for and leaves play again.
+TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFloor)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(bomb, nullptr) << "the match level pools no airstrike bomb";
+    int const local = mSync->GetLocalPlayerId();
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(1 - local);
+    ASSERT_TRUE(caller && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+
+    // The bomb comes into play under the plane, near the waypoint, at the plane's height.
+    GameObject::vec3 planeThen{}, dropped{};
+    ASSERT_TRUE(mSecond->Pump([&] {
+        planeThen = plane->GetPosition();
+        return !bomb->IsUnspawned() || plane->IsUnspawned();
+    })) << "no bomb was dropped";
+    ASSERT_FALSE(bomb->IsUnspawned()) << "the plane left without dropping its bomb";
+    dropped = bomb->GetPosition();
+    // Where the plane was in the frame that dropped it: at most a frame's flight back.
+    double const frameFlight = sample::kAirstrikePlaneSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
+    EXPECT_LT(flat(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
+    EXPECT_NEAR(dropped.Y, planeThen.Y, 1.0);
+    EXPECT_LE(flat(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
+
+    // It falls straight down and goes off on the floor.
+    double lowest = dropped.Y, drift = 0.0;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (bomb->IsUnspawned())
+            return true;
+        lowest = std::min<double>(lowest, bomb->GetPosition().Y);
+        drift = std::max<double>(drift, flat(bomb->GetPosition(), dropped));
+        return false;
+    })) << "the bomb never went off";
+    EXPECT_LT(drift, 1.0) << "the bomb does not fall straight down";
+    EXPECT_NEAR(lowest, dropped.Y - sample::kAirstrikeHeight, 80.0) << "the bomb does not go off at the floor";
+    EXPECT_LT(flat(enemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
+    EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
+}
+
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
 {
     sampletest::LoopbackLink const link(*mGame);

@@ -801,6 +801,48 @@ std::string AirstrikePlaneMachine()
          gd::ObjectState(9, {}, gone)});
 }
 
+// The airstrike's bomb's machine: once its fall met something (condition 345), or has taken it
+// from the plane's height to the floor (the rooms' floors stop no rounds), it blasts the
+// characters around it (instruction 68), puts the level's impact there (96) with the shot's
+// noise burst (101) and leaves play (92), back to its pool.
+std::string AirstrikeBombMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasHit = 345, kMsInState = 12;
+    constexpr std::int32_t kFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
+    gd::ObjectStateFields falling;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kAirstrikeBombRadius;
+    gd::ObjectStateFields flash;
+    flash.instruction = 96;
+    flash.instructionArg = kImpactMetatype;
+    gd::ObjectStateFields bang;
+    bang.instruction = 101;
+    bang.instructionArg = kShotSound;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, falling),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The airstrike's bomb: a rocket, not carried on by the plane's motion, its room found by its
+// place (it starts in no room of its own).
+gd::ObjectRecord AirstrikeBomb(std::int32_t machine)
+{
+    constexpr std::int32_t kFreeRoom = 0x400;
+    gd::ObjectRecord r = Object(14, "airstrike_bomb", 0, 0);
+    r.head.flags = kActive | kFreeRoom;
+    r.head.damage = kAirstrikeBombDamage;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 0;
+    r.ints[2] = kAirstrikeBombSpeed;
+    return r;
+}
+
 std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
                          std::int32_t flagModel)
 {
@@ -1099,7 +1141,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile,
-                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile,
+                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1347,6 +1389,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
     metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
+    metatype(AirstrikeBomb(id(kAirstrikeBombMachineFile)), kAirstrikeBombMetatype);
     metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
     metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
 
@@ -1395,6 +1438,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
         match.objectPools.push_back({1, aircraft});
+    match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1486,6 +1530,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDeployedTurretModelFile, database(DeployedTurretDatabase())},
         {kAirstrikePlaneModelFile, database(AirstrikePlaneDatabase())},
         {kAirstrikePlaneMachineFile, AirstrikePlaneMachine()},
+        {kAirstrikeBombMachineFile, AirstrikeBombMachine()},
         {std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb", database(AirstrikePlaneFlight())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
