@@ -42,6 +42,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -85,8 +86,9 @@ public:
         return done();
     }
 
-    // Joins as "second"; succeeds once the host counts two players.
-    testing::AssertionResult Join(WorldSynchronizer& sync)
+    // Joins as "second" (his info's bits: rank, veteran level and kill signature); succeeds once
+    // the host counts two players.
+    testing::AssertionResult Join(WorldSynchronizer& sync, std::uint32_t infoBits = 0)
     {
         if (!mGame.GetComms())
             return testing::AssertionFailure() << "the host has no link";
@@ -99,7 +101,7 @@ public:
         std::vector<std::uint8_t> joined;
         char name[16] = "second";
         vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(mLink->m_connectionId))
-            .bytes(name, 16).u32(0);
+            .bytes(name, 16).u32(infoBits);
         if (!mLink->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true))
             return testing::AssertionFailure() << "the player's info was not sent";
         if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
@@ -263,6 +265,29 @@ TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
     ASSERT_TRUE(sync->onLobbyPlayersChanged);
     sync->onLobbyPlayersChanged();
     EXPECT_NE(std::string(line.getText().c_str()).find(name), std::string::npos) << "line: " << line.getText().c_str();
+}
+
+// A veteran in the lobby: his name in the players' line carries the veteran's mark, "V" and his
+// veteran level, as his rank icon (90 + that level) stands for; a player who is none has none.
+TEST_F(SampleMatch, TheLobbyMarksAVeteransNameWithHisVeteranLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(Host({}));
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    MenuBase* lobby = hud->GetMatchLobbyScreen();
+    ASSERT_NE(lobby, nullptr);
+    vecta::CharacterHandle const line = lobby->getOwner()->find(sample::kLobbyPlayersLine, lobby->getCharacter());
+    ASSERT_TRUE(line.isValid());
+    constexpr std::uint32_t kRank = 5, kVeteran = 3;
+    mSecond = std::make_unique<SecondDevice>(*mGame);
+    ASSERT_TRUE(mSecond->Join(*mSync, kRank << 21 | kVeteran << 28));
+    std::string const veteran = "second V" + std::to_string(kVeteran);
+    EXPECT_TRUE(mSecond->Pump([&] { return std::string(line.getText().c_str()).find(veteran) != std::string::npos; }))
+        << "line: " << line.getText().c_str();
+    std::string const text = line.getText().c_str();
+    std::size_t const host = text.find(sample::kMatchDefaultName);
+    ASSERT_NE(host, std::string::npos) << "line: " << text;
+    EXPECT_NE(text.compare(host + std::strlen(sample::kMatchDefaultName), 2, " V"), 0) << "the host is no veteran; line: " << text;
 }
 
 // Whether the character stands on one of the match's spawn points (their x by team, one z).
