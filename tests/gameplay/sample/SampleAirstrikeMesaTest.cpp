@@ -19,15 +19,15 @@ namespace {
 namespace sample = vntools::sample;
 
 // The plane's pixels in a frame: how many, and their mean column and row.
-struct PlaneSeen {
+struct AirstrikePlaneSeen {
     int pixels = 0;
     double x = 0.0, y = 0.0;
     double along = 0.0;  // how far the plane was along its way past the waypoint then
 };
 
-PlaneSeen PlanePixels()
+AirstrikePlaneSeen AirstrikePlanePixels()
 {
-    PlaneSeen s;
+    AirstrikePlaneSeen s;
     for (int y = 0; y < sampletest::kMesaHeight; ++y)
         for (int x = 0; x < sampletest::kMesaWidth; ++x)
             if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kAirstrikePlaneColour, 12)) {
@@ -42,19 +42,19 @@ PlaneSeen PlanePixels()
     return s;
 }
 
-struct Flight {
+struct AirstrikeFlight {
     std::string why;
     int before = -1;  // plane pixels before the call
-    std::vector<PlaneSeen> frames;
+    std::vector<AirstrikePlaneSeen> frames;
 };
 
-// The player stands kSide units beside the plane's way through its waypoint, facing it; the
-// frames are read while the plane is within kSeen of the waypoint.
-constexpr double kSide = 450.0, kSeen = 700.0;
+// The player stands kAirstrikeWatchSide units beside the plane's way through its waypoint, facing it; the
+// frames are read while the plane is within kAirstrikeWatchRange of the waypoint.
+constexpr double kAirstrikeWatchSide = 450.0, kAirstrikeWatchRange = 700.0;
 
 TEST(SampleAirstrikeMesa, ThePlaneIsSeenFlyingAcrossTheViewOverItsWaypoint)
 {
-    Flight f;
+    AirstrikeFlight f;
     sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game()->GetWorld();
         Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
@@ -65,7 +65,7 @@ TEST(SampleAirstrikeMesa, ThePlaneIsSeenFlyingAcrossTheViewOverItsWaypoint)
         }
         for (int i = 0; i < 200 && !player->IsStandingOnFloor(); ++i)
             game.Frame();
-        f.before = PlanePixels().pixels;
+        f.before = AirstrikePlanePixels().pixels;
         if (player->PerformAction_CallAirstrike() != Character::KILLCHAIN_DONE || plane->IsUnspawned() || !plane->GetTarget()) {
             f.why = "the airstrike was not called in";
             return;
@@ -75,11 +75,11 @@ TEST(SampleAirstrikeMesa, ThePlaneIsSeenFlyingAcrossTheViewOverItsWaypoint)
         double const dirX = -std::sin(theta), dirZ = std::cos(theta);
         // Beside the way, on the side of the rooms' middle, facing the waypoint.
         double sideX = dirZ, sideZ = -dirX;
-        if ((w.Z + sideZ * kSide) < 0.0 || (w.Z + sideZ * kSide) > sample::kRoomSize) {
+        if ((w.Z + sideZ * kAirstrikeWatchSide) < 0.0 || (w.Z + sideZ * kAirstrikeWatchSide) > sample::kRoomSize) {
             sideX = -sideX;
             sideZ = -sideZ;
         }
-        player->SetPosition(GameObject::vec3(float(w.X + sideX * kSide), player->GetPosition().Y, float(w.Z + sideZ * kSide)));
+        player->SetPosition(GameObject::vec3(float(w.X + sideX * kAirstrikeWatchSide), player->GetPosition().Y, float(w.Z + sideZ * kAirstrikeWatchSide)));
         // Facing (-sin yaw, cos yaw) toward the waypoint: along -side.
         GameObject::vec3 r = player->GetRotation();
         r.Y = float(std::atan2(sideX, -sideZ));
@@ -88,10 +88,10 @@ TEST(SampleAirstrikeMesa, ThePlaneIsSeenFlyingAcrossTheViewOverItsWaypoint)
             GameObject::vec3 const p = plane->GetPosition();
             return (p.X - w.X) * dirX + (p.Z - w.Z) * dirZ;
         };
-        for (int i = 0; i < 400 && !plane->IsUnspawned() && along() < kSeen; ++i) {
+        for (int i = 0; i < 400 && !plane->IsUnspawned() && along() < kAirstrikeWatchRange; ++i) {
             game.Frame();
-            if (std::fabs(along()) < kSeen) {
-                PlaneSeen s = PlanePixels();
+            if (std::fabs(along()) < kAirstrikeWatchRange) {
+                AirstrikePlaneSeen s = AirstrikePlanePixels();
                 s.along = along();
                 f.frames.push_back(s);
             }
@@ -103,12 +103,12 @@ TEST(SampleAirstrikeMesa, ThePlaneIsSeenFlyingAcrossTheViewOverItsWaypoint)
     ASSERT_EQ(f.why, "");
     EXPECT_EQ(f.before, 0) << "the plane's colour is drawn before the call";
     std::string trace;
-    for (PlaneSeen const& s : f.frames)
+    for (AirstrikePlaneSeen const& s : f.frames)
         trace += " [" + std::to_string(int(s.along)) + ": " + std::to_string(s.pixels) + " at " + std::to_string(int(s.x)) + "," +
                  std::to_string(int(s.y)) + "]";
     // Seen in at least two frames, its pixels moving the same way across the view each frame.
-    std::vector<PlaneSeen> seen;
-    for (PlaneSeen const& s : f.frames)
+    std::vector<AirstrikePlaneSeen> seen;
+    for (AirstrikePlaneSeen const& s : f.frames)
         if (s.pixels > 200)
             seen.push_back(s);
     ASSERT_GE(seen.size(), 2u) << "the plane is not seen flying over its waypoint:" << trace;
