@@ -142,4 +142,26 @@ TEST_F(PlayerInfoNativesTest, AVeteranRankIsTakenOnlyWhenAvailable)
     EXPECT_FALSE(Saved());
 }
 
+// Taking the veteran rank starts the experience again from 0: the card then shows the first
+// rank with no experience and the veteran's icon, 90 + his veteran level.
+TEST_F(PlayerInfoNativesTest, AVeteransCardShowsTheFirstRankNoExperienceAndTheVeteranIcon)
+{
+    PlayerProfileBase* profile = settings->GetPlayerProfile();
+    profile->AddXp(RanksMP::GetVeteranXP() + 1);
+    vecta::ASValue o = CallScript("NativeFillPlayerInfo", {S(""), V("g")});
+    EXPECT_EQ(Field(o, "Rank"), "90");
+    EXPECT_EQ(Field(o, "RankIcon"), "90");
+    CallScript("NativeAcceptVeteran", {});
+    ASSERT_EQ(profile->GetVeteranRank(), 1);
+    struct Row {
+        char const* member;
+        char const* shown;
+    } const rows[] = {{"Rank", "1"}, {"RankIcon", "91"}, {"Exp", "$0"}, {"ExpPercent", "0"}, {"XpToGo", "$1000"}};
+    o = CallScript("NativeFillPlayerInfo", {S(""), V("g")});
+    for (Row const& r : rows)
+        EXPECT_EQ(Field(o, r.member), r.shown) << r.member;
+    EXPECT_EQ(Field(CallScript("NativeGetPlayerStatistics", {S("")}), "RankIconIndex"), "91");
+    EXPECT_EQ(Field(CallScript("NativeGetPlayerStatistics", {S("")}), "RankNumber"), "1");
+}
+
 } // namespace

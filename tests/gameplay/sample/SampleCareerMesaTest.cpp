@@ -408,11 +408,13 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
     EXPECT_EQ(seen.back, sample::kStatisticsScreen);
 }
 
-// A player of a stored match, and the row the scoreboard shows for him.
+// A player of a stored match (his veteran level 0 unless he is one), and the row the
+// scoreboard shows for him.
 struct BoardPlayer {
     char const* name;
     int team, rank, kills, deaths, xp, points;
     int row;
+    int veteran;
 };
 
 struct BoardMatch {
@@ -432,7 +434,7 @@ void StoreMatch(PlayerProfileLocal& profile, BoardMatch const& m, int slot)
     for (std::size_t j = 0; j < m.players.size(); ++j) {
         BoardPlayer const& p = m.players[j];
         std::snprintf(infos[j].name, sizeof infos[j].name, "%s", p.name);
-        infos[j].bits = std::uint32_t(p.rank) << 21;
+        infos[j].bits = std::uint32_t(p.rank) << 21 | std::uint32_t(p.veteran) << 28;
         states[j].SetKills(p.kills);
         states[j].SetDeaths(p.deaths);
         states[j].SetMatchXp(p.xp);
@@ -476,13 +478,14 @@ struct ScoreboardSeen {
 TEST(SampleScoreboardMesa, AHistoryRowsTapShowsThatMatchsScoreboardAndAnEmptyRowNone)
 {
     using MMS = MultiplayerMatchSettings;
-    // A team match (the second team from row 6 on) and a deathmatch, each row's figures its own.
+    // A team match (the second team from row 6 on) and a deathmatch, each row's figures its own;
+    // Cleo and Eve are veterans, whose rank the veteran's mark follows.
     std::vector<BoardMatch> const matches = {
         {MMS::GAME_MODE_TEAM_DEATHMATCH,
          {9, 5},
-         {{"Ada", 0, 4, 6, 2, 350, 1, 0}, {"Bram", 0, 2, 3, 4, 120, 0, 1}, {"Cleo", 1, 7, 5, 3, 300, 2, 6}},
+         {{"Ada", 0, 4, 6, 2, 350, 1, 0, 0}, {"Bram", 0, 2, 3, 4, 120, 0, 1, 0}, {"Cleo", 1, 7, 5, 3, 300, 2, 6, 2}},
          "9 - 5"},
-        {MMS::GAME_MODE_DEATHMATCH, {-1, -1}, {{"Dax", 0, 3, 8, 1, 410, 8, 0}, {"Eve", 0, 1, 2, 7, 90, 2, 1}}, ""},
+        {MMS::GAME_MODE_DEATHMATCH, {-1, -1}, {{"Dax", 0, 3, 8, 1, 410, 8, 0, 0}, {"Eve", 0, 1, 2, 7, 90, 2, 1, 10}}, ""},
     };
     ScoreboardSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
@@ -572,7 +575,8 @@ TEST(SampleScoreboardMesa, AHistoryRowsTapShowsThatMatchsScoreboardAndAnEmptyRow
         for (std::size_t k = 0; k < at.size(); ++k) {
             std::array<std::string, sample::kScoreboardColumns> expected{};
             if (BoardPlayer const* p = at[k])
-                expected = {std::to_string(p->rank), p->name,           std::to_string(p->kills),
+                expected = {std::to_string(p->rank) + (p->veteran > 0 ? " V" + std::to_string(p->veteran) : ""),
+                            p->name,           std::to_string(p->kills),
                             std::to_string(p->deaths), std::to_string(p->xp), std::to_string(p->points)};
             EXPECT_EQ(board.cells[k], expected) << "board " << b << " row " << k;
             if (at[k])

@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -86,8 +87,9 @@ public:
         return done();
     }
 
-    // Joins as "second"; succeeds once the host counts two players.
-    testing::AssertionResult Join(WorldSynchronizer& sync)
+    // Joins as "second" (his info's bits: rank, veteran level and kill signature); succeeds once
+    // the host counts two players.
+    testing::AssertionResult Join(WorldSynchronizer& sync, std::uint32_t infoBits = 0)
     {
         if (!mGame.GetComms())
             return testing::AssertionFailure() << "the host has no link";
@@ -100,7 +102,7 @@ public:
         std::vector<std::uint8_t> joined;
         char name[16] = "second";
         vnf::ByteWriter(joined).u8(WorldSynchronizer::MSG_SYNC_PLAYER_INFO).u8(static_cast<std::uint8_t>(mLink->m_connectionId))
-            .bytes(name, 16).u32(0);
+            .bytes(name, 16).u32(infoBits);
         if (!mLink->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true))
             return testing::AssertionFailure() << "the player's info was not sent";
         if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
@@ -264,6 +266,29 @@ TEST_F(SampleMatch, TheLobbyListsItsPlayersAsItShowsAndWhenTheyChange)
     ASSERT_TRUE(sync->onLobbyPlayersChanged);
     sync->onLobbyPlayersChanged();
     EXPECT_NE(std::string(line.getText().c_str()).find(name), std::string::npos) << "line: " << line.getText().c_str();
+}
+
+// A veteran in the lobby: his name in the players' line carries the veteran's mark, "V" and his
+// veteran level, as his rank icon (90 + that level) stands for; a player who is none has none.
+TEST_F(SampleMatch, TheLobbyMarksAVeteransNameWithHisVeteranLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(Host({}));
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    MenuBase* lobby = hud->GetMatchLobbyScreen();
+    ASSERT_NE(lobby, nullptr);
+    vecta::CharacterHandle const line = lobby->getOwner()->find(sample::kLobbyPlayersLine, lobby->getCharacter());
+    ASSERT_TRUE(line.isValid());
+    constexpr std::uint32_t kRank = 5, kVeteran = 3;
+    mSecond = std::make_unique<SecondDevice>(*mGame);
+    ASSERT_TRUE(mSecond->Join(*mSync, kRank << 21 | kVeteran << 28));
+    std::string const veteran = "second V" + std::to_string(kVeteran);
+    EXPECT_TRUE(mSecond->Pump([&] { return std::string(line.getText().c_str()).find(veteran) != std::string::npos; }))
+        << "line: " << line.getText().c_str();
+    std::string const text = line.getText().c_str();
+    std::size_t const host = text.find(sample::kMatchDefaultName);
+    ASSERT_NE(host, std::string::npos) << "line: " << text;
+    EXPECT_NE(text.compare(host + std::strlen(sample::kMatchDefaultName), 2, " V"), 0) << "the host is no veteran; line: " << text;
 }
 
 // Whether the character stands on one of the match's spawn points (their x by team, one z).
@@ -535,6 +560,114 @@ TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlong
     SyncStateGameObject::Write(*plane, 0.0f, 1.0f, state, mMatch->GetAirstrikeWaypoint());
     EXPECT_EQ(static_cast<std::int16_t>(state[0] | state[1] << 8), static_cast<std::int16_t>(place));
     EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
+}
+
+// Called in, the airstrike plane flies: straight along its heading toward its waypoint at its
+// clip's speed, keeping its height, over the waypoint and on past it, then leaves play, so the
+// next airstrike finds it free again.
+TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    ASSERT_NE(plane, nullptr);
+    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
+    ASSERT_NE(caller, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_FALSE(plane->IsUnspawned()) << "the plane never came";
+    GameObject const* waypoint = plane->GetTarget();
+    ASSERT_NE(waypoint, nullptr);
+    GameObject::vec3 const w = waypoint->GetPosition(), start = plane->GetPosition();
+    double const theta = plane->GetRotation().Y;
+    double const dirX = -std::sin(theta), dirZ = std::cos(theta);  // from the start toward the waypoint
+    EXPECT_NEAR(start.Y, sample::kAirstrikeHeight, 1.0);
+    // Along the heading from the start: how far it came, and how far it strays off that line.
+    auto const along = [&](GameObject::vec3 const& p) { return (p.X - start.X) * dirX + (p.Z - start.Z) * dirZ; };
+    auto const across = [&](GameObject::vec3 const& p) { return std::fabs((p.X - start.X) * dirZ - (p.Z - start.Z) * dirX); };
+    double const toWaypoint = along(w);
+    ASSERT_NEAR(toWaypoint, sample::kAirstrikeApproach, 2.0);
+
+    int frames = 0;
+    double last = 0.0, worstAcross = 0.0, worstHeight = 0.0;
+    bool backwards = false;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        GameObject::vec3 const p = plane->GetPosition();
+        backwards = backwards || along(p) < last - 1e-3;
+        last = along(p);
+        worstAcross = std::max(worstAcross, across(p));
+        worstHeight = std::max(worstHeight, std::fabs(double(p.Y) - start.Y));
+        return along(p) >= toWaypoint - sample::kAirstrikeOverTarget || plane->IsUnspawned() || ++frames > 400;
+    })) << "the plane did not reach its waypoint: it came " << last << " of " << toWaypoint;
+    ASSERT_FALSE(plane->IsUnspawned()) << "the plane left before its waypoint";
+    EXPECT_FALSE(backwards);
+    EXPECT_LT(worstAcross, 5.0) << "the plane strays off its heading";
+    EXPECT_LT(worstHeight, 1.0) << "the plane does not keep its height";
+    // Its speed is the clip's: the game time of those frames at kAirstrikePlaneSpeed.
+    double const seconds = frames * sampletest::SampleGame::kFrameMs / 1000.0;
+    ASSERT_GT(frames, 0);
+    EXPECT_NEAR(last / seconds, sample::kAirstrikePlaneSpeed, sample::kAirstrikePlaneSpeed * 0.1);
+
+    // Over the waypoint it flies on past it, then leaves play.
+    double beyond = 0.0;
+    frames = 0;
+    EXPECT_TRUE(mSecond->Pump([&] {
+        if (!plane->IsUnspawned())
+            beyond = along(plane->GetPosition()) - toWaypoint;
+        return plane->IsUnspawned() || ++frames > 400;
+    })) << "the plane never left play";
+    EXPECT_TRUE(plane->IsUnspawned());
+    EXPECT_GT(beyond, 0.5 * sample::kAirstrikePlaneSpeed * sample::kAirstrikeFlyOnMs / 1000.0) << "it did not fly on past its waypoint";
+    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE) << "the plane is not free again";
+}
+
+// Over its waypoint the plane drops its bomb straight down from where it is; the bomb goes off
+// on the floor by the enemy the plane came for and leaves play again.
+TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFloor)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(bomb, nullptr) << "the match level pools no airstrike bomb";
+    int const local = mSync->GetLocalPlayerId();
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(1 - local);
+    ASSERT_TRUE(caller && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+
+    // The bomb comes into play under the plane, near the waypoint, at the plane's height.
+    GameObject::vec3 planeThen{}, dropped{};
+    ASSERT_TRUE(mSecond->Pump([&] {
+        planeThen = plane->GetPosition();
+        return !bomb->IsUnspawned() || plane->IsUnspawned();
+    })) << "no bomb was dropped";
+    ASSERT_FALSE(bomb->IsUnspawned()) << "the plane left without dropping its bomb";
+    dropped = bomb->GetPosition();
+    // Where the plane was in the frame that dropped it: at most a frame's flight back.
+    double const frameFlight = sample::kAirstrikePlaneSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
+    EXPECT_LT(flat(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
+    EXPECT_NEAR(dropped.Y, planeThen.Y, 1.0);
+    EXPECT_LE(flat(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
+
+    // It falls straight down and goes off on the floor.
+    double lowest = dropped.Y, drift = 0.0;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (bomb->IsUnspawned())
+            return true;
+        lowest = std::min<double>(lowest, bomb->GetPosition().Y);
+        drift = std::max<double>(drift, flat(bomb->GetPosition(), dropped));
+        return false;
+    })) << "the bomb never went off";
+    EXPECT_LT(drift, 1.0) << "the bomb does not fall straight down";
+    EXPECT_NEAR(lowest, dropped.Y - sample::kAirstrikeHeight, 80.0) << "the bomb does not go off at the floor";
+    EXPECT_LT(flat(enemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
+    EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)

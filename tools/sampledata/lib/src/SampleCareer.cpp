@@ -502,6 +502,15 @@ MenuScreen ScoreboardScreen()
             career::Field(a, career::Numbered(kScoreboardColumnNames[c], i));
             a.pushString("text");
             career::Element(a, arrays[c], i);
+            // A veteran's rank icon (above 90) marks his rank with "V" and his veteran level.
+            if (c == 0) {
+                career::Element(a, "icons", i);
+                a.pushInt(90).op(A::kGreater).op(A::kNot).branchIfTrue("rank" + n);
+                a.pushString(" V");
+                career::Element(a, "icons", i);
+                a.pushInt(90).op(A::kSubtract).op(A::kAdd2).op(A::kAdd2);
+                a.label("rank" + n);
+            }
             a.op(A::kSetMember);
         }
         a.jump("next" + n);

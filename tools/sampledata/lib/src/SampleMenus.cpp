@@ -804,6 +804,13 @@ std::string LobbyPlayerMethods()
             a.branchIfTrue(skip);
             a.pushString("t").pushString("t").op(A::kGetVariable);
             a.pushString("names").op(A::kGetVariable).pushInt(i).op(A::kGetMember).op(A::kAdd2);
+            // A veteran's rank icon (above 90) marks his name with "V" and his veteran level.
+            std::string const plain = std::string(method) + "plain" + std::to_string(i);
+            a.pushString("icons").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushInt(90).op(A::kGreater);
+            a.op(A::kNot).branchIfTrue(plain);
+            a.pushString(" V").op(A::kAdd2);
+            a.pushString("icons").op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushInt(90).op(A::kSubtract).op(A::kAdd2);
+            a.label(plain);
             a.pushString("   ").op(A::kAdd2).op(A::kSetVariable);
             a.label(skip);
         }

@@ -813,19 +813,88 @@ void AddAirstrikeWaypoints(std::vector<std::string>& objects)
     for (std::size_t i = 0; i < std::size(kAirstrikeWaypoints); ++i) {
         AirstrikeWaypoint const& w = kAirstrikeWaypoints[i];
         gd::ObjectRecord r = Object(0, kAirstrikeWaypointPrefix + std::to_string(i), w.x, w.z);
+        r.head.posY = kAirstrikeHeight;
         r.head.rotY = w.heading;
         objects.push_back(gd::ObjectRecordBytes(r));
     }
 }
 
-// The airstrike's plane: a network object whose targets are the waypoints.
-gd::ObjectRecord AirstrikePlane(std::int32_t model)
+// The airstrike's plane: a network object whose targets are the waypoints, flown by its
+// machine on its flight clip's root motion.
+gd::ObjectRecord AirstrikePlane(std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kNetworkObject = 0x10000000;
+    // It flies through the rooms: its room follows its place.
+    constexpr std::int32_t kFreeRoom = 0x400;
     gd::ObjectRecord r = Object(0, kAirstrikePlaneName, 0, 0);
     r.head.meshId = model;
-    r.head.flags = kActive | kVisible | kNetworkObject;
+    r.head.flags = kActive | kVisible | kNetworkObject | kFreeRoom;
     r.head.targetName = std::string(kAirstrikeWaypointPrefix) + "*";
+    r.head.stateMachineIds = {machine};
+    r.head.animPrefix = kAirstrikePlaneAnimPrefix;
+    r.head.collisionMeshName = kAirstrikePlaneBody;
+    return r;
+}
+
+// The plane's machine: it flies toward its waypoint until within kAirstrikeOverTarget of it
+// (condition 240, the horizontal distance to the target), drops its bombs at the target
+// (instruction 384), flies on for kAirstrikeFlyOnMs and leaves play (92).
+std::string AirstrikePlaneMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTargetDistance = 240;
+    gd::ObjectStateFields approach;
+    approach.anim = kAirstrikePlaneFlyClip;
+    gd::ObjectStateFields over = approach;
+    over.instruction = 384;
+    over.instructionArg = 0;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget), 1}}, approach),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kAirstrikeFlyOnMs), 2}}, over),
+         gd::ObjectState(9, {}, gone)});
+}
+
+// The airstrike's bomb's machine: once its fall met something (condition 345), or has taken it
+// from the plane's height to the floor (the rooms' floors stop no rounds), it blasts the
+// characters around it (instruction 68), puts the level's impact there (96) with the shot's
+// noise burst (101) and leaves play (92), back to its pool.
+std::string AirstrikeBombMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasHit = 345, kMsInState = 12;
+    constexpr std::int32_t kFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
+    gd::ObjectStateFields falling;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kAirstrikeBombRadius;
+    gd::ObjectStateFields flash;
+    flash.instruction = 96;
+    flash.instructionArg = kImpactMetatype;
+    gd::ObjectStateFields bang;
+    bang.instruction = 101;
+    bang.instructionArg = kShotSound;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, falling),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The airstrike's bomb: a rocket, not carried on by the plane's motion, its room found by its
+// place (it starts in no room of its own).
+gd::ObjectRecord AirstrikeBomb(std::int32_t machine)
+{
+    constexpr std::int32_t kFreeRoom = 0x400;
+    gd::ObjectRecord r = Object(14, "airstrike_bomb", 0, 0);
+    r.head.flags = kActive | kFreeRoom;
+    r.head.damage = kAirstrikeBombDamage;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 0;
+    r.ints[2] = kAirstrikeBombSpeed;
     return r;
 }
 
@@ -1126,7 +1195,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  vntools::lsdb::PostEffectsFileName,
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
-                                                 kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile};
+                                                 kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
+                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile,
+                                                 std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -1377,7 +1448,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
-    metatype(AirstrikePlane(id("impact.lsdb")), kAirstrikePlaneMetatype);
+    metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
+    metatype(AirstrikeBomb(id(kAirstrikeBombMachineFile)), kAirstrikeBombMetatype);
     metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
     metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
     gd::ObjectRecord explosion = Object(0, "explosion", 0, 0);
@@ -1432,6 +1504,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
         match.objectPools.push_back({1, aircraft});
     match.objectPools.push_back({kExplosionPool, kExplosionMetatype});
+    match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1524,6 +1597,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"soldier.lsdb", database(SoldierDatabase())},
         {"rifle.lsdb", database(RifleDatabase())},
         {kDeployedTurretModelFile, database(DeployedTurretDatabase())},
+        {kAirstrikePlaneModelFile, database(AirstrikePlaneDatabase())},
+        {kAirstrikePlaneMachineFile, AirstrikePlaneMachine()},
+        {kAirstrikeBombMachineFile, AirstrikeBombMachine()},
+        {std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb", database(AirstrikePlaneFlight())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},
         {kIrradianceFile, SampleIrradianceFile()},

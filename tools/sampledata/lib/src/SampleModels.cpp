@@ -7,6 +7,7 @@
 #include "vntools/SampleMission.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -534,6 +535,58 @@ lsdb::Database FlatBoxesDatabase(std::string const& name, std::vector<Box> const
     return d;
 }
 
+namespace {
+// The plane's motion node, as the exporter writes a bone: the id "<name>-node", the name bare.
+lsdb::Node AirstrikePlaneBody()
+{
+    lsdb::Node body;
+    body.Id = std::string(kAirstrikePlaneBody) + "-node";
+    body.Name = kAirstrikePlaneBody;
+    body.ScopeId = body.Name;
+    return body;
+}
+} // namespace
+
+lsdb::Database AirstrikePlaneDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "airstrike_plane");
+    float const l = kAirstrikePlaneLength / 2.0f, w = kAirstrikePlaneSpan / 2.0f;
+    d.Geometries.push_back(
+        {"airstrike_plane_mesh", 0, BoxesMesh({{-25, -20, -l, 25, 20, l}, {-w, -6, -40, w, 6, 40}, {-60, 0, -l, 60, 6, -l + 40}})});
+    lsdb::Node body = AirstrikePlaneBody();
+    body.Children = {MeshNode("airstrike_plane", "airstrike_plane_mesh", 0)};
+    lsdb::VisualScene scene;
+    scene.Id = "airstrike_plane";
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database AirstrikePlaneFlight()
+{
+    lsdb::Database d;
+    lsdb::Node const body = AirstrikePlaneBody();
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip;
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    // Keyed every exported frame, as the soldier's walk: steps longer than a frame read the
+    // keys without interpolating.
+    constexpr int kLengthMs = 1000;
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kLengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
+        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(kAirstrikePlaneSpeed)});
+    }
+    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
+    d.DefaultClip = {"all", 0, kLengthMs};
+    return d;
+}
+
 lsdb::Database DeployedTurretDatabase()
 {
     return FlatBoxesDatabase("turret_mp", {{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}});
@@ -654,6 +707,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
+    add("airstrike_plane", kAirstrikePlaneColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("explosion", kExplosionColour);

@@ -65,6 +65,11 @@ lsdb::Database ImpactDatabase();
 lsdb::Database ExplosionDatabase();
 // The match's deployed turret: no head, so not a man.
 lsdb::Database DeployedTurretDatabase();
+// The airstrike's plane, facing +z: a fuselage and wings hung on its motion node
+// kAirstrikePlaneBody; and its flight clip, the motion node going forward
+// kAirstrikePlaneSpeed units a second, looped.
+lsdb::Database AirstrikePlaneDatabase();
+lsdb::Database AirstrikePlaneFlight();
 // The match's flag: a pole kMatchFlagHeight high with its cloth at the top.
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.

@@ -370,6 +370,33 @@ struct AirstrikeWaypoint {
 };
 inline constexpr AirstrikeWaypoint kAirstrikeWaypoints[2] = {{1225, 500, 90}, {1775, 500, 270}};
 inline constexpr std::int32_t kAirstrikeApproach = 16000;
+// The waypoints' height: the plane flies under the rooms' ceiling, seen from the floor.
+inline constexpr std::int32_t kAirstrikeHeight = 220;
+// The plane (kAirstrikePlaneModelFile, kAirstrikePlaneColour, its nose along its heading) flies
+// by its flight clip's root motion (kAirstrikePlaneAnimPrefix + kAirstrikePlaneFlyClip, its
+// motion node kAirstrikePlaneBody) at kAirstrikePlaneSpeed units a second toward its waypoint;
+// within kAirstrikeOverTarget of it (horizontally) it drops its bombs there, flies on
+// kAirstrikeFlyOnMs and leaves play, back to its pool (kAirstrikePlaneMachineFile).
+inline constexpr char const* kAirstrikePlaneModelFile = "plane_airstrike.lsdb";
+inline constexpr char const* kAirstrikePlaneMachineFile = "plane_airstrike.sm";
+inline constexpr char const* kAirstrikePlaneAnimPrefix = "plane_airstrike_";
+inline constexpr char const* kAirstrikePlaneFlyClip = "fly";
+inline constexpr char const* kAirstrikePlaneBody = "plane_body";
+inline constexpr Colour kAirstrikePlaneColour = {235, 120, 30};
+inline constexpr std::int32_t kAirstrikePlaneSpeed = 4000;
+inline constexpr std::int32_t kAirstrikeOverTarget = 150;
+inline constexpr std::int32_t kAirstrikeFlyOnMs = 4000;
+inline constexpr float kAirstrikePlaneLength = 240.0f, kAirstrikePlaneSpan = 300.0f;
+// Over its waypoint the plane drops one bomb (the game's metatype 122 for it, kAirstrikeBombPool
+// of them pooled by the match) straight down from where it is; the bomb falls at
+// kAirstrikeBombSpeed units a second and, where it meets the floor, blasts kAirstrikeBombDamage
+// on every character within kAirstrikeBombRadius, with the impact's flash and the shot's bang.
+inline constexpr std::int32_t kAirstrikeBombMetatype = 122;
+inline constexpr std::int32_t kAirstrikeBombPool = 2;
+inline constexpr char const* kAirstrikeBombMachineFile = "plane_airstrike_bomb.sm";
+inline constexpr std::int32_t kAirstrikeBombSpeed = 1200;
+inline constexpr std::int32_t kAirstrikeBombDamage = 150;
+inline constexpr std::int32_t kAirstrikeBombRadius = 300;
 // A plane is called in only while the sky is free: the match also pools one helicopter and one
 // bomber (the game's metatypes), neither drawn nor flown in the sample, which stay free.
 inline constexpr std::int32_t kHelicopterMetatype = 224;
