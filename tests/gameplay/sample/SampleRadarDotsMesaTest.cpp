@@ -86,7 +86,7 @@ TEST(SampleRadarDotsMesa, TheBlipsSpanTheDotsContainerAsTheSavedLayoutFindsIt)
         }
         // The sentry behind the start would put a second blip near the radar's centre, which
         // the scale moves apart from soldier_b's: out of play, so that the blips are those ahead.
-        if (Character* sentry = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kPostSentryName)))
+        if (Character* sentry = Character::Cast(player->m_world->GetGameObjectManager()->GetGameObjectByName(sample::kPostSentryName)))
             sentry->Unspawn(false);
         // soldier_b ahead: his blip above the radar's centre.
         Face(*player, target->GetPosition());
