@@ -181,27 +181,40 @@ void ProgramWindow::Run(std::chrono::milliseconds time)
     }
 }
 
+bool ProgramWindow::Xdotool(std::vector<std::string> const& args, std::chrono::seconds limit)
+{
+    std::vector<std::string> command = {mShared->mXdotool};
+    command.insert(command.end(), args.begin(), args.end());
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        int const status = RunBounded(command, limit);
+        if (status == 0)
+            return true;
+        std::printf("xdotool %s: %s (try %d of %d)\n", args.front().c_str(),
+                    status < 0 ? "no exit in time" : ("exit status " + std::to_string(status)).c_str(), attempt, kTries);
+        Run(500ms);
+    }
+    return false;
+}
+
 bool ProgramWindow::Place(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "windowmove", std::to_string(mWindow), std::to_string(x), std::to_string(y)}, 10s) == 0;
+    return Xdotool({"windowmove", std::to_string(mWindow), std::to_string(x), std::to_string(y)});
 }
 
 bool ProgramWindow::Press(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y),
-                       "mousedown", "1"},
-                      10s) == 0;
+    return Xdotool({"mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y), "mousedown", "1"});
 }
 
 bool ProgramWindow::MoveTo(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y)},
-                      10s) == 0;
+    return Xdotool({"mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y)});
 }
 
 bool ProgramWindow::Release()
 {
-    return RunBounded({mShared->mXdotool, "mouseup", "1"}, 10s) == 0;
+    return Xdotool({"mouseup", "1"});
 }
 
 bool ProgramWindow::Tap(int x, int y)
@@ -215,16 +228,19 @@ bool ProgramWindow::Tap(int x, int y)
 
 void ProgramWindow::Key(char const* name)
 {
-    RunBounded({mShared->mXdotool, "key", "--window", std::to_string(mWindow), name}, 10s);
+    // Once: a key pressed twice may undo itself (the menu key pauses and resumes).
+    if (int const status = RunBounded({mShared->mXdotool, "key", "--window", std::to_string(mWindow), name}, 30s); status != 0)
+        std::printf("xdotool key %s: status %d\n", name, status);
     Run(100ms);
 }
 
 void ProgramWindow::Type(std::string const& text)
 {
     std::string const w = std::to_string(mWindow);
-    RunBounded({mShared->mXdotool, "type", "--window", w, "--delay", "80", text}, 30s);
+    // Typed once: a second try would type the text twice.
+    RunBounded({mShared->mXdotool, "type", "--window", w, "--delay", "80", text}, 60s);
     Run(300ms);
-    RunBounded({mShared->mXdotool, "key", "--window", w, "Return"}, 10s);
+    RunBounded({mShared->mXdotool, "key", "--window", w, "Return"}, 30s);
 }
 
 WindowPicture ProgramWindow::Read() const

@@ -136,6 +136,10 @@ public:
 private:
     // Reads what the program wrote, so that it never waits on a full pipe.
     void Drain();
+    // Runs xdotool with these arguments; true once it succeeded. A loaded machine may starve
+    // it (or the X server it talks to) past its bound: it is run again, a few times, each
+    // failure named on standard output.
+    bool Xdotool(std::vector<std::string> const& args, std::chrono::seconds limit = std::chrono::seconds(30));
 
     TempDir mRoot, mShotDir;
     std::unique_ptr<ProgramDisplay> mOwnDisplay;

@@ -26,6 +26,7 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 int const kStart[4] = {330, 440, 630, 520};
 int const kResume[4] = {330, 200, 630, 270};
@@ -88,6 +89,14 @@ bool KillChainShown(WindowPicture const& s)
 bool PerkShown(WindowPicture const& s)
 {
     return SquareAt(s, sample::kHudPerkButton, sample::kHudPerkHalfSize, sample::kHudPerkColour);
+}
+
+// The match lobby over the whole stage: its Start button on its panel from corner to corner (the
+// local match screen before it has a button where Start is, on a smaller panel).
+bool LobbyShown(WindowPicture const& s)
+{
+    return s.HasButton(kLobbyStart) && CloseColour(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour, 12) &&
+           CloseColour(s.At(WindowPicture::X(940), WindowPicture::Y(620)), sample::kMenuPanelColour, 12);
 }
 
 bool PauseMenuShown(WindowPicture const& s)
@@ -223,19 +232,28 @@ protected:
         ASSERT_TRUE(mWindow.WaitFor(30s, hostOrJoin)) << "no local match screen\n" << mWindow.ConsoleTail();
         mWindow.Run(500ms);
         mWindow.TapIn(kHost);
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kLobbyStart); }))
-            << "no match lobby\n" << mWindow.ConsoleTail();
-        // A loaded machine may show the lobby before it takes a tap: Start is tapped again
-        // while the lobby stays.
-        bool started = false;
-        for (int attempt = 0; attempt < 4 && !started; ++attempt) {
-            mWindow.Run(500ms);
-            mWindow.TapIn(kLobbyStart);
-            started = mWindow.WaitFor(15s, [](WindowPicture const& s) { return !s.HasButton(kLobbyStart); });
+        ASSERT_TRUE(mWindow.WaitFor(60s, LobbyShown)) << "no match lobby\n" << mWindow.ConsoleTail();
+        // Start is tapped on a frame that shows the lobby, and again only while the lobby still
+        // stands well after the last tap (a tap the screen before it took).
+        bool inPlay = false;
+        int taps = 0;
+        auto lastTap = Clock::now();
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !inPlay;) {
+            s = mWindow.Read();
+            inPlay = FireOnlyAt(s, fire, not_at);
+            if (!inPlay && LobbyShown(s) && (taps == 0 || Clock::now() - lastTap > 15s)) {
+                mWindow.TapIn(kLobbyStart);
+                lastTap = Clock::now();
+                ++taps;
+            }
+            if (!inPlay)
+                mWindow.Run(250ms);
         }
-        ASSERT_TRUE(started) << "the lobby's Start did not start the match\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
-            << "the match's fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
+        if (!inPlay)
+            mWindow.Keep(s);
+        ASSERT_TRUE(inPlay) << "the match's fire button is not at " << fire[0] << ", " << fire[1] << " (Start tapped " << taps
+                            << " times)\n" << mWindow.ConsoleTail();
     }
 
     // The finger takes the button at its centre and carries it across in steps.
