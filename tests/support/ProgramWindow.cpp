@@ -65,6 +65,30 @@ std::pair<int, int> WindowPicture::TextSpan(int x0, int y0, int x1, int y1) cons
     return {back(first), back(last)};
 }
 
+bool MainMenuShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
+}
+
+bool MissionListShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && !s.HasButton(kOptionsButton) && !s.HasButton(kMultiplayerButton);
+}
+
+bool MultiplayerShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && !s.HasButton(kOptionsButton);
+}
+
+bool LocalMatchShown(WindowPicture const& s)
+{
+    // "Flags" is a box of the panel's colour outside the panel.
+    int const* const r = sample::kFlagsButton;
+    return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) &&
+           CloseColour(s.At(WindowPicture::X(r[0] + 8), WindowPicture::Y(r[1] + 6)), sample::kMenuPanelColour, 12) &&
+           CloseColour(s.At(WindowPicture::X(r[2] - 8), WindowPicture::Y(r[3] - 6)), sample::kMenuPanelColour, 12);
+}
+
 ProgramDisplay::ProgramDisplay(std::string const& screen)
 {
     mXvfb = FindProgram("Xvfb");
@@ -226,6 +250,43 @@ bool ProgramWindow::Tap(int x, int y)
     return down && up;
 }
 
+bool ProgramWindow::TapUntil(int x, int y, std::function<bool(WindowPicture const&)> const& before,
+                             std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit,
+                             std::chrono::seconds retry)
+{
+    int taps = 0;
+    auto last = Clock::now();
+    WindowPicture s;
+    for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+        s = Read();
+        if (s.Valid() && after(s))
+            return true;
+        if (s.Valid() && before(s) && (taps == 0 || Clock::now() - last > retry)) {
+            Tap(x, y);
+            last = Clock::now();
+            ++taps;
+        }
+        Run(250ms);
+    }
+    std::printf("tapped %d, %d %d times; what was to follow never showed\n", x, y, taps);
+    Keep(s);
+    return false;
+}
+
+bool ProgramWindow::ChooseTheMission()
+{
+    if (!TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) {
+        mWhyNot = "Play did not show the list of missions";
+        return false;
+    }
+    int const start[4] = {330, 440, 630, 520};
+    if (!TapInUntil(kPlayButton, MissionListShown, [&start](WindowPicture const& s) { return s.HasButton(start); }, 90s, 30s)) {
+        mWhyNot = "the mission did not load, or its loading screen never offered Start";
+        return false;
+    }
+    return true;
+}
+
 void ProgramWindow::Key(char const* name)
 {
     // Once: a key pressed twice may undo itself (the menu key pauses and resumes).
@@ -278,14 +339,12 @@ WindowPicture ProgramWindow::Read() const
 
 bool ProgramWindow::ReachMainMenu()
 {
-    if (!WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitleButton); })) {
+    auto const title = [](WindowPicture const& s) { return s.HasButton(kTitleButton) && !MainMenuShown(s); };
+    if (!WaitFor(60s, title)) {
         mWhyNot = "the title screen did not show";
         return false;
     }
-    Tap(480, 460);
-    if (!WaitFor(30s, [](WindowPicture const& s) {
-            return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
-        })) {
+    if (!TapUntil(480, 460, title, MainMenuShown)) {
         mWhyNot = "the main menu did not show";
         return false;
     }

@@ -33,7 +33,6 @@ int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
 int const kLocalMatch[4] = {330, 220, 630, 290};
 int const kHost[4] = {330, 220, 630, 290};
-int const kJoin[4] = {330, 320, 630, 390};
 int const kLobbyStart[4] = {330, 300, 630, 370};
 int const kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
 
@@ -153,11 +152,7 @@ protected:
                 return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton);
             })) << "no main menu\n" << mWindow.ConsoleTail();
         }
-        mWindow.TapIn(kPlayButton);
-        mWindow.Run(1500ms);
-        mWindow.TapIn(kPlayButton);
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
-            << "the mission did not load\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
             << "the fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
@@ -217,22 +212,18 @@ protected:
     // HUD's fire button drawn where `fire` says once the warm-up is over.
     void HostAMatch(std::array<int, 2> const& fire, std::array<int, 2> const& not_at, bool open)
     {
-        auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton(kHost) && s.HasButton(kJoin); };
         if (open) {
             int const port = vntest::FreeLoopbackUdpPort();
             ASSERT_GT(port, 0);
             ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}})) << mWindow.WhyNot();
             ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-            mWindow.TapIn(kMultiplayerButton);
-            ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(kLocalMatch); }))
+            ASSERT_TRUE(mWindow.TapInUntil(kMultiplayerButton, MainMenuShown, MultiplayerShown))
                 << "no multiplayer screen\n" << mWindow.ConsoleTail();
-            mWindow.Run(500ms);
-            mWindow.TapIn(kLocalMatch);
+            ASSERT_TRUE(mWindow.TapInUntil(kLocalMatch, MultiplayerShown, LocalMatchShown))
+                << "no local match screen\n" << mWindow.ConsoleTail();
         }
-        ASSERT_TRUE(mWindow.WaitFor(30s, hostOrJoin)) << "no local match screen\n" << mWindow.ConsoleTail();
-        mWindow.Run(500ms);
-        mWindow.TapIn(kHost);
-        ASSERT_TRUE(mWindow.WaitFor(60s, LobbyShown)) << "no match lobby\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.WaitFor(30s, LocalMatchShown)) << "no local match screen\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(kHost, LocalMatchShown, LobbyShown, 90s, 20s)) << "no match lobby\n" << mWindow.ConsoleTail();
         // Start is tapped on a frame that shows the lobby, and again only while the lobby still
         // stands well after the last tap (a tap the screen before it took).
         bool inPlay = false;

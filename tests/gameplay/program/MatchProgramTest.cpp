@@ -152,38 +152,11 @@ bool JoinFailedShown(WindowPicture const& s)
     return lit > 20;
 }
 
-// The local match screen's "Flags" beside Host: a box of the panel's colour outside the panel.
-bool FlagsBoxShown(WindowPicture const& s)
-{
-    int const* const r = sample::kFlagsButton;
-    return Near(s.At(WindowPicture::X(r[0] + 8), WindowPicture::Y(r[1] + 6)), sample::kMenuPanelColour) &&
-           Near(s.At(WindowPicture::X(r[2] - 8), WindowPicture::Y(r[3] - 6)), sample::kMenuPanelColour);
-}
-
 // The list of hosts: "First host" and "Search again" (where the local match screen has Host
 // and Join, but not its mode buttons).
 bool HostListShown(WindowPicture const& s)
 {
-    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && !FlagsBoxShown(s);
-}
-
-// The main menu: Play, Options and Multiplayer.
-bool MainMenuShown(WindowPicture const& s)
-{
-    return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
-}
-
-// The multiplayer screen: "Local Wi-Fi" where the main menu has Play, and no button as wide as
-// Options under it.
-bool MultiplayerShown(WindowPicture const& s)
-{
-    return s.HasButton({330, 220, 630, 290}) && !s.HasButton(kOptionsButton);
-}
-
-// The local match screen: Host and Join, with the mode buttons beside them.
-bool LocalMatchShown(WindowPicture const& s)
-{
-    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && FlagsBoxShown(s);
+    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && !LocalMatchShown(s);
 }
 
 // A HUD position (HUD units) in the window's pixels.
@@ -297,31 +270,11 @@ protected:
         ASSERT_TRUE(TapUntil(mHost, 480, 335, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 60s, 15s))
             << "the lobby's Start did not start the match";
     }
-    // Taps a point of the stage on a frame that shows `before` until a frame shows `after`:
-    // again only while `before` still shows `retry` after the last tap (a tap the program took
-    // before it drew the screen, or lost), never on another screen, whose button there would
-    // be another's.
     bool TapUntil(ProgramWindow& p, int x, int y, std::function<bool(WindowPicture const&)> const& before,
                   std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = 60s,
                   std::chrono::seconds retry = 10s)
     {
-        int taps = 0;
-        auto last = Clock::now();
-        WindowPicture s;
-        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            s = p.Read();
-            if (s.Valid() && after(s))
-                return true;
-            if (s.Valid() && before(s) && (taps == 0 || Clock::now() - last > retry)) {
-                Tap(p, x, y);
-                last = Clock::now();
-                ++taps;
-            }
-            Run(250ms);
-        }
-        std::printf("tapped %d, %d %d times\n", x, y, taps);
-        p.Keep(s);
-        return false;
+        return p.TapUntil(x, y, before, after, limit, retry);
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
     // The host is at the multiplayer menu already when hostAtTitle is false.
@@ -613,17 +566,12 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     std::string const sound = mHost.Root() + "/sound.raw";
     ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_SOUND_CAPTURE", sound}}) && mHost.Place(0, 0))
         << mHost.WhyNot();
-    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }));
-    Tap(mHost, 480, 460);
-    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
+    ASSERT_TRUE(mHost.ReachMainMenu()) << mHost.WhyNot();
+    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return MainMenuShown(s) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
     // Play, "Three Rooms", and the loading screen's Start, which shows once the level is loaded
     // (the game then plays the screen's "ShowNextButton") with its button's line saying so.
-    Tap(mHost, 480, 255);
-    Run(1500ms);
-    Tap(mHost, 480, 255);
-    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); }))
-        << "the mission did not load, or its loading screen never offered Start";
+    ASSERT_TRUE(mHost.ChooseTheMission()) << mHost.WhyNot();
     EXPECT_TRUE(mHost.Read().HasText(sample::kLoadingPanel[0] + 40, 390, sample::kLoadingPanel[2] - 40, 422))
         << "the loading screen's button line is empty";
     {
