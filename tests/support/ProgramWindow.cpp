@@ -3,6 +3,7 @@
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleOnline.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -87,6 +88,11 @@ bool LocalMatchShown(WindowPicture const& s)
     return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) &&
            CloseColour(s.At(WindowPicture::X(r[0] + 8), WindowPicture::Y(r[1] + 6)), sample::kMenuPanelColour, 12) &&
            CloseColour(s.At(WindowPicture::X(r[2] - 8), WindowPicture::Y(r[3] - 6)), sample::kMenuPanelColour, 12);
+}
+
+bool OnlineLoginShown(WindowPicture const& s)
+{
+    return s.HasButton(sample::kLoginButton) && CloseColour(s.At(WindowPicture::X(210), WindowPicture::Y(100)), sample::kMenuPanelColour, 12);
 }
 
 ProgramDisplay::ProgramDisplay(std::string const& screen)

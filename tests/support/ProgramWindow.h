@@ -59,6 +59,9 @@ bool MissionListShown(WindowPicture const& s);
 // Options under it) and the local match screen (Host and Join, with "Flags" beside them).
 bool MultiplayerShown(WindowPicture const& s);
 bool LocalMatchShown(WindowPicture const& s);
+// The online login: its "Log in" on its panel, wider than the menus' (whose buttons stand where
+// "Log in" is).
+bool OnlineLoginShown(WindowPicture const& s);
 
 class ProgramWindow;
 

@@ -312,14 +312,10 @@ void OnlineProgram::OpenTheLogin()
 {
     ASSERT_TRUE(Open()) << mWindow.WhyNot();
     ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    TapIn(kMultiplayerButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        // Local Wi-Fi stands where Play stood; Options' place is empty there.
-        return s.HasButton(kPlayButton) && s.HasButton(sample::kOnlineButton) && !s.HasButton(kOptionsButton);
-    })) << "the multiplayer screen shows no Online";
-    TapIn(sample::kOnlineButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }))
-        << "Online did not lead to the login";
+    // Local Wi-Fi stands where Play stood; Options' place is empty there.
+    auto const online = [](Picture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(kMultiplayerButton, MainMenuShown, online)) << "the multiplayer screen shows no Online";
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kOnlineButton, online, OnlineLoginShown)) << "Online did not lead to the login";
 }
 
 TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
