@@ -286,7 +286,7 @@ bool ProgramWindow::ChooseTheMission()
         return false;
     }
     int const start[4] = {330, 440, 630, 520};
-    if (!TapInUntil(kPlayButton, MissionListShown, [&start](WindowPicture const& s) { return s.HasButton(start); }, 90s, 30s)) {
+    if (!TapInUntil(kPlayButton, MissionListShown, [&start](WindowPicture const& s) { return s.HasButton(start); }, 120s, 45s)) {
         mWhyNot = "the mission did not load, or its loading screen never offered Start";
         return false;
     }

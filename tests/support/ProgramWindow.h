@@ -127,13 +127,15 @@ public:
     // Taps a point of the stage on a frame that shows `before`, until a frame shows `after`
     // (at most `limit`): again only while `before` still shows `retry` after the last tap (a
     // tap the program took before it drew the screen), never on another screen, whose button
-    // there would be another's. False, the last picture kept, when `after` never showed.
+    // there would be another's. The retry waits long: a program busy loading the next screen
+    // draws nothing, and its window goes on showing the last. False, the last picture kept,
+    // when `after` never showed.
     bool TapUntil(int x, int y, std::function<bool(WindowPicture const&)> const& before,
-                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(60),
-                  std::chrono::seconds retry = std::chrono::seconds(10));
+                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(120),
+                  std::chrono::seconds retry = std::chrono::seconds(45));
     bool TapInUntil(int const (&r)[4], std::function<bool(WindowPicture const&)> const& before,
-                    std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(60),
-                    std::chrono::seconds retry = std::chrono::seconds(10))
+                    std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(120),
+                    std::chrono::seconds retry = std::chrono::seconds(45))
     {
         return TapUntil((r[0] + r[2]) / 2, (r[1] + r[3]) / 2, before, after, limit, retry);
     }

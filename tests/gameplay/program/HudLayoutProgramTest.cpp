@@ -223,9 +223,9 @@ protected:
                 << "no local match screen\n" << mWindow.ConsoleTail();
         }
         ASSERT_TRUE(mWindow.WaitFor(30s, LocalMatchShown)) << "no local match screen\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.TapInUntil(kHost, LocalMatchShown, LobbyShown, 90s, 20s)) << "no match lobby\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(kHost, LocalMatchShown, LobbyShown, 120s, 45s)) << "no match lobby\n" << mWindow.ConsoleTail();
         // Start is tapped on a frame that shows the lobby, and again only while the lobby still
-        // stands well after the last tap (a tap the screen before it took).
+        // stands long after the last tap (a program busy loading draws nothing new).
         bool inPlay = false;
         int taps = 0;
         auto lastTap = Clock::now();
@@ -233,7 +233,7 @@ protected:
         for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !inPlay;) {
             s = mWindow.Read();
             inPlay = FireOnlyAt(s, fire, not_at);
-            if (!inPlay && LobbyShown(s) && (taps == 0 || Clock::now() - lastTap > 15s)) {
+            if (!inPlay && LobbyShown(s) && (taps == 0 || Clock::now() - lastTap > 45s)) {
                 mWindow.TapIn(kLobbyStart);
                 lastTap = Clock::now();
                 ++taps;

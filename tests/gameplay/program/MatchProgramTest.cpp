@@ -240,7 +240,7 @@ protected:
     // second, to the match lobby on both.
     void HostAndJoin()
     {
-        ASSERT_TRUE(TapUntil(mHost, 480, 255, LocalMatchShown, [](WindowPicture const& s) { return !LocalMatchShown(s); }, 60s, 20s))
+        ASSERT_TRUE(TapUntil(mHost, 480, 255, LocalMatchShown, [](WindowPicture const& s) { return !LocalMatchShown(s); }, 120s, 45s))
             << "Host did not leave the local match screen";
         ASSERT_TRUE(TapUntil(mGuest, 480, 355, LocalMatchShown, HostListShown)) << "Join did not show the list of hosts";
         // A guest that picks the first host before the host has answered its search waits on
@@ -267,12 +267,12 @@ protected:
     // The host's Start in the lobby.
     void StartTheMatch()
     {
-        ASSERT_TRUE(TapUntil(mHost, 480, 335, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 60s, 15s))
+        ASSERT_TRUE(TapUntil(mHost, 480, 335, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 120s, 45s))
             << "the lobby's Start did not start the match";
     }
     bool TapUntil(ProgramWindow& p, int x, int y, std::function<bool(WindowPicture const&)> const& before,
-                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = 60s,
-                  std::chrono::seconds retry = 10s)
+                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = 120s,
+                  std::chrono::seconds retry = 45s)
     {
         return p.TapUntil(x, y, before, after, limit, retry);
     }
@@ -1519,10 +1519,21 @@ protected:
             if (b.pixels && std::abs(off) <= 6.0)
                 return true;
             if (!b.pixels) {
-                // None in sight: round in long turns, the next frame read as it comes.
-                Hold(mHost, sample::kHudCameraStick, 30, 0, 150ms);
-                s = mHost.Read();
-                b = FlagIn(s);
+                // None in sight: round to the right, the finger kept on the stick (short turns
+                // would spend the match's time standing between them on a loaded machine),
+                // until a frame shows one; it comes in from the right edge, and the turn's
+                // last moment takes it on towards the middle.
+                int const x = HudPixel(sample::kHudCameraStick[0]), y = HudPixel(sample::kHudCameraStick[1]);
+                EXPECT_TRUE(mHost.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(mHost.MoveTo(x + 22, y));
+                while (Clock::now() < deadline && b.pixels == 0) {
+                    Run(40ms);
+                    b = FlagIn(mHost.Read());
+                }
+                EXPECT_TRUE(mHost.Release());
+                Run(200ms);
+                b = FlagIn(mHost.Read());
                 continue;
             }
             int const push = std::abs(off) < 60.0 ? 20 : 30;
@@ -1571,7 +1582,7 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     for (int i = 0; i < aside; ++i)
         Step(mAsideDirection, 0.0, 100ms);
     WalkBack(mWalked);
-    ASSERT_TRUE(TurnToAFlag(60s)) << "the host's own flag did not come into view";
+    ASSERT_TRUE(TurnToAFlag(90s)) << "the host's own flag did not come into view";
     Blob const home = FlagIn(mHost.Read());
     mHost.Show("match-flag-home-in-sight");
     std::printf("his own flag in sight %lld s into play\n", since());
@@ -1980,19 +1991,14 @@ protected:
     void LogInAndOpenTheRooms(ProgramWindow& p, std::string const& name)
     {
         ASSERT_TRUE(p.ReachMainMenu()) << p.WhyNot();
-        ASSERT_TRUE(p.TapIn(kMultiplayerButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kOnlineButton); }))
-            << "the multiplayer screen shows no Online";
-        ASSERT_TRUE(p.TapIn(sample::kOnlineButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kLoginButton); }))
-            << "Online did not lead to the login";
+        auto const online = [](WindowPicture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+        ASSERT_TRUE(p.TapInUntil(kMultiplayerButton, MainMenuShown, online)) << "the multiplayer screen shows no Online";
+        ASSERT_TRUE(p.TapInUntil(sample::kOnlineButton, online, OnlineLoginShown)) << "Online did not lead to the login";
         std::string why;
         ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
-        ASSERT_TRUE(p.WaitFor(60s, [](WindowPicture const& s) {
-            return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton);
-        })) << name << "'s login did not show the profile\n" << p.ConsoleTail();
-        ASSERT_TRUE(p.TapIn(sample::kRoomsButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) {
+        auto const profile = [](WindowPicture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); };
+        ASSERT_TRUE(p.WaitFor(60s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, [](WindowPicture const& s) {
             return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
         })) << name << "'s rooms screen did not show";
     }

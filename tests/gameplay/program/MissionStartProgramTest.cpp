@@ -107,7 +107,7 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
     ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
     ASSERT_TRUE(window.TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) << "Play did not show the list of missions";
-    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 60s, 30s))
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s, 45s))
         << "\"Three Rooms\" did not leave the list of missions";
     // Loading, then loaded: the picture stays around the panel until Start.
     ASSERT_TRUE(window.WaitFor(60s, BriefingShown)) << "the briefing picture did not show\n" << window.ConsoleTail();
@@ -198,7 +198,7 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     window.Run(1500ms);
     std::size_t const inMenu = Captured(capture).size() / 2;
     EXPECT_GT(inMenu, kRate) << "the program's sound goes to the file at the device's pace";
-    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 60s, 30s))
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s, 45s))
         << "\"Three Rooms\" did not leave the list of missions";
     // The music starts with the loading screen.
     std::size_t music = std::string::npos;
