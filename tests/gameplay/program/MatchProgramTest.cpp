@@ -679,7 +679,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
     bool ended = false;
-    for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !ended;) {
+    // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
+    // a fraction of the clock's, and the turns and shots take game time.
+    for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
         last = mHost.Read();
         ended = last.Valid() && debriefing(last);
         if (last.Valid() && !inSecondSection) {
