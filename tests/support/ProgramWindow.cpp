@@ -138,7 +138,14 @@ int ProgramWindow::Stop()
     if (!mProgram)
         return -1;
     mProgram->Signal(SIGTERM);
-    int const status = mProgram->Wait(30s);
+    // Its exit checks the whole heap for leaks, which two loaded cores may stretch well past
+    // half a minute.
+    int const status = mProgram->Wait(120s);
+    if (status != 0) {
+        std::string const out = mProgram->Output();
+        std::printf("the program's exit status %d; its output ends:\n%s\n", status,
+                    out.substr(out.size() > 3000 ? out.size() - 3000 : 0).c_str());
+    }
     mProgram.reset();
     mWindow = 0;
     return status;
