@@ -18,10 +18,9 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
     # Suites that bind the local link's fixed port (the menus host and search on it): ctest -j
     # never runs two of them at once.
     set(fixed_port_suites LevelMatchInApplication SampleMultiplayerMenusMesa)
-    # Suites that steer a player by timed steps over what the window shows, or wait on a match
-    # started by a single tap: run alone, since a loaded machine stretches the steps and the
-    # waits and the walk misses its mark.
-    set(serial_suites MatchFlags HudLayoutProgram)
+    # Suites that must run with no other beside them (none now: the program suites wait for
+    # what their windows show, and hold on a loaded machine).
+    set(serial_suites)
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by

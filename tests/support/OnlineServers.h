@@ -118,8 +118,7 @@ inline bool TypeLoginAndLogIn(ProgramWindow& w, std::string const& name, std::st
         std::string text;
     };
     for (Step const& step : {Step{sample::kLoginNameField, name}, Step{sample::kLoginPasswordField, password}}) {
-        w.Tap((step.field[0] + step.field[2]) / 2, (step.field[1] + step.field[3]) / 2);
-        if (!w.WaitFor(20s, keyboard)) {
+        if (!w.TapUntil((step.field[0] + step.field[2]) / 2, (step.field[1] + step.field[3]) / 2, OnlineLoginShown, keyboard)) {
             why = "the keyboard did not open";
             return false;
         }
@@ -135,7 +134,11 @@ inline bool TypeLoginAndLogIn(ProgramWindow& w, std::string const& name, std::st
         why = "the name is not in its field";
         return false;
     }
-    w.TapIn(sample::kLoginButton);
+    // Log in leaves the login screen; tried again only should the screen stay long after.
+    if (!w.TapInUntil(sample::kLoginButton, OnlineLoginShown, [](WindowPicture const& s) { return !OnlineLoginShown(s); })) {
+        why = "Log in did not leave the login screen";
+        return false;
+    }
     return true;
 }
 

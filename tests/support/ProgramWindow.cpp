@@ -3,6 +3,7 @@
 #include "vntools/LsdbDefaultEffects.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleOnline.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -65,6 +66,35 @@ std::pair<int, int> WindowPicture::TextSpan(int x0, int y0, int x1, int y1) cons
     return {back(first), back(last)};
 }
 
+bool MainMenuShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
+}
+
+bool MissionListShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && !s.HasButton(kOptionsButton) && !s.HasButton(kMultiplayerButton);
+}
+
+bool MultiplayerShown(WindowPicture const& s)
+{
+    return s.HasButton(kPlayButton) && !s.HasButton(kOptionsButton);
+}
+
+bool LocalMatchShown(WindowPicture const& s)
+{
+    // "Flags" is a box of the panel's colour outside the panel.
+    int const* const r = sample::kFlagsButton;
+    return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) &&
+           CloseColour(s.At(WindowPicture::X(r[0] + 8), WindowPicture::Y(r[1] + 6)), sample::kMenuPanelColour, 12) &&
+           CloseColour(s.At(WindowPicture::X(r[2] - 8), WindowPicture::Y(r[3] - 6)), sample::kMenuPanelColour, 12);
+}
+
+bool OnlineLoginShown(WindowPicture const& s)
+{
+    return s.HasButton(sample::kLoginButton) && CloseColour(s.At(WindowPicture::X(210), WindowPicture::Y(100)), sample::kMenuPanelColour, 12);
+}
+
 ProgramDisplay::ProgramDisplay(std::string const& screen)
 {
     mXvfb = FindProgram("Xvfb");
@@ -108,7 +138,14 @@ int ProgramWindow::Stop()
     if (!mProgram)
         return -1;
     mProgram->Signal(SIGTERM);
-    int const status = mProgram->Wait(30s);
+    // Its exit checks the whole heap for leaks, which two loaded cores may stretch well past
+    // half a minute.
+    int const status = mProgram->Wait(120s);
+    if (status != 0) {
+        std::string const out = mProgram->Output();
+        std::printf("the program's exit status %d; its output ends:\n%s\n", status,
+                    out.substr(out.size() > 3000 ? out.size() - 3000 : 0).c_str());
+    }
     mProgram.reset();
     mWindow = 0;
     return status;
@@ -181,27 +218,40 @@ void ProgramWindow::Run(std::chrono::milliseconds time)
     }
 }
 
+bool ProgramWindow::Xdotool(std::vector<std::string> const& args, std::chrono::seconds limit)
+{
+    std::vector<std::string> command = {mShared->mXdotool};
+    command.insert(command.end(), args.begin(), args.end());
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        int const status = RunBounded(command, limit);
+        if (status == 0)
+            return true;
+        std::printf("xdotool %s: %s (try %d of %d)\n", args.front().c_str(),
+                    status < 0 ? "no exit in time" : ("exit status " + std::to_string(status)).c_str(), attempt, kTries);
+        Run(500ms);
+    }
+    return false;
+}
+
 bool ProgramWindow::Place(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "windowmove", std::to_string(mWindow), std::to_string(x), std::to_string(y)}, 10s) == 0;
+    return Xdotool({"windowmove", std::to_string(mWindow), std::to_string(x), std::to_string(y)});
 }
 
 bool ProgramWindow::Press(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y),
-                       "mousedown", "1"},
-                      10s) == 0;
+    return Xdotool({"mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y), "mousedown", "1"});
 }
 
 bool ProgramWindow::MoveTo(int x, int y)
 {
-    return RunBounded({mShared->mXdotool, "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y)},
-                      10s) == 0;
+    return Xdotool({"mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y)});
 }
 
 bool ProgramWindow::Release()
 {
-    return RunBounded({mShared->mXdotool, "mouseup", "1"}, 10s) == 0;
+    return Xdotool({"mouseup", "1"});
 }
 
 bool ProgramWindow::Tap(int x, int y)
@@ -213,18 +263,58 @@ bool ProgramWindow::Tap(int x, int y)
     return down && up;
 }
 
+bool ProgramWindow::TapUntil(int x, int y, std::function<bool(WindowPicture const&)> const& before,
+                             std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit,
+                             std::chrono::seconds retry)
+{
+    int taps = 0;
+    auto last = Clock::now();
+    WindowPicture s;
+    for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+        s = Read();
+        if (s.Valid() && after(s))
+            return true;
+        if (s.Valid() && before(s) && (taps == 0 || Clock::now() - last > retry)) {
+            Tap(x, y);
+            last = Clock::now();
+            ++taps;
+        }
+        Run(250ms);
+    }
+    std::printf("tapped %d, %d %d times; what was to follow never showed\n", x, y, taps);
+    Keep(s);
+    return false;
+}
+
+bool ProgramWindow::ChooseTheMission()
+{
+    if (!TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) {
+        mWhyNot = "Play did not show the list of missions";
+        return false;
+    }
+    int const start[4] = {330, 440, 630, 520};
+    if (!TapInUntil(kPlayButton, MissionListShown, [&start](WindowPicture const& s) { return s.HasButton(start); }, 120s, 45s)) {
+        mWhyNot = "the mission did not load, or its loading screen never offered Start";
+        return false;
+    }
+    return true;
+}
+
 void ProgramWindow::Key(char const* name)
 {
-    RunBounded({mShared->mXdotool, "key", "--window", std::to_string(mWindow), name}, 10s);
+    // Once: a key pressed twice may undo itself (the menu key pauses and resumes).
+    if (int const status = RunBounded({mShared->mXdotool, "key", "--window", std::to_string(mWindow), name}, 30s); status != 0)
+        std::printf("xdotool key %s: status %d\n", name, status);
     Run(100ms);
 }
 
 void ProgramWindow::Type(std::string const& text)
 {
     std::string const w = std::to_string(mWindow);
-    RunBounded({mShared->mXdotool, "type", "--window", w, "--delay", "80", text}, 30s);
+    // Typed once: a second try would type the text twice.
+    RunBounded({mShared->mXdotool, "type", "--window", w, "--delay", "80", text}, 60s);
     Run(300ms);
-    RunBounded({mShared->mXdotool, "key", "--window", w, "Return"}, 10s);
+    RunBounded({mShared->mXdotool, "key", "--window", w, "Return"}, 30s);
 }
 
 WindowPicture ProgramWindow::Read() const
@@ -262,14 +352,12 @@ WindowPicture ProgramWindow::Read() const
 
 bool ProgramWindow::ReachMainMenu()
 {
-    if (!WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kTitleButton); })) {
+    auto const title = [](WindowPicture const& s) { return s.HasButton(kTitleButton) && !MainMenuShown(s); };
+    if (!WaitFor(60s, title)) {
         mWhyNot = "the title screen did not show";
         return false;
     }
-    Tap(480, 460);
-    if (!WaitFor(30s, [](WindowPicture const& s) {
-            return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton) && s.HasButton(kMultiplayerButton);
-        })) {
+    if (!TapUntil(480, 460, title, MainMenuShown)) {
         mWhyNot = "the main menu did not show";
         return false;
     }

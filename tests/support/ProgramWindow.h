@@ -51,6 +51,18 @@ inline constexpr int kPlayButton[4] = {330, 220, 630, 290};
 inline constexpr int kOptionsButton[4] = {330, 320, 630, 390};
 inline constexpr int kMultiplayerButton[4] = {330, 420, 630, 490};
 
+// The main menu (Play, Options and Multiplayer) and the list of missions ("Three Rooms" where
+// Play is, and nothing under it).
+bool MainMenuShown(WindowPicture const& s);
+bool MissionListShown(WindowPicture const& s);
+// The multiplayer screen ("Local Wi-Fi" where the main menu has Play, and no button as wide as
+// Options under it) and the local match screen (Host and Join, with "Flags" beside them).
+bool MultiplayerShown(WindowPicture const& s);
+bool LocalMatchShown(WindowPicture const& s);
+// The online login: its "Log in" on its panel, wider than the menus' (whose buttons stand where
+// "Log in" is).
+bool OnlineLoginShown(WindowPicture const& s);
+
 class ProgramWindow;
 
 // A private X server that the windows of several programs share; it outlives its windows.
@@ -112,6 +124,24 @@ public:
     // A tap at a point of the stage; false when xdotool failed.
     bool Tap(int x, int y);
     bool TapIn(int const (&r)[4]) { return Tap((r[0] + r[2]) / 2, (r[1] + r[3]) / 2); }
+    // Taps a point of the stage on a frame that shows `before`, until a frame shows `after`
+    // (at most `limit`): again only while `before` still shows `retry` after the last tap (a
+    // tap the program took before it drew the screen), never on another screen, whose button
+    // there would be another's. The retry waits long: a program busy loading the next screen
+    // draws nothing, and its window goes on showing the last. False, the last picture kept,
+    // when `after` never showed.
+    bool TapUntil(int x, int y, std::function<bool(WindowPicture const&)> const& before,
+                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(120),
+                  std::chrono::seconds retry = std::chrono::seconds(45));
+    bool TapInUntil(int const (&r)[4], std::function<bool(WindowPicture const&)> const& before,
+                    std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = std::chrono::seconds(120),
+                    std::chrono::seconds retry = std::chrono::seconds(45))
+    {
+        return TapUntil((r[0] + r[2]) / 2, (r[1] + r[3]) / 2, before, after, limit, retry);
+    }
+    // From the main menu, Play and "Three Rooms": true once the mission's loading screen
+    // offers its Start (WhyNot() names the screen that did not come).
+    bool ChooseTheMission();
     // A finger put down at a point of the window (its pixels), moved there while down, lifted.
     bool Press(int x, int y);
     bool MoveTo(int x, int y);
@@ -136,6 +166,10 @@ public:
 private:
     // Reads what the program wrote, so that it never waits on a full pipe.
     void Drain();
+    // Runs xdotool with these arguments; true once it succeeded. A loaded machine may starve
+    // it (or the X server it talks to) past its bound: it is run again, a few times, each
+    // failure named on standard output.
+    bool Xdotool(std::vector<std::string> const& args, std::chrono::seconds limit = std::chrono::seconds(30));
 
     TempDir mRoot, mShotDir;
     std::unique_ptr<ProgramDisplay> mOwnDisplay;

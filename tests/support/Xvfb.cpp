@@ -85,31 +85,40 @@ int RunBounded(std::vector<std::string> const& args, std::chrono::milliseconds t
 
 ScopedXvfb::ScopedXvfb(std::string const& program, std::string const& screen)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    mPid = Spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                  "-nolisten", "tcp"});
-    close(fds[1]);
-    if (mPid < 0) {
+    // A loaded machine (or another server taking the same display number at the same moment)
+    // may keep a server from answering in time: it is stopped and started again.
+    for (int attempt = 0; attempt < 3 && mDisplay.empty(); ++attempt) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        mPid = Spawn({program, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                      "-nolisten", "tcp"});
+        close(fds[1]);
+        if (mPid < 0) {
+            close(fds[0]);
+            return;
+        }
+        std::string text;
+        auto const deadline = Clock::now() + std::chrono::seconds(30);
+        while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof(buf));
+            if (n <= 0)
+                break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
         close(fds[0]);
-        return;
+        if (text.find('\n') != std::string::npos) {
+            mDisplay = ":" + text.substr(0, text.find('\n'));
+        } else {
+            kill(mPid, SIGTERM);
+            WaitBounded(mPid, std::chrono::seconds(5));
+            mPid = -1;
+        }
     }
-    std::string text;
-    auto const deadline = Clock::now() + std::chrono::seconds(15);
-    while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buf[32];
-        ssize_t n = read(fds[0], buf, sizeof(buf));
-        if (n <= 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (text.find('\n') != std::string::npos)
-        mDisplay = ":" + text.substr(0, text.find('\n'));
 }
 
 ScopedXvfb::~ScopedXvfb()

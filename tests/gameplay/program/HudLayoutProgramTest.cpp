@@ -26,13 +26,13 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 int const kStart[4] = {330, 440, 630, 520};
 int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
 int const kLocalMatch[4] = {330, 220, 630, 290};
 int const kHost[4] = {330, 220, 630, 290};
-int const kJoin[4] = {330, 320, 630, 390};
 int const kLobbyStart[4] = {330, 300, 630, 370};
 int const kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
 
@@ -90,6 +90,14 @@ bool PerkShown(WindowPicture const& s)
     return SquareAt(s, sample::kHudPerkButton, sample::kHudPerkHalfSize, sample::kHudPerkColour);
 }
 
+// The match lobby over the whole stage: its Start button on its panel from corner to corner (the
+// local match screen before it has a button where Start is, on a smaller panel).
+bool LobbyShown(WindowPicture const& s)
+{
+    return s.HasButton(kLobbyStart) && CloseColour(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour, 12) &&
+           CloseColour(s.At(WindowPicture::X(940), WindowPicture::Y(620)), sample::kMenuPanelColour, 12);
+}
+
 bool PauseMenuShown(WindowPicture const& s)
 {
     return s.HasButton(kResume) && s.HasButton(kQuit) && s.HasButton(sample::kPauseHudLayoutButton);
@@ -144,11 +152,7 @@ protected:
                 return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton);
             })) << "no main menu\n" << mWindow.ConsoleTail();
         }
-        mWindow.TapIn(kPlayButton);
-        mWindow.Run(1500ms);
-        mWindow.TapIn(kPlayButton);
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
-            << "the mission did not load\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
             << "the fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
@@ -208,34 +212,39 @@ protected:
     // HUD's fire button drawn where `fire` says once the warm-up is over.
     void HostAMatch(std::array<int, 2> const& fire, std::array<int, 2> const& not_at, bool open)
     {
-        auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton(kHost) && s.HasButton(kJoin); };
         if (open) {
             int const port = vntest::FreeLoopbackUdpPort();
             ASSERT_GT(port, 0);
             ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}})) << mWindow.WhyNot();
             ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-            mWindow.TapIn(kMultiplayerButton);
-            ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton(kLocalMatch); }))
+            ASSERT_TRUE(mWindow.TapInUntil(kMultiplayerButton, MainMenuShown, MultiplayerShown))
                 << "no multiplayer screen\n" << mWindow.ConsoleTail();
-            mWindow.Run(500ms);
-            mWindow.TapIn(kLocalMatch);
+            ASSERT_TRUE(mWindow.TapInUntil(kLocalMatch, MultiplayerShown, LocalMatchShown))
+                << "no local match screen\n" << mWindow.ConsoleTail();
         }
-        ASSERT_TRUE(mWindow.WaitFor(30s, hostOrJoin)) << "no local match screen\n" << mWindow.ConsoleTail();
-        mWindow.Run(500ms);
-        mWindow.TapIn(kHost);
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kLobbyStart); }))
-            << "no match lobby\n" << mWindow.ConsoleTail();
-        // A loaded machine may show the lobby before it takes a tap: Start is tapped again
-        // while the lobby stays.
-        bool started = false;
-        for (int attempt = 0; attempt < 4 && !started; ++attempt) {
-            mWindow.Run(500ms);
-            mWindow.TapIn(kLobbyStart);
-            started = mWindow.WaitFor(15s, [](WindowPicture const& s) { return !s.HasButton(kLobbyStart); });
+        ASSERT_TRUE(mWindow.WaitFor(30s, LocalMatchShown)) << "no local match screen\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(kHost, LocalMatchShown, LobbyShown, 120s, 45s)) << "no match lobby\n" << mWindow.ConsoleTail();
+        // Start is tapped on a frame that shows the lobby, and again only while the lobby still
+        // stands long after the last tap (a program busy loading draws nothing new).
+        bool inPlay = false;
+        int taps = 0;
+        auto lastTap = Clock::now();
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && !inPlay;) {
+            s = mWindow.Read();
+            inPlay = FireOnlyAt(s, fire, not_at);
+            if (!inPlay && LobbyShown(s) && (taps == 0 || Clock::now() - lastTap > 45s)) {
+                mWindow.TapIn(kLobbyStart);
+                lastTap = Clock::now();
+                ++taps;
+            }
+            if (!inPlay)
+                mWindow.Run(250ms);
         }
-        ASSERT_TRUE(started) << "the lobby's Start did not start the match\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
-            << "the match's fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
+        if (!inPlay)
+            mWindow.Keep(s);
+        ASSERT_TRUE(inPlay) << "the match's fire button is not at " << fire[0] << ", " << fire[1] << " (Start tapped " << taps
+                            << " times)\n" << mWindow.ConsoleTail();
     }
 
     // The finger takes the button at its centre and carries it across in steps.

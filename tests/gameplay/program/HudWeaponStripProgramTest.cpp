@@ -78,11 +78,7 @@ protected:
     {
         ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
         ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        mWindow.TapIn(kPlayButton);
-        mWindow.Run(1500ms);
-        mWindow.TapIn(kPlayButton);
-        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
-            << "the mission did not load\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(30s, HudShown)) << "the mission's HUD is not drawn";
     }

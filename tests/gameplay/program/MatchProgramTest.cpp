@@ -153,10 +153,11 @@ bool JoinFailedShown(WindowPicture const& s)
     return lit > 20;
 }
 
-// The list of hosts: "First host" and "Search again".
+// The list of hosts: "First host" and "Search again" (where the local match screen has Host
+// and Join, but not its mode buttons).
 bool HostListShown(WindowPicture const& s)
 {
-    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390});
+    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && !LocalMatchShown(s);
 }
 
 // A HUD position (HUD units) in the window's pixels.
@@ -258,25 +259,41 @@ protected:
     // second, to the match lobby on both.
     void HostAndJoin()
     {
-        Tap(mHost, 480, 255);
-        Tap(mGuest, 480, 355);
+        ASSERT_TRUE(TapUntil(mHost, 480, 255, LocalMatchShown, [](WindowPicture const& s) { return !LocalMatchShown(s); }, 120s, 45s))
+            << "Host did not leave the local match screen";
+        ASSERT_TRUE(TapUntil(mGuest, 480, 355, LocalMatchShown, HostListShown)) << "Join did not show the list of hosts";
         // A guest that picks the first host before the host has answered its search waits on
         // "Joining" with nobody to join (a loaded machine is slow to answer): like a player, it
         // goes back and picks again.
         bool guestIn = false;
         for (int attempt = 0; attempt < 4 && !guestIn; ++attempt) {
             Run(2000ms);
-            Tap(mGuest, 480, 255);
-            guestIn = mGuest.WaitFor(20s, LobbyShown);
-            if (!guestIn)
+            if (HostListShown(mGuest.Read()))
+                Tap(mGuest, 480, 255);
+            guestIn = mGuest.WaitFor(30s, LobbyShown);
+            if (!guestIn && !HostListShown(mGuest.Read())) {
                 Tap(mGuest, (vntools::sample::kBackButtonX0 + vntools::sample::kBackButtonX1) / 2,
                     (vntools::sample::kBackButtonY0 + vntools::sample::kBackButtonY1) / 2);
+                mGuest.WaitFor(20s, HostListShown);
+            }
         }
 
         // The match lobby on both, over the whole stage: its Start button and its panel from
         // corner to corner.
         ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
         ASSERT_TRUE(guestIn) << "the guest shows no match lobby";
+    }
+    // The host's Start in the lobby.
+    void StartTheMatch()
+    {
+        ASSERT_TRUE(TapUntil(mHost, 480, 335, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 120s, 45s))
+            << "the lobby's Start did not start the match";
+    }
+    bool TapUntil(ProgramWindow& p, int x, int y, std::function<bool(WindowPicture const&)> const& before,
+                  std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = 120s,
+                  std::chrono::seconds retry = 45s)
+    {
+        return p.TapUntil(x, y, before, after, limit, retry);
     }
     // Both from the title screen through Multiplayer and "Local Wi-Fi" to Host and Join.
     // The host is at the multiplayer menu already when hostAtTitle is false.
@@ -286,25 +303,16 @@ protected:
         if (hostAtTitle)
             atTitle.insert(atTitle.begin(), &mHost);
         // The title screen's "Tap to start", then the main menu's Multiplayer.
-        auto titleShown = [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); };
+        auto titleShown = [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}) && !MainMenuShown(s); };
         for (ProgramWindow* p : atTitle) {
             ASSERT_TRUE(p->WaitFor(60s, titleShown)) << "the title screen did not show";
-            Tap(*p, 480, 460);
+            ASSERT_TRUE(TapUntil(*p, 480, 460, titleShown, MainMenuShown)) << "the main menu did not show";
         }
-        Run(1500ms);
         for (ProgramWindow* p : atTitle)
-            Tap(*p, 480, 455);
-        Run(1500ms);
-        // "Local Wi-Fi" on both.
-        auto localShown = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}); };
-        for (ProgramWindow* p : {&mHost, &mGuest}) {
-            ASSERT_TRUE(p->WaitFor(20s, localShown)) << "the multiplayer screen did not show";
-            Tap(*p, 480, 255);
-        }
-        // Host on the first, Join and "First host" on the second.
-        auto hostOrJoin = [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}); };
+            ASSERT_TRUE(TapUntil(*p, 480, 455, MainMenuShown, MultiplayerShown)) << "the multiplayer screen did not show";
+        // "Local Wi-Fi" on both, to Host and Join.
         for (ProgramWindow* p : {&mHost, &mGuest})
-            ASSERT_TRUE(p->WaitFor(30s, hostOrJoin)) << "the local match screen did not show";
+            ASSERT_TRUE(TapUntil(*p, 480, 255, MultiplayerShown, LocalMatchShown)) << "the local match screen did not show";
         Run(500ms);
     }
     static bool LobbyShown(WindowPicture const& s)
@@ -410,9 +418,9 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
 
     // The host starts the match: the lobby goes, each view fills its window and the HUD's
     // crosshair is drawn at its centre.
-    Tap(mHost, 480, 335);
-    EXPECT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    EXPECT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    EXPECT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    EXPECT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
     // Each player has his loadout: the HUD shows his perk button (the match's warm-up, which
@@ -447,9 +455,9 @@ TEST_F(MatchProgram, TheHudsClockShowsTheMatchsLengthThroughTheWarmUpThenCountsD
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
 
     // The warm-up's pictures: the clock's text in each is the same.
     std::vector<bool> warmUp;
@@ -543,9 +551,9 @@ TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButt
 
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The warm-up hides the perk button.
     ASSERT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button\n" << mHost.ConsoleTail();
     // The view turned down to the feet.
@@ -577,17 +585,12 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     std::string const sound = mHost.Root() + "/sound.raw";
     ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_SOUND_CAPTURE", sound}}) && mHost.Place(0, 0))
         << mHost.WhyNot();
-    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 420, 630, 500}); }));
-    Tap(mHost, 480, 460);
-    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return s.HasButton({330, 220, 630, 290}) && ShowsMenuScene(s); }))
+    ASSERT_TRUE(mHost.ReachMainMenu()) << mHost.WhyNot();
+    ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return MainMenuShown(s) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
     // Play, "Three Rooms", and the loading screen's Start, which shows once the level is loaded
     // (the game then plays the screen's "ShowNextButton") with its button's line saying so.
-    Tap(mHost, 480, 255);
-    Run(1500ms);
-    Tap(mHost, 480, 255);
-    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton({330, 440, 630, 520}); }))
-        << "the mission did not load, or its loading screen never offered Start";
+    ASSERT_TRUE(mHost.ChooseTheMission()) << mHost.WhyNot();
     EXPECT_TRUE(mHost.Read().HasText(sample::kLoadingPanel[0] + 40, 390, sample::kLoadingPanel[2] - 40, 422))
         << "the loading screen's button line is empty";
     {
@@ -734,7 +737,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
     };
-    for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !ended;) {
+    // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
+    // a fraction of the clock's, and the turns and shots take game time.
+    for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
         last = mHost.Read();
         ended = last.Valid() && debriefing(last);
         if (last.Valid() && !inSecondSection) {
@@ -943,9 +948,9 @@ void MatchToItsEnd::PlayUntilTheShotEndsIt(ProgramWindow& shooter)
 // From the lobby on both: the host's Start, then the shooter fires until both show the results.
 void MatchToItsEnd::PlayFromTheLobby(ProgramWindow& shooter)
 {
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The players spawn facing each other; the shooter turns to the other and fires.
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
     ProgramWindow& other = &shooter == &mHost ? mGuest : mHost;
@@ -1010,10 +1015,10 @@ TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
     ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mGuest));
     ASSERT_NO_FATAL_FAILURE(LeaveTheResults());
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     for (ProgramWindow* p : {&mHost, &mGuest}) {
         char const* who = p == &mHost ? "host" : "guest";
-        ASSERT_TRUE(p->WaitFor(30s, Playing)) << "the " << who << "'s view does not fill its window again";
+        ASSERT_TRUE(p->WaitFor(90s, Playing)) << "the " << who << "'s view does not fill its window again";
         EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn again";
     }
     ASSERT_TRUE(ShootUntilResults(mHost, 150s)) << "the shots never ended the second match";
@@ -1031,10 +1036,10 @@ TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
     ASSERT_TRUE(Open(mGuest, mPort, 1060)) << mGuest.WhyNot();
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     for (ProgramWindow* p : {&mHost, &mGuest}) {
         char const* who = p == &mHost ? "host" : "guest";
-        ASSERT_TRUE(p->WaitFor(30s, Playing)) << "the " << who << "'s view does not fill its window";
+        ASSERT_TRUE(p->WaitFor(90s, Playing)) << "the " << who << "'s view does not fill its window";
         EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
     }
     ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the shots never ended the match";
@@ -1181,9 +1186,9 @@ protected:
             (sample::kLongMatchButton[1] + sample::kLongMatchButton[3]) / 2);
         Run(500ms);
         ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-        Tap(mHost, 480, 335);
-        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+        ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+        ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     }
 
     // The armory a dead player is shown, with its Play where the lobby has its Start, on a
@@ -1219,7 +1224,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
         ASSERT_FALSE(ResultsShown(mHost.Read())) << "kill " << kill << " ended the long match";
         ASSERT_TRUE(mGuest.WaitFor(5s, ArmoryShown));
         Tap(mGuest, 480, 335);
-        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest did not come back after kill " << kill;
+        ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest did not come back after kill " << kill;
         EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn again after kill " << kill;
     }
 
@@ -1242,7 +1247,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
         if (ArmoryShown(s)) {
             killedByTheTurret = true;
             Tap(mGuest, 480, 335);
-            mGuest.WaitFor(30s, Playing);
+            mGuest.WaitFor(90s, Playing);
             continue;
         }
         seenByGuest = TurretPixels(s);
@@ -1299,7 +1304,7 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
     EXPECT_TRUE(mHost.Release());
     ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
     Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host did not come back";
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host did not come back";
     // Back in play his HUD is drawn again, the kill chain he bought on its button.
     auto const killChainShown = [](WindowPicture const& s) {
         int const c[2] = {sample::kHudKillChainButton[0], sample::kHudKillChainButton[1]};
@@ -1366,9 +1371,9 @@ TEST_F(MatchMountedGun, OnTheGunThePanelHidesItsRoundsAndTheExitButtonBringsThem
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The match opens with its warm-up, which holds the walk stick back.
     ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     WindowPicture s = mHost.Read();
@@ -1451,6 +1456,31 @@ protected:
         int const reach = HudPixel(sample::kHudStickReach);
         Hold(mHost, sample::kHudMoveStick, static_cast<int>(side * reach), static_cast<int>(-ahead * reach), time);
     }
+    static bool SameBlob(Blob const& a, Blob const& b)
+    {
+        return a.pixels == b.pixels && a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1;
+    }
+    // The flag as a frame drawn after the last step shows it: a loaded machine draws a few
+    // frames a second and the window may still show the one from before the step (`before`).
+    // Once the flag has moved (or a while has passed), read until it stands still.
+    Blob FlagAfterStep(Blob const& before)
+    {
+        Blob b = FlagIn(mHost.Read());
+        // With no flag in sight before, one shown or not tells nothing of the step: a short wait.
+        auto const moved = before.pixels > 0 ? 2000ms : 400ms;
+        for (auto const end = Clock::now() + moved; Clock::now() < end && SameBlob(b, before);) {
+            Run(100ms);
+            b = FlagIn(mHost.Read());
+        }
+        for (auto const end = Clock::now() + 2s; Clock::now() < end;) {
+            Run(150ms);
+            Blob const next = FlagIn(mHost.Read());
+            if (SameBlob(next, b))
+                break;
+            b = next;
+        }
+        return b;
+    }
     // Off the gun's seat should the walk have come into a gun's zone after all.
     void OffTheGun()
     {
@@ -1472,8 +1502,8 @@ protected:
     // Sideways until the flag ahead stands `want` units (either side) off the view's line.
     bool SideStep(double want, std::chrono::seconds limit, bool away)
     {
+        Blob b = FlagIn(mHost.Read());
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            Blob const b = FlagIn(mHost.Read());
             // Hidden (the other player may stand on the line): aside to the right first.
             if (b.pixels == 0) {
                 if (!away)
@@ -1481,6 +1511,7 @@ protected:
                 Step(1.0, 0.0, 100ms);
                 ++mAsideSteps;
                 mAsideDirection = 1.0;
+                b = FlagAfterStep(b);
                 continue;
             }
             double const off = SideOffset(b);
@@ -1493,33 +1524,108 @@ protected:
                 ++mAsideSteps;
                 mAsideDirection = dir;
             }
+            b = FlagAfterStep(b);
         }
         return false;
     }
     // Ahead, the view's heading kept, until the flag's pole stands `tall` pixels or more; true
-    // when it got there.
-    bool WalkTo(int tall, std::chrono::seconds limit)
+    // when it got there. The finger stays on the walk stick (steps would spend the match's
+    // short time standing between them) and leans it as each new frame asks, to keep the flag
+    // `beside` units off the view's line on the side it is on: a heading a little off the
+    // level's line would otherwise take him into the openings' walls over the rooms' length.
+    bool WalkTo(int tall, double beside, std::chrono::seconds limit)
     {
-        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            Blob const b = FlagIn(mHost.Read());
-            if (b.pixels > 0 && b.Height() >= tall)
-                return true;
-            Step(0.0, 1.0, 500ms);
-            ++mWalkSteps;
-            OffTheGun();
+        int const reach = HudPixel(sample::kHudStickReach);
+        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        bool down = false, reached = false;
+        double lean = 0.0;
+        auto heldSince = Clock::now();
+        auto lift = [&] {
+            if (!down)
+                return;
+            EXPECT_TRUE(mHost.Release());
+            mWalked += Clock::now() - heldSince;
+            down = false;
+        };
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !reached;) {
+            s = mHost.Read();
+            if (!s.Valid())
+                continue;
+            if (ResultsShown(s))
+                break;
+            // Off the gun's seat should the walk have come into a gun's zone after all.
+            if (MatchMountedGunLike(s)) {
+                lift();
+                Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+                continue;
+            }
+            Blob const b = FlagIn(s);
+            if (b.pixels > 0 && b.Height() >= tall) {
+                reached = true;
+                break;
+            }
+            double want = lean;
+            if (b.pixels > 0 && b.Height() > 2) {
+                double const off = SideOffset(b);
+                double const error = off - (off < 0 ? -beside : beside);
+                want = std::abs(error) > 20.0 ? std::clamp(error / 100.0, -0.5, 0.5) : 0.0;
+            }
+            if (!down) {
+                EXPECT_TRUE(mHost.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(want * reach), y - reach));
+                heldSince = Clock::now();
+                down = true;
+                lean = want;
+            } else if (std::abs(want - lean) > 0.05) {
+                EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(want * reach), y - reach));
+                lean = want;
+            }
+            Run(100ms);
         }
-        return false;
+        lift();
+        Run(300ms);
+        if (!reached)
+            mHost.Keep(s);
+        return reached;
     }
-    // The steps aside and ahead of the way to the enemy flag, walked again on the way back.
+    // Backwards, the heading kept, for as long as the finger held the stick on the way out.
+    void WalkBack(std::chrono::steady_clock::duration held)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        while (held > held.zero()) {
+            EXPECT_TRUE(mHost.Press(x, y));
+            Run(80ms);
+            EXPECT_TRUE(mHost.MoveTo(x, y + reach));
+            auto const since = Clock::now();
+            bool mounted = false;
+            while (Clock::now() - since < held && !mounted) {
+                Run(100ms);
+                mounted = MatchMountedGunLike(mHost.Read());
+            }
+            EXPECT_TRUE(mHost.Release());
+            held -= Clock::now() - since;
+            if (mounted)
+                Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+        }
+        Run(300ms);
+    }
+    // How long the finger held the walk stick ahead on the way to the enemy flag.
+    std::chrono::steady_clock::duration mWalked{};
+    // The steps aside of the way to the enemy flag, stepped again on the way back.
     int mAsideSteps = 0;
     double mAsideDirection = 1.0;
-    int mWalkSteps = 0;
     // On to the flag ahead in short steps until it is under the view, a little farther into
     // its zone, and there a while: the wall behind it would stop him past the zone.
     void IntoTheZone()
     {
-        for (auto const deadline = Clock::now() + 30s; Clock::now() < deadline && FlagIn(mHost.Read()).pixels > 0;)
+        Blob b = FlagIn(mHost.Read());
+        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && b.pixels > 0;) {
             Step(0.0, 1.0, 200ms);
+            b = FlagAfterStep(b);
+        }
         Step(0.0, 1.0, 200ms);
         Step(0.0, 1.0, 200ms);
         Run(2000ms);
@@ -1527,15 +1633,35 @@ protected:
     // Turns the view until a flag stands within a few pixels of its centre.
     bool TurnToAFlag(std::chrono::seconds limit)
     {
+        WindowPicture s = mHost.Read();
+        Blob b = FlagIn(s);
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            Blob const b = FlagIn(mHost.Read());
             double const off = b.pixels ? b.CentreX() - kWidth / 2.0 : 400.0;
             if (b.pixels && std::abs(off) <= 6.0)
                 return true;
-            int const push = b.pixels && std::abs(off) < 60.0 ? 20 : 30;
+            if (!b.pixels) {
+                // None in sight: round to the right, the finger kept on the stick (short turns
+                // would spend the match's time standing between them on a loaded machine),
+                // until a frame shows one; it comes in from the right edge, and the turn's
+                // last moment takes it on towards the middle.
+                int const x = HudPixel(sample::kHudCameraStick[0]), y = HudPixel(sample::kHudCameraStick[1]);
+                EXPECT_TRUE(mHost.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(mHost.MoveTo(x + 22, y));
+                while (Clock::now() < deadline && b.pixels == 0) {
+                    Run(40ms);
+                    b = FlagIn(mHost.Read());
+                }
+                EXPECT_TRUE(mHost.Release());
+                Run(200ms);
+                b = FlagIn(mHost.Read());
+                continue;
+            }
+            int const push = std::abs(off) < 60.0 ? 20 : 30;
             Hold(mHost, sample::kHudCameraStick, off > 0 ? push : -push, 0, 60ms);
-            Run(80ms);
+            b = FlagAfterStep(b);
         }
+        mHost.Keep(mHost.Read());
         return false;
     }
 };
@@ -1548,11 +1674,12 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     EXPECT_TRUE(mHost.TapIn(sample::kFlagsButton));
     Run(500ms);
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
-    auto const played = Clock::now();
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    auto const played = Clock::now();
+    auto since = [&played] { return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - played).count()); };
 
     // The enemy's flag stands ahead at the level's far end, on his line (behind the guest,
     // who stands on it too): off the line by more than a gun's zone's half, less than an
@@ -1563,32 +1690,36 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no flag ahead of the host (capture the flag shows its flags)";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, 90s)) << "the walk did not reach the enemy flag";
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the enemy flag";
     ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
+    std::printf("the enemy flag taken %lld s into play\n", since());
 
     // Back: aside and backwards, his heading kept, as far as he came from aside of the line
     // (past the gun's zone, near the middle room's end, where his own flag is in sight again),
     // then round to his own flag (the enemy's, taken, is not drawn for him).
-    int const aside = mAsideSteps, walked = mWalkSteps;
+    int const aside = mAsideSteps;
     for (int i = 0; i < aside; ++i)
         Step(mAsideDirection, 0.0, 100ms);
-    for (int i = 0; i < walked; ++i) {
-        Step(0.0, -1.0, 500ms);
-        OffTheGun();
-    }
-    ASSERT_TRUE(TurnToAFlag(60s)) << "the host's own flag did not come into view";
+    WalkBack(mWalked);
+    ASSERT_TRUE(TurnToAFlag(90s)) << "the host's own flag did not come into view";
     Blob const home = FlagIn(mHost.Read());
     mHost.Show("match-flag-home-in-sight");
+    std::printf("his own flag in sight %lld s into play\n", since());
     ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of his own flag's line";
-    ASSERT_TRUE(WalkTo(home.Height() * 3, 120s)) << "the walk did not reach the host's own base";
+    ASSERT_TRUE(WalkTo(home.Height() * 3, std::abs(SideOffset(FlagIn(mHost.Read()))), 300s))
+        << "the walk did not reach the host's own base";
     ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on his own flag's line";
+    // The match still runs as he stands at his base (its time has not run out) ...
+    ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
+    std::printf("at his base %lld s into play\n", since());
     IntoTheZone();
-    // One capture ends the match at its score limit, long before its two minutes.
-    EXPECT_TRUE(mHost.WaitFor(10s, ResultsShown)) << "the capture at his base did not end the match";
-    EXPECT_TRUE(mGuest.WaitFor(20s, ResultsShown)) << "the guest shows no results";
-    EXPECT_LT(Clock::now() - played, std::chrono::seconds(60 * sample::kMatchTimeLimit)) << "the match ran out its time instead";
+    // ... and one capture ends it at its score limit, long before its two minutes. The match's
+    // clock runs on the game's time, which a loaded machine stretches: the time the window
+    // showed it running is no measure of it.
+    EXPECT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the capture at his base did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 
@@ -1625,9 +1756,9 @@ TEST_F(MatchNameTags, TheOtherPlayerInViewCarriesATagWithHisRankIcon)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
 
     // The host turns until the guest stands ahead of him; his tag then shows over him.
     int const iconSide = HudPixel(sample::kHudPlayerIconSize);
@@ -1684,9 +1815,9 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     ASSERT_TRUE(Open(mHost, port, 0)) << mHost.WhyNot();
     ASSERT_TRUE(Open(mGuest, port, 1060)) << mGuest.WhyNot();
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !MagazineLow(s); }))
         << "the guest's magazine is not full at the start";
     // The match opens with its warm-up, whose fire button fires nothing.
@@ -2299,19 +2430,14 @@ protected:
     void LogInAndOpenTheRooms(ProgramWindow& p, std::string const& name)
     {
         ASSERT_TRUE(p.ReachMainMenu()) << p.WhyNot();
-        ASSERT_TRUE(p.TapIn(kMultiplayerButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kOnlineButton); }))
-            << "the multiplayer screen shows no Online";
-        ASSERT_TRUE(p.TapIn(sample::kOnlineButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kLoginButton); }))
-            << "Online did not lead to the login";
+        auto const online = [](WindowPicture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+        ASSERT_TRUE(p.TapInUntil(kMultiplayerButton, MainMenuShown, online)) << "the multiplayer screen shows no Online";
+        ASSERT_TRUE(p.TapInUntil(sample::kOnlineButton, online, OnlineLoginShown)) << "Online did not lead to the login";
         std::string why;
         ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
-        ASSERT_TRUE(p.WaitFor(60s, [](WindowPicture const& s) {
-            return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton);
-        })) << name << "'s login did not show the profile\n" << p.ConsoleTail();
-        ASSERT_TRUE(p.TapIn(sample::kRoomsButton));
-        ASSERT_TRUE(p.WaitFor(30s, [](WindowPicture const& s) {
+        auto const profile = [](WindowPicture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); };
+        ASSERT_TRUE(p.WaitFor(60s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, [](WindowPicture const& s) {
             return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
         })) << name << "'s rooms screen did not show";
     }
@@ -2366,9 +2492,9 @@ void OnlineMatch::PlayTheRoomsMatch()
     mGuest.Show("online-match-lobby-guest");
 
     // ann starts the match; both play full window with the HUD.
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     EXPECT_TRUE(mHost.WaitFor(10s, Crosshair)) << "the host's HUD is not drawn";
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
     mHost.Show("online-match-play-host");

@@ -106,9 +106,9 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
         GTEST_SKIP() << window.WhyNot();
     ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
     ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
-    window.TapIn(kPlayButton);
-    window.Run(1500ms);
-    window.TapIn(kPlayButton);
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) << "Play did not show the list of missions";
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s, 45s))
+        << "\"Three Rooms\" did not leave the list of missions";
     // Loading, then loaded: the picture stays around the panel until Start.
     ASSERT_TRUE(window.WaitFor(60s, BriefingShown)) << "the briefing picture did not show\n" << window.ConsoleTail();
     window.Show("briefing-loading");
@@ -194,11 +194,12 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     std::string const capture = window.Root() + "/sound.raw";
     ASSERT_TRUE(window.Open(VN_PROGRAM, {{"VN_SOUND_CAPTURE", capture}})) << window.WhyNot();
     ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
-    window.TapIn(kPlayButton);
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) << "Play did not show the list of missions";
     window.Run(1500ms);
     std::size_t const inMenu = Captured(capture).size() / 2;
     EXPECT_GT(inMenu, kRate) << "the program's sound goes to the file at the device's pace";
-    window.TapIn(kPlayButton);
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s, 45s))
+        << "\"Three Rooms\" did not leave the list of missions";
     // The music starts with the loading screen.
     std::size_t music = std::string::npos;
     for (auto const until = std::chrono::steady_clock::now() + 60s; music == std::string::npos && std::chrono::steady_clock::now() < until;) {

@@ -318,14 +318,10 @@ void OnlineProgram::OpenTheLogin()
 {
     ASSERT_TRUE(Open()) << mWindow.WhyNot();
     ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    TapIn(kMultiplayerButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        // Local Wi-Fi stands where Play stood; Options' place is empty there.
-        return s.HasButton(kPlayButton) && s.HasButton(sample::kOnlineButton) && !s.HasButton(kOptionsButton);
-    })) << "the multiplayer screen shows no Online";
-    TapIn(sample::kOnlineButton);
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }))
-        << "Online did not lead to the login";
+    // Local Wi-Fi stands where Play stood; Options' place is empty there.
+    auto const online = [](Picture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(kMultiplayerButton, MainMenuShown, online)) << "the multiplayer screen shows no Online";
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kOnlineButton, online, OnlineLoginShown)) << "Online did not lead to the login";
 }
 
 TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
@@ -511,19 +507,20 @@ void OnlineProgram::LogIn()
 
 void OnlineProgram::TypeTheLoginAndLogIn()
 {
-    TapIn(sample::kLoginNameField);
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
+    // Each field's tap waits for the keyboard, tried again only should the login stay long after.
+    auto const keyboard = [](Picture const& s) { return !s.HasButton(sample::kLoginButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kLoginNameField, OnlineLoginShown, keyboard)) << "the name's keyboard did not open";
     Type("ann");
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return s.HasButton(sample::kLoginButton); }));
-    TapIn(sample::kLoginPasswordField);
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return !s.HasButton(sample::kLoginButton); }));
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kLoginPasswordField, OnlineLoginShown, keyboard)) << "the password's keyboard did not open";
     Type("annpw7");
     int const nameLine[4] = {sample::kLoginNameField[0], sample::kLoginNameField[1] + 8, sample::kLoginNameField[2],
                              sample::kLoginNameField[3] - 8};
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
         return s.HasButton(sample::kLoginButton) && HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45);
     })) << "the name is not in its field";
-    TapIn(sample::kLoginButton);
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kLoginButton, OnlineLoginShown, [](Picture const& s) { return !OnlineLoginShown(s); }))
+        << "Log in did not leave the login screen\n" << ConsoleTail();
 }
 
 // The rooms: the room another player opened in the lobby is listed with its players, and a tap
@@ -861,12 +858,14 @@ TEST_F(OnlineProgram, TheFriendsScreenShowsEachFriendsAvatar)
     LogIn();
     if (HasFatalFailure())
         return;
-    TapIn(sample::kFriendsButton);
     int const y = sample::kListRowY0;
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
-        return s.HasButton(sample::kAddFriendButton) && s.HasText(sample::kOnlineLineX0 + sample::kFriendAvatarWidth, y + 4,
-                                                                  sample::kOnlineLineX1, y + 32);
-    })) << "the friends list does not show bob";
+    ASSERT_TRUE(mWindow.TapInUntil(
+        sample::kFriendsButton, [](Picture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); },
+        [&](Picture const& s) {
+            return s.HasButton(sample::kAddFriendButton) &&
+                   s.HasText(sample::kOnlineLineX0 + sample::kFriendAvatarWidth, y + 4, sample::kOnlineLineX1, y + 32);
+        }))
+        << "the friends list does not show bob";
     // Most of the picture's square (scaled from the stage to the window).
     int const square = sample::kFriendAvatarSize * sample::kFriendAvatarSize * Picture::kHeight / 640 * Picture::kHeight / 640;
     EXPECT_TRUE(WaitFor(30s, [&](Picture const& s) { return avatarPixels(s, 0) > square / 2 && avatarPixels(s, 1) == 0; }))

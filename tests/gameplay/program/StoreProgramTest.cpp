@@ -330,12 +330,8 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
     ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
     ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
     // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
-    mWindow.TapIn(kPlayButton);
-    mWindow.Run(1500ms);
-    mWindow.TapIn(kPlayButton);
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
     int const start[4] = {330, 440, 630, 520};
-    ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return s.HasButton(start); }))
-        << "the mission did not load\n" << mWindow.ConsoleTail();
     mWindow.TapIn(start);
     mWindow.Run(2000ms);
     // The back key pauses; the pause menu's Store. The mission's intro holds the keys for its
