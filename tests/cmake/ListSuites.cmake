@@ -18,9 +18,10 @@ if(NOT EXISTS "${VN_TEST_LIST}" OR "${VN_TEST_EXE}" IS_NEWER_THAN "${VN_TEST_LIS
     # Suites that bind the local link's fixed port (the menus host and search on it): ctest -j
     # never runs two of them at once.
     set(fixed_port_suites LevelMatchInApplication SampleMultiplayerMenusMesa)
-    # Suites that must run with no other beside them (none now: the program suites wait for
-    # what their windows show, and hold on a loaded machine).
-    set(serial_suites)
+    # Suites that must run with no other beside them. The capture walk steers by what the
+    # window shows, but its way back is held for as long as the way out took, so a load that
+    # changes during the walk still moves where it ends.
+    set(serial_suites MatchFlags)
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by
