@@ -79,6 +79,18 @@ struct MemoryWalk {
             out[i] = Load(at + i * 4);
         at += count * 4;
     }
+    // The record's int fields, stored in a row; none written (false) when they do not all follow.
+    template <std::size_t N>
+    bool Fields(GameObjectBasic& r, std::int32_t GameObjectBasic::* const (&fields)[N])
+    {
+        std::int32_t v[N];
+        Ints(v, static_cast<int>(N));
+        if (!ok)
+            return false;
+        for (std::size_t i = 0; i < N; ++i)
+            r.*fields[i] = v[i];
+        return true;
+    }
     // A count of elements of minBytes each that can all follow it.
     int Count(int minBytes)
     {
@@ -147,37 +159,16 @@ bool ReadHeadInMemory(GameObjectBasic& r, LevelDataReader& in)
     w.IntArray(r.stateMachineIds);
     r.scriptValue = w.Int();
     w.String(r.baseAnim);
-    std::int32_t v[10];
-    w.Ints(v, 3);
-    if (!w.ok)
+    using R = GameObjectBasic;
+    if (!w.Fields(r, {&R::damage, &R::scriptArg, &R::flags}))
         return false;
-    r.damage = v[0];
-    r.scriptArg = v[1];
-    r.flags = v[2];
     w.FixedArray(r.lodDistances);
-    w.Ints(v, 6);
-    if (!w.ok)
+    if (!w.Fields(r, {&R::targetListWraps, &R::sizeHeight, &R::sizeDepth, &R::sizeWidth, &R::meshId, &R::moduleMask}))
         return false;
-    r.targetListWraps = v[0];
-    r.sizeHeight = v[1];
-    r.sizeDepth = v[2];
-    r.sizeWidth = v[3];
-    r.meshId = v[4];
-    r.moduleMask = v[5];
     w.String(r.collisionMeshName);
-    w.Ints(v, 10);
-    if (!w.ok)
+    if (!w.Fields(r, {&R::localObstructor, &R::posX, &R::posY, &R::posZ, &R::rotX, &R::rotY, &R::rotZ, &R::scaleX,
+                      &R::scaleZ, &R::scaleY}))
         return false;
-    r.localObstructor = v[0];
-    r.posX = v[1];
-    r.posY = v[2];
-    r.posZ = v[3];
-    r.rotX = v[4];
-    r.rotY = v[5];
-    r.rotZ = v[6];
-    r.scaleX = v[7];
-    r.scaleZ = v[8];
-    r.scaleY = v[9];
     w.IntArray(r.stateMachineIdsMP);
     w.String(r.targetName);
     r.movementType = w.Int();
