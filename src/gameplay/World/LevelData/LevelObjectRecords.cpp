@@ -114,8 +114,9 @@ struct MemoryWalk {
         auto const* zero = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
         out.assign(text, zero ? static_cast<std::size_t>(zero - text) : static_cast<std::size_t>(length));
     }
-    template <class List>
-    void IntArray(List& out)
+    // A counted list of 32-bit values, each made an element by `element`.
+    template <class List, class Element>
+    void Array(List& out, Element element)
     {
         int const count = Count(4);
         out.clear();
@@ -123,20 +124,18 @@ struct MemoryWalk {
             return;
         out.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i)] = Load(at + i * 4);
+            out[static_cast<std::size_t>(i)] = element(Load(at + i * 4));
         at += count * 4;
+    }
+    template <class List>
+    void IntArray(List& out)
+    {
+        Array(out, [](std::int32_t v) { return v; });
     }
     template <class List>
     void FixedArray(List& out)
     {
-        int const count = Count(4);
-        out.clear();
-        if (count == 0)
-            return;
-        out.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i)] = LevelDataReader::FromFixed(Load(at + i * 4));
-        at += count * 4;
+        Array(out, [](std::int32_t v) { return LevelDataReader::FromFixed(v); });
     }
 };
 
