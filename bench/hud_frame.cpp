@@ -6,6 +6,7 @@
 // Goal: the frame takes under 10% of a 60 Hz frame (1.67 ms) in a Release build; the counter
 // "frame_share" is the measured frame over 16.667 ms.
 #include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -86,7 +87,7 @@ void HudFrame(benchmark::State& state)
     rifle->Load(std::unique_ptr<Structs::Weapon>(static_cast<Structs::Weapon*>(record.release())));
     manager.Add(rifle, false);
     player->AddWeapon(rifle);
-    player->m_unlockedWeapons.push_back(true);
+    CharacterInventory(*player).AddUnlockFlag(true);
     player->m_weaponMetatypes.push_back(-1);
     player->SetCurrentWeaponIndex(0);
 

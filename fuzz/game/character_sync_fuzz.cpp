@@ -3,6 +3,7 @@
 // applied and the state is written back. Nothing may index past the weapon list or leave the
 // health and yaw outside what the state can carry.
 #include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Characters/Context/CharacterContext.h"
 #include "World/Objects/GameObject.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c.m_metatype = 1561;
     std::size_t const weapons = setup >> 3 & 3;
     c.SetWeapons(std::vector<GameObject*>(weapons, nullptr));
-    c.m_unlockedWeapons.assign(weapons, true);
+    CharacterInventory(c).SetUnlockFlags(std::vector<bool>(weapons, true));
     c.SetMaxHealthPoints(100);
     c.SetHealthPoints(100.0f);
     c.m_spawnTime = -1000;

@@ -1064,10 +1064,8 @@ public:
 
     // equipment
     std::vector<std::int32_t> m_weaponMetatypes;
-    std::vector<bool> m_unlockedWeapons;
     // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
     bool m_multiPlayerWeaponsAvailable = false;
-    int m_unlockedWeaponCount = 0;
     int m_switchToWeapon = -1;
     int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
@@ -1327,6 +1325,9 @@ private:
     bool m_inCutscene = false;
     GameObject* m_lastAttacker = nullptr;
     std::vector<GameObject*> m_weapons;
+    // One flag per weapon of the list, and the count kept beside them (CharacterInventory).
+    std::vector<bool> m_unlockedWeapons;
+    int m_unlockedWeaponCount = 0;
     int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;

@@ -74,7 +74,7 @@ int NextWeaponIndex(Character const& c, HUDControl const* strip)
     int index = c.GetCurrentWeaponIndex();
     for (int i = 0; i < n; ++i) {
         index = ((index + step) % n + n) % n;
-        if (static_cast<std::size_t>(index) < c.m_unlockedWeapons.size() && c.m_unlockedWeapons[static_cast<std::size_t>(index)])
+        if (c.GetWeaponUnlockedAt(index) != 0)
             return index;
     }
     return c.GetCurrentWeaponIndex();

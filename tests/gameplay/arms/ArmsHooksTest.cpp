@@ -1,6 +1,7 @@
 // What the player's character does reaches its arms: the shot's camera recoil and drift, hits
 // and blasts shake the view, a jump down bounces it, sprinting widens it and a kill may be filmed.
 #include "gameplay/arms/ArmsFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Scene/Objects/SceneObject.h"
 #include "Characters/Combat/CharacterShot.h"
@@ -16,7 +17,7 @@ struct Hooks : ArmsWorld {
     {
         Weapon* w = Rifle(player);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
-        player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
+        CharacterInventory(*player).SetUnlockedCount(player->UnlockedWeaponCount());
         w->m_dampYawSpeedMin = 100;
         w->m_dampYawSpeedMax = 300;
         w->m_dampTiltSpeedMin = w->m_dampTiltSpeedMax = 0;

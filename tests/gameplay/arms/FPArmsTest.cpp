@@ -1,6 +1,7 @@
 // The player's first-person rig: its record, respawn, the kill camera's chance and phases,
 // warps, placement, what it draws, footsteps, conditions and cutscene instructions.
 #include "Core/MathConstants.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "gameplay/arms/ArmsFixture.h"
 
 #include "Vehicles/Vehicle.h"
@@ -293,7 +294,8 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         FPArms* rig = Rig();
         Weapon* rifle = Rifle(player);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
-        std::fill(player->m_unlockedWeapons.begin(), player->m_unlockedWeapons.end(), row.weaponUnlocked);
+        CharacterInventory inventory(*player);
+        inventory.SetUnlockFlags(std::vector<bool>(inventory.UnlockFlags().size(), row.weaponUnlocked));
         rifle->m_armsVisibleOnReload = row.reloadKeepsArms;
         player->SetAction(row.reloadKeepsArms ? Character::ACTION_RELOAD : Character::ACTION_NONE);
         player->SetInCutscene(row.cutscene);
@@ -308,7 +310,7 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         player->m_knife = nullptr;
         player->SetInCutscene(false);
         player->SetWeapons({});
-        player->m_unlockedWeapons.clear();
+        CharacterInventory(*player).SetUnlockFlags({});
     }
 }
 

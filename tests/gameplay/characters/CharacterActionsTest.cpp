@@ -1,5 +1,6 @@
 // The action machine's guards and the trigger.
 #include "CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Characters/Equipment/CharacterWeaponInfo.h"
 
@@ -51,9 +52,9 @@ TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload
 {
     Character* s = Soldier();
     s->SetWeapons(std::vector<GameObject*>(2, nullptr));
-    s->m_unlockedWeapons = {true, false};
+    CharacterInventory(*s).SetUnlockFlags({true, false});
     EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
-    s->m_unlockedWeapons = {true, true};
+    CharacterInventory(*s).SetUnlockFlags({true, true});
     ASSERT_TRUE(s->StartAction_Reload());
     EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
     EXPECT_TRUE(s->StartAction_SwitchToWeapon(1));

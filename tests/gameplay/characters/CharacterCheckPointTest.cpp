@@ -2,6 +2,7 @@
 // melee switch go through a checkpoint and come back as they were, launchers included; its
 // health and how long it has lain dead answer the level's queries.
 #include "CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Level/LevelCharacter.h"
 #include "Level/WorldCheckPoint.h"
@@ -29,18 +30,18 @@ struct CharacterCheckPoint : CharacterWorld {
         rifle.magazine = k.rifleRounds;
         launcher.magazine = k.launcherRounds;
         c.SetCurrentWeaponIndex(k.current);
-        c.m_unlockedWeapons = k.unlocked;
+        CharacterInventory(c).SetUnlockFlags(k.unlocked);
         std::copy(std::begin(k.reserve), std::end(k.reserve), c.m_ammo);
         c.m_grenades[0] = k.grenades[0];
         c.m_grenades[1] = k.grenades[1];
         c.m_canMelee = k.melee;
     }
-    void ExpectKit(Character const& c, Kit const& k)
+    void ExpectKit(Character& c, Kit const& k)
     {
         EXPECT_EQ(rifle.magazine, k.rifleRounds);
         EXPECT_EQ(launcher.magazine, k.launcherRounds) << "the launcher's loaded round stays loaded";
         EXPECT_EQ(c.GetCurrentWeaponIndex(), k.current);
-        EXPECT_EQ(c.m_unlockedWeapons, k.unlocked);
+        EXPECT_EQ(CharacterInventory(c).UnlockFlags(), k.unlocked);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             EXPECT_EQ(c.m_ammo[t], k.reserve[t]) << "type " << t;
         EXPECT_EQ(c.m_grenades[0], k.grenades[0]);

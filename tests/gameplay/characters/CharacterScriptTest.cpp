@@ -1,5 +1,6 @@
 // Script instructions of a character's states: one row per instruction, from the least state.
 #include "CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "World/States/GameObjectState.h"
 #include "World/WorldScene.h"
@@ -103,8 +104,8 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     TestRifle rifles[3];
     auto armThree = [&rifles](C c) {
         c->SetWeapons({&rifles[0], &rifles[1], &rifles[2]});
-        c->m_unlockedWeapons = {true, true, true};
-        c->m_unlockedWeaponCount = 3;
+        CharacterInventory(*c).SetUnlockFlags({true, true, true});
+        CharacterInventory(*c).SetUnlockedCount(3);
         c->SetCurrentWeaponIndex(0);
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.
@@ -362,7 +363,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     TestRifle rifle, pistol;
     rifle.ammoType = 2;
     p->SetWeapons({&rifle, &pistol});
-    p->m_unlockedWeapons = {true, false};
+    CharacterInventory(*p).SetUnlockFlags({true, false});
     p->SetCurrentWeaponIndex(0);
     p->m_maxAmmo[2] = 90;
     p->m_ammo[2] = 10;
@@ -392,12 +393,12 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     }
 
     lever->ProcessScriptInstruction(240, 1);
-    EXPECT_TRUE(p->m_unlockedWeapons[1]);
+    EXPECT_TRUE(CharacterInventory(*p).IsIdWeaponUnlocked(1));
     EXPECT_EQ(p->GetCurrentWeaponIndex(), 1) << "taken in hand";
     lever->ProcessScriptInstruction(241, 0);
-    EXPECT_FALSE(p->m_unlockedWeapons[0]);
+    EXPECT_FALSE(CharacterInventory(*p).IsIdWeaponUnlocked(0));
     lever->ProcessScriptInstruction(242, 1);
-    EXPECT_TRUE(p->m_unlockedWeapons[0]);
+    EXPECT_TRUE(CharacterInventory(*p).IsIdWeaponUnlocked(0));
 
     lever->ProcessScriptInstruction(220, 0);
     EXPECT_TRUE(p->m_sprintMode);

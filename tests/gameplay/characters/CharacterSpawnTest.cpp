@@ -1,5 +1,6 @@
 // Loading from the record, initialisation per difficulty, unspawn and respawn.
 #include "CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -133,11 +134,11 @@ TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
 {
     Character* c = Soldier();
     c->SetWeapons(std::vector<GameObject*>(3, nullptr));
-    c->m_unlockedWeapons = {false, true, false};
+    CharacterInventory(*c).SetUnlockFlags({false, true, false});
     context.Script({0, 0, 0, 0, 0, 0, 0, 0});
     c->Respawn();
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 1);
-    c->m_unlockedWeapons = {false, false, false};
+    CharacterInventory(*c).SetUnlockFlags({false, false, false});
     EXPECT_EQ(c->ChooseStartWeapon(), -1);
 }
 

@@ -1,6 +1,7 @@
 // The 10-byte match state of a character: written bit for bit as the table lays it out, read back
 // by a remote copy, and any bytes a peer sends applied without harm.
 #include "CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Core/MathConstants.h"
 
 #include <array>
@@ -165,8 +166,8 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     sender.SyncStateToMP(s);
 
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
-    copy.m_unlockedWeapons = {true, true};
-    copy.m_unlockedWeaponCount = 2;
+    CharacterInventory(copy).SetUnlockFlags({true, true});
+    CharacterInventory(copy).SetUnlockedCount(2);
     copy.SetCurrentWeaponIndex(0);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
@@ -180,8 +181,8 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_EQ(copy.m_stunTime, 1000);
     EXPECT_EQ(copy.m_flashTimer, 0);
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
-    EXPECT_EQ(copy.m_unlockedWeaponCount, 1);
-    EXPECT_EQ(copy.m_unlockedWeapons, (std::vector<bool>{false, true}));
+    EXPECT_EQ(CharacterInventory(copy).UnlockedCount(), 1);
+    EXPECT_EQ(CharacterInventory(copy).UnlockFlags(), (std::vector<bool>{false, true}));
     EXPECT_EQ(copyContext.weaponSpawns, 1);
     EXPECT_TRUE(copy.m_flags & GameObject::VISIBLE);
     // The 500 lost came as a hit of the attacker.
@@ -270,8 +271,8 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
 {
     // Weapon 31 of a two-weapon list and attacker id 15 (ids run 0..14).
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
-    copy.m_unlockedWeapons = {true, true};
-    copy.m_unlockedWeaponCount = 2;
+    CharacterInventory(copy).SetUnlockFlags({true, true});
+    CharacterInventory(copy).SetUnlockedCount(2);
     copy.SetCurrentWeaponIndex(0);
     copyContext.byId[15] = &attacker;
     State s = {};
@@ -281,7 +282,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     s[7] = 0x03;
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 0);
-    EXPECT_EQ(copy.m_unlockedWeaponCount, 2);
+    EXPECT_EQ(CharacterInventory(copy).UnlockedCount(), 2);
     EXPECT_EQ(copy.GetLastAttacker(), nullptr);
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 100.0f);
 }
@@ -315,7 +316,7 @@ TEST_F(Sync, RandomStatesAreAppliedWithoutHarm)
 {
     std::mt19937 rng(46);
     copy.SetWeapons(std::vector<GameObject*>(3, nullptr));
-    copy.m_unlockedWeapons.assign(3, true);
+    CharacterInventory(copy).SetUnlockFlags(std::vector<bool>(3, true));
     copy.m_spawnTime = 0;
     for (int i = 0; i < 5000; ++i) {
         State s;

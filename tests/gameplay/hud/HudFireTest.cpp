@@ -3,6 +3,7 @@
 // HUD to roll its pellet in the reticle, and the soldier under it is hit and killed. A soldier
 // beside the reticle is not.
 #include "HudTestSupport.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "gameplay/data/GameDataFolder.h"
 #include "gameplay/weapons/WeaponFixture.h"
@@ -51,7 +52,7 @@ protected:
         rifle->SetAmmo(30);
         rifle->SetConeRadius(12.0f);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
-        player->m_unlockedWeaponCount = player->UnlockedWeaponCount();
+        CharacterInventory(*player).SetUnlockedCount(player->UnlockedWeaponCount());
         hud.AttachCharacter(player);
     }
     // One frame of the game: touches, the controls, then the draw pass (which finds the targets).

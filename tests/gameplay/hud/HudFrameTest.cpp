@@ -2,6 +2,7 @@
 // out-of-ammunition alert), the level's checklist, and the world's player attached after the
 // load.
 #include "HudTestSupport.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "gameplay/multiplayer/match/MatchHostFixture.h"
 
@@ -621,7 +622,7 @@ TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChang
     EXPECT_EQ(Count("selector: setAmmos(19,40,63,0)"), 1);
 
     // The next weapon must be unlocked; with none other the strip offers the current one.
-    player->m_unlockedWeapons[0] = false;
+    player->SetWeaponUnlockedAt(0, false);
     hud.Render();
     EXPECT_EQ(Count("strip: setWeapons(7,7)"), 1);
 }

@@ -3,6 +3,7 @@
 // already holds is no offer; objects of the seen kind also need a clear line and free hands.
 // On Mesa the button shows the offered rack's weapon icon and goes when the player looks away.
 #include "HudMesaSupport.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "HudTestSupport.h"
 
 #include "gameplay/weapons/WeaponFixture.h"
@@ -191,10 +192,10 @@ TEST_F(HudInteractionTest, ADroppedWeaponHeldAlreadyAndUnseenTargetsAreNoOffer)
     WeaponRack* same = racks.Rack(GameObject::kTypeDroppedWeapon, rifleId, {0, 0, 100});
     view.room = {same};
     EXPECT_EQ(Offered(), nullptr) << "the player holds this weapon";
-    player->m_unlockedWeapons[0] = false;
+    player->SetWeaponUnlockedAt(0, false);
     EXPECT_EQ(Offered(), same) << "a locked one is worth taking";
     WeaponRack* other = racks.Rack(GameObject::kTypeDroppedWeapon, rifleId + 1, {0, 0, 100});
-    player->m_unlockedWeapons[0] = true;
+    player->SetWeaponUnlockedAt(0, true);
     view.room = {other};
     EXPECT_EQ(Offered(), other);
 

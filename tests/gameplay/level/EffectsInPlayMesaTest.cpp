@@ -4,6 +4,7 @@
 // fades the block's lightmaps from the first light set to the second and back; with blob
 // shadows on, an object registered for drawing darkens the floor under it.
 #include "PlayedLevelMesa.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "support/MesaScene.h"
 #include "support/GLSLRenderer.h"
 
@@ -183,7 +184,7 @@ protected:
         rifle->Load(std::move(record));
         world->GetGameObjectManager()->Add(rifle, false);
         player->AddWeapon(rifle);
-        player->m_unlockedWeapons.push_back(true);
+        CharacterInventory(*player).AddUnlockFlag(true);
         player->m_weaponMetatypes.push_back(-1);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         rifle->m_traceWidth = 60;

@@ -3,6 +3,7 @@
 // rifle's muzzle and leaves its impact where the line meets the floor beyond; when the whizz is
 // heard, in a match and out of it; the impact chosen by the surface kind of the floor it meets.
 #include "PlayedRoomsLevel.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Characters/Context/CharacterContext.h"
 #include "Effects/BulletTraceManager.h"
@@ -85,7 +86,7 @@ protected:
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
         soldier->AddWeapon(rifle);
-        soldier->m_unlockedWeapons.push_back(true);
+        CharacterInventory(*soldier).AddUnlockFlag(true);
         soldier->m_weaponMetatypes.push_back(-1);
         soldier->SetCurrentWeaponIndex(static_cast<int>(soldier->GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;

@@ -2,6 +2,7 @@
 // A generated level, soldiers included, played by the game's in-game state over the game scene's
 // rooms (three in a row along x, joined by portals) on the null driver.
 #include "gameplay/scene/NullScene.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "gameplay/scene/RoomLevel.h"
 #include "gameplay/world/LevelFolder.h"
 #include "PlayedLevel.h"
@@ -132,7 +133,7 @@ protected:
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
         c.AddWeapon(rifle);
-        c.m_unlockedWeapons.push_back(true);
+        CharacterInventory(c).AddUnlockFlag(true);
         c.m_weaponMetatypes.push_back(-1);
         c.SetCurrentWeaponIndex(static_cast<int>(c.GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;

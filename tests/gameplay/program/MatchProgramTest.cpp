@@ -289,6 +289,25 @@ protected:
         ASSERT_TRUE(TapUntil(mHost, 480, 335, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 120s, 45s))
             << "the lobby's Start did not start the match";
     }
+    // The host's Start tapped in the lobby; both views fill their windows and both warm-ups
+    // end (the perk button drawn with the loadout).
+    void StartAndWaitOutTheWarmUp()
+    {
+        Tap(mHost, 480, 335);
+        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
+        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << Whose(*p) << " warm-up never ended";
+    }
+    // The match over: `last` (the window not yet seen ending) shows its results, and both name
+    // their top players with their points.
+    void ResultsWithTopPlayersOnBoth(ProgramWindow& last, char const* results = "results")
+    {
+        ASSERT_TRUE(last.WaitFor(30s, ResultsShown)) << (&last == &mHost ? "the host" : "the guest") << " shows no " << results;
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            EXPECT_TRUE(p->WaitFor(10s, TopPlayersDrawn)) << Whose(*p) << " " << results << " name no top players";
+    }
+    char const* Whose(ProgramWindow const& p) const { return &p == &mHost ? "the host's" : "the guest's"; }
     bool TapUntil(ProgramWindow& p, int x, int y, std::function<bool(WindowPicture const&)> const& before,
                   std::function<bool(WindowPicture const&)> const& after, std::chrono::seconds limit = 120s,
                   std::chrono::seconds retry = 45s)
@@ -953,11 +972,7 @@ void MatchToItsEnd::PlayFromTheLobby(ProgramWindow& shooter)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The players spawn facing each other; the shooter turns to the other and fires.
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
-    ProgramWindow& other = &shooter == &mHost ? mGuest : mHost;
-    ASSERT_TRUE(other.WaitFor(30s, ResultsShown)) << "the other player shows no results";
-    // The top players' names and points on both.
-    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
-    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(&shooter == &mHost ? mGuest : mHost));
 }
 
 // The guest's shots travel to the host, which decides them and counts the kill.
@@ -1022,9 +1037,7 @@ TEST_F(MatchAfterMatch, ASecondMatchFromTheSameProgramsPlaysLikeTheFirst)
         EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn again";
     }
     ASSERT_TRUE(ShootUntilResults(mHost, 150s)) << "the shots never ended the second match";
-    ASSERT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results of the second match";
-    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's second results name no top players";
-    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's second results name no top players";
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(mGuest, "second results"));
     StopBoth();
 }
 
@@ -1043,9 +1056,7 @@ TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
         EXPECT_TRUE(p->WaitFor(10s, Crosshair)) << "the " << who << "'s HUD is not drawn";
     }
     ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the shots never ended the match";
-    ASSERT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the host shows no results";
-    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
-    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(mHost));
     StopBoth();
 }
 
@@ -1857,6 +1868,14 @@ protected:
                     return false;
         return true;
     }
+    // From the lobby into the match: both have their loadouts, the warm-up over, and the
+    // grenade button is drawn on both.
+    void StartWithGrenades()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+        for (ProgramWindow* p : {&mHost, &mGuest})
+            ASSERT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << Whose(*p) << " HUD shows no grenade button";
+    }
 
     // Turns the player with the camera stick until the other's figure stands under the
     // crosshair; false when the time is up first.
@@ -1925,15 +1944,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(OpenBoth());
         ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-        Tap(mHost, 480, 335);
-        ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-        ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
-        // Both have their loadouts, the warm-up over: the perk and grenade buttons are drawn.
-        for (ProgramWindow* p : {&mHost, &mGuest}) {
-            ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
-            EXPECT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
-                                                              << " HUD shows no grenade button";
-        }
+        ASSERT_NO_FATAL_FAILURE(StartWithGrenades());
         ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
         ASSERT_FALSE(ResultsShown(other.Read()));
         // The grenade goes off by the other player: his death ends the match on both. A tap
@@ -1948,9 +1959,7 @@ protected:
         if (!ended)
             other.Keep(other.Read());
         ASSERT_TRUE(ended) << "the grenade did not end the match";
-        ASSERT_TRUE(other.WaitFor(30s, ResultsShown)) << "the other player shows no results";
-        EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
-        EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+        ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(other));
     }
 };
 
@@ -2032,14 +2041,7 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     ProgramWindow& other = &thrower == &mHost ? mGuest : mHost;
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
-    for (ProgramWindow* p : {&mHost, &mGuest}) {
-        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
-        ASSERT_TRUE(p->WaitFor(10s, GrenadeButtonShown)) << (p == &mHost ? "the host's" : "the guest's")
-                                                          << " HUD shows no grenade button";
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWithGrenades());
     ASSERT_TRUE(WalkUpTo(thrower, 90s)) << "the thrower never came up to the other player";
     thrower.Show("match-blast-close");
     // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
@@ -2167,11 +2169,7 @@ TEST_F(MatchHudLayout, TheHostMovesTheFireButtonFromTheMatchMenuWhileTheGuestPla
     std::array<int, 2> const home = sample::kHudFireButton;
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
-    for (ProgramWindow* p : {&mHost, &mGuest})
-        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
     ASSERT_TRUE(mHost.WaitFor(10s, [&](WindowPicture const& s) { return FireAt(s, home) && !FireAt(s, kMovedFire); }));
     std::vector<bool> const guestClock = ClockText(mGuest.Read());
 
@@ -2319,11 +2317,8 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
     Tap(mHost, (sample::kSabotageButton[0] + sample::kSabotageButton[2]) / 2, (sample::kSabotageButton[1] + sample::kSabotageButton[3]) / 2);
     Run(500ms);
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
     for (ProgramWindow* p : {&mHost, &mGuest}) {
-        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
         bool const full = p->WaitFor(10s, BothSlotsFull);
         if (!full)
             p->Keep(p->Read());
@@ -2358,11 +2353,7 @@ TEST_F(MatchSabotage, TheTeamMatchButtonAfterSabotageHostsATeamDeathmatchAgain)
         (sample::kTeamMatchButton[1] + sample::kTeamMatchButton[3]) / 2);
     Run(500ms);
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
-    ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
-    for (ProgramWindow* p : {&mHost, &mGuest})
-        ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << (p == &mHost ? "the host's" : "the guest's") << " warm-up never ended";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
     Run(1000ms);
     for (ProgramWindow* p : {&mHost, &mGuest}) {
         WindowPicture const s = p->Read();
@@ -2517,9 +2508,7 @@ TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
     ProgramWindow& shooter = annShoots ? mHost : mGuest;
     ProgramWindow& target = annShoots ? mGuest : mHost;
     ASSERT_TRUE(ShootUntilResults(shooter, 150s)) << "the shots never ended the match";
-    ASSERT_TRUE(target.WaitFor(30s, ResultsShown)) << "the player shot shows no results";
-    EXPECT_TRUE(mHost.WaitFor(10s, TopPlayersDrawn)) << "the host's results name no top players";
-    EXPECT_TRUE(mGuest.WaitFor(10s, TopPlayersDrawn)) << "the guest's results name no top players";
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(target));
     mHost.Show("online-match-results-host");
     mGuest.Show("online-match-results-guest");
 

@@ -291,6 +291,12 @@ protected:
     void LogInAndOpenTheRooms();
     // The friends screen from the profile, with bob on its first row chosen.
     void ChooseBobAmongTheFriends();
+    // On the empty rooms screen, with the lobby holding back its answers to new rooms: Host,
+    // the waiting screen, and the room the server made for ann.
+    void HostWhileTheAnswerIsHeld();
+    // Back on the rooms screen after the late answer: a room ann hosts now opens and stays open.
+    void HostASecondRoomThatStaysOpen();
+    bool AnnsRoomOpen() const { return mLobby->Names() == std::vector<std::string>{"ann"}; }
     bool Open()
     {
         return mWindow.Open(VN_PROGRAM, {{"VN_PLAYER_SERVICE", "127.0.0.1:" + std::to_string(mService->Port())}});
@@ -482,6 +488,24 @@ bool WaitingForTheRoom(Picture const& s)
                       sample::kJoinFailedY0 + 40);
 }
 
+void OnlineProgram::HostWhileTheAnswerIsHeld()
+{
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    mLobby->HoldCreateAnswers(true);
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
+    ASSERT_TRUE(Within(20s, [&] { return AnnsRoomOpen(); })) << "the server did not make ann's room\n" << ConsoleTail();
+}
+
+void OnlineProgram::HostASecondRoomThatStaysOpen()
+{
+    TapIn(sample::kHostRoomButton);
+    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
+    ASSERT_TRUE(Within(20s, [&] { return AnnsRoomOpen(); })) << "ann's second room did not open\n" << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(AnnsRoomOpen()) << "ann's second room did not stay open";
+}
+
 void OnlineProgram::LogInAndOpenTheRooms()
 {
     LogIn();
@@ -657,12 +681,7 @@ TEST_F(OnlineProgram, BackBeforeTheLobbyAnswersLeavesTheRoomOnceItIsMade)
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
-    mLobby->HoldCreateAnswers(true);
-    TapIn(sample::kHostRoomButton);
-    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
-    auto const annsRoom = [&] { return mLobby->Names() == std::vector<std::string>{"ann"}; };
-    ASSERT_TRUE(Within(20s, annsRoom)) << "the server did not make ann's room\n" << ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(HostWhileTheAnswerIsHeld());
     int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
     TapIn(back);
     auto const roomsShown = [](Picture const& s) { return s.HasButton(sample::kHostRoomButton) && !WaitingForTheRoom(s); };
@@ -675,11 +694,7 @@ TEST_F(OnlineProgram, BackBeforeTheLobbyAnswersLeavesTheRoomOnceItIsMade)
     EXPECT_TRUE(WaitFor(5s, roomsShown)) << "the late answer took ann away from the rooms";
     Show("online-room-answered-late");
 
-    TapIn(sample::kHostRoomButton);
-    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
-    ASSERT_TRUE(Within(20s, annsRoom)) << "ann's second room did not open\n" << ConsoleTail();
-    std::this_thread::sleep_for(3s);
-    EXPECT_TRUE(annsRoom()) << "ann's second room did not stay open";
+    ASSERT_NO_FATAL_FAILURE(HostASecondRoomThatStaysOpen());
     EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's second room";
 }
 
@@ -691,12 +706,7 @@ TEST_F(OnlineProgram, ARoomAnsweredAfterItsCreationTimedOutIsLeftAtOnce)
     LogInAndOpenTheRooms();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
-    mLobby->HoldCreateAnswers(true);
-    TapIn(sample::kHostRoomButton);
-    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen";
-    auto const annsRoom = [&] { return mLobby->Names() == std::vector<std::string>{"ann"}; };
-    ASSERT_TRUE(Within(20s, annsRoom)) << "the server did not make ann's room\n" << ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(HostWhileTheAnswerIsHeld());
     auto const boxShown = [](Picture const& s) { return s.HasButton(sample::kBoxOkButton); };
     ASSERT_TRUE(WaitFor(90s, boxShown)) << "no error box after the creation went unanswered\n" << ConsoleTail();
     Show("online-room-creation-timed-out");
@@ -713,11 +723,7 @@ TEST_F(OnlineProgram, ARoomAnsweredAfterItsCreationTimedOutIsLeftAtOnce)
     for (int attempt = 0; attempt < 3 && !WaitFor(5s, roomsShown); ++attempt)
         TapIn(back);
     ASSERT_TRUE(WaitFor(20s, roomsShown)) << "the error box did not lead back to the rooms";
-    TapIn(sample::kHostRoomButton);
-    ASSERT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Host did not show the waiting screen again";
-    ASSERT_TRUE(Within(20s, annsRoom)) << "ann's second room did not open\n" << ConsoleTail();
-    std::this_thread::sleep_for(3s);
-    EXPECT_TRUE(annsRoom()) << "ann's second room did not stay open";
+    ASSERT_NO_FATAL_FAILURE(HostASecondRoomThatStaysOpen());
 }
 
 // Back on the waiting screen leaves the room: the joined room's host sees ann leave, the rooms

@@ -4,6 +4,7 @@
 // hands). The same in a match the program hosts, seen by its own player once spawned. A reload
 // plays the arms' clip of the weapon class in hand, and the rifle its own reload clip.
 #include "gameplay/sample/SampleMatchHost.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Arms/FPArms.h"
@@ -106,12 +107,12 @@ Forearm MeasureForearm(sampletest::SampleGame& game)
     f.elsewhere = ArmsPixels({0, 0, sampletest::kMesaWidth, sampletest::kMesaHeight / 2});
 
     // With no weapon to hold the arms hide their hands.
-    std::vector<bool> const unlocked = player->m_unlockedWeapons;
-    player->m_unlockedWeapons.assign(unlocked.size(), false);
+    std::vector<bool> const unlocked = CharacterInventory(*player).UnlockFlags();
+    CharacterInventory(*player).SetUnlockFlags(std::vector<bool>(unlocked.size(), false));
     game.Frame();
     game.Frame();
     f.hidden = ArmsPixels(f.area);
-    player->m_unlockedWeapons = unlocked;
+    CharacterInventory(*player).SetUnlockFlags(unlocked);
     return f;
 }
 

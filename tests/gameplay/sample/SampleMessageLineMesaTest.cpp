@@ -83,6 +83,30 @@ bool Idle(Hud& hud)
     return true;
 }
 
+// The sample match on Mesa until the match's own messages have left every queue, then `body`
+// on its HUD. Skips without OpenGL ES 2 and fails when the match did not come so far; callers
+// return when IsSkipped() or HasFatalFailure().
+void OnAnIdleMatchHud(std::function<void(SampleGame&, Hud&)> const& body)
+{
+    std::string why;
+    bool idle = false;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](SampleGame& game) {
+        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
+        if (!hud) {
+            why = "no HUD";
+            return;
+        }
+        idle = MsUntil(game, [hud] { return Idle(*hud); }, 20000) >= 0;
+        if (idle)
+            body(game, *hud);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_TRUE(idle) << "the match's own messages never left the line";
+}
+
 struct QueueCase {
     char const* name;
     int queue;
@@ -106,38 +130,25 @@ class SampleMessageLineMesa : public testing::TestWithParam<QueueCase> {};
 TEST_P(SampleMessageLineMesa, TheSecondMessageOfAQueueFollowsWhenTheMoviesTimeIsUpAndThenTheLineEmpties)
 {
     QueueCase const c = GetParam();
-    std::string why;
     std::string lineFirst = "(not read)", lineAfter = "(not read)";
     int pixelsFirst = -1, pixelsEmpty = -1, secondMs = -2, emptyMs = -2, inUseAfter = -1;
-    bool idle = false;
-    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](SampleGame& game) {
-        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
-        if (!hud) {
-            why = "no HUD";
-            return;
-        }
-        idle = MsUntil(game, [hud] { return Idle(*hud); }, 20000) >= 0;
-        if (!idle)
-            return;
-        HudMessageQueues& queues = hud->GetMessages();
+    OnAnIdleMatchHud([&](SampleGame& game, Hud& hud) {
+        HudMessageQueues& queues = hud.GetMessages();
         queues.AddMessage(Message(c.queue, c.first[0], c.first[1]), c.queue, false);
         queues.AddMessage(Message(c.queue, c.second[0], c.second[1]), c.queue, false);
         for (int i = 0; i < 3; ++i)
             game.Frame();
-        lineFirst = LineText(*hud, c.line);
+        lineFirst = LineText(hud, c.line);
         pixelsFirst = LinePixels(c.at);
-        secondMs = MsUntil(game, [&] { return LineText(*hud, c.line) == c.secondLine; }, 16000);
-        emptyMs = MsUntil(game, [&] { return LineText(*hud, c.line).empty(); }, 16000);
-        lineAfter = LineText(*hud, c.line);
+        secondMs = MsUntil(game, [&] { return LineText(hud, c.line) == c.secondLine; }, 16000);
+        emptyMs = MsUntil(game, [&] { return LineText(hud, c.line).empty(); }, 16000);
+        lineAfter = LineText(hud, c.line);
         game.Frame();
         pixelsEmpty = LinePixels(c.at);
         inUseAfter = queues.LinesInUse(c.queue);
     });
-    if (!run.ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(run.played) << run.why;
-    ASSERT_EQ(why, "");
-    ASSERT_TRUE(idle) << "the match's own messages never left the line";
+    if (IsSkipped() || HasFatalFailure())
+        return;
     EXPECT_EQ(lineFirst, c.firstLine);
     EXPECT_GT(pixelsFirst, 40) << "the first message is not drawn";
     // The movie's display time, not the HUD's 15 s: a frame or two of slack.
@@ -163,33 +174,20 @@ INSTANTIATE_TEST_SUITE_P(Queues, SampleMessageLineMesa, testing::ValuesIn(kQueue
 // up, and empties only when the second's is.
 TEST(SampleMessageLineOwner, ALineWrittenOverByAnotherQueueKeepsItsTextUntilThatQueuesTimeIsUp)
 {
-    std::string why;
     std::string lineAtFirstEnd = "(not read)";
     int firstFreedMs = -2, emptyMs = -2;
-    bool idle = false;
     constexpr int kLater = 1000;
-    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](SampleGame& game) {
-        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
-        if (!hud) {
-            why = "no HUD";
-            return;
-        }
-        idle = MsUntil(game, [hud] { return Idle(*hud); }, 20000) >= 0;
-        if (!idle)
-            return;
-        HudMessageQueues& queues = hud->GetMessages();
+    OnAnIdleMatchHud([&](SampleGame& game, Hud& hud) {
+        HudMessageQueues& queues = hud.GetMessages();
         queues.AddMessage(Message(2, "Kill streak"), 2, false);
         MsUntil(game, [] { return false; }, kLater);
         queues.AddMessage(Message(1, "Flag taken"), 1, false);
         firstFreedMs = kLater + MsUntil(game, [&] { return queues.LinesInUse(2) == 0; }, 16000);
-        lineAtFirstEnd = LineText(*hud);
-        emptyMs = firstFreedMs + MsUntil(game, [&] { return LineText(*hud).empty(); }, 16000);
+        lineAtFirstEnd = LineText(hud);
+        emptyMs = firstFreedMs + MsUntil(game, [&] { return LineText(hud).empty(); }, 16000);
     });
-    if (!run.ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(run.played) << run.why;
-    ASSERT_EQ(why, "");
-    ASSERT_TRUE(idle) << "the match's own messages never left the line";
+    if (IsSkipped() || HasFatalFailure())
+        return;
     EXPECT_LE(firstFreedMs, sample::kHudMessageShowMs + 500) << "the rewards' line was not freed by the movie";
     EXPECT_EQ(lineAtFirstEnd, "Flag taken");
     EXPECT_GE(emptyMs, kLater + sample::kHudMessageShowMs - 200);
@@ -221,38 +219,25 @@ int KillLinePixels(std::array<std::uint8_t, 3> colour)
 // amount from the string tables, and neither hides the other.
 TEST(SampleKillLine, AKillAndItsRewardInOneFrameAreBothShownTheNamesInTheirColours)
 {
-    std::string why;
     std::string killLine = "(not read)", rewardLine = "(not read)";
     int own = -1, other = -1, white = -1, ownBefore = -1, otherBefore = -1;
-    bool idle = false;
-    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](SampleGame& game) {
-        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
-        if (!hud) {
-            why = "no HUD";
-            return;
-        }
-        idle = MsUntil(game, [hud] { return Idle(*hud); }, 20000) >= 0;
-        if (!idle)
-            return;
+    OnAnIdleMatchHud([&](SampleGame& game, Hud& hud) {
         game.Frame();
         ownBefore = KillLinePixels(Colour(sample::kOwnNameColour));
         otherBefore = KillLinePixels(Colour(sample::kOtherNameColour));
-        HudMessageQueues& queues = hud->GetMessages();
+        HudMessageQueues& queues = hud.GetMessages();
         queues.AddMessage(InGameMessage::Kill("ann", sample::kOwnNameColour, "bob", sample::kOtherNameColour, 0, 0), 0, false);
-        hud->StartXPMessage(2 * 65536 + sample::kRewardTexts[0].index, 200, 0);
+        hud.StartXPMessage(2 * 65536 + sample::kRewardTexts[0].index, 200, 0);
         for (int i = 0; i < 3; ++i)
             game.Frame();
-        killLine = LineText(*hud, "killLine");
-        rewardLine = LineText(*hud);
+        killLine = LineText(hud, "killLine");
+        rewardLine = LineText(hud);
         own = KillLinePixels(Colour(sample::kOwnNameColour));
         other = KillLinePixels(Colour(sample::kOtherNameColour));
         white = LinePixels(sample::kHudKillLine);
     });
-    if (!run.ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(run.played) << run.why;
-    ASSERT_EQ(why, "");
-    ASSERT_TRUE(idle) << "the match's own messages never left the line";
+    if (IsSkipped() || HasFatalFailure())
+        return;
     EXPECT_EQ(killLine, std::string("<font color='") + sample::kOwnNameColour + "'>ann</font> > <font color='" +
                             sample::kOtherNameColour + "'>bob</font>");
     EXPECT_EQ(rewardLine, std::string(sample::kRewardTexts[0].en) + " +200 XP");

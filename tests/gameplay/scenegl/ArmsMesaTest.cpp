@@ -4,6 +4,7 @@
 // and aiming down the sights narrows the view through the rig's weapon camera over the weapon's
 // blend time.
 #include "Core/MathConstants.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/scenegl/LevelMesa.h"
 
@@ -126,7 +127,7 @@ protected:
     void Hold(bool on)
     {
         player->SetWeapons({&gun});
-        player->m_unlockedWeapons = {on};
+        CharacterInventory(*player).SetUnlockFlags({on});
         player->SetCurrentWeaponIndex(0);
     }
 
@@ -220,7 +221,7 @@ TEST_F(ArmsMesa, AimingDownTheSightsNarrowsTheViewOverTheBlendAndLeavingRestores
     rifle->m_ironSightFov = 0.4f;
     rifle->m_animBlendIronSight = 100;  // 160 ms with the sight's extra 60
     player->SetWeapons({rifle});
-    player->m_unlockedWeapons = {true};
+    CharacterInventory(*player).SetUnlockFlags({true});
     player->SetCurrentWeaponIndex(0);
     rifle->BindScene(nullptr, manager.get());
     ASSERT_EQ(rifle->GetCamera(), weaponCamera.get()) << "a weapon without a camera looks through the rig's";

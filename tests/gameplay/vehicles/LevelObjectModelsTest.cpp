@@ -3,6 +3,7 @@
 // weapon binds its muzzle and plays its shoot animation on its real model, a turret's body turns
 // by its master node, a vehicle reads its wheel dummies and tilts its body node.
 #include "../arms/ArmsFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "../scene/RoomLevel.h"
 #include "../scene/SceneTestWorld.h"
 #include "Core/MathConstants.h"
@@ -120,7 +121,7 @@ protected:
         w->Load(ReadWeaponRecord(r));
         game.objects->Add(w, false);
         owner->SetWeapons({w});
-        owner->m_unlockedWeapons = {true};
+        CharacterInventory(*owner).SetUnlockFlags({true});
         owner->m_weaponMetatypes = {-1};
         owner->SetCurrentWeaponIndex(0);
         return w;

@@ -1,6 +1,7 @@
 // Pellets placed in the cone and resolved against projected boxes: head, chest and legs hits in
 // a row, near misses, range, and the player's shots killing a soldier through boxes and the shot.
 #include "WeaponFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Weapons/PelletRoll.h"
 
@@ -80,7 +81,7 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     r.ints[66] = 5000; // range
     Weapon* rifle = Give(p, r);
     p->SetCurrentWeaponIndex(0);
-    p->m_unlockedWeaponCount = 1;
+    CharacterInventory(*p).SetUnlockedCount(1);
     Character* soldier = Soldier("soldier", 100);
     soldier->SetPosition({0.0f, 0.0f, 0.0f});
     soldier->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the player: no back damage

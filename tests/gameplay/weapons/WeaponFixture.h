@@ -2,6 +2,7 @@
 // Weapons loaded from records written by the game-data writer, held by characters of a world of
 // their own (the characters' fixture), with scripted random numbers.
 #include "../characters/CharacterFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -60,7 +61,7 @@ struct WeaponWorld : CharacterWorld {
         manager.Add(w, false);
         if (owner) {
             owner->AddWeapon(w);
-            owner->m_unlockedWeapons.push_back(true);
+            CharacterInventory(*owner).AddUnlockFlag(true);
             owner->m_weaponMetatypes.push_back(-1);
         }
         return w;

@@ -179,8 +179,8 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
             r.ints[76] = frame;
             Give(p, r);
         }
-        p->m_unlockedWeapons = {true, true, false};
-        p->m_unlockedWeaponCount = 2;
+        CharacterInventory(*p).SetUnlockFlags({true, true, false});
+        CharacterInventory(*p).SetUnlockedCount(2);
         p->SetCurrentWeaponIndex(0);
         CharacterInventory inventory(*p);
         inventory.WeaponAt(0)->SetAmmo(17);

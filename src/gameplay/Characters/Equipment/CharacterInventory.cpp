@@ -8,6 +8,7 @@
 #include "World/LevelData/LevelObjectRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -169,6 +170,31 @@ void CharacterInventory::RefillWeapons(int weaponClass)
     for (int i = 0; i < WeaponCount(); ++i)
         if (Weapon* w = WeaponAt(i); w && w->GetWeaponClass() == weaponClass)
             w->SetAmmo(w->GetMaxAmmo());
+}
+
+std::vector<bool> const& CharacterInventory::UnlockFlags() const
+{
+    return m_c.m_unlockedWeapons;
+}
+
+void CharacterInventory::SetUnlockFlags(std::vector<bool> flags)
+{
+    m_c.m_unlockedWeapons = std::move(flags);
+}
+
+void CharacterInventory::AddUnlockFlag(bool unlocked)
+{
+    m_c.m_unlockedWeapons.push_back(unlocked);
+}
+
+int CharacterInventory::UnlockedCount() const
+{
+    return m_c.m_unlockedWeaponCount;
+}
+
+void CharacterInventory::SetUnlockedCount(int count)
+{
+    m_c.m_unlockedWeaponCount = count;
 }
 
 void CharacterInventory::SetUnlockedWeapons(int index, bool flag)

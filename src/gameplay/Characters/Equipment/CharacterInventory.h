@@ -8,6 +8,7 @@
 // A reserve of -1 is unlimited: taking from it gives what was asked, adding to or refilling it
 // leaves it unlimited.
 #include <functional>
+#include <vector>
 
 namespace Structs {
 struct Character;
@@ -44,6 +45,17 @@ public:
     int GetMaxAmmo(int type) const;
     bool IsFullOfAmmo(int type) const;
     bool CanRefillAmmo() const;
+
+    // ---- the unlock flags as stored ----
+    // One flag per weapon of the list, and the count kept beside them. The changes below keep
+    // the two in step; a record's or a save's count stands as it was given. These set one
+    // without the other.
+    std::vector<bool> const& UnlockFlags() const;
+    void SetUnlockFlags(std::vector<bool> flags);
+    // A weapon added at the list's end gets its flag there.
+    void AddUnlockFlag(bool unlocked);
+    int UnlockedCount() const;
+    void SetUnlockedCount(int count);
 
     // ---- ammunition ----
     int TakeAmmo(int type, int n);

@@ -79,6 +79,18 @@ struct MemoryWalk {
             out[i] = Load(at + i * 4);
         at += count * 4;
     }
+    // The record's int fields, stored in a row; none written (false) when they do not all follow.
+    template <std::size_t N>
+    bool Fields(GameObjectBasic& r, std::int32_t GameObjectBasic::* const (&fields)[N])
+    {
+        std::int32_t v[N];
+        Ints(v, static_cast<int>(N));
+        if (!ok)
+            return false;
+        for (std::size_t i = 0; i < N; ++i)
+            r.*fields[i] = v[i];
+        return true;
+    }
     // A count of elements of minBytes each that can all follow it.
     int Count(int minBytes)
     {
@@ -102,8 +114,9 @@ struct MemoryWalk {
         auto const* zero = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
         out.assign(text, zero ? static_cast<std::size_t>(zero - text) : static_cast<std::size_t>(length));
     }
-    template <class List>
-    void IntArray(List& out)
+    // A counted list of 32-bit values, each made an element by `element`.
+    template <class List, class Element>
+    void Array(List& out, Element element)
     {
         int const count = Count(4);
         out.clear();
@@ -111,20 +124,18 @@ struct MemoryWalk {
             return;
         out.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i)] = Load(at + i * 4);
+            out[static_cast<std::size_t>(i)] = element(Load(at + i * 4));
         at += count * 4;
+    }
+    template <class List>
+    void IntArray(List& out)
+    {
+        Array(out, [](std::int32_t v) { return v; });
     }
     template <class List>
     void FixedArray(List& out)
     {
-        int const count = Count(4);
-        out.clear();
-        if (count == 0)
-            return;
-        out.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i)] = LevelDataReader::FromFixed(Load(at + i * 4));
-        at += count * 4;
+        Array(out, [](std::int32_t v) { return LevelDataReader::FromFixed(v); });
     }
 };
 
@@ -147,37 +158,16 @@ bool ReadHeadInMemory(GameObjectBasic& r, LevelDataReader& in)
     w.IntArray(r.stateMachineIds);
     r.scriptValue = w.Int();
     w.String(r.baseAnim);
-    std::int32_t v[10];
-    w.Ints(v, 3);
-    if (!w.ok)
+    using R = GameObjectBasic;
+    if (!w.Fields(r, {&R::damage, &R::scriptArg, &R::flags}))
         return false;
-    r.damage = v[0];
-    r.scriptArg = v[1];
-    r.flags = v[2];
     w.FixedArray(r.lodDistances);
-    w.Ints(v, 6);
-    if (!w.ok)
+    if (!w.Fields(r, {&R::targetListWraps, &R::sizeHeight, &R::sizeDepth, &R::sizeWidth, &R::meshId, &R::moduleMask}))
         return false;
-    r.targetListWraps = v[0];
-    r.sizeHeight = v[1];
-    r.sizeDepth = v[2];
-    r.sizeWidth = v[3];
-    r.meshId = v[4];
-    r.moduleMask = v[5];
     w.String(r.collisionMeshName);
-    w.Ints(v, 10);
-    if (!w.ok)
+    if (!w.Fields(r, {&R::localObstructor, &R::posX, &R::posY, &R::posZ, &R::rotX, &R::rotY, &R::rotZ, &R::scaleX,
+                      &R::scaleZ, &R::scaleY}))
         return false;
-    r.localObstructor = v[0];
-    r.posX = v[1];
-    r.posY = v[2];
-    r.posZ = v[3];
-    r.rotX = v[4];
-    r.rotY = v[5];
-    r.rotZ = v[6];
-    r.scaleX = v[7];
-    r.scaleZ = v[8];
-    r.scaleY = v[9];
     w.IntArray(r.stateMachineIdsMP);
     w.String(r.targetName);
     r.movementType = w.Int();

@@ -3,6 +3,7 @@
 // character an event acts on (the object, the owner of arms or of a weapon) and the events a
 // network copy leaves out; quick-time events land on the HUD's reference screen.
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Sound/SoundManager.h"
 #include "Characters/Combat/CharacterAnimEvents.h"
@@ -143,10 +144,10 @@ struct AnimEvents : ::testing::Test {
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
         c->AddWeapon(w);
-        c->m_unlockedWeapons.push_back(true);
+        CharacterInventory(*c).AddUnlockFlag(true);
         c->m_weaponMetatypes.push_back(-1);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
+        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
         // Hits whatever it aims at within 5000 units.
         w->m_nearDistance = 5000;
         w->m_farDistance = 6000;

@@ -1,6 +1,7 @@
 // One shot: pellets placed by a scripted HUD roll, penetration and power, damage summed per target,
 // soldiers' chance and facing, recoil and its recovery, the traces' scatter, and a kill.
 #include "gameplay/weapons/WeaponFixture.h"
+#include "Characters/Equipment/CharacterInventory.h"
 
 #include "Characters/Combat/CharacterShot.h"
 #include "AI/AwarenessInfo.h"
@@ -27,7 +28,7 @@ struct ShotTest : WeaponWorld {
         r.ints[85] = 1;
         Weapon* w = Give(c, r);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        c->m_unlockedWeaponCount = c->UnlockedWeaponCount();
+        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
         return w;
     }
     // A soldier's weapon that hits whatever is within 5000 units.

@@ -26,8 +26,8 @@ struct InventoryTest : WeaponWorld {
             w->m_status |= GameObject::UNSPAWNED;
         }
         for (int i = 0; i < 4; ++i)
-            c->m_unlockedWeapons[static_cast<std::size_t>(i)] = i < unlocked;
-        c->m_unlockedWeaponCount = unlocked;
+            c->SetWeaponUnlockedAt(i, i < unlocked);
+        CharacterInventory(*c).SetUnlockedCount(unlocked);
         c->SetCurrentWeaponIndex(unlocked > 0 ? 0 : -1);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             c->m_maxAmmo[t] = 90;
@@ -101,7 +101,7 @@ TEST_F(InventoryTest, CurrentAndSecondaryWeapons)
     EXPECT_EQ(inv.GetWeaponAmmo(), 0);
     c->SetCurrentWeaponIndex(0);
     inv.SetUnlockedAllWeapons(false);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 1);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 1);
     EXPECT_EQ(inv.GetSecondaryWeapon(), At(c, 0));
     inv.RemoveWeapons();
     EXPECT_EQ(inv.GetSecondaryWeapon(), nullptr);
@@ -131,8 +131,8 @@ TEST_F(InventoryTest, TheHeldAndNextWeaponFollowTheFlagsWhateverTheStoredCount)
     for (Case const& k : cases) {
         Character* c = Armed(4);
         for (int i = 0; i < 4; ++i)
-            c->m_unlockedWeapons[static_cast<std::size_t>(i)] = k.unlocked[i];
-        c->m_unlockedWeaponCount = k.storedCount;
+            c->SetWeaponUnlockedAt(i, k.unlocked[i]);
+        CharacterInventory(*c).SetUnlockedCount(k.storedCount);
         c->SetCurrentWeaponIndex(k.current);
         CharacterInventory inv(*c);
         EXPECT_EQ(inv.GetCurrentWeapon(), k.held < 0 ? nullptr : At(c, k.held)) << k.what;
@@ -161,17 +161,17 @@ TEST_F(InventoryTest, UnlockingKeepsTheCountInStepWithTheFlags)
     CharacterInventory inv(*c);
     inv.SetUnlockedWeapons(3, true);
     inv.SetUnlockedWeapons(3, true);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 3);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 3);
     inv.SetUnlockedWeapons(7, true);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 3);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 3);
     inv.SetUnlockedAllWeapons(true);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 4);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 4);
     inv.SetUnlockedWeapon(512);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 1);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 1);
     inv.SetUnlockedWeapon(999);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 0);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 0);
 }
 
 TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
@@ -181,7 +181,7 @@ TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
     CharacterInventory inv(*c);
     inv.LockThirdWeapon();
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
-    EXPECT_EQ(c->m_unlockedWeaponCount, 2);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 2);
     inv.SetUnlockedWeapons(2, true);
     c->SetCurrentWeaponIndex(2);
     inv.LockThirdWeapon();
@@ -297,8 +297,8 @@ TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
         EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
         EXPECT_TRUE(inv.IsIdWeaponUnlocked(3));
         EXPECT_EQ(inv.IsIdWeaponUnlocked(0), k.added);
-        EXPECT_EQ(c->m_unlockedWeaponCount, k.unlocked + (k.added ? 1 : 0));
-        EXPECT_EQ(c->m_unlockedWeaponCount, c->UnlockedWeaponCount());
+        EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), k.unlocked + (k.added ? 1 : 0));
+        EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), c->UnlockedWeaponCount());
         EXPECT_EQ(At(c, 3)->GetAmmo(), 1);
         EXPECT_EQ(c->m_ammo[3], 49);
     }
@@ -346,7 +346,7 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
         if (k.replaced >= 0) {
             EXPECT_FALSE(inv.IsIdWeaponUnlocked(k.replaced));
         }
-        EXPECT_EQ(c->m_unlockedWeaponCount, c->UnlockedWeaponCount());
+        EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), c->UnlockedWeaponCount());
     }
 }
 
@@ -433,8 +433,8 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     EXPECT_EQ(w->GetAmmo(), 30);
     Character* p = Player();
     p->AddWeapon(w);
-    p->m_unlockedWeapons.push_back(true);
-    p->m_unlockedWeaponCount = 1;
+    CharacterInventory(*p).AddUnlockFlag(true);
+    CharacterInventory(*p).SetUnlockedCount(1);
     p->SetCurrentWeaponIndex(0);
     ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
     EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
@@ -495,10 +495,10 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
 
     // Every weapon taken away.
     lever->ProcessScriptInstruction(429, 0);
-    EXPECT_EQ(c->m_unlockedWeaponCount, 0);
+    EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), 0);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), -1);
     for (int i = 0; i < 4; ++i)
-        EXPECT_FALSE(c->m_unlockedWeapons[static_cast<std::size_t>(i)]) << i;
+        EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(i)) << i;
 }
 
 namespace {
@@ -524,7 +524,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     // Without a loadout nothing changes.
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
     EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable);
-    EXPECT_TRUE(c->m_unlockedWeapons[0]);
+    EXPECT_TRUE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->m_grenades[0], 5);
 
     // The rifle (id 11) and the launcher (id 13), grenades of type 1, skills 6 and 12 upgraded.
@@ -547,7 +547,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     At(c, 1)->SetAmmo(0);
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
     EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
-    EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, true, false, true}));
     EXPECT_EQ(c->UnlockedWeaponCount(), 2);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
     EXPECT_EQ(At(c, 1)->GetAmmo(), At(c, 1)->GetMaxAmmo()) << "a full magazine";
@@ -583,7 +583,7 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     c->Respawn();
     EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
-    EXPECT_EQ(c->m_unlockedWeapons, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, false, true, false}));
 }
 
 TEST_F(InventoryTest, TheLoadTimeInventoryIsTheStoryOneOrAMatchPlayersReservesAndLoadout)

@@ -237,30 +237,37 @@ std::string RocketMachine()
                                  gd::ObjectState(9, {}, gone)});
 }
 
-// The match's grenade's machine: live until it should go off (its fuse, condition 343), then its
-// blast (instruction 68, which only the match's host deals), on every device its explosion put
-// where it goes off (instruction 96) and its bang (instruction 101), and out of play (92).
-std::string GrenadeMachine()
+// The machine of something that goes off once its first state leaves for it: the blast over
+// `radius` (instruction 68, which only the match's host deals), on every device the `effect`
+// put where it goes off (96) and its `sound` (101), then out of play (92), back to its pool.
+std::string GoingOffMachine(gd::MachineState const& first, std::int32_t radius, std::int32_t effect, std::int32_t sound)
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kShouldExplode = 343, kMsInState = 12;
-    gd::ObjectStateFields live;
+    constexpr std::int32_t kMsInState = 12;
     gd::ObjectStateFields blast;
     blast.instruction = 68;
-    blast.instructionArg = kGrenadeBlastRadius;
+    blast.instructionArg = radius;
     gd::ObjectStateFields flash;
     flash.instruction = 96;
-    flash.instructionArg = kExplosionMetatype;
+    flash.instructionArg = effect;
     gd::ObjectStateFields bang;
     bang.instruction = 101;
-    bang.instructionArg = kExplosionSound;
+    bang.instructionArg = sound;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, live),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+    return gd::StateMachineFile({first, gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
                                  gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
                                  gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
                                  gd::ObjectState(9, {}, gone)});
+}
+
+// The match's grenade's machine: live until it should go off (its fuse, condition 343), then
+// its blast with the explosion's flash and bang.
+std::string GrenadeMachine()
+{
+    constexpr std::int32_t kShouldExplode = 343;
+    return GoingOffMachine(gd::ObjectState(9, {{kShouldExplode, 1}}, gd::ObjectStateFields()), kGrenadeBlastRadius,
+                           kExplosionMetatype, kExplosionSound);
 }
 
 // The match's hand grenade (see kMatchGrenadeMetatype): its size, not sticky, its fuse, its
@@ -865,23 +872,9 @@ std::string AirstrikeBombMachine()
     namespace sm = gd::sm;
     constexpr std::int32_t kHasHit = 345, kMsInState = 12;
     constexpr std::int32_t kFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
-    gd::ObjectStateFields falling;
-    gd::ObjectStateFields blast;
-    blast.instruction = 68;
-    blast.instructionArg = kAirstrikeBombRadius;
-    gd::ObjectStateFields flash;
-    flash.instruction = 96;
-    flash.instructionArg = kImpactMetatype;
-    gd::ObjectStateFields bang;
-    bang.instruction = 101;
-    bang.instructionArg = kShotSound;
-    gd::ObjectStateFields gone;
-    gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, falling),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
-                                 gd::ObjectState(9, {}, gone)});
+    return GoingOffMachine(
+        gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, gd::ObjectStateFields()),
+        kAirstrikeBombRadius, kImpactMetatype, kShotSound);
 }
 
 // The airstrike's bomb: a rocket, not carried on by the plane's motion, its room found by its
