@@ -22,6 +22,16 @@ GameObject* ProjectileThrower(GameObject const& projectile)
     return projectile.m_instigator ? projectile.m_instigator : projectile.GetOwner();
 }
 
+// An airstrike plane answers to the player who called it in: its caller, else its holder. A
+// plane blamed for its own bombs credited no player with their kills and spared no one's team.
+GameObject* AirstrikeCaller(GameObject& plane)
+{
+    if (plane.m_instigator && plane.m_instigator->IsCharacter())
+        return plane.m_instigator;
+    GameObject* holder = plane.GetOwner();
+    return holder && holder->IsCharacter() ? holder : &plane;
+}
+
 } // namespace
 
 bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKind, GameObject*& blamed) const
@@ -64,6 +74,7 @@ bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKin
             hitKind = 10, type = DAMAGE_TURRET;
         } else if (m == 12 || (m == 11 && ownerMetatype == 12)) {
             hitKind = 9, type = DAMAGE_AIRSTRIKE;
+            blamed = AirstrikeCaller(m == 12 ? *attacker : *holder);
         } else if (m == 72 || (m == 69 && ownerMetatype == 70)) {
             hitKind = 12, type = DAMAGE_BOMBER;
         } else if (m == 224) {
@@ -76,8 +87,10 @@ bool Character::BlameInMatch(GameObject* attacker, DamageType& type, int& hitKin
         } else if (m == 87) {
             hitKind = 15, type = DAMAGE_CHARGE;
         }
+        // A held weapon spares its own side, the one it answers to among them; only claymores
+        // and charges hurt their owner.
         bool const ownCharge = (type == DAMAGE_CLAYMORE || type == DAMAGE_CHARGE) && blamed == this;
-        if (checkFriend && !ownCharge && isFriend(blamed))
+        if (checkFriend && !ownCharge && (isFriend(blamed) || blamed == this))
             return false;
     }
     // A deployed turret (a character of metatype 48 or 49 held by a character) is not hurt by its

@@ -355,6 +355,28 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
     EXPECT_EQ(b->GetHealthPoints(), 90.0f);
 }
 
+// A plane called in by a player is no one's holder: its bombs (weapons of metatype 11 it owns)
+// answer to its caller, who is credited, and spare his side and himself.
+TEST_F(MatchDamage, AnAirstrikesBombsAnswerToTheirCallerAndSpareHisSide)
+{
+    GameObject* plane = Thing(0, 12, nullptr);
+    plane->m_instigator = a;
+    GameObject* bomb = Thing(0, 11, plane);
+    struct Case {
+        Character* victim;
+        char const* who;
+        float health;
+    };
+    for (Case k : {Case{foe, "enemy", 60.0f}, Case{b, "team mate", 100.0f}, Case{a, "caller", 100.0f}}) {
+        k.victim->DamageHealth(bomb, 40.0f, Character::DAMAGE_BULLET);
+        EXPECT_EQ(k.victim->GetHealthPoints(), k.health) << k.who;
+    }
+    EXPECT_EQ(foe->m_lastHitKindMP, 9);
+    EXPECT_EQ(foe->GetLastAttacker(), a) << "the plane, not its caller, is blamed";
+    EXPECT_EQ(foe->DamageHealth(bomb, 100.0f, Character::DAMAGE_BULLET), 1);
+    EXPECT_EQ(foe->GetLastAttacker(), a);
+}
+
 }  // namespace
 
 namespace {

@@ -549,6 +549,55 @@ void OnlineProgram::TypeTheLoginAndLogIn()
 
 // The rooms: the room another player opened in the lobby is listed with its players, and a tap
 // on its row shows its detail; Back leads to the profile.
+// A veteran's row on the leaderboard carries the veteran's mark after his rank ("V" and his
+// veteran level, from the rank icon the game gives the row): cleo's row, first by her points,
+// grows by the mark once her score says she is a veteran, and ann's row below stays as it was.
+TEST_F(OnlineProgram, AVeteransLeaderboardRowCarriesTheVeteransMark)
+{
+    ASSERT_TRUE(RegisterAccount(*mService, "cleo"));
+    std::string const cleo = Session("cleo");
+    ASSERT_FALSE(cleo.empty());
+    auto const score = [&](int veteran) {
+        return mService->Answer("g|101|" + cleo + "mp|4|kill|9|death|2|hs|1|point|5000|vr|" + std::to_string(veteran) +
+                                "|exp|5000|");
+    };
+    ASSERT_NE(score(0).find("|r|s|"), std::string::npos);
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    auto const width = [](Picture const& s, int i) {
+        int const y = sample::kListRowY0 + i * sample::kListRowStep;
+        auto const [first, last] = s.TextSpan(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + sample::kOnlineLineHeight);
+        return first < 0 ? -1 : last - first;
+    };
+    // Both rows in full, the same on two pictures running.
+    std::array<int, 2> before{-1, -1}, last{-2, -2};
+    TapIn(sample::kLeaderboardButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) {
+        std::array<int, 2> const now{width(s, 0), width(s, 1)};
+        bool const steady = !s.HasButton(sample::kLeaderboardButton) && now[0] > 300 && now[1] > 300 && now == last;
+        last = now;
+        if (steady)
+            before = now;
+        return steady;
+    })) << "the leaderboard shows not both rows; last widths " << last[0] << ", " << last[1];
+    Show("online-leaderboard-before-veteran");
+
+    ASSERT_NE(score(3).find("|r|s|"), std::string::npos);
+    std::array<int, 2> after{-1, -1};
+    int const served = mService->Served();
+    TapIn(sample::kLeaderboardTopButton);
+    bool const marked = WaitFor(30s, [&](Picture const& s) {
+        after = {width(s, 0), width(s, 1)};
+        return mService->Served() > served && after[0] > before[0] + 12;
+    });
+    EXPECT_TRUE(marked) << "cleo's row is " << after[0] << " wide, " << before[0] << " before she was a veteran";
+    // " V3" is narrower than a word of the row.
+    EXPECT_LT(after[0], before[0] + 60);
+    EXPECT_NEAR(after[1], before[1], 2) << "ann's row changed";
+    Show("online-leaderboard-veteran");
+}
+
 TEST_F(OnlineProgram, TheRoomsListTheRoomAnotherPlayerOpenedAndATapShowsItsDetail)
 {
     Rooms const rooms = OpenRooms(mLobby->Port(), {kHostRoom});

@@ -670,6 +670,57 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
     EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
+// The bomb's blast, the plane's own weapon, kills the caller's enemy under it as the bomb reaches
+// the floor and spares the caller standing beside him; the kill is the caller's. Blamed on the
+// plane, it hurt no one.
+TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(blast, nullptr) << "the match level pools no airstrike blast";
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(other);
+    ASSERT_TRUE(caller && enemy);
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    ASSERT_NE(block.players[local].GetTeamSigned(), block.players[other].GetTeamSigned());
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
+    float const callersHealth = caller->GetHealthPoints();
+    ASSERT_GT(enemy->GetHealthPoints(), 0.0f);
+    ASSERT_LT(enemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage)) << "the blast could not kill him";
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    float const floorY = caller->GetPosition().Y;
+
+    // Both stand on the floor under the waypoint, a little apart, until the blast is over.
+    bool blasted = false;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        float side = -40.0f;
+        for (Character* c : {caller, enemy}) {
+            c->SetPosition(GameObject::vec3(w.X + side, floorY, w.Z));
+            c->InitRoom();
+            side = -side;
+        }
+        if (!blast->IsUnspawned()) {
+            blasted = true;
+            EXPECT_EQ(blast->GetOwner(), plane) << "the blast is not the plane's";
+        }
+        return (blasted && blast->IsUnspawned()) || enemy->IsDead();
+    })) << "no blast came";
+    EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
+    EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
+    EXPECT_EQ(enemy->m_lastHitKindMP, 9) << "not counted as the airstrike's";
+    EXPECT_FALSE(caller->IsDead());
+    EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
+    EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";
+    EXPECT_EQ(block.players[other].GetDeaths(), 1);
+    EXPECT_EQ(block.players[local].GetDeaths(), 0);
+}
+
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
 {
     sampletest::LoopbackLink const link(*mGame);

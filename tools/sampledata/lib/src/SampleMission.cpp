@@ -844,8 +844,9 @@ gd::ObjectRecord AirstrikePlane(std::int32_t model, std::int32_t machine)
 }
 
 // The plane's machine: it flies toward its waypoint until within kAirstrikeOverTarget of it
-// (condition 240, the horizontal distance to the target), drops its bombs at the target
-// (instruction 384), flies on for kAirstrikeFlyOnMs and leaves play (92).
+// (condition 240, the horizontal distance to the target), puts its blast at the target
+// (instruction 99), drops its bombs there (384), flies on for kAirstrikeFlyOnMs and leaves
+// play (92).
 std::string AirstrikePlaneMachine()
 {
     namespace sm = gd::sm;
@@ -855,26 +856,71 @@ std::string AirstrikePlaneMachine()
     gd::ObjectStateFields over = approach;
     over.instruction = 384;
     over.instructionArg = 0;
+    // Its blast, a weapon it owns.
+    gd::ObjectStateFields blast = approach;
+    blast.instruction = 99;
+    blast.instructionArg = kAirstrikeBlastMetatype;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
     return gd::StateMachineFile(
         {gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget), 1}}, approach),
-         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kAirstrikeFlyOnMs), 2}}, over),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 2}}, blast),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kAirstrikeFlyOnMs), 3}}, over),
          gd::ObjectState(9, {}, gone)});
 }
 
+constexpr std::int32_t kAirstrikeFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
+
 // The airstrike's bomb's machine: once its fall met something (condition 345), or has taken it
-// from the plane's height to the floor (the rooms' floors stop no rounds), it blasts the
-// characters around it (instruction 68), puts the level's impact there (96) with the shot's
-// noise burst (101) and leaves play (92), back to its pool.
+// from the plane's height to the floor (the rooms' floors stop no rounds), it puts the level's
+// impact there (96) with the shot's noise burst (101) and leaves play (92), back to its pool.
+// Its damage is the plane's blast's.
 std::string AirstrikeBombMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kHasHit = 345, kMsInState = 12;
-    constexpr std::int32_t kFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
-    return GoingOffMachine(
-        gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, gd::ObjectStateFields()),
-        kAirstrikeBombRadius, kImpactMetatype, kShotSound);
+    constexpr std::int32_t kFallMs = kAirstrikeFallMs;
+    gd::ObjectStateFields falling;
+    gd::ObjectStateFields flash;
+    flash.instruction = 96;
+    flash.instructionArg = kImpactMetatype;
+    gd::ObjectStateFields bang;
+    bang.instruction = 101;
+    bang.instructionArg = kShotSound;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, falling),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, bang),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The plane's blast: once its bomb has fallen to the floor it damages the characters around
+// (instruction 68; owned by the plane, its hits are the airstrike's, its kills the caller's)
+// and leaves play (92).
+std::string AirstrikeBlastMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kMsInState = 12;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kAirstrikeBlastRadius;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kAirstrikeFallMs), 1}}, {}),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The plane's blast: not drawn, its room found by its place.
+gd::ObjectRecord AirstrikeBlast(std::int32_t machine)
+{
+    constexpr std::int32_t kFreeRoom = 0x400;
+    gd::ObjectRecord r = Object(0, "airstrike_blast", 0, 0);
+    r.head.flags = kActive | kFreeRoom;
+    r.head.damage = kAirstrikeBombDamage;
+    r.head.stateMachineIds = {machine};
+    return r;
 }
 
 // The airstrike's bomb: a rocket, not carried on by the plane's motion, its room found by its
@@ -1189,7 +1235,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kMatchFlagMachineFile, kMatchFlagBaseMachineFile, kMatchFlagModelFile,
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
-                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile,
+                                                 kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1443,6 +1489,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
     metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
     metatype(AirstrikeBomb(id(kAirstrikeBombMachineFile)), kAirstrikeBombMetatype);
+    metatype(AirstrikeBlast(id(kAirstrikeBlastMachineFile)), kAirstrikeBlastMetatype);
     metatype(Object(0, "helicopter", 0, 0), kHelicopterMetatype);
     metatype(Object(0, "bomber", 0, 0), kBomberMetatype);
     gd::ObjectRecord explosion = Object(0, "explosion", 0, 0);
@@ -1498,6 +1545,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         match.objectPools.push_back({1, aircraft});
     match.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
+    match.objectPools.push_back({kAirstrikeBlastPool, kAirstrikeBlastMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
@@ -1593,6 +1641,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kAirstrikePlaneModelFile, database(AirstrikePlaneDatabase())},
         {kAirstrikePlaneMachineFile, AirstrikePlaneMachine()},
         {kAirstrikeBombMachineFile, AirstrikeBombMachine()},
+        {kAirstrikeBlastMachineFile, AirstrikeBlastMachine()},
         {std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb", database(AirstrikePlaneFlight())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},

@@ -214,6 +214,22 @@ std::vector<MenuField> Rows()
     return rows;
 }
 
+// ranks[i] = ranks[i] + " V" + (icons[i] - 90) for each row whose rank icon from the game is a
+// veteran's (above 90): a veteran's rank carries the veteran's mark and his veteran level.
+void MarkVeterans(A& a, char const* ranks, char const* icons)
+{
+    for (int i = 0; i < kListRows; ++i) {
+        std::string const plain = std::string("notVeteran") + std::to_string(i);
+        a.pushString(icons).op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+        a.pushInt(90).op(A::kGreater).op(A::kNot).branchIfTrue(plain);
+        a.pushString(ranks).op(A::kGetVariable).pushInt(i);
+        a.pushString(ranks).op(A::kGetVariable).pushInt(i).op(A::kGetMember).pushString(" V").op(A::kAdd2);
+        a.pushString(icons).op(A::kGetVariable).pushInt(i).op(A::kGetMember);
+        a.pushInt(90).op(A::kSubtract).op(A::kAdd2).op(A::kSetMember);
+        a.label(plain);
+    }
+}
+
 // The leaderboard: each entry's position, name, rank, kills, deaths and experience; the player's
 // own place on its line; "Top" and "Around me" ask the game for the first page or the entries
 // around the player.
@@ -241,6 +257,7 @@ MenuScreen Leaderboard()
             a.pushString(*it).op(A::kGetVariable);
         a.pushInt(static_cast<int>(arrays.size())).pushString("NativeFillLeaderboard").op(A::kCallFunction);
         a.storeRegister(0).op(A::kPop);
+        MarkVeterans(a, "ranks", "icons");
         FillRows(a, {"positions", "names", "ranks", "kills", "deaths", "points"}, "board", {"", "Rank ", "K ", "D ", "XP "});
         This(a, {kLeaderboardOwnLine});
         a.pushString("text");
