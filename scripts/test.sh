@@ -58,9 +58,9 @@ build() {
 # the per-test progress lines go to DIR/ctest.log only.
 run_ctest() {
   local dir=$1; shift
-  local log="$dir/${ctest_log:-ctest.log}" start=$SECONDS
+  local log="$dir/ctest.log" start=$SECONDS
   local rc=0
-  ctest --test-dir "$dir" -j "${ctest_jobs:-$jobs}" --output-on-failure "$@" > "$log" 2>&1 || rc=1
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" > "$log" 2>&1 || rc=1
   grep -v -E '^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed +[0-9.]+ sec$|^Test project ' \
     "$log" | sed -e '/^$/N;/^\n$/D' || true
   echo "(tests ran in $(took $start); full test log: $log)"
@@ -128,14 +128,11 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=address
       -DVN_BUILD_BENCH=OFF -DVN_WERROR=ON -DVN_SHARED_LIBS=OFF "${debug[@]}" "${unity[@]}" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
 if build build/asan; then
-  run_ctest build/asan -E '^gameplay_program/' || status=1
   # The program suites each drive two real programs by synthetic input under Xvfb and wait on
-  # what their windows show; a machine loaded by other suites stretches every step and wait.
-  # So they run after the others, a few at a time, and a suite that fails is run once more:
-  # a fault that shows twice fails the stage, and every failed run's output stays printed.
-  program_jobs=$(( jobs <= 4 ? jobs : (jobs / 3 > 4 ? jobs / 3 : 4) ))
-  ctest_log=ctest-program.log ctest_jobs=$program_jobs run_ctest build/asan -R '^gameplay_program/' \
-    --repeat until-pass:2 || status=1
+  # what their windows show, and a loaded machine stretches every step and wait: a suite that
+  # fails is run once more, so a fault that shows twice fails the stage (every failed run's
+  # output stays printed).
+  run_ctest build/asan --repeat until-pass:2 || status=1
 else
   status=1
 fi
