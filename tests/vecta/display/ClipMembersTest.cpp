@@ -329,3 +329,20 @@ TEST_F(ClipMembersTest, PickingFollowsThePointerOntoAPushedBackClip)
 }
 
 } // namespace
+
+TEST_F(ClipMembersTest, AClipRenamedByItsNameMemberIsFoundByTheNewNameAndNotTheOld)
+{
+    SpriteInstance* a = square();
+    ASSERT_NE(a, nullptr);
+    a->setMember("_name", ASValue("b"));
+    EXPECT_EQ(text(a, "_name"), "b");
+    ASValue found;
+    ASSERT_TRUE(clip()->getMember("b", &found));
+    EXPECT_EQ(found.toObject(), a);
+    EXPECT_EQ(clip()->getDisplayList().get_character_by_name_i("a"), nullptr);
+
+    // Unloaded under its new name, it leaves nothing a later look-up could reach.
+    clip()->removeDisplayObject(a);
+    EXPECT_EQ(clip()->getDisplayList().get_character_by_name_i("a"), nullptr);
+    EXPECT_EQ(clip()->getDisplayList().get_character_by_name_i("b"), nullptr);
+}

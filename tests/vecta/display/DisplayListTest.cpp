@@ -180,6 +180,32 @@ TEST_F(DisplayListTest, NameIndexAnswersTheFirstAddedWithoutRegardToCase)
     EXPECT_EQ(list->get_character_by_name_i("btn"), nullptr);
 }
 
+TEST_F(DisplayListTest, ARenamedChildIsFoundByItsNewNameOnlyAndLeavesNoKeyBehind)
+{
+    Probe* clip = add("old", 1);
+    Probe* other = add("other", 2);
+    clip->setName(String("fresh"));
+    list->renamed(clip);
+    EXPECT_EQ(list->get_character_by_name_i("fresh"), clip);
+    EXPECT_EQ(list->get_character_by_name_i("old"), nullptr);
+
+    // Renamed without telling the list, then removed and freed: no key may still name it.
+    other->setName(String("gone"));
+    list->removeDisplayObject(other);
+    keep.pop_back();
+    EXPECT_EQ(list->get_character_by_name_i("other"), nullptr);
+    EXPECT_EQ(list->get_character_by_name_i("gone"), nullptr);
+    EXPECT_EQ(list->get_character_by_name_i("fresh"), clip);
+}
+
+TEST_F(DisplayListTest, RemovingAChildThatWasNeverIndexedKeepsTheIndexedOneOfItsName)
+{
+    Probe* first = add("btn", 1);
+    Probe* second = add("BTN", 2);
+    list->removeDisplayObject(second);
+    EXPECT_EQ(list->get_character_by_name_i("btn"), first);
+}
+
 TEST_F(DisplayListTest, ClearUnaffectedKeepsOnlyTheListedDepths)
 {
     add("a", 1);

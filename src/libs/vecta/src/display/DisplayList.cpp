@@ -187,8 +187,33 @@ void DisplayList::removeDisplayObject(Character* ch)
 
 void DisplayList::unindexName(Character* ch)
 {
-    if (!ch->getName().isEmpty())
-        mNameIndex.remove(StringI(ch->getName()));
+    // The key is the name the child had when it was indexed, which a script may have changed
+    // since: look for the child itself, and leave another child's key alone.
+    StringI current(ch->getName());
+    Character* indexed = nullptr;
+    if (!current.isEmpty() && mNameIndex.get(current, &indexed) && indexed == ch) {
+        mNameIndex.remove(current);
+        return;
+    }
+    array<StringI> stale;
+    for (auto it = mNameIndex.begin(); it != mNameIndex.end(); ++it) {
+        if (it.value() == ch)
+            stale.push_back(it.key());
+    }
+    for (int i = 0; i < stale.size(); ++i)
+        mNameIndex.remove(stale[i]);
+}
+
+void DisplayList::renamed(Character* ch)
+{
+    if (get_character_by_ptr(ch) < 0)
+        return;
+    unindexName(ch);
+    if (ch->getName().isEmpty())
+        return;
+    StringI key(ch->getName());
+    if (!mNameIndex.get(key, nullptr))
+        mNameIndex.set(key, ch);
 }
 
 void DisplayList::remove(int index)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "lumora/video/texture/ITexture.h"
 #include "vecta/render/BitmapInfo.h"
 
 namespace vecta {

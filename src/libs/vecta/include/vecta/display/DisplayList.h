@@ -30,6 +30,9 @@ public:
     // Byte-for-byte name comparison, lowest index first.
     Character* get_character_by_name(String const& name) const;
     Character* get_character_by_name_i(StringI const& name) const;
+    // A child's name changed while it is in the list: it is found by its new name (unless an
+    // earlier child has that name) and no longer by its old one.
+    void renamed(Character* ch);
     // 16384 for an empty list, else max(16383, highest depth) + 1.
     int getHighestDepth() const;
 

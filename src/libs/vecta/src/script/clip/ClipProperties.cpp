@@ -4,6 +4,7 @@
 
 #include "vecta/core/Point.h"
 #include "vecta/display/Character.h"
+#include "vecta/display/SpriteInstance.h"
 
 namespace vecta {
 namespace {
@@ -147,6 +148,8 @@ void setClipProperty(Character* c, int property, ASValue const& value)
     case kPropName: {
         String buffer;
         c->setName(value.toString(buffer));
+        if (auto* parent = castTo<SpriteInstance>(c->getParent()))
+            parent->getDisplayList().renamed(c);
         break;
     }
     default:
