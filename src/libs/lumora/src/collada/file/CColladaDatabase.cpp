@@ -119,6 +119,11 @@ CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other)
     return *this;
 }
 
+void CColladaDatabase::SObjectListDelete::operator()(ObjectList* list) const noexcept
+{
+    delete list;
+}
+
 void CColladaDatabase::release()
 {
     Objects.reset();

@@ -81,7 +81,8 @@ public:
     // Like a copy (the kept objects stay with other), but the hold on the file moves over.
     CColladaDatabase(CColladaDatabase&& other) noexcept : File(std::move(other.File)), Factory(other.Factory) {}
     CColladaDatabase& operator=(const CColladaDatabase& other);
-    ~CColladaDatabase()
+    // In line: scenes are built of nodes that each take a handle over from a moved-from one.
+    [[gnu::always_inline]] ~CColladaDatabase()
     {
         // A moved-from or empty handle has nothing to give back.
         if (File || Objects)
@@ -338,7 +339,7 @@ public:
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object)
     {
         if (!Objects)
-            Objects = std::make_unique<std::vector<boost::intrusive_ptr<IReferenceCounted>>>();
+            Objects.reset(new std::vector<boost::intrusive_ptr<IReferenceCounted>>());
         Objects->push_back(object);
     }
 
@@ -349,7 +350,12 @@ private:
     boost::intrusive_ptr<CResFile> File;
     CColladaFactory* Factory = nullptr;
     // Made by the first keep: every node holds a handle, and hardly any handle keeps objects.
-    std::unique_ptr<std::vector<boost::intrusive_ptr<IReferenceCounted>>> Objects;
+    // Deleted out of line, so a handle without any ends with a test alone.
+    using ObjectList = std::vector<boost::intrusive_ptr<IReferenceCounted>>;
+    struct SObjectListDelete {
+        void operator()(ObjectList* list) const noexcept;
+    };
+    std::unique_ptr<ObjectList, SObjectListDelete> Objects;
 };
 
 } // namespace lumora::collada
