@@ -119,14 +119,9 @@ CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other)
     return *this;
 }
 
-void CColladaDatabase::SObjectListDelete::operator()(ObjectList* list) const noexcept
-{
-    delete list;
-}
-
 void CColladaDatabase::release()
 {
-    Objects.reset();
+    delete std::exchange(Objects, nullptr);
     letGo();
 }
 

@@ -85,7 +85,7 @@ public:
     [[gnu::always_inline]] ~CColladaDatabase()
     {
         // A moved-from or empty handle has nothing to give back.
-        if (File || Objects)
+        if (File || Objects != nullptr)
             release();
     }
 
@@ -338,8 +338,8 @@ public:
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object)
     {
-        if (!Objects)
-            Objects.reset(new std::vector<boost::intrusive_ptr<IReferenceCounted>>());
+        if (Objects == nullptr)
+            Objects = new ObjectList();
         Objects->push_back(object);
     }
 
@@ -350,12 +350,9 @@ private:
     boost::intrusive_ptr<CResFile> File;
     CColladaFactory* Factory = nullptr;
     // Made by the first keep: every node holds a handle, and hardly any handle keeps objects.
-    // Deleted out of line, so a handle without any ends with a test alone.
+    // Owned (deleted by release), held plainly so a handle without any ends with a test alone.
     using ObjectList = std::vector<boost::intrusive_ptr<IReferenceCounted>>;
-    struct SObjectListDelete {
-        void operator()(ObjectList* list) const noexcept;
-    };
-    std::unique_ptr<ObjectList, SObjectListDelete> Objects;
+    ObjectList* Objects = nullptr;
 };
 
 } // namespace lumora::collada
