@@ -158,8 +158,9 @@ private:
     bool Ok = false;
 };
 
-// A handle on db for a node to keep. On the owner's file its hold comes from the batch.
-CColladaDatabase nodeHandle(const CColladaDatabase& db)
+// A handle on db for a node to keep. On the owner's file its hold comes from the batch. In line:
+// every node built takes one.
+[[gnu::always_inline]] inline CColladaDatabase nodeHandle(const CColladaDatabase& db)
 {
     CResFile* file = db.getResFile().get();
     if (file == nullptr || file != Budget.Owner)
@@ -283,7 +284,7 @@ bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootScen
 }
 
 // A hold on the remembered material, from the batch.
-boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
 {
     // One hold always stays with the batch, so the material outlives the cache entry.
     if (Budget.MaterialHolds == 1) {

@@ -187,11 +187,19 @@ bool ordinaryValues(const core::matrix4& m)
 // coordinate finite and none -0.
 bool ordinaryPosition(const core::vector3df& p)
 {
+#if defined(__SSE2__)
+    const __m128i v = _mm_castps_si128(_mm_setr_ps(p.X, p.Y, p.Z, 0.0f));
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i bad =
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent), _mm_cmpeq_epi32(v, negativeZero));
+    return _mm_movemask_epi8(bad) == 0;
+#else
     const auto bad = [](float v) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
         return static_cast<unsigned>((bits & 0x7F800000u) == 0x7F800000u) | static_cast<unsigned>(bits == 0x80000000u);
     };
     return (bad(p.X) | bad(p.Y) | bad(p.Z)) == 0;
+#endif
 }
 
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
