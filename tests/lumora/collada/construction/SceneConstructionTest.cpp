@@ -975,6 +975,7 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
         {"hidden", [](lsdb::Node& n, float) { n.Visible = 0; }},
         {"a negative zero in its move", [](lsdb::Node& n, float) { n.Position[1] = -0.0f; }},
         {"an infinite move", [](lsdb::Node& n, float big) { n.Position[0] = big; }},
+        {"a move that is not a number", [](lsdb::Node& n, float) { n.Position[2] = std::numeric_limits<float>::quiet_NaN(); }},
         {"named", [](lsdb::Node& n, float) { n.Name = std::string("a leaf whose name outgrows a short string"); }},
         {"two instances on their own layers",
          [](lsdb::Node& n, float) {

@@ -86,6 +86,32 @@ struct SThreadCellsReturn {
 };
 thread_local SThreadCellsReturn CellsReturn;
 
+// Fetches the lines of a cell of class c for writing: one jump into the unrolled list instead of
+// a loop's test per line (every node built takes a cell).
+[[gnu::always_inline]] inline void prefetchCell(const char* cell, std::size_t c)
+{
+    static_assert(ClassCount == 16);
+    constexpr std::size_t L = SceneObjectCellStep;
+    switch (c) {
+    case 15: __builtin_prefetch(cell + 15 * L, 1); [[fallthrough]];
+    case 14: __builtin_prefetch(cell + 14 * L, 1); [[fallthrough]];
+    case 13: __builtin_prefetch(cell + 13 * L, 1); [[fallthrough]];
+    case 12: __builtin_prefetch(cell + 12 * L, 1); [[fallthrough]];
+    case 11: __builtin_prefetch(cell + 11 * L, 1); [[fallthrough]];
+    case 10: __builtin_prefetch(cell + 10 * L, 1); [[fallthrough]];
+    case 9: __builtin_prefetch(cell + 9 * L, 1); [[fallthrough]];
+    case 8: __builtin_prefetch(cell + 8 * L, 1); [[fallthrough]];
+    case 7: __builtin_prefetch(cell + 7 * L, 1); [[fallthrough]];
+    case 6: __builtin_prefetch(cell + 6 * L, 1); [[fallthrough]];
+    case 5: __builtin_prefetch(cell + 5 * L, 1); [[fallthrough]];
+    case 4: __builtin_prefetch(cell + 4 * L, 1); [[fallthrough]];
+    case 3: __builtin_prefetch(cell + 3 * L, 1); [[fallthrough]];
+    case 2: __builtin_prefetch(cell + 2 * L, 1); [[fallthrough]];
+    case 1: __builtin_prefetch(cell + 1 * L, 1); [[fallthrough]];
+    default: __builtin_prefetch(cell, 1);
+    }
+}
+
 } // namespace
 #endif
 
@@ -102,8 +128,7 @@ void* allocSceneObject(std::size_t size)
             // As below: the cell handed out next (most often for the next object of this size,
             // a node later) is fetched while this one is built; a teardown left it cold.
             if (next != nullptr)
-                for (std::size_t at = 0; at <= c; ++at)
-                    __builtin_prefetch(static_cast<const char*>(next) + at * SceneObjectCellStep, 1);
+                prefetchCell(static_cast<const char*>(next), c);
             return cell;
         }
         SPools& all = pools();
@@ -120,8 +145,7 @@ void* allocSceneObject(std::size_t size)
         // next one is fetched while this one is built (a hint only; the cell may go to another
         // thread).
         if (next != nullptr)
-            for (std::size_t at = 0; at <= c; ++at)
-                __builtin_prefetch(next + at * SceneObjectCellStep, 1);
+            prefetchCell(next, c);
         return cell;
     }
 #endif

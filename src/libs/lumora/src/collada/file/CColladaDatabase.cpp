@@ -121,7 +121,7 @@ CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other)
 
 void CColladaDatabase::release()
 {
-    Objects.reset();
+    delete std::exchange(Objects, nullptr);
     letGo();
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
+#include <type_traits>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -70,9 +71,21 @@ struct SConstructionBudget {
     video::CMaterial* Material = nullptr;
     int MaterialHolds = 0;
     // The material above is what Root's cache gives for the record at that index of the
-    // owner's file's library (an index names one record: no look-up to compare).
-    boost::intrusive_ptr<CRootSceneNode> MaterialRoot;
+    // owner's file's library (an index names one record: no look-up to compare). The root is
+    // held by a reference taken by hand, so the budget has nothing to destroy: a thread-local
+    // without a destructor is reached without a check that it was made.
+    CRootSceneNode* MaterialRoot = nullptr;
     std::int32_t MaterialIndex = 0;
+
+    void holdMaterialRoot(CRootSceneNode* root)
+    {
+        if (MaterialRoot == root)
+            return;
+        if (root != nullptr)
+            intrusive_ptr_add_ref(root);
+        if (CRootSceneNode* old = std::exchange(MaterialRoot, root))
+            intrusive_ptr_release(old);
+    }
 
     void giveBackHolds()
     {
@@ -82,11 +95,12 @@ struct SConstructionBudget {
             Material->dropMany(std::exchange(MaterialHolds, 0));
         Material = nullptr;
         MaterialIndex = 0;
-        MaterialRoot.reset();
+        holdMaterialRoot(nullptr);
     }
 };
+static_assert(std::is_trivially_destructible_v<SConstructionBudget>);
 constexpr int HoldBatch = 64;
-thread_local SConstructionBudget Budget;
+constinit thread_local SConstructionBudget Budget;
 
 // One call from outside; the budget counts everything built until it returns.
 class SConstructionScope {
@@ -144,8 +158,9 @@ private:
     bool Ok = false;
 };
 
-// A handle on db for a node to keep. On the owner's file its hold comes from the batch.
-CColladaDatabase nodeHandle(const CColladaDatabase& db)
+// A handle on db for a node to keep. On the owner's file its hold comes from the batch. In line:
+// every node built takes one.
+[[gnu::always_inline]] inline CColladaDatabase nodeHandle(const CColladaDatabase& db)
 {
     CResFile* file = db.getResFile().get();
     if (file == nullptr || file != Budget.Owner)
@@ -265,11 +280,11 @@ SInstanceMaterialRecord instanceMaterialRecord(const CColladaDatabase& db, const
 // Whether the batch holds the material for the record at that index of the owner's library.
 bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootSceneNode>& root)
 {
-    return Budget.MaterialHolds != 0 && Budget.MaterialRoot == root && Budget.MaterialIndex == index;
+    return Budget.MaterialHolds != 0 && Budget.MaterialRoot == root.get() && Budget.MaterialIndex == index;
 }
 
 // A hold on the remembered material, from the batch.
-boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
 {
     // One hold always stays with the batch, so the material outlives the cache entry.
     if (Budget.MaterialHolds == 1) {
@@ -300,8 +315,7 @@ boost::intrusive_ptr<video::CMaterial> instanceMaterial(const CColladaDatabase& 
         Budget.Material->grabMany(HoldBatch);
         Budget.MaterialHolds = HoldBatch;
         Budget.MaterialIndex = instance.Index;
-        if (Budget.MaterialRoot != root)
-            Budget.MaterialRoot = root;
+        Budget.holdMaterialRoot(root.get());
     }
     return material;
 }

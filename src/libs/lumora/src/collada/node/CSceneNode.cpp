@@ -183,6 +183,25 @@ bool ordinaryValues(const core::matrix4& m)
 #endif
 }
 
+// A position whose matrix (the identity's values moved by it) holds ordinary values only: each
+// coordinate finite and none -0.
+bool ordinaryPosition(const core::vector3df& p)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_castps_si128(_mm_setr_ps(p.X, p.Y, p.Z, 0.0f));
+    const __m128i exponent = _mm_set1_epi32(0x7F800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
+    const __m128i bad =
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent), _mm_cmpeq_epi32(v, negativeZero));
+    return _mm_movemask_epi8(bad) == 0;
+#else
+    const auto bad = [](float v) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+        return static_cast<unsigned>((bits & 0x7F800000u) == 0x7F800000u) | static_cast<unsigned>(bits == 0x80000000u);
+    };
+    return (bad(p.X) | bad(p.Y) | bad(p.Z)) == 0;
+#endif
+}
+
 // The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
 // as they are (hidden and skipped when hidden, or not animated).
 bool walkMoves(std::uint32_t flags)
@@ -293,6 +312,32 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
     // walkPlain's steps on what is known here: every child is a mesh node whose rest matrix holds
     // the identity's values (made at the origin, unturned, unscaled) and whose box is its record's.
     const bool moves = walkMoves(Flags);
+    // Most records: a group that only moves, to an ordinary place, under a root whose world holds
+    // the identity's values (or its hint). Its world is its rest matrix, built in place, and each
+    // child's world a copy of it (a product with the identity's values), as the steps below give.
+    if (moves && !keepsRelativeMatrix() && unturnedUnscaled() && ordinaryPosition(Position) &&
+        (hasFlag(EF_TRANSFORM_CHANGED) || Parent->hasFlag(EF_TRANSFORM_CHANGED)) &&
+        (rootIdentity || Parent->getAbsoluteTransformation().getDefinitelyIdentityMatrix())) {
+        const core::matrix4& world = relativeMatrix(AbsoluteTransformation);
+        Flags |= EF_BOX_STALE | EF_TRANSFORM_CHANGED;
+        bool firstChild = true;
+        for (scene::ISceneNode& child : Children) {
+            auto& mesh = static_cast<CMeshSceneNode&>(child);
+            if (walkMoves(mesh.Flags)) {
+                mesh.AbsoluteTransformation = world;
+                mesh.Flags = (mesh.Flags | EF_BOX_STALE) & ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+            }
+            if (oneChildBox == nullptr) {
+                const core::matrix4& rest = mesh.keepsRelativeMatrix() ? mesh.getRelativeTransformation() : atRestMatrix();
+                gatherInParent(Box, mesh.CMeshSceneNode::getBoundingBox(), rest, firstChild);
+            }
+        }
+        if (oneChildBox != nullptr)
+            Box = *oneChildBox;
+        Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+        gatherInParent(rootBox, Box, world, first);
+        return;
+    }
     bool ordinaryWorld = false;
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
     const core::matrix4& groupRest = relativeMatrix(scratch);
@@ -301,6 +346,9 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
         const core::matrix4& parent = Parent->getAbsoluteTransformation();
         if (parent.getDefinitelyIdentityMatrix()) {
             AbsoluteTransformation = rest;
+            // The children's products with this world are then copies of it (a product with the
+            // identity's values is the ordinary matrix itself, bit for bit).
+            ordinaryWorld = !rest.getDefinitelyIdentityMatrix() && ordinaryValues(rest);
         } else if (rest.getDefinitelyIdentityMatrix()) {
             AbsoluteTransformation = parent;
         } else if (rootIdentity && ordinaryValues(rest)) {

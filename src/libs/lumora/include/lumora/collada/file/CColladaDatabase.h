@@ -81,10 +81,11 @@ public:
     // Like a copy (the kept objects stay with other), but the hold on the file moves over.
     CColladaDatabase(CColladaDatabase&& other) noexcept : File(std::move(other.File)), Factory(other.Factory) {}
     CColladaDatabase& operator=(const CColladaDatabase& other);
-    ~CColladaDatabase()
+    // In line: scenes are built of nodes that each take a handle over from a moved-from one.
+    [[gnu::always_inline]] ~CColladaDatabase()
     {
         // A moved-from or empty handle has nothing to give back.
-        if (File || Objects)
+        if (File || Objects != nullptr)
             release();
     }
 
@@ -337,8 +338,8 @@ public:
     // Objects the handle keeps alive; released with the handle.
     void keep(const boost::intrusive_ptr<IReferenceCounted>& object)
     {
-        if (!Objects)
-            Objects = std::make_unique<std::vector<boost::intrusive_ptr<IReferenceCounted>>>();
+        if (Objects == nullptr)
+            Objects = new ObjectList();
         Objects->push_back(object);
     }
 
@@ -349,7 +350,9 @@ private:
     boost::intrusive_ptr<CResFile> File;
     CColladaFactory* Factory = nullptr;
     // Made by the first keep: every node holds a handle, and hardly any handle keeps objects.
-    std::unique_ptr<std::vector<boost::intrusive_ptr<IReferenceCounted>>> Objects;
+    // Owned (deleted by release), held plainly so a handle without any ends with a test alone.
+    using ObjectList = std::vector<boost::intrusive_ptr<IReferenceCounted>>;
+    ObjectList* Objects = nullptr;
 };
 
 } // namespace lumora::collada

@@ -209,7 +209,8 @@ public:
     // The relative matrix's values, as getRelativeTransformation gives them (the component bits
     // cleared the same way), without keeping a matrix the node does not keep yet: built into
     // scratch then.
-    const core::matrix4& relativeMatrix(core::matrix4& scratch) const
+    // In line: the walks call it once per node.
+    [[gnu::always_inline]] const core::matrix4& relativeMatrix(core::matrix4& scratch) const
     {
         if (RelativeKept == nullptr && unturnedUnscaled()) {
             // Most nodes only move: the builder's rotation-scale part is the identity's values.
