@@ -97,7 +97,7 @@ public:
         if constexpr (std::endian::native == std::endian::little) {
             // The file's order is the machine's.
             if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
-                std::memcpy(out, m_data + m_position, static_cast<std::size_t>(count) * 4);
+                CopyInts(out, m_data + m_position, count);
                 m_position += count * 4;
                 return;
             }
@@ -157,6 +157,24 @@ public:
 
 private:
     static constexpr int kShortList = 16;
+    // count ints of the file's order (the machine's) to out, in moves of a constant width: a
+    // copy of a size unknown here is expanded as a string move, whose start-up costs more than
+    // the few ints of a run.
+    [[gnu::always_inline]] static void CopyInts(std::int32_t* out, unsigned char const* from, int count)
+    {
+        auto* to = reinterpret_cast<unsigned char*>(out);
+        std::size_t bytes = static_cast<std::size_t>(count) * 4;
+        for (; bytes >= 16; bytes -= 16, to += 16, from += 16)
+            std::memcpy(to, from, 16);
+        if (bytes >= 8) {
+            std::memcpy(to, from, 8);
+            to += 8;
+            from += 8;
+            bytes -= 8;
+        }
+        if (bytes != 0)
+            std::memcpy(to, from, 4);
+    }
     // Little-endian ints in memory, walked as the elements of a list being made (random access:
     // the list takes its size from the distance at once instead of counting the elements first).
     struct MemoryInts {

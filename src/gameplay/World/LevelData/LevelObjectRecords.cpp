@@ -342,6 +342,7 @@ void Character::ReadFrom(LevelDataReader& in)
             n += run - 1;
             continue;
         }
+        params[n] = 0;
         switch (n) {
         case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
         case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
@@ -368,6 +369,7 @@ void Weapon::ReadFrom(LevelDataReader& in)
             n += run - 1;
             continue;
         }
+        params[n] = 0;
         switch (n) {
         case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
         case WeaponField::attachTargetName: in.String(linkedObjectPrefix); break;
@@ -392,7 +394,11 @@ Ints const& Weapon::StanceTable(int s) const
     return storedStances[kStoredIndex[s & 3]];
 }
 
-std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+namespace {
+
+// The record of the type code; with Args a ForRead, one whose read writes the fields left unset.
+template <class... Args>
+std::unique_ptr<GameObjectBasic> NewRecord(int type, Args... forRead)
 {
     using Type = ::GameObject;
     switch (type) {
@@ -404,11 +410,11 @@ std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
     case Type::kTypeCoverZone: return std::make_unique<CoverZone>();
     case Type::kTypeSpawnPoint: return std::make_unique<SpawnPoint>();
     case Type::kTypeSpawnGroup: return std::make_unique<SpawnGroup>();
-    case Type::kTypeCharacter: return std::make_unique<Character>();
-    case Type::kTypeVehicle: return std::make_unique<Vehicle>();
+    case Type::kTypeCharacter: return std::make_unique<Character>(forRead...);
+    case Type::kTypeVehicle: return std::make_unique<Vehicle>(forRead...);
     case Type::kTypeFPArms: return std::make_unique<FPArms>();
-    case Type::kTypeWeapon: return std::make_unique<Weapon>();
-    case Type::kTypeTurret: return std::make_unique<Turret>();
+    case Type::kTypeWeapon: return std::make_unique<Weapon>(forRead...);
+    case Type::kTypeTurret: return std::make_unique<Turret>(forRead...);
     case Type::kTypeGrenade: return std::make_unique<Grenade>();
     case Type::kTypeRocket: return std::make_unique<Rocket>();
     case Type::kTypeSpawnPointMP: return std::make_unique<SpawnPointMP>();
@@ -421,6 +427,18 @@ std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
     }
 }
 
+} // namespace
+
+std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+{
+    return NewRecord(type);
+}
+
+std::unique_ptr<GameObjectBasic> NewRecordToRead(int type)
+{
+    return NewRecord(type, ForRead{});
+}
+
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
 {
     LevelDataReader in(stream);
@@ -429,7 +447,7 @@ std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
 
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in)
 {
-    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(in.PeekInt());
+    std::unique_ptr<GameObjectBasic> record = NewRecordToRead(in.PeekInt());
     if (record && !record->Read(in))
         record.reset();
     return record;
