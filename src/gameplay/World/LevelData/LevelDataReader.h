@@ -54,22 +54,14 @@ public:
     std::vector<std::vector<std::int32_t>> IntLists();
     // The same into lists of another allocator (a record's, in the load's arena).
     template <class List>
-    void IntArray(List& out)
+    [[gnu::always_inline]] void IntArray(List& out)
     {
-        out.clear();
-        int const count = TakeZero() ? 0 : Count(4);
-        if (count == 0)
-            return;
-        // Short lists (most are) are made at their size straight from the bytes, not filled
-        // with zeros first and copied over.
-        if (!m_stream && count <= kShortList) {
-            unsigned char const* b = m_data + m_position;
-            m_position += count * 4;
-            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
+        // Most lists are empty: taken here without a call.
+        if (TakeZero()) {
+            out.clear();
             return;
         }
-        out.resize(static_cast<std::size_t>(count));
-        Ints(out.data(), count);
+        ListOfInts(out);
     }
     template <class List>
     void FixedArray(List& out)
@@ -89,6 +81,25 @@ public:
         out.resize(static_cast<std::size_t>(Count(4)));
         for (auto& list : out)
             IntArray(list);
+    }
+    // A list that is not taken as empty at once.
+    template <class List>
+    [[gnu::noinline]] void ListOfInts(List& out)
+    {
+        out.clear();
+        int const count = Count(4);
+        if (count == 0)
+            return;
+        // Short lists (most are) are made at their size straight from the bytes, not filled
+        // with zeros first and copied over.
+        if (!m_stream && count <= kShortList) {
+            unsigned char const* b = m_data + m_position;
+            m_position += count * 4;
+            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
+            return;
+        }
+        out.resize(static_cast<std::size_t>(count));
+        Ints(out.data(), count);
     }
     // count ints into out; in memory with one bounds check for them all. Inlined: most runs are
     // a few ints of a constant count, copied in a move or two.

@@ -101,7 +101,17 @@ struct MemoryWalk {
         }
         return count;
     }
-    void String(std::string& out)
+    // Most of a head's strings are absent (a length of 0): taken here, where the walk is.
+    [[gnu::always_inline]] void String(std::string& out)
+    {
+        if (end - at >= 4 && Load(at) == 0) {
+            at += 4;
+            out.clear();
+            return;
+        }
+        Text(out);
+    }
+    [[gnu::noinline]] void Text(std::string& out)
     {
         int const length = Count(1);
         if (length == 0) {
