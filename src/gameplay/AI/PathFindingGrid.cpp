@@ -7,6 +7,7 @@
 #include "vnf/base/Saturate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -177,7 +178,9 @@ void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int& row) 
         // Truncation toward zero: only a full unit left of the half tile turns negative.
         if (t < 0)
             t -= ts;
-        long long const tile = t / ts;
+        // A place within 2^31 units (all of them in play) divides in 32 bits, several times
+        // faster than a 64-bit division, with the same quotient.
+        long long const tile = t >= INT32_MIN && t <= INT32_MAX ? static_cast<long long>(static_cast<std::int32_t>(t) / ts) : t / ts;
         return static_cast<int>(std::clamp<long long>(tile, -k_maxTileCoordinate, k_maxTileCoordinate));
     };
     col = convert(x, m_originX);

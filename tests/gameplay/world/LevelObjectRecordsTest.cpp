@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -421,6 +423,46 @@ TEST_P(EveryRecordType, ListsAreCutFromTheLoadAfterTheirRecord)
         ExpectCharacter(copy, sample.seed);
     }
     record.reset();
+}
+
+// A record made to be read is not given its defaults first: read over storage full of another
+// value, whole or cut at every length, it holds what a record made with its defaults holds.
+template <class Record>
+void ExpectReadOverGarbageAsOverDefaults(std::string const& bytes)
+{
+    auto const* data = reinterpret_cast<unsigned char const*>(bytes.data());
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
+        alignas(Record) unsigned char storage[sizeof(Record)];
+        std::memset(storage, 0xA5, sizeof storage);
+        auto* made = ::new (static_cast<void*>(storage)) Record(Structs::ForRead{});
+        Record plain;
+        LevelDataReader a(data, static_cast<int>(length));
+        LevelDataReader b(data, static_cast<int>(length));
+        bool const madeRead = made->Read(a);
+        EXPECT_EQ(madeRead, plain.Read(b)) << length;
+        EXPECT_EQ(madeRead, length == bytes.size()) << length;
+        for (int n = 0; n <= Record::kFields; ++n)
+            ASSERT_EQ(made->Param(n), plain.Param(n)) << "field " << n << " at length " << length;
+        made->~Record();
+    }
+}
+
+TEST(LevelObjectRecords, ARecordMadeToBeReadHoldsWhatTheReadGivesWholeOrCut)
+{
+    struct Case {
+        int type;
+        void (*expect)(std::string const&);
+    };
+    Case const cases[] = {
+        {8, ExpectReadOverGarbageAsOverDefaults<Structs::Character>},
+        {9, ExpectReadOverGarbageAsOverDefaults<Structs::Vehicle>},
+        {11, ExpectReadOverGarbageAsOverDefaults<Structs::Weapon>},
+        {12, ExpectReadOverGarbageAsOverDefaults<Structs::Turret>},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.type);
+        c.expect(gd::ObjectRecordBytes(Sample(c.type)));
+    }
 }
 
 TEST(LevelObjectRecords, TypeThatMakesNoObjectConsumesNothing)

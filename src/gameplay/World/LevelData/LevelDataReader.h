@@ -54,22 +54,14 @@ public:
     std::vector<std::vector<std::int32_t>> IntLists();
     // The same into lists of another allocator (a record's, in the load's arena).
     template <class List>
-    void IntArray(List& out)
+    [[gnu::always_inline]] void IntArray(List& out)
     {
-        out.clear();
-        int const count = TakeZero() ? 0 : Count(4);
-        if (count == 0)
-            return;
-        // Short lists (most are) are made at their size straight from the bytes, not filled
-        // with zeros first and copied over.
-        if (!m_stream && count <= kShortList) {
-            unsigned char const* b = m_data + m_position;
-            m_position += count * 4;
-            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
+        // Most lists are empty: taken here without a call.
+        if (TakeZero()) {
+            out.clear();
             return;
         }
-        out.resize(static_cast<std::size_t>(count));
-        Ints(out.data(), count);
+        ListOfInts(out);
     }
     template <class List>
     void FixedArray(List& out)
@@ -90,6 +82,25 @@ public:
         for (auto& list : out)
             IntArray(list);
     }
+    // A list that is not taken as empty at once.
+    template <class List>
+    [[gnu::noinline]] void ListOfInts(List& out)
+    {
+        out.clear();
+        int const count = Count(4);
+        if (count == 0)
+            return;
+        // Short lists (most are) are made at their size straight from the bytes, not filled
+        // with zeros first and copied over.
+        if (!m_stream && count <= kShortList) {
+            unsigned char const* b = m_data + m_position;
+            m_position += count * 4;
+            out.assign(MemoryInts{b}, MemoryInts{b + count * 4});
+            return;
+        }
+        out.resize(static_cast<std::size_t>(count));
+        Ints(out.data(), count);
+    }
     // count ints into out; in memory with one bounds check for them all. Inlined: most runs are
     // a few ints of a constant count, copied in a move or two.
     [[gnu::always_inline]] void Ints(std::int32_t* out, int count)
@@ -97,7 +108,7 @@ public:
         if constexpr (std::endian::native == std::endian::little) {
             // The file's order is the machine's.
             if (!m_stream && !m_failed && count > 0 && std::int64_t{count} * 4 <= m_size - m_position) {
-                std::memcpy(out, m_data + m_position, static_cast<std::size_t>(count) * 4);
+                CopyInts(out, m_data + m_position, count);
                 m_position += count * 4;
                 return;
             }
@@ -157,6 +168,24 @@ public:
 
 private:
     static constexpr int kShortList = 16;
+    // count ints of the file's order (the machine's) to out, in moves of a constant width: a
+    // copy of a size unknown here is expanded as a string move, whose start-up costs more than
+    // the few ints of a run.
+    [[gnu::always_inline]] static void CopyInts(std::int32_t* out, unsigned char const* from, int count)
+    {
+        auto* to = reinterpret_cast<unsigned char*>(out);
+        std::size_t bytes = static_cast<std::size_t>(count) * 4;
+        for (; bytes >= 16; bytes -= 16, to += 16, from += 16)
+            std::memcpy(to, from, 16);
+        if (bytes >= 8) {
+            std::memcpy(to, from, 8);
+            to += 8;
+            from += 8;
+            bytes -= 8;
+        }
+        if (bytes != 0)
+            std::memcpy(to, from, 4);
+    }
     // Little-endian ints in memory, walked as the elements of a list being made (random access:
     // the list takes its size from the distance at once instead of counting the elements first).
     struct MemoryInts {

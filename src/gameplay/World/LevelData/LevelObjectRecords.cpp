@@ -101,7 +101,17 @@ struct MemoryWalk {
         }
         return count;
     }
-    void String(std::string& out)
+    // Most of a head's strings are absent (a length of 0): taken here, where the walk is.
+    [[gnu::always_inline]] void String(std::string& out)
+    {
+        if (end - at >= 4 && Load(at) == 0) {
+            at += 4;
+            out.clear();
+            return;
+        }
+        Text(out);
+    }
+    [[gnu::noinline]] void Text(std::string& out)
     {
         int const length = Count(1);
         if (length == 0) {
@@ -342,6 +352,7 @@ void Character::ReadFrom(LevelDataReader& in)
             n += run - 1;
             continue;
         }
+        params[n] = 0;
         switch (n) {
         case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
         case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
@@ -368,6 +379,7 @@ void Weapon::ReadFrom(LevelDataReader& in)
             n += run - 1;
             continue;
         }
+        params[n] = 0;
         switch (n) {
         case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
         case WeaponField::attachTargetName: in.String(linkedObjectPrefix); break;
@@ -392,33 +404,60 @@ Ints const& Weapon::StanceTable(int s) const
     return storedStances[kStoredIndex[s & 3]];
 }
 
-std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+namespace {
+
+// A record made by its constructor alone: a value-initialised one (make_unique) would first be
+// zeroed whole, then given every default again.
+template <class Record, class... Args>
+std::unique_ptr<GameObjectBasic> Make(Args... args)
+{
+    if constexpr (sizeof...(Args) == 0)
+        return std::unique_ptr<GameObjectBasic>(new Record);
+    else
+        return std::unique_ptr<GameObjectBasic>(new Record(args...));
+}
+
+// The record of the type code; with Args a ForRead, one whose read writes the fields left unset.
+template <class... Args>
+std::unique_ptr<GameObjectBasic> NewRecord(int type, Args... forRead)
 {
     using Type = ::GameObject;
     switch (type) {
-    case Type::kTypeObject: return std::make_unique<GameObjectBasic>();
-    case Type::kTypeTriggerZone: return std::make_unique<TriggerZone>();
+    case Type::kTypeObject: return Make<GameObjectBasic>();
+    case Type::kTypeTriggerZone: return Make<TriggerZone>();
     case Type::kTypeWeaponRack:
-    case Type::kTypeDroppedWeapon: return std::make_unique<WeaponRackZone>();
-    case Type::kTypeGrenadeRack: return std::make_unique<GrenadeRackZone>();
-    case Type::kTypeCoverZone: return std::make_unique<CoverZone>();
-    case Type::kTypeSpawnPoint: return std::make_unique<SpawnPoint>();
-    case Type::kTypeSpawnGroup: return std::make_unique<SpawnGroup>();
-    case Type::kTypeCharacter: return std::make_unique<Character>();
-    case Type::kTypeVehicle: return std::make_unique<Vehicle>();
-    case Type::kTypeFPArms: return std::make_unique<FPArms>();
-    case Type::kTypeWeapon: return std::make_unique<Weapon>();
-    case Type::kTypeTurret: return std::make_unique<Turret>();
-    case Type::kTypeGrenade: return std::make_unique<Grenade>();
-    case Type::kTypeRocket: return std::make_unique<Rocket>();
-    case Type::kTypeSpawnPointMP: return std::make_unique<SpawnPointMP>();
-    case Type::kTypePickable: return std::make_unique<PickableObject>();
+    case Type::kTypeDroppedWeapon: return Make<WeaponRackZone>();
+    case Type::kTypeGrenadeRack: return Make<GrenadeRackZone>();
+    case Type::kTypeCoverZone: return Make<CoverZone>();
+    case Type::kTypeSpawnPoint: return Make<SpawnPoint>();
+    case Type::kTypeSpawnGroup: return Make<SpawnGroup>();
+    case Type::kTypeCharacter: return Make<Character>(forRead...);
+    case Type::kTypeVehicle: return Make<Vehicle>(forRead...);
+    case Type::kTypeFPArms: return Make<FPArms>();
+    case Type::kTypeWeapon: return Make<Weapon>(forRead...);
+    case Type::kTypeTurret: return Make<Turret>(forRead...);
+    case Type::kTypeGrenade: return Make<Grenade>();
+    case Type::kTypeRocket: return Make<Rocket>();
+    case Type::kTypeSpawnPointMP: return Make<SpawnPointMP>();
+    case Type::kTypePickable: return Make<PickableObject>();
     case Type::kTypeInteractionZone:
-    case Type::kTypeJumpDownZone: return std::make_unique<InteractionZone>();
-    case ::AmbientSound::kType: return std::make_unique<AmbientSound>();
-    case Type::kTypeWeaponAttachment: return std::make_unique<WeaponAttachment>();
+    case Type::kTypeJumpDownZone: return Make<InteractionZone>();
+    case ::AmbientSound::kType: return Make<AmbientSound>();
+    case Type::kTypeWeaponAttachment: return Make<WeaponAttachment>();
     default: return nullptr;
     }
+}
+
+} // namespace
+
+std::unique_ptr<GameObjectBasic> NewRecordOfType(int type)
+{
+    return NewRecord(type);
+}
+
+std::unique_ptr<GameObjectBasic> NewRecordToRead(int type)
+{
+    return NewRecord(type, ForRead{});
 }
 
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
@@ -429,7 +468,7 @@ std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(DataStream& stream)
 
 std::unique_ptr<GameObjectBasic> ReadLevelObjectRecord(LevelDataReader& in)
 {
-    std::unique_ptr<GameObjectBasic> record = NewRecordOfType(in.PeekInt());
+    std::unique_ptr<GameObjectBasic> record = NewRecordToRead(in.PeekInt());
     if (record && !record->Read(in))
         record.reset();
     return record;

@@ -10,8 +10,10 @@
 #include "World/LevelData/RecordFields.h"
 #include "World/LevelData/LoadArena.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,9 +69,15 @@ struct GameObjectBasic {
     std::int32_t publicValue = 0;
 };
 
+// Asks for a record that is about to be read whole: fields the read writes in every case (even
+// a failed one) are not given their defaults first.
+struct ForRead {};
+
 // A head followed by N ints of the type's own.
 template <class Base, int N>
 struct IntTail : Base {
+    IntTail() = default;
+    explicit IntTail(ForRead r) : Base(r) {}
     void ReadFrom(LevelDataReader& in) override;
     std::int32_t values[N] = {};
 };
@@ -155,6 +163,9 @@ struct SpawnGroup : IntTail<GameObjectBasic, 1> {
 
 struct Character : GameObjectBasic {
     static constexpr int kFields = 92;
+    Character() { std::fill(std::begin(params), std::end(params), 0); }
+    // The read writes every field (0 for those not ints).
+    explicit Character(ForRead) { params[0] = 0; }
     void ReadFrom(LevelDataReader& in) override;
 
     // Field n of the record when it is an int (0 for the others).
@@ -168,7 +179,7 @@ struct Character : GameObjectBasic {
     std::int32_t Health() const { return params[CharacterField::health]; }
     std::int32_t NameStringId() const { return params[CharacterField::nameStringId]; }
 
-    std::int32_t params[kFields + 1] = {};
+    std::int32_t params[kFields + 1];
     Ints slotValues; // 9
     level::ArenaVector<Ints> weaponAttachments; // 11
     Fixeds reals; // 20
@@ -184,6 +195,9 @@ struct Character : GameObjectBasic {
 
 struct Weapon : GameObjectBasic {
     static constexpr int kFields = 88;
+    Weapon() { std::fill(std::begin(params), std::end(params), 0); }
+    // The read writes every field (0 for those not ints).
+    explicit Weapon(ForRead) { params[0] = 0; }
     void ReadFrom(LevelDataReader& in) override;
 
     std::int32_t Param(int n) const { return params[n]; }
@@ -193,7 +207,7 @@ struct Weapon : GameObjectBasic {
     // The stance table of stance s (0 to 3); the record stores stances 0, 2, 1, 3.
     Ints const& StanceTable(int s) const;
 
-    std::int32_t params[kFields + 1] = {};
+    std::int32_t params[kFields + 1];
     Ints slotValues; // 8
     std::string linkedObjectPrefix; // 17
     float backDamageFactor = 1.0f; // 19
@@ -202,8 +216,12 @@ struct Weapon : GameObjectBasic {
     std::string animSuffix; // 88
 };
 
-struct Vehicle : IntTail<Character, 27> {};
-struct Turret : IntTail<Weapon, 6> {};
+struct Vehicle : IntTail<Character, 27> {
+    using IntTail::IntTail;
+};
+struct Turret : IntTail<Weapon, 6> {
+    using IntTail::IntTail;
+};
 struct GrenadeRackZone : IntTail<GameObjectBasic, 4> {};
 struct FPArms : IntTail<GameObjectBasic, 6> {};
 struct Grenade : IntTail<GameObjectBasic, 5> {};
@@ -228,6 +246,8 @@ struct AmbientSound : IntTail<GameObjectBasic, 7> {
 // The empty record of the type code (its layout), or null for a code that makes no object
 // (19 and unknown codes).
 std::unique_ptr<GameObjectBasic> NewRecordOfType(int type);
+// The same for a record read at once (Read): fields every read writes are left unset until then.
+std::unique_ptr<GameObjectBasic> NewRecordToRead(int type);
 
 // Peeks the type code at the stream's position and reads that type's record. Null when the
 // code makes no object (nothing is consumed then) or the record is damaged.

@@ -152,7 +152,8 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     m_position = position;
     m_initialPosition = position;
     m_lastPosition = position;
-    m_scale = vec3(r.ScaleX(), r.ScaleY(), r.ScaleZ());
+    vec3 const scale(r.ScaleX(), r.ScaleY(), r.ScaleZ());
+    m_scale = scale;
     m_rotation = rotation;
     m_initialRotation = rotation;
     m_lastRotation = rotation;
@@ -169,11 +170,12 @@ void GameObject::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     }
 
     // No model bounds here: a box of the default size, widened to hold its corners turned by the
-    // yaw; the height is not turned.
-    float const hx = kDefaultHalfSize * m_scale.X, hy = kDefaultHalfSize * m_scale.Y;
-    float const hz = kDefaultHalfSize * m_scale.Z;
+    // yaw; the height is not turned. Taken from the values in registers, not read back from the
+    // members just stored in other widths (the loads wait for the stores to land).
+    float const hx = kDefaultHalfSize * scale.X, hy = kDefaultHalfSize * scale.Y;
+    float const hz = kDefaultHalfSize * scale.Z;
     m_localBox = box3(-hx, -hy, -hz, hx, hy, hz);
-    float const yaw = m_initialRotation.Y;
+    float const yaw = rotation.Y;
     if (yaw != 0.0f) {
         float const c = std::cos(yaw), s = std::sin(yaw);
         float minX = 0, maxX = 0, minZ = 0, maxZ = 0;

@@ -173,7 +173,7 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
 {
     Application::LoadingRefreshCallback();
     int const type = in.PeekInt();
-    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordOfType(type);
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordToRead(type);
     if (!record)
         return nullptr;
     if (!record->Read(in)) {
@@ -278,7 +278,7 @@ std::unique_ptr<Structs::Weapon> GameObjectManager::ReadWeaponRecord(int id)
     LevelDataReader in(nullptr, 0);
     if (!SeekMetatype(id, in))
         return nullptr;
-    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordOfType(in.PeekInt());
+    std::unique_ptr<Structs::GameObjectBasic> record = Structs::NewRecordToRead(in.PeekInt());
     auto* weapon = dynamic_cast<Structs::Weapon*>(record.get());
     if (!weapon || !record->Read(in)) {
         Fail("metatypes " + level::ResourceName(m_metatypesId) + ": metatype " + std::to_string(id) +
