@@ -814,6 +814,21 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 // The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
 // the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
 // flag on its base when asked for.
+// Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+std::string RoomDescriptors()
+{
+    std::vector<gd::RoomDescriptorRecord> rooms;
+    for (char const* token : kRoomTokens) {
+        gd::RoomDescriptorRecord r;
+        r.words.fill(0);
+        constexpr std::size_t kBrightness = 19;
+        r.words[kBrightness] = kRoomBrightness;
+        r.name = std::string("room_") + token;
+        rooms.push_back(r);
+    }
+    return gd::RoomDescriptorBytes(rooms);
+}
+
 // The airstrike's waypoints (see kAirstrikeWaypoints).
 void AddAirstrikeWaypoints(std::vector<std::string>& objects)
 {
@@ -1219,7 +1234,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     if (font.empty())
         return {};  // the label font did not write: nothing to write
     names.push_back(InData(kSampleFontFile));
-    std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
+    std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",         kRoomDescriptorFile,
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
@@ -1596,6 +1611,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
         {"s1.room", BuiltRoomFile(RoomsDatabase(), kGridTile)},
+        {kRoomDescriptorFile, RoomDescriptors()},
         {"s1floor.lsdb", database(FloorDatabase())},
         {"s1floor.pf", Grid()},
         {"s1_objects0.obj", gd::ObjectFile(first)},

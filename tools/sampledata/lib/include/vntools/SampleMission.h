@@ -36,6 +36,11 @@ inline constexpr float kPortalHeight = 200.0f;
 inline constexpr float kWallThickness = 10.0f;
 inline constexpr int kRoomCount = 3;
 inline constexpr char const* kRoomTokens[kRoomCount] = {"a", "b", "c"};
+// Each room's descriptor ("s1.wmap") gives it this brightness and leaves the rest at the
+// level's defaults: an airstrike comes for an enemy only while he stands in a lit room. Low, so
+// that the sun's exposure it sets moves no colour.
+inline constexpr std::int32_t kRoomBrightness = 1;
+inline constexpr char const* kRoomDescriptorFile = "s1.wmap";
 
 // Room a's lower floor: its corner by the end wall and the far wall (x below kLowerFloorX1, z
 // from kLowerFloorZ0) lies kLedgeDrop below the rest, whose edge is a ledge the player jumps
