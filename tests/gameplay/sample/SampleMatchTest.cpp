@@ -716,6 +716,47 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
     EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
+// The bomb's blast goes off where the bomb reaches the floor: straight under the point the plane
+// dropped it from, not at the waypoint where the plane put it; then it leaves play.
+TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
+    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
+    ASSERT_TRUE(plane && bomb && blast);
+    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
+    ASSERT_NE(caller, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+
+    ASSERT_TRUE(mSecond->Pump([&] { return !bomb->IsUnspawned() || plane->IsUnspawned(); })) << "no bomb was dropped";
+    ASSERT_FALSE(bomb->IsUnspawned());
+    GameObject::vec3 const dropped = bomb->GetPosition();
+    // Where the blast stands in each frame it is in play, until it leaves.
+    bool seen = false;
+    GameObject::vec3 last{};
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (blast->IsUnspawned())
+            return seen;
+        seen = true;
+        last = blast->GetPosition();
+        return false;
+    })) << "the blast never came, or never left";
+    // The rooms' floors stop no rounds: the bomb goes off by its fall's time, within the frame
+    // after the one its fall reached the floor in.
+    double const frameFall = sample::kAirstrikeBombSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
+    double const floorY = dropped.Y - sample::kAirstrikeHeight;
+    EXPECT_LT(flat(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << flat(dropped, w) << " from the waypoint";
+    EXPECT_LE(last.Y, floorY + 1.0) << "the blast goes off above the floor";
+    EXPECT_GE(last.Y, floorY - 2.0 * frameFall - 1.0) << "the blast goes off far under the floor";
+    EXPECT_GT(flat(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
+}
+
 // The bomb's blast, the plane's own weapon, kills the caller's enemy under it as the bomb reaches
 // the floor and spares the caller standing beside him; the kill is the caller's. Blamed on the
 // plane, it hurt no one.
