@@ -2723,6 +2723,33 @@ TEST_F(MatchKillFeed, AKillIsShownOnTheKillFeedInBothWindows)
 // and the host, its caller, lives on.
 class MatchAirstrike : public MatchKillFeed {
 protected:
+    // The score line's two figures, told apart by their width: the sample font's "0" is drawn
+    // five cells wide, its "1" three. +1 when the first is a 0 and the second a 1, -1 the other
+    // way round, 0 when both are alike; 2 when the line is not "figure - figure".
+    static int ScoreOrder(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return 2;
+        int const x0 = WindowPicture::X(sample::kHudScoreLine[0] - 60), x1 = WindowPicture::X(sample::kHudScoreLine[0] + sample::kHudScoreWidth + 60);
+        int const y0 = WindowPicture::Y(sample::kHudScoreLine[1]), y1 = WindowPicture::Y(sample::kHudScoreLine[1] + sample::kHudScoreHeight + 4);
+        // The runs of columns with white ink, a blank column or two within a glyph allowed.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = x0; x < x1; ++x) {
+            bool lit = false;
+            for (int y = y0; y < y1 && !lit; ++y)
+                lit = Near(s.At(x, y), {255, 255, 255}, 30);
+            if (!lit)
+                continue;
+            if (!runs.empty() && x - runs.back().second <= 3)
+                runs.back().second = x;
+            else
+                runs.push_back({x, x});
+        }
+        if (runs.size() != 3)
+            return 2;
+        int const a = runs.front().second - runs.front().first + 1, b = runs.back().second - runs.back().first + 1;
+        return a > b + 3 ? 1 : b > a + 3 ? -1 : std::abs(a - b) <= 2 ? 0 : 2;
+    }
     // How many pixels of a view show the airstrike's plane (every other pixel, every other row).
     static int PlanePixels(WindowPicture const& s)
     {
@@ -2781,6 +2808,10 @@ TEST_F(MatchAirstrike, TheHostsAirstrikeCrossesTheGuestsViewAndItsBlastKillsHimI
         EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return KillLineWidth(s) == 0; }))
             << Whose(*p) << " kill line stays";
     EXPECT_LT(PlanePixels(mGuest.Read()), kPlaneSeen) << "the plane's colour is in the guest's view before the call";
+    // The score so far, the guest's kill: one of the two figures a 1, the other a 0.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return std::abs(ScoreOrder(s)) == 1; }))
+            << Whose(*p) << " score line is not 1 - 0";
 
     // The kill-chain button calls it; the guest's window is read as often as it can be while
     // the plane comes (it crosses his room in a quarter of a second), until he is dead.
@@ -2823,6 +2854,12 @@ TEST_F(MatchAirstrike, TheHostsAirstrikeCrossesTheGuestsViewAndItsBlastKillsHimI
     EXPECT_NEAR(hostLine, wide, 6) << "the host's kill line is not \"" << text << "\"";
     EXPECT_NEAR(guestLine, wide, 6) << "the guest's kill line is not \"" << text << "\"";
     EXPECT_FALSE(hostDown) << "the airstrike killed its caller";
+    // The kill is the host's point: 1 - 1 on both.
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        if (ArmoryShown(p->Read()))
+            Tap(*p, 480, 335);
+        EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return ScoreOrder(s) == 0; })) << Whose(*p) << " score line is not 1 - 1";
+    }
     EXPECT_FALSE(ResultsShown(mHost.Read()) || ResultsShown(mGuest.Read())) << "one kill ended the long match";
     StopBoth();
 }

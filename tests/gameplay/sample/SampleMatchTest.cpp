@@ -484,6 +484,36 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(line(), winners);
 }
 
+// The match's score line shows the two scores: in a team match the player's side first, in a
+// match of each for himself the leader first; "0 - 0" at the start, "1 - 0" once the player has
+// killed the other (the other way round is seen in the program).
+class SampleMatchScore : public SampleMatch, public testing::WithParamInterface<int> {};
+
+TEST_P(SampleMatchScore, TheScoreLineShowsTheKillOfTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = GetParam(), .scoreLimit = 5, .timeLimit = 0}));
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto line = [hud] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.scoreLine") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no score line)");
+    };
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    mSecond->Pump([&] { return line() == "0 - 0"; });
+    EXPECT_EQ(line(), "0 - 0");
+    ASSERT_TRUE(mSecond->Pump([&] { return mMatch->Health(other) > 0.0f; })) << "the other player is not in play";
+    mMatch->ApplyDamage(other, local, 10000.0f, 0);
+    mSecond->Pump([&] { return line() == "1 - 0"; });
+    EXPECT_EQ(line(), "1 - 0");
+    EXPECT_FALSE(mSync->IsMatchCompleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SampleMatchScore, testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_DEATHMATCH)),
+                         [](testing::TestParamInfo<int> const& info) {
+                             return info.param == MMS::GAME_MODE_DEATHMATCH ? "EachForHimself" : "Teams";
+                         });
+
 // Players' names in a match are written in the sample's colours: the local player's, a team
 // mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
 // the player himself and another player's soldier get theirs.
