@@ -86,7 +86,7 @@ constexpr int kWeaponStripDepth = 49;
 enum : std::uint16_t { kMessageTimerSprites = 630 };
 // The kill feed's own line.
 enum : std::uint16_t { kKillLineText = 760 };
-// A team match's score line.
+// The match's score line.
 enum : std::uint16_t { kScoreLineText = 740 };
 // The gunship's display: its text and its weapon selector.
 enum : std::uint16_t { kGunshipText = 761, kGunshipTextSprite, kGunshipPanelShape, kGunshipMarkShape, kGunshipMarkSprite,

@@ -811,9 +811,6 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
     return r;
 }
 
-// The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
-// the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
-// flag on its base when asked for.
 // Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
 std::string RoomDescriptors()
 {
@@ -821,7 +818,7 @@ std::string RoomDescriptors()
     for (char const* token : kRoomTokens) {
         gd::RoomDescriptorRecord r;
         r.words.fill(0);
-        constexpr std::size_t kBrightness = 19;
+        constexpr std::size_t kBrightness = 19;  // the descriptor's word for the room's brightness
         r.words[kBrightness] = kRoomBrightness;
         r.name = std::string("room_") + token;
         rooms.push_back(r);
@@ -829,6 +826,9 @@ std::string RoomDescriptors()
     return gd::RoomDescriptorBytes(rooms);
 }
 
+// The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
+// the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
+// flag on its base when asked for.
 // The airstrike's waypoints (see kAirstrikeWaypoints).
 void AddAirstrikeWaypoints(std::vector<std::string>& objects)
 {
