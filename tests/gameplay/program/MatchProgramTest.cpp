@@ -2715,5 +2715,154 @@ TEST_F(MatchKillFeed, AKillIsShownOnTheKillFeedInBothWindows)
     StopBoth();
 }
 
+
+// The airstrike in a long match of two: the guest shoots the host, who buys the airstrike in his
+// armory's military support, comes back and calls it by the kill-chain button. The plane comes
+// for the guest, standing where he spawned (under his side's waypoint), and crosses his view;
+// its blast kills him. Both windows show the kill on the kill feed, the guest sees his armory
+// and the host, its caller, lives on.
+class MatchAirstrike : public MatchKillFeed {
+protected:
+    // The score line's two figures, told apart by their width: the sample font's "0" is drawn
+    // five cells wide, its "1" three. +1 when the first is a 0 and the second a 1, -1 the other
+    // way round, 0 when both are alike; 2 when the line is not "figure - figure".
+    static int ScoreOrder(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return 2;
+        int const x0 = WindowPicture::X(sample::kHudScoreLine[0] - 60), x1 = WindowPicture::X(sample::kHudScoreLine[0] + sample::kHudScoreWidth + 60);
+        int const y0 = WindowPicture::Y(sample::kHudScoreLine[1]), y1 = WindowPicture::Y(sample::kHudScoreLine[1] + sample::kHudScoreHeight + 4);
+        // The runs of columns with white ink, a blank column or two within a glyph allowed.
+        std::vector<std::pair<int, int>> runs;
+        for (int x = x0; x < x1; ++x) {
+            bool lit = false;
+            for (int y = y0; y < y1 && !lit; ++y)
+                lit = Near(s.At(x, y), {255, 255, 255}, 30);
+            if (!lit)
+                continue;
+            if (!runs.empty() && x - runs.back().second <= 3)
+                runs.back().second = x;
+            else
+                runs.push_back({x, x});
+        }
+        if (runs.size() != 3)
+            return 2;
+        int const a = runs.front().second - runs.front().first + 1, b = runs.back().second - runs.back().first + 1;
+        return a > b + 3 ? 1 : b > a + 3 ? -1 : std::abs(a - b) <= 2 ? 0 : 2;
+    }
+    // How many pixels of a view show the airstrike's plane (every other pixel, every other row).
+    static int PlanePixels(WindowPicture const& s)
+    {
+        int n = 0;
+        if (!s.Valid())
+            return 0;
+        for (int y = 0; y < kHeight; y += 2)
+            for (int x = 0; x < kWidth; x += 2)
+                n += Near(s.At(x, y), sample::kAirstrikePlaneColour, 12) ? 1 : 0;
+        return n;
+    }
+    static constexpr int kPlaneSeen = 30;
+
+    // The host, shot by the guest, buys the airstrike in his armory and plays again with it on
+    // his kill-chain button.
+    void HostBuysTheAirstrike()
+    {
+        auto const started = Clock::now();
+        ASSERT_TRUE(ShootUntil(mGuest, 150s, [this] { return ArmoryShown(mHost.Read()); })) << "the host was never shot";
+        ASSERT_TRUE(mHost.WaitFor(5s, ArmoryShown));
+        // Kill streaks are sold once the match has played 5 s after its 10 s warm-up.
+        if (Clock::now() < started + 20s)
+            Run(std::chrono::duration_cast<std::chrono::milliseconds>(started + 20s - Clock::now()));
+        constexpr int kAirstrikeStreak = 1;
+        std::array<int, 4> const r = sample::MilitarySupportBuyButton(kAirstrikeStreak);
+        auto const buy = [r](WindowPicture const& s) { return s.HasButton({r[0], r[1], r[2], r[3]}); };
+        auto const result = [](WindowPicture const& s) {
+            return s.HasText(sample::kMilitarySupportPanel[0] + 20, sample::kMilitarySupportResultY,
+                             sample::kMilitarySupportPanel[2] - 20, sample::kMilitarySupportResultY + 32);
+        };
+        Tap(mHost, (sample::kMilitarySupportButton[0] + sample::kMilitarySupportButton[2]) / 2,
+            (sample::kMilitarySupportButton[1] + sample::kMilitarySupportButton[3]) / 2);
+        ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return buy(s) && !result(s); }))
+            << "military support offers no Buy for the airstrike";
+        ASSERT_TRUE(mHost.TapUntil((r[0] + r[2]) / 2, (r[1] + r[3]) / 2, buy,
+                                   [&](WindowPicture const& s) { return !buy(s) && result(s); }, 60s, 20s))
+            << "the airstrike's Buy stays, or nothing says it was bought";
+        int const backY = WindowPicture::Y((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
+        EXPECT_TRUE(mHost.Press(HudPixel((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
+        Run(150ms);
+        EXPECT_TRUE(mHost.Release());
+        ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
+        ASSERT_TRUE(TapUntil(mHost, 480, 335, ArmoryShown, [](WindowPicture const& s) { return Playing(s) && Crosshair(s); }, 120s,
+                             30s))
+            << "the host did not come back";
+    }
+};
+
+TEST_F(MatchAirstrike, TheHostsAirstrikeCrossesTheGuestsViewAndItsBlastKillsHimInBothWindows)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
+    ASSERT_NO_FATAL_FAILURE(HostBuysTheAirstrike());
+    ASSERT_FALSE(ArmoryShown(mGuest.Read())) << "the guest died before the airstrike";
+    // The host's death has left both kill lines, and no plane is drawn yet.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return KillLineWidth(s) == 0; }))
+            << Whose(*p) << " kill line stays";
+    EXPECT_LT(PlanePixels(mGuest.Read()), kPlaneSeen) << "the plane's colour is in the guest's view before the call";
+    // The score so far, the guest's kill: one of the two figures a 1, the other a 0.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return std::abs(ScoreOrder(s)) == 1; }))
+            << Whose(*p) << " score line is not 1 - 0";
+
+    // The kill-chain button calls it; the guest's window is read as often as it can be while
+    // the plane comes (it crosses his room in a quarter of a second), until he is dead.
+    std::string const text = std::string(sample::kMatchDefaultName) + " > " + sample::kMatchDefaultName;
+    double const wide = MessageTextWidth(text);
+    int planeFrames = 0, planeMost = 0, guestLine = 0, hostLine = 0;
+    bool guestDown = false, hostDown = false;
+    WindowPicture mostPlane;
+    for (int call = 0; call < 3 && !guestDown; ++call) {
+        Hold(mHost, sample::kHudKillChainButton, 0, 0, 100ms);
+        for (auto const deadline = Clock::now() + 20s; Clock::now() < deadline && !guestDown;) {
+            WindowPicture const g = mGuest.Read();
+            int const plane = PlanePixels(g);
+            if (plane >= kPlaneSeen)
+                ++planeFrames;
+            if (plane > planeMost) {
+                planeMost = plane;
+                mostPlane = g;
+            }
+            guestDown = ArmoryShown(g);
+            if (std::abs(KillLineWidth(g) - wide) <= 6)
+                guestLine = KillLineWidth(g);
+            Run(10ms);
+        }
+    }
+    if (planeMost > 0)
+        mGuest.Keep(mostPlane, "match-airstrike-plane-guest");
+    ASSERT_TRUE(guestDown) << "the airstrike did not kill the guest (the plane was seen in " << planeFrames << " of his frames)";
+    EXPECT_GE(planeFrames, 1) << "the plane never crossed the guest's view (at most " << planeMost << " pixels)";
+
+    // The kill on both kill feeds: the host's now; the guest's behind his armory, so he plays
+    // again to see it if he has not yet.
+    hostLine = WaitForKillLine(mHost, wide, 10s, "match-airstrike-kill-feed-host");
+    hostDown = ArmoryShown(mHost.Read());
+    if (std::abs(guestLine - wide) > 6) {
+        if (mGuest.WaitFor(10s, ArmoryShown))
+            Tap(mGuest, 480, 335);
+        guestLine = WaitForKillLine(mGuest, wide, 10s, "match-airstrike-kill-feed-guest");
+    }
+    EXPECT_NEAR(hostLine, wide, 6) << "the host's kill line is not \"" << text << "\"";
+    EXPECT_NEAR(guestLine, wide, 6) << "the guest's kill line is not \"" << text << "\"";
+    EXPECT_FALSE(hostDown) << "the airstrike killed its caller";
+    // The kill is the host's point: 1 - 1 on both.
+    for (ProgramWindow* p : {&mHost, &mGuest}) {
+        if (ArmoryShown(p->Read()))
+            Tap(*p, 480, 335);
+        EXPECT_TRUE(p->WaitFor(20s, [](WindowPicture const& s) { return ScoreOrder(s) == 0; })) << Whose(*p) << " score line is not 1 - 1";
+    }
+    EXPECT_FALSE(ResultsShown(mHost.Read()) || ResultsShown(mGuest.Read())) << "one kill ended the long match";
+    StopBoth();
+}
+
 } // namespace
 } // namespace vntest

@@ -78,18 +78,21 @@ public:
     {
         auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < limit) {
-            mLink->update();
-            if (mLink->m_connected)
-                mLink->GetConnectionId();
+            Update();
+            for (SecondDevice* other : mOthers)
+                other->Update();
             mGame.Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
     }
 
+    // Another device whose link this one's waits update too.
+    void PumpAlso(SecondDevice& other) { mOthers.push_back(&other); }
+
     // Joins as "second" (his info's bits: rank, veteran level and kill signature); succeeds once
-    // the host counts two players.
-    testing::AssertionResult Join(WorldSynchronizer& sync, std::uint32_t infoBits = 0)
+    // the host counts `players` players.
+    testing::AssertionResult Join(WorldSynchronizer& sync, std::uint32_t infoBits = 0, int players = 2)
     {
         if (!mGame.GetComms())
             return testing::AssertionFailure() << "the host has no link";
@@ -105,9 +108,15 @@ public:
             .bytes(name, 16).u32(infoBits);
         if (!mLink->PutCustomMessageInQueue(joined.data(), static_cast<unsigned>(joined.size()), 0, true))
             return testing::AssertionFailure() << "the player's info was not sent";
-        if (!Pump([&] { return sync.GetPlayerCount() == 2; }))
-            return testing::AssertionFailure() << "the second player did not come in";
+        if (!Pump([&] { return sync.GetPlayerCount() == players; }))
+            return testing::AssertionFailure() << "player " << players << " did not come in";
         return testing::AssertionSuccess();
+    }
+
+    // His player's spawn asked of the host.
+    bool RequestRespawn()
+    {
+        return Send({WorldSynchronizer::MSG_REQUEST_RESPAWN, static_cast<std::uint8_t>(mLink->m_connectionId)});
     }
 
     // A game message to the host.
@@ -130,9 +139,17 @@ public:
     }
 
 private:
+    void Update()
+    {
+        mLink->update();
+        if (mLink->m_connected)
+            mLink->GetConnectionId();
+    }
+
     sampletest::SampleGame& mGame;
     std::string mOldDiscovery = CWlanIPhone::s_discoveryAddress;
     std::unique_ptr<CWlanIPhone> mLink;
+    std::vector<SecondDevice*> mOthers;
 };
 
 class SampleMatch : public sampletest::SampleMission {
@@ -467,6 +484,36 @@ TEST_F(SampleMatch, AVipKilledInPlayScoresThePointForTheOtherTeamAndEndsTheMatch
     EXPECT_EQ(line(), winners);
 }
 
+// The match's score line shows the two scores: in a team match the player's side first, in a
+// match of each for himself the leader first; "0 - 0" at the start, "1 - 0" once the player has
+// killed the other (the other way round is seen in the program).
+class SampleMatchScore : public SampleMatch, public testing::WithParamInterface<int> {};
+
+TEST_P(SampleMatchScore, TheScoreLineShowsTheKillOfTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = GetParam(), .scoreLimit = 5, .timeLimit = 0}));
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto line = [hud] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.scoreLine") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no score line)");
+    };
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    mSecond->Pump([&] { return line() == "0 - 0"; });
+    EXPECT_EQ(line(), "0 - 0");
+    ASSERT_TRUE(mSecond->Pump([&] { return mMatch->Health(other) > 0.0f; })) << "the other player is not in play";
+    mMatch->ApplyDamage(other, local, 10000.0f, 0);
+    mSecond->Pump([&] { return line() == "1 - 0"; });
+    EXPECT_EQ(line(), "1 - 0");
+    EXPECT_FALSE(mSync->IsMatchCompleted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SampleMatchScore, testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_DEATHMATCH)),
+                         [](testing::TestParamInfo<int> const& info) {
+                             return info.param == MMS::GAME_MODE_DEATHMATCH ? "EachForHimself" : "Teams";
+                         });
+
 // Players' names in a match are written in the sample's colours: the local player's, a team
 // mate's and anybody else's, as the HUD's messages, the kill feed and the name tags look them up;
 // the player himself and another player's soldier get theirs.
@@ -560,6 +607,35 @@ TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlong
     SyncStateGameObject::Write(*plane, 0.0f, 1.0f, state, mMatch->GetAirstrikeWaypoint());
     EXPECT_EQ(static_cast<std::int16_t>(state[0] | state[1] << 8), static_cast<std::int16_t>(place));
     EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
+}
+
+// Wherever the enemy stands, under either side's waypoint, the airstrike takes the waypoint
+// nearest to him: the sample's rooms are lit, so he counts as its target (in a room left dark
+// the plane took a waypoint at random, and came for the caller's own side as often as not).
+TEST_F(SampleMatch, AnAirstrikeComesForTheEnemyUnderEitherWaypoint)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    ASSERT_NE(plane, nullptr);
+    int const local = mSync->GetLocalPlayerId();
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(1 - local);
+    ASSERT_TRUE(caller && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
+    float const floorY = enemy->GetPosition().Y;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < std::size(sample::kAirstrikeWaypoints); ++i) {
+            sample::AirstrikeWaypoint const& w = sample::kAirstrikeWaypoints[i];
+            enemy->SetPosition(GameObject::vec3(float(w.x) + 60.0f, floorY, float(w.z) - 50.0f));
+            enemy->InitRoom();
+            mMatch->SpawnAirstrikeMP(*plane, caller);
+            GameObject const* target = plane->GetTarget();
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(std::string(target->GetName() ? target->GetName() : ""), sample::kAirstrikeWaypointPrefix + std::to_string(i))
+                << "round " << round << ": the enemy stood by waypoint " << i;
+            plane->Unspawn(false);
+        }
 }
 
 // Called in, the airstrike plane flies: straight along its heading toward its waypoint at its
@@ -670,6 +746,47 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
     EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
+// The bomb's blast goes off where the bomb reaches the floor: straight under the point the plane
+// dropped it from, not at the waypoint where the plane put it; then it leaves play.
+TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
+    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
+    ASSERT_TRUE(plane && bomb && blast);
+    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
+    ASSERT_NE(caller, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+
+    ASSERT_TRUE(mSecond->Pump([&] { return !bomb->IsUnspawned() || plane->IsUnspawned(); })) << "no bomb was dropped";
+    ASSERT_FALSE(bomb->IsUnspawned());
+    GameObject::vec3 const dropped = bomb->GetPosition();
+    // Where the blast stands in each frame it is in play, until it leaves.
+    bool seen = false;
+    GameObject::vec3 last{};
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (blast->IsUnspawned())
+            return seen;
+        seen = true;
+        last = blast->GetPosition();
+        return false;
+    })) << "the blast never came, or never left";
+    // The rooms' floors stop no rounds: the bomb goes off by its fall's time, within the frame
+    // after the one its fall reached the floor in.
+    double const frameFall = sample::kAirstrikeBombSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
+    double const floorY = dropped.Y - sample::kAirstrikeHeight;
+    EXPECT_LT(flat(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << flat(dropped, w) << " from the waypoint";
+    EXPECT_LE(last.Y, floorY + 1.0) << "the blast goes off above the floor";
+    EXPECT_GE(last.Y, floorY - 2.0 * frameFall - 1.0) << "the blast goes off far under the floor";
+    EXPECT_GT(flat(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
+}
+
 // The bomb's blast, the plane's own weapon, kills the caller's enemy under it as the bomb reaches
 // the floor and spares the caller standing beside him; the kill is the caller's. Blamed on the
 // plane, it hurt no one.
@@ -718,6 +835,79 @@ TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis
     EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
     EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";
     EXPECT_EQ(block.players[other].GetDeaths(), 1);
+    EXPECT_EQ(block.players[local].GetDeaths(), 0);
+}
+
+// In a team match of three the airstrike's blast kills the caller's enemy and spares his team
+// mate, both standing under it: the mate keeps his health, the kill is the caller's.
+TEST_F(SampleMatch, TheAirstrikesBlastSparesTheCallersTeamMateBesideTheEnemyItKills)
+{
+    ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
+    SecondDevice third(*mGame);
+    mSecond->PumpAlso(third);
+    third.PumpAlso(*mSecond);
+    ASSERT_TRUE(third.Join(*mSync, 0, 3));
+    StartFromTheLobby();
+    // Come into a match already under way, he asks to spawn, as his armory's Play does.
+    ASSERT_TRUE(third.RequestRespawn());
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
+    ASSERT_TRUE(plane && blast);
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    int const local = mSync->GetLocalPlayerId();
+    int const team = block.players[local].GetTeamSigned();
+    // Of the two who joined, one is on the caller's side and one on the other.
+    int mateId = -1, enemyId = -1;
+    for (int id = 0; id < 3; ++id)
+        if (id != local)
+            (block.players[id].GetTeamSigned() == team ? mateId : enemyId) = id;
+    ASSERT_TRUE(mateId >= 0 && enemyId >= 0) << "teams " << block.players[0].GetTeamSigned() << ", "
+                                             << block.players[1].GetTeamSigned() << ", " << block.players[2].GetTeamSigned();
+    Character* caller = mMatch->GetCharacter(local);
+    Character* mate = mMatch->GetCharacter(mateId);
+    Character* enemy = mMatch->GetCharacter(enemyId);
+    ASSERT_TRUE(caller && mate && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] {
+        return !enemy->IsUnspawned() && !mate->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor() &&
+               mate->IsStandingOnFloor() && enemy->GetHealthPoints() > 0.0f && mate->GetHealthPoints() > 0.0f;
+    })) << "the players are not all in play: health " << enemy->GetHealthPoints() << " and " << mate->GetHealthPoints();
+    ASSERT_FALSE(caller->IsEnemyWith(mate)) << "the mate is the caller's enemy";
+    ASSERT_TRUE(caller->IsEnemyWith(enemy));
+    float const matesHealth = mate->GetHealthPoints(), callersHealth = caller->GetHealthPoints();
+    ASSERT_LT(matesHealth, float(sample::kAirstrikeBombDamage)) << "the blast could not have killed the mate";
+    ASSERT_LT(enemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage));
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    float const floorY = caller->GetPosition().Y;
+
+    // The mate and the enemy side by side under the waypoint until the blast is over; the
+    // caller farther off, still within its reach.
+    bool blasted = false;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        struct Place {
+            Character* c;
+            float dx;
+        };
+        for (Place const& p : {Place{enemy, -40.0f}, Place{mate, 40.0f}, Place{caller, 150.0f}}) {
+            p.c->SetPosition(GameObject::vec3(w.X + p.dx, floorY, w.Z));
+            p.c->InitRoom();
+        }
+        blasted = blasted || !blast->IsUnspawned();
+        return (blasted && blast->IsUnspawned()) || enemy->IsDead();
+    })) << "no blast came";
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 10; });
+    EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
+    EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
+    EXPECT_FALSE(mate->IsDead()) << "the blast killed the caller's team mate (hit kind " << mate->m_lastHitKindMP << ")";
+    EXPECT_EQ(mate->GetHealthPoints(), matesHealth) << "the blast hurt the caller's team mate";
+    EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
+    EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";
+    EXPECT_EQ(block.players[enemyId].GetDeaths(), 1);
+    EXPECT_EQ(block.players[mateId].GetDeaths(), 0);
     EXPECT_EQ(block.players[local].GetDeaths(), 0);
 }
 

@@ -86,6 +86,8 @@ constexpr int kWeaponStripDepth = 49;
 enum : std::uint16_t { kMessageTimerSprites = 630 };
 // The kill feed's own line.
 enum : std::uint16_t { kKillLineText = 760 };
+// The match's score line.
+enum : std::uint16_t { kScoreLineText = 740 };
 // The gunship's display: its text and its weapon selector.
 enum : std::uint16_t { kGunshipText = 761, kGunshipTextSprite, kGunshipPanelShape, kGunshipMarkShape, kGunshipMarkSprite,
                        kGunshipSelectorSprite };
@@ -390,9 +392,12 @@ sw::Bytes MessageLineTags()
 {
     std::vector<sw::Bytes> tags;
     tags.push_back(KillLineText());
+    tags.push_back(HudText(kScoreLineText, kHudScoreWidth, kHudScoreHeight, ""));
     std::vector<sw::PlaceObject2> places = {Place(kMessageText, 1, "line"),
                                             Place(kKillLineText, 5, "killLine", kHudKillLine[0] - kHudMessageLine[0],
-                                                  kHudKillLine[1] - kHudMessageLine[1])};
+                                                  kHudKillLine[1] - kHudMessageLine[1]),
+                                            Place(kScoreLineText, 6, "scoreLine", kHudScoreLine[0] - kHudMessageLine[0],
+                                                  kHudScoreLine[1] - kHudMessageLine[1])};
     for (int q = 0; q < kMessageQueueCount; ++q) {
         tags.push_back(MessageTimerSprite(q));
         places.push_back(Place(static_cast<std::uint16_t>(kMessageTimerSprites + q), 2 + q, kMessageQueues[q].timer));
@@ -613,6 +618,27 @@ std::vector<sw::Bytes> SabotageBarsTags()
             Sprite(kSabotageFillSprite, {Place(kSabotageFillShape, 1)}),
             Sprite(kSabotageSlotSprite, {Place(kSabotageBackShape, 1), Place(kSabotageFillSprite, 2, "fill")}),
             Sprite(kSabotageBarsSprite, slots)};
+}
+
+// The match overlay's scores on the score line, "first - second": a team match's
+// ("teamDeathMatchScores": the player's side first) and a match of each for himself
+// ("deathMatchScores": the leader first; the names are left out).
+sw::Bytes ScoreLineScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto const method = [&](char const* name, std::vector<std::string> const& params) {
+        DefineHudMethod(a, "MultiMessages", name, params, [&] {
+            PushHudClip(a, "MultiMessages");
+            a.pushString("scoreLine").op(A::kGetMember).pushString("text");
+            a.pushString("first").op(A::kGetVariable).pushString(" - ").op(A::kAdd2);
+            a.pushString("second").op(A::kGetVariable).op(A::kAdd2);
+            a.op(A::kSetMember);
+        });
+    };
+    method("teamDeathMatchScores", {"first", "firstPercent", "second", "secondPercent"});
+    method("deathMatchScores", {"firstName", "first", "secondName", "second"});
+    return a.finish();
 }
 
 // The match overlay's "sabotageSetDevicePercent": the device's slot shows its percentage, or
@@ -1012,6 +1038,7 @@ std::string HudMovie()
         sw::doAction(GameEventScript()),
         sw::doAction(HostChangeScript()),
         sw::doAction(SabotageScript()),
+        sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
         sw::showFrame(),

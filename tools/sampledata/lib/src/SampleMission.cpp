@@ -811,6 +811,21 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
     return r;
 }
 
+// Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+std::string RoomDescriptors()
+{
+    std::vector<gd::RoomDescriptorRecord> rooms;
+    for (char const* token : kRoomTokens) {
+        gd::RoomDescriptorRecord r;
+        r.words.fill(0);
+        constexpr std::size_t kBrightness = 19;  // the descriptor's word for the room's brightness
+        r.words[kBrightness] = kRoomBrightness;
+        r.name = std::string("room_") + token;
+        rooms.push_back(r);
+    }
+    return gd::RoomDescriptorBytes(rooms);
+}
+
 // The match's objects: kMatchSpawnPointsPerTeam spawn points for each team, for every mode,
 // the mounted gun at each end of the middle room (machine: the mission's gun's) and each team's
 // flag on its base when asked for.
@@ -872,15 +887,22 @@ std::string AirstrikePlaneMachine()
 constexpr std::int32_t kAirstrikeFallMs = kAirstrikeHeight * 1000 / kAirstrikeBombSpeed;
 
 // The airstrike's bomb's machine: once its fall met something (condition 345), or has taken it
-// from the plane's height to the floor (the rooms' floors stop no rounds), it puts the level's
-// impact there (96) with the shot's noise burst (101) and leaves play (92), back to its pool.
-// Its damage is the plane's blast's.
+// from the plane's height to the floor (the rooms' floors stop no rounds), it brings the plane's
+// blast to where it is (its target by name, instruction 202) and sets it off (142), puts the
+// level's impact there (96) with the shot's noise burst (101) and leaves play (92), back to its
+// pool.
 std::string AirstrikeBombMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kHasHit = 345, kMsInState = 12;
     constexpr std::int32_t kFallMs = kAirstrikeFallMs;
     gd::ObjectStateFields falling;
+    gd::ObjectStateFields bring;
+    bring.stateTarget = kAirstrikeBlastName;
+    bring.instruction = 202;
+    gd::ObjectStateFields setOff;
+    setOff.stateTarget = kAirstrikeBlastName;
+    setOff.instruction = 142;
     gd::ObjectStateFields flash;
     flash.instruction = 96;
     flash.instructionArg = kImpactMetatype;
@@ -890,33 +912,36 @@ std::string AirstrikeBombMachine()
     gd::ObjectStateFields gone;
     gone.instruction = 92;
     return gd::StateMachineFile({gd::ObjectState(9, {{sm::Or, kHasHit, sm::GreaterEqual, kMsInState, sm::Literal(kFallMs), 1}}, falling),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, flash),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, bang),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, bring),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, setOff),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 5}}, bang),
                                  gd::ObjectState(9, {}, gone)});
 }
 
-// The plane's blast: once its bomb has fallen to the floor it damages the characters around
-// (instruction 68; owned by the plane, its hits are the airstrike's, its kills the caller's)
-// and leaves play (92).
+// The plane's blast: once its bomb has set it off (condition 45) it damages the characters
+// around (instruction 68; owned by the plane, its hits are the airstrike's, its kills the
+// caller's) and leaves play (92); never set off, it leaves play after kAirstrikeBlastLifeMs.
 std::string AirstrikeBlastMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kMsInState = 12;
+    constexpr std::int32_t kTriggered = 45, kMsInState = 12;
     gd::ObjectStateFields blast;
     blast.instruction = 68;
-    blast.instructionArg = kAirstrikeBlastRadius;
+    blast.instructionArg = kAirstrikeBombRadius;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kAirstrikeFallMs), 1}}, {}),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
-                                 gd::ObjectState(9, {}, gone)});
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{kTriggered, 1}, {sm::GreaterEqual, kMsInState, sm::Literal(kAirstrikeBlastLifeMs), 2}}, {}),
+         gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+         gd::ObjectState(9, {}, gone)});
 }
 
 // The plane's blast: not drawn, its room found by its place.
 gd::ObjectRecord AirstrikeBlast(std::int32_t machine)
 {
     constexpr std::int32_t kFreeRoom = 0x400;
-    gd::ObjectRecord r = Object(0, "airstrike_blast", 0, 0);
+    gd::ObjectRecord r = Object(0, kAirstrikeBlastName, 0, 0);
     r.head.flags = kActive | kFreeRoom;
     r.head.damage = kAirstrikeBombDamage;
     r.head.stateMachineIds = {machine};
@@ -1219,7 +1244,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     if (font.empty())
         return {};  // the label font did not write: nothing to write
     names.push_back(InData(kSampleFontFile));
-    std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",
+    std::vector<std::string> const levelFiles = {"s1.lvl",          "s1.lsdb",         "s1.room",         kRoomDescriptorFile,
                                                  "s1floor.lsdb",    "s1floor.pf",      "s1_objects0.obj",
                                                  "s1_objects1.obj", "s1_objectives.bin", "s1_checkpoint.sm", "s1_end.sm",
                                                  "s1_fail.sm",      "s1_impact.sm",    "s1_rocket.sm",    "s1_gift.sm",    "s1_turret.sm",    "s1_sentry.sm",    "impact.lsdb",
@@ -1596,6 +1621,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1.lvl", gd::LevelDescriptorBytes(d)},
         {"s1.lsdb", database(RoomsDatabase())},
         {"s1.room", BuiltRoomFile(RoomsDatabase(), kGridTile)},
+        {kRoomDescriptorFile, RoomDescriptors()},
         {"s1floor.lsdb", database(FloorDatabase())},
         {"s1floor.pf", Grid()},
         {"s1_objects0.obj", gd::ObjectFile(first)},

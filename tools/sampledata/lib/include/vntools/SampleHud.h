@@ -161,6 +161,11 @@ inline constexpr int kHudMessageHeight = 22;
 // The kill feed's own line, as wide and high as the message line, under the match clock: the
 // killer's and the victim's names in their colours with " > " between them.
 inline constexpr std::array<int, 2> kHudKillLine = {180, 150};
+// The match's score under the kill feed, "first - second": in a team match the player's side's
+// first, in a match of each for himself the leader's.
+inline constexpr std::array<int, 2> kHudScoreLine = {380, 180};
+inline constexpr int kHudScoreWidth = 200;
+inline constexpr int kHudScoreHeight = 20;
 // Each of the three queues (kill feed, game events, rewards) holds its line for
 // kHudMessageShowMs: then the movie frees its queue for the next message and empties the line,
 // unless (on the line the game events and rewards share) another queue has written over it since.

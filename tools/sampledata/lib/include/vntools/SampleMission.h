@@ -36,6 +36,11 @@ inline constexpr float kPortalHeight = 200.0f;
 inline constexpr float kWallThickness = 10.0f;
 inline constexpr int kRoomCount = 3;
 inline constexpr char const* kRoomTokens[kRoomCount] = {"a", "b", "c"};
+// Each room's descriptor ("s1.wmap") gives it this brightness and leaves the rest at the
+// level's defaults: an airstrike comes for an enemy only while he stands in a lit room. Low, so
+// that the sun's exposure it sets moves no colour.
+inline constexpr std::int32_t kRoomBrightness = 1;
+inline constexpr char const* kRoomDescriptorFile = "s1.wmap";
 
 // Room a's lower floor: its corner by the end wall and the far wall (x below kLowerFloorX1, z
 // from kLowerFloorZ0) lies kLedgeDrop below the rest, whose edge is a ledge the player jumps
@@ -389,23 +394,24 @@ inline constexpr std::int32_t kAirstrikeFlyOnMs = 4000;
 inline constexpr float kAirstrikePlaneLength = 240.0f, kAirstrikePlaneSpan = 300.0f;
 // Over its waypoint the plane drops one bomb (the game's metatype 122 for it, kAirstrikeBombPool
 // of them pooled by the match) straight down from where it is; the bomb falls at
-// kAirstrikeBombSpeed units a second and, where it meets the floor, goes off with the impact's
-// flash and the shot's bang.
+// kAirstrikeBombSpeed units a second and, where it reaches the floor, sets its blast off there
+// and goes off with the impact's flash and the shot's bang.
 inline constexpr std::int32_t kAirstrikeBombMetatype = 122;
 inline constexpr std::int32_t kAirstrikeBombPool = 2;
 inline constexpr char const* kAirstrikeBombMachineFile = "plane_airstrike_bomb.sm";
 inline constexpr std::int32_t kAirstrikeBombSpeed = 1200;
 inline constexpr std::int32_t kAirstrikeBombDamage = 150;
-inline constexpr std::int32_t kAirstrikeBombRadius = 300;
-// The bomb's blast is the plane's own weapon (the game's metatype 11 for it, kAirstrikeBlastPool
-// of them pooled by the match), which the plane puts at its waypoint as it drops the bomb; when
-// the bomb reaches the floor the blast deals kAirstrikeBombDamage to the caller's enemies
-// within kAirstrikeBombRadius of the floor under it (kAirstrikeBlastRadius from the waypoint's
-// height), each kill his.
+inline constexpr std::int32_t kAirstrikeBombRadius = 400;
+// The bomb's blast is the plane's own weapon (the game's metatype 11 for it, one pooled by the
+// match, so that the bomb finds it by its name), which the plane puts at its waypoint as it
+// drops the bomb; the bomb, reaching the floor, brings it there and sets it off: it deals
+// kAirstrikeBombDamage to the caller's enemies within kAirstrikeBombRadius of that point, each
+// kill his. A blast never set off leaves play after kAirstrikeBlastLifeMs.
 inline constexpr std::int32_t kAirstrikeBlastMetatype = 11;
-inline constexpr std::int32_t kAirstrikeBlastPool = 2;
+inline constexpr std::int32_t kAirstrikeBlastPool = 1;
+inline constexpr char const* kAirstrikeBlastName = "airstrike_blast";
 inline constexpr char const* kAirstrikeBlastMachineFile = "plane_airstrike_blast.sm";
-inline constexpr std::int32_t kAirstrikeBlastRadius = kAirstrikeBombRadius + kAirstrikeHeight;
+inline constexpr std::int32_t kAirstrikeBlastLifeMs = 3000;
 // A plane is called in only while the sky is free: the match also pools one helicopter and one
 // bomber (the game's metatypes), neither drawn nor flown in the sample, which stay free.
 inline constexpr std::int32_t kHelicopterMetatype = 224;
