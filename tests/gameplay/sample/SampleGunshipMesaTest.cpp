@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -90,7 +91,7 @@ TEST(SampleGunshipMesa, ThePlayerInTheGunshipZoneGetsTheGunshipsDisplay)
             missing = !hud ? "no HUD" : !player ? "no player" : !zone ? "no gunship zone" : !modes ? "no display modes" : "no frame";
             return;
         }
-        // Far from the rooms, the zone waits.
+        // Away from the player, the zone waits.
         for (int i = 0; i < 20; ++i)
             game.Frame();
         before = See(*hud);
@@ -413,6 +414,110 @@ TEST(SampleGunshipMesa, TheColoursSwitchInvertsTheThermalViewAndASecondTapTurnsI
         << "the view did not change";
     EXPECT_FALSE(backFlag);
     EXPECT_GT(Percent(thermal, back, [](auto t, auto b) { return std::abs(int(t[1]) - int(b[1])) <= 8; }), 90);
+}
+
+} // namespace samplegunship
+
+namespace samplegunship {
+
+// The move stick held pushed forward for up to frames frames, or until done says so.
+template <typename Done>
+void WalkForward(sampletest::SampleGame& game, int frames, Done done)
+{
+    sampletest::Fingers fingers(game);
+    auto stick = [](int dy) {
+        return sampletest::HudOnScreen(float(sample::kHudMoveStick[0]), float(sample::kHudMoveStick[1] + dy));
+    };
+    int const push = -(sample::kHudStickReach + 20);
+    std::uint32_t const thumb = fingers.Down(stick(0));
+    fingers.Frames(1);
+    fingers.Move(thumb, stick(push));
+    for (int i = 0; i < frames && !done(); ++i)
+        game.Frame();
+    fingers.Up(thumb, stick(push));
+    fingers.Frames(3);
+}
+
+// In play: the player turned to room a's far corner walks into the gunship's zone, flies the
+// gunship for its time and walks on with his rifle, the guns left behind.
+TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalksOnWithHisRifle)
+{
+    std::string missing;
+    bool entered = false, left = false, stickOn = false, stickBack = false, infraOn = false, infraBack = true;
+    int heldOn = -1, heldBack = -1;
+    std::array<bool, 3> gunsBack{true, true, true};
+    float walkedOn = 0.0f, walkedBack = 0.0f;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
+        InfraEffect const* infra = PostEffects::s_instance ? PostEffects::s_instance->GetInfraEffect() : nullptr;
+        if (!hud || !player || !modes || !infra) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !modes ? "no display modes" : "no thermal effect";
+            return;
+        }
+        auto stick = [&] {
+            HUDControl const* c = hud->GetEngine()->FindControlByName("Thumbstick_move");
+            return c && c->IsVisible() && c->IsActive();
+        };
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        // Turned to the zone (yaw 0 faces +z, a positive yaw turns towards -x), he walks there.
+        GameObject::vec3 const start = player->GetPosition();
+        float const dx = float(sample::kGunshipZonePosition[0]) - start.X;
+        float const dz = float(sample::kGunshipZonePosition[1]) - start.Z;
+        player->SetRotation({0.0f, std::atan2(-dx, dz), 0.0f});
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        WalkForward(game, 900, [&] { return modes->m_ac130; });
+        entered = modes->m_ac130;
+        if (!entered) {
+            GameObject::vec3 const at = player->GetPosition();
+            missing = "the walk did not reach the gunship (" + std::to_string(at.X) + ", " + std::to_string(at.Z) + ")";
+            return;
+        }
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        stickOn = stick();
+        infraOn = infra->IsEnabled();
+        heldOn = HeldClass(*player);
+        // On the gunship the stick moves him nowhere.
+        GameObject::vec3 const flying = player->GetPosition();
+        WalkForward(game, 20, [] { return false; });
+        walkedOn = (player->GetPosition() - flying).getLength();
+        for (int i = 0; i < 2000 && modes->m_ac130; ++i)
+            game.Frame();
+        left = !modes->m_ac130;
+        for (int i = 0; i < 20; ++i)
+            game.Frame();
+        stickBack = stick();
+        infraBack = infra->IsEnabled();
+        heldBack = HeldClass(*player);
+        CharacterInventory const inventory(*player);
+        for (int k = 0; k < 3; ++k)
+            gunsBack[static_cast<std::size_t>(k)] = inventory.IsIdWeaponUnlocked(sample::kGunshipFirstGunIndex + k);
+        // He walks on, back the way he came.
+        player->SetRotation({0.0f, std::atan2(dx, -dz), 0.0f});
+        GameObject::vec3 const before = player->GetPosition();
+        WalkForward(game, 40, [] { return false; });
+        walkedBack = (player->GetPosition() - before).getLength();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    EXPECT_TRUE(entered);
+    EXPECT_FALSE(stickOn) << "the move stick stays on the gunship";
+    EXPECT_TRUE(infraOn);
+    EXPECT_EQ(heldOn, sample::kGunshipGunClasses[0]);
+    EXPECT_LT(walkedOn, 5.0f) << "the gunship walked";
+    EXPECT_TRUE(left) << "the gunship's display stayed";
+    EXPECT_TRUE(stickBack) << "no move stick after the gunship";
+    EXPECT_FALSE(infraBack) << "thermal vision stayed";
+    EXPECT_EQ(heldBack, 2) << "not the rifle after the gunship";
+    EXPECT_EQ(gunsBack, (std::array<bool, 3>{false, false, false})) << "the gunship's guns stayed his";
+    EXPECT_GT(walkedBack, 50.0f) << "he does not walk after the gunship";
 }
 
 } // namespace samplegunship

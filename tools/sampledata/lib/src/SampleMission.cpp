@@ -354,7 +354,7 @@ std::string TurretMachine()
 // The gunship section's machine: it waits for the player in its zone (condition 37), then
 // gives him the gunship's guns, each unlocked and taken in hand (240) with its rounds (243),
 // the 105 mm first and the 20 mm last; then thermal vision (501) and the HUD on the gunship's
-// display (316), once.
+// display (316) for the section's time; then back to walking (see kGunshipZoneName), once.
 std::string GunshipMachine()
 {
     namespace sm = gd::sm;
@@ -380,7 +380,20 @@ std::string GunshipMachine()
     next(thermal);
     gd::ObjectStateFields display;
     display.instruction = 316;
-    next(display);
+    states.push_back(gd::ObjectState(
+        9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGunshipSectionMs), static_cast<std::int32_t>(states.size()) + 1}},
+        display));
+    // The way back to walking: each state one instruction and its argument.
+    constexpr std::int32_t kOn = 1;
+    std::vector<std::array<std::int32_t, 2>> const leave = {
+        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOn}, {325, kOn}, {319, kOn},
+        {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
+    for (auto const& step : leave) {
+        gd::ObjectStateFields fields;
+        fields.instruction = step[0];
+        fields.instructionArg = step[1];
+        next(fields);
+    }
     states.push_back(gd::ObjectState(9, {}, gd::ObjectStateFields()));
     return gd::StateMachineFile(states);
 }

@@ -411,12 +411,16 @@ inline constexpr std::int32_t kAirstrikeBlastRadius = kAirstrikeBombRadius + kAi
 inline constexpr std::int32_t kHelicopterMetatype = 224;
 inline constexpr std::int32_t kBomberMetatype = 72;
 
-// The gunship section's zone: the player inside it (the player only, kGunshipZoneSize square)
-// is put on the gunship's display (level instruction 316); it lies outside the rooms, off the
-// walking route, until the gunship itself is in the sample.
+// The gunship section's zone, in room a's far corner beyond the ammunition (clear of the way
+// to room b and of the ledge): the player inside it (the player only, kGunshipZoneSize square)
+// is put on the gunship's display (level instruction 316) for kGunshipSectionMs, once; then
+// he walks on with his rifle: thermal vision off (502), the HUD off the gunship's display (439,
+// which leaves the vehicle's) and its walking elements back (317 to 325), the rifle taken again
+// (240) and the gunship's guns locked (241).
 inline constexpr char const* kGunshipZoneName = "gunship_a";
-inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {-2000, -2000};
-inline constexpr std::int32_t kGunshipZoneSize = 200;
+inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {850, 880};
+inline constexpr std::int32_t kGunshipZoneSize = 150;
+inline constexpr std::int32_t kGunshipSectionMs = 8000;
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
 // The gunship's three guns (weapon classes 23, 24 and 25: the 20 mm, the 40 mm and the
 // 105 mm), listed after the rifle and the launcher in the player's weapons and locked until the
