@@ -418,8 +418,8 @@ inline constexpr std::int32_t kBomberMetatype = 72;
 // which leaves the vehicle's) and its walking elements back (317 to 325), the rifle taken again
 // (240) and the gunship's guns locked (241).
 inline constexpr char const* kGunshipZoneName = "gunship_a";
-inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {850, 880};
-inline constexpr std::int32_t kGunshipZoneSize = 150;
+inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {880, 900};
+inline constexpr std::int32_t kGunshipZoneSize = 200;  // to the corner's walls
 inline constexpr std::int32_t kGunshipSectionMs = 8000;
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
 // The gunship's three guns (weapon classes 23, 24 and 25: the 20 mm, the 40 mm and the
