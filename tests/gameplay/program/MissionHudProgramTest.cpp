@@ -2,7 +2,9 @@
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
 // crouch button lowers the view and raises it again; a player lying dead keeps only the mark;
-// the sentry behind the start fights the player who comes up to it, and falls to his fire.
+// the sentry behind the start fights the player who comes up to it, and falls to his fire; the
+// player who walks into the first room's far corner flies the gunship in thermal greys, inverts
+// them and walks on after it.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -15,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -716,6 +719,111 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
     EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
     EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::missionhud
+
+namespace vntest::missionhud {
+namespace {
+
+// The gunship's weapon selector: its panel's colour in its second and third slots (the first
+// holds the mark of the 20 mm in hand).
+bool GunshipShown(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return false;
+    int const y = Hud(sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2);
+    for (int k : {1, 2}) {
+        int const x = Hud(sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2);
+        if (!CloseColour(s.At(x, y), sample::kHudGunshipSelectorColour, 14))
+            return false;
+    }
+    return true;
+}
+
+// The view left of the crosshair, where no HUD control stands (from the start, the far wall's
+// green), every few pixels.
+std::vector<std::array<std::uint8_t, 3>> ViewBand(WindowPicture const& s)
+{
+    std::vector<std::array<std::uint8_t, 3>> out;
+    for (int y = Hud(260); s.Valid() && y < Hud(300); y += 3)
+        for (int x = Hud(280); x < Hud(380); x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
+// The share in percent of the band's pixels (or pixel pairs) the rule holds for.
+template <typename Rule>
+int Share(std::vector<std::array<std::uint8_t, 3>> const& a, std::vector<std::array<std::uint8_t, 3>> const& b, Rule rule)
+{
+    std::size_t const n = std::min(a.size(), b.size());
+    int hits = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        hits += rule(a[i], b[i]) ? 1 : 0;
+    return n ? static_cast<int>(100 * hits / static_cast<int>(n)) : 0;
+}
+
+bool GreyPixel(std::array<std::uint8_t, 3> const& p)
+{
+    return std::abs(int(p[0]) - int(p[1])) <= 8 && std::abs(int(p[1]) - int(p[2])) <= 8;
+}
+
+TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvertsItsViewAndWalksOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    auto const normal = ViewBand(mWindow.Read());
+    mWindow.Show("gunship-start");
+    EXPECT_FALSE(GunshipShown(mWindow.Read())) << "the gunship's display shows at the start";
+    EXPECT_LT(Share(normal, normal, [](auto p, auto) { return GreyPixel(p); }), 50) << "the room looks grey at the start";
+    // The corner lies ahead and to one side of the start, about 30 degrees off: the move stick
+    // pushed that way, one side and then the other, until the gunship's display shows twice.
+    int const reach = Hud(sample::kHudStickReach + 20);
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    auto const shownTwice = [this](WindowPicture const& s) {
+        if (!GunshipShown(s))
+            return false;
+        mWindow.Run(300ms);
+        return GunshipShown(mWindow.Read());
+    };
+    bool flying = false;
+    for (int side : {1, -1}) {
+        if (flying)
+            break;
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
+        flying = mWindow.WaitFor(25s, shownTwice);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(200ms);
+    }
+    if (!flying)
+        mWindow.Show("gunship-not-reached");
+    ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    WindowPicture const gunship = mWindow.Read();
+    mWindow.Show("gunship");
+    auto const thermal = ViewBand(gunship);
+    EXPECT_GT(Share(thermal, thermal, [](auto p, auto) { return GreyPixel(p); }), 90) << "the gunship's view is not thermal";
+    // The colours' switch: each grey turns to its complement; a second tap turns it back.
+    auto const inverted = [&thermal](WindowPicture const& s) {
+        return Share(thermal, ViewBand(s), [](auto t, auto i) { return std::abs(int(t[1]) + int(i[1]) - 255) <= 24; }) > 80;
+    };
+    TapHud(sample::kHudGunshipInvertButton);
+    EXPECT_TRUE(mWindow.WaitFor(10s, inverted)) << "the colours' switch did not invert the view";
+    mWindow.Show("gunship-inverted");
+    TapHud(sample::kHudGunshipInvertButton);
+    EXPECT_TRUE(mWindow.WaitFor(10s, [&thermal](WindowPicture const& s) {
+        return Share(thermal, ViewBand(s), [](auto t, auto b) { return std::abs(int(t[1]) - int(b[1])) <= 16; }) > 80;
+    })) << "a second tap did not turn the view back";
+    // After its time the gunship's display goes and the room's colours come back.
+    EXPECT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) {
+        return !GunshipShown(s) && FireButtonShown(s) &&
+               Share(ViewBand(s), ViewBand(s), [](auto p, auto) { return GreyPixel(p); }) < 50;
+    })) << "the gunship's display stayed\n" << mWindow.ConsoleTail();
+    mWindow.Show("gunship-left");
 }
 
 } // namespace

@@ -92,6 +92,11 @@ enum : std::uint16_t { kScoreLineText = 740 };
 enum : std::uint16_t { kGunshipText = 761, kGunshipTextSprite, kGunshipPanelShape, kGunshipMarkShape, kGunshipMarkSprite,
                        kGunshipSelectorSprite };
 constexpr int kGunshipTextDepth = 62, kGunshipSelectorDepth = 63;
+// The gunship's colours' switch, its zoom and its reload bar.
+enum : std::uint16_t { kGunshipInvertRimShape = 767, kGunshipInvertShape, kGunshipInvertMarkShape, kGunshipInvertSprite,
+                       kGunshipZoomPanelShape, kGunshipZoomMarkShape, kGunshipZoomMarkSprite, kGunshipZoomSprite,
+                       kGunshipReloadBackShape, kGunshipReloadShape, kGunshipReloadBarSprite, kGunshipReloadSprite };
+constexpr int kGunshipInvertDepth = 64;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -340,16 +345,48 @@ sw::Bytes MessageTimerSprite(int queue)
                             sw::concat(tags));
 }
 
-// The gunship's display: "GUNSHIP", and the selector's panel with its mark on the first slot.
+std::vector<sw::Bytes> RimmedSquareButton(std::uint16_t sprite, std::uint16_t rimShape, std::uint16_t faceShape, int half,
+                                          HudColour colour, std::uint16_t markShape, sw::Bytes mark);
+
+// The gunship's display: "GUNSHIP" with its zoom ("zoom") and reload bar ("reload") under it,
+// the selector's panel with its mark on the first slot, and the colours' switch.
 std::vector<sw::Bytes> GunshipTags()
 {
     int const w = 3 * kHudGunshipSlotWidth, h = kHudGunshipSelectorHeight, inset = 4;
-    return {HudText(kGunshipText, kHudGunshipTextWidth, kHudGunshipTextHeight, "GUNSHIP"),
-            Sprite(kGunshipTextSprite, {Place(kGunshipText, 1, "", -kHudGunshipTextWidth / 2, -kHudGunshipTextHeight / 2)}),
+    int const zw = 3 * kHudGunshipZoomSlotWidth, zh = kHudGunshipZoomHeight, half = kHudGunshipInvertHalfSize;
+    int const length = kHudGunshipReloadLength, barHalf = kHudGunshipReloadHalfHeight;
+    sw::PlaceObject2 bar = Place(kGunshipReloadBarSprite, 2, "bar", -length / 2, 0);
+    bar.hasMatrix = true;
+    bar.matrix.hasScale = true;
+    bar.matrix.scaleX = 1;  // a zero scale could not be scaled up again
+    bar.matrix.scaleY = 65536;
+    sw::PlaceObject2 reload = Place(kGunshipReloadSprite, 3, "reload", kHudGunshipReloadOffset[0], kHudGunshipReloadOffset[1]);
+    std::vector<sw::Bytes> tags = RimmedSquareButton(kGunshipInvertSprite, kGunshipInvertRimShape, kGunshipInvertShape, half,
+                                                     kHudGunshipInvertColour, kGunshipInvertMarkShape,
+                                                     Rectangle(kGunshipInvertMarkShape, -half, -half, 0, half, kHudRimColour));
+    for (sw::Bytes& t : std::vector<sw::Bytes>{
+             Rectangle(kGunshipZoomPanelShape, -zw / 2, -zh / 2, zw / 2, zh / 2, kHudGunshipSelectorColour),
+             Rectangle(kGunshipZoomMarkShape, -zw / 2 + 3, -zh / 2 + 3, -zw / 2 + kHudGunshipZoomSlotWidth - 3, zh / 2 - 3,
+                       kHudGunshipMarkColour),
+             Sprite(kGunshipZoomMarkSprite, {Place(kGunshipZoomMarkShape, 1)}),
+             Sprite(kGunshipZoomSprite, {Place(kGunshipZoomPanelShape, 1), Place(kGunshipZoomMarkSprite, 2, "mark")}),
+             Rectangle(kGunshipReloadBackShape, -length / 2 - 2, -barHalf - 2, length / 2 + 2, barHalf + 2,
+                       kHudGunshipReloadBackColour),
+             Rectangle(kGunshipReloadShape, 0, -barHalf, length, barHalf, kHudGunshipReloadColour),
+             Sprite(kGunshipReloadBarSprite, {Place(kGunshipReloadShape, 1)}),
+             Sprite(kGunshipReloadSprite, {Place(kGunshipReloadBackShape, 1), bar})})
+        tags.push_back(std::move(t));
+    for (sw::Bytes& t : std::vector<sw::Bytes>{
+             HudText(kGunshipText, kHudGunshipTextWidth, kHudGunshipTextHeight, "GUNSHIP"),
+             Sprite(kGunshipTextSprite, {Place(kGunshipText, 1, "", -kHudGunshipTextWidth / 2, -kHudGunshipTextHeight / 2),
+                                         Place(kGunshipZoomSprite, 2, "zoom", kHudGunshipZoomOffset[0], kHudGunshipZoomOffset[1]),
+                                         reload}),
             Rectangle(kGunshipPanelShape, 0, 0, w, h, kHudGunshipSelectorColour),
             Rectangle(kGunshipMarkShape, inset, inset, kHudGunshipSlotWidth - inset, h - inset, kHudGunshipMarkColour),
             Sprite(kGunshipMarkSprite, {Place(kGunshipMarkShape, 1)}),
-            Sprite(kGunshipSelectorSprite, {Place(kGunshipPanelShape, 1), Place(kGunshipMarkSprite, 2, "mark")})};
+            Sprite(kGunshipSelectorSprite, {Place(kGunshipPanelShape, 1), Place(kGunshipMarkSprite, 2, "mark")})})
+        tags.push_back(std::move(t));
+    return tags;
 }
 
 // The selector's "setFrame": the HUD sends the gun in hand (0 to 2); the mark moves to its slot.
@@ -362,6 +399,29 @@ sw::Bytes GunshipScript()
     a.defineFunction("", {"n"});
     a.pushString("this").op(A::kGetVariable).pushString("mark").op(A::kGetMember);
     a.pushString("_x").pushString("n").op(A::kGetVariable).pushInt(kHudGunshipSlotWidth).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    // The zoom's "setFrame": its mark to slot n; the reload's: its bar n percent long.
+    auto part = [&a](char const* name) {
+        PushHudClip(a, "AC130_text");
+        a.pushString(name).op(A::kGetMember);
+    };
+    part("zoom");
+    a.pushString("setFrame");
+    a.defineFunction("", {"n"});
+    part("zoom");
+    a.pushString("mark").op(A::kGetMember);
+    a.pushString("_x").pushString("n").op(A::kGetVariable).pushInt(kHudGunshipZoomSlotWidth).op(A::kMultiply);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    part("reload");
+    a.pushString("setFrame");
+    a.defineFunction("", {"n"});
+    part("reload");
+    a.pushString("bar").op(A::kGetMember);
+    a.pushString("_xscale").pushString("n").op(A::kGetVariable);
     a.op(A::kSetMember);
     a.endFunction();
     a.op(A::kSetMember);
@@ -944,6 +1004,8 @@ std::string HudMovie()
     screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
     screen.push_back(Place(kGunshipSelectorSprite, kGunshipSelectorDepth, "weapon_selector_AC130", kHudGunshipSelector[0],
                            kHudGunshipSelector[1]));
+    screen.push_back(Place(kGunshipInvertSprite, kGunshipInvertDepth, "AC130_InvertColor", kHudGunshipInvertButton[0],
+                           kHudGunshipInvertButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -1178,7 +1240,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine)
+                   int grenadeMachine, int invertMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1233,13 +1295,22 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     timer.children.push_back(timerText);
     root.children.push_back(timer);
     root.children.push_back(Control("mc_weapons", kHudWeaponStrip, "mc_weapons"));
-    // The gunship's display, off until the HUD puts it up.
-    for (gd::HudLayoutControl c : {Control("AC130_text", kHudGunshipText, "AC130_text"),
-                                   Control("weapon_selector_AC130", kHudGunshipSelector, "weapon_selector_AC130")}) {
-        c.visibleAtStart = false;
-        c.activeAtStart = false;
+    // The gunship's display, off until the HUD puts it up. The zoom and the reload bar are the
+    // text's, and show with it; the switch inverts the view's colours.
+    gd::HudLayoutControl text = Control("AC130_text", kHudGunshipText, "AC130_text");
+    text.children = {Control("AC130_zoom", kHudGunshipZoomOffset, "AC130_text.zoom"),
+                     Control("AC130_reloadingProgress", kHudGunshipReloadOffset, "AC130_text.reload")};
+    for (gd::HudLayoutControl& c : text.children)
         c.autoTouchMapping = false;
-        root.children.push_back(c);
+    gd::HudLayoutControl selector = Control("weapon_selector_AC130", kHudGunshipSelector, "weapon_selector_AC130");
+    gd::HudLayoutControl invert = Button("AC130_InvertColor", kHudGunshipInvertButton, "AC130_InvertColor",
+                                         2 * kHudGunshipInvertHalfSize + 12, 2 * kHudGunshipInvertHalfSize + 12, invertMachine);
+    text.autoTouchMapping = false;
+    selector.autoTouchMapping = false;
+    for (gd::HudLayoutControl* c : {&text, &selector, &invert}) {
+        c->visibleAtStart = false;
+        c->activeAtStart = false;
+        root.children.push_back(*c);
     }
     // The turret's exit and heat gauge, off until the player mounts one.
     gd::HudLayoutControl exitTurret = Button("ExitTurret", kHudExitTurretButton, "exit_turret", 2 * kHudExitTurretHalfSize + 12,
@@ -1271,11 +1342,11 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
-                                    id(kHudGrenadeMachineFile))},
+                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
-                                        id(kHudGrenadeMachineFile))},
+                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1293,6 +1364,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
             // The grenade button raises the grenade's event (20).
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
+            // The gunship's colours' switch raises the inversion's event (41).
+            {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

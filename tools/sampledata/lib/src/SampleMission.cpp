@@ -351,18 +351,72 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
-// The gunship section's machine: it waits for the player in its zone (condition 37), then puts
-// the HUD on the gunship's display (316) once.
+// The gunship section's machine: it waits for the player in its zone (condition 37), then
+// gives him the gunship's guns, each unlocked and taken in hand (240) with its rounds (243),
+// the 105 mm first and the 20 mm last; then thermal vision (501) and the HUD on the gunship's
+// display (316) for the section's time; then back to walking (see kGunshipZoneName), once.
 std::string GunshipMachine()
 {
+    namespace sm = gd::sm;
     constexpr std::int32_t kInZone = 37;
-    gd::ObjectStateFields wait;
+    std::vector<gd::MachineState> states;
+    auto next = [&states](gd::ObjectStateFields fields) {
+        std::int32_t const after = static_cast<std::int32_t>(states.size()) + 1;
+        states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), after}}, fields));
+    };
+    states.push_back(gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()));
+    for (int k = kGunshipGuns - 1; k >= 0; --k) {
+        gd::ObjectStateFields unlock;
+        unlock.instruction = 240;
+        unlock.instructionArg = kGunshipFirstGunIndex + k;
+        next(unlock);
+        gd::ObjectStateFields rounds;
+        rounds.instruction = 243;
+        rounds.instructionArg = kGunshipGunRounds[static_cast<std::size_t>(k)];
+        next(rounds);
+    }
+    gd::ObjectStateFields thermal;
+    thermal.instruction = 501;
+    next(thermal);
     gd::ObjectStateFields display;
     display.instruction = 316;
-    gd::ObjectStateFields done;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, wait),
-                                 gd::ObjectState(9, {{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), 2}}, display),
-                                 gd::ObjectState(9, {}, done)});
+    states.push_back(gd::ObjectState(
+        9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGunshipSectionMs), static_cast<std::int32_t>(states.size()) + 1}},
+        display));
+    // The way back to walking: each state one instruction and its argument.
+    constexpr std::int32_t kOn = 1;
+    std::vector<std::array<std::int32_t, 2>> const leave = {
+        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOn}, {325, kOn}, {319, kOn},
+        {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
+    for (auto const& step : leave) {
+        gd::ObjectStateFields fields;
+        fields.instruction = step[0];
+        fields.instructionArg = step[1];
+        next(fields);
+    }
+    states.push_back(gd::ObjectState(9, {}, gd::ObjectStateFields()));
+    return gd::StateMachineFile(states);
+}
+
+// The gunship's gun k (see kGunshipGunMetatypes): the rifle's aim, its own class, ammunition,
+// magazine and timed reload; never dropped.
+gd::ObjectRecord GunshipGun(int k)
+{
+    static char const* const names[kGunshipGuns] = {"gunship_20mm", "gunship_40mm", "gunship_105mm"};
+    std::size_t const i = static_cast<std::size_t>(k);
+    gd::ObjectRecord r = SampleRifle();
+    r.head.name = names[i];
+    r.strings[WeaponField::name] = names[i];
+    r.ints[WeaponField::weaponClass] = kGunshipGunClasses[i];
+    r.ints[WeaponField::weaponId] = kGunshipGunIds[i];
+    r.ints[WeaponField::ammoType] = kGunshipGunAmmoTypes[i];
+    r.ints[WeaponField::magazineSize] = kGunshipGunMagazines[i];
+    r.ints[WeaponField::reloadKind] = 2;  // timed: the magazine fills when the time is up
+    r.ints[WeaponField::reloadTime] = kGunshipGunReloadMs[i];
+    r.ints[WeaponField::pickupType] = -1;
+    r.ints[WeaponField::pickupTypeOther] = -1;
+    r.ints[WeaponField::ironSightDof] = 0;
+    return r;
 }
 
 // A mounted gun's zone of the given square size, free to be taken (object flag bit 24).
@@ -1215,7 +1269,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
-                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile)};
+                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
+                                       InData(kHudGunshipInvertMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -1327,8 +1382,15 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     player.head.rotY = kPlayerHeading;
     player.ints[10] = kArmsMetatype;  // the player's first-person arms
     player.head.stateMachineIds = {id(kPlayerMachineName)};
-    // The rifle in hand, the launcher the next weapon.
+    // The rifle in hand, the launcher the next weapon; the gunship's guns after them, locked
+    // until its zone gives them.
     player.intArrays[92] = {kRifleMetatype, kLauncherMetatype};
+    for (int k = 0; k < kGunshipGuns; ++k) {
+        std::size_t const i = static_cast<std::size_t>(k);
+        player.intArrays[92].push_back(kGunshipGunMetatypes[i]);
+        player.intArrays[57][static_cast<std::size_t>(kGunshipGunAmmoTypes[i])] = kGunshipGunRounds[i];
+    }
+    player.ints[CharacterField::unlockedWeaponCount] = kPlayerUnlockedWeapons;
     player.intArrays[9][kRocketAmmoType] = kPlayerRockets;
     player.intArrays[57][kRocketAmmoType] = 2 * kPlayerRockets;
     // The gun he mounts at the turret.
@@ -1476,6 +1538,13 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     launcher.head.flags = kVisible;
     launcher.head.attachNodeName = kArmsGunHold;
     metatype(launcher, kLauncherMetatype);
+    for (int k = 0; k < kGunshipGuns; ++k) {
+        gd::ObjectRecord gun = GunshipGun(k);
+        gun.head.meshId = id("rifle.lsdb");  // the rifle's model serves
+        gun.head.flags = kVisible;
+        gun.head.attachNodeName = kArmsGunHold;
+        metatype(gun, kGunshipGunMetatypes[static_cast<std::size_t>(k)]);
+    }
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
     // The player's gun at the turret; the rifle's model serves.
     gd::ObjectRecord turretGun = SampleTurretWeapon();

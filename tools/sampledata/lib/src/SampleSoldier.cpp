@@ -106,13 +106,15 @@ std::string SoldierMachine()
 // switches weapons, the body gives the weapon back to the right hand (instruction 432, 1). A
 // crouch while sprinting slides him on: the slide runs on the walk's root motion until it must
 // end, and he ends it crouched. A gadget his perk starts (claymore, explosive, sensor, jammer)
-// is put down at once.
+// is put down at once. Standing with a timed-reload gun (the gunship's) whose magazine is empty,
+// the trigger held starts its reload, which ends once its time is up.
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
     constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
-    enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets };
+    enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets,
+                          kTimedReload = kGadgets + 4, kTimedReloadEnd };
     // Each gadget's action and the instruction that places it, in their states' order.
     constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
         {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
@@ -137,6 +139,8 @@ std::string PlayerMachine()
     slideEnd.instruction = CharacterOp::END_SLIDE_CROUCHED;
     std::vector<std::vector<std::int32_t>> standing = {{kSlideAsked, kSlide}, {kMoving, kWalk}, {kInSight, kStandSight}};
     std::vector<std::vector<std::int32_t>> walking = {{kSlideAsked, kSlide}, {sm::Not, kMoving, kStand}, {kInSight, kWalkSight}};
+    standing.push_back({sm::And, CharacterCond::TRIGGER_HELD, sm::And, CharacterCond::MAGAZINE_EMPTY,
+                        sm::And, CharacterCond::RELOAD_KIND_2, sm::Not, CharacterCond::PERFORMING_RELOAD, kTimedReload});
     for (std::size_t g = 0; g < kGadget.size(); ++g) {
         standing.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
         walking.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
@@ -155,6 +159,13 @@ std::string PlayerMachine()
         place.instruction = g[1];
         states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, place));
     }
+    static_assert(kGadget.size() == 4, "the timed reload's states follow the gadgets'");
+    gd::ObjectStateFields reload = idle;
+    reload.instruction = CharacterOp::START_RELOAD;
+    gd::ObjectStateFields reloaded = idle;
+    reloaded.instruction = CharacterOp::END_RELOAD;
+    states.push_back(gd::ObjectState(14, {{CharacterCond::RELOAD_COMPLETE, kTimedReloadEnd}}, reload));
+    states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, reloaded));
     return gd::StateMachineFile(states);
 }
 

@@ -57,6 +57,28 @@ inline constexpr int kHudGunshipSlotWidth = 60;
 inline constexpr int kHudGunshipSelectorHeight = 30;
 inline constexpr std::array<std::uint8_t, 3> kHudGunshipSelectorColour = {30, 70, 40};
 inline constexpr std::array<std::uint8_t, 3> kHudGunshipMarkColour = {150, 240, 120};
+// The colours' switch ("AC130_InvertColor"): a rimmed square of kHudGunshipInvertColour
+// centred at kHudGunshipInvertButton, kHudGunshipInvertHalfSize from its centre to its edge,
+// its left half dark; a tap (HUD event 41, its machine kHudGunshipInvertMachineFile) inverts the
+// thermal view's colours.
+inline constexpr std::array<int, 2> kHudGunshipInvertButton = {640, 555};
+inline constexpr int kHudGunshipInvertHalfSize = 22;
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipInvertColour = {200, 120, 40};
+inline constexpr char const* kHudGunshipInvertMachineFile = "hud_gunship_invert.sm";
+// Under "GUNSHIP", kHudGunshipZoomOffset from its centre: the zoom ("AC130_zoom"), three
+// kHudGunshipZoomSlotWidth slots of kHudGunshipSelectorColour, the one of the HUD's frame (2
+// for the 20 mm, the widest view, to 0 for the 105 mm) marked in kHudGunshipMarkColour; under
+// it, kHudGunshipReloadOffset from the text's centre, the reload ("AC130_reloadingProgress"),
+// shown while the gun in hand reloads: a bar of kHudGunshipReloadColour as long as the HUD's
+// frame in percent of kHudGunshipReloadLength, from the left end of its dark back.
+inline constexpr std::array<int, 2> kHudGunshipZoomOffset = {0, 36};
+inline constexpr int kHudGunshipZoomSlotWidth = 24;
+inline constexpr int kHudGunshipZoomHeight = 16;
+inline constexpr std::array<int, 2> kHudGunshipReloadOffset = {0, 64};
+inline constexpr int kHudGunshipReloadLength = 160;
+inline constexpr int kHudGunshipReloadHalfHeight = 6;
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipReloadColour = {240, 220, 60};
+inline constexpr std::array<std::uint8_t, 3> kHudGunshipReloadBackColour = {40, 40, 40};
 
 // The health bar of the objective's target: a green bar drawn rightwards from its control's
 // position, as long as the target's health, over a dark back of the full length.

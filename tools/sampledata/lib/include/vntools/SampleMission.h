@@ -417,13 +417,33 @@ inline constexpr std::int32_t kAirstrikeBlastLifeMs = 3000;
 inline constexpr std::int32_t kHelicopterMetatype = 224;
 inline constexpr std::int32_t kBomberMetatype = 72;
 
-// The gunship section's zone: the player inside it (the player only, kGunshipZoneSize square)
-// is put on the gunship's display (level instruction 316); it lies outside the rooms, off the
-// walking route, until the gunship itself is in the sample.
+// The gunship section's zone, in room a's far corner beyond the ammunition (clear of the way
+// to room b and of the ledge): the player inside it (the player only, kGunshipZoneSize square)
+// is put on the gunship's display (level instruction 316) for kGunshipSectionMs, once; then
+// he walks on with his rifle: thermal vision off (502), the HUD off the gunship's display (439,
+// which leaves the vehicle's) and its walking elements back (317 to 325), the rifle taken again
+// (240) and the gunship's guns locked (241).
 inline constexpr char const* kGunshipZoneName = "gunship_a";
-inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {-2000, -2000};
-inline constexpr std::int32_t kGunshipZoneSize = 200;
+inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {880, 900};
+inline constexpr std::int32_t kGunshipZoneSize = 200;  // to the corner's walls
+inline constexpr std::int32_t kGunshipSectionMs = 8000;
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
+// The gunship's three guns (weapon classes 23, 24 and 25: the 20 mm, the 40 mm and the
+// 105 mm), listed after the rifle and the launcher in the player's weapons and locked until the
+// zone gives them: it unlocks each in turn (instruction 240, from the last, so the 20 mm ends in
+// hand) with its rounds (243, into the reserve; the magazines load on the first reload), then
+// puts the view in thermal vision (501) and the HUD on the gunship's display.
+inline constexpr int kGunshipGuns = 3;
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunMetatypes = {306, 307, 308};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunClasses = {23, 24, 25};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunIds = {23, 24, 25};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunAmmoTypes = {4, 5, 6};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunMagazines = {20, 4, 1};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunReloadMs = {1500, 2500, 4000};
+inline constexpr std::array<std::int32_t, kGunshipGuns> kGunshipGunRounds = {100, 20, 6};
+// Where the guns stand in the player's list, and how many weapons he has unlocked before.
+inline constexpr std::int32_t kGunshipFirstGunIndex = 2;
+inline constexpr std::int32_t kPlayerUnlockedWeapons = 2;
 
 // The campaign's second section "s2", after the mission in the same chapter: ending the
 // mission goes straight on to it (the section's checkpoint screen while it loads, no
