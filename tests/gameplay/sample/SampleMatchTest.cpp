@@ -992,6 +992,20 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NEAR(drawn.X, hold.X, 1.0f);
     EXPECT_NEAR(drawn.Y, hold.Y, 1.0f);
     EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
+    // In the world, not in his model: at his feet plus the node's place in the model turned by
+    // his heading (a heading h faces (-sin h, 0, cos h); the soldier's model faces +z), so the
+    // flag is on his body wherever he stands.
+    GameObject::vec3 const offset = carrier->Get3DObject()->GetNodeRelative(node).getTranslation();
+    float const h = carrier->Get3DObject()->GetPlace().rotation[1];
+    GameObject::vec3 const body(feet.X + offset.X * std::cos(h) - offset.Z * std::sin(h), feet.Y + offset.Y,
+                                feet.Z + offset.X * std::sin(h) + offset.Z * std::cos(h));
+    ASSERT_GT(std::hypot(feet.X, feet.Z), 100.0f) << "he stands at the level's origin: the check shows nothing";
+    EXPECT_NEAR(drawn.X, body.X, 8.0f) << "the flag is not on his body; he stands at " << feet.X << ", " << feet.Z;
+    EXPECT_NEAR(drawn.Y, body.Y, 8.0f);
+    EXPECT_NEAR(drawn.Z, body.Z, 8.0f) << "the flag is not on his body; he stands at " << feet.X << ", " << feet.Z;
+    // It is drawn with his room, not with its base's.
+    ASSERT_NE(carrier->m_room, nullptr);
+    EXPECT_EQ(flag->m_room, carrier->m_room) << "the carried flag stays in its base's room";
 }
 
 // A sabotage match hosted with a second player joined, timed as the menus' match is (the
