@@ -10,6 +10,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Aim/HudTargetView.h"
+#include "InGame/GameWorldScene.h"
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Widgets/HudMessageQueues.h"
@@ -1006,6 +1007,23 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     // It is drawn with his room, not with its base's.
     ASSERT_NE(carrier->m_room, nullptr);
     EXPECT_EQ(flag->m_room, carrier->m_room) << "the carried flag stays in its base's room";
+    // And his room's walk hands the flag's model to the draw: it hangs from the scene's root,
+    // placed by its attachment, not in the soldier's tree (which would draw it with him).
+    auto* scene = dynamic_cast<GameWorldScene*>(&mGame->Game()->GetWorld()->GetScene());
+    auto const* flagModel = dynamic_cast<SceneLevelObject const*>(flag->Get3DObject());
+    ASSERT_TRUE(scene && flagModel);
+    struct Drawn final : RoomObjects::Sink {
+        SceneObject const* wanted = nullptr;
+        bool seen = false;
+        bool Register(SceneObject& model) override
+        {
+            seen = seen || &model == wanted;
+            return false;
+        }
+    } drawnModels;
+    drawnModels.wanted = &flagModel->Object();
+    scene->RegisterRoomObjects(*carrier->m_room, drawnModels);
+    EXPECT_TRUE(drawnModels.seen) << "the carried flag is not drawn";
 }
 
 // A sabotage match hosted with a second player joined, timed as the menus' match is (the
