@@ -1641,13 +1641,15 @@ protected:
         Step(0.0, 1.0, 200ms);
         Run(2000ms);
     }
-    // Turns the view until a flag stands within a few pixels of its centre.
-    bool TurnToAFlag(std::chrono::seconds limit)
+    // Turns the view until a flag stands within a few pixels of its centre, or `side` units to
+    // the side of the view's line (right when positive).
+    bool TurnToAFlag(std::chrono::seconds limit, double side = 0.0)
     {
         WindowPicture s = mHost.Read();
         Blob b = FlagIn(s);
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            double const off = b.pixels ? b.CentreX() - kWidth / 2.0 : 400.0;
+            double const want = b.Height() > 2 ? side * b.Height() / sample::kMatchFlagHeight : 0.0;
+            double const off = b.pixels ? b.CentreX() - kWidth / 2.0 - want : 400.0;
             if (b.pixels && std::abs(off) <= 6.0)
                 return true;
             if (!b.pixels) {
@@ -1701,7 +1703,9 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no flag ahead of the host (capture the flag shows its flags)";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the enemy flag";
+    // How far aside of the level's line he walks (his heading is along it from the spawn).
+    double const outSide = SideOffset(far);
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(outSide), 240s)) << "the walk did not reach the enemy flag";
     ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
@@ -1709,18 +1713,20 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 
     // Back: aside and backwards, his heading kept, as far as he came from aside of the line
     // (past the gun's zone, near the middle room's end, where his own flag is in sight again),
-    // then round to his own flag (the enemy's, taken, is not drawn for him).
+    // then round to his own flag (the enemy's, taken, is not drawn for him) until it stands as
+    // far aside as the enemy's did on the way out, on the other side: his heading is then along
+    // the level's line again, aside of it. Turned straight at the flag from aside of the line,
+    // a walk that keeps the flag at a fixed side ends in the opening's wall or the gun's zone.
     int const aside = mAsideSteps;
     for (int i = 0; i < aside; ++i)
         Step(mAsideDirection, 0.0, 100ms);
     WalkBack(mWalked);
     ASSERT_TRUE(TurnToAFlag(90s)) << "the host's own flag did not come into view";
+    ASSERT_TRUE(TurnToAFlag(60s, -outSide)) << "could not turn his own flag " << -outSide << " units aside";
     Blob const home = FlagIn(mHost.Read());
     mHost.Show("match-flag-home-in-sight");
-    std::printf("his own flag in sight %lld s into play\n", since());
-    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of his own flag's line";
-    ASSERT_TRUE(WalkTo(home.Height() * 3, std::abs(SideOffset(FlagIn(mHost.Read()))), 300s))
-        << "the walk did not reach the host's own base";
+    std::printf("his own flag in sight %lld s into play, %.0f units aside\n", since(), SideOffset(home));
+    ASSERT_TRUE(WalkTo(home.Height() * 3, std::abs(SideOffset(home)), 300s)) << "the walk did not reach the host's own base";
     ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
