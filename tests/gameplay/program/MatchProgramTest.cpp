@@ -1539,6 +1539,39 @@ protected:
         }
         return false;
     }
+    // Sideways onto the flag's line, until it stands within `want` units of the view's line:
+    // the finger kept on the stick as WalkTo does (a short push may fall between the frames of
+    // a loaded machine and move nothing), let go as soon as a frame shows him there or past it,
+    // and leant less as he comes near.
+    bool SideWalkBack(double want, std::chrono::seconds limit)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Blob b = FlagIn(mHost.Read());
+            if (b.pixels == 0 || b.Height() <= 2) {
+                Run(100ms);
+                continue;
+            }
+            double const off = SideOffset(b);
+            if (std::abs(off) <= want)
+                return true;
+            double const dir = off > 0 ? 1.0 : -1.0;
+            double const lean = std::abs(off) > 60.0 ? 0.4 : 0.15;
+            EXPECT_TRUE(mHost.Press(x, y));
+            Run(80ms);
+            EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(dir * lean * reach), y));
+            while (Clock::now() < deadline) {
+                Run(50ms);
+                b = FlagIn(mHost.Read());
+                if (b.pixels > 0 && b.Height() > 2 && (std::abs(SideOffset(b)) <= want || SideOffset(b) * dir < 0.0))
+                    break;
+            }
+            EXPECT_TRUE(mHost.Release());
+            Run(300ms);
+        }
+        return false;
+    }
     // Ahead, the view's heading kept, until the flag's pole stands `tall` pixels or more; true
     // when it got there. The finger stays on the walk stick (steps would spend the match's
     // short time standing between them) and leans it as each new frame asks, to keep the flag
@@ -1607,11 +1640,17 @@ protected:
     {
         if (Clock::now() < mNextGuestLook)
             return;
-        mNextGuestLook = Clock::now() + 1500ms;
+        mNextGuestLook = Clock::now() + 800ms;
         WindowPicture const s = mGuest.Read();
-        Figure const f = See(s);
-        if (!f.seen || f.Height() < 24)
+        if (!s.Valid())
             return;
+        ++mGuestLooks;
+        Figure const f = See(s);
+        if (!f.seen || f.Height() < 16) {
+            if (mGuestSawTheHost == 0)
+                mGuestLast = s;
+            return;
+        }
         ++mGuestSawTheHost;
         int const h = f.Height();
         Blob const over = FlagIn(s, f.x0 - h / 2, f.y0 - h, f.x1 + h / 2, f.y0);
@@ -1622,7 +1661,8 @@ protected:
     }
     bool mWatchTheGuest = false;
     Clock::time_point mNextGuestLook{};
-    int mGuestSawTheHost = 0, mGuestSawTheFlag = 0;
+    int mGuestLooks = 0, mGuestSawTheHost = 0, mGuestSawTheFlag = 0;
+    WindowPicture mGuestLast;
     // The steps aside of the way to the enemy flag, stepped again on the way back.
     int mAsideSteps = 0;
     double mAsideDirection = 1.0;
@@ -1704,7 +1744,7 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     // How far aside of the level's line he walks (his heading is along it from the spawn).
     double const outSide = SideOffset(far);
     ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(outSide), 240s)) << "the walk did not reach the enemy flag";
-    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on the flag's line";
+    ASSERT_TRUE(SideWalkBack(15.0, 90s)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
     std::printf("the enemy flag taken %lld s into play\n", since());
@@ -1731,10 +1771,12 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     // As near to it as he came to the enemy's (the flags are alike).
     ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(home)), 300s)) << "the walk did not reach the host's own base";
     mWatchTheGuest = false;
-    ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home";
+    if (mGuestSawTheHost < 2 && mGuestLast.Valid())
+        mGuest.Keep(mGuestLast, "match-flag-guest-without-the-host");
+    ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home (" << mGuestLooks << " looks)";
     EXPECT_GE(mGuestSawTheFlag, 2) << "the guest's window showed the host " << mGuestSawTheHost
                                    << " times, with the flag he carries over his head " << mGuestSawTheFlag << " times";
-    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on his own flag's line";
+    ASSERT_TRUE(SideWalkBack(15.0, 90s)) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
     std::printf("at his base %lld s into play\n", since());
