@@ -1542,11 +1542,13 @@ protected:
     // Sideways onto the flag's line, until it stands within `want` units of the view's line:
     // the finger kept on the stick as WalkTo does (a short push may fall between the frames of
     // a loaded machine and move nothing), let go as soon as a frame shows him there or past it,
-    // and leant less as he comes near.
+    // and leant less after each time he went past (never so little that the stick does not
+    // take it for a drag).
     bool SideWalkBack(double want, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
         int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        double lean = 0.5, lastDir = 0.0;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             Blob b = FlagIn(mHost.Read());
             if (b.pixels == 0 || b.Height() <= 2) {
@@ -1557,7 +1559,9 @@ protected:
             if (std::abs(off) <= want)
                 return true;
             double const dir = off > 0 ? 1.0 : -1.0;
-            double const lean = std::abs(off) > 60.0 ? 0.4 : 0.15;
+            if (lastDir != 0.0 && dir != lastDir)
+                lean = std::max(0.3, lean * 0.7);
+            lastDir = dir;
             EXPECT_TRUE(mHost.Press(x, y));
             Run(80ms);
             EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(dir * lean * reach), y));
