@@ -1539,43 +1539,6 @@ protected:
         }
         return false;
     }
-    // Sideways onto the flag's line, until it stands within `want` units of the view's line:
-    // the finger kept on the stick as WalkTo does (a short push may fall between the frames of
-    // a loaded machine and move nothing), let go as soon as a frame shows him there or past it,
-    // and leant less after each time he went past (never so little that the stick does not
-    // take it for a drag).
-    bool SideWalkBack(double want, std::chrono::seconds limit)
-    {
-        int const reach = HudPixel(sample::kHudStickReach);
-        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
-        double lean = 0.5, lastDir = 0.0;
-        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            Blob b = FlagIn(mHost.Read());
-            if (b.pixels == 0 || b.Height() <= 2) {
-                Run(100ms);
-                continue;
-            }
-            double const off = SideOffset(b);
-            if (std::abs(off) <= want)
-                return true;
-            double const dir = off > 0 ? 1.0 : -1.0;
-            if (lastDir != 0.0 && dir != lastDir)
-                lean = std::max(0.3, lean * 0.7);
-            lastDir = dir;
-            EXPECT_TRUE(mHost.Press(x, y));
-            Run(80ms);
-            EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(dir * lean * reach), y));
-            while (Clock::now() < deadline) {
-                Run(50ms);
-                b = FlagIn(mHost.Read());
-                if (b.pixels > 0 && b.Height() > 2 && (std::abs(SideOffset(b)) <= want || SideOffset(b) * dir < 0.0))
-                    break;
-            }
-            EXPECT_TRUE(mHost.Release());
-            Run(300ms);
-        }
-        return false;
-    }
     // Ahead, the view's heading kept, until the flag's pole stands `tall` pixels or more; true
     // when it got there. The finger stays on the walk stick (steps would spend the match's
     // short time standing between them) and leans it as each new frame asks, to keep the flag
@@ -1748,7 +1711,7 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     // How far aside of the level's line he walks (his heading is along it from the spawn).
     double const outSide = SideOffset(far);
     ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(outSide), 240s)) << "the walk did not reach the enemy flag";
-    ASSERT_TRUE(SideWalkBack(15.0, 90s)) << "could not step back on the flag's line";
+    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
     std::printf("the enemy flag taken %lld s into play\n", since());
@@ -1780,7 +1743,7 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home (" << mGuestLooks << " looks)";
     EXPECT_GE(mGuestSawTheFlag, 2) << "the guest's window showed the host " << mGuestSawTheHost
                                    << " times, with the flag he carries over his head " << mGuestSawTheFlag << " times";
-    ASSERT_TRUE(SideWalkBack(15.0, 90s)) << "could not step back on his own flag's line";
+    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
     std::printf("at his base %lld s into play\n", since());
