@@ -201,13 +201,23 @@ bool GameWorldScene::CollideRay(lumora::core::vector3df const& eye, lumora::core
     return true;
 }
 
+bool GameWorldScene::HangsInAnotherModel(SceneObject const& model) const
+{
+    lumora::scene::ISceneNode const* root = model.GetRootNode();
+    lumora::scene::ISceneNode const* parent = root ? root->getParent() : nullptr;
+    return parent && parent != m_manager.getRootSceneNode();
+}
+
 void GameWorldScene::RegisterRoomObjects(SceneRoom& room, Sink& sink)
 {
     for (GameObject* o = room.GetFirst(); o != nullptr && o->m_room == &room; o = o->m_next) {
         auto* model = dynamic_cast<SceneLevelObject*>(o->Get3DObject());
         if (!model || o->IsUnspawned())
             continue;
-        if (o->IsAttached() && !model->Object().GetSegmentGroup())
+        // An attached model hung in its carrier's tree is drawn with him. This game's
+        // attachments are placed in the world each update instead (a carried flag, a dropped
+        // weapon), so theirs hang from the scene's root and the room draws them.
+        if (o->IsAttached() && !model->Object().GetSegmentGroup() && HangsInAnotherModel(model->Object()))
             continue;
         if (sink.Register(model->Object()))
             o->OnRegisteredForRendering();

@@ -140,8 +140,11 @@ public:
     // With rooms, a level object's model is drawn by the walk of the room the object stands in;
     // without, it hangs under the manager's always-drawn node.
     std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override;
-    // The spawned objects of a room, each not attached or batched, with a model of this layer.
+    // The spawned objects of a room with a model of this layer, but for one hung in another
+    // model's tree and not batched (its carrier draws it).
     void RegisterRoomObjects(SceneRoom& room, Sink& sink) override;
+    // A model whose root hangs under another model's node (drawn with that model).
+    bool HangsInAnotherModel(SceneObject const& model) const;
     // The world's curtain manager draws the portals' curtains (none without one).
     void RegisterCurtain(PortalCurtains::Type type, lumora::core::vector3df const* corners,
                          lumora::video::SColor const& colour) override;

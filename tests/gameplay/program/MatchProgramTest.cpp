@@ -1550,12 +1550,10 @@ protected:
         int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
         bool down = false, reached = false;
         double lean = 0.0;
-        auto heldSince = Clock::now();
         auto lift = [&] {
             if (!down)
                 return;
             EXPECT_TRUE(mHost.Release());
-            mWalked += Clock::now() - heldSince;
             down = false;
         };
         WindowPicture s;
@@ -1565,6 +1563,8 @@ protected:
                 continue;
             if (ResultsShown(s))
                 break;
+            if (mWatchTheGuest)
+                WatchTheGuest();
             // Off the gun's seat should the walk have come into a gun's zone after all.
             if (MatchMountedGunLike(s)) {
                 lift();
@@ -1586,7 +1586,6 @@ protected:
                 EXPECT_TRUE(mHost.Press(x, y));
                 Run(80ms);
                 EXPECT_TRUE(mHost.MoveTo(x + static_cast<int>(want * reach), y - reach));
-                heldSince = Clock::now();
                 down = true;
                 lean = want;
             } else if (std::abs(want - lean) > 0.05) {
@@ -1601,30 +1600,36 @@ protected:
             mHost.Keep(s);
         return reached;
     }
-    // Backwards, the heading kept, for as long as the finger held the stick on the way out.
-    void WalkBack(std::chrono::steady_clock::duration held)
+    // What the guest's window shows of the host carrying the flag, now and then during the
+    // host's walk: the host's soldier and the flag's colour over his head (his own base's flag,
+    // farther off and shorter than the eye is high, is drawn below the horizon, under any head).
+    void WatchTheGuest()
     {
-        int const reach = HudPixel(sample::kHudStickReach);
-        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
-        while (held > held.zero()) {
-            EXPECT_TRUE(mHost.Press(x, y));
-            Run(80ms);
-            EXPECT_TRUE(mHost.MoveTo(x, y + reach));
-            auto const since = Clock::now();
-            bool mounted = false;
-            while (Clock::now() - since < held && !mounted) {
-                Run(100ms);
-                mounted = MatchMountedGunLike(mHost.Read());
-            }
-            EXPECT_TRUE(mHost.Release());
-            held -= Clock::now() - since;
-            if (mounted)
-                Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+        if (Clock::now() < mNextGuestLook)
+            return;
+        mNextGuestLook = Clock::now() + 800ms;
+        WindowPicture const s = mGuest.Read();
+        if (!s.Valid())
+            return;
+        ++mGuestLooks;
+        Figure const f = See(s);
+        if (!f.seen || f.Height() < 16) {
+            if (mGuestSawTheHost == 0)
+                mGuestLast = s;
+            return;
         }
-        Run(300ms);
+        ++mGuestSawTheHost;
+        int const h = f.Height();
+        Blob const over = FlagIn(s, f.x0 - h / 2, f.y0 - h, f.x1 + h / 2, f.y0);
+        if (over.pixels < 8)
+            return;
+        if (mGuestSawTheFlag++ == 0)
+            mGuest.Keep(s, "match-flag-carried-seen-by-the-guest");
     }
-    // How long the finger held the walk stick ahead on the way to the enemy flag.
-    std::chrono::steady_clock::duration mWalked{};
+    bool mWatchTheGuest = false;
+    Clock::time_point mNextGuestLook{};
+    int mGuestLooks = 0, mGuestSawTheHost = 0, mGuestSawTheFlag = 0;
+    WindowPicture mGuestLast;
     // The steps aside of the way to the enemy flag, stepped again on the way back.
     int mAsideSteps = 0;
     double mAsideDirection = 1.0;
@@ -1641,13 +1646,15 @@ protected:
         Step(0.0, 1.0, 200ms);
         Run(2000ms);
     }
-    // Turns the view until a flag stands within a few pixels of its centre.
-    bool TurnToAFlag(std::chrono::seconds limit)
+    // Turns the view until a flag stands within a few pixels of its centre, or `side` units to
+    // the side of the view's line (right when positive).
+    bool TurnToAFlag(std::chrono::seconds limit, double side = 0.0)
     {
         WindowPicture s = mHost.Read();
         Blob b = FlagIn(s);
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            double const off = b.pixels ? b.CentreX() - kWidth / 2.0 : 400.0;
+            double const want = b.Height() > 2 ? side * b.Height() / sample::kMatchFlagHeight : 0.0;
+            double const off = b.pixels ? b.CentreX() - kWidth / 2.0 - want : 400.0;
             if (b.pixels && std::abs(off) <= 6.0)
                 return true;
             if (!b.pixels) {
@@ -1701,27 +1708,42 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no flag ahead of the host (capture the flag shows its flags)";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the enemy flag";
-    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on the flag's line";
+    // How far aside of the level's line he walks (his heading is along it from the spawn).
+    double const outSide = SideOffset(far);
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(outSide), 240s)) << "the walk did not reach the enemy flag";
+    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
     std::printf("the enemy flag taken %lld s into play\n", since());
 
-    // Back: aside and backwards, his heading kept, as far as he came from aside of the line
-    // (past the gun's zone, near the middle room's end, where his own flag is in sight again),
-    // then round to his own flag (the enemy's, taken, is not drawn for him).
+    // Back: aside of the line as far as on the way out, then round to his own flag at the
+    // level's other end (the enemy's, taken, is not drawn for him) until it stands as far aside
+    // as the enemy's did on the way out, on the other side: his heading is then along the line
+    // again and the walk home keeps him aside of it, clear of the openings' walls and the guns'
+    // zones. Turned straight at the flag from aside of the line, a walk that keeps the flag at
+    // a fixed side ends in a wall or a gun's zone; a walk back held for a time goes as far as
+    // the load lets it.
     int const aside = mAsideSteps;
     for (int i = 0; i < aside; ++i)
         Step(mAsideDirection, 0.0, 100ms);
-    WalkBack(mWalked);
+    Run(300ms);
     ASSERT_TRUE(TurnToAFlag(90s)) << "the host's own flag did not come into view";
+    ASSERT_TRUE(TurnToAFlag(60s, -outSide)) << "could not turn his own flag " << -outSide << " units aside";
     Blob const home = FlagIn(mHost.Read());
     mHost.Show("match-flag-home-in-sight");
-    std::printf("his own flag in sight %lld s into play\n", since());
-    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of his own flag's line";
-    ASSERT_TRUE(WalkTo(home.Height() * 3, std::abs(SideOffset(FlagIn(mHost.Read()))), 300s))
-        << "the walk did not reach the host's own base";
-    ASSERT_TRUE(SideStep(15.0, 30s, false)) << "could not step back on his own flag's line";
+    std::printf("his own flag in sight %lld s into play, %.0f units aside\n", since(), SideOffset(home));
+    // The guest, facing the host's base from his spawn, sees the host come into view and walk
+    // away from him with the flag on his back.
+    mWatchTheGuest = true;
+    // As near to it as he came to the enemy's (the flags are alike).
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(home)), 300s)) << "the walk did not reach the host's own base";
+    mWatchTheGuest = false;
+    if (mGuestSawTheHost < 2 && mGuestLast.Valid())
+        mGuest.Keep(mGuestLast, "match-flag-guest-without-the-host");
+    ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home (" << mGuestLooks << " looks)";
+    EXPECT_GE(mGuestSawTheFlag, 2) << "the guest's window showed the host " << mGuestSawTheHost
+                                   << " times, with the flag he carries over his head " << mGuestSawTheFlag << " times";
+    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
     std::printf("at his base %lld s into play\n", since());

@@ -10,6 +10,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Aim/HudTargetView.h"
+#include "InGame/GameWorldScene.h"
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"
 #include "Hud/Widgets/HudMessageQueues.h"
@@ -25,6 +26,7 @@
 #include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Sound/SoundManagerAudex.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -1009,6 +1011,29 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
 class SampleFlagMatch : public SampleMatch {
 protected:
     SampleFlagMatch() { mMatchFlags = true; }
+
+    // The second device's player, his spawn confirmed as a device does before its events count,
+    // takes the host's team's flag (his device's zone asked the host); he is its carrier.
+    void TheSecondPlayerTakesTheHostsFlag(Character*& carrier, GameObject*& flag)
+    {
+        int const local = mSync->GetLocalPlayerId();
+        int const other = 1 - local;
+        int const team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1);
+        carrier = mMatch->GetCharacter(other);
+        flag = mMatch->GetFlag(team);
+        ASSERT_TRUE(carrier && carrier->Get3DObject() && flag);
+        std::vector<std::uint8_t> spawned;
+        vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+        ASSERT_TRUE(mSecond->Send(spawned));
+        std::vector<std::uint8_t> take;
+        vnf::ByteWriter(take).u8(MatchModeState::MSG_TAKE_FLAG).u8(static_cast<std::uint8_t>(other)).i16(-1);
+        ASSERT_TRUE(mSecond->Send(take));
+        ASSERT_TRUE(mSecond->Pump([&] { return mMatch->FlagState(team).kind == MatchFlagRecord::CARRIED; }))
+            << "the host did not give him his flag";
+        ASSERT_EQ(mMatch->FlagState(team).carrier, other);
+        ASSERT_EQ(flag->m_attachObject, carrier);
+    }
 };
 
 // The flags stand in every mode (hidden outside capture the flag) and keep spawns away from
@@ -1182,6 +1207,97 @@ TEST_F(SampleFlagMatch, ThePlayerTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBa
     EXPECT_NEAR(drawn.X, hold.X, 1.0f);
     EXPECT_NEAR(drawn.Y, hold.Y, 1.0f);
     EXPECT_NEAR(drawn.Z, hold.Z, 1.0f);
+    // In the world, not in his model: at his feet plus the node's place in the model turned by
+    // his heading (a heading h faces (-sin h, 0, cos h); the soldier's model faces +z), so the
+    // flag is on his body wherever he stands.
+    GameObject::vec3 const offset = carrier->Get3DObject()->GetNodeRelative(node).getTranslation();
+    float const h = carrier->Get3DObject()->GetPlace().rotation[1];
+    GameObject::vec3 const body(feet.X + offset.X * std::cos(h) - offset.Z * std::sin(h), feet.Y + offset.Y,
+                                feet.Z + offset.X * std::sin(h) + offset.Z * std::cos(h));
+    ASSERT_GT(std::hypot(feet.X, feet.Z), 100.0f) << "he stands at the level's origin: the check shows nothing";
+    EXPECT_NEAR(drawn.X, body.X, 8.0f) << "the flag is not on his body; he stands at " << feet.X << ", " << feet.Z;
+    EXPECT_NEAR(drawn.Y, body.Y, 8.0f);
+    EXPECT_NEAR(drawn.Z, body.Z, 8.0f) << "the flag is not on his body; he stands at " << feet.X << ", " << feet.Z;
+    // It is drawn with his room, not with its base's.
+    ASSERT_NE(carrier->m_room, nullptr);
+    EXPECT_EQ(flag->m_room, carrier->m_room) << "the carried flag stays in its base's room";
+    // And his room's walk hands the flag's model to the draw: it hangs from the scene's root,
+    // placed by its attachment, not in the soldier's tree (which would draw it with him).
+    auto* scene = dynamic_cast<GameWorldScene*>(&mGame->Game()->GetWorld()->GetScene());
+    auto const* flagModel = dynamic_cast<SceneLevelObject const*>(flag->Get3DObject());
+    ASSERT_TRUE(scene && flagModel);
+    struct Drawn final : RoomObjects::Sink {
+        SceneObject const* wanted = nullptr;
+        bool seen = false;
+        bool Register(SceneObject& model) override
+        {
+            seen = seen || &model == wanted;
+            return false;
+        }
+    } drawnModels;
+    drawnModels.wanted = &flagModel->Object();
+    scene->RegisterRoomObjects(*carrier->m_room, drawnModels);
+    EXPECT_TRUE(drawnModels.seen) << "the carried flag is not drawn";
+}
+
+// The carried flag goes with its carrier from room to room: as the joined player walks the
+// level's line through both openings, from room c's far end to room a's, the flag at his back is
+// in his room on every frame, hangs at his back where he stands, and his room's walk hands its
+// model to the draw.
+TEST_F(SampleFlagMatch, TheCarriedFlagIsInItsCarriersRoomOnEveryFrameOfHisWalkThroughTheRooms)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = 0}));
+    Character* carrier = nullptr;
+    GameObject* flag = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TheSecondPlayerTakesTheHostsFlag(carrier, flag));
+    CustomSceneManager* rooms = mGame->Game()->GetWorld()->GetRoomScene();
+    auto* scene = dynamic_cast<GameWorldScene*>(&mGame->Game()->GetWorld()->GetScene());
+    auto const* flagModel = dynamic_cast<SceneLevelObject const*>(flag->Get3DObject());
+    ASSERT_TRUE(rooms && scene && flagModel);
+    ASSERT_EQ(rooms->GetNumRooms(), 3);
+    struct Drawn final : RoomObjects::Sink {
+        SceneObject const* wanted = nullptr;
+        bool seen = false;
+        bool Register(SceneObject& model) override
+        {
+            seen = seen || &model == wanted;
+            return false;
+        }
+    };
+
+    float const y = carrier->GetPosition().Y;
+    float const z = float(sample::kMatchSpawnZ);
+    // 20 units a frame, about a running soldier's step at the game's frame rate.
+    float const from = 3 * sample::kRoomSize - 150.0f, to = 150.0f, step = 20.0f;
+    std::vector<int> visited;
+    int frame = 0;
+    for (float x = from; x >= to; x -= step, ++frame) {
+        // Moved as his copy's sync state moves him: his model is placed anew.
+        carrier->SetPosition(GameObject::vec3(x, y, z));
+        carrier->m_status |= GameObject::DIRTY;
+        if (frame == 0)
+            carrier->InitRoom();
+        mGame->Frame();
+        ASSERT_NE(carrier->m_room, nullptr) << "x " << x;
+        int const room = rooms->GetRoomIndex(carrier->m_room);
+        if (visited.empty() || visited.back() != room)
+            visited.push_back(room);
+        ASSERT_EQ(flag->m_attachObject, carrier) << "x " << x;
+        ASSERT_EQ(flag->m_room, carrier->m_room)
+            << "the flag is in room " << rooms->GetRoomIndex(flag->m_room) << ", its carrier at x " << x << " in room " << room;
+        GameObject::vec3 const at = flag->GetPosition();
+        GameObject::vec3 const feet = carrier->GetPosition();
+        ASSERT_LT(std::hypot(at.X - feet.X, at.Z - feet.Z), 40.0f)
+            << "the flag at " << at.X << ", " << at.Z << " is not on its carrier at " << feet.X << ", " << feet.Z;
+        Drawn drawn;
+        drawn.wanted = &flagModel->Object();
+        scene->RegisterRoomObjects(*carrier->m_room, drawn);
+        ASSERT_TRUE(drawn.seen) << "his room's walk does not draw the flag at x " << x;
+    }
+    // From room c through the middle room to room a: three rooms, each once.
+    EXPECT_EQ(visited.size(), 3u) << "the walk went through " << visited.size() << " rooms";
+    EXPECT_EQ(mMatch->FlagState(mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned()).kind,
+              MatchFlagRecord::CARRIED);
 }
 
 // A sabotage match hosted with a second player joined, timed as the menus' match is (the

@@ -557,6 +557,25 @@ TEST_F(Rooms, APortalNarrowsTheViewToItsEdgesAndHidesWhatIsBesideOrBehindIt)
     EXPECT_EQ(f.planes[2], wide.planes[2]);
 }
 
+// Someone walking through the camera: a point a hair in front of the eye, off to one side,
+// projects past any pixel position; it is on the screen's plane far off that side, not a
+// position the conversion to pixels overflows.
+TEST_F(Rooms, APointJustInFrontOfTheEyeProjectsFarOffTheScreen)
+{
+    manager->SetAlternativeScreenSize(1024, 600);
+    auto camera = Camera(*manager, vector3df(0, 0, 0), vector3df(0, 0, 100));
+    camera->setAspectRatio(1024.0f / 600.0f);
+    camera->recalculateMatrices();
+    // Each off the screen on the side the same direction farther off lies on.
+    for (vector3df const& near : {vector3df(100, 50, 1e-5f), vector3df(-100, -50, 1e-5f), vector3df(3e4f, -3e4f, 1e-6f)}) {
+        lumora::core::vector2d<int> side, at;
+        ASSERT_TRUE(manager->GetScreenPosition(vector3df(near.X, near.Y, 500) * 0.01f, side, true));
+        ASSERT_TRUE(manager->GetScreenPosition(near, at, true)) << near.X;
+        EXPECT_TRUE(side.X > 512 ? at.X > 1024 : at.X < 0) << near.X << ": " << at.X << " (farther off " << side.X << ")";
+        EXPECT_TRUE(side.Y > 300 ? at.Y > 600 : at.Y < 0) << near.Y << ": " << at.Y << " (farther off " << side.Y << ")";
+    }
+}
+
 TEST_F(Rooms, WorldPointsProjectToTheScreenAndPointsBehindTheCameraDoNot)
 {
     manager->SetAlternativeScreenSize(1024, 600);

@@ -794,13 +794,22 @@ void WorldMatchWorld::UpdateFlag(int team)
     // The local carrier does not see the flag he carries; the others see it on his back.
     flag->SetVisible(!carriedHere && m_gameMode == mode);
     if (!carrier || carriedHere) {
+        bool const wasCarried = flag->IsAttached();
         flag->SetScale({1.0f, 1.0f, 1.0f});
         flag->Detach();
         flag->SetRotation({0.0f, 0.0f, 0.0f});
+        // Put down (at its base or where it fell): drawn with the room it stands in.
+        flag->m_flags = (flag->m_flags & ~std::uint32_t(GameObject::FREE_ROOM)) |
+                        (flag->m_initialFlags & std::uint32_t(GameObject::FREE_ROOM));
+        if (wasCarried)
+            flag->InitRoom();
         return;
     }
     flag->SetScale({kCarriedFlagScale, kCarriedFlagScale, kCarriedFlagScale});
     flag->AttachToObject(carrier, kFlagHoldNode);
+    // Carried, it is drawn with the room its carrier is in, from room to room as he goes.
+    flag->m_flags |= GameObject::FREE_ROOM;
+    flag->ChangeRoom(carrier->m_room);
     if (carrier->GetHealthPoints() <= 0.0f)
         carrier->SetHealthPoints(1.0f);
 }

@@ -7,6 +7,7 @@
 #include "lumora/video/driver/IRenderTarget.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,8 +62,12 @@ bool CustomSceneManager::GetScreenPosition(lumora::core::vector3df const& world,
     float y = 0.0f;
     if (!ProjectToScreen(world, useAlternativeSize, hw, hh, x, y))
         return false;
-    out.X = hw + static_cast<int>(static_cast<float>(hw) * x + 0.5f);
-    out.Y = hh - static_cast<int>(static_cast<float>(hh) * y + 0.5f);
+    // A point just in front of the eye (someone walking through the camera) projects
+    // arbitrarily far off the screen: kept far off, within what a pixel position holds.
+    static constexpr float kFarOff = 1.0e6f;
+    auto const pixels = [](int half, float at) { return static_cast<int>(std::clamp(static_cast<float>(half) * at + 0.5f, -kFarOff, kFarOff)); };
+    out.X = hw + pixels(hw, x);
+    out.Y = hh - pixels(hh, y);
     return true;
 }
 

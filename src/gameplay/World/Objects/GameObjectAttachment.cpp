@@ -87,6 +87,11 @@ void GameObject::UpdateAttachment()
     LevelSceneObject const* model = IsAttached() ? m_attachObject->Get3DObject() : nullptr;
     if (!model)
         return;
+    // The node is read from the model where it is drawn: one that moved since it was last drawn
+    // (or was never drawn yet) is placed first, or this object would hang where the model stood
+    // before, at the level's origin for a model never placed.
+    if (m_attachObject->m_status & DIRTY)
+        m_attachObject->Synchronize3dObject();
     LevelSceneObject::matrix4 const m = model->GetNodeAbsolute(m_attachNode);
     SetPosition(m.getTranslation());
     float const yaw = std::atan2(m[2], m[0]);

@@ -419,8 +419,7 @@ void GameObjectManager::UpdateGameObjects(int dt)
     // as the frame began; an object is updated once a frame wherever it moved.
     Snapshot();
     LevelManagers* managers = m_world ? m_world->GetLevelManagers() : nullptr;
-    for (std::size_t i = 0; i < m_walk.size(); ++i) {
-        GameObject* object = m_walk[i];
+    auto const update = [&](GameObject* object) {
         if (object->m_status & GameObject::UNSPAWN_PENDING)
             object->Unspawn(false);
         if (!object->IsUnspawned() && object->m_lastUpdateTime < now) {
@@ -431,6 +430,14 @@ void GameObjectManager::UpdateGameObjects(int dt)
             if (managers && object->IsEnemyCharacter())
                 managers->OnEnemyCharacterUpdated(*object);
         }
+    };
+    for (std::size_t i = 0; i < m_walk.size(); ++i) {
+        GameObject* object = m_walk[i];
+        // One placed in the world at another's node (a carried flag) goes where the other is
+        // this frame, in place and room: the other moves first, wherever it is in the list.
+        if ((object->m_flags & GameObject::FREE_ROOM) && object->IsAttached())
+            update(object->m_attachObject);
+        update(object);
     }
     if (m_unroomedStale)
         CreateUnroomedObjectsList();

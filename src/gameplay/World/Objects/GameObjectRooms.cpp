@@ -41,7 +41,10 @@ void GameObject::UpdateRoom(bool ownerOnly)
     if (m_type == kTypeCharacter) {
         room = HasArmsCameraFocus() ? scene->GetCameraRoom() : scene->UpdateRoom(position, m_room);
     } else if (m_flags & FREE_ROOM) {
-        room = scene->UpdateRoom(position, m_room);
+        // Hung on another object (a carried flag), it is where that object is: its own place
+        // at his back may lag him a frame, and a carrier put elsewhere at once (a respawn, a
+        // copy that jumps to its sync state) leaves no portal between the two rooms to follow.
+        room = IsAttached() && m_attachObject->m_room ? m_attachObject->m_room : scene->UpdateRoom(position, m_room);
     } else if (m_portal) {
         if (!m_portal->GetBox().isPointInside(position)) {
             LeavePortal();

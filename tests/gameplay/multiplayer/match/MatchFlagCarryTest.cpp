@@ -4,9 +4,11 @@
 #include "LevelMatchRules.h"
 
 #include "Characters/Character.h"
+#include "World/Objects/GameObjectManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -128,6 +130,20 @@ TEST_F(FlagMatch, TheFlagTheHostTakesStaysOnHisBackAtTheClientUntilHeScoresIt)
     EXPECT_EQ(atClient->m_attachObject, copyOfBob);
     EXPECT_EQ(atClient->m_attachNode, copyOfBob->FindDummy("flag_hold"));
     EXPECT_TRUE(Visible(*atClient));
+    // On his body where he stands (his model's node is at its origin), not where his model was
+    // before it was first drawn.
+    GameObject::vec3 const bobAt = copyOfBob->GetPosition();
+    ASSERT_GT(std::hypot(bobAt.X, bobAt.Z), 100.0f) << "he stands at the level's origin: the check shows nothing";
+    // The client's objects take their frame's step (this harness runs only the match's).
+    GameObjectManager* objects = client.world.GetWorld().GetGameObjectManager();
+    ASSERT_NE(objects, nullptr);
+    for (int f = 0; f < 3; ++f) {
+        Frame();
+        objects->UpdateGameObjects(16);
+    }
+    EXPECT_NEAR(atClient->GetPosition().X, copyOfBob->GetPosition().X, 1.0f);
+    EXPECT_NEAR(atClient->GetPosition().Y, copyOfBob->GetPosition().Y, 1.0f);
+    EXPECT_NEAR(atClient->GetPosition().Z, copyOfBob->GetPosition().Z, 1.0f);
     // He scores it at his base: it stands on its base again at the client.
     host.world.GetWorld().GameplayEventMP(bob, Events::EVENT_RETURN_FLAG_COMPLETED, host.world.GetFlagBase(0));
     ASSERT_TRUE(RunUntil([&] {
