@@ -32,7 +32,9 @@
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
+#include "vnf/base/ByteReader.h"
 #include "vnf/base/ByteWriter.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
@@ -1165,7 +1167,8 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     GameObject* grenade = nullptr;
     ASSERT_TRUE(second.Pump([&] {
         for (GameObject* o = gameplay->GetWorld()->GetGameObjectManager()->Head(); o && !grenade; o = o->m_next)
-            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o->GetPosition().getDistanceFrom(from) > 100.0f)
+            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o != player->GetHeldGrenade() &&
+                o->GetPosition().getDistanceFrom(from) > 100.0f)
                 grenade = o;
         return grenade != nullptr;
     })) << "no grenade flew";
@@ -1190,8 +1193,53 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
 }
 
-// The joined player throws his grenade up from where he stands in the middle room (his device
-// sends its start at his feet, as a device does): the host's copy flies in the room it is put in,
+// The host's player throws his grenade from the HUD: the throw the host sends starts at his left
+// hand, at the front of his forearm in his first-person arms, not at his feet. The arms' model is
+// never drawn here, so this also holds for a hand read before any frame is drawn.
+TEST_F(SampleGrenadeMatch, TheHostsGrenadeLeavesFromHisHand)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 5, .timeLimit = 0}));
+    Gameplay* gameplay = mGame->Game();
+    SecondDevice& second = *mSecond;
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(gameplay->GetWorld()->GetPlayer());
+    ASSERT_TRUE(hud && player);
+    ASSERT_NE(player->GetFPArms(), nullptr) << "the player has no first-person arms";
+    int frames = 0;
+    second.Pump([&] { return ++frames > 6 && player->IsStandingOnFloor(); });
+    ASSERT_EQ(player->GetNumGrenades(0), 1) << "no grenade in the loadout";
+    second.Drain();
+
+    hud->SetEvent(20);
+    GameObject::vec3 const feet = player->GetPosition();
+    GameObject::vec3 const facing = player->GetDirection();
+    std::optional<GameObject::vec3> start;
+    ASSERT_TRUE(second.Pump([&] {
+        for (std::vector<std::uint8_t> const& m : second.Drain()) {
+            vnf::ByteReader r(m.data(), m.size());
+            if (r.u8() != WorldSynchronizer::MSG_THROW_GRENADE)
+                continue;
+            r.i32();
+            r.u8();
+            GameObject::vec3 at;
+            at.X = r.f32();
+            at.Y = r.f32();
+            at.Z = r.f32();
+            if (r.ok())
+                start = at;
+        }
+        return start.has_value();
+    })) << "the host sent no throw";
+    EXPECT_EQ(player->GetPosition(), feet) << "the thrower moved";
+    GameObject::vec3 const off = *start - feet;
+    float const ahead = (off.X * facing.X + off.Z * facing.Z) / std::hypot(facing.X, facing.Z);
+    EXPECT_NEAR(off.Y, sample::kArmsLeftForearm[1], 40.0f) << "the throw does not start at his hand's height";
+    EXPECT_NEAR(ahead, sample::kArmsLeftForearm[2] + sample::kArmsForearmLength, 40.0f)
+        << "the throw does not start at his hand, ahead of him";
+}
+
+// The joined player throws his grenade up from where he stands in the middle room (the test
+// sends its start at his feet, below his hand): the host's copy flies in the room it is put in,
 // comes off that room's ceiling and goes off under it. Put in the room the pooled grenade last
 // stood in, it flew through the ceiling and went off far above the players, harming nobody.
 TEST_F(SampleGrenadeMatch, AJoinedPlayersGrenadeFliesInTheRoomItIsThrownIn)
