@@ -11,6 +11,7 @@
 
 #include "vntools/PixelFont.h"
 #include "vntools/PlayerService.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -1911,9 +1912,21 @@ protected:
         double const focal = (kHeight / 2.0) / std::tan(0.4);
         return focal * 180.0 / f.Height();
     }
-    // The grenade thrown ahead goes off 450 to 700 units away, and kills within about 170 units
-    // of where it does: the thrower walks until the other stands in the middle of that reach,
-    // facing him, and the aim is checked again on a later frame before it counts.
+    // The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet,
+    // and flies at 1,900 units a second from its release in the throw's clip until its fuse
+    // (counted from when he took it) burns out. Its blast kills (a soldier's health of its
+    // damage, which falls to nothing from half its reach out) within kLethal of where it goes
+    // off. The thrower walks until the other stands between kNearest and kFarthest, facing him,
+    // and the aim is checked again on a later frame before it counts: nearer than where it goes
+    // off, so that he need not back into the mounted gun's zone behind his spawn point.
+    static constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
+    static constexpr double kGoesOff =
+        kHandAhead + 1900.0 * (sample::kGrenadeFuseMs - sample::kArmsThrowReleaseMs) / 1000.0;
+    static constexpr double kLethal =
+        (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
+    static constexpr double kNearest = 520.0, kFarthest = 630.0;
+    static_assert(kGoesOff - kLethal + 100.0 < kNearest && kGoesOff + kLethal - 100.0 > kFarthest,
+                  "the blast reaches the whole aiming range with 100 units to spare");
     bool AimFromThrowingDistance(ProgramWindow& p, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
@@ -1928,11 +1941,11 @@ protected:
             if (!f.seen || std::abs(f.CentreX() - kWidth / 2) > 6)
                 continue;
             double const d = DistanceOf(f);
-            if (d > 0.0 && d >= 520.0 && d <= 630.0)
+            if (d > 0.0 && d >= kNearest && d <= kFarthest)
                 return true;
             // Closer than that (or too close to tell): back; farther: ahead. Short steps, the
             // walk checked on the next picture.
-            bool const back = d < 520.0;
+            bool const back = d < kNearest;
             Hold(p, sample::kHudMoveStick, 0, back ? reach : -reach, 250ms);
             Run(300ms);
         }
