@@ -1399,8 +1399,18 @@ TEST_F(SampleTimedMatchEnd, ATieAtTheClocksEndPlaysOnUntilTheNextPointThenEndsOn
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
     ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() == 0 || mSync->IsMatchFinished(); })) << "the clock never ran out";
-    int seconds = 0;
-    PlayOn([&] { return ++seconds > 50; });
+    // Five seconds at 0:00: the message line tells of the sudden death.
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    bool told = false;
+    int frames = 0;
+    PlayOn([&] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+        auto const* line = dynamic_cast<HudClipVecta const*>(clip.get());
+        told = told || (line && std::string(line->GetHandle().getText().c_str()).find(sample::kSuddenDeathText) != std::string::npos);
+        return ++frames > 50;
+    });
+    EXPECT_TRUE(told) << "no sudden death on the message line";
     EXPECT_FALSE(mSync->IsMatchFinished()) << "a tie at 0:00 ended the match";
     EXPECT_TRUE(mSync->IsSuddenDeath());
     EXPECT_NE(int(mGuestPhase), int(WorldSynchronizer::PHASE_COMPLETED)) << "the joined device was told the tie ended it";
