@@ -163,7 +163,6 @@ void Character::PlaceHeldGrenade()
     grenade->UpdateAttachment();
 }
 
-
 void Character::StartAction_GrabGrenade(int type)
 {
     ExitIronSight(-1);
