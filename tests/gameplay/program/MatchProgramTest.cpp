@@ -1869,6 +1869,9 @@ protected:
                     return false;
         return true;
     }
+    // The grenade button's press: long enough for a loaded machine, whose frames can take more
+    // than a tenth of a second, to see the finger down on a frame before it lifts.
+    static constexpr std::chrono::milliseconds kGrenadeTap{300};
     // From the lobby into the match: both have their loadouts, the warm-up over, and the
     // grenade button is drawn on both.
     void StartWithGrenades()
@@ -1966,7 +1969,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
             ASSERT_TRUE(AimFromThrowingDistance(thrower, 90s)) << "the thrower never faced the other player from a grenade's throw";
             thrower.Show("match-grenade-aimed");
-            Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+            Hold(thrower, sample::kHudGrenadeButton, 0, 0, kGrenadeTap);
             ended = thrower.WaitFor(20s, ResultsShown);
         }
         if (!ended)
@@ -2060,9 +2063,10 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
     // between them (thrown at the floor it would bounce high over their heads). The pitch
     // stops at its limit, so holds beyond it change nothing; held until the window shows the
-    // ceiling, and once more.
+    // ceiling (a loaded machine draws few frames in a hold, each turning the view a little, or
+    // loses a press), then once more, and the ceiling seen again on a later frame.
     bool up = false;
-    for (int hold = 0; hold < 8 && !up; ++hold) {
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !up;) {
         Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
         Run(200ms);
         up = LooksAtTheCeiling(thrower.Read());
@@ -2071,10 +2075,10 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     Run(200ms);
     if (!up)
         thrower.Keep(thrower.Read());
-    ASSERT_TRUE(up && LooksAtTheCeiling(thrower.Read())) << "the thrower's view never turned up to the ceiling";
+    ASSERT_TRUE(up && thrower.WaitFor(10s, LooksAtTheCeiling)) << "the thrower's view never turned up to the ceiling";
     thrower.Show("match-blast-aimed");
     ASSERT_FALSE(ResultsShown(thrower.Read()));
-    Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+    Hold(thrower, sample::kHudGrenadeButton, 0, 0, kGrenadeTap);
 
     // Both die in the blast: each sees his armory, neither the results.
     bool throwerDown = false, otherDown = false, ended = false;
