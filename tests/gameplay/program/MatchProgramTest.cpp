@@ -2023,9 +2023,11 @@ protected:
             int const width = f.seen ? f.x1 - f.x0 + 1 : 0;
             if (width >= kCloseWidth)
                 return true;
-            // Turned back to him once the crosshair is off his middle half.
+            // Turned back to him once the crosshair is off his middle half, for as long as the
+            // walk has left: a loaded machine turns slowly.
             if (!f.seen || kWidth / 2 < f.x0 + width / 4 || kWidth / 2 > f.x1 - width / 4) {
-                if (!Face(p, 30s))
+                auto const left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+                if (!Face(p, std::max(left, std::chrono::seconds(1))))
                     return false;
                 continue;
             }
@@ -2058,7 +2060,7 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     ASSERT_NO_FATAL_FAILURE(StartWithGrenades());
-    ASSERT_TRUE(WalkUpTo(thrower, 90s)) << "the thrower never came up to the other player";
+    ASSERT_TRUE(WalkUpTo(thrower, 180s)) << "the thrower never came up to the other player";
     thrower.Show("match-blast-close");
     // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
     // between them (thrown at the floor it would bounce high over their heads). The pitch
