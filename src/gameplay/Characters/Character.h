@@ -908,6 +908,8 @@ public:
     void TakeGrenade(int metatype);
     void TakeGrenade(GameObject* grenade);
     void RemoveGrenade();
+    // The held grenade put at the hand it hangs on, as it stands now.
+    void PlaceHeldGrenade();
     // A grenade launcher's round; null when the pool has none free or the match refused it.
     GameObject* ShootGrenade();
     void StartAction_SwapGrenade(int type);

@@ -102,6 +102,18 @@ int Character::SwitchGrenade()
 // ---------------------------------------------------------------------------------------------
 // The grenade in the hand
 
+namespace {
+
+// Off the hand, and no node of the hand kept for a later holder.
+void LetGoOfGrenade(GameObject& grenade)
+{
+    grenade.Detach();
+    grenade.m_attachObject = nullptr;
+    grenade.m_attachNodeName.clear();
+}
+
+} // namespace
+
 void Character::TakeGrenade(int metatype)
 {
     if (m_heldGrenade || !m_world)
@@ -128,9 +140,27 @@ void Character::TakeGrenade(GameObject* grenade)
         grenade->InitRoom();
     vec3 view;
     bool const armsView = ArmsViewDirection(view);
-    grenade->m_attachObject = armsView ? m_fpArms : this;
-    grenade->m_attachNodeName = armsView ? "HandGunHoldLeft" : "HandGunHold";
+    GameObject* holder = armsView ? m_fpArms : this;
+    char const* node = armsView ? "HandGunHoldLeft" : "HandGunHold";
+    // A model without the hand's node leaves it where the character stands.
+    grenade->AttachToObject(holder, node);
+    grenade->m_attachObject = holder;
+    grenade->m_attachNodeName = node;
+    PlaceHeldGrenade();
     grenade->Activate(this, false);
+}
+
+void Character::PlaceHeldGrenade()
+{
+    GameObject* grenade = m_heldGrenade;
+    if (!grenade || !grenade->IsAttached())
+        return;
+    // The arms' model is placed where they are now before the hand is read: one not drawn since
+    // they moved (or never drawn) would give the hand where they stood before.
+    GameObject* holder = grenade->m_attachObject;
+    if (holder == m_fpArms && (holder->m_status & DIRTY))
+        holder->Synchronize3dObject();
+    grenade->UpdateAttachment();
 }
 
 void Character::StartAction_GrabGrenade(int type)
@@ -167,8 +197,7 @@ void Character::ReleaseGrenade()
         CharacterGrenadeInfo* info = GrenadeInfo(grenade);
         if (IsMain() && info)
             info->SetFirstPerson(false);
-        grenade->m_attachObject = nullptr;
-        grenade->m_attachNodeName.clear();
+        LetGoOfGrenade(*grenade);
         grenade->Unspawn(false);
     }
     m_heldGrenade = nullptr;
@@ -255,6 +284,11 @@ void Character::PerformAction_ThrowGrenade(int strength)
     CharacterGrenadeInfo* info = GrenadeInfo(grenade);
     if (!grenade || !info)
         return;
+    // It leaves from the hand where the hand is now, in the room there.
+    if (grenade->IsAttached()) {
+        PlaceHeldGrenade();
+        grenade->InitRoom();
+    }
     bool const player = IsMain();
     if (player) {
         info->SetFirstPerson(false);
@@ -308,8 +342,7 @@ void Character::PerformAction_ThrowGrenade(int strength)
         fuse = -1;
     }
 
-    grenade->m_attachObject = nullptr;
-    grenade->m_attachNodeName.clear();
+    LetGoOfGrenade(*grenade);
     // A thrown-back grenade keeps counting its own fuse.
     if (m_isThrowingBack)
         fuse = -1;

@@ -11,6 +11,7 @@
 
 #include "vntools/PixelFont.h"
 #include "vntools/PlayerService.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -1890,6 +1891,9 @@ protected:
                     return false;
         return true;
     }
+    // The grenade button's press: long enough for a loaded machine, whose frames can take more
+    // than a tenth of a second, to see the finger down on a frame before it lifts.
+    static constexpr std::chrono::milliseconds kGrenadeTap{300};
     // From the lobby into the match: both have their loadouts, the warm-up over, and the
     // grenade button is drawn on both.
     void StartWithGrenades()
@@ -1933,9 +1937,21 @@ protected:
         double const focal = (kHeight / 2.0) / std::tan(0.4);
         return focal * 180.0 / f.Height();
     }
-    // The grenade thrown ahead goes off 450 to 700 units away, and kills within about 170 units
-    // of where it does: the thrower walks until the other stands in the middle of that reach,
-    // facing him, and the aim is checked again on a later frame before it counts.
+    // The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet,
+    // and flies at 1,900 units a second from its release in the throw's clip until its fuse
+    // (counted from when he took it) burns out. Its blast kills (a soldier's health of its
+    // damage, which falls to nothing from half its reach out) within kLethal of where it goes
+    // off. The thrower walks until the other stands between kNearest and kFarthest, facing him,
+    // and the aim is checked again on a later frame before it counts: nearer than where it goes
+    // off, so that he need not back into the mounted gun's zone behind his spawn point.
+    static constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
+    static constexpr double kGoesOff =
+        kHandAhead + 1900.0 * (sample::kGrenadeFuseMs - sample::kArmsThrowReleaseMs) / 1000.0;
+    static constexpr double kLethal =
+        (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
+    static constexpr double kNearest = 520.0, kFarthest = 630.0;
+    static_assert(kGoesOff - kLethal + 100.0 < kNearest && kGoesOff + kLethal - 100.0 > kFarthest,
+                  "the blast reaches the whole aiming range with 100 units to spare");
     bool AimFromThrowingDistance(ProgramWindow& p, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
@@ -1950,11 +1966,11 @@ protected:
             if (!f.seen || std::abs(f.CentreX() - kWidth / 2) > 6)
                 continue;
             double const d = DistanceOf(f);
-            if (d > 0.0 && d >= 520.0 && d <= 630.0)
+            if (d > 0.0 && d >= kNearest && d <= kFarthest)
                 return true;
             // Closer than that (or too close to tell): back; farther: ahead. Short steps, the
             // walk checked on the next picture.
-            bool const back = d < 520.0;
+            bool const back = d < kNearest;
             Hold(p, sample::kHudMoveStick, 0, back ? reach : -reach, 250ms);
             Run(300ms);
         }
@@ -1975,7 +1991,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
             ASSERT_TRUE(AimFromThrowingDistance(thrower, 90s)) << "the thrower never faced the other player from a grenade's throw";
             thrower.Show("match-grenade-aimed");
-            Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+            Hold(thrower, sample::kHudGrenadeButton, 0, 0, kGrenadeTap);
             ended = thrower.WaitFor(20s, ResultsShown);
         }
         if (!ended)
@@ -2029,9 +2045,11 @@ protected:
             int const width = f.seen ? f.x1 - f.x0 + 1 : 0;
             if (width >= kCloseWidth)
                 return true;
-            // Turned back to him once the crosshair is off his middle half.
+            // Turned back to him once the crosshair is off his middle half, for as long as the
+            // walk has left: a loaded machine turns slowly.
             if (!f.seen || kWidth / 2 < f.x0 + width / 4 || kWidth / 2 > f.x1 - width / 4) {
-                if (!Face(p, 30s))
+                auto const left = std::chrono::duration_cast<std::chrono::seconds>(deadline - Clock::now());
+                if (!Face(p, std::max(left, std::chrono::seconds(1))))
                     return false;
                 continue;
             }
@@ -2064,14 +2082,15 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
     ASSERT_NO_FATAL_FAILURE(StartWithGrenades());
-    ASSERT_TRUE(WalkUpTo(thrower, 90s)) << "the thrower never came up to the other player";
+    ASSERT_TRUE(WalkUpTo(thrower, 180s)) << "the thrower never came up to the other player";
     thrower.Show("match-blast-close");
     // The view up at the ceiling, as far as it goes: the grenade comes off it and down again
     // between them (thrown at the floor it would bounce high over their heads). The pitch
     // stops at its limit, so holds beyond it change nothing; held until the window shows the
-    // ceiling, and once more.
+    // ceiling (a loaded machine draws few frames in a hold, each turning the view a little, or
+    // loses a press), then once more, and the ceiling seen again on a later frame.
     bool up = false;
-    for (int hold = 0; hold < 8 && !up; ++hold) {
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !up;) {
         Hold(thrower, sample::kHudCameraStick, 0, -HudPixel(sample::kHudStickReach), 1000ms);
         Run(200ms);
         up = LooksAtTheCeiling(thrower.Read());
@@ -2080,10 +2099,10 @@ void MatchBlast::BothDieInOneBlast(ProgramWindow& thrower)
     Run(200ms);
     if (!up)
         thrower.Keep(thrower.Read());
-    ASSERT_TRUE(up && LooksAtTheCeiling(thrower.Read())) << "the thrower's view never turned up to the ceiling";
+    ASSERT_TRUE(up && thrower.WaitFor(10s, LooksAtTheCeiling)) << "the thrower's view never turned up to the ceiling";
     thrower.Show("match-blast-aimed");
     ASSERT_FALSE(ResultsShown(thrower.Read()));
-    Hold(thrower, sample::kHudGrenadeButton, 0, 0, 100ms);
+    Hold(thrower, sample::kHudGrenadeButton, 0, 0, kGrenadeTap);
 
     // Both die in the blast: each sees his armory, neither the results.
     bool throwerDown = false, otherDown = false, ended = false;

@@ -65,6 +65,7 @@ TEST(SampleArmsDatabase, TheModelReadsBackWithItsSkeletonSkinAndCamera)
         {"HandGunHold", "Bip01_R_Forearm"},
         {"HandLeftGunHold", "Bip01_L_Forearm"},
         {"HandLeftGunHold_Grip", "Bip01_L_Forearm"},
+        {"HandGunHoldLeft", "Bip01_L_Forearm"},
         {"fp_hands", ""},
         {"FPSCamCutscene", ""},
         {"FPSCam", "FPSCamCutscene"},

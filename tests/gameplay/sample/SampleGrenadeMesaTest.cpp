@@ -9,6 +9,7 @@
 #include "Characters/Character.h"
 #include "InGame/Gameplay.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSounds.h"
@@ -77,7 +78,9 @@ struct Thrown {
     int buttonPixels = -1;
     int pooled = -1, before = -1, after = -1, kind = -1;
     bool flew = false, wentOff = false, thrownByHim = false;
-    float reach = -1.0f;  // from the thrower to where it went off, across the floor
+    float reach = -1.0f;  // from the hand it left to where it went off, across the floor
+    // Where it left his hand from his feet: up, and ahead along his facing.
+    float handUp = -1.0f, handAhead = -1.0f;
     int deaths = -1;
     bool dead = false;
     int fireBefore = -1, fireAtBlast = -1;  // the explosion's pixels before the throw, and at most after it went off
@@ -111,13 +114,35 @@ Thrown TapTheGrenade(bool standInTheBlast)
         seen.kind = player->GetCurrentGrenadeId();
         seen.before = player->GetNumGrenades(0);
         GameObject::vec3 const from = player->GetPosition();
+        GameObject::vec3 const facing = player->GetDirection();
+        // The tap, held three frames, and the grenade followed in his hand until it leaves it.
         sampletest::Fingers fingers(game);
-        fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
-        GameObject* grenade = LiveGrenade(*world);
+        sampletest::ScreenPoint const button =
+            sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1]));
+        std::uint32_t const finger = fingers.Down(button);
+        GameObject* grenade = nullptr;
+        GameObject::vec3 hand;
+        for (int i = 0; i < 60 && !(grenade && !player->GetHeldGrenade()); ++i) {
+            if (i == 3)
+                fingers.Up(finger, button);
+            if (GameObject* held = player->GetHeldGrenade()) {
+                grenade = held;
+                hand = held->GetPosition();
+            }
+            game.Frame();
+        }
+        if (!grenade)
+            grenade = LiveGrenade(*world);
+        else {
+            GameObject::vec3 const off = hand - from;
+            float const across = std::hypot(facing.X, facing.Z);
+            seen.handUp = off.Y;
+            seen.handAhead = across > 0.0f ? (off.X * facing.X + off.Z * facing.Z) / across : 0.0f;
+        }
         GameObject::vec3 last;
         for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i) {
             last = grenade->GetPosition();
-            seen.flew = seen.flew || last.getDistanceFrom(from) > 100.0f;
+            seen.flew = seen.flew || (grenade != player->GetHeldGrenade() && last.getDistanceFrom(hand) > 100.0f);
             seen.thrownByHim = seen.thrownByHim || grenade->GetThrower() == player;
             if (standInTheBlast && seen.flew) {
                 GameObject::vec3 at = last;
@@ -129,7 +154,7 @@ Thrown TapTheGrenade(bool standInTheBlast)
         }
         seen.after = player->GetNumGrenades(0);
         seen.wentOff = grenade && grenade->IsUnspawned();
-        seen.reach = std::hypot(last.X - from.X, last.Z - from.Z);
+        seen.reach = std::hypot(last.X - hand.X, last.Z - hand.Z);
         GameObject* flash = Nearest(*world, sample::kExplosionMetatype, last);
         if (flash)
             seen.flashFromBlast = flash->GetPosition().getDistanceFrom(last);
@@ -168,6 +193,10 @@ TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoom
     EXPECT_EQ(seen.before, 1) << "the first rank's grenade is not in the player's loadout";
     EXPECT_TRUE(seen.flew) << "the tap threw no grenade";
     EXPECT_TRUE(seen.thrownByHim);
+    // It leaves from his left hand at the front of his forearm, not from his feet.
+    EXPECT_NEAR(seen.handUp, sample::kArmsLeftForearm[1], 40.0f) << "the grenade did not leave from his hand";
+    EXPECT_NEAR(seen.handAhead, sample::kArmsLeftForearm[2] + sample::kArmsForearmLength, 40.0f)
+        << "the grenade did not leave from his hand";
     EXPECT_EQ(seen.after, 0) << "the throw did not use the grenade";
     EXPECT_TRUE(seen.wentOff) << "the grenade never went off";
     // Out of its own blast's reach, as far as a player across the middle room.

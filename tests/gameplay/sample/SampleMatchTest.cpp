@@ -34,7 +34,9 @@
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
 #include "vecta/front/RuzoDA.h"
+#include "vnf/base/ByteReader.h"
 #include "vnf/base/ByteWriter.h"
+#include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
@@ -1471,7 +1473,8 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     GameObject* grenade = nullptr;
     ASSERT_TRUE(second.Pump([&] {
         for (GameObject* o = gameplay->GetWorld()->GetGameObjectManager()->Head(); o && !grenade; o = o->m_next)
-            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o->GetPosition().getDistanceFrom(from) > 100.0f)
+            if (o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() && o != player->GetHeldGrenade() &&
+                o->GetPosition().getDistanceFrom(from) > 100.0f)
                 grenade = o;
         return grenade != nullptr;
     })) << "no grenade flew";
@@ -1496,8 +1499,53 @@ TEST_F(SampleGrenadeMatch, OneGrenadeKillingBothPlayersCountsItsKillsAsOneBatch)
     EXPECT_EQ(block.teamScore[0] + block.teamScore[1], 0);
 }
 
-// The joined player throws his grenade up from where he stands in the middle room (his device
-// sends its start at his feet, as a device does): the host's copy flies in the room it is put in,
+// The host's player throws his grenade from the HUD: the throw the host sends starts at his left
+// hand, at the front of his forearm in his first-person arms, not at his feet. The arms' model is
+// never drawn here, so this also holds for a hand read before any frame is drawn.
+TEST_F(SampleGrenadeMatch, TheHostsGrenadeLeavesFromHisHand)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 5, .timeLimit = 0}));
+    Gameplay* gameplay = mGame->Game();
+    SecondDevice& second = *mSecond;
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(gameplay->GetWorld()->GetPlayer());
+    ASSERT_TRUE(hud && player);
+    ASSERT_NE(player->GetFPArms(), nullptr) << "the player has no first-person arms";
+    int frames = 0;
+    second.Pump([&] { return ++frames > 6 && player->IsStandingOnFloor(); });
+    ASSERT_EQ(player->GetNumGrenades(0), 1) << "no grenade in the loadout";
+    second.Drain();
+
+    hud->SetEvent(20);
+    GameObject::vec3 const feet = player->GetPosition();
+    GameObject::vec3 const facing = player->GetDirection();
+    std::optional<GameObject::vec3> start;
+    ASSERT_TRUE(second.Pump([&] {
+        for (std::vector<std::uint8_t> const& m : second.Drain()) {
+            vnf::ByteReader r(m.data(), m.size());
+            if (r.u8() != WorldSynchronizer::MSG_THROW_GRENADE)
+                continue;
+            r.i32();
+            r.u8();
+            GameObject::vec3 at;
+            at.X = r.f32();
+            at.Y = r.f32();
+            at.Z = r.f32();
+            if (r.ok())
+                start = at;
+        }
+        return start.has_value();
+    })) << "the host sent no throw";
+    EXPECT_EQ(player->GetPosition(), feet) << "the thrower moved";
+    GameObject::vec3 const off = *start - feet;
+    float const ahead = (off.X * facing.X + off.Z * facing.Z) / std::hypot(facing.X, facing.Z);
+    EXPECT_NEAR(off.Y, sample::kArmsLeftForearm[1], 40.0f) << "the throw does not start at his hand's height";
+    EXPECT_NEAR(ahead, sample::kArmsLeftForearm[2] + sample::kArmsForearmLength, 40.0f)
+        << "the throw does not start at his hand, ahead of him";
+}
+
+// The joined player throws his grenade up from where he stands in the middle room (the test
+// sends its start at his feet, below his hand): the host's copy flies in the room it is put in,
 // comes off that room's ceiling and goes off under it. Put in the room the pooled grenade last
 // stood in, it flew through the ceiling and went off far above the players, harming nobody.
 TEST_F(SampleGrenadeMatch, AJoinedPlayersGrenadeFliesInTheRoomItIsThrownIn)
@@ -1541,6 +1589,139 @@ TEST_F(SampleGrenadeMatch, AJoinedPlayersGrenadeFliesInTheRoomItIsThrownIn)
         return grenade->IsUnspawned();
     })) << "the grenade never went off";
     EXPECT_LT(highest, at.Y + sample::kRoomHeight) << "the grenade flew through the ceiling";
+}
+
+// A timed match whose clock runs out while the host's player is busy (carrying the enemy flag,
+// dead in his armory): the host ends it at 0:00, shows his results and tells the joined device,
+// whose match state says it is over. Frames of a tenth of a second, the longest step the program
+// takes, so the minute passes quickly.
+class SampleTimedMatchEnd : public SampleFlagMatch {
+protected:
+    // Frames until done (or the match's whole time and a margin); the joined device's match
+    // states are read as they come, the last one's phase kept.
+    bool PlayOn(std::function<bool()> const& done)
+    {
+        int const frames = (sample::kMatchTimeLimit * 60000 + 30000) / 100;
+        for (int i = 0; i < frames && !done(); ++i) {
+            mGame->now += 100 - sampletest::SampleGame::kFrameMs;
+            mSecond->Pump([n = 0]() mutable { return n++ >= 1; });
+            ReadGuestStates();
+        }
+        return done();
+    }
+    void ReadGuestStates()
+    {
+        constexpr std::size_t kBlockAt = 1 + 4 + 4;
+        for (std::vector<std::uint8_t> const& m : mSecond->Drain()) {
+            if (m.size() < kBlockAt + WorldSynchronizer::kStateBlockSize || m[0] != WorldSynchronizer::MSG_SYNC_MATCH_STATE)
+                continue;
+            WorldSynchronizer::MatchStateBlock block;
+            WorldSynchronizer::DecodeBlock(&m[kBlockAt], block);
+            mGuestPhase = block.phase;
+        }
+    }
+    // The results on both: the host's results screen, the joined device told the match is over.
+    void ExpectResultsOnBoth(char const* while_)
+    {
+        auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+        ASSERT_NE(hud, nullptr);
+        EXPECT_TRUE(PlayOn([&] {
+            return hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats &&
+                   mGuestPhase == WorldSynchronizer::PHASE_COMPLETED;
+        })) << "no results on both at 0:00 " << while_ << ": host's screen " << int(hud->CurrentMatchScreen())
+            << ", the joined device's phase " << int(mGuestPhase);
+        EXPECT_TRUE(mSync->IsMatchCompleted()) << while_;
+    }
+    // Into the enemy flag's zone: he takes it.
+    bool TakeTheEnemyFlag(Character& player, int enemy)
+    {
+        GameObject::vec3 at = player.GetPosition();
+        at.X = float(sample::kMatchFlagX[enemy]);
+        at.Z = float(sample::kMatchFlagZ);
+        player.SetPosition(at);
+        player.InitRoom();
+        return mSecond->Pump([&] { return mMatch->FlagState(enemy).kind == MatchFlagRecord::CARRIED; });
+    }
+    bool ScoreAtHome(Character& player, int team)
+    {
+        int const before = mSync->GetMatchStateBlock().teamScore[team];
+        GameObject::vec3 at = player.GetPosition();
+        at.X = float(sample::kMatchFlagX[team]);
+        at.Z = float(sample::kMatchFlagZ);
+        player.SetPosition(at);
+        player.InitRoom();
+        return mSecond->Pump([&] { return mSync->GetMatchStateBlock().teamScore[team] > before; });
+    }
+    std::uint8_t mGuestPhase = WorldSynchronizer::PHASE_LOBBY;
+};
+
+TEST_F(SampleTimedMatchEnd, TheClockRunningOutWhileTheHostCarriesTheEnemyFlagEndsTheMatchOnBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = sample::kMatchTimeLimit}));
+    int const local = mSync->GetLocalPlayerId();
+    int const team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    // One capture ahead, then the enemy flag in hand again as the clock runs out.
+    ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
+    ASSERT_TRUE(ScoreAtHome(*player, team));
+    ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
+    ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() == 0 || mSync->IsMatchFinished(); })) << "the clock never ran out";
+    EXPECT_EQ(mMatch->FlagState(1 - team).carrier, local) << "he lost the flag before 0:00";
+    ExpectResultsOnBoth("while the host carries the enemy flag");
+}
+
+TEST_F(SampleTimedMatchEnd, TheClockRunningOutWhileTheHostLiesDeadInHisArmoryEndsTheMatchOnBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 5, .timeLimit = sample::kMatchTimeLimit}));
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(mSecond->Send(spawned));
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 6; });
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    // Past the warm-up, whose hits do not count, the joined player kills him: his side is
+    // behind, he lies dead and his armory shows.
+    ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() < sample::kMatchTimeLimit * 60000 - 500; }));
+    mMatch->ApplyDamage(local, other, 10000.0f, 0);
+    ASSERT_LE(mMatch->Health(local), 0.0f);
+    ASSERT_TRUE(mSecond->Pump([&] { return hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Armory; })) << "no armory";
+    ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() == 0 || mSync->IsMatchFinished(); })) << "the clock never ran out";
+    ExpectResultsOnBoth("while the host lies dead in his armory");
+}
+
+// With the score tied at 0:00 the match plays on in sudden death (no results, as the clock stands
+// at 0:00) until the next point decides it: the host's capture then ends it on both.
+TEST_F(SampleTimedMatchEnd, ATieAtTheClocksEndPlaysOnUntilTheNextPointThenEndsOnBoth)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = sample::kMatchTimeLimit}));
+    int const local = mSync->GetLocalPlayerId();
+    int const team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
+    ASSERT_TRUE(team == 0 || team == 1);
+    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
+    ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() == 0 || mSync->IsMatchFinished(); })) << "the clock never ran out";
+    // Five seconds at 0:00: the message line tells of the sudden death.
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    bool told = false;
+    int frames = 0;
+    PlayOn([&] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+        auto const* line = dynamic_cast<HudClipVecta const*>(clip.get());
+        told = told || (line && std::string(line->GetHandle().getText().c_str()).find(sample::kSuddenDeathText) != std::string::npos);
+        return ++frames > 50;
+    });
+    EXPECT_TRUE(told) << "no sudden death on the message line";
+    EXPECT_FALSE(mSync->IsMatchFinished()) << "a tie at 0:00 ended the match";
+    EXPECT_TRUE(mSync->IsSuddenDeath());
+    EXPECT_NE(int(mGuestPhase), int(WorldSynchronizer::PHASE_COMPLETED)) << "the joined device was told the tie ended it";
+    ASSERT_TRUE(ScoreAtHome(*player, team));
+    ExpectResultsOnBoth("after the sudden death's capture");
 }
 
 // The host's player takes the enemy flag: every match state he sends afterwards says the flag is

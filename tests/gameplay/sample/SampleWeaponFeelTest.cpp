@@ -144,13 +144,15 @@ TEST_F(WeaponFeel, TheViewDirectionFollowsTheArmsPitch)
 }
 
 // The player's grenade leaves along his view: thrown while looking up it climbs higher, and
-// lands farther, than one thrown looking level.
+// lands farther, than one thrown looking level. It leaves from his hand, well above his feet, so
+// the raised throw may meet the room's ceiling first: then it climbs less far above the level
+// one, but up to the ceiling, which the level one stays well under.
 TEST_F(WeaponFeel, AGrenadeThrownLookingUpFliesHigher)
 {
     World* world = mGame->Game()->GetWorld();
     Frames(30);
     float const pitches[] = {0.0f, 0.5f};
-    float climbs[2] = {};
+    float climbs[2] = {}, tops[2] = {};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(testing::Message() << "pitch " << pitches[i]);
         arms->SetPitch(pitches[i]);
@@ -169,12 +171,17 @@ TEST_F(WeaponFeel, AGrenadeThrownLookingUpFliesHigher)
             top = std::max(top, grenade->GetPosition().Y);
         }
         climbs[i] = top - from;
+        tops[i] = top - player->GetPosition().Y;
         player->EndAction_ThrowGrenade();
         grenade->Unspawn(false);
         grenade->m_owner = nullptr;
     }
     EXPECT_GT(climbs[0], 0.0f) << "a level throw still lifts a little";
-    EXPECT_GT(climbs[1], climbs[0] + 100.0f) << "the raised view throws higher";
+    float const ceiling = vntools::sample::kRoomHeight;
+    EXPECT_LT(tops[0], ceiling - 50.0f) << "the level throw meets the ceiling";
+    bool const metTheCeiling = tops[1] > ceiling - 20.0f;
+    EXPECT_GT(climbs[1], climbs[0] + (metTheCeiling ? 50.0f : 100.0f))
+        << "the raised view throws higher (up to " << tops[1] << " of the room's " << ceiling << ")";
 }
 
 // The player's view is his own: a guard's grenade, thrown with nobody to aim at while the player

@@ -85,15 +85,16 @@ lsdb::Node GunHold(char const* name, float across)
 }
 
 // "Bip01" (the root, on the floor), its spine, the forearms on the spine, the gun hold at the
-// right forearm's front end and the left hand's two holds on the left one: its front end, and
-// the grip straight under the eye.
+// right forearm's front end and the left hand's holds on the left one: its front end (a weapon's
+// and the hand's own, where a grenade rides), and the grip straight under the eye.
 lsdb::Node ArmsJoints()
 {
     auto const r = OnSpine(kArmsRightForearm), l = OnSpine(kArmsLeftForearm);
     lsdb::Node right = Joint(kArmsJoints[1], r[0], r[1], r[2]);
     right.Children = {GunHold(kArmsGunHold, 0.0f)};
     lsdb::Node left = Joint(kArmsJoints[2], l[0], l[1], l[2]);
-    left.Children = {GunHold(kArmsLeftGunHold, 0.0f), GunHold(kArmsLeftGunGrip, kArmsEyeAcross - kArmsLeftForearm[0])};
+    left.Children = {GunHold(kArmsLeftGunHold, 0.0f), GunHold(kArmsLeftGunGrip, kArmsEyeAcross - kArmsLeftForearm[0]),
+                     GunHold(kArmsLeftHandHold, 0.0f)};
     lsdb::Node spine = Joint(kArmsJoints[0], 0.0f, kArmsSpineHeight, 0.0f);
     spine.Children = {right, left};
     lsdb::Node root = Joint("Bip01", 0.0f, 0.0f, 0.0f);

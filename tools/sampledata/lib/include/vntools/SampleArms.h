@@ -38,6 +38,9 @@ inline constexpr char const* kArmsGunHold = "HandGunHold";
 // front end, or at the grip under the eye for a weapon whose sight holds it there.
 inline constexpr char const* kArmsLeftGunHold = "HandLeftGunHold";
 inline constexpr char const* kArmsLeftGunGrip = "HandLeftGunHold_Grip";
+// The left hand itself, at the left forearm's front end: a grenade taken in hand (and the
+// knife) rides it, so a throw leaves from the hand and swings up with it.
+inline constexpr char const* kArmsLeftHandHold = "HandGunHoldLeft";
 // The weapon camera beside the eye, for the sights of weapons without a camera of their own.
 inline constexpr char const* kArmsWeaponCamera = "FPSCamWeapon";
 
