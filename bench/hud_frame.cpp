@@ -88,7 +88,6 @@ void HudFrame(benchmark::State& state)
     manager.Add(rifle, false);
     player->AddWeapon(rifle);
     CharacterInventory(*player).AddUnlockFlag(true);
-    player->m_weaponMetatypes.push_back(-1);
     player->SetCurrentWeaponIndex(0);
 
     hudtest::CameraView view;

@@ -1063,7 +1063,6 @@ public:
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
-    std::vector<std::int32_t> m_weaponMetatypes;
     // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
     bool m_multiPlayerWeaponsAvailable = false;
     int m_switchToWeapon = -1;

@@ -185,7 +185,6 @@ protected:
         world->GetGameObjectManager()->Add(rifle, false);
         player->AddWeapon(rifle);
         CharacterInventory(*player).AddUnlockFlag(true);
-        player->m_weaponMetatypes.push_back(-1);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         rifle->m_traceWidth = 60;
         rifle->m_traceLength = 600;

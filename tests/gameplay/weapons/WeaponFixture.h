@@ -62,7 +62,6 @@ struct WeaponWorld : CharacterWorld {
         if (owner) {
             owner->AddWeapon(w);
             CharacterInventory(*owner).AddUnlockFlag(true);
-            owner->m_weaponMetatypes.push_back(-1);
         }
         return w;
     }

@@ -145,7 +145,6 @@ struct AnimEvents : ::testing::Test {
         manager.Add(w, false);
         c->AddWeapon(w);
         CharacterInventory(*c).AddUnlockFlag(true);
-        c->m_weaponMetatypes.push_back(-1);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
         CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
         // Hits whatever it aims at within 5000 units.
