@@ -892,6 +892,8 @@ public:
     void SwapGrenadeFromScript(GameObject* source, int arg) override;
     void RemoveWeapons() override;
     void SetNumGrenades(int count, int type);
+    int GetMaxGrenades(int type) const;
+    void SetMaxGrenades(int count, int type);
     bool IsFullOfGrenade(int type) const;
     bool AddGrenades(int count, int type);
     int GetNextGrenadeId() const;
@@ -1070,10 +1072,6 @@ public:
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
     int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
     int m_replacedWeaponIndex = -1;         // weapon given up for a received one
-    int m_ammo[kAmmoTypes] = {};
-    int m_maxAmmo[kAmmoTypes] = {};
-    int m_grenades[kGrenadeTypes] = {};
-    int m_maxGrenades[kGrenadeTypes] = {};
     GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
     GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
     GameObject* m_forcedCover = nullptr;    // a cover-zone target
@@ -1307,7 +1305,8 @@ public:
     void BlendTowardSyncState();
 
 private:
-    // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
+    // The inventory keeps the weapon index consistent with the weapon list and unlock flags, and
+    // owns the reserves.
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
@@ -1327,6 +1326,12 @@ private:
     // One flag per weapon of the list, and the count kept beside them (CharacterInventory).
     std::vector<bool> m_unlockedWeapons;
     int m_unlockedWeaponCount = 0;
+    // Reserve ammunition and its capacity by ammunition type (CharacterInventory).
+    int m_ammo[kAmmoTypes] = {};
+    int m_maxAmmo[kAmmoTypes] = {};
+    // The grenade stock and its capacity by grenade type.
+    int m_grenades[kGrenadeTypes] = {};
+    int m_maxGrenades[kGrenadeTypes] = {};
     int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;

@@ -197,7 +197,7 @@ void Hud::RenderWeaponPanel()
         magazine = weapon->GetAmmo();
         size = weapon->GetMaxAmmo();
         int const type = weapon->GetAmmoType();
-        reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
+        reserve = c->GetReserveAmmo(type);
     } else if (!weapon && c && c->m_turret) {
         // At a turret with no gun: no count, and no size, so the panel is not told.
         magazine = reserve = -1;

@@ -365,8 +365,8 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     p->SetWeapons({&rifle, &pistol});
     CharacterInventory(*p).SetUnlockFlags({true, false});
     p->SetCurrentWeaponIndex(0);
-    p->m_maxAmmo[2] = 90;
-    p->m_ammo[2] = 10;
+    CharacterInventory(*p).SetAmmoCapacity(2, 90);
+    CharacterInventory(*p).SetAmmo(2, 10);
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(lever, false);
     lever->m_target = s;
@@ -389,7 +389,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     };
     for (Ammo const a : {Ammo{30, 40}, Ammo{0x7fffffff, 90}, Ammo{-1000, 0}}) {
         lever->ProcessScriptInstruction(243, a.arg);
-        EXPECT_EQ(p->m_ammo[2], a.expected) << "a count of " << a.arg << " stays within the reserve";
+        EXPECT_EQ(p->GetReserveAmmo(2), a.expected) << "a count of " << a.arg << " stays within the reserve";
     }
 
     lever->ProcessScriptInstruction(240, 1);

@@ -164,7 +164,7 @@ TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
     rifle->SetAmmo(1);
     hud.Render();
     rifle->SetAmmo(0);
-    player->m_ammo[rifle->GetAmmoType()] = 30;
+    CharacterInventory(*player).SetAmmo(rifle->GetAmmoType(), 30);
     hud.Render();
     EXPECT_EQ(hud.m_alertState, 0);
     EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
@@ -610,7 +610,7 @@ TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChang
     player->SetCurrentWeaponIndex(1);
     ak->SetAmmo(20);
     m4->SetAmmo(30);
-    player->m_ammo[ak->GetAmmoType()] = 40;
+    CharacterInventory(*player).SetAmmo(ak->GetAmmoType(), 40);
     hud.AttachCharacter(player);
     hud.Render();
     hud.Render();
@@ -633,7 +633,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     Character* player = Player();
     Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(20);
-    player->m_ammo[rifle->GetAmmoType()] = 40;
+    CharacterInventory(*player).SetAmmo(rifle->GetAmmoType(), 40);
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
     record.head.type = GameObject::kTypeTurret;
     auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);

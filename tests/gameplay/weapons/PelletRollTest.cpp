@@ -74,7 +74,7 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
 {
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, -1000.0f});
-    p->m_ammo[1] = -1;
+    CharacterInventory(*p).SetAmmo(1, -1);
     gd::ObjectRecord r = gd::WeaponRecord("m4", Weapon::CLASS_ASSAULT, 3);
     r.ints[56] = 25;   // damage
     r.ints[57] = -1;   // no falloff

@@ -107,6 +107,23 @@ int CharacterInventory::GetAmmo(int type) const
     return ValidType(type) ? m_c.m_ammo[type] : 0;
 }
 
+void CharacterInventory::SetAmmo(int type, int count)
+{
+    if (ValidType(type))
+        m_c.m_ammo[type] = count;
+}
+
+int CharacterInventory::GetAmmoCapacity(int type) const
+{
+    return ValidType(type) ? m_c.m_maxAmmo[type] : 0;
+}
+
+void CharacterInventory::SetAmmoCapacity(int type, int capacity)
+{
+    if (ValidType(type))
+        m_c.m_maxAmmo[type] = capacity;
+}
+
 int CharacterInventory::GetMaxAmmo(int type) const
 {
     if (!ValidType(type))

@@ -42,6 +42,7 @@ public:
     bool IsIdWeaponUnlocked(int index) const;
     int GetWeaponAmmo() const;
     int GetAmmo(int type) const;
+    // The capacity with a skill's extra.
     int GetMaxAmmo(int type) const;
     bool IsFullOfAmmo(int type) const;
     bool CanRefillAmmo() const;
@@ -58,6 +59,11 @@ public:
     void SetUnlockedCount(int count);
 
     // ---- ammunition ----
+    // As stored: kUnlimited stays unlimited, a count is not held to the capacity.
+    void SetAmmo(int type, int count);
+    // The capacity as the record gives it, without a skill's extra.
+    int GetAmmoCapacity(int type) const;
+    void SetAmmoCapacity(int type, int capacity);
     int TakeAmmo(int type, int n);
     void AddAmmo(int type, int n);
     void RefillAmmo();

@@ -181,7 +181,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     EXPECT_EQ(sounds.loaded, (std::vector<int>{501, 502})) << "the shot's sounds load with the sheet";
     Weapon* gun = Hold(gunner);
     gun->SetAmmo(1);
-    gunner->m_ammo[gun->GetAmmoType()] = 40;
+    CharacterInventory(*gunner).SetAmmo(gun->GetAmmoType(), 40);
     gunner->m_damage = 25;
     Character* target = Make("target", true);
     target->SetHealthPoints(1000.0f);
