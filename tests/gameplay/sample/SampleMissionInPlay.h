@@ -1,7 +1,7 @@
 #pragma once
 // What a Mesa test of the sample mission looks at while it plays: the HUD, the player and the
 // current objective's target (soldier_b), the HUD's units against the screen's pixels, and a
-// character turned toward a point.
+// character turned toward a point or how far off it faces one.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -22,6 +22,14 @@ inline void Face(Character& c, lumora::core::vector3df const& at)
 {
     lumora::core::vector3df const d = at - c.GetPosition();
     c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
+}
+
+// The angle between a character's facing and its way to a point, radians.
+inline float OffAxis(Character const& c, lumora::core::vector3df const& point)
+{
+    lumora::core::vector3df const d = c.GetDirection();
+    lumora::core::vector3df const g = point - c.GetPosition();
+    return std::fabs(std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z));
 }
 
 // Null where the game has none yet.
