@@ -951,7 +951,12 @@ public:
     // index consistent with them.
     std::vector<GameObject*> const& GetWeapons() const { return m_weapons; }
     void SetWeapons(std::vector<GameObject*> weapons) { m_weapons = std::move(weapons); }
-    void AddWeapon(GameObject* weapon) { m_weapons.push_back(weapon); }
+    // A weapon added at the list's end, unlocked; the stored unlocked count stays as it was.
+    void AddWeapon(GameObject* weapon)
+    {
+        m_weapons.push_back(weapon);
+        m_unlockedWeapons.push_back(true);
+    }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
     void GetStateWeapons(std::vector<GameObject*>& out) const override
     {

@@ -105,7 +105,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     auto armThree = [&rifles](C c) {
         c->SetWeapons({&rifles[0], &rifles[1], &rifles[2]});
         CharacterInventory(*c).SetUnlockFlags({true, true, true});
-        CharacterInventory(*c).SetUnlockedCount(3);
+        c->SetUnlockedWeaponTotal(3);
         c->SetCurrentWeaponIndex(0);
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.

@@ -167,7 +167,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
 
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     CharacterInventory(copy).SetUnlockFlags({true, true});
-    CharacterInventory(copy).SetUnlockedCount(2);
+    copy.SetUnlockedWeaponTotal(2);
     copy.SetCurrentWeaponIndex(0);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
@@ -272,7 +272,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     // Weapon 31 of a two-weapon list and attacker id 15 (ids run 0..14).
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     CharacterInventory(copy).SetUnlockFlags({true, true});
-    CharacterInventory(copy).SetUnlockedCount(2);
+    copy.SetUnlockedWeaponTotal(2);
     copy.SetCurrentWeaponIndex(0);
     copyContext.byId[15] = &attacker;
     State s = {};

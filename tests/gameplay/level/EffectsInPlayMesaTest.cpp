@@ -184,7 +184,6 @@ protected:
         rifle->Load(std::move(record));
         world->GetGameObjectManager()->Add(rifle, false);
         player->AddWeapon(rifle);
-        CharacterInventory(*player).AddUnlockFlag(true);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         rifle->m_traceWidth = 60;
         rifle->m_traceLength = 600;

@@ -133,7 +133,6 @@ protected:
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
         c.AddWeapon(rifle);
-        CharacterInventory(c).AddUnlockFlag(true);
         c.SetCurrentWeaponIndex(static_cast<int>(c.GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;

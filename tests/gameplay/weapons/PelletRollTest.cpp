@@ -81,7 +81,7 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     r.ints[66] = 5000; // range
     Weapon* rifle = Give(p, r);
     p->SetCurrentWeaponIndex(0);
-    CharacterInventory(*p).SetUnlockedCount(1);
+    p->SetUnlockedWeaponTotal(1);
     Character* soldier = Soldier("soldier", 100);
     soldier->SetPosition({0.0f, 0.0f, 0.0f});
     soldier->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the player: no back damage

@@ -59,10 +59,8 @@ struct WeaponWorld : CharacterWorld {
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, &world, &context);
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
-        if (owner) {
+        if (owner)
             owner->AddWeapon(w);
-            CharacterInventory(*owner).AddUnlockFlag(true);
-        }
         return w;
     }
     // An unmounted part in the world, changing nothing until the test sets its values.

@@ -180,7 +180,7 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
             Give(p, r);
         }
         CharacterInventory(*p).SetUnlockFlags({true, true, false});
-        CharacterInventory(*p).SetUnlockedCount(2);
+        p->SetUnlockedWeaponTotal(2);
         p->SetCurrentWeaponIndex(0);
         CharacterInventory inventory(*p);
         inventory.WeaponAt(0)->SetAmmo(17);

@@ -199,19 +199,9 @@ void CharacterInventory::SetUnlockFlags(std::vector<bool> flags)
     m_c.m_unlockedWeapons = std::move(flags);
 }
 
-void CharacterInventory::AddUnlockFlag(bool unlocked)
-{
-    m_c.m_unlockedWeapons.push_back(unlocked);
-}
-
 int CharacterInventory::UnlockedCount() const
 {
     return m_c.m_unlockedWeaponCount;
-}
-
-void CharacterInventory::SetUnlockedCount(int count)
-{
-    m_c.m_unlockedWeaponCount = count;
 }
 
 void CharacterInventory::SetUnlockedWeapons(int index, bool flag)

@@ -49,14 +49,11 @@ public:
 
     // ---- the unlock flags as stored ----
     // One flag per weapon of the list, and the count kept beside them. The changes below keep
-    // the two in step; a record's or a save's count stands as it was given. These set one
-    // without the other.
+    // the two in step; a record's or a save's count stands as it was given (the character's
+    // SetUnlockedWeaponTotal). These flags are set without the count.
     std::vector<bool> const& UnlockFlags() const;
     void SetUnlockFlags(std::vector<bool> flags);
-    // A weapon added at the list's end gets its flag there.
-    void AddUnlockFlag(bool unlocked);
     int UnlockedCount() const;
-    void SetUnlockedCount(int count);
 
     // ---- ammunition ----
     // As stored: kUnlimited stays unlimited, a count is not held to the capacity.

@@ -144,9 +144,8 @@ struct AnimEvents : ::testing::Test {
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
         c->AddWeapon(w);
-        CharacterInventory(*c).AddUnlockFlag(true);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
+        c->SetUnlockedWeaponTotal(c->UnlockedWeaponCount());
         // Hits whatever it aims at within 5000 units.
         w->m_nearDistance = 5000;
         w->m_farDistance = 6000;

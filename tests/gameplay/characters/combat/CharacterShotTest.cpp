@@ -28,7 +28,7 @@ struct ShotTest : WeaponWorld {
         r.ints[85] = 1;
         Weapon* w = Give(c, r);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
+        c->SetUnlockedWeaponTotal(c->UnlockedWeaponCount());
         return w;
     }
     // A soldier's weapon that hits whatever is within 5000 units.

@@ -27,7 +27,7 @@ struct InventoryTest : WeaponWorld {
         }
         for (int i = 0; i < 4; ++i)
             c->SetWeaponUnlockedAt(i, i < unlocked);
-        CharacterInventory(*c).SetUnlockedCount(unlocked);
+        c->SetUnlockedWeaponTotal(unlocked);
         c->SetCurrentWeaponIndex(unlocked > 0 ? 0 : -1);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
             CharacterInventory(*c).SetAmmoCapacity(t, 90);
@@ -132,7 +132,7 @@ TEST_F(InventoryTest, TheHeldAndNextWeaponFollowTheFlagsWhateverTheStoredCount)
         Character* c = Armed(4);
         for (int i = 0; i < 4; ++i)
             c->SetWeaponUnlockedAt(i, k.unlocked[i]);
-        CharacterInventory(*c).SetUnlockedCount(k.storedCount);
+        c->SetUnlockedWeaponTotal(k.storedCount);
         c->SetCurrentWeaponIndex(k.current);
         CharacterInventory inv(*c);
         EXPECT_EQ(inv.GetCurrentWeapon(), k.held < 0 ? nullptr : At(c, k.held)) << k.what;
@@ -433,8 +433,7 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     EXPECT_EQ(w->GetAmmo(), 30);
     Character* p = Player();
     p->AddWeapon(w);
-    CharacterInventory(*p).AddUnlockFlag(true);
-    CharacterInventory(*p).SetUnlockedCount(1);
+    p->SetUnlockedWeaponTotal(1);
     p->SetCurrentWeaponIndex(0);
     ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
     EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
