@@ -210,6 +210,7 @@ public:
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
+    bool IsWaitingForFirstSpawnMP() const { return m_firstSpawnMP; }
     // A match: to the start point of the character's team for its model slot (startPoint), else
     // to a spawn point the match chooses; false when there is none.
     bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
@@ -270,6 +271,10 @@ public:
     void StunFromArea(GameObject* source, int ms) override { Stun(source, ms); }
     void FlashFromArea(GameObject* source, int ms, bool facing) override { Flash(source, ms, facing); }
     int GetFlashTime() const override { return m_flashTimer; }
+    int GetStunTime() const { return m_stunTime; }
+    // The time left blinded or slowed as it stands, without a flash's or a stun's rules.
+    void SetFlashTime(int ms) { m_flashTimer = ms; }
+    void SetStunTime(int ms) { m_stunTime = ms; }
     void ReceivedCloseBullet(Character* shooter);
     void SetFlinchType(int type);
     void StopFlinch();
@@ -995,7 +1000,6 @@ public:
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
     bool m_respawnFlag = false;
-    bool m_firstSpawnMP = false;
     GameObject* m_knife = nullptr;
     GameObject* m_knifeR = nullptr;
 
@@ -1016,8 +1020,6 @@ public:
     int m_weaponLastStandChance = 0, m_initialWeaponLastStandChance = 0;
     int m_weaponLastStandTimer = 0;
     int m_weaponLastStandMin = 0, m_weaponLastStandMax = 0;
-    int m_flashTimer = 0;
-    int m_stunTime = 0;
     int m_slowMotionTimer = 0;
     int m_difficultyHelpTimer = 0;
     bool m_difficultyHelpActive = false;
@@ -1268,6 +1270,10 @@ private:
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
+    // The match's first spawn and the blinding and slowing timers (the accessors above).
+    bool m_firstSpawnMP = false;
+    int m_flashTimer = 0;
+    int m_stunTime = 0;
     // Read and changed only by the character's own steps, by topic.
     // state machine conditions:
     int m_reactRoll = 0;

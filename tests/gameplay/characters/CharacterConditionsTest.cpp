@@ -93,7 +93,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {200, [](C s, C) { s->SetDeathType(4); }, 1},
         {200, [](C s, C) { s->SetDeathType(1); }, 0},
         {201, [](C, C) {}, 100},
-        {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
+        {202, [](C s, C) { s->SetFlashTime(1); }, 1},
         {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
         {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},

@@ -62,12 +62,12 @@ TEST_F(Update, DeadCharactersStillCountTheirTimers)
 {
     Character* s = Soldier();
     s->SetHealthPoints(0.0f);
-    s->m_flashTimer = 300;
-    s->m_stunTime = 50;
+    s->SetFlashTime(300);
+    s->SetStunTime(50);
     s->m_weaponLastStandTimer = 100;
     s->Update(100);
-    EXPECT_EQ(s->m_flashTimer, 200);
-    EXPECT_EQ(s->m_stunTime, 0);  // never below 0
+    EXPECT_EQ(s->GetFlashTime(), 200);
+    EXPECT_EQ(s->GetStunTime(), 0);  // never below 0
     EXPECT_EQ(s->m_weaponLastStandTimer, 0);
     s->Update(100);
     EXPECT_EQ(s->m_weaponLastStandTimer, -100);  // counted with no lower bound
@@ -248,7 +248,7 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
     Character* remote = Soldier("remote");
     remote->m_flags = GameObject::REMOTE_PLAYER;
     remote->m_hasSyncState = true;
-    remote->m_flashTimer = 100;
+    remote->SetFlashTime(100);
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
     world.SetTrace(&trace);

@@ -1728,7 +1728,7 @@ TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingT
     ASSERT_TRUE(damageShown());
     game->armoryHides = game->damageClears = 0;
     EXPECT_EQ(sync->RequestRespawn(0), 1) << "the host places its own player at once";
-    EXPECT_FALSE(player->m_firstSpawnMP);
+    EXPECT_FALSE(player->IsWaitingForFirstSpawnMP());
     EXPECT_NE(player->m_flags & GameObject::VISIBLE, 0u);
     EXPECT_TRUE(onASpawnPoint());
     EXPECT_EQ(game->armoryHides, 1);
