@@ -1,6 +1,6 @@
 #pragma once
 // What a Mesa test of the sample mission looks at while it plays: the HUD, the player and the
-// current objective's target (soldier_b), the HUD's units against the screen's pixels, and a
+// current objective's target (soldier_b) or a character by name, the HUD's units against the screen's pixels, and a
 // character turned toward a point or how far off it faces one.
 #include "gameplay/sample/SampleMesaRun.h"
 
@@ -8,6 +8,7 @@
 #include "Hud/Hud.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -39,6 +40,14 @@ struct MissionInPlay {
     Objective* objective = nullptr;
     Character* target = nullptr;
 };
+
+// The world's character of that name; null where there is none.
+inline Character* NamedCharacter(SampleGame& game, char const* name)
+{
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+    return objects ? Character::Cast(objects->GetGameObjectByName(name)) : nullptr;
+}
 
 inline MissionInPlay FindMissionInPlay(SampleGame& game)
 {

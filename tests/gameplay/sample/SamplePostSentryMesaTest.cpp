@@ -64,10 +64,8 @@ struct Meeting {
 Meeting MeetTheSentry(SampleGame& game)
 {
     Meeting m;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    Character* sentry = objects ? Character::Cast(objects->GetGameObjectByName(sample::kPostSentryName)) : nullptr;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    Character* sentry = sampletest::NamedCharacter(game, sample::kPostSentryName);
     if (!player || !sentry || !sampletest::HasMesaFrame()) {
         m.missing = !player ? "no player" : !sentry ? "no sentry" : "no frame";
         return m;

@@ -60,11 +60,9 @@ struct Sentry {
 Sentry KillTheWatchedGuard(SampleGame& game)
 {
     Sentry s;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    Character* guard = objects ? Character::Cast(objects->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
-    Character* sentry = objects ? Character::Cast(objects->GetGameObjectByName(sample::kSentryName)) : nullptr;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    Character* guard = sampletest::NamedCharacter(game, sample::kObjectiveTarget);
+    Character* sentry = sampletest::NamedCharacter(game, sample::kSentryName);
     if (!player || !guard || !sentry) {
         s.missing = !player ? "no player" : !guard ? "no guard" : "no sentry";
         return s;
