@@ -704,7 +704,10 @@ public:
     void ExitJammerZone() override;
     // Marked by a match's sensor zone the character stands in.
     void SetSensed(bool sensed) override { m_sensed = sensed; }
-    bool m_sensed = false;
+    bool IsSensed() const { return m_sensed; }
+    // The match's VIP, decided at each spawn of a match player (the HUD marks him).
+    bool IsVip() const { return m_isVip; }
+    void SetVip(bool vip) { m_isVip = vip; }
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
@@ -1007,7 +1010,6 @@ public:
     float m_healthRegenDelay = 0.0f;
     int m_healthWarningLevel = 0;
     int m_spawnPerkTimer = 0;
-    bool m_isVip = false;
 
     // hits
     bool m_wasHit = false;
@@ -1203,8 +1205,9 @@ public:
     bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
-    bool m_turretExitRequested = false;
     bool TurretExitRequested() const override { return m_turretExitRequested; }
+    // The HUD's exit button: the turret is left at the character's next update.
+    void RequestTurretExit() { m_turretExitRequested = true; }
     bool IsUsingTurret() const override { return m_isUsingTurret; }
     // The flag alone: a mount and a release run through the grab and release turret actions.
     void SetUsingTurret(bool on) { m_isUsingTurret = on; }
@@ -1270,6 +1273,10 @@ private:
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
+    // What the HUD reads and sets through the accessors above.
+    bool m_sensed = false;
+    bool m_isVip = false;
+    bool m_turretExitRequested = false;
     // The match's first spawn and the blinding and slowing timers (the accessors above).
     bool m_firstSpawnMP = false;
     int m_flashTimer = 0;

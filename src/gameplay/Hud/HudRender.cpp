@@ -466,9 +466,9 @@ bool Hud::EnemyRevealedMP(Character const& enemy) const
     if (enemy.IsPerformingAction_Shoot() && weapon && !weapon->HasSilencer())
         return true;
     // A sensor zone sees through anything but camouflage.
-    if (enemy.m_sensed && !enemy.HasCamouflage(true))
+    if (enemy.IsSensed() && !enemy.HasCamouflage(true))
         return true;
-    if (enemy.m_isVip)
+    if (enemy.IsVip())
         return true;
     HudMatchMarkers::Situation match;
     return MatchMarkerSituation(match) && match.mode == HudMatchScore::kKingOfTheHill && match.hillFlag &&

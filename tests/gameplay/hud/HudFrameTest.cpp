@@ -731,10 +731,10 @@ TEST_F(HudFrameTest, TheExitButtonAsksThePlayerToLeaveTheTurretOnce)
     Character* player = Player();
     hud.AttachCharacter(player);
     hud.UpdateActions(33);
-    EXPECT_FALSE(player->m_turretExitRequested) << "no button, no request";
+    EXPECT_FALSE(player->TurretExitRequested()) << "no button, no request";
     hud.SetEvent(11);
     hud.UpdateActions(33);
-    EXPECT_TRUE(player->m_turretExitRequested);
+    EXPECT_TRUE(player->TurretExitRequested());
     EXPECT_TRUE(player->TurretExitRequested()) << "what the turret's condition reads";
     EXPECT_FALSE(hud.DetectEvent(11, false)) << "the press is taken";
 }
