@@ -995,6 +995,17 @@ public:
     // The character's first-person arms (null when his record names none).
     GameObject* GetFPArms() const { return m_fpArms; }
     void SetFPArms(GameObject* arms) { m_fpArms = arms; }
+    // The knives the record's arms hold in the left and right hand (null none), and the
+    // character's own turret weapon from its record (null none).
+    GameObject* GetKnife() const { return m_knife; }
+    GameObject* GetKnifeR() const { return m_knifeR; }
+    void SetKnives(GameObject* left, GameObject* right)
+    {
+        m_knife = left;
+        m_knifeR = right;
+    }
+    GameObject* GetTurretWeapon() const { return m_turretWeapon; }
+    void SetTurretWeapon(GameObject* weapon) { m_turretWeapon = weapon; }
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;
     std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
@@ -1003,8 +1014,6 @@ public:
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
     bool m_respawnFlag = false;
-    GameObject* m_knife = nullptr;
-    GameObject* m_knifeR = nullptr;
 
     // health
     float m_healthRegenDelay = 0.0f;
@@ -1052,7 +1061,6 @@ public:
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
     int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
     int m_replacedWeaponIndex = -1;         // weapon given up for a received one
-    GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
     GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
     GameObject* m_forcedCover = nullptr;    // a cover-zone target
     GameObject* m_preferredCover = nullptr;
@@ -1273,6 +1281,10 @@ private:
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
+    // The arms' knives and the record's turret weapon (the accessors above).
+    GameObject* m_knife = nullptr;
+    GameObject* m_knifeR = nullptr;
+    GameObject* m_turretWeapon = nullptr;
     // What the HUD reads and sets through the accessors above.
     bool m_sensed = false;
     bool m_isVip = false;

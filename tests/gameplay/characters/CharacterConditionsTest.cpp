@@ -599,7 +599,7 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {34, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
         {35, [](C s, C p) { s->SetTarget(p); p->SetNumGrenades(4, 0); p->SetNumGrenades(9, 1); }, 4},
         {36, [](C s, C p) { s->SetTarget(p); p->SetCurrentGrenadeId(3); }, 3},
-        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->SetCurrentGrenadeId(3); }, 0},  // not a character
+        {36, [](C s, C p) { s->SetTarget(p->GetKnife()); p->SetCurrentGrenadeId(3); }, 0},  // not a character
         {107, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
         // Actions seen are ended (the table's own test shows the ending).

@@ -639,7 +639,7 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
     gun->Load(ReadRecordAs<Structs::Turret>(record));
     manager.Add(gun, false);
-    player->m_turretWeapon = gun;
+    player->SetTurretWeapon(gun);
     player->SetUsingTurret(true);
     ASSERT_EQ(player->GetCurrentWeapon(), gun);
     hud.AttachCharacter(player);
@@ -690,7 +690,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
     };
     for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
         player->m_turret = c.atTurret ? gun : nullptr;
-        player->m_turretWeapon = c.withGun ? gun : nullptr;
+        player->SetTurretWeapon(c.withGun ? gun : nullptr);
         player->SetUsingTurret(c.withGun);
         selector->SetVisible(!c.selectorShown);
         hud.Render();

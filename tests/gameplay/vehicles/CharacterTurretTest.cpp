@@ -349,7 +349,7 @@ TEST_F(CharacterTurretTest, InstalledWeaponSpawnerSwapsTheHandWeaponForTheTurret
     CharacterInventory(*p).UpdateWeaponSpawn();
     ASSERT_FALSE(rifle->IsUnspawned());
     GameObject* mount = Seat(p);
-    GameObject* gun = p->m_turretWeapon;
+    GameObject* gun = p->GetTurretWeapon();
     EXPECT_TRUE(rifle->IsUnspawned());
     EXPECT_FALSE(gun->IsUnspawned());
     p->StartAction_ReleaseTurret(mount, false, false);
