@@ -1005,6 +1005,9 @@ public:
         m_knifeR = right;
     }
     GameObject* GetTurretWeapon() const { return m_turretWeapon; }
+    // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
+    bool MatchLoadoutGiven() const { return m_multiPlayerWeaponsAvailable; }
+    void SetMatchLoadoutGiven(bool given) { m_multiPlayerWeaponsAvailable = given; }
     void SetTurretWeapon(GameObject* weapon) { m_turretWeapon = weapon; }
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;
@@ -1055,8 +1058,6 @@ public:
     std::unique_ptr<CharacterLimbs> m_dismemberment;
 
     // equipment
-    // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
-    bool m_multiPlayerWeaponsAvailable = false;
     int m_switchToWeapon = -1;
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
     int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
@@ -1286,6 +1287,7 @@ private:
     GameObject* m_knifeR = nullptr;
     GameObject* m_turretWeapon = nullptr;
     // What the HUD reads and sets through the accessors above.
+    bool m_multiPlayerWeaponsAvailable = false;
     bool m_sensed = false;
     bool m_isVip = false;
     bool m_turretExitRequested = false;

@@ -522,7 +522,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     c->SetNumGrenades(5, 0);
     // Without a loadout nothing changes.
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
-    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_FALSE(c->MatchLoadoutGiven());
     EXPECT_TRUE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->GetNumGrenades(0), 5);
 
@@ -545,7 +545,7 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     l.skillLevels[12] = 1;
     At(c, 1)->SetAmmo(0);
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
-    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_TRUE(c->MatchLoadoutGiven());
     EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, true, false, true}));
     EXPECT_EQ(c->UnlockedWeaponCount(), 2);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
@@ -577,10 +577,10 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     profile.m_hasMatchLoadout = true;
     profile.m_matchLoadout.primary = 12;
     c->Respawn();
-    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable) << "outside a match the story inventory stays";
+    EXPECT_FALSE(c->MatchLoadoutGiven()) << "outside a match the story inventory stays";
     world.SetMultiplayer(true);
     c->Respawn();
-    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_TRUE(c->MatchLoadoutGiven());
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
     EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, false, true, false}));
 }
@@ -623,7 +623,7 @@ TEST_F(InventoryTest, TheLoadTimeInventoryIsTheStoryOneOrAMatchPlayersReservesAn
         EXPECT_EQ(c->GetMaxGrenades(2), 8) << k.what;
         EXPECT_EQ(c->GetMaxGrenades(5), 1) << k.what;
         EXPECT_EQ(c->GetMaxGrenades(6), 0) << k.what << ": a short list gives no capacity";
-        EXPECT_EQ(c->m_multiPlayerWeaponsAvailable, k.loadoutGiven) << k.what;
+        EXPECT_EQ(c->MatchLoadoutGiven(), k.loadoutGiven) << k.what;
         if (k.loadoutGiven) {
             EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
             EXPECT_TRUE(At(c, 1)->IsUnspawned()) << "not spawned while the level loads";
