@@ -87,8 +87,6 @@ void HudFrame(benchmark::State& state)
     rifle->Load(std::unique_ptr<Structs::Weapon>(static_cast<Structs::Weapon*>(record.release())));
     manager.Add(rifle, false);
     player->AddWeapon(rifle);
-    CharacterInventory(*player).AddUnlockFlag(true);
-    player->m_weaponMetatypes.push_back(-1);
     player->SetCurrentWeaponIndex(0);
 
     hudtest::CameraView view;

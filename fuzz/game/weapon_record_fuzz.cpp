@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (w.GetPellets() < 1 || w.GetPellets() > Weapon::kMaxPellets || w.GetAmmoType() < 0 ||
             w.GetAmmoType() >= Weapon::kAmmoTypes)
             std::abort();
-        owner.m_ammo[w.GetAmmoType()] = 40;
+        owner.SetReserveAmmo(w.GetAmmoType(), 40);
         for (int i = 0; i < 4; ++i) {
             w.Shoot();
             w.Turn({3.0f, 4.0f});

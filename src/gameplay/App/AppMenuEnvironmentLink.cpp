@@ -230,7 +230,7 @@ bool AppMenuEnvironment::HasLocalPlayerSpawned()
 {
     // A match player waits unseen in the lobby until its first real spawn.
     Character const* player = Sync() ? LocalCharacter() : nullptr;
-    return !player || !player->m_firstSpawnMP;
+    return !player || !player->IsWaitingForFirstSpawnMP();
 }
 
 bool AppMenuEnvironment::IsFirstKillOccured()

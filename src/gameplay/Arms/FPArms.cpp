@@ -187,7 +187,7 @@ void FPArms::GetDependencies(GameObject** out, int& count)
     };
     for (GameObject* w : owner->GetWeapons())
         put(w);
-    put(owner->m_turretWeapon);
+    put(owner->GetTurretWeapon());
 }
 
 void FPArms::Respawn()
@@ -354,7 +354,7 @@ void FPArms::UpdateDrawing()
     Character* owner = GetOwnerCharacter();
     if (!owner)
         return;
-    if (owner->m_turretWeapon && owner->GetCurrentWeapon() == owner->m_turretWeapon &&
+    if (owner->GetTurretWeapon() && owner->GetCurrentWeapon() == owner->GetTurretWeapon() &&
         owner->CurrentAction() != Character::ACTION_GRAB_TURRET) {
         SetVisible(false);
         owner->SetVisible(false);
@@ -365,8 +365,8 @@ void FPArms::UpdateDrawing()
         owner->SetVisible(true);
         return;
     }
-    bool const knife = (owner->m_knife && (owner->m_knife->m_flags & VISIBLE)) ||
-                       (owner->m_knifeR && (owner->m_knifeR->m_flags & VISIBLE));
+    bool const knife = (owner->GetKnife() && (owner->GetKnife()->m_flags & VISIBLE)) ||
+                       (owner->GetKnifeR() && (owner->GetKnifeR()->m_flags & VISIBLE));
     bool const reloadKeeps = ReloadKeepsArms();
     bool const needed = reloadKeeps || owner->UnlockedWeaponCount() > 0 || owner->IsInCutscene() || knife;
     if (needed) {
@@ -882,12 +882,12 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
             Context().UnlockTrophy(34);
         return 0;
     case ArmsOp::SHOW_KNIFE:
-        if (owner && owner->m_knife)
-            owner->m_knife->SetVisible(arg != 0);
+        if (owner && owner->GetKnife())
+            owner->GetKnife()->SetVisible(arg != 0);
         return 0;
     case ArmsOp::SHOW_KNIFE_RIGHT:
-        if (owner && owner->m_knifeR)
-            owner->m_knifeR->SetVisible(arg != 0);
+        if (owner && owner->GetKnifeR())
+            owner->GetKnifeR()->SetVisible(arg != 0);
         return 0;
     case ArmsOp::KILL_CAM: {
         GameObject* target = m_target ? m_target : (owner ? owner->GetLastAttacker() : nullptr);

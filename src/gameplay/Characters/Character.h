@@ -210,6 +210,7 @@ public:
     void ResetAll();
     // A match player enters unseen, waiting for its first real spawn.
     void FirstSpawnMP();
+    bool IsWaitingForFirstSpawnMP() const { return m_firstSpawnMP; }
     // A match: to the start point of the character's team for its model slot (startPoint), else
     // to a spawn point the match chooses; false when there is none.
     bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
@@ -270,6 +271,10 @@ public:
     void StunFromArea(GameObject* source, int ms) override { Stun(source, ms); }
     void FlashFromArea(GameObject* source, int ms, bool facing) override { Flash(source, ms, facing); }
     int GetFlashTime() const override { return m_flashTimer; }
+    int GetStunTime() const { return m_stunTime; }
+    // The time left blinded or slowed as it stands, without a flash's or a stun's rules.
+    void SetFlashTime(int ms) { m_flashTimer = ms; }
+    void SetStunTime(int ms) { m_stunTime = ms; }
     void ReceivedCloseBullet(Character* shooter);
     void SetFlinchType(int type);
     void StopFlinch();
@@ -370,7 +375,6 @@ public:
     int HitSide() const;
     // A melee target seen from behind, with room for the takedown behind it.
     bool CanTakedownFromBehind() const;
-    int m_reactRoll = 0;
     // The enemy to rush (shoot target, lost, detected; the target when asked) is within range.
     bool RushEnemyInRange(bool targetToo) const;
     // Decided on the stay timer and the stay chance; a preferred cover decides at once.
@@ -386,8 +390,6 @@ public:
     // Hit this frame by an object of the kind: true once (the hit is consumed).
     bool ConsumeHitBy(int objectType, bool sameFactionOwner);
     GameObject* m_lostEnemy = nullptr;
-    // Given by its spawn point; kept until the next respawn.
-    GameObject* m_assignedEnemy = nullptr;
     int m_rushRangeSq = 0;
     int m_seekCoverChance = 0, m_stayInCoverChance = 0;
     int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
@@ -398,7 +400,6 @@ public:
     // ---- script instructions (CharacterScript.cpp) ----
     int ProcessScriptInstruction(int opcode, int arg) override;
     void SA_OnFocusGain(StateAutomat::State& state) override;
-    bool m_noFlinchThisState = false;  // flinches ignored until the next state
     int m_rushDuration = 0;
 
     // ---- line of sight and shooting on the move (CharacterLineOfSight.cpp) ----
@@ -419,7 +420,6 @@ public:
     int RollBetween(int lo, int hi) const;
     int m_moveShootChance = 0;
     int m_lastMoveShotTime = 0;
-    bool m_forceMoveShoot = false;
 
     // ---- objectives and waypoints (CharacterObjective.cpp) ----
     static constexpr int kMaxLocalObstructors = 16;
@@ -448,7 +448,6 @@ public:
     // Evading (CharacterEvade.cpp): away along the last attacker's hit, obstructors marked.
     bool GetLastHitDirection(vec3& direction) const override;
     void SetEvadeObstructors(bool on) override;
-    bool m_obstructsNormally = false;
     // The path grid floor the character stands on, -1 off the floors.
     int CurrentFloor() const { return FloorOf(*this); }
     static int FloorOf(GameObject const& object);
@@ -466,13 +465,11 @@ public:
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);
     bool GoTo(vec3 const& pos, int floor, float speed);
-    GameObject* m_pathTarget = nullptr;
     vec3 m_objectivePos;
     int m_objectiveFloor = -1;
     bool m_hasSteerPoint = false;
     int m_reachability = 0;
     float m_pathLength = 0.0f;
-    int m_followDistance = 0;
     GameObject* m_localObstructors[kMaxLocalObstructors] = {};
     int m_numLocalObstructors = 0;
 
@@ -528,16 +525,11 @@ public:
     int GetCoverSide() const override { return m_faction; }
     InteractionZone* GetUsedInteractionZone() const override;
     void SetUsedInteractionZone(InteractionZone* zone) override;
-    bool m_inCoverSpot = false, m_wasInCoverSpot = false;
     GameObject* m_leftCover = nullptr;
     CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
-    CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
     int m_numFrontCovers = 0, m_numSideCovers = 0;
     CoverZone* m_bestCover = nullptr;
-    int m_bestCoverPathLength = -1;
     int m_coverSearchIndex = 0;
-    bool m_testingCurrentCover = false;
-    CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
     int m_frontCoverChance = 0;
     float m_coverMaxDistSq = 0.0f, m_allyCoverMaxDistSq = 0.0f, m_coverMinEnemyDistSq = 0.0f;
     float m_coverEnemyRangeSq = -1.0f, m_coverAllySpacingSq = 0.0f;
@@ -546,7 +538,6 @@ public:
     bool m_blindRun = false;
     int m_blindRunChance = 0;
     bool m_slideIntoCover = false, m_noSlide = false;
-    float m_exitCoverAngle = 0.0f;
     bool m_faceCover = false;
     int m_playerCoverMoveState = 0;
     int m_nearPlayerDistSq = 0;
@@ -556,7 +547,6 @@ public:
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
     // The record's weights, chances and ranges of targeting, cover, rush and objectives.
     void LoadAiRecord(Structs::Character const& r);
-    int m_scriptTimerRecord = 0;
     int GetInterestPoints(Character* candidate) const;
     void SelectEnemy();
     void SetShootTarget(GameObject* target);
@@ -714,7 +704,10 @@ public:
     void ExitJammerZone() override;
     // Marked by a match's sensor zone the character stands in.
     void SetSensed(bool sensed) override { m_sensed = sensed; }
-    bool m_sensed = false;
+    bool IsSensed() const { return m_sensed; }
+    // The match's VIP, decided at each spawn of a match player (the HUD marks him).
+    bool IsVip() const { return m_isVip; }
+    void SetVip(bool vip) { m_isVip = vip; }
     void SetInteractionZone(GameObject* zone);
     GameObject* GetInteractionZone() const { return m_interactionZone; }
     bool IsInInteractionZone() const { return m_interactionZone != nullptr; }
@@ -892,6 +885,8 @@ public:
     void SwapGrenadeFromScript(GameObject* source, int arg) override;
     void RemoveWeapons() override;
     void SetNumGrenades(int count, int type);
+    int GetMaxGrenades(int type) const;
+    void SetMaxGrenades(int count, int type);
     bool IsFullOfGrenade(int type) const;
     bool AddGrenades(int count, int type);
     int GetNextGrenadeId() const;
@@ -951,7 +946,12 @@ public:
     // index consistent with them.
     std::vector<GameObject*> const& GetWeapons() const { return m_weapons; }
     void SetWeapons(std::vector<GameObject*> weapons) { m_weapons = std::move(weapons); }
-    void AddWeapon(GameObject* weapon) { m_weapons.push_back(weapon); }
+    // A weapon added at the list's end, unlocked; the stored unlocked count stays as it was.
+    void AddWeapon(GameObject* weapon)
+    {
+        m_weapons.push_back(weapon);
+        m_unlockedWeapons.push_back(true);
+    }
     int GetCarriedWeaponCount() const override { return static_cast<int>(m_weapons.size()); }
     void GetStateWeapons(std::vector<GameObject*>& out) const override
     {
@@ -997,28 +997,33 @@ public:
     // The character's first-person arms (null when his record names none).
     GameObject* GetFPArms() const { return m_fpArms; }
     void SetFPArms(GameObject* arms) { m_fpArms = arms; }
+    // The knives the record's arms hold in the left and right hand (null none), and the
+    // character's own turret weapon from its record (null none).
+    GameObject* GetKnife() const { return m_knife; }
+    GameObject* GetKnifeR() const { return m_knifeR; }
+    void SetKnives(GameObject* left, GameObject* right)
+    {
+        m_knife = left;
+        m_knifeR = right;
+    }
+    GameObject* GetTurretWeapon() const { return m_turretWeapon; }
+    // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
+    bool MatchLoadoutGiven() const { return m_multiPlayerWeaponsAvailable; }
+    void SetMatchLoadoutGiven(bool given) { m_multiPlayerWeaponsAvailable = given; }
+    void SetTurretWeapon(GameObject* weapon) { m_turretWeapon = weapon; }
     std::vector<float> m_resistances;
     std::uint32_t m_skillMask = 0;
     std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
-    std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
     GameObject* m_namedTarget = nullptr;
-    std::string m_linkedObjectName;
     GameObject* m_linkedObject = nullptr;
-    int m_behaviourVariantRecord = 0;
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
-    int m_rolledChanceRecord = 0;
-    bool m_respawnPending = false;
     bool m_respawnFlag = false;
-    bool m_firstSpawnMP = false;
-    GameObject* m_knife = nullptr;
-    GameObject* m_knifeR = nullptr;
 
     // health
     float m_healthRegenDelay = 0.0f;
     int m_healthWarningLevel = 0;
     int m_spawnPerkTimer = 0;
-    bool m_isVip = false;
 
     // hits
     bool m_wasHit = false;
@@ -1031,20 +1036,15 @@ public:
     int m_weaponLastStandChance = 0, m_initialWeaponLastStandChance = 0;
     int m_weaponLastStandTimer = 0;
     int m_weaponLastStandMin = 0, m_weaponLastStandMax = 0;
-    int m_flashTimer = 0;
-    int m_stunTime = 0;
     int m_slowMotionTimer = 0;
     int m_difficultyHelpTimer = 0;
     bool m_difficultyHelpActive = false;
     int m_revealsOnAttack = 0;
     GameObject* m_detectedEnemy = nullptr;
     int m_awarenessLevel = 0;
-    bool m_spotted = false;
     int m_awarenessTimer = 0;
     std::vector<GameObject*> m_attackers;
-    int m_hits = 0;                   // hits this character dealt (IncHits)
     int m_kills = 0;                  // kills this character made (IncKills)
-    bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
 
     // death
     int m_deathStamp = -1;            // world time of the death; -1 while alive
@@ -1053,31 +1053,17 @@ public:
     // What the body turns to in its death warp: the far end of a chosen fall, else straight
     // ahead of where it died.
     vec3 m_deathLookPoint;
-    vec3 m_dieDirection, m_dieRotation;
     bool m_hasKillCamTarget = false;
     GameObject* m_killCamTarget = nullptr;
-    vec3 m_killCamTargetPosition;
 
     // dismemberment
-    CharacterLimbModel* m_limbModel = nullptr;
     std::unique_ptr<CharacterLimbs> m_dismemberment;
-    // The limb model of the character's own scene model, when it has a modular mesh.
-    std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
 
     // equipment
-    std::vector<std::int32_t> m_weaponMetatypes;
-    // A match player's loadout was given (CharacterInventory::SetMultiPlayerWeaponsAvailable).
-    bool m_multiPlayerWeaponsAvailable = false;
     int m_switchToWeapon = -1;
-    int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
     int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
     int m_replacedWeaponIndex = -1;         // weapon given up for a received one
-    int m_ammo[kAmmoTypes] = {};
-    int m_maxAmmo[kAmmoTypes] = {};
-    int m_grenades[kGrenadeTypes] = {};
-    int m_maxGrenades[kGrenadeTypes] = {};
-    GameObject* m_turretWeapon = nullptr;   // the character's own turret weapon (record)
     GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
     GameObject* m_forcedCover = nullptr;    // a cover-zone target
     GameObject* m_preferredCover = nullptr;
@@ -1087,9 +1073,7 @@ public:
     // actions (the one in progress: CurrentAction)
     bool m_isPressingTrigger = false;
     bool m_triggerReleased = true;
-    FireSoundEmitters m_fireSounds;
     bool m_rightHand = false;  // the weapon is held in the right-hand bone
-    bool m_alternateBone = false; // cutscene animations follow "Bip02"
     int m_burstLength = 0, m_burstShots = 0;
     int m_burstMin = 0, m_burstMax = 0;
     int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;
@@ -1108,7 +1092,6 @@ public:
     float m_aimTimeFactor = 0.0f;
 
     // movement
-    bool m_movementTypeChanged = false;
     float m_moveSpeed = 0.0f;
     vec3 m_moveInput, m_moveDir;
     float m_objectiveYaw = 0.0f;      // the yaw toward the objective (path following sets it)
@@ -1129,13 +1112,8 @@ public:
     float m_sprintBlend = 0.0f;
     float m_sprintStamina = 100.0f;
     int m_sprintCooldown = 0;
-    bool m_transitionStop = false;
-    bool m_motionBlocked = false;     // the last animation move hit a wall
-    vec3 m_campSpot;
     int m_campTimer = 0;
     int m_pinnedDownReports = 0;      // times the camping player was reported pinned down
-    bool m_altPose = false;
-    int m_altPoseTimer = 0;
 
     // ledges, warps and zones
     int m_jumpStartFloorY = 0, m_jumpStartY = 0;
@@ -1154,8 +1132,6 @@ public:
         int grid = -1;
         int x = 0, z = 0;
     };
-    PathTileSlot m_pathTileSlots[kPathTileSlots];
-    int m_pathTileIndex = -1;
 
     // remote players
     std::uint8_t m_syncState[10] = {};
@@ -1179,31 +1155,23 @@ public:
 
     // facing
     float m_turnRate = 0.0f;
-    int m_turnTime = 0;
     GameObject* m_turnObject = nullptr;
     bool m_faceObjective = false;
     vec3 m_steerPoint;
     bool m_soundHeard = false;
     vec3 m_soundPos;
-    GameObject* m_lookAtHolder = nullptr;
     float m_upperBodyPitch = 0.0f;
-    lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
     int m_slavePitchNibble = 0;       // from the match state of a remote copy
     float m_displayYaw = 0.0f;
-    float m_displayYawOffset = 0.0f;
-    GameObject* m_displayFaceObject = nullptr;
     bool m_modelSynchronized = false;
-    bool m_rotatedThisFrame = false;
 
     // awareness and targets
     AwarenessInfo* m_awarenessInfo = nullptr;  // the awareness manager's, not owned
-    SpawnGroup* m_spawnGroup = nullptr;
     GameObject* m_alarm = nullptr;
     GameObject* m_pinnedTarget = nullptr;
     bool m_pinnedRush = false, m_pinnedGrenade = false;
     int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
     int m_sharedEventChance = -1;
-    float m_closeShootDistance = 0.0f;
     int m_aimCountdown = 0;
     bool m_aimDirty = true;
     int m_unarmedAttackRange = 0;
@@ -1248,8 +1216,9 @@ public:
     bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
-    bool m_turretExitRequested = false;
     bool TurretExitRequested() const override { return m_turretExitRequested; }
+    // The HUD's exit button: the turret is left at the character's next update.
+    void RequestTurretExit() { m_turretExitRequested = true; }
     bool IsUsingTurret() const override { return m_isUsingTurret; }
     // The flag alone: a mount and a release run through the grab and release turret actions.
     void SetUsingTurret(bool on) { m_isUsingTurret = on; }
@@ -1310,10 +1279,89 @@ public:
     void BlendTowardSyncState();
 
 private:
-    // The inventory keeps the weapon index consistent with the weapon list and unlock flags.
+    // The inventory keeps the weapon index consistent with the weapon list and unlock flags, and
+    // owns the reserves.
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
+    // The arms' knives and the record's turret weapon (the accessors above).
+    GameObject* m_knife = nullptr;
+    GameObject* m_knifeR = nullptr;
+    GameObject* m_turretWeapon = nullptr;
+    // What the HUD reads and sets through the accessors above.
+    bool m_multiPlayerWeaponsAvailable = false;
+    bool m_sensed = false;
+    bool m_isVip = false;
+    bool m_turretExitRequested = false;
+    // The match's first spawn and the blinding and slowing timers (the accessors above).
+    bool m_firstSpawnMP = false;
+    int m_flashTimer = 0;
+    int m_stunTime = 0;
+    // Read and changed only by the character's own steps, by topic.
+    // state machine conditions:
+    int m_reactRoll = 0;
+    // Given by its spawn point; kept until the next respawn.
+    GameObject* m_assignedEnemy = nullptr;
+    // script instructions:
+    bool m_noFlinchThisState = false;  // flinches ignored until the next state
+    // line of sight and shooting on the move:
+    bool m_forceMoveShoot = false;
+    // objectives and waypoints:
+    bool m_obstructsNormally = false;
+    GameObject* m_pathTarget = nullptr;
+    int m_followDistance = 0;
+    // cover search and use:
+    bool m_inCoverSpot = false, m_wasInCoverSpot = false;
+    CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
+    int m_bestCoverPathLength = -1;
+    bool m_testingCurrentCover = false;
+    CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
+    float m_exitCoverAngle = 0.0f;
+    // targets and aiming:
+    int m_scriptTimerRecord = 0;
+    // identity:
+    std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
+    std::string m_linkedObjectName;
+    int m_behaviourVariantRecord = 0;
+    int m_rolledChanceRecord = 0;
+    bool m_respawnPending = false;
+    // hits:
+    bool m_spotted = false;
+    int m_hits = 0;                   // hits this character dealt (IncHits)
+    bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
+    // death:
+    vec3 m_dieDirection, m_dieRotation;
+    vec3 m_killCamTargetPosition;
+    // dismemberment:
+    CharacterLimbModel* m_limbModel = nullptr;
+    // The limb model of the character's own scene model, when it has a modular mesh.
+    std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
+    // equipment:
+    int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
+    // actions:
+    FireSoundEmitters m_fireSounds;
+    bool m_alternateBone = false; // cutscene animations follow "Bip02"
+    // movement:
+    bool m_movementTypeChanged = false;
+    bool m_transitionStop = false;
+    bool m_motionBlocked = false;     // the last animation move hit a wall
+    vec3 m_campSpot;
+    bool m_altPose = false;
+    int m_altPoseTimer = 0;
+    // ledges, warps and zones:
+    PathTileSlot m_pathTileSlots[kPathTileSlots];
+    int m_pathTileIndex = -1;
+    // facing:
+    int m_turnTime = 0;
+    GameObject* m_lookAtHolder = nullptr;
+    lumora::core::quaternion m_spineRotation;  // the spine's animated rotation under the bend
+    float m_displayYawOffset = 0.0f;
+    GameObject* m_displayFaceObject = nullptr;
+    bool m_rotatedThisFrame = false;
+    // awareness and targets:
+    SpawnGroup* m_spawnGroup = nullptr;
+    float m_closeShootDistance = 0.0f;
+
     GameObject* m_shootTarget = nullptr;
     int m_teamMP = -1;
     float m_health = 0.0f;
@@ -1330,6 +1378,12 @@ private:
     // One flag per weapon of the list, and the count kept beside them (CharacterInventory).
     std::vector<bool> m_unlockedWeapons;
     int m_unlockedWeaponCount = 0;
+    // Reserve ammunition and its capacity by ammunition type (CharacterInventory).
+    int m_ammo[kAmmoTypes] = {};
+    int m_maxAmmo[kAmmoTypes] = {};
+    // The grenade stock and its capacity by grenade type.
+    int m_grenades[kGrenadeTypes] = {};
+    int m_maxGrenades[kGrenadeTypes] = {};
     int m_currentWeapon = -1;
     GameObject* m_fpArms = nullptr;
     int m_action = ACTION_NONE;

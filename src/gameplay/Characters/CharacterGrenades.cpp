@@ -73,6 +73,17 @@ void Character::SetNumGrenades(int count, int type)
         m_grenades[type] = count;
 }
 
+int Character::GetMaxGrenades(int type) const
+{
+    return ValidType(type) ? m_maxGrenades[type] : 0;
+}
+
+void Character::SetMaxGrenades(int count, int type)
+{
+    if (ValidType(type))
+        m_maxGrenades[type] = count;
+}
+
 bool Character::IsFullOfGrenade(int type) const
 {
     return ValidType(type) && m_grenades[type] >= m_maxGrenades[type];

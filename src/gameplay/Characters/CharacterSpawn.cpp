@@ -87,7 +87,6 @@ void Character::Load(Structs::Character const& r)
         m_fpArms = SpawnOwnObject(r.ArmsMetatype());
     GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
     // Weapons: one spawned object per entry when the level can make them; the slots exist either way.
-    m_weaponMetatypes.assign(r.weapons.begin(), r.weapons.end());
     m_weapons.assign(r.weapons.size(), nullptr);
     for (std::size_t i = 0; i < r.weapons.size(); ++i)
         m_weapons[i] = SpawnOwnObject(r.weapons[i]);

@@ -529,7 +529,7 @@ void Hud::UpdateActions(int ms)
     } else {
         UpdateFireAndActions(*c, weapon);
         if (DetectEvent(kEventLeaveTurret, true))
-            c->m_turretExitRequested = true;
+            c->RequestTurretExit();
         UpdateInteraction(*c);
     }
     UpdateKillStreakButton(*c);

@@ -14,7 +14,7 @@
 bool Hud::HasMatchLoadout() const
 {
     // A living player of a match who was given his loadout at his spawn.
-    return m_multiplayer && m_character && m_character->m_multiPlayerWeaponsAvailable && !m_character->IsUnspawned() &&
+    return m_multiplayer && m_character && m_character->MatchLoadoutGiven() && !m_character->IsUnspawned() &&
            m_character->GetHealthPoints() > 0;
 }
 

@@ -197,7 +197,7 @@ void Hud::RenderWeaponPanel()
         magazine = weapon->GetAmmo();
         size = weapon->GetMaxAmmo();
         int const type = weapon->GetAmmoType();
-        reserve = type >= 0 && type < Character::kAmmoTypes ? c->m_ammo[type] : 0;
+        reserve = c->GetReserveAmmo(type);
     } else if (!weapon && c && c->m_turret) {
         // At a turret with no gun: no count, and no size, so the panel is not told.
         magazine = reserve = -1;
@@ -466,9 +466,9 @@ bool Hud::EnemyRevealedMP(Character const& enemy) const
     if (enemy.IsPerformingAction_Shoot() && weapon && !weapon->HasSilencer())
         return true;
     // A sensor zone sees through anything but camouflage.
-    if (enemy.m_sensed && !enemy.HasCamouflage(true))
+    if (enemy.IsSensed() && !enemy.HasCamouflage(true))
         return true;
-    if (enemy.m_isVip)
+    if (enemy.IsVip())
         return true;
     HudMatchMarkers::Situation match;
     return MatchMarkerSituation(match) && match.mode == HudMatchScore::kKingOfTheHill && match.hillFlag &&

@@ -31,7 +31,7 @@ bool GameplayMatchRole::PlayerMaySpawn() const
         return false;
     // A player waiting for his first spawn may go once the lobby's countdown is over.
     Character const* player = Character::Cast(m_game.GetWorld() ? m_game.GetWorld()->GetPlayer() : nullptr);
-    return !player || !player->m_firstSpawnMP || m_game.TimeLeftBeforeSpawn() < 1;
+    return !player || !player->IsWaitingForFirstSpawnMP() || m_game.TimeLeftBeforeSpawn() < 1;
 }
 
 bool GameplayMatchRole::HasPeers() const
@@ -61,8 +61,8 @@ void GameplayMatchRole::IncKill(GameObject* killer, GameObject* victim, bool hea
     MultiplayerStatsManager::killDetails details;
     details.headshot = headshot;
     details.melee = melee;
-    details.victimBlinded = target && target->m_flashTimer > 0;
-    details.victimSlowed = target && target->m_stunTime > 0;
+    details.victimBlinded = target && target->GetFlashTime() > 0;
+    details.victimSlowed = target && target->GetStunTime() > 0;
     // The synchronizer counts the kill itself; a kill that finished the match finds it over.
     details.finalKill = sync->IsMatchFinished();
     details.killKind = damageType;

@@ -171,7 +171,7 @@ bool GameNativeServices::IsPlayerDead()
     // The arms show the death; arms without their states still have a dead character (not one
     // waiting for his first spawn, who has no health yet).
     auto const* arms = dynamic_cast<FPArms const*>(player->GetFPArms());
-    return (arms && arms->IsInDeadState()) || (player->IsDead() && !player->m_firstSpawnMP);
+    return (arms && arms->IsInDeadState()) || (player->IsDead() && !player->IsWaitingForFirstSpawnMP());
 }
 
 void GameNativeServices::RespawnPlayer()

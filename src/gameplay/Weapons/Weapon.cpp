@@ -3,6 +3,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Weapons/WeaponAttachment.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
@@ -266,7 +267,7 @@ Character* Weapon::AmmoHolder() const
 
 int Weapon::ReserveOf(Character const* holder) const
 {
-    return holder ? holder->m_ammo[m_ammoType] : 0;
+    return holder ? holder->GetReserveAmmo(m_ammoType) : 0;
 }
 
 void Weapon::StartReloadTimer()
@@ -285,12 +286,13 @@ void Weapon::UpdateReloadTimer(int ms)
     Character* holder = AmmoHolder();
     if (!holder)
         return;
-    int& reserve = holder->m_ammo[m_ammoType];
+    CharacterInventory inventory(*holder);
+    int const reserve = inventory.GetAmmo(m_ammoType);
     int const missing = std::max(0, GetMaxAmmo() - m_ammo);
     // A reserve of -1 is unlimited: it gives what is missing and stays -1.
     int const taken = reserve < 0 ? missing : std::min(reserve, missing);
     if (reserve >= 0)
-        reserve -= taken;
+        inventory.SetAmmo(m_ammoType, reserve - taken);
     m_ammo += taken;
 }
 

@@ -17,7 +17,7 @@ struct Hooks : ArmsWorld {
     {
         Weapon* w = Rifle(player);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
-        CharacterInventory(*player).SetUnlockedCount(player->UnlockedWeaponCount());
+        player->SetUnlockedWeaponTotal(player->UnlockedWeaponCount());
         w->m_dampYawSpeedMin = 100;
         w->m_dampYawSpeedMax = 300;
         w->m_dampTiltSpeedMin = w->m_dampTiltSpeedMax = 0;

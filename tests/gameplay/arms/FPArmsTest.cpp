@@ -301,13 +301,13 @@ TEST_F(Arms, TheArmsAreDrawnWhenTheyHaveSomethingToHold)
         player->SetInCutscene(row.cutscene);
         GameObject knife(0, nullptr, &world);
         knife.SetVisible(row.knife);
-        player->m_knife = &knife;
+        player->SetKnives(&knife, player->GetKnifeR());
         rig->Update(16);
         EXPECT_EQ((rig->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
         EXPECT_EQ(model.hands->isVisible(), row.drawn) << row.situation;
         EXPECT_EQ((rifle->m_flags & GameObject::VISIBLE) != 0, row.drawn) << row.situation;
         EXPECT_EQ((player->m_flags & GameObject::VISIBLE) != 0, false) << "the owner's own model is never drawn";
-        player->m_knife = nullptr;
+        player->SetKnives(nullptr, player->GetKnifeR());
         player->SetInCutscene(false);
         player->SetWeapons({});
         CharacterInventory(*player).SetUnlockFlags({});
@@ -318,7 +318,7 @@ TEST_F(Arms, OnATurretNeitherArmsNorOwnerAreDrawn)
 {
     FPArms* rig = Rig();
     Weapon* turret = Rifle(player);
-    player->m_turretWeapon = turret;
+    player->SetTurretWeapon(turret);
     player->SetCurrentWeaponIndex(0);
     rig->Update(16);
     EXPECT_EQ(rig->m_flags & GameObject::VISIBLE, 0u);
@@ -434,12 +434,12 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     rig->ProcessScriptInstruction(214, 1);
     EXPECT_TRUE(rig->Hud().quickTimeTapped);
     GameObject knife(0, nullptr, &world);
-    player->m_knife = &knife;
+    player->SetKnives(&knife, player->GetKnifeR());
     rig->ProcessScriptInstruction(468, 1);
     EXPECT_NE(knife.m_flags & GameObject::VISIBLE, 0u);
     rig->ProcessScriptInstruction(468, 0);
     EXPECT_EQ(knife.m_flags & GameObject::VISIBLE, 0u);
-    player->m_knife = nullptr;
+    player->SetKnives(nullptr, player->GetKnifeR());
     // 194 ends the ride: only a vehicle the player follows blows up.
     player->m_followObject = &knife;
     rig->ProcessScriptInstruction(194, 0);

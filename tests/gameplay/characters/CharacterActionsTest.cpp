@@ -129,11 +129,11 @@ TEST_F(Actions, TriggerNeedsAmmunitionSomewhere)
     p->SetCurrentWeaponIndex(0);
     p->PressTrigger();
     EXPECT_FALSE(p->IsPressingTrigger());
-    p->m_ammo[2] = 30;
+    CharacterInventory(*p).SetAmmo(2, 30);
     p->PressTrigger();
     EXPECT_TRUE(p->IsPressingTrigger());
     p->ReleaseTrigger();
-    p->m_ammo[2] = 0;
+    CharacterInventory(*p).SetAmmo(2, 0);
     gun.magazine = -3;  // negative counts as empty
     p->PressTrigger();
     EXPECT_FALSE(p->IsPressingTrigger());

@@ -31,9 +31,10 @@ struct CharacterCheckPoint : CharacterWorld {
         launcher.magazine = k.launcherRounds;
         c.SetCurrentWeaponIndex(k.current);
         CharacterInventory(c).SetUnlockFlags(k.unlocked);
-        std::copy(std::begin(k.reserve), std::end(k.reserve), c.m_ammo);
-        c.m_grenades[0] = k.grenades[0];
-        c.m_grenades[1] = k.grenades[1];
+        for (int t = 0; t < Character::kAmmoTypes; ++t)
+            CharacterInventory(c).SetAmmo(t, k.reserve[t]);
+        c.SetNumGrenades(k.grenades[0], 0);
+        c.SetNumGrenades(k.grenades[1], 1);
         c.m_canMelee = k.melee;
     }
     void ExpectKit(Character& c, Kit const& k)
@@ -43,9 +44,9 @@ struct CharacterCheckPoint : CharacterWorld {
         EXPECT_EQ(c.GetCurrentWeaponIndex(), k.current);
         EXPECT_EQ(CharacterInventory(c).UnlockFlags(), k.unlocked);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
-            EXPECT_EQ(c.m_ammo[t], k.reserve[t]) << "type " << t;
-        EXPECT_EQ(c.m_grenades[0], k.grenades[0]);
-        EXPECT_EQ(c.m_grenades[1], k.grenades[1]);
+            EXPECT_EQ(c.GetReserveAmmo(t), k.reserve[t]) << "type " << t;
+        EXPECT_EQ(c.GetNumGrenades(0), k.grenades[0]);
+        EXPECT_EQ(c.GetNumGrenades(1), k.grenades[1]);
         EXPECT_EQ(c.m_canMelee, k.melee);
     }
 

@@ -2,6 +2,7 @@
 // decides it.
 #include "CharacterFixture.h"
 
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/States/GameObjectState.h"
 #include "AI/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
@@ -75,7 +76,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {152, [](C s, C p) { s->m_coverZone = p; }, 1},
         {156, [](C s, C p) { s->m_coverZone = p; s->m_forcedCover = p; }, 1},
         {165, [](C s, C) { s->m_antiJumpRailingZones = 1; }, 1},
-        {179, [](C s, C) { s->m_grenades[0] = 3; }, 3},
+        {179, [](C s, C) { s->SetNumGrenades(3, 0); }, 3},
         {183, [](C, C) {}, 0},
         {341, [](C, C) {}, 0},
         {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1001; }, 1},
@@ -92,7 +93,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {200, [](C s, C) { s->SetDeathType(4); }, 1},
         {200, [](C s, C) { s->SetDeathType(1); }, 0},
         {201, [](C, C) {}, 100},
-        {202, [](C s, C) { s->m_flashTimer = 1; }, 1},
+        {202, [](C s, C) { s->SetFlashTime(1); }, 1},
         {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
         {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
@@ -324,7 +325,7 @@ TEST_F(Conditions, IdleAndWeaponStatesAreToldApart)
     rifle.magazine = 7;
     rifle.ammoType = 3;
     Arm(s, rifle);
-    s->m_ammo[3] = 40;
+    CharacterInventory(*s).SetAmmo(3, 40);
     EXPECT_EQ(Ask(s, 330), 7);
     EXPECT_EQ(Ask(s, 332), 40);
     EXPECT_EQ(Ask(s, 329), 0);
@@ -483,8 +484,8 @@ struct GrenadeDecisions : Conditions {
         soldier->SetAwarenessRecord(record.get());
         record->AddActiveEnemy(player, 100.0f);
         record->AddVisibleCharacter(player, 2);
-        soldier->m_grenades[0] = 1;
-        soldier->m_grenades[1] = 1;
+        soldier->SetNumGrenades(1, 0);
+        soldier->SetNumGrenades(1, 1);
         soldier->m_grenadeChance = 50;
         soldier->m_grenade2Chance = 50;
         player->m_position = {0, 0, 1000};
@@ -508,8 +509,8 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
         {"all met", [](T) {}, 1, 1, 1},
         {"busy", [](T t) { t.soldier->SetAction(Character::ACTION_SHOOT); }, 0, 0, 0},
         {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
-        {"no type-0 grenade", [](T t) { t.soldier->m_grenades[0] = 0; }, 0, 0, 1},
-        {"no type-1 grenade", [](T t) { t.soldier->m_grenades[1] = 0; }, 1, 1, 0},
+        {"no type-0 grenade", [](T t) { t.soldier->SetNumGrenades(0, 0); }, 0, 0, 1},
+        {"no type-1 grenade", [](T t) { t.soldier->SetNumGrenades(0, 1); }, 1, 1, 0},
         {"a grenade in hand", [](T t) { t.soldier->SetHeldGrenade(t.player); }, 0, 0, 0},
         {"shared timer runs", [](T t) { t.world.SetGrenadeTimer(1); }, 1, 1, 0},
         {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
@@ -596,9 +597,9 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {32, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 0},
         {33, [](C s, C p) { s->SetTarget(p); p->SetIronSightState(true); }, 1},
         {34, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SWITCH_PREVIOUS); }, 1},
-        {35, [](C s, C p) { s->SetTarget(p); p->m_grenades[0] = 4; p->m_grenades[1] = 9; }, 4},
+        {35, [](C s, C p) { s->SetTarget(p); p->SetNumGrenades(4, 0); p->SetNumGrenades(9, 1); }, 4},
         {36, [](C s, C p) { s->SetTarget(p); p->SetCurrentGrenadeId(3); }, 3},
-        {36, [](C s, C p) { s->SetTarget(p->m_knife); p->SetCurrentGrenadeId(3); }, 0},  // not a character
+        {36, [](C s, C p) { s->SetTarget(p->GetKnife()); p->SetCurrentGrenadeId(3); }, 0},  // not a character
         {107, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_SHOOT); }, 1},
         {107, [](C s, C) { s->SetTarget(nullptr); }, 0},
         // Actions seen are ended (the table's own test shows the ending).

@@ -35,8 +35,8 @@ TEST_F(CharacterGrenades, TheNextTypeChangesOnlyTypeTwoAndValuesBeyondSix)
 TEST_F(CharacterGrenades, StockQueriesAndAddingGuardTheirTypes)
 {
     Character* c = Player();
-    c->m_maxGrenades[1] = 4;
-    c->m_grenades[1] = 3;
+    c->SetMaxGrenades(4, 1);
+    c->SetNumGrenades(3, 1);
     c->SetCurrentGrenadeId(1);
     EXPECT_EQ(c->GetNumGrenades(1), 3);
     EXPECT_EQ(c->GetNumGrenades(7), 0);
@@ -218,7 +218,7 @@ TEST_F(CharacterGrenades, APlayersThrowAtTheMarkerLandsThereInFlight)
     context.grenadeAutoAim = false;
     context.m_markerShown = true;
     context.m_markerPosition = {400, 0, 700};
-    c->m_grenades[0] = 2;
+    c->SetNumGrenades(2, 0);
     c->StartAction_ThrowGrenade(nullptr, 0);
     c->PerformAction_ThrowGrenade(-1);
     EXPECT_EQ(c->GetHeldGrenade(), nullptr);
@@ -269,7 +269,7 @@ TEST_F(CharacterGrenades, TheDirectThrowLiftsTheFacingAndTheImpactGrenadeFliesFl
     EXPECT_NEAR(g->m_velocity.Z, expected.Z * 1900.0f, 0.05f);
 
     TestGrenade* impact = PooledGrenade(217);
-    c->m_grenades[4] = 1;
+    c->SetNumGrenades(1, 4);
     c->StartAction_GrabGrenade(4);  // thrown at once
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_THROW_GRENADE);
     c->SetCurrentGrenadeId(4);
@@ -288,7 +288,7 @@ TEST_F(CharacterGrenades, AThrownBackFragCostsNothingWhileOtherTypesCostOne)
     } const cases[] = {{215, 0, 2}, {213, 1, 1}};
     for (Case const& k : cases) {
         Character* c = Player();
-        c->m_grenades[k.type] = 2;
+        c->SetNumGrenades(2, k.type);
         TestGrenade* lying = Flying(k.metatype, {0, 0, 50}, {}, Soldier());
         c->StartAction_ThrowGrenade(lying, -1);
         EXPECT_TRUE(c->m_isThrowingBack);
@@ -303,9 +303,9 @@ TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
 {
     Character* c = Soldier();
     c->SetCurrentGrenadeId(5);
-    c->m_grenades[5] = 0;
-    c->m_grenades[1] = 2;
-    c->m_grenades[3] = 1;
+    c->SetNumGrenades(0, 5);
+    c->SetNumGrenades(2, 1);
+    c->SetNumGrenades(1, 3);
     c->SetAction(Character::ACTION_THROW_GRENADE);
     c->EndAction_ThrowGrenade();
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
@@ -321,7 +321,7 @@ TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
     Character* p = Player();
     context.m_extraGrenades = 1;
     p->SetCurrentGrenadeId(0);
-    p->m_grenades[3] = 1;
+    p->SetNumGrenades(1, 3);
     PooledGrenade(215);
     p->StartAction_ThrowGrenade(nullptr, 0);
     p->PerformAction_ThrowGrenade(-1);
@@ -377,7 +377,7 @@ TEST_F(CharacterGrenades, AMatchRefusalDropsTheGrenadeAndEmptiesTheHand)
     context.inMatch = true;
     context.m_acceptThrows = false;
     Character* c = Soldier();
-    c->m_grenades[0] = 1;
+    c->SetNumGrenades(1, 0);
     TestGrenade* g = PooledGrenade(216);
     c->StartAction_ThrowGrenade(nullptr, 0);
     c->PerformAction_ThrowGrenade(-1);

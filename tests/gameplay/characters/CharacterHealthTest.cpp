@@ -91,12 +91,12 @@ TEST_F(Health, VipAndSkillMaximums)
     Character* c = Player();
     context.inMatch = true;
     context.isServer = true;
-    c->m_isVip = true;
+    c->SetVip(true);
     c->SetMaxHealthPoints(0);
     EXPECT_EQ(c->GetMaxHealthPoints(), 0);
     c->SetMaxHealthPoints(150);
     EXPECT_EQ(c->GetMaxHealthPoints(), 1000);
-    c->m_isVip = false;
+    c->SetVip(false);
     c->SetMaxHealthPoints(100);
     c->m_skillLevels.assign(16, 0);
     c->m_skillMask = 1u << 14;

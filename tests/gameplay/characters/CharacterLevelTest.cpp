@@ -88,14 +88,14 @@ TEST_F(Level, WeaponsSpawnAsTheCharactersOwnObjects)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(deps[0], c->GetWeapons()[0]);
     // The player carries two hidden knives, a soldier none outside a match.
-    EXPECT_EQ(c->m_knife, nullptr);
+    EXPECT_EQ(c->GetKnife(), nullptr);
     auto* p = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
     p->Load(CharacterRecord("player", Character::CF_MAIN, 100));
     manager.Add(p, false);
-    ASSERT_NE(p->m_knife, nullptr);
-    ASSERT_NE(p->m_knifeR, nullptr);
-    EXPECT_EQ(p->m_knife->m_metatype, 241);
-    EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
+    ASSERT_NE(p->GetKnife(), nullptr);
+    ASSERT_NE(p->GetKnifeR(), nullptr);
+    EXPECT_EQ(p->GetKnife()->m_metatype, 241);
+    EXPECT_FALSE(p->GetKnife()->m_flags & GameObject::VISIBLE);
     // A deleted weapon leaves an empty slot behind, not a dangling one.
     GameObject* first = c->GetWeapons()[0];
     c->OnObjectDeleted(first);

@@ -165,7 +165,7 @@ TEST_F(Movement, MoveTurnsInputByTheYaw)
     EXPECT_NEAR(s->m_moveDir.Z, 1.0f, 1e-6f);
     EXPECT_FALSE(s->Move({0, 0, 0}));
     EXPECT_EQ(s->m_moveDir, GameObject::vec3());
-    s->m_stunTime = 100;
+    s->SetStunTime(100);
     s->Move({0, 0, 1});
     EXPECT_FLOAT_EQ(s->m_moveSpeed, 0.25f);
 }
@@ -270,7 +270,7 @@ TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
     Character* p = Player();
     p->SetMaxHealthPoints(100);
     p->FirstSpawnMP();
-    EXPECT_TRUE(p->m_firstSpawnMP);
+    EXPECT_TRUE(p->IsWaitingForFirstSpawnMP());
     EXPECT_FALSE(p->m_flags & GameObject::VISIBLE);
     EXPECT_EQ(p->GetBaseMaxHealthPoints(), 100);
     EXPECT_EQ(p->GetHealthPoints(), 0.0f);  // respawned at the zero maximum

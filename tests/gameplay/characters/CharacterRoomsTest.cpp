@@ -105,8 +105,7 @@ TEST_F(CharacterRooms, AShownKnifeGoesIntoItsHoldersRoomAndAHiddenOneStays)
         knife->ChangeRoom(rooms[0]);
         ASSERT_EQ(knife->m_room, rooms[0]);
     }
-    player->m_knife = left;
-    player->m_knifeR = right;
+    player->SetKnives(left, right);
     left->SetVisible(true);
     right->SetVisible(false);
     player->m_room = rooms[1];
@@ -118,7 +117,7 @@ TEST_F(CharacterRooms, AShownKnifeGoesIntoItsHoldersRoomAndAHiddenOneStays)
     player->UpdateRooms();
     EXPECT_EQ(left->m_room, rooms[2]);
     EXPECT_EQ(right->m_room, rooms[2]);
-    player->m_knife = player->m_knifeR = nullptr;
+    player->SetKnives(nullptr, nullptr);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     auto armThree = [&rifles](C c) {
         c->SetWeapons({&rifles[0], &rifles[1], &rifles[2]});
         CharacterInventory(*c).SetUnlockFlags({true, true, true});
-        CharacterInventory(*c).SetUnlockedCount(3);
+        c->SetUnlockedWeaponTotal(3);
         c->SetCurrentWeaponIndex(0);
     };
     // The soldier takes the player down: arms, a melee target and the level's rig.
@@ -365,8 +365,8 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     p->SetWeapons({&rifle, &pistol});
     CharacterInventory(*p).SetUnlockFlags({true, false});
     p->SetCurrentWeaponIndex(0);
-    p->m_maxAmmo[2] = 90;
-    p->m_ammo[2] = 10;
+    CharacterInventory(*p).SetAmmoCapacity(2, 90);
+    CharacterInventory(*p).SetAmmo(2, 10);
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(lever, false);
     lever->m_target = s;
@@ -389,7 +389,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     };
     for (Ammo const a : {Ammo{30, 40}, Ammo{0x7fffffff, 90}, Ammo{-1000, 0}}) {
         lever->ProcessScriptInstruction(243, a.arg);
-        EXPECT_EQ(p->m_ammo[2], a.expected) << "a count of " << a.arg << " stays within the reserve";
+        EXPECT_EQ(p->GetReserveAmmo(2), a.expected) << "a count of " << a.arg << " stays within the reserve";
     }
 
     lever->ProcessScriptInstruction(240, 1);
@@ -425,28 +425,27 @@ TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
 {
     Character* p = Player();
     GameObject left(0, nullptr, &world), right(0, nullptr, &world);
-    p->m_knife = &left;  // the test world has no knife models to spawn
-    p->m_knifeR = &right;
+    p->SetKnives(&left, &right);  // the test world has no knife models to spawn
     struct Row {
         int opcode, arg;
         bool leftShown, rightShown;
     };
     Row const rows[] = {{468, 1, true, false}, {469, 7, true, true}, {468, 0, false, true}, {469, 0, false, false}};
     for (Row const& row : rows) {
-        for (GameObject* knife : {p->m_knife, p->m_knifeR})
+        for (GameObject* knife : {p->GetKnife(), p->GetKnifeR()})
             knife->AttachToObject(p, 0);
         EXPECT_EQ(p->ProcessScriptInstruction(row.opcode, row.arg), 0);
-        EXPECT_EQ((p->m_knife->m_flags & GameObject::VISIBLE) != 0, row.leftShown) << row.opcode << " " << row.arg;
-        EXPECT_EQ((p->m_knifeR->m_flags & GameObject::VISIBLE) != 0, row.rightShown) << row.opcode << " " << row.arg;
-        GameObject* addressed = row.opcode == 468 ? p->m_knife : p->m_knifeR;
+        EXPECT_EQ((p->GetKnife()->m_flags & GameObject::VISIBLE) != 0, row.leftShown) << row.opcode << " " << row.arg;
+        EXPECT_EQ((p->GetKnifeR()->m_flags & GameObject::VISIBLE) != 0, row.rightShown) << row.opcode << " " << row.arg;
+        GameObject* addressed = row.opcode == 468 ? p->GetKnife() : p->GetKnifeR();
         EXPECT_EQ(addressed->IsAttached(), row.arg != 0) << "a hidden knife is detached";
     }
     // Any object may show or hide the player's knives and weapon.
     Character* s0 = Soldier("scripted");
     s0->GameObject::ProcessScriptInstruction(468, 1);
-    EXPECT_TRUE(p->m_knife->m_flags & GameObject::VISIBLE);
+    EXPECT_TRUE(p->GetKnife()->m_flags & GameObject::VISIBLE);
     s0->GameObject::ProcessScriptInstruction(468, 0);
-    EXPECT_FALSE(p->m_knife->m_flags & GameObject::VISIBLE);
+    EXPECT_FALSE(p->GetKnife()->m_flags & GameObject::VISIBLE);
     TestRifle rifle;
     Arm(p, rifle);
     rifle.SetVisible(true);
@@ -455,7 +454,7 @@ TEST_F(Script, KnivesAreShownAndHiddenAndLetGoWhenHidden)
     s0->GameObject::ProcessScriptInstruction(455, 1);
     EXPECT_TRUE(rifle.m_flags & GameObject::VISIBLE);
     p->SetWeapons({});
-    p->m_knife = p->m_knifeR = nullptr;
+    p->SetKnives(nullptr, nullptr);
     // A soldier without knives ignores the request.
     Character* s = Soldier();
     EXPECT_EQ(s->ProcessScriptInstruction(468, 1), 0);
@@ -540,8 +539,7 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
     world.SetPlayer(p);
     ASSERT_NE(p->CreateAndAddMesh(1), nullptr);
     GameObject left(0, nullptr, &world), right(0, nullptr, &world), lever(0, nullptr, &world);
-    p->m_knife = &left;
-    p->m_knifeR = &right;
+    p->SetKnives(&left, &right);
 
     lever.ProcessScriptInstruction(468, 1);
     lever.ProcessScriptInstruction(469, 1);
@@ -565,7 +563,7 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
     EXPECT_FALSE(left.IsAttached());
     EXPECT_FALSE(right.IsAttached());
     p->SetFPArms(nullptr);
-    p->m_knife = p->m_knifeR = nullptr;
+    p->SetKnives(nullptr, nullptr);
 }
 
 } // namespace

@@ -278,14 +278,14 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
     // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
     // listed metatypes, so no weapon uses a type and the reserves {9, 10} are not given.
-    EXPECT_EQ(c->m_maxAmmo[0], 57);
-    EXPECT_EQ(c->m_maxAmmo[1], 58);
-    EXPECT_EQ(c->m_grenades[0], 46);
-    EXPECT_EQ(c->m_grenades[1], 47);
-    EXPECT_EQ(c->m_maxGrenades[0], 63);
-    EXPECT_EQ(c->m_maxGrenades[1], 64);
-    EXPECT_EQ(c->m_ammo[0], 0);
-    EXPECT_EQ(c->m_ammo[1], 0);
+    EXPECT_EQ(CharacterInventory(*c).GetAmmoCapacity(0), 57);
+    EXPECT_EQ(CharacterInventory(*c).GetAmmoCapacity(1), 58);
+    EXPECT_EQ(c->GetNumGrenades(0), 46);
+    EXPECT_EQ(c->GetNumGrenades(1), 47);
+    EXPECT_EQ(c->GetMaxGrenades(0), 63);
+    EXPECT_EQ(c->GetMaxGrenades(1), 64);
+    EXPECT_EQ(c->GetReserveAmmo(0), 0);
+    EXPECT_EQ(c->GetReserveAmmo(1), 0);
 }
 
 }  // namespace

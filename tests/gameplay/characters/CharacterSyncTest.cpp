@@ -91,7 +91,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.m_moveDir = {0, 0, 1};
     sender.SetCrouched(true);
     sender.SetIronSightState(true);
-    sender.m_flashTimer = 5;
+    sender.SetFlashTime(5);
     sender.m_rotation.Y = kPi / 2;
     arms.m_rotation.X = -1.5f;
     sender.SetFPArms(&arms);
@@ -158,7 +158,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     context.byId[3] = &attacker;
     sender.m_lastHitKindMP = 1;
     sender.SetCrouched(true);
-    sender.m_stunTime = 10;
+    sender.SetStunTime(10);
     sender.m_rotation.Y = kPi / 2;
     sender.SetWeapons(std::vector<GameObject*>(2, nullptr));
     sender.SetCurrentWeaponIndex(1);
@@ -167,7 +167,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
 
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     CharacterInventory(copy).SetUnlockFlags({true, true});
-    CharacterInventory(copy).SetUnlockedCount(2);
+    copy.SetUnlockedWeaponTotal(2);
     copy.SetCurrentWeaponIndex(0);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_FLOAT_EQ(copy.m_position.X, -300.0f);
@@ -178,8 +178,8 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
     EXPECT_TRUE(copy.IsCrouched());
     EXPECT_FALSE(copy.m_previousCrouched);
-    EXPECT_EQ(copy.m_stunTime, 1000);
-    EXPECT_EQ(copy.m_flashTimer, 0);
+    EXPECT_EQ(copy.GetStunTime(), 1000);
+    EXPECT_EQ(copy.GetFlashTime(), 0);
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
     EXPECT_EQ(CharacterInventory(copy).UnlockedCount(), 1);
     EXPECT_EQ(CharacterInventory(copy).UnlockFlags(), (std::vector<bool>{false, true}));
@@ -272,7 +272,7 @@ TEST_F(Sync, PeerValuesOutsideOurListsAreNotApplied)
     // Weapon 31 of a two-weapon list and attacker id 15 (ids run 0..14).
     copy.SetWeapons(std::vector<GameObject*>(2, nullptr));
     CharacterInventory(copy).SetUnlockFlags({true, true});
-    CharacterInventory(copy).SetUnlockedCount(2);
+    copy.SetUnlockedWeaponTotal(2);
     copy.SetCurrentWeaponIndex(0);
     copyContext.byId[15] = &attacker;
     State s = {};

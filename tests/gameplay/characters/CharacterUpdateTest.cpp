@@ -62,12 +62,12 @@ TEST_F(Update, DeadCharactersStillCountTheirTimers)
 {
     Character* s = Soldier();
     s->SetHealthPoints(0.0f);
-    s->m_flashTimer = 300;
-    s->m_stunTime = 50;
+    s->SetFlashTime(300);
+    s->SetStunTime(50);
     s->m_weaponLastStandTimer = 100;
     s->Update(100);
-    EXPECT_EQ(s->m_flashTimer, 200);
-    EXPECT_EQ(s->m_stunTime, 0);  // never below 0
+    EXPECT_EQ(s->GetFlashTime(), 200);
+    EXPECT_EQ(s->GetStunTime(), 0);  // never below 0
     EXPECT_EQ(s->m_weaponLastStandTimer, 0);
     s->Update(100);
     EXPECT_EQ(s->m_weaponLastStandTimer, -100);  // counted with no lower bound
@@ -248,7 +248,7 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
     Character* remote = Soldier("remote");
     remote->m_flags = GameObject::REMOTE_PLAYER;
     remote->m_hasSyncState = true;
-    remote->m_flashTimer = 100;
+    remote->SetFlashTime(100);
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
     world.SetTrace(&trace);
@@ -268,9 +268,8 @@ TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
     Character* p = Player();
     Character* s = Soldier();
     GameObject left(0, nullptr, &world), right(0, nullptr, &world), soldiers(0, nullptr, &world);
-    p->m_knife = &left;
-    p->m_knifeR = &right;
-    s->m_knife = &soldiers;
+    p->SetKnives(&left, &right);
+    s->SetKnives(&soldiers, s->GetKnifeR());
     struct Case {
         int action;
         bool kept;
@@ -292,8 +291,8 @@ TEST_F(Update, ThePlayersKnivesArePutAwayOutsideAMeleeStrike)
         EXPECT_TRUE(soldiers.m_flags & GameObject::VISIBLE);
     }
     p->SetAction(Character::ACTION_NONE);
-    p->m_knife = p->m_knifeR = nullptr;
-    s->m_knife = nullptr;
+    p->SetKnives(nullptr, nullptr);
+    s->SetKnives(nullptr, s->GetKnifeR());
 }
 
 // A mounted gun as a soldier sees it: how far it swings either side of its base.
@@ -347,7 +346,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         gun.limit = c.limit * deg;
         gun.m_position = base.m_position;
         gun.m_rotation = {0.1f, 7 * deg, 0.2f};
-        s->m_turretWeapon = &gun;
+        s->SetTurretWeapon(&gun);
         s->m_turret = &base;
         s->SetUsingTurret(c.onTurret);
         s->m_position = {0, 0, 0};
@@ -373,7 +372,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         } else {
             EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0));
         }
-        s->m_turretWeapon = nullptr;
+        s->SetTurretWeapon(nullptr);
         s->m_turret = nullptr;
         s->SetUsingTurret(false);
         s->ClearShootTarget();
@@ -408,14 +407,15 @@ TEST_F(Update, ThePlayersLastTurretCoolsUntilColdOrTakenOver)
         GameObject turret(0, nullptr, &world);
         TestTurretGun gun(&world);
         gun.heat = c.heat;
-        p->m_turretWeapon = &gun;
+        p->SetTurretWeapon(&gun);
         p->m_lastTurret = &turret;
         turret.m_user = c.user == kAnother ? other : c.user == kThePlayer ? p : nullptr;
         p->SetUsingTurret(c.onTurret);
         p->Update(16);
         EXPECT_EQ(p->m_lastTurret, c.kept ? &turret : nullptr);
         EXPECT_EQ(gun.cooledFor, c.cooledFor);
-        p->m_turretWeapon = p->m_lastTurret = nullptr;
+        p->SetTurretWeapon(nullptr);
+        p->m_lastTurret = nullptr;
         p->SetUsingTurret(false);
         turret.m_user = nullptr;
     }

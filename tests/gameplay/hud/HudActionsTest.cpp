@@ -165,7 +165,8 @@ TEST_F(HudActionsTest, AShotTheWeaponRefusesClicksOnceAndANewPressEndsAReload)
     RecordedSounds sounds;
     SoundManager::s_instance = &sounds;
     rifle->SetAmmo(0);
-    std::fill(std::begin(player->m_ammo), std::end(player->m_ammo), 0);
+    for (int type = 0; type < Character::kAmmoTypes; ++type)
+        CharacterInventory(*player).SetAmmo(type, 0);
     Press({0});
     Press({0});
     EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), 77), 1) << "only when the button goes down";

@@ -61,6 +61,6 @@ TEST_F(HudCharacterNewsTest, ThePlayersFirstSpawnOfARunningMatchClosesTheArmory)
         EXPECT_EQ(context.armoryHides, 0) << c.what << ": the lobby's own respawn is no spawn";
         who->Respawn();
         EXPECT_EQ(context.armoryHides, c.hides) << c.what;
-        EXPECT_FALSE(who->m_firstSpawnMP) << c.what;
+        EXPECT_FALSE(who->IsWaitingForFirstSpawnMP()) << c.what;
     }
 }

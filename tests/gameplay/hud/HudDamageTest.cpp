@@ -419,13 +419,13 @@ TEST_F(HudDamageTest, TheFlashOverlayFadesAndStopsItsSoundOnceGone)
     hud().m_frameTime = 33;
     // While the player is flashed the overlay holds; the filter follows the flash time.
     hud().Flash();
-    player->m_flashTimer = 2000;
+    player->SetFlashTime(2000);
     hud().RefreshOverlays(33);
     EXPECT_EQ(Alpha("flash_overlay"), 255);
     ASSERT_EQ(sounds.dsp.size(), 1u);
     EXPECT_FLOAT_EQ(sounds.dsp.back(), 0.75f);
     // Then it loses 9.9 a frame at 33 ms.
-    player->m_flashTimer = 0;
+    player->SetFlashTime(0);
     hud().RefreshOverlays(33);
     EXPECT_EQ(Alpha("flash_overlay"), 245);
     EXPECT_NEAR(sounds.dsp.back(), 245.1f / 255.0f * 0.5f, 1e-4f);

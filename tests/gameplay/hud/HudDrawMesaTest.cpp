@@ -246,11 +246,11 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         hud->m_radar.Clear();
-        enemy->m_sensed = c.sensed;
+        enemy->SetSensed(c.sensed);
         enemy->m_skillMask = c.camouflaged ? 1u << 4 : 0u;
         enemy->SetAction(c.firing ? Character::ACTION_SHOOT : Character::ACTION_NONE);
         enemyRifle.silenced = c.silenced;
-        enemy->m_isVip = c.vip;
+        enemy->SetVip(c.vip);
         Draw();
         Expect(kAheadX, kAheadY, c.shown ? kRed : kBlack, c.what);
     }
@@ -259,11 +259,11 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
     hud->m_radar.Clear();
     enemy->SetAction(Character::ACTION_NONE);
     enemy->m_skillMask = 0;
-    enemy->m_isVip = false;
-    enemy->m_sensed = true;
+    enemy->SetVip(false);
+    enemy->SetSensed(true);
     Draw();
     Expect(kAheadX, kAheadY, kRed, "sensed");
-    enemy->m_sensed = false;
+    enemy->SetSensed(false);
     for (int i = 0; i < 33; ++i)
         hud->Render();
     Draw();

@@ -52,7 +52,7 @@ protected:
         rifle->SetAmmo(30);
         rifle->SetConeRadius(12.0f);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
-        CharacterInventory(*player).SetUnlockedCount(player->UnlockedWeaponCount());
+        player->SetUnlockedWeaponTotal(player->UnlockedWeaponCount());
         hud.AttachCharacter(player);
     }
     // One frame of the game: touches, the controls, then the draw pass (which finds the targets).

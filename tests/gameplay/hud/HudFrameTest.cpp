@@ -164,7 +164,7 @@ TEST_F(HudFrameTest, TheAmmunitionAlertIsSentOnlyWhenTheAmmunitionChanges)
     rifle->SetAmmo(1);
     hud.Render();
     rifle->SetAmmo(0);
-    player->m_ammo[rifle->GetAmmoType()] = 30;
+    CharacterInventory(*player).SetAmmo(rifle->GetAmmoType(), 30);
     hud.Render();
     EXPECT_EQ(hud.m_alertState, 0);
     EXPECT_EQ(Count("alert: setAnim(\"show\")"), 1);
@@ -610,7 +610,7 @@ TEST_F(HudFrameTest, TheWeaponPanelIsToldOfWeaponsAndAmmunitionOnlyWhenTheyChang
     player->SetCurrentWeaponIndex(1);
     ak->SetAmmo(20);
     m4->SetAmmo(30);
-    player->m_ammo[ak->GetAmmoType()] = 40;
+    CharacterInventory(*player).SetAmmo(ak->GetAmmoType(), 40);
     hud.AttachCharacter(player);
     hud.Render();
     hud.Render();
@@ -633,13 +633,13 @@ TEST_F(HudFrameTest, ATurretInHandShowsItsHeatOnItsGaugeAndCountsNoRounds)
     Character* player = Player();
     Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(20);
-    player->m_ammo[rifle->GetAmmoType()] = 40;
+    CharacterInventory(*player).SetAmmo(rifle->GetAmmoType(), 40);
     gd::ObjectRecord record = gd::WeaponRecord("gun", Weapon::CLASS_TURRET, 22);
     record.head.type = GameObject::kTypeTurret;
     auto* gun = new Turret(GameObject::kTypeTurret, player, &world, &context);
     gun->Load(ReadRecordAs<Structs::Turret>(record));
     manager.Add(gun, false);
-    player->m_turretWeapon = gun;
+    player->SetTurretWeapon(gun);
     player->SetUsingTurret(true);
     ASSERT_EQ(player->GetCurrentWeapon(), gun);
     hud.AttachCharacter(player);
@@ -690,7 +690,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
     };
     for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
         player->m_turret = c.atTurret ? gun : nullptr;
-        player->m_turretWeapon = c.withGun ? gun : nullptr;
+        player->SetTurretWeapon(c.withGun ? gun : nullptr);
         player->SetUsingTurret(c.withGun);
         selector->SetVisible(!c.selectorShown);
         hud.Render();
@@ -731,10 +731,10 @@ TEST_F(HudFrameTest, TheExitButtonAsksThePlayerToLeaveTheTurretOnce)
     Character* player = Player();
     hud.AttachCharacter(player);
     hud.UpdateActions(33);
-    EXPECT_FALSE(player->m_turretExitRequested) << "no button, no request";
+    EXPECT_FALSE(player->TurretExitRequested()) << "no button, no request";
     hud.SetEvent(11);
     hud.UpdateActions(33);
-    EXPECT_TRUE(player->m_turretExitRequested);
+    EXPECT_TRUE(player->TurretExitRequested());
     EXPECT_TRUE(player->TurretExitRequested()) << "what the turret's condition reads";
     EXPECT_FALSE(hud.DetectEvent(11, false)) << "the press is taken";
 }

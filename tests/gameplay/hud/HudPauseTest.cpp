@@ -455,8 +455,8 @@ TEST_F(HudPauseTest, TheAirStrikeIsOfferedAgainWithAGrenadeOnceItsRecoveryHasRun
     Load();
     hud.m_world = &world;
     player->SetCurrentGrenadeId(2);
-    player->m_maxGrenades[2] = 5;
-    player->m_grenades[2] = 1;
+    player->SetMaxGrenades(5, 2);
+    player->SetNumGrenades(1, 2);
     HUDControl& selector = C("airstrike_selector");
     selector.Activate();
 
@@ -475,15 +475,15 @@ TEST_F(HudPauseTest, TheAirStrikeIsOfferedAgainWithAGrenadeOnceItsRecoveryHasRun
     for (int i = 0; i < 9; ++i)
         hud.Update(1000);
     EXPECT_FALSE(selector.IsActive());
-    EXPECT_EQ(player->m_grenades[2], 1);
+    EXPECT_EQ(player->GetNumGrenades(2), 1);
     EXPECT_TRUE(sounds.played.empty());
     hud.Update(1000);
     EXPECT_TRUE(selector.IsActive());
     EXPECT_EQ(selector.GetAnim(), 1);
-    EXPECT_EQ(player->m_grenades[2], 2) << "one grenade for the strike";
+    EXPECT_EQ(player->GetNumGrenades(2), 2) << "one grenade for the strike";
     EXPECT_EQ(sounds.played, std::vector<int>{Hud::kAirStrikeRecoveredSound});
     hud.Update(1000);
-    EXPECT_EQ(player->m_grenades[2], 2) << "given once";
+    EXPECT_EQ(player->GetNumGrenades(2), 2) << "given once";
 }
 
 namespace {

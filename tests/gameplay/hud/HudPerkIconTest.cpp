@@ -76,7 +76,7 @@ protected:
 TEST_F(HudPerkIconTest, TheSkillOfThePresetThenTheDetonatorAndNothingInTheWarmUpOnMesa)
 {
     EXPECT_TRUE(near(Icon(), kBlack, 8)) << "no loadout given yet";
-    player->m_multiPlayerWeaponsAvailable = true;
+    player->SetMatchLoadoutGiven(true);
     EXPECT_TRUE(near(Icon(), kRed, 8)) << "the preset's first skill";
     EXPECT_EQ(hud.CurrentPerkIcon().frame, kSkill);
 

@@ -184,8 +184,6 @@ protected:
         rifle->Load(std::move(record));
         world->GetGameObjectManager()->Add(rifle, false);
         player->AddWeapon(rifle);
-        CharacterInventory(*player).AddUnlockFlag(true);
-        player->m_weaponMetatypes.push_back(-1);
         player->SetCurrentWeaponIndex(static_cast<int>(player->GetWeapons().size()) - 1);
         rifle->m_traceWidth = 60;
         rifle->m_traceLength = 600;

@@ -86,8 +86,6 @@ protected:
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
         soldier->AddWeapon(rifle);
-        CharacterInventory(*soldier).AddUnlockFlag(true);
-        soldier->m_weaponMetatypes.push_back(-1);
         soldier->SetCurrentWeaponIndex(static_cast<int>(soldier->GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;

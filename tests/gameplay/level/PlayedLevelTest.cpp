@@ -13,6 +13,7 @@
 #include "support/TempDir.h"
 
 #include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Characters/Managers/LevelCharacterManagers.h"
 #include "Data/GameSettings.h"
 #include "Effects/PostEffects.h"
@@ -84,9 +85,9 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     Character* player = Player();
     EXPECT_NE(dynamic_cast<CheckPointPlayer*>(world().GetPlayer()), nullptr);
     for (int k = 0; k < Character::kAmmoTypes; ++k)
-        player->m_ammo[k] = 10 + 3 * k;
-    player->m_grenades[0] = 3;
-    player->m_grenades[1] = 1;
+        CharacterInventory(*player).SetAmmo(k, 10 + 3 * k);
+    player->SetNumGrenades(3, 0);
+    player->SetNumGrenades(1, 1);
     player->m_canMelee = false;
     player->SetPosition({1234.0f, 0.0f, 55.0f});
     player->SetRotation({0.0f, 1.5f, 0.0f});
@@ -97,8 +98,9 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     ASSERT_TRUE(world().GetCheckPoint().SaveCheckPointFile(false, nullptr, false));
 
     for (int k = 0; k < Character::kAmmoTypes; ++k)
-        player->m_ammo[k] = 0;
-    player->m_grenades[0] = player->m_grenades[1] = 0;
+        CharacterInventory(*player).SetAmmo(k, 0);
+    player->SetNumGrenades(0, 0);
+    player->SetNumGrenades(0, 1);
     player->m_canMelee = true;
     player->SetPosition({0.0f, 0.0f, 0.0f});
     world().GetLevelStats().kills = 99;
@@ -124,9 +126,9 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
     EXPECT_NE(restored, player) << "the level's objects are made again";
     EXPECT_EQ(GameObject::LiveCount(), live);
     for (int k = 0; k < Character::kAmmoTypes; ++k)
-        EXPECT_EQ(restored->m_ammo[k], 10 + 3 * k) << "ammunition type " << k;
-    EXPECT_EQ(restored->m_grenades[0], 3);
-    EXPECT_EQ(restored->m_grenades[1], 1);
+        EXPECT_EQ(restored->GetReserveAmmo(k), 10 + 3 * k) << "ammunition type " << k;
+    EXPECT_EQ(restored->GetNumGrenades(0), 3);
+    EXPECT_EQ(restored->GetNumGrenades(1), 1);
     EXPECT_FALSE(restored->m_canMelee);
     EXPECT_EQ(restored->GetPosition().X, 1234.0f);
     EXPECT_EQ(restored->GetPosition().Z, 55.0f);
@@ -144,8 +146,8 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
 TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
 {
     Character* player = Player();
-    player->m_ammo[2] = 41;
-    player->m_grenades[1] = 2;
+    CharacterInventory(*player).SetAmmo(2, 41);
+    player->SetNumGrenades(2, 1);
     player->SetPosition({2100.0f, 0.0f, 100.0f});
     world().GetLevelStats().headShots = 5;
     world().SetCheckPointCooldown(0);
@@ -158,8 +160,8 @@ TEST_F(PlayedLevel, ContinuingFromTheCheckpointLoadsThePlayerAsSaved)
     ASSERT_TRUE(gametest::LoadLevel(*gameplay, folder.DescriptorId(), true));
     Character* restored = Player();
     ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(restored->m_ammo[2], 41);
-    EXPECT_EQ(restored->m_grenades[1], 2);
+    EXPECT_EQ(restored->GetReserveAmmo(2), 41);
+    EXPECT_EQ(restored->GetNumGrenades(1), 2);
     EXPECT_EQ(restored->GetPosition().X, 2100.0f);
     ASSERT_EQ(manager->GetNumRooms(), 3) << "the scene made the rooms again";
     EXPECT_NE(restored->m_room, nullptr);
@@ -268,8 +270,8 @@ TEST_F(PlayedLevel, ScriptsSaveCheckpointsAndStartScreenEffects)
 TEST_F(PlayedLevel, MovingOnToTheNextSectionCarriesThePlayersKit)
 {
     Character* player = Player();
-    player->m_ammo[3] = 77;
-    player->m_grenades[0] = 4;
+    CharacterInventory(*player).SetAmmo(3, 77);
+    player->SetNumGrenades(4, 0);
     world().SetCheckPointCooldown(0);
     gameplay->ChangeWorld(0, false);
     EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kNextSection);

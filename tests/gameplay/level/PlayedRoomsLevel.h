@@ -133,8 +133,6 @@ protected:
         rifle->Load(std::move(record));
         world().GetGameObjectManager()->Add(rifle, false);
         c.AddWeapon(rifle);
-        CharacterInventory(c).AddUnlockFlag(true);
-        c.m_weaponMetatypes.push_back(-1);
         c.SetCurrentWeaponIndex(static_cast<int>(c.GetWeapons().size()) - 1);
         rifle->m_traceCycle = 1;
         rifle->m_impactCycle = 1;

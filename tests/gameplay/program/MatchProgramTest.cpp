@@ -4,6 +4,7 @@
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
 #include "gameplay/program/ProgramProfile.h"
+#include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramSound.h"
 #include "support/FreePort.h"
 #include "support/OnlineServers.h"
@@ -670,30 +671,19 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         int x = -1, y = -1;
     };
     auto soldierAt = [](WindowPicture const& s) {
-        auto count = [&s](int x0, int x1, double* sx, double* sy) {
-            int n = 0;
-            for (int y = 60; y < kHeight - 60; y += 2)
-                for (int x = std::max(0, x0); x < std::min(kWidth, x1); ++x)
-                    if (Near(s.At(x, y), sample::kSoldierColour, 10)) {
-                        ++n;
-                        if (sx) {
-                            *sx += x;
-                            *sy += y;
-                        }
-                    }
-            return n;
-        };
-        int best = -1, most = 20;
-        for (int x0 = 0; x0 + 16 <= kWidth; x0 += 16)
-            if (int const n = count(x0, x0 + 16, nullptr, nullptr); n > most) {
-                most = n;
-                best = x0;
-            }
         Spot spot;
+        int const best = programsoldier::SoldierColumn(s);
         if (best < 0)
             return spot;
         double sx = 0, sy = 0;
-        int const n = count(best - 40, best + 56, &sx, &sy);
+        int n = 0;
+        for (int y = 60; y < kHeight - 60; y += 2)
+            for (int x = std::max(0, best - 40); x < std::min(kWidth, best + 56); ++x)
+                if (Near(s.At(x, y), sample::kSoldierColour, 10)) {
+                    ++n;
+                    sx += x;
+                    sy += y;
+                }
         spot.x = static_cast<int>(sx / n);
         spot.y = static_cast<int>(sy / n);
         return spot;

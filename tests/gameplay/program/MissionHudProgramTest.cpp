@@ -5,6 +5,7 @@
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, inverts
 // them and walks on after it.
+#include "gameplay/program/ProgramSoldier.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -461,17 +462,7 @@ struct SoldierSpot {
 SoldierSpot NearestSoldier(WindowPicture const& s)
 {
     auto soldier = [&s](int x, int y) { return CloseColour(s.At(x, y), sample::kSoldierColour, 10); };
-    int best = -1, most = 20;
-    for (int x0 = 0; x0 + 16 <= kWidth; x0 += 16) {
-        int n = 0;
-        for (int y = 60; y < kHeight - 60; y += 2)
-            for (int x = x0; x < x0 + 16; ++x)
-                n += soldier(x, y) ? 1 : 0;
-        if (n > most) {
-            most = n;
-            best = x0;
-        }
-    }
+    int const best = programsoldier::SoldierColumn(s);
     SoldierSpot spot;
     if (best < 0)
         return spot;

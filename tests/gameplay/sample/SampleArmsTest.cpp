@@ -9,6 +9,7 @@
 
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
@@ -241,7 +242,7 @@ void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
     rifle->SetAmmo(0);
     int const magazine = rifle->GetMaxAmmo();
     int const type = rifle->GetAmmoType();
-    player->m_ammo[type] = 2 * magazine;
+    CharacterInventory(*player).SetAmmo(type, 2 * magazine);
     bool ended = false;
     for (int i = 0; i < 200 && !ended; ++i) {
         game.Frame();
@@ -249,7 +250,7 @@ void ExpectThePlayerCarriesItsArms(sampletest::SampleGame& game, World* world)
     }
     EXPECT_TRUE(ended) << "the reload never ended";
     EXPECT_EQ(rifle->GetAmmo(), magazine);
-    EXPECT_EQ(player->m_ammo[type], magazine);
+    EXPECT_EQ(player->GetReserveAmmo(type), magazine);
     for (int i = 0; i < 5; ++i)
         game.Frame();
     EXPECT_EQ(model->GetCurrentAnim(), idle);

@@ -6,6 +6,7 @@
 #include "vntools/SampleMission.h"
 
 #include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/IterationCondition.h"
 #include "World/World.h"
@@ -95,13 +96,13 @@ TEST_F(SampleGift, TheGuardWithAGiftLeavesItsRifleAndRoundsThePlayerTakesOnce)
 
     // Walked over, the rounds go to the player's reserve of the rifle's ammunition.
     int const before = 100;
-    player->m_ammo[sample::kRifleAmmoType] = before;
+    CharacterInventory(*player).SetAmmo(sample::kRifleAmmoType, before);
     Frames(5);
-    EXPECT_EQ(player->m_ammo[sample::kRifleAmmoType], before) << "nothing taken from afar";
+    EXPECT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), before) << "nothing taken from afar";
     Character::vec3 const at = rounds->GetPosition();
     player->SetPosition({at.X, player->GetPosition().Y, at.Z});
     Frames(5);
-    EXPECT_EQ(player->m_ammo[sample::kRifleAmmoType], before + sample::kGiftRounds);
+    EXPECT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), before + sample::kGiftRounds);
     // Taken, the rifle and its rounds leave the floor.
     EXPECT_TRUE(gift->IsUnspawned());
     EXPECT_TRUE(rounds->IsUnspawned());
@@ -110,7 +111,7 @@ TEST_F(SampleGift, TheGuardWithAGiftLeavesItsRifleAndRoundsThePlayerTakesOnce)
     Frames(5);
     player->SetPosition({at.X, player->GetPosition().Y, at.Z});
     Frames(5);
-    EXPECT_EQ(player->m_ammo[sample::kRifleAmmoType], before + sample::kGiftRounds) << "the rounds were taken once";
+    EXPECT_EQ(player->GetReserveAmmo(sample::kRifleAmmoType), before + sample::kGiftRounds) << "the rounds were taken once";
 }
 
 TEST_F(SampleGift, AGuardWithoutTheMarkLeavesNothing)

@@ -232,7 +232,7 @@ TEST(SampleGunshipMesa, TheZoneGivesTheGunshipsGunsEachTakenWithItsZoomAndTheRel
             for (int i = 0; i < 5; ++i)
                 unlocked[static_cast<std::size_t>(i)] = inventory.IsIdWeaponUnlocked(i);
             for (int k = 0; k < 3; ++k)
-                reserve[static_cast<std::size_t>(k)] = player->m_ammo[sample::kGunshipGunAmmoTypes[static_cast<std::size_t>(k)]];
+                reserve[static_cast<std::size_t>(k)] = player->GetReserveAmmo(sample::kGunshipGunAmmoTypes[static_cast<std::size_t>(k)]);
         };
         classBefore = HeldClass(*player);
         record(unlockedBefore, reserveBefore);
@@ -266,7 +266,7 @@ TEST(SampleGunshipMesa, TheZoneGivesTheGunshipsGunsEachTakenWithItsZoomAndTheRel
         fingers.Frames(3);
         done = SeeGauges();
         magazineDone = gun ? gun->GetAmmo() : -1;
-        reserveDone = player->m_ammo[sample::kGunshipGunAmmoTypes[0]];
+        reserveDone = player->GetReserveAmmo(sample::kGunshipGunAmmoTypes[0]);
         for (Pick& p : picks) {
             // Asked on each frame, as a held button asks, until the last switch has ended.
             for (int i = 0; i < 60 && HeldClass(*player) != sample::kGunshipGunClasses[static_cast<std::size_t>(p.slot)]; ++i) {

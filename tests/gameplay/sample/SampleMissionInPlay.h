@@ -1,13 +1,14 @@
 #pragma once
 // What a Mesa test of the sample mission looks at while it plays: the HUD, the player and the
-// current objective's target (soldier_b), the HUD's units against the screen's pixels, and a
-// character turned toward a point.
+// current objective's target (soldier_b) or a character by name, the HUD's units against the screen's pixels, and a
+// character turned toward a point or how far off it faces one.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <cmath>
@@ -24,6 +25,14 @@ inline void Face(Character& c, lumora::core::vector3df const& at)
     c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
 }
 
+// The angle between a character's facing and its way to a point, radians.
+inline float OffAxis(Character const& c, lumora::core::vector3df const& point)
+{
+    lumora::core::vector3df const d = c.GetDirection();
+    lumora::core::vector3df const g = point - c.GetPosition();
+    return std::fabs(std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z));
+}
+
 // Null where the game has none yet.
 struct MissionInPlay {
     Hud* hud = nullptr;
@@ -31,6 +40,14 @@ struct MissionInPlay {
     Objective* objective = nullptr;
     Character* target = nullptr;
 };
+
+// The world's character of that name; null where there is none.
+inline Character* NamedCharacter(SampleGame& game, char const* name)
+{
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+    return objects ? Character::Cast(objects->GetGameObjectByName(name)) : nullptr;
+}
 
 inline MissionInPlay FindMissionInPlay(SampleGame& game)
 {

@@ -7,6 +7,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
+#include "Characters/Equipment/CharacterInventory.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
 #include "GameStart.h"
@@ -213,16 +214,16 @@ TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
     GameObject* pickup = world->GetGameObjectManager()->GetGameObjectByName(sample::kPickupName);
     ASSERT_NE(pickup, nullptr);
     // Room for the rounds the pick-up gives (ammunition type 1).
-    player->m_maxAmmo[1] = 200;
-    player->m_ammo[1] = 10;
+    CharacterInventory(*player).SetAmmoCapacity(1, 200);
+    CharacterInventory(*player).SetAmmo(1, 10);
     for (int i = 0; i < 3; ++i)
         mGame->Frame();
-    EXPECT_EQ(player->m_ammo[1], 10) << "away from the pick-up nothing is given";
+    EXPECT_EQ(player->GetReserveAmmo(1), 10) << "away from the pick-up nothing is given";
 
     // The player walks from the start towards the pick-up, a step a frame.
     GameObject::vec3 const to = pickup->GetPosition();
     GameObject::vec3 at = player->GetPosition();
-    for (int i = 0; i < 200 && player->m_ammo[1] == 10; ++i) {
+    for (int i = 0; i < 200 && player->GetReserveAmmo(1) == 10; ++i) {
         GameObject::vec3 step = to - at;
         step.Y = 0;
         if (step.getLength() > 20.0f)
@@ -231,12 +232,12 @@ TEST_F(SampleMission, ThePlayerWalksIntoThePickUpAndHoldsMoreAmmunition)
         player->SetPosition(at);
         mGame->Frame();
     }
-    EXPECT_EQ(player->m_ammo[1], 40) << "30 rounds taken on entering";
+    EXPECT_EQ(player->GetReserveAmmo(1), 40) << "30 rounds taken on entering";
     EXPECT_EQ(player->Context().m_shownAmmos, (std::vector<std::pair<int, int>>{{1, 30}})) << "shown on the HUD";
     // Standing in it gives nothing more; only a new entry would.
     for (int i = 0; i < 5; ++i)
         mGame->Frame();
-    EXPECT_EQ(player->m_ammo[1], 40);
+    EXPECT_EQ(player->GetReserveAmmo(1), 40);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // On Mesa, the sentry at the player's back: from the start it is out of his view and he out of
 // its sight; brought within its sight in front of it, the player is fought (it turns to him,
 // aims and fires, and his health falls); turned to it, his fire button brings it down.
-#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
@@ -23,20 +23,13 @@ namespace {
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
 using sampletest::SampleGame;
+using sampletest::OffAxis;
 using sampletest::StateIndex;
 
 // Game time given to each step, and the most fire-button taps the kill may take.
 constexpr int kQuietMs = 3000;
 constexpr int kFightMs = 4000;
 constexpr int kMostTaps = 40;
-
-// The angle between a character's facing and its way to a point, radians.
-float OffAxis(Character const& c, vec3 const& point)
-{
-    vec3 const d = c.GetDirection();
-    vec3 const g = point - c.GetPosition();
-    return std::fabs(std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z));
-}
 
 // Soldier-coloured pixels of the frame read back.
 int SoldierPixels()
@@ -71,10 +64,8 @@ struct Meeting {
 Meeting MeetTheSentry(SampleGame& game)
 {
     Meeting m;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    Character* sentry = objects ? Character::Cast(objects->GetGameObjectByName(sample::kPostSentryName)) : nullptr;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    Character* sentry = sampletest::NamedCharacter(game, sample::kPostSentryName);
     if (!player || !sentry || !sampletest::HasMesaFrame()) {
         m.missing = !player ? "no player" : !sentry ? "no sentry" : "no frame";
         return m;

@@ -3,7 +3,7 @@
 // neither him nor the shot, finds the body in front of it through the real awareness manager,
 // turns to it and goes on the lookout; the player then steps into its view through the doorway,
 // farther than it sees when calm, and it turns on him to fight.
-#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
 #include "World/Objects/GameObjectManager.h"
@@ -22,6 +22,7 @@ namespace {
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
 using sampletest::SampleGame;
+using sampletest::OffAxis;
 using sampletest::StateIndex;
 
 // Where the player is put: in room b just through the opening, where the walk of a player
@@ -34,14 +35,6 @@ constexpr float kInViewX = 1200.0f, kInViewZ = 300.0f;
 constexpr int kWatchMs = 3000;
 constexpr int kNoticeMs = 3000;
 constexpr int kSpotMs = 4000;
-
-// The angle between a character's facing and its way to a point, radians.
-float OffAxis(Character const& c, vec3 const& point)
-{
-    vec3 const d = c.GetDirection();
-    vec3 const g = point - c.GetPosition();
-    return std::fabs(std::atan2(d.X * g.Z - d.Z * g.X, d.X * g.X + d.Z * g.Z));
-}
 
 struct Sentry {
     std::string missing;
@@ -67,11 +60,9 @@ struct Sentry {
 Sentry KillTheWatchedGuard(SampleGame& game)
 {
     Sentry s;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    Character* guard = objects ? Character::Cast(objects->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
-    Character* sentry = objects ? Character::Cast(objects->GetGameObjectByName(sample::kSentryName)) : nullptr;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    Character* guard = sampletest::NamedCharacter(game, sample::kObjectiveTarget);
+    Character* sentry = sampletest::NamedCharacter(game, sample::kSentryName);
     if (!player || !guard || !sentry) {
         s.missing = !player ? "no player" : !guard ? "no guard" : "no sentry";
         return s;

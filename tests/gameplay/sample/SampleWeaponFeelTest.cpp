@@ -109,7 +109,7 @@ TEST_F(WeaponFeel, ATimedReloadTakesItsTime)
     rifle->m_reloadTime = 1000;
     rifle->SetAmmo(10);
     int const type = rifle->AmmoType();
-    int const reserve = player->m_ammo[type];
+    int const reserve = player->GetReserveAmmo(type);
     ASSERT_GE(reserve, 20);
     Frames(2);
     ASSERT_TRUE(player->StartAction_Reload());
@@ -120,7 +120,7 @@ TEST_F(WeaponFeel, ATimedReloadTakesItsTime)
     Frames(20);  // past the second
     EXPECT_TRUE(rifle->IsReloadComplete());
     EXPECT_EQ(rifle->GetAmmo(), rifle->GetMaxAmmo());
-    EXPECT_EQ(player->m_ammo[type], reserve - (rifle->GetMaxAmmo() - 10));
+    EXPECT_EQ(player->GetReserveAmmo(type), reserve - (rifle->GetMaxAmmo() - 10));
 }
 
 // Thrown grenades and launched rounds fly where the player looks: the characters' context

@@ -49,11 +49,11 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(context.weaponSpawns, 1);
 
-    p->m_turretExitRequested = true;
+    p->RequestTurretExit();
     gun->RotateTurret({0.1f, 0.2f, 0.0f});
     EXPECT_TRUE(p->StartAction_ReleaseTurret(mount, true, false));
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_RELEASE_TURRET);
-    EXPECT_FALSE(p->m_turretExitRequested);
+    EXPECT_FALSE(p->TurretExitRequested());
     EXPECT_FLOAT_EQ(p->m_position.X, -150.0f);
     EXPECT_FLOAT_EQ(p->m_position.Z, 250.0f);
     EXPECT_FALSE(context.turretDisplay);
@@ -308,7 +308,7 @@ TEST_F(CharacterTurretTest, MountAnswersThePlayersTurretConditions)
     p->PerformAction_GrabTurret(0);
     EXPECT_EQ(ask(209), 1);
     EXPECT_EQ(ask(210), 0);
-    p->m_turretExitRequested = true;  // the HUD's exit button
+    p->RequestTurretExit();  // the HUD's exit button
     EXPECT_EQ(ask(210), 1);
     p->StartAction_ReleaseTurret(mount, true, false);
     EXPECT_EQ(ask(212), 1);
@@ -349,7 +349,7 @@ TEST_F(CharacterTurretTest, InstalledWeaponSpawnerSwapsTheHandWeaponForTheTurret
     CharacterInventory(*p).UpdateWeaponSpawn();
     ASSERT_FALSE(rifle->IsUnspawned());
     GameObject* mount = Seat(p);
-    GameObject* gun = p->m_turretWeapon;
+    GameObject* gun = p->GetTurretWeapon();
     EXPECT_TRUE(rifle->IsUnspawned());
     EXPECT_FALSE(gun->IsUnspawned());
     p->StartAction_ReleaseTurret(mount, false, false);

@@ -122,7 +122,6 @@ protected:
         game.objects->Add(w, false);
         owner->SetWeapons({w});
         CharacterInventory(*owner).SetUnlockFlags({true});
-        owner->m_weaponMetatypes = {-1};
         owner->SetCurrentWeaponIndex(0);
         return w;
     }

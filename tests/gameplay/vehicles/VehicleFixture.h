@@ -66,7 +66,7 @@ struct TurretWorld : WeaponWorld {
         t->m_status |= GameObject::UNSPAWNED;
         manager.Add(t, false);
         if (owner)
-            owner->m_turretWeapon = t;
+            owner->SetTurretWeapon(t);
         return t;
     }
     // A mounted turret of the level: free to grab, at a place and heading.

@@ -59,7 +59,7 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     PickableObject* frags = Pile(GrenadeRack::kFragPileMetatype);
     Character* p = Player();
     p->SetCurrentGrenadeId(0);
-    p->m_grenades[0] = 2;
+    p->SetNumGrenades(2, 0);
     p->StartAction_SwapGrenade(3);
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_SWAP_GRENADE);
     rack->SwapGrenades(*p);
@@ -83,7 +83,7 @@ TEST_F(GrenadeRacks, TheSwapStateSwapsAtTheRackThatStartedIt)
         GrenadeRack* rack = Rack(3, -1, 4);
         Character* p = Player();
         p->SetCurrentGrenadeId(0);
-        p->m_grenades[0] = 2;
+        p->SetNumGrenades(2, 0);
         p->StartAction_SwapGrenade(3);
         p->m_triggerer = fromRack ? rack : nullptr;
         EXPECT_EQ(p->ProcessScriptInstruction(405, 0), 0);
@@ -101,12 +101,12 @@ TEST_F(GrenadeRacks, WithNoOldGrenadesThereIsNoPileAndSwappingTwiceGivesTheFullC
     PickableObject* pile = Pile(GrenadeRack::kPileMetatype);
     Character* p = Player();
     p->SetCurrentGrenadeId(1);
-    p->m_grenades[1] = 0;
+    p->SetNumGrenades(0, 1);
     p->StartAction_SwapGrenade(5);
     rack->SwapGrenades(*p);
     EXPECT_TRUE(pile->IsUnspawned());
     EXPECT_EQ(p->GetNumGrenades(5), 3);
-    p->m_grenades[5] = 1;
+    p->SetNumGrenades(1, 5);
     p->StartAction_SwapGrenade(5);
     rack->SwapGrenades(*p);
     EXPECT_EQ(p->GetNumGrenades(5), 3);

@@ -74,14 +74,14 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
 {
     Character* p = Player();
     p->SetPosition({0.0f, 0.0f, -1000.0f});
-    p->m_ammo[1] = -1;
+    CharacterInventory(*p).SetAmmo(1, -1);
     gd::ObjectRecord r = gd::WeaponRecord("m4", Weapon::CLASS_ASSAULT, 3);
     r.ints[56] = 25;   // damage
     r.ints[57] = -1;   // no falloff
     r.ints[66] = 5000; // range
     Weapon* rifle = Give(p, r);
     p->SetCurrentWeaponIndex(0);
-    CharacterInventory(*p).SetUnlockedCount(1);
+    p->SetUnlockedWeaponTotal(1);
     Character* soldier = Soldier("soldier", 100);
     soldier->SetPosition({0.0f, 0.0f, 0.0f});
     soldier->SetRotation({0.0f, 3.14159f, 0.0f});  // facing the player: no back damage

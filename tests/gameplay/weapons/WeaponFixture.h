@@ -59,11 +59,8 @@ struct WeaponWorld : CharacterWorld {
         auto* w = new Weapon(GameObject::kTypeWeapon, owner, &world, &context);
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
-        if (owner) {
+        if (owner)
             owner->AddWeapon(w);
-            CharacterInventory(*owner).AddUnlockFlag(true);
-            owner->m_weaponMetatypes.push_back(-1);
-        }
         return w;
     }
     // An unmounted part in the world, changing nothing until the test sets its values.

@@ -110,7 +110,7 @@ TEST_F(WeaponObjectTest, TimedReloadEndsWhenTheFramesReachItsTimeAndTakesOnlyWha
         r.ints[78] = 2;
         r.ints[79] = 2000;
         Weapon* w = Give(p, r);
-        p->m_ammo[1] = c.reserve;
+        CharacterInventory(*p).SetAmmo(1, c.reserve);
         w->SetAmmo(c.magazine);
         w->StartReloadTimer();
         for (int frame = 0; frame < 3; ++frame) {
@@ -120,7 +120,7 @@ TEST_F(WeaponObjectTest, TimedReloadEndsWhenTheFramesReachItsTimeAndTakesOnlyWha
         w->UpdateReloadTimer(500);
         EXPECT_TRUE(w->IsReloadComplete());
         EXPECT_EQ(w->GetAmmo(), c.magazineAfter) << c.reserve;
-        EXPECT_EQ(p->m_ammo[1], c.reserveAfter) << c.reserve;
+        EXPECT_EQ(p->GetReserveAmmo(1), c.reserveAfter) << c.reserve;
         // Nothing more once it has ended.
         w->UpdateReloadTimer(500);
         EXPECT_EQ(w->GetAmmo(), c.magazineAfter);
@@ -138,7 +138,7 @@ TEST_F(WeaponObjectTest, ReloadCompleteByMagazineAndReserve)
     Case const cases[] = {{30, 50, true}, {29, 50, false}, {10, 0, true}, {10, -1, false}, {30, -1, true}};
     for (Case const& c : cases) {
         w->SetAmmo(c.magazine);
-        p->m_ammo[1] = c.reserve;
+        CharacterInventory(*p).SetAmmo(1, c.reserve);
         EXPECT_EQ(w->IsReloadComplete(), c.complete) << c.magazine << " " << c.reserve;
     }
     Weapon* ownerless = Give(nullptr, gd::WeaponRecord("m4", 2, 3));

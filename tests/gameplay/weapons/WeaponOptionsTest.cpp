@@ -60,7 +60,7 @@ TEST_F(WeaponOptions, WithGrenadeAutoAimOffThePlayersGrenadeFliesToHisMarker)
         PooledGrenade(215, 5000, 0, -1000);
         game.m_markerShown = true;
         game.m_markerPosition = marker;
-        c->m_grenades[0] = 2;
+        c->SetNumGrenades(2, 0);
         c->StartAction_ThrowGrenade(nullptr, 0);
         auto* g = static_cast<TestGrenade*>(c->GetHeldGrenade());
         ASSERT_NE(g, nullptr);

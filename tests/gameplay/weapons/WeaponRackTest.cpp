@@ -125,13 +125,13 @@ TEST_F(RackTest, PickUpGivesAmmunitionInItsZone)
     EXPECT_FALSE(pickup->IsInZone({100.0f, 151.0f, 0.0f}));
 
     Character* p = Player();
-    p->m_maxAmmo[2] = 100;
-    p->m_ammo[2] = 5;
-    p->m_maxGrenades[0] = 3;
+    CharacterInventory(*p).SetAmmoCapacity(2, 100);
+    CharacterInventory(*p).SetAmmo(2, 5);
+    p->SetMaxGrenades(3, 0);
     // Kind 9 is one grenade of type 0, the selected type.
     EXPECT_EQ(pickup->Give(p), 2);
-    EXPECT_EQ(p->m_ammo[2], 35);
-    EXPECT_EQ(p->m_grenades[0], 1);
+    EXPECT_EQ(p->GetReserveAmmo(2), 35);
+    EXPECT_EQ(p->GetNumGrenades(0), 1);
     EXPECT_EQ(p->Context().m_shownAmmos, (std::vector<std::pair<int, int>>{{2, 30}, {9, 1}})) << "the player's HUD";
     EXPECT_EQ(pickup->Give(nullptr), 0);
     EXPECT_FALSE(PickableObject::Pick(*p, 8, 5));
@@ -180,7 +180,7 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
             Give(p, r);
         }
         CharacterInventory(*p).SetUnlockFlags({true, true, false});
-        CharacterInventory(*p).SetUnlockedCount(2);
+        p->SetUnlockedWeaponTotal(2);
         p->SetCurrentWeaponIndex(0);
         CharacterInventory inventory(*p);
         inventory.WeaponAt(0)->SetAmmo(17);

@@ -81,7 +81,7 @@ TEST_F(WeaponShotTest, WalkingAtHalfSpeedAimsHalfwayBetweenIdleAndWalking)
 TEST_F(WeaponShotTest, ShotsAndTurnsNeverTakeTheConeAboveItsLargest)
 {
     Character* p = Player();
-    p->m_ammo[1] = -1;
+    CharacterInventory(*p).SetAmmo(1, -1);
     Weapon* w = Give(p, ConeWeapon());
     w->SetConeRadius(10.0f);
     w->Shoot();

@@ -107,6 +107,23 @@ int CharacterInventory::GetAmmo(int type) const
     return ValidType(type) ? m_c.m_ammo[type] : 0;
 }
 
+void CharacterInventory::SetAmmo(int type, int count)
+{
+    if (ValidType(type))
+        m_c.m_ammo[type] = count;
+}
+
+int CharacterInventory::GetAmmoCapacity(int type) const
+{
+    return ValidType(type) ? m_c.m_maxAmmo[type] : 0;
+}
+
+void CharacterInventory::SetAmmoCapacity(int type, int capacity)
+{
+    if (ValidType(type))
+        m_c.m_maxAmmo[type] = capacity;
+}
+
 int CharacterInventory::GetMaxAmmo(int type) const
 {
     if (!ValidType(type))
@@ -182,19 +199,9 @@ void CharacterInventory::SetUnlockFlags(std::vector<bool> flags)
     m_c.m_unlockedWeapons = std::move(flags);
 }
 
-void CharacterInventory::AddUnlockFlag(bool unlocked)
-{
-    m_c.m_unlockedWeapons.push_back(unlocked);
-}
-
 int CharacterInventory::UnlockedCount() const
 {
     return m_c.m_unlockedWeaponCount;
-}
-
-void CharacterInventory::SetUnlockedCount(int count)
-{
-    m_c.m_unlockedWeaponCount = count;
 }
 
 void CharacterInventory::SetUnlockedWeapons(int index, bool flag)

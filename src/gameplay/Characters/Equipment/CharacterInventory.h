@@ -42,22 +42,25 @@ public:
     bool IsIdWeaponUnlocked(int index) const;
     int GetWeaponAmmo() const;
     int GetAmmo(int type) const;
+    // The capacity with a skill's extra.
     int GetMaxAmmo(int type) const;
     bool IsFullOfAmmo(int type) const;
     bool CanRefillAmmo() const;
 
     // ---- the unlock flags as stored ----
     // One flag per weapon of the list, and the count kept beside them. The changes below keep
-    // the two in step; a record's or a save's count stands as it was given. These set one
-    // without the other.
+    // the two in step; a record's or a save's count stands as it was given (the character's
+    // SetUnlockedWeaponTotal). These flags are set without the count.
     std::vector<bool> const& UnlockFlags() const;
     void SetUnlockFlags(std::vector<bool> flags);
-    // A weapon added at the list's end gets its flag there.
-    void AddUnlockFlag(bool unlocked);
     int UnlockedCount() const;
-    void SetUnlockedCount(int count);
 
     // ---- ammunition ----
+    // As stored: kUnlimited stays unlimited, a count is not held to the capacity.
+    void SetAmmo(int type, int count);
+    // The capacity as the record gives it, without a skill's extra.
+    int GetAmmoCapacity(int type) const;
+    void SetAmmoCapacity(int type, int capacity);
     int TakeAmmo(int type, int n);
     void AddAmmo(int type, int n);
     void RefillAmmo();

@@ -323,7 +323,7 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
         return;
     // This device's player's first spawn of a match starts the match in his profile (the match
     // history slot it will fill, the credits it earns).
-    if (c->m_firstSpawnMP && slot == m_localSlot)
+    if (c->IsWaitingForFirstSpawnMP() && slot == m_localSlot)
         if (GameSettings* settings = GameSettings::GetInstance())
             if (PlayerProfileBase* profile = settings->GetPlayerProfile())
                 profile->StartMatch();

@@ -144,10 +144,8 @@ struct AnimEvents : ::testing::Test {
         w->Load(ReadWeaponRecord(r));
         manager.Add(w, false);
         c->AddWeapon(w);
-        CharacterInventory(*c).AddUnlockFlag(true);
-        c->m_weaponMetatypes.push_back(-1);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
+        c->SetUnlockedWeaponTotal(c->UnlockedWeaponCount());
         // Hits whatever it aims at within 5000 units.
         w->m_nearDistance = 5000;
         w->m_farDistance = 6000;
@@ -182,7 +180,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     EXPECT_EQ(sounds.loaded, (std::vector<int>{501, 502})) << "the shot's sounds load with the sheet";
     Weapon* gun = Hold(gunner);
     gun->SetAmmo(1);
-    gunner->m_ammo[gun->GetAmmoType()] = 40;
+    CharacterInventory(*gunner).SetAmmo(gun->GetAmmoType(), 40);
     gunner->m_damage = 25;
     Character* target = Make("target", true);
     target->SetHealthPoints(1000.0f);

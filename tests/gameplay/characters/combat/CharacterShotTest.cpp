@@ -28,7 +28,7 @@ struct ShotTest : WeaponWorld {
         r.ints[85] = 1;
         Weapon* w = Give(c, r);
         c->SetCurrentWeaponIndex(static_cast<int>(c->GetWeapons().size()) - 1);
-        CharacterInventory(*c).SetUnlockedCount(c->UnlockedWeaponCount());
+        c->SetUnlockedWeaponTotal(c->UnlockedWeaponCount());
         return w;
     }
     // A soldier's weapon that hits whatever is within 5000 units.
@@ -399,7 +399,7 @@ TEST_F(ShotTest, TraceScatterIsDrawnFreshThenWandersWithinItsBound)
 TEST_F(ShotTest, ThePlayersShotsKillASoldier)
 {
     Character* p = Player();
-    p->m_ammo[0] = -1;
+    CharacterInventory(*p).SetAmmo(0, -1);
     Hold(p);
     Character* s = Target("soldier", 100.0f);
     s->SetShootTarget(p);
@@ -460,7 +460,7 @@ TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
         {"an enemy already hearing something", false, 1, true, 600, false, false, true, false},
     };
     Character* p = Player();
-    p->m_ammo[0] = -1;
+    CharacterInventory(*p).SetAmmo(0, -1);
     Weapon* w = Hold(p);
     int n = 0;
     for (Case const& c : cases) {

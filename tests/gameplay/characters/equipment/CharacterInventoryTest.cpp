@@ -27,10 +27,10 @@ struct InventoryTest : WeaponWorld {
         }
         for (int i = 0; i < 4; ++i)
             c->SetWeaponUnlockedAt(i, i < unlocked);
-        CharacterInventory(*c).SetUnlockedCount(unlocked);
+        c->SetUnlockedWeaponTotal(unlocked);
         c->SetCurrentWeaponIndex(unlocked > 0 ? 0 : -1);
         for (int t = 0; t < Character::kAmmoTypes; ++t)
-            c->m_maxAmmo[t] = 90;
+            CharacterInventory(*c).SetAmmoCapacity(t, 90);
         return c;
     }
     Weapon* At(Character* c, int i) { return CharacterInventory(*c).WeaponAt(i); }
@@ -52,20 +52,20 @@ TEST_F(InventoryTest, UnlimitedReserveThroughTakeAddAndRefill)
 {
     Character* c = Armed(2);
     CharacterInventory inv(*c);
-    c->m_ammo[1] = -1;
+    CharacterInventory(*c).SetAmmo(1, -1);
     EXPECT_EQ(inv.TakeAmmo(1, 30), 30);
-    EXPECT_EQ(c->m_ammo[1], -1);
+    EXPECT_EQ(c->GetReserveAmmo(1), -1);
     inv.AddAmmo(1, 30);
-    EXPECT_EQ(c->m_ammo[1], -1);
+    EXPECT_EQ(c->GetReserveAmmo(1), -1);
     inv.RefillAmmo();
-    EXPECT_EQ(c->m_ammo[1], -1);
-    EXPECT_EQ(c->m_ammo[0], 90);
+    EXPECT_EQ(c->GetReserveAmmo(1), -1);
+    EXPECT_EQ(c->GetReserveAmmo(0), 90);
     // Counted reserves.
-    c->m_ammo[0] = 12;
+    CharacterInventory(*c).SetAmmo(0, 12);
     EXPECT_EQ(inv.TakeAmmo(0, 30), 12);
-    EXPECT_EQ(c->m_ammo[0], 0);
+    EXPECT_EQ(c->GetReserveAmmo(0), 0);
     inv.AddAmmo(0, 200);
-    EXPECT_EQ(c->m_ammo[0], 90);
+    EXPECT_EQ(c->GetReserveAmmo(0), 90);
     EXPECT_TRUE(inv.IsFullOfAmmo(0));
     // Types outside 0..7.
     EXPECT_EQ(inv.TakeAmmo(-1, 5), 0);
@@ -84,7 +84,7 @@ TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
     CharacterInventory inv(*c);
     EXPECT_EQ(inv.GetMaxAmmo(1), 135);
     inv.AddAmmo(1, 1000);
-    EXPECT_EQ(c->m_ammo[1], 135);
+    EXPECT_EQ(c->GetReserveAmmo(1), 135);
 }
 
 TEST_F(InventoryTest, CurrentAndSecondaryWeapons)
@@ -132,7 +132,7 @@ TEST_F(InventoryTest, TheHeldAndNextWeaponFollowTheFlagsWhateverTheStoredCount)
         Character* c = Armed(4);
         for (int i = 0; i < 4; ++i)
             c->SetWeaponUnlockedAt(i, k.unlocked[i]);
-        CharacterInventory(*c).SetUnlockedCount(k.storedCount);
+        c->SetUnlockedWeaponTotal(k.storedCount);
         c->SetCurrentWeaponIndex(k.current);
         CharacterInventory inv(*c);
         EXPECT_EQ(inv.GetCurrentWeapon(), k.held < 0 ? nullptr : At(c, k.held)) << k.what;
@@ -260,10 +260,10 @@ TEST_F(InventoryTest, WeaponSpawnFollowsTheHands)
 TEST_F(InventoryTest, RackOfAnOwnedWeaponOnlyGivesAmmunition)
 {
     Character* c = Armed(2);
-    c->m_ammo[1] = 10;
+    CharacterInventory(*c).SetAmmo(1, 10);
     CharacterInventory inv(*c);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(11, 25));
-    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(c->GetReserveAmmo(1), 35);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c->m_swapWeaponIndex, -1);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(77, 25));
@@ -282,7 +282,7 @@ TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
         Character* c = Armed(k.unlocked);
         At(c, 0)->m_thirdWeapon = k.thirdAmongThem;
         At(c, 0)->SetAmmo(17);
-        c->m_ammo[3] = 0;
+        CharacterInventory(*c).SetAmmo(3, 0);
         CharacterInventory inv(*c);
         ASSERT_TRUE(inv.StartAction_SwapWeapon(13, 0)) << k.unlocked;
         int told = -1;
@@ -300,30 +300,30 @@ TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
         EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), k.unlocked + (k.added ? 1 : 0));
         EXPECT_EQ(CharacterInventory(*c).UnlockedCount(), c->UnlockedWeaponCount());
         EXPECT_EQ(At(c, 3)->GetAmmo(), 1);
-        EXPECT_EQ(c->m_ammo[3], 49);
+        EXPECT_EQ(c->GetReserveAmmo(3), 49);
     }
 }
 
 TEST_F(InventoryTest, RackRifleFillsItsMagazineAndTheRestGoesToTheReserve)
 {
     Character* c = Armed(1);
-    c->m_ammo[1] = 0;
+    CharacterInventory(*c).SetAmmo(1, 0);
     CharacterInventory inv(*c);
     ASSERT_TRUE(inv.StartAction_SwapWeapon(11, 0));
     inv.PerformAction_SwapWeapon([](int, bool) { return 50; });
     EXPECT_EQ(At(c, 1)->GetAmmo(), 30);
-    EXPECT_EQ(c->m_ammo[1], 20);
+    EXPECT_EQ(c->GetReserveAmmo(1), 20);
 }
 
 TEST_F(InventoryTest, RocketLauncherFromARackHoldsOneRound)
 {
     Character* c = Armed(1);
-    c->m_ammo[3] = 0;
+    CharacterInventory(*c).SetAmmo(3, 0);
     CharacterInventory inv(*c);
     ASSERT_TRUE(inv.StartAction_SwapWeapon(13, 0));
     inv.PerformAction_SwapWeapon([](int, bool) { return 3; });
     EXPECT_EQ(At(c, 3)->GetAmmo(), 1);
-    EXPECT_EQ(c->m_ammo[3], 2);
+    EXPECT_EQ(c->GetReserveAmmo(3), 2);
 }
 
 TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
@@ -375,11 +375,11 @@ TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
     for (Case const& k : cases) {
         Character* c = Armed(2);
         c->SetCurrentWeaponIndex(1);
-        c->m_ammo[1] = k.reserve;
+        CharacterInventory(*c).SetAmmo(1, k.reserve);
         At(c, 1)->SetAmmo(k.magazineBefore);
         CharacterInventory(*c).PerformAction_Reload(k.amount);
         EXPECT_EQ(At(c, 1)->GetAmmo(), k.magazineAfter) << k.reserve << " " << k.amount;
-        EXPECT_EQ(c->m_ammo[1], k.reserveAfter) << k.reserve << " " << k.amount;
+        EXPECT_EQ(c->GetReserveAmmo(1), k.reserveAfter) << k.reserve << " " << k.amount;
     }
 }
 
@@ -395,16 +395,16 @@ TEST_F(InventoryTest, StoryInventoryFromTheRecord)
     inv.SetStoryWeaponsAvailable(r);
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(3));
     EXPECT_EQ(At(c, 3)->GetAmmo(), 0);
-    EXPECT_EQ(c->m_ammo[0], 40);
-    EXPECT_EQ(c->m_maxAmmo[0], 40);  // raised to the reserve
-    EXPECT_EQ(c->m_ammo[1], 0);
+    EXPECT_EQ(c->GetReserveAmmo(0), 40);
+    EXPECT_EQ(CharacterInventory(*c).GetAmmoCapacity(0), 40);  // raised to the reserve
+    EXPECT_EQ(c->GetReserveAmmo(1), 0);
     EXPECT_EQ(At(c, 1)->GetAmmo(), 0);
-    EXPECT_EQ(c->m_ammo[2], 100);
-    EXPECT_EQ(c->m_maxAmmo[2], 150);
-    EXPECT_EQ(c->m_ammo[3], 0);  // the rocket launcher is locked
-    EXPECT_EQ(c->m_grenades[0], 2);
-    EXPECT_EQ(c->m_grenades[2], 1);
-    EXPECT_EQ(c->m_grenades[5], 0);
+    EXPECT_EQ(c->GetReserveAmmo(2), 100);
+    EXPECT_EQ(CharacterInventory(*c).GetAmmoCapacity(2), 150);
+    EXPECT_EQ(c->GetReserveAmmo(3), 0);  // the rocket launcher is locked
+    EXPECT_EQ(c->GetNumGrenades(0), 2);
+    EXPECT_EQ(c->GetNumGrenades(2), 1);
+    EXPECT_EQ(c->GetNumGrenades(5), 0);
 }
 
 TEST_F(InventoryTest, GrabAndDrop)
@@ -433,8 +433,7 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
     EXPECT_EQ(w->GetAmmo(), 30);
     Character* p = Player();
     p->AddWeapon(w);
-    CharacterInventory(*p).AddUnlockFlag(true);
-    CharacterInventory(*p).SetUnlockedCount(1);
+    p->SetUnlockedWeaponTotal(1);
     p->SetCurrentWeaponIndex(0);
     ASSERT_NE(p->CurrentWeaponInfo(), nullptr);
     EXPECT_EQ(p->CurrentWeaponInfo()->MagazineAmmo(), 30);
@@ -444,7 +443,7 @@ TEST_F(InventoryTest, LevelLoaderMakesWeaponsTheCharacterCanAsk)
 TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
 {
     Character* c = Armed(2);  // pistol and rifle in hand; shotgun and launcher locked
-    c->m_ammo[1] = 10;
+    CharacterInventory(*c).SetAmmo(1, 10);
     At(c, 1)->m_iconFrame = 4;
     At(c, 2)->m_iconFrame = 6;
     auto* rack = new WeaponRack(GameObject::kTypeWeaponRack, nullptr, &world);
@@ -456,14 +455,14 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     // The rifle is owned: the rack's cartridges for it go to the reserve, no swap starts.
     EXPECT_EQ(rack->ProcessScriptInstruction(428, 0), 0);
     EXPECT_EQ(c->m_triggerer, rack);
-    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(c->GetReserveAmmo(1), 35);
     EXPECT_EQ(rack->m_ammo[0], 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
     // The player is shown what he took; an emptied rack gives and shows nothing.
     using Shown = std::vector<std::pair<int, int>>;
     EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
     rack->ProcessScriptInstruction(428, 0);
-    EXPECT_EQ(c->m_ammo[1], 35);
+    EXPECT_EQ(c->GetReserveAmmo(1), 35);
     EXPECT_EQ(c->Context().m_shownAmmos, (Shown{{1, 25}}));
     // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
     rack->ProcessScriptInstruction(428, 1);
@@ -520,12 +519,12 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
 {
     LoadoutContext profile;
     Character* c = PlayerOf(profile, 1);
-    c->m_grenades[0] = 5;
+    c->SetNumGrenades(5, 0);
     // Without a loadout nothing changes.
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
-    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_FALSE(c->MatchLoadoutGiven());
     EXPECT_TRUE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
-    EXPECT_EQ(c->m_grenades[0], 5);
+    EXPECT_EQ(c->GetNumGrenades(0), 5);
 
     // The rifle (id 11) and the launcher (id 13), grenades of type 1, skills 6 and 12 upgraded.
     WeaponAttachment* scope = Part();
@@ -546,16 +545,16 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     l.skillLevels[12] = 1;
     At(c, 1)->SetAmmo(0);
     CharacterInventory(*c).SetMultiPlayerWeaponsAvailable(false);
-    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_TRUE(c->MatchLoadoutGiven());
     EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, true, false, true}));
     EXPECT_EQ(c->UnlockedWeaponCount(), 2);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
     EXPECT_EQ(At(c, 1)->GetAmmo(), At(c, 1)->GetMaxAmmo()) << "a full magazine";
     EXPECT_EQ(At(c, 3)->GetAmmo(), 1) << "a launcher holds one round";
     for (int t = 0; t < Character::kAmmoTypes; ++t)
-        EXPECT_EQ(c->m_ammo[t], 135) << "full reserves, half again with the skill: type " << t;
-    EXPECT_EQ(c->m_grenades[0], 0);
-    EXPECT_EQ(c->m_grenades[1], 3 + 2) << "the rank's allowance and the skill's";
+        EXPECT_EQ(c->GetReserveAmmo(t), 135) << "full reserves, half again with the skill: type " << t;
+    EXPECT_EQ(c->GetNumGrenades(0), 0);
+    EXPECT_EQ(c->GetNumGrenades(1), 3 + 2) << "the rank's allowance and the skill's";
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
     EXPECT_EQ(c->m_skillMask, l.skills);
     EXPECT_EQ(c->m_skillUses[0], 2);
@@ -578,10 +577,10 @@ TEST_F(InventoryTest, AMatchsPlayerRespawnsWithHisLoadout)
     profile.m_hasMatchLoadout = true;
     profile.m_matchLoadout.primary = 12;
     c->Respawn();
-    EXPECT_FALSE(c->m_multiPlayerWeaponsAvailable) << "outside a match the story inventory stays";
+    EXPECT_FALSE(c->MatchLoadoutGiven()) << "outside a match the story inventory stays";
     world.SetMultiplayer(true);
     c->Respawn();
-    EXPECT_TRUE(c->m_multiPlayerWeaponsAvailable);
+    EXPECT_TRUE(c->MatchLoadoutGiven());
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 2);
     EXPECT_EQ(CharacterInventory(*c).UnlockFlags(), (std::vector<bool>{false, false, true, false}));
 }
@@ -616,15 +615,15 @@ TEST_F(InventoryTest, TheLoadTimeInventoryIsTheStoryOneOrAMatchPlayersReservesAn
         profile.m_matchLoadout.primary = 11;
         CharacterInventory(*c).SetAvailableWeapons(r, k.matchPlayer);
         for (int t = 0; t < 4; ++t) {
-            EXPECT_EQ(c->m_ammo[t], k.ammo[t]) << k.what << " type " << t;
-            EXPECT_EQ(c->m_maxAmmo[t], k.maxAmmo[t]) << k.what << " type " << t;
+            EXPECT_EQ(c->GetReserveAmmo(t), k.ammo[t]) << k.what << " type " << t;
+            EXPECT_EQ(CharacterInventory(*c).GetAmmoCapacity(t), k.maxAmmo[t]) << k.what << " type " << t;
         }
-        EXPECT_EQ(c->m_grenades[0], k.grenades0) << k.what;
-        EXPECT_EQ(c->m_maxGrenades[0], 4) << k.what;
-        EXPECT_EQ(c->m_maxGrenades[2], 8) << k.what;
-        EXPECT_EQ(c->m_maxGrenades[5], 1) << k.what;
-        EXPECT_EQ(c->m_maxGrenades[6], 0) << k.what << ": a short list gives no capacity";
-        EXPECT_EQ(c->m_multiPlayerWeaponsAvailable, k.loadoutGiven) << k.what;
+        EXPECT_EQ(c->GetNumGrenades(0), k.grenades0) << k.what;
+        EXPECT_EQ(c->GetMaxGrenades(0), 4) << k.what;
+        EXPECT_EQ(c->GetMaxGrenades(2), 8) << k.what;
+        EXPECT_EQ(c->GetMaxGrenades(5), 1) << k.what;
+        EXPECT_EQ(c->GetMaxGrenades(6), 0) << k.what << ": a short list gives no capacity";
+        EXPECT_EQ(c->MatchLoadoutGiven(), k.loadoutGiven) << k.what;
         if (k.loadoutGiven) {
             EXPECT_EQ(c->GetCurrentWeaponIndex(), 1) << "the primary in hand";
             EXPECT_TRUE(At(c, 1)->IsUnspawned()) << "not spawned while the level loads";
@@ -648,11 +647,11 @@ TEST_F(InventoryTest, LoadingGivesTheMatchPlayerHisReservesAndASoldierTheStoryOn
     auto* soldier = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
     soldier->Load(record("soldier", 0));
     manager.Add(soldier, false);
-    EXPECT_EQ(player->m_ammo[0], 40);
-    EXPECT_EQ(player->m_maxAmmo[0], 40);
-    EXPECT_EQ(player->m_ammo[1], 100) << "a type the record does not list";
-    EXPECT_EQ(soldier->m_ammo[0], 0) << "no weapon of his uses it";
-    EXPECT_EQ(soldier->m_ammo[1], 0);
-    EXPECT_EQ(player->m_maxGrenades[0], 3);
-    EXPECT_EQ(soldier->m_maxGrenades[0], 3);
+    EXPECT_EQ(player->GetReserveAmmo(0), 40);
+    EXPECT_EQ(CharacterInventory(*player).GetAmmoCapacity(0), 40);
+    EXPECT_EQ(player->GetReserveAmmo(1), 100) << "a type the record does not list";
+    EXPECT_EQ(soldier->GetReserveAmmo(0), 0) << "no weapon of his uses it";
+    EXPECT_EQ(soldier->GetReserveAmmo(1), 0);
+    EXPECT_EQ(player->GetMaxGrenades(0), 3);
+    EXPECT_EQ(soldier->GetMaxGrenades(0), 3);
 }

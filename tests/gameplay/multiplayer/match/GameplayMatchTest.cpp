@@ -883,9 +883,9 @@ TEST_F(LevelVipMatch, ARespawnTakesBackThePlayersPerksAndMakesHimTheVip)
     ASSERT_FALSE(perks[0]->IsUnspawned());
     // The host made its lone player his team's VIP.
     ASSERT_TRUE(sync->IsVIP(0));
-    player->m_isVip = false;
+    player->SetVip(false);
     ASSERT_EQ(sync->RequestRespawn(0), 1);
-    EXPECT_TRUE(player->m_isVip);
+    EXPECT_TRUE(player->IsVip());
     EXPECT_TRUE(perks[0]->IsUnspawned());
     EXPECT_FALSE(perks[1]->IsUnspawned());
     sync->SetComms(nullptr);
@@ -1728,7 +1728,7 @@ TEST_F(LevelMatchWithSpawnWatchingHud, TheMatchsPlacingRespawnsThePlayerClosingT
     ASSERT_TRUE(damageShown());
     game->armoryHides = game->damageClears = 0;
     EXPECT_EQ(sync->RequestRespawn(0), 1) << "the host places its own player at once";
-    EXPECT_FALSE(player->m_firstSpawnMP);
+    EXPECT_FALSE(player->IsWaitingForFirstSpawnMP());
     EXPECT_NE(player->m_flags & GameObject::VISIBLE, 0u);
     EXPECT_TRUE(onASpawnPoint());
     EXPECT_EQ(game->armoryHides, 1);

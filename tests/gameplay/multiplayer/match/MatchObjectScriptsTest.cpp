@@ -333,39 +333,40 @@ TEST_F(MatchObjectsLoopback, ASensorMarksWhoStandsInItWhileItsOwnersSideLooks)
     TriggerZone* looker = AddTriggerZone(w, 0, "looker", {0, 0, 0});
     looker->m_target = self;
     looker->m_instigator = self;
-    self->m_sensed = alice->m_sensed = true;
+    self->SetSensed(true);
+    alice->SetSensed(true);
     EXPECT_EQ(looker->ProcessScriptInstruction(484, 0), 0);
-    EXPECT_TRUE(alice->m_sensed);
-    EXPECT_FALSE(self->m_sensed);
+    EXPECT_TRUE(alice->IsSensed());
+    EXPECT_FALSE(self->IsSensed());
     // A zone of the other side looks for nobody here; without teams, nor does another player's.
     looker->m_instigator = alice;
-    alice->m_sensed = false;
+    alice->SetSensed(false);
     looker->ProcessScriptInstruction(484, 0);
-    EXPECT_FALSE(alice->m_sensed);
+    EXPECT_FALSE(alice->IsSensed());
     self->SetMatchTeam(-1);
     alice->SetMatchTeam(-1);
     looker->ProcessScriptInstruction(484, 0);
-    EXPECT_FALSE(alice->m_sensed);
+    EXPECT_FALSE(alice->IsSensed());
     looker->m_instigator = self;
     looker->ProcessScriptInstruction(484, 0);
-    EXPECT_TRUE(alice->m_sensed) << "the player's own zone";
-    alice->m_sensed = false;
+    EXPECT_TRUE(alice->IsSensed()) << "the player's own zone";
+    alice->SetSensed(false);
     self->SetMatchTeam(0);
     alice->SetMatchTeam(1);
     // The target dead: the marks go.
     looker->m_instigator = self;
     looker->ProcessScriptInstruction(484, 0);
-    EXPECT_TRUE(alice->m_sensed);
+    EXPECT_TRUE(alice->IsSensed());
     self->SetHealthPoints(0.0f);
     looker->ProcessScriptInstruction(484, 0);
-    EXPECT_FALSE(alice->m_sensed);
+    EXPECT_FALSE(alice->IsSensed());
     // The player's own sensor takes its marks when it goes.
     self->SetHealthPoints(100.0f);
     looker->ProcessScriptInstruction(484, 0);
-    ASSERT_TRUE(alice->m_sensed);
+    ASSERT_TRUE(alice->IsSensed());
     sensor->m_instigator = w.GetWorld().GetPlayer();
     sensor->Unspawn(false);
-    EXPECT_FALSE(alice->m_sensed);
+    EXPECT_FALSE(alice->IsSensed());
 }
 
 } // namespace

@@ -157,7 +157,7 @@ std::vector<std::array<int, 4>> CrosshairBoxes(int grow)
 
 // A white line of text in the HUD's font, centred in width, placed with its top left at the
 // origin of its placement.
-sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& text, std::uint8_t align = 2)
+sw::EditText HudTextFields(std::uint16_t id, int width, int height, std::string const& text, std::uint8_t align = 2)
 {
     sw::EditText e;
     e.id = id;
@@ -172,7 +172,12 @@ sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& te
     e.align = align;
     e.hasText = true;
     e.text = text;
-    return sw::defineEditText(e);
+    return e;
+}
+
+sw::Bytes HudText(std::uint16_t id, int width, int height, std::string const& text, std::uint8_t align = 2)
+{
+    return sw::defineEditText(HudTextFields(id, width, height, text, align));
 }
 
 sw::PlaceObject2 Place(int id, int depth, std::string name = {}, int x = 0, int y = 0)
@@ -431,19 +436,8 @@ sw::Bytes GunshipScript()
 // The kill feed's line: white, the names in the colours their tags give.
 sw::Bytes KillLineText()
 {
-    sw::EditText e;
-    e.id = kKillLineText;
-    e.bounds = {0, kHudMessageWidth * kTwips, 0, (kHudMessageHeight + 8) * kTwips};
-    e.readOnly = true;
-    e.noSelect = true;
+    sw::EditText e = HudTextFields(kKillLineText, kHudMessageWidth, kHudMessageHeight, {});
     e.html = true;
-    e.fontId = kFont;
-    e.height = static_cast<std::uint16_t>(kHudMessageHeight * kTwips);
-    e.hasColor = true;
-    e.color[0] = e.color[1] = e.color[2] = e.color[3] = 255;
-    e.hasLayout = true;
-    e.align = 2;
-    e.hasText = true;
     return sw::defineEditText(e);
 }
 

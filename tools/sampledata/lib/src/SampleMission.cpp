@@ -435,6 +435,51 @@ gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t
     return r;
 }
 
+// The condition every living state of a sentry's machine starts with: no health left, to `dying`.
+std::vector<std::int32_t> SentryDies(std::int32_t dying)
+{
+    return {gd::sm::LessEqual, CharacterCond::HEALTH, gd::sm::Literal(0), dying};
+}
+
+// The last states of a sentry's machine, from `aim` on in the order aim, fire, dying, dead: it
+// aims (turning to the enemy) for aimMs and fires for 300 ms in turn while an enemy stays in
+// sight and range, and goes back to `watch` when none does.
+std::vector<gd::MachineState> SentryFightStates(std::int32_t aim, std::int32_t aimMs, std::int32_t watch)
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
+    std::int32_t const fire = aim + 1, dying = aim + 2, dead = aim + 3;
+    std::vector<std::int32_t> const dies = SentryDies(dying);
+    gd::ObjectStateFields aiming;
+    aiming.anim = "idle";
+    aiming.blendTime = 200;
+    aiming.instruction = CharacterOp::SELECT_ENEMY;
+    gd::ObjectStateFields firing;
+    firing.anim = "fire";
+    gd::ObjectStateFields falling;
+    falling.anim = "die";
+    falling.blendTime = 100;
+    return {
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(aimMs), fire}}, aiming),
+        gd::ObjectState(9, {dies, {sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(300), aim}}, firing),
+        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, dead}}, falling),
+        gd::ObjectState(9, {}, gd::ObjectStateFields{}),
+    };
+}
+
+static_assert(kSentryFire == kSentryAim + 1 && kSentryDying == kSentryAim + 2 && kSentryDead == kSentryAim + 3,
+              "the sentry's fight states follow its aim state");
+static_assert(kPostSentryFire == kPostSentryAim + 1 && kPostSentryDying == kPostSentryAim + 2 &&
+                  kPostSentryDead == kPostSentryAim + 3,
+              "the post sentry's fight states follow its aim state");
+
+// A machine of the states given followed by the fight's.
+std::string WithSentryFight(std::vector<gd::MachineState> states, std::vector<gd::MachineState> const& fight)
+{
+    states.insert(states.end(), fight.begin(), fight.end());
+    return gd::StateMachineFile(states);
+}
+
 // The sentry's machine (see kSentryName): at its post it takes the guard-watching pace
 // (instruction 228) and then a perception record (249); it watches until it sees an enemy in
 // range or notices a dead ally (condition 134), turns to the guard it watches at its rate (77,
@@ -444,9 +489,8 @@ gd::ObjectRecord TurretZone(std::int32_t machine, char const* name, std::int32_t
 std::string SentryMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
-    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kSentryDying};
-    std::vector<std::int32_t> const fights = {kInRange, kSentryAim};
+    std::vector<std::int32_t> const dies = SentryDies(kSentryDying);
+    std::vector<std::int32_t> const fights = {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSentryAim};
     gd::ObjectStateFields post;
     post.anim = "idle";
     post.blendTime = 200;
@@ -462,24 +506,14 @@ std::string SentryMachine()
     gd::ObjectStateFields lookout = watch;
     lookout.instruction = CharacterOp::SET_AWARENESS;
     lookout.instructionArg = 3;
-    gd::ObjectStateFields aim = watch;
-    aim.instruction = CharacterOp::SELECT_ENEMY;
-    gd::ObjectStateFields fire;
-    fire.anim = "fire";
-    gd::ObjectStateFields dying;
-    dying.anim = "die";
-    dying.blendTime = 100;
-    gd::ObjectStateFields dead;
-    return gd::StateMachineFile({
-        gd::ObjectState(14, {dies, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSentryWatch}}, post),
-        gd::ObjectState(14, {dies, fights, {CharacterCond::ALARMED, kSentryTurn}}, watch),
-        gd::ObjectState(14, {dies, fights, {CharacterCond::NO_TIMED_TURN, kSentryLookout}}, turn),
-        gd::ObjectState(14, {dies, fights}, lookout),
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, kSentryLookout}, {sm::Greater, sm::TimeMs, sm::Literal(400), kSentryFire}}, aim),
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, kSentryLookout}, {sm::Greater, sm::TimeMs, sm::Literal(300), kSentryAim}}, fire),
-        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kSentryDead}}, dying),
-        gd::ObjectState(9, {}, dead),
-    });
+    return WithSentryFight(
+        {
+            gd::ObjectState(14, {dies, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSentryWatch}}, post),
+            gd::ObjectState(14, {dies, fights, {CharacterCond::ALARMED, kSentryTurn}}, watch),
+            gd::ObjectState(14, {dies, fights, {CharacterCond::NO_TIMED_TURN, kSentryLookout}}, turn),
+            gd::ObjectState(14, {dies, fights}, lookout),
+        },
+        SentryFightStates(kSentryAim, 400, kSentryLookout));
 }
 
 // The post sentry's machine (see kPostSentryName): it takes a perception record and watches
@@ -487,28 +521,13 @@ std::string SentryMachine()
 // in turn while he stays there.
 std::string PostSentryMachine()
 {
-    namespace sm = gd::sm;
-    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
-    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kPostSentryDying};
     gd::ObjectStateFields watch;
     watch.anim = "idle";
     watch.blendTime = 200;
     watch.instruction = CharacterOp::TAKE_PERCEPTION;
-    gd::ObjectStateFields aim = watch;
-    aim.instruction = CharacterOp::SELECT_ENEMY;
-    gd::ObjectStateFields fire;
-    fire.anim = "fire";
-    gd::ObjectStateFields dying;
-    dying.anim = "die";
-    dying.blendTime = 100;
-    gd::ObjectStateFields dead;
-    return gd::StateMachineFile({
-        gd::ObjectState(14, {dies, {kInRange, kPostSentryAim}}, watch),
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, kPostSentryWatch}, {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryAimMs), kPostSentryFire}}, aim),
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, kPostSentryWatch}, {sm::Greater, sm::TimeMs, sm::Literal(300), kPostSentryAim}}, fire),
-        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kPostSentryDead}}, dying),
-        gd::ObjectState(9, {}, dead),
-    });
+    return WithSentryFight(
+        {gd::ObjectState(14, {SentryDies(kPostSentryDying), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim}}, watch)},
+        SentryFightStates(kPostSentryAim, kPostSentryAimMs, kPostSentryWatch));
 }
 
 // The player's first-person arms: their model and machine, animated by their own clips; steps
