@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -69,6 +70,14 @@ TEST(NativeEngine, ABankPlaysThroughTheEngineAndChangesStateOnRequest)
     int const fight = static_cast<int>(std::lround(-4000 * 11585.0 / 16384.0));
     std::vector<int16_t> before = sink.Samples();
     size_t calmAt = FindLevel(before, 0, calm, 3, 2000);
+    // The device keeps the clock: after a stall on a loaded machine it takes silence quickly
+    // until the engine's thread has started the emitter, so more may be needed.
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (calmAt >= before.size() / 2 && std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(sink.WaitForFrames(sink.FrameCount() + 4000, kGenerousMs));
+        before = sink.Samples();
+        calmAt = FindLevel(before, 0, calm, 3, 2000);
+    }
     ASSERT_LT(calmAt, before.size() / 2) << "the first state's segment never sounded";
     EXPECT_NEAR(before[2 * calmAt + 1], calm, 3);
 

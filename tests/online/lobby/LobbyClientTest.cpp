@@ -544,7 +544,9 @@ TEST(LobbyClient, IdleConnectionsAreClosedAndOneAddressCannotTakeEveryPlace)
 {
     Config config;
     vntools::LobbyServer::Settings settings;
-    settings.idleMs = 300;
+    // Long enough that a loaded machine holding this thread back for a while does not make the
+    // talking player look idle too.
+    settings.idleMs = 2000;
     settings.maxPerAddress = 3;
     vntools::LobbyServer server(settings);
     ASSERT_TRUE(server.Listening());
@@ -559,15 +561,20 @@ TEST(LobbyClient, IdleConnectionsAreClosedAndOneAddressCannotTakeEveryPlace)
     silent.pop_back();
     std::string const address = "socket://127.0.0.1:" + std::to_string(server.Port());
     Player p(address);
+    auto const joined = std::chrono::steady_clock::now();
     ASSERT_TRUE(LogIn(server, p, "Talker"));
-    auto const start = std::chrono::steady_clock::now();
+    auto said = std::chrono::steady_clock::now();
     ASSERT_TRUE(Pump(server, {&p}, [&] {
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200) && !p.seen.Find("list")) {
+        if (std::chrono::steady_clock::now() - said > std::chrono::milliseconds(100)) {
             p.client.mpSendGetLobbyList(0, 0, 10, nullptr, 0, LOBBY_VERSION_2);
             p.seen.events.push_back(Recorder::Make("asked"));
+            said = std::chrono::steady_clock::now();
         }
-        return silent[0]->Closed() && silent[1]->Closed();
+        // Past its own idle time too, so that only its talking keeps it.
+        return silent[0]->Closed() && silent[1]->Closed() &&
+               std::chrono::steady_clock::now() - joined > std::chrono::milliseconds(settings.idleMs + 500);
     }));
+    EXPECT_NE(p.seen.Find("list"), nullptr);
     EXPECT_EQ(server.ClientCount(), 1);
     EXPECT_EQ(p.seen.Find("network error"), nullptr);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -326,15 +327,22 @@ TEST_F(SessionGuard, AKilledServiceKeepsEveryAcknowledgedWriteOnce)
                                 "|rid|r" + std::to_string(i) + "|");
     };
 
-    // Writes go on until the service is killed under them.
-    std::thread killer([&peer] {
+    // Writes go on until the service is killed under them: after 400 ms and a few acknowledged
+    // writes, however long a loaded machine takes to serve them.
+    std::atomic<int> acks{0};
+    std::thread killer([&peer, &acks] {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (acks.load() < 10 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         peer->Signal(SIGKILL);
     });
     std::vector<bool> acknowledged;
     for (int i = 0; i < 5000; ++i) {
         std::string const reply = write(i);
         acknowledged.push_back(reply == "f|77|r|s|");
+        if (acknowledged.back())
+            acks.fetch_add(1);
         if (reply.empty())
             break;
     }
