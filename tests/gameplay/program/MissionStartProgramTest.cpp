@@ -242,7 +242,11 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     window.TapIn(kStart);
     ASSERT_TRUE(window.WaitFor(20s, IntroShown)) << "the intro did not show\n" << window.ConsoleTail();
     std::size_t const intro = Captured(capture).size() / 2;
+    // Two seconds of play heard: on a loaded machine the output may write slower than the clock.
     window.Run(2000ms);
+    for (auto const until = std::chrono::steady_clock::now() + 30s;
+         Captured(capture).size() / 2 < intro + 2 * kRate && std::chrono::steady_clock::now() < until;)
+        window.Run(100ms);
     std::vector<std::int16_t> const s = Captured(capture);
     EXPECT_EQ(window.Stop(), 0);
 
