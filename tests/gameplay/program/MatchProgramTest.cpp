@@ -876,9 +876,10 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         EXPECT_GE(slowed.ms, 0.75 * stretch * ownMsMid)
             << "a reload in the slow motion took " << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms"
             << (slowed.cut ? " (cut by the section's end)" : "");
-        // A loaded machine's frames stretch the slowed world's time further, never shorten it.
+        // A loaded machine's frames stretch the slowed world's time further, never shorten it:
+        // at most twice the stretch of the slowest at the world's speed.
         if (!slowed.cut)
-            EXPECT_LE(slowed.ms, 2.0 * stretch * ownMsMid) << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms";
+            EXPECT_LE(slowed.ms, 2.0 * stretch * sorted.back()) << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms";
         std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
                     ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
     }
