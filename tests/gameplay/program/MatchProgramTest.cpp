@@ -708,16 +708,19 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
     bool ended = false;
-    // The second section's slow motion, seen as a reload's time: one at the world's own speed
-    // once the section plays (the magazine spent in part), one started as soon as the guard's
-    // health bar empties, while the world runs at half speed; and the time from his death to the
-    // section's end.
+    // The second section's slow motion, seen as a reload's time: a few at the world's own speed
+    // once the section plays (the magazine spent in part; the quickest is the one a load
+    // stretched least), one started as soon as the guard's health bar empties, while the world
+    // runs at half speed; and the time from his death to the section's end.
     struct Reload {
         Clock::time_point start;
         bool running = false, done = false, cut = false;  // cut: the section ended first
+        bool counted = false;
         int taps = 0;
         double ms = -1;
     } own, slowed;
+    constexpr std::size_t kOwnReloads = 3;
+    std::vector<double> ownMs;  // the ones done at the world's own speed
     int fullBar = -1;
     bool guardSeen = false, guardDead = false;
     Clock::time_point guardDied;
@@ -760,6 +763,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         }
         if (inSecondSection && last.Valid()) {
             reloadStep(own, last);
+            // Another, while the guard stands: no shot falls while one runs, so none is cut by
+            // his death.
+            if (own.done && !own.cut && !own.counted && !guardDead) {
+                own.counted = true;
+                ownMs.push_back(own.ms);
+                if (ownMs.size() < kOwnReloads)
+                    own = Reload{};
+            }
             reloadStep(slowed, last);
             if (ended && guardDead)
                 deathToEndMs = std::chrono::duration<double, std::milli>(Clock::now() - guardDied).count();
@@ -773,7 +784,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
                 guardDied = Clock::now();
-                if (MagazineBar(last) < fullBar - 2 && own.done)
+                if (MagazineBar(last) < fullBar - 2 && !ownMs.empty() && !(own.running && !own.done))
                     ASSERT_NO_FATAL_FAILURE(startReload(slowed));
             }
             // Dead, the guard is shot at no more: the slowed reload runs to the section's end
@@ -835,7 +846,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
     EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
     ASSERT_TRUE(ended) << "the campaign's last section did not end (the guard's bar " << (guardSeen ? "seen" : "unseen")
-                       << (guardDead ? ", emptied" : "") << "; reloads " << own.ms << " and " << slowed.ms << " ms, full bar "
+                       << (guardDead ? ", emptied" : "") << "; reloads " << ::testing::PrintToString(ownMs) << " and " << slowed.ms << " ms, full bar "
                        << fullBar << ")";
     {
         // The guard's fall slows the world to kSectionSlowPercent of its speed for kSectionSlowMs
@@ -844,18 +855,24 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         // by the section's end no sooner). A loaded machine stretches both reloads alike.
         double const stretch = 100.0 / sample::kSectionSlowPercent;
         ASSERT_TRUE(guardDead) << "the guard's health bar never emptied";
-        ASSERT_TRUE(own.done && !own.cut) << "no reload at the world's own speed";
+        ASSERT_FALSE(ownMs.empty()) << "no reload at the world's own speed";
+        // The middle one of those at the world's speed (the lower of a middle two): a moment's
+        // load on the machine stretches one, not the measure.
+        std::vector<double> sorted = ownMs;
+        std::sort(sorted.begin(), sorted.end());
+        double const ownMsMid = sorted[(sorted.size() - 1) / 2];
         ASSERT_TRUE(slowed.done) << "no reload after the guard's death";
         // The death is seen a step of the fight late (a shot, a turn), a few hundred ms.
         EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs) << "the section ended without slow motion";
-        EXPECT_GE(slowed.ms, 0.75 * stretch * own.ms)
-            << "a reload in the slow motion took " << slowed.ms << " ms against " << own.ms << " ms"
+        EXPECT_GE(slowed.ms, 0.75 * stretch * ownMsMid)
+            << "a reload in the slow motion took " << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms"
             << (slowed.cut ? " (cut by the section's end)" : "");
-        // A loaded machine's frames stretch the slowed world's time further, never shorten it.
+        // A loaded machine's frames stretch the slowed world's time further, never shorten it:
+        // at most twice the stretch of the slowest at the world's speed.
         if (!slowed.cut)
-            EXPECT_LE(slowed.ms, 2.0 * stretch * own.ms) << slowed.ms << " ms against " << own.ms << " ms";
-        std::printf("reload %.0f ms at the world's speed, %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
-                    own.ms, slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
+            EXPECT_LE(slowed.ms, 2.0 * stretch * sorted.back()) << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms";
+        std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
+                    ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
     }
     {
         // The guards seen on the way were called out: a spotted line's tone (each computed from

@@ -198,24 +198,34 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     window.Run(1500ms);
     std::size_t const inMenu = Captured(capture).size() / 2;
     EXPECT_GT(inMenu, kRate) << "the program's sound goes to the file at the device's pace";
-    ASSERT_TRUE(window.TapInUntil(kPlayButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s, 45s))
-        << "\"Three Rooms\" did not leave the list of missions";
-    // The music starts with the loading screen.
-    std::size_t music = std::string::npos;
-    for (auto const until = std::chrono::steady_clock::now() + 60s; music == std::string::npos && std::chrono::steady_clock::now() < until;) {
-        window.Run(10ms);
+    // "Three Rooms" tapped, and the program then run in short slices, held while this test
+    // listens, until the loading screen's music is heard: however late this test is to listen
+    // on a loaded machine, the program has gone no further into its load than the music.
+    std::size_t music = std::string::npos, scanned = Captured(capture).size() / 2;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point tappedAt{}, musicSeenAt{};
+    for (auto const until = Clock::now() + 120s; music == std::string::npos && Clock::now() < until;) {
+        if (MissionListShown(window.Read()) && (tappedAt == Clock::time_point{} || Clock::now() > tappedAt + 45s)) {
+            window.TapIn(kPlayButton);
+            tappedAt = Clock::now();
+        }
+        window.Run(30ms);
+        window.Program()->Signal(SIGSTOP);
         std::vector<std::int16_t> const s = Captured(capture);
-        for (std::size_t at = s.size() / 2 > 4 * kWindow ? s.size() / 2 - 4 * kWindow : 0; at + kWindow <= s.size() / 2; at += kWindow / 2)
-            if (heard.Music(s, at)) {
-                music = at;
-                break;
+        for (; music == std::string::npos && scanned + kWindow <= s.size() / 2; scanned += kWindow / 2)
+            if (heard.Music(s, scanned)) {
+                music = scanned;
+                musicSeenAt = Clock::now();
             }
+        if (music == std::string::npos)
+            window.Program()->Signal(SIGCONT);
     }
+    if (music == std::string::npos)
+        window.Program()->Signal(SIGCONT);
     ASSERT_NE(music, std::string::npos) << "no briefing music\n" << window.ConsoleTail();
     // The voice waits until the loading screen has been up 1.5 s, and the sample's level loads
     // quicker than that here: the program is held a while in its load, as a slow machine's
     // frame would take it.
-    window.Program()->Signal(SIGSTOP);
     std::size_t const held = Captured(capture).size() / 2;
     std::this_thread::sleep_for(1700ms);
     window.Program()->Signal(SIGCONT);
@@ -232,7 +242,11 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     window.TapIn(kStart);
     ASSERT_TRUE(window.WaitFor(20s, IntroShown)) << "the intro did not show\n" << window.ConsoleTail();
     std::size_t const intro = Captured(capture).size() / 2;
+    // Two seconds of play heard: on a loaded machine the output may write slower than the clock.
     window.Run(2000ms);
+    for (auto const until = std::chrono::steady_clock::now() + 30s;
+         Captured(capture).size() / 2 < intro + 2 * kRate && std::chrono::steady_clock::now() < until;)
+        window.Run(100ms);
     std::vector<std::int16_t> const s = Captured(capture);
     EXPECT_EQ(window.Stop(), 0);
 
@@ -249,7 +263,9 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     EXPECT_GE(musicWindows, windows * 9 / 10) << "the briefing's music while the level loads";
     // The voice not in the loading screen's first moments: after the hold, or, where the loaded
     // machine kept this test from holding the program before the screen's 1.5 s had passed,
-    // 1.5 s after the music began.
+    // 1.5 s after the music began. Told apart only when the music was heard within 1.5 s of the
+    // tap: the screen's time counts from when the tap made it, and on a loaded machine its first
+    // frame, which starts the music, may come after that time, the voice with it.
     ASSERT_NE(voice, std::string::npos);
     std::size_t musicBegan = music;
     for (std::size_t at = 0; at + kWindow <= music; at += kWindow / 2)
@@ -257,9 +273,14 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
             musicBegan = at;
             break;
         }
-    EXPECT_GE(voice + 2 * kWindow, std::min(held, musicBegan + kRate * 3 / 2))
-        << "the voice came before the loading screen had been up a while (voice at " << voice << ", held at " << held
-        << ", the music from " << musicBegan << ")";
+    if (musicSeenAt - tappedAt < 1500ms) {
+        EXPECT_GE(voice + 2 * kWindow, std::min(held, musicBegan + kRate * 3 / 2))
+            << "the voice came before the loading screen had been up a while (voice at " << voice << ", held at " << held
+            << ", the music from " << musicBegan << ")";
+    } else {
+        std::printf("the music was heard %lld ms after the tap: the voice's wait is not told apart\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(musicSeenAt - tappedAt).count()));
+    }
     // After Start nothing of the briefing: the music gone after its half-second fade.
     std::size_t const quiet = intro + kRate * 7 / 10;
     ASSERT_LE(quiet + kRate, s.size() / 2);
@@ -267,16 +288,17 @@ TEST(MissionStartProgram, TheBriefingsMusicAndVoiceAreHeardWhileLoadingAndStopWh
     for (std::size_t at = quiet; at + kWindow <= s.size() / 2; at += kWindow / 2)
         after += heard.Music(s, at) || heard.Voice(s, at) ? 1 : 0;
     EXPECT_EQ(after, 0) << "the briefing heard after play began";
-    // The voice cut off at Start, well before its end: told apart only when Start came early
-    // enough in it (a loaded machine may take the rest of its length to finish the load).
+    // The voice cut off at Start, well before its end: told apart only when play began early
+    // enough in it (a loaded machine may take the rest of its length to finish the load, or to
+    // act on the tap: the intro seen is when play had begun at the latest).
     std::size_t lastVoice = voice;
     for (std::size_t at = voice; at + kWindow <= s.size() / 2; at += kWindow / 2)
         lastVoice = heard.Voice(s, at) ? at : lastVoice;
-    if (tapped + kRate < voice + voiceFrames) {
+    if (intro + kRate < voice + voiceFrames) {
         EXPECT_GE(lastVoice + kWindow, tapped) << "the voice still played when Start was pressed";
         EXPECT_LT(lastVoice + kWindow + kRate / 2, voice + voiceFrames) << "the voice played to its end";
     } else {
-        std::printf("the level loaded after most of the voice had played: its cut is not told apart\n");
+        std::printf("play began after most of the voice had played: its cut is not told apart\n");
     }
 }
 

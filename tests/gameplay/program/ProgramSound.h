@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,13 +55,16 @@ inline double FileTone(std::string const& dvdName)
     return best;
 }
 
-// What the program's output wrote so far.
+// What the program's output wrote so far, read in one block: a test that listens while it
+// holds the program wants the read quick.
 inline std::vector<std::int16_t> Captured(std::string const& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> s(bytes.size() / 4 * 2);
-    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::streamoff const size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::vector<std::int16_t> s(static_cast<std::size_t>(size > 0 ? size : 0) / 4 * 2);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(s.data()), static_cast<std::streamsize>(s.size() * 2));
+    s.resize(static_cast<std::size_t>(in.gcount()) / 4 * 2);
     return s;
 }
 

@@ -15,10 +15,13 @@
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSounds.h"
 
+#include "audex/core/AudexEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -177,6 +180,20 @@ TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShow
 constexpr std::size_t kBriefingWindow = 512;
 constexpr unsigned kBriefingWaitMs = 20000;
 constexpr int kSlowLoadFrameMs = 250;
+// The music's fade as play starts, and a limit far longer than it, even on a late sound thread.
+constexpr int kBriefingFadeMs = 500;
+constexpr int kBriefingFadeLimitS = 8;
+
+// The engine's emitter of the briefing's music (the sound's id is its user data).
+audex::EmitterHandle BriefingMusicEmitter(audex::AudexEngine* engine)
+{
+    audex::EmitterHandle handles[64];
+    int const n = engine ? engine->GetAllEmitters(handles, 64) : 0;
+    for (int i = 0; i < n && i < 64; ++i)
+        if (engine->GetUserData(handles[i]).value == static_cast<std::uint32_t>(sample::kBriefingMusicSound))
+            return handles[i];
+    return {};
+}
 
 double BriefingToneAt(std::vector<int16_t> const& s, std::size_t first, double hz)
 {
@@ -202,9 +219,9 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
 {
     struct Heard {
         std::string why;
-        int musicAfterMs = -1, voiceAfterMs = -1, loadedAfterMs = -1;
+        int musicAfterMs = -1, voiceAfterMs = -1, loadedAfterMs = -1, fadeMs = -1;
         std::size_t started = 0;
-        bool voiceAfterStart = false;
+        bool voiceAfterStart = false, musicPlayingAtLimit = true;
         double musicBefore = 0.0, musicFading = 0.0, musicAfterFade = 0.0;
     } heard;
     audex::CaptureSink sink;
@@ -223,15 +240,17 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         int const loadingFrom = game.now;
         auto& loading = static_cast<LoadingState&>(*game.GetAutomat()->GetState(SampleGame::kLoading));
         std::size_t at = static_cast<std::size_t>(sink.FrameCount());
-        // Frames of the loading screen, each with some output, until the voice came or a
-        // generous time passed. The voice comes only while the level still loads, once the
-        // screen has been up 1.5 s: the load's frames are a slow machine's.
+        // Frames of the loading screen until the voice came or a generous time passed. The
+        // voice comes only while the level still loads, once the screen has been up 1.5 s: the
+        // load's frames are a slow machine's. Each frame lasts as long on the device as on the
+        // game's clock, so what the sound engine's own thread has started by then is heard by
+        // then, however fast the frames themselves run.
         for (int frame = 0; frame < 240 && heard.voiceAfterMs < 0; ++frame) {
-            if (!loading.IsLoaded())
-                game.now += kSlowLoadFrameMs - SampleGame::kFrameMs;
+            int const frameMs = loading.IsLoaded() ? SampleGame::kFrameMs : kSlowLoadFrameMs;
+            game.now += frameMs - SampleGame::kFrameMs;
             game.Frame();
             heard.loadedAfterMs = heard.loadedAfterMs < 0 && loading.IsLoaded() ? game.now - loadingFrom : heard.loadedAfterMs;
-            sink.WaitForFrames(sink.FrameCount() + 256, kBriefingWaitMs);
+            sink.WaitForFrames(sink.FrameCount() + 32 * frameMs, kBriefingWaitMs);
             std::vector<int16_t> const s = sink.Samples();
             for (; at + kBriefingWindow <= s.size() / 2; at += kBriefingWindow / 2) {
                 if (heard.musicAfterMs < 0 && BriefingMusicHeard(s, at))
@@ -249,6 +268,14 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         if (heard.loadedAfterMs < 0 && loading.IsLoaded())
             heard.loadedAfterMs = game.now - loadingFrom;
         game.Frame();
+        // The music's emitter, watched in the engine: its fade runs on the sound thread's own
+        // steps (0.1 s at most each), which a late thread spreads over more of the device's time.
+        audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+        audex::EmitterHandle const music = BriefingMusicEmitter(engine);
+        if (music.GetId() == -1) {
+            heard.why = "no briefing music emitter";
+            return;
+        }
         // Play starts: the state's focus stops the voice at once and fades the music out.
         std::size_t const before = static_cast<std::size_t>(sink.FrameCount());
         AppMenuEnvironment().StartLevel();
@@ -260,7 +287,15 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         // up to it take a while of the device's time.
         heard.started = static_cast<std::size_t>(sink.FrameCount());
         std::size_t const settle = heard.started + 32000 / 10;  // what the device held already
-        std::size_t const faded = heard.started + 32000 * 8 / 10;
+        // Frames until the engine has ended the fade, within a generous time of the device's.
+        auto const limit = static_cast<int64_t>(heard.started) + 32000 * kBriefingFadeLimitS;
+        while (engine->IsPlaying(music) && sink.FrameCount() < limit) {
+            game.Frame();
+            sink.WaitForFrames(sink.FrameCount() + 32 * SampleGame::kFrameMs, kBriefingWaitMs);
+        }
+        heard.musicPlayingAtLimit = engine->IsPlaying(music);
+        // What the device held when the fade ended, and a fragment more, is still the fade.
+        std::size_t const faded = static_cast<std::size_t>(sink.FrameCount()) + 32000 / 5;
         sink.WaitForFrames(static_cast<int64_t>(faded + 32000 / 2), kBriefingWaitMs);
         for (int i = 0; i < 30; ++i)
             game.Frame();
@@ -269,13 +304,20 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         // if it fades, nothing if it stops at once), and the most after the fade.
         heard.musicBefore = BriefingToneAt(s, before - kBriefingWindow, sample::kBriefingMusicTone);
         heard.musicFading = heard.musicBefore;
+        std::size_t fadeFrom = 0;
         for (std::size_t w = before; w < faded && w + kBriefingWindow <= s.size() / 2; w += kBriefingWindow / 2) {
             double const level = BriefingToneAt(s, w, sample::kBriefingMusicTone);
-            if (level < 0.95 * heard.musicBefore) {
+            if (fadeFrom == 0 && level < 0.95 * heard.musicBefore) {
                 heard.musicFading = level;
+                fadeFrom = w;
+            }
+            // The fade's steps take at least its length of the engine's time, so of real time.
+            if (fadeFrom != 0 && level < 0.01 * heard.musicBefore) {
+                heard.fadeMs = static_cast<int>((w - fadeFrom) * 1000 / 32000);
                 break;
             }
         }
+        heard.musicAfterFade = -1.0;
         for (std::size_t w = settle; w + kBriefingWindow <= s.size() / 2; w += kBriefingWindow / 2) {
             heard.voiceAfterStart = heard.voiceAfterStart || BriefingVoiceHeard(s, w);
             if (w >= faded)
@@ -296,6 +338,9 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
     // The music fades out: lower a tenth of a second in, not gone; gone after its half second.
     EXPECT_LT(heard.musicFading, 0.95 * heard.musicBefore);
     EXPECT_GT(heard.musicFading, 0.1 * heard.musicBefore) << "the music fades, it does not stop at once";
+    EXPECT_GE(heard.fadeMs, kBriefingFadeMs * 2 / 5) << "the music fades over its half second, it does not stop at once";
+    EXPECT_FALSE(heard.musicPlayingAtLimit) << "the music still plays " << kBriefingFadeLimitS << " s after the start";
+    EXPECT_GE(heard.musicAfterFade, 0.0) << "the capture reaches past the fade";
     EXPECT_LT(heard.musicAfterFade, 0.01 * heard.musicBefore) << "the music is gone after its fade";
 }
 
