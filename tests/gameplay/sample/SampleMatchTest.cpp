@@ -1652,17 +1652,24 @@ protected:
         player.InitRoom();
         return mSecond->Pump([&] { return mSync->GetMatchStateBlock().teamScore[team] > before; });
     }
+    // A timed flag match hosted with a second player: the host's slot, his team and his character.
+    void HostAFlagMatch(int& local, int& team, Character*& player)
+    {
+        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = sample::kMatchTimeLimit}));
+        local = mSync->GetLocalPlayerId();
+        team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
+        ASSERT_TRUE(team == 0 || team == 1);
+        player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+        ASSERT_NE(player, nullptr);
+    }
     std::uint8_t mGuestPhase = WorldSynchronizer::PHASE_LOBBY;
 };
 
 TEST_F(SampleTimedMatchEnd, TheClockRunningOutWhileTheHostCarriesTheEnemyFlagEndsTheMatchOnBoth)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = sample::kMatchTimeLimit}));
-    int const local = mSync->GetLocalPlayerId();
-    int const team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
-    ASSERT_TRUE(team == 0 || team == 1);
-    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
-    ASSERT_NE(player, nullptr);
+    int local = -1, team = -1;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAFlagMatch(local, team, player));
     // One capture ahead, then the enemy flag in hand again as the clock runs out.
     ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
     ASSERT_TRUE(ScoreAtHome(*player, team));
@@ -1697,12 +1704,9 @@ TEST_F(SampleTimedMatchEnd, TheClockRunningOutWhileTheHostLiesDeadInHisArmoryEnd
 // at 0:00) until the next point decides it: the host's capture then ends it on both.
 TEST_F(SampleTimedMatchEnd, ATieAtTheClocksEndPlaysOnUntilTheNextPointThenEndsOnBoth)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_CTF, .scoreLimit = 3, .timeLimit = sample::kMatchTimeLimit}));
-    int const local = mSync->GetLocalPlayerId();
-    int const team = mSync->GetMatchStateBlock().players[local].GetTeamSigned();
-    ASSERT_TRUE(team == 0 || team == 1);
-    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
-    ASSERT_NE(player, nullptr);
+    int local = -1, team = -1;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAFlagMatch(local, team, player));
     ASSERT_TRUE(TakeTheEnemyFlag(*player, 1 - team));
     ASSERT_TRUE(PlayOn([&] { return mSync->GetTimeRemaining() == 0 || mSync->IsMatchFinished(); })) << "the clock never ran out";
     // Five seconds at 0:00: the message line tells of the sudden death.
