@@ -722,8 +722,11 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     constexpr std::size_t kOwnReloads = 3;
     std::vector<double> ownMs;  // the ones done at the world's own speed
     int fullBar = -1;
-    bool guardSeen = false, guardDead = false;
+    bool guardSeen = false, guardDead = false, slowedPending = false;
     Clock::time_point guardDied;
+    // The slow motion lasts about twice a reload on the clock: a slowed reload starts within
+    // this of the death or measures the world's own speed in part.
+    constexpr auto kSlowedStartWithin = 700ms;
     double deathToEndMs = -1;
     // A reload that has not ended in this long is given up (measured as cut), so that the
     // fight goes on.
@@ -784,13 +787,29 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
                 guardDied = Clock::now();
-                if (MagazineBar(last) < fullBar - 2 && !ownMs.empty() && !(own.running && !own.done))
-                    ASSERT_NO_FATAL_FAILURE(startReload(slowed));
+                slowedPending = !ownMs.empty();
             }
             // Dead, the guard is shot at no more: the slowed reload runs to the section's end
             // (which a guard still standing, his bar misread, would not bring: the fight then
-            // goes on).
+            // goes on). It starts at once, or as soon as it can: after a reload still running
+            // at his death, after one shot when his last came just after a reload filled the
+            // magazine (a full one takes none); never so late that the slow motion would end
+            // before it.
             if (guardDead && Clock::now() - guardDied < 20s) {
+                if (slowedPending && !slowed.running) {
+                    if (Clock::now() - guardDied > kSlowedStartWithin) {
+                        slowedPending = false;
+                    } else if (own.running && !own.done) {
+                    } else if (MagazineBar(last) >= fullBar - 2) {
+                        ASSERT_TRUE(mHost.Press(fireX, fireY));
+                        Run(150ms);
+                        ASSERT_TRUE(mHost.Release());
+                        continue;
+                    } else {
+                        slowedPending = false;
+                        ASSERT_NO_FATAL_FAILURE(startReload(slowed));
+                    }
+                }
                 Run(50ms);
                 continue;
             }
