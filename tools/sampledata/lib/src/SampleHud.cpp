@@ -1300,8 +1300,8 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     // Its slots' buttons, placed from the selector's corner; they take part only while it does.
     for (int k = 0; k < 3; ++k) {
         std::string const name = "weapon_selector_AC130_slot" + std::to_string(k);
-        selector.children.push_back(Button(name.c_str(), {kHudGunshipSlotWidth * k + kHudGunshipSlotWidth / 2, kHudGunshipSelectorHeight / 2},
-                                           nullptr, kHudGunshipSlotWidth, kHudGunshipSelectorHeight,
+        std::array<int, 2> const centre = {kHudGunshipSlotWidth * k + kHudGunshipSlotWidth / 2, kHudGunshipSelectorHeight / 2};
+        selector.children.push_back(Button(name.c_str(), centre, nullptr, kHudGunshipSlotWidth, kHudGunshipSelectorHeight,
                                            gunMachines[static_cast<std::size_t>(k)]));
     }
     gd::HudLayoutControl invert = Button("AC130_InvertColor", kHudGunshipInvertButton, "AC130_InvertColor",
