@@ -324,6 +324,76 @@ TEST(SampleGunshipMesa, TheZoneGivesTheGunshipsGunsEachTakenWithItsZoomAndTheRel
     }
 }
 
+// A tap on a slot of the gunship's selector takes that slot's gun in hand, and the selector marks
+// it; while the player walks, a tap where the selector stands takes no gun.
+TEST(SampleGunshipMesa, ATapOnASlotOfTheSelectorTakesItsGun)
+{
+    std::string missing;
+    int walkingBefore = -1, walkingAfter = -1;
+    struct Pick {
+        int slot;
+        int held = -1;
+        int taps = 0;
+        std::array<int, 3> marks{};
+    };
+    std::vector<Pick> picks = {{1}, {2}, {0}};
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        GameObject* zone = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
+        HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
+        if (!hud || !player || !zone || !modes || !sampletest::HasMesaFrame()) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !zone ? "no gunship zone" : !modes ? "no display modes" : "no frame";
+            return;
+        }
+        sampletest::Fingers fingers(game);
+        auto slotAt = [](int slot) {
+            return sampletest::HudOnScreen(
+                float(sample::kHudGunshipSelector[0] + slot * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2),
+                float(sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2));
+        };
+        fingers.Frames(20);
+        walkingBefore = HeldClass(*player);
+        fingers.Tap(slotAt(1));
+        fingers.Frames(60);
+        walkingAfter = HeldClass(*player);
+        if (!IntoTheGunship(game, *player, *zone, *modes)) {
+            missing = "the zone did not put up the gunship's display";
+            return;
+        }
+        for (Pick& p : picks) {
+            int const wanted = sample::kGunshipGunClasses[static_cast<std::size_t>(p.slot)];
+            // A tap whose switch did not come is tapped again (a busy frame may lose it).
+            for (; p.taps < 3 && HeldClass(*player) != wanted; ++p.taps) {
+                fingers.Tap(slotAt(p.slot));
+                for (int i = 0; i < 90 && HeldClass(*player) != wanted; ++i)
+                    fingers.Frames(1);
+            }
+            fingers.Frames(5);
+            p.held = HeldClass(*player);
+            p.marks = SlotMarks();
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    EXPECT_EQ(walkingBefore, 2) << "the rifle is not in hand";
+    EXPECT_EQ(walkingAfter, walkingBefore) << "a tap on the hidden selector changed the gun";
+    for (Pick const& p : picks) {
+        std::size_t const k = static_cast<std::size_t>(p.slot);
+        EXPECT_EQ(p.held, sample::kGunshipGunClasses[k]) << "slot " << p.slot << " after " << p.taps << " taps";
+        EXPECT_GE(p.taps, 1) << "slot " << p.slot << ": its gun was in hand before the tap";
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (j == k)
+                EXPECT_GT(p.marks[j], 60) << "slot " << p.slot << ": the selector does not mark it";
+            else
+                EXPECT_EQ(p.marks[j], 0) << "slot " << p.slot << ": the selector marks slot " << j;
+        }
+    }
+}
+
 // The view's pixels in a band of the screen no HUD control covers.
 std::vector<sampletest::Pixel> ViewPixels()
 {

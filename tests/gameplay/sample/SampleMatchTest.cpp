@@ -1325,6 +1325,52 @@ protected:
             out.push_back(DevicePercent(slot));
         return out;
     }
+
+    // Seen in play: the host's player, of the first team, put on his team's farther spawn point and
+    // turned to the standing device, sees it among his enemies after a few frames, as the HUD's
+    // shots need, and goes on seeing it while he stands there (a sight from before he was put there
+    // does not count). `draws` random numbers are taken before the second player joins, so that the
+    // spawns' and the soldiers' random choices differ from case to case of the table.
+    void SeesTheDeviceFromTheFartherPoint(int draws)
+    {
+        ASSERT_NO_FATAL_FAILURE(Host({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
+        for (int i = 0; i < draws; ++i)
+            (void)std::rand();
+        ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
+        StartFromTheLobby();
+        Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+        ASSERT_NE(player, nullptr);
+        int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
+        ASSERT_EQ(team, 0) << "the host's player does not attack";
+        GameObject* device = mMatch->GetModeObject(MatchObjectKind::SabotageDevice, 0);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(player->IsEnemyWith(device)) << "the device is not the attacker's enemy";
+        GameObject::vec3 at = player->GetPosition();
+        at.X = float(sample::kMatchSpawnX[0][1]);
+        at.Z = float(sample::kMatchSpawnZ);
+        player->SetPosition(at);
+        player->InitRoom();
+        // A heading of 0 looks along +Z and grows towards -X.
+        GameObject::vec3 const to = device->GetPosition() - at;
+        player->SetRotation({0.0f, std::atan2(-to.X, to.Z), 0.0f});
+        ASSERT_TRUE(player->IsObjInFront(*device, 0.05f)) << "the player does not face the device";
+        HudTargetView const view;
+        auto const sees = [&] {
+            std::vector<GameObject*> const seen = view.VisibleEnemies(*player);
+            return std::find(seen.begin(), seen.end(), device) != seen.end();
+        };
+        float const away = std::sqrt(to.X * to.X + to.Z * to.Z);
+        ASSERT_TRUE(mSecond->Pump(sees)) << "the device " << away << " away is not seen";
+        // Many of the player's awareness updates later (one each 100 ms) it is still among them.
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        int frames = 0, lost = 0;
+        mSecond->Pump([&] {
+            ++frames;
+            lost += sees() ? 0 : 1;
+            return std::chrono::steady_clock::now() > until && frames > 60;
+        });
+        EXPECT_EQ(lost, 0) << "the device " << away << " away was lost from sight on " << lost << " of " << frames << " frames";
+    }
 };
 
 // The first team shoots the standing device: the HUD's slots follow its health, and once it is
@@ -1411,33 +1457,19 @@ TEST_F(SampleSabotageMatch, TheAttackersSeeEveryDeviceFromEachOfTheirSpawnPoints
     EXPECT_EQ(points, sample::kMatchSpawnPointsPerTeam);
 }
 
-// Seen in play: the host's player, of the first team, put on his team's farther spawn point and
-// turned to the standing device, sees it among his enemies after a few frames, as the HUD's
-// shots need.
+class SampleSabotageSight : public SampleSabotageMatch, public testing::WithParamInterface<int> {};
+
 TEST_F(SampleSabotageMatch, FromTheFartherSpawnPointTheAttackerSeesTheStandingDevice)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_SABOTAGE, .timeLimit = sample::kMatchTimeLimit}));
-    Character* player = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
-    ASSERT_NE(player, nullptr);
-    int const team = mSync->GetMatchStateBlock().players[mSync->GetLocalPlayerId()].GetTeamSigned();
-    ASSERT_EQ(team, 0) << "the host's player does not attack";
-    GameObject* device = mMatch->GetModeObject(MatchObjectKind::SabotageDevice, 0);
-    ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(player->IsEnemyWith(device)) << "the device is not the attacker's enemy";
-    GameObject::vec3 at = player->GetPosition();
-    at.X = float(sample::kMatchSpawnX[0][1]);
-    at.Z = float(sample::kMatchSpawnZ);
-    player->SetPosition(at);
-    player->InitRoom();
-    GameObject::vec3 const to = device->GetPosition() - at;
-    player->SetRotation({0.0f, std::atan2(to.X, to.Z), 0.0f});
-    HudTargetView const view;
-    auto const sees = [&] {
-        std::vector<GameObject*> const seen = view.VisibleEnemies(*player);
-        return std::find(seen.begin(), seen.end(), device) != seen.end();
-    };
-    EXPECT_TRUE(mSecond->Pump(sees)) << "the device " << std::sqrt(to.X * to.X + to.Z * to.Z) << " away is not seen";
+    SeesTheDeviceFromTheFartherPoint(0);
 }
+
+TEST_P(SampleSabotageSight, FromTheFartherSpawnPointTheAttackerSeesTheDeviceWhateverTheRandomNumbers)
+{
+    SeesTheDeviceFromTheFartherPoint(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, SampleSabotageSight, testing::Values(1, 3, 4, 6));
 
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and
 // both players stand where it goes off (the test puts them there): its blast kills the enemy,

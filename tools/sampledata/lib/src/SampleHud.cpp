@@ -1234,7 +1234,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine, int invertMachine)
+                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1297,6 +1297,13 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     for (gd::HudLayoutControl& c : text.children)
         c.autoTouchMapping = false;
     gd::HudLayoutControl selector = Control("weapon_selector_AC130", kHudGunshipSelector, "weapon_selector_AC130");
+    // Its slots' buttons, placed from the selector's corner; they take part only while it does.
+    for (int k = 0; k < 3; ++k) {
+        std::string const name = "weapon_selector_AC130_slot" + std::to_string(k);
+        std::array<int, 2> const centre = {kHudGunshipSlotWidth * k + kHudGunshipSlotWidth / 2, kHudGunshipSelectorHeight / 2};
+        selector.children.push_back(Button(name.c_str(), centre, nullptr, kHudGunshipSlotWidth, kHudGunshipSelectorHeight,
+                                           gunMachines[static_cast<std::size_t>(k)]));
+    }
     gd::HudLayoutControl invert = Button("AC130_InvertColor", kHudGunshipInvertButton, "AC130_InvertColor",
                                          2 * kHudGunshipInvertHalfSize + 12, 2 * kHudGunshipInvertHalfSize + 12, invertMachine);
     text.autoTouchMapping = false;
@@ -1330,17 +1337,20 @@ std::array<int, 2> HudSplatterPosition(int k)
 
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id)
 {
+    std::array<int, 3> gunMachines{};
+    for (std::size_t k = 0; k < gunMachines.size(); ++k)
+        gunMachines[k] = id(kHudGunshipSlotMachineFiles[k]);
     return {// One layout for each hand.
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
-                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile))},
+                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
-                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile))},
+                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1360,6 +1370,10 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
+            // The gunship selector's slots raise the events that take its guns (38 to 40).
+            {kHudGunshipSlotMachineFiles[0], gd::HudButtonMachine(38)},
+            {kHudGunshipSlotMachineFiles[1], gd::HudButtonMachine(39)},
+            {kHudGunshipSlotMachineFiles[2], gd::HudButtonMachine(40)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()}};

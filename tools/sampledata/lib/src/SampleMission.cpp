@@ -1289,7 +1289,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
                                        InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
-                                       InData(kHudGunshipInvertMachineFile)};
+                                       InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
+                                       InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2])};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

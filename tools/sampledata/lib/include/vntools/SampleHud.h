@@ -57,6 +57,10 @@ inline constexpr int kHudGunshipSlotWidth = 60;
 inline constexpr int kHudGunshipSelectorHeight = 30;
 inline constexpr std::array<std::uint8_t, 3> kHudGunshipSelectorColour = {30, 70, 40};
 inline constexpr std::array<std::uint8_t, 3> kHudGunshipMarkColour = {150, 240, 120};
+// Each of the selector's slots is a button: a tap on slot k (HUD event 38 + k, its machine
+// kHudGunshipSlotMachineFiles[k]) takes the gunship's gun k in hand.
+inline constexpr std::array<char const*, 3> kHudGunshipSlotMachineFiles = {"hud_gunship_gun0.sm", "hud_gunship_gun1.sm",
+                                                                           "hud_gunship_gun2.sm"};
 // The colours' switch ("AC130_InvertColor"): a rimmed square of kHudGunshipInvertColour
 // centred at kHudGunshipInvertButton, kHudGunshipInvertHalfSize from its centre to its edge,
 // its left half dark; a tap (HUD event 41, its machine kHudGunshipInvertMachineFile) inverts the
