@@ -311,7 +311,11 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
             why = "no explosion where the grenade went off";
             return;
         }
-        for (int i = 0; i < 12; ++i)
+        // Play on until the output holds the whole bang, and as much again, past that mark: a
+        // late sound thread starts it late.
+        constexpr std::size_t kFramesPerMs = 32;  // the capture's 32 kHz
+        std::size_t const tail = std::size_t(2 * sample::kExplosionMs) * kFramesPerMs;
+        for (int i = 0; i < 12 || (i < 400 && static_cast<std::size_t>(sink.FrameCount()) < wentOff + tail); ++i)
             frame();
         std::vector<int16_t> const samples = sink.Samples();
         std::size_t const end = samples.size() / 2;
