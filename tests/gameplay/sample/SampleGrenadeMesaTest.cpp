@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,29 @@ GameObject* Nearest(World& world, int metatype, GameObject::vec3 const& to)
             (!nearest || o->GetPosition().getDistanceFrom(to) < nearest->GetPosition().getDistanceFrom(to)))
             nearest = o;
     return nearest;
+}
+
+// Level of the left channel's second difference over frames from first: noise keeps most of
+// its level (more than its frame-to-frame change), while the music's notes, a few hundred Hz
+// at 32 kHz, fall to a tenth of their change, so a crack of noise stands far clear of them.
+double CaptureRoughness(std::vector<int16_t> const& s, std::size_t first, std::size_t frames)
+{
+    double sum = 0;
+    for (std::size_t i = first + 2; i < first + frames; ++i) {
+        double const v = double(s[2 * i]) - 2.0 * double(s[2 * (i - 1)]) + double(s[2 * (i - 2)]);
+        sum += v * v;
+    }
+    return std::sqrt(sum / double(frames - 2));
+}
+
+// Whether an object of a metatype is in play.
+bool InPlay(World& world, int metatype)
+{
+    GameObjectManager* objects = world.GetGameObjectManager();
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == metatype && !o->IsUnspawned())
+            return true;
+    return false;
 }
 
 // The match's grenade in play (taken or thrown), if any.
@@ -256,27 +281,50 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
         };
         for (int i = 0; i < 60; ++i)
             frame();
+        if (InPlay(*world, sample::kExplosionMetatype)) {
+            why = "an explosion before the throw";
+            return;
+        }
         std::size_t const thrown = static_cast<std::size_t>(sink.FrameCount());
         sampletest::Fingers fingers(game);
         fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
         GameObject* grenade = LiveGrenade(*world);
-        for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i)
+        // Where the output stood as the frame that put its explosion in play began: its machine
+        // puts the explosion there before its bang, and leaves play only after. On a slow
+        // machine each frame is followed by far more output than 256 frames, so the output
+        // after the grenade has left play can be well past the bang's crack.
+        std::size_t wentOff = 0;
+        bool exploded = false;
+        for (int i = 0; i < 200 && grenade && !grenade->IsUnspawned(); ++i) {
+            std::size_t const at = static_cast<std::size_t>(sink.FrameCount());
             frame();
+            if (!exploded && InPlay(*world, sample::kExplosionMetatype)) {
+                exploded = true;
+                wentOff = at;
+            }
+        }
         if (!grenade || !grenade->IsUnspawned()) {
             why = "the grenade never went off";
             return;
         }
-        std::size_t const wentOff = static_cast<std::size_t>(sink.FrameCount());
-        for (int i = 0; i < 12; ++i)
+        if (!exploded) {
+            why = "no explosion where the grenade went off";
+            return;
+        }
+        // Play on until the output holds the whole bang, and as much again, past that mark: a
+        // late sound thread starts it late.
+        constexpr std::size_t kFramesPerMs = 32;  // the capture's 32 kHz
+        std::size_t const tail = std::size_t(2 * sample::kExplosionMs) * kFramesPerMs;
+        for (int i = 0; i < 12 || (i < 400 && static_cast<std::size_t>(sink.FrameCount()) < wentOff + tail); ++i)
             frame();
         std::vector<int16_t> const samples = sink.Samples();
         std::size_t const end = samples.size() / 2;
         before = 0.0;
         for (std::size_t at = thrown > 16 * kWindow ? thrown - 16 * kWindow : 0; at + kWindow <= thrown; at += kWindow / 2)
-            before = std::max(before, sampletest::CaptureRms(samples, at, kWindow, true));
+            before = std::max(before, CaptureRoughness(samples, at, kWindow));
         after = 0.0;
         for (std::size_t at = wentOff > 4 * kWindow ? wentOff - 4 * kWindow : 0; at + kWindow <= end; at += kWindow / 2)
-            after = std::max(after, sampletest::CaptureRms(samples, at, kWindow, true));
+            after = std::max(after, CaptureRoughness(samples, at, kWindow));
         auto const toneAt = [&](std::size_t at) {
             return sampletest::ToneHeard(samples, at, kToneWindow, sample::kExplosionTone, {0.6, 0.8});
         };
@@ -293,7 +341,7 @@ TEST(SampleGrenadeMesa, TheGrenadeGoingOffIsHeard)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(why, "");
-    EXPECT_GT(after, 4.0 * before + 500.0) << "no bang: the change " << after << " against " << before << " before the throw";
+    EXPECT_GT(after, 4.0 * before + 500.0) << "no bang: its crack " << after << " against " << before << " before the throw";
     EXPECT_EQ(toneBefore, 0) << "the bang's tone before the throw";
     EXPECT_GE(toneAfter, 4) << "the bang's own tone is not heard (its power at most " << loudestTone << ")";
 }
