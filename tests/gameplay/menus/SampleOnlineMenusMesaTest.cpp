@@ -10,9 +10,13 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
 
+#include "vecta/script/object/ASMethodMap.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace onlinemenustest {
@@ -129,6 +133,39 @@ TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToThe
     EXPECT_EQ(Top(), "menu_multiplayerUserProfile");
     vecta::ASValue const status = Find("menu_multiplayeronlinelogin").getMember("connectionStatus");
     EXPECT_EQ(status.toNumber(), 0.0);
+}
+
+// How often the rooms screen has asked the game for the lobby's page.
+int gRoomListCalls = 0;
+void CountRoomList(vecta::FunctionCall const&)
+{
+    ++gRoomListCalls;
+}
+
+// The rooms screen asks for the page as it shows, then each second of the clock however few
+// frames were drawn in it (a loaded machine draws a few a second), and not every frame.
+TEST_F(SampleOnlineMenusMesa, TheRoomsScreenAsksForTheLobbysPageEachSecondOfTheClock)
+{
+    vecta::registerNativeFunction("NativeGetRoomList", CountRoomList);
+    gRoomListCalls = 0;
+    auto const pushed = std::chrono::steady_clock::now();
+    // At most one ask for each whole second since the first (a slow frame may take long).
+    auto const mostCalls = [&] {
+        auto const since = std::chrono::steady_clock::now() - pushed;
+        return 1 + static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / 1000);
+    };
+    manager->PushMenu(manager->GetMenuByName(sample::kRoomsScreen, -2), -1);
+    Frames(2);
+    ASSERT_EQ(Top(), sample::kRoomsScreen);
+    EXPECT_GE(gRoomListCalls, 1) << "not asked as it showed";
+    EXPECT_LE(gRoomListCalls, mostCalls()) << "asked again within a second";
+    // Slow frames: four over 1.6 s and more.
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Frames(1);
+    }
+    EXPECT_GE(gRoomListCalls, 2) << "the page was not asked for again a second later";
+    EXPECT_LE(gRoomListCalls, mostCalls()) << "asked again within a second";
 }
 
 } // namespace

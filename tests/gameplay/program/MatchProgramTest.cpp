@@ -2494,10 +2494,13 @@ protected:
         std::string why;
         ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
         auto const profile = [](WindowPicture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); };
-        ASSERT_TRUE(p.WaitFor(60s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
-        ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, [](WindowPicture const& s) {
-            return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
-        })) << name << "'s rooms screen did not show";
+        // The login's requests take many frames; a loaded machine draws few a second.
+        ASSERT_TRUE(p.WaitFor(150s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, RoomsShown)) << name << "'s rooms screen did not show";
+    }
+    static bool RoomsShown(WindowPicture const& s)
+    {
+        return !s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kHostRoomButton);
     }
 
     // ann hosts a room, bob joins it, ann starts its match: both play full window with the HUD.
@@ -2517,8 +2520,11 @@ void OnlineMatch::PlayTheRoomsMatch()
     ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(mGuest, "bob"));
 
     // Host: ann's room opens and her program waits for a player (no match lobby yet).
-    ASSERT_TRUE(mHost.TapIn(sample::kHostRoomButton));
-    for (auto const until = Clock::now() + 20s; mLobby->Names().empty() && Clock::now() < until;)
+    // Tapped again should the rooms screen stay (a tap the loaded program did not take).
+    ASSERT_TRUE(mHost.TapInUntil(sample::kHostRoomButton, RoomsShown,
+                                 [](WindowPicture const& s) { return !s.HasButton(sample::kHostRoomButton); }))
+        << "Host did not leave ann's rooms screen";
+    for (auto const until = Clock::now() + 60s; mLobby->Names().empty() && Clock::now() < until;)
         Run(100ms);
     ASSERT_EQ(mLobby->Names(), std::vector<std::string>{"ann"}) << mHost.ConsoleTail();
     Run(3000ms);
@@ -2528,7 +2534,7 @@ void OnlineMatch::PlayTheRoomsMatch()
     // bob's list shows her room; a tap chooses it and Join joins it.
     int const rowX = sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2;
     int const rowY = sample::kListRowY0 + sample::kOnlineLineHeight / 2;
-    ASSERT_TRUE(mGuest.WaitFor(30s, [](WindowPicture const& s) {
+    ASSERT_TRUE(mGuest.WaitFor(90s, [](WindowPicture const& s) {
         return s.HasText(sample::kRoomColumnX0[0], sample::kListRowY0 + 4, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
                          sample::kListRowY0 + sample::kOnlineLineHeight);
     })) << "bob's rooms screen does not list ann's room";

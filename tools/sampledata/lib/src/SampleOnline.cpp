@@ -413,9 +413,22 @@ std::array<int, 4> RoomRow(int i)
     return {x0, y - 4, x0 + kRoomColumnWidth, y + kOnlineLineHeight};
 }
 
+// How often the rooms screen asks for the lobby's page (ms of the clock).
+constexpr int kRoomListMs = 1000;
+
+// The rooms screen's next frame lists the page: its last listing long ago.
+void ListAtOnce(A& a, char const* screen = nullptr)
+{
+    if (screen)
+        This(a, {screen});
+    else
+        This(a);
+    a.pushString("listedAt").pushInt(-kRoomListMs).op(A::kSetMember);
+}
+
 // The online rooms: a row per room of the lobby's page (its name, mode and players), refreshed
-// every second; a row's button chooses that room and shows its detail; "Join", "Find", "More"
-// and "Host"; "Back" stops the refresh.
+// every second of the clock (not of frames: a loaded machine draws few); a row's button chooses
+// that room and shows its detail; "Join", "Find", "More" and "Host"; "Back" stops the refresh.
 MenuScreen Rooms()
 {
     MenuScreen s{kRoomsScreen, kMenuPanelColour, kRoomsPanel[0], kRoomsPanel[1], kRoomsPanel[2], kRoomsPanel[3], "Rooms", {}, {}};
@@ -426,8 +439,7 @@ MenuScreen Rooms()
     s.fields.push_back({kRoomDetailLine, kRoomDetailX0, kRoomDetailY, kRoomDetailX1 - kRoomDetailX0});
     s.fields.push_back(InButton("lbl_roomname", kRoomNameField));
     A a;
-    This(a);
-    a.pushString("frames").pushInt(0).op(A::kSetMember);
+    ListAtOnce(a);
     This(a);
     a.pushString("page").pushInt(0).op(A::kSetMember);
     for (int i = 0; i < kRoomRows; ++i) {
@@ -494,8 +506,7 @@ MenuScreen Rooms()
         a.pushString("vnlive");
         This(a, {"page"});
         a.pushInt(2).pushString("NativeGetMoreRooms").op(A::kCallFunction).op(A::kSetMember);
-        This(a);
-        a.pushString("frames").pushInt(0).op(A::kSetMember);
+        ListAtOnce(a);
     });
     // Host: the player's own room with the saved match settings and the sample's short
     // match's limits (saved with them, as the local Host does), then the waiting screen, on
@@ -524,12 +535,11 @@ MenuScreen Rooms()
     Method(a, "onEnterFrame", [&] {
         This(a, {"listing"});
         a.op(A::kNot).branchIfTrue("wait");
+        a.op(A::kGetTime);
+        This(a, {"listedAt"});
+        a.op(A::kSubtract).pushInt(kRoomListMs).op(A::kLess2).branchIfTrue("wait");
         This(a);
-        a.pushString("frames");
-        This(a, {"frames"});
-        a.op(A::kIncrement).op(A::kSetMember);
-        This(a, {"frames"});
-        a.pushInt(30).op(A::kModulo).pushInt(1).op(A::kEquals2).op(A::kNot).branchIfTrue("wait");
+        a.pushString("listedAt").op(A::kGetTime).op(A::kSetMember);
         NewArrays(a, {"modes", "players", "capacities", "maps", "keys"});
         a.pushBool(false).pushString("vnlive").pushString("");
         This(a, {"page"});
@@ -568,8 +578,7 @@ MenuScreen Rooms()
     show.pushString("text").pushString("").op(A::kSetMember);
     This(show, {"content"});
     show.pushString("selected").pushUndefined().op(A::kSetMember);
-    This(show, {"content"});
-    show.pushString("frames").pushInt(0).op(A::kSetMember);
+    ListAtOnce(show, "content");
     This(show, {"content"});
     show.pushString("listing").pushBool(true).op(A::kSetMember);
     s.showScript = Script(show);
