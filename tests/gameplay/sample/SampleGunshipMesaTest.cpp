@@ -74,6 +74,29 @@ Display See(Hud& hud)
     return d;
 }
 
+// What the gunship tests need of the mission in play, or what is missing.
+struct InPlay {
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    GameObject* zone = nullptr;
+    HudDisplayModes* modes = nullptr;
+    std::string missing;
+};
+
+InPlay FindInPlay(sampletest::SampleGame& game)
+{
+    InPlay in;
+    in.world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    in.hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+    in.player = in.world ? Character::Cast(in.world->GetPlayer()) : nullptr;
+    in.zone = in.world ? in.world->GetGameObjectManager()->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
+    in.modes = in.hud ? in.hud->GetDisplayModes() : nullptr;
+    in.missing = !in.hud ? "no HUD" : !in.player ? "no player" : !in.zone ? "no gunship zone" : !in.modes ? "no display modes"
+               : !sampletest::HasMesaFrame() ? "no frame" : "";
+    return in;
+}
+
 TEST(SampleGunshipMesa, ThePlayerInTheGunshipZoneGetsTheGunshipsDisplay)
 {
     std::string missing;
@@ -216,15 +239,15 @@ TEST(SampleGunshipMesa, TheZoneGivesTheGunshipsGunsEachTakenWithItsZoomAndTheRel
     for (int i = 0; i < 3; ++i)
         picks[static_cast<std::size_t>(i)].slot = (i + 1) % 3;  // the second, the third, the first
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        GameObject* zone = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
-        HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
-        if (!hud || !player || !zone || !modes || !sampletest::HasMesaFrame()) {
-            missing = !hud ? "no HUD" : !player ? "no player" : !zone ? "no gunship zone" : !modes ? "no display modes" : "no frame";
+        InPlay const in = FindInPlay(game);
+        if (!in.missing.empty()) {
+            missing = in.missing;
             return;
         }
+        Hud* hud = in.hud;
+        Character* player = in.player;
+        GameObject* zone = in.zone;
+        HudDisplayModes* modes = in.modes;
         sampletest::Fingers fingers(game);
         fingers.Frames(20);
         CharacterInventory const inventory(*player);
@@ -338,15 +361,14 @@ TEST(SampleGunshipMesa, ATapOnASlotOfTheSelectorTakesItsGun)
     };
     std::vector<Pick> picks = {{1}, {2}, {0}};
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        GameObject* zone = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
-        HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
-        if (!hud || !player || !zone || !modes || !sampletest::HasMesaFrame()) {
-            missing = !hud ? "no HUD" : !player ? "no player" : !zone ? "no gunship zone" : !modes ? "no display modes" : "no frame";
+        InPlay const in = FindInPlay(game);
+        if (!in.missing.empty()) {
+            missing = in.missing;
             return;
         }
+        Character* player = in.player;
+        GameObject* zone = in.zone;
+        HudDisplayModes* modes = in.modes;
         sampletest::Fingers fingers(game);
         auto slotAt = [](int slot) {
             return sampletest::HudOnScreen(
@@ -429,17 +451,15 @@ TEST(SampleGunshipMesa, TheColoursSwitchInvertsTheThermalViewAndASecondTapTurnsI
     int switchBefore = -1, switchOn = -1;
     bool infraOn = false, invertedFlag = false, backFlag = true;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
-        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-        GameObject* zone = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
-        HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
+        InPlay const in = FindInPlay(game);
         InfraEffect const* infra = PostEffects::s_instance ? PostEffects::s_instance->GetInfraEffect() : nullptr;
-        if (!hud || !player || !zone || !modes || !infra || !sampletest::HasMesaFrame()) {
-            missing = !hud ? "no HUD" : !player ? "no player" : !zone ? "no gunship zone" : !modes ? "no display modes"
-                    : !infra ? "no thermal effect" : "no frame";
+        if (!in.missing.empty() || !infra) {
+            missing = !in.missing.empty() ? in.missing : "no thermal effect";
             return;
         }
+        Character* player = in.player;
+        GameObject* zone = in.zone;
+        HudDisplayModes* modes = in.modes;
         sampletest::Fingers fingers(game);
         int const sx = sample::kHudGunshipInvertButton[0], sy = sample::kHudGunshipInvertButton[1];
         int const half = sample::kHudGunshipInvertHalfSize - 4;
