@@ -935,8 +935,19 @@ Row const kRows[] = {
     {232, 232, "PLAYER_FOLLOW_TARGET",
      [](G& s, int, int a) { if (Player(s) && s.m_target) Player(s)->SetFollowObject(s.m_target, a); }},
     {233, 233, "PLAYER_SMOOTH_FOLLOW", [](G& s, int, int a) { if (Player(s)) Player(s)->m_smoothFollow = a != 0; }},
-    {234, 234, "PLAYER_STOP_FOLLOWING", [](G& s, int, int) { if (Player(s)) Player(s)->SetFollowObject(nullptr, 0); }},
-    {235, 235, "SNAP_TO_FLOOR_ON", [](G& s, int, int) { s.m_flags |= G::SNAP_TO_FLOOR; }},
+    {234, 234, "PLAYER_STOP_FOLLOWING",
+     [](G& s, int, int) {
+         if (G* p = Player(s)) {
+             p->SetFollowObject(nullptr, 0);
+             p->UpdateFloor(false);
+         }
+     }},
+    // The floor is found at once, so the next snap lands on it rather than on a stale one.
+    {235, 235, "SNAP_TO_FLOOR_ON",
+     [](G& s, int, int) {
+         s.m_flags |= G::SNAP_TO_FLOOR;
+         s.InitFloor();
+     }},
     {236, 236, "PLAYER_RECEIVE_WEAPON", PlayerActions},
     {237, 237, "PLAYER_RECEIVE_WEAPON_QUIET", PlayerActions},
     {238, 238, "PLAYER_LOCK_THIRD_WEAPON", PlayerActions},
@@ -960,7 +971,12 @@ Row const kRows[] = {
     {273, 273, "STOP_ANIMATION", [](G& s, int, int) { if (LevelSceneObject* m = s.Get3DObject()) m->SwitchAnim(-1, 0); }},
     {274, 274, "MAKE_TARGET_FOLLOW_ME", [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(&s, 0); }},
     {275, 275, "MAKE_TARGET_STOP_FOLLOWING",
-     [](G& s, int, int) { if (s.m_target) s.m_target->SetFollowObject(nullptr, 0); }},
+     [](G& s, int, int) {
+         if (s.m_target) {
+             s.m_target->SetFollowObject(nullptr, 0);
+             s.m_target->UpdateFloor(false);
+         }
+     }},
     {277, 277, "KILL_OPEN_SPAWN_POINTS", KillOpenSpawnPoints},
     {279, 279, "DISMEMBER_TARGET", DismemberTarget},
     {280, 280, "PLAYER_ARMS_KILL_CAM_SWITCH", [](G& s, int, int) { if (ScriptedCharacter* p = ScriptedPlayer(s)) p->AllowArmsKillCam(); }},

@@ -216,3 +216,41 @@ TEST_F(Floors, ACharacterFollowingAZoneMovesFreelyInsideItAndByTheGroundOutside)
 }
 
 } // namespace
+
+// The script's snap switch finds the floor under the object at once: the next snap stands it on
+// the floor it is over, never on none or on the floor it was over before. A rider let go by the
+// script likewise takes the floor under where it was carried.
+TEST_F(Floors, ScriptSnapSwitchAndStopFollowingFindTheFloorUnderTheObject)
+{
+    struct Case {
+        vec3 from, to;
+        int floor;
+        float y;
+    } const cases[] = {
+        {{450, 0, 150}, {300, 400, 100}, 1, 300.0f},  // from the ground up over the balcony
+        {{300, 400, 100}, {50, 80, 50}, 0, 0.0f},     // from the balcony down to the ground
+    };
+    for (Case const& c : cases) {
+        GameObject* o = Add(0, c.from);
+        o->InitFloor();
+        o->m_position = c.to;
+        ASSERT_EQ(o->ProcessScriptInstruction(235, 0), 0);
+        EXPECT_NE(o->m_flags & GameObject::SNAP_TO_FLOOR, 0u);
+        EXPECT_EQ(o->m_floor.m_floor, c.floor) << c.to.X << " " << c.to.Y;
+        EXPECT_TRUE(o->SnapOnFloor(false));
+        EXPECT_EQ(o->m_position.Y, c.y) << c.to.X << " " << c.to.Y;
+        manager.Remove(o);
+        delete o;
+    }
+    GameObject* lift = Add(1, {300, 0, 100});
+    GameObject* rider = Add(2, {300, 0, 100});
+    GameObject* script = Add(3, {0, 0, 0});
+    rider->m_flags |= GameObject::SNAP_TO_FLOOR;
+    rider->InitFloor();
+    rider->SetFollowObject(lift, 0);
+    rider->m_position = {300, 310, 100};
+    script->m_target = rider;
+    ASSERT_EQ(script->ProcessScriptInstruction(275, 0), 0);
+    EXPECT_EQ(rider->m_followObject, nullptr);
+    EXPECT_EQ(rider->m_floor.m_floor, 1) << "the rider let go keeps the ground's floor";
+}
