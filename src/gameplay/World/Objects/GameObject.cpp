@@ -16,6 +16,7 @@
 #include "World/Objects/IterationCondition.h"
 #include "World/Objects/ObjectConditionSet.h"
 #include "World/States/ScriptInstructionSet.h"
+#include "World/GameplayHud.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
 
@@ -1266,10 +1267,16 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
     m_followYawLag = m_followYawSpeed = 0.0f;
     if (followed == m_followObject)
         return;
+    GameObject const* const left = m_followObject;
     if (m_world && m_followObject)
         m_world->RemoveFollower(this);
     m_followObject = followed;
+    // The player riding a vehicle gets its display, and his walking one back when he leaves.
+    bool const player = IsMainCharacter();
     if (followed) {
+        if (player && followed->m_type == kTypeVehicle)
+            if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+                hud->ActivateVehicleDisplay();
         if (m_world)
             m_world->AddFollower(this);
         m_followWorldPosition = m_position;
@@ -1277,6 +1284,9 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (followed->m_flags & FREE_ROOM);
     } else {
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (m_initialFlags & FREE_ROOM);
+        if (player && left && left->m_type == kTypeVehicle)
+            if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+                hud->ActivateNormalDisplay();
     }
 }
 

@@ -1,0 +1,175 @@
+// On Mesa, the sample mission in play: the player who gets into a vehicle (follows it) has the
+// HUD on the vehicle's display, where the move and sprint sticks and the crouch button go and
+// the ammunition panel stays; getting out puts the walking display back. Following anything
+// else, or a guard getting into the vehicle, leaves the HUD as it was.
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Hud/Controls/HUDControl.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Hud.h"
+#include "World/LevelData/LevelObjectRecords.h"
+#include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Named apart: the sample tests share unity batches.
+namespace samplevehicle {
+
+namespace sample = vntools::sample;
+
+// Pixels of a colour in a HUD box about a centre (HUD units).
+int PixelsAbout(std::array<int, 2> centre, int halfWidth, int halfHeight, std::array<std::uint8_t, 3> colour, int tolerance)
+{
+    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(centre[0] - halfWidth), float(centre[1] - halfHeight));
+    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(centre[0] + halfWidth), float(centre[1] + halfHeight));
+    int n = 0;
+    for (int y = std::max(a.y, 0); y < std::min(b.y, sampletest::kMesaHeight); ++y)
+        for (int x = std::max(a.x, 0); x < std::min(b.x, sampletest::kMesaWidth); ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+// What the HUD shows of the walking controls.
+struct Walking {
+    bool move = false, sprint = false;  // the sticks' controls shown and taking part
+    int crouch = 0, panel = 0;          // the crouch button's and the ammunition panel's pixels
+
+    bool operator==(Walking const&) const = default;
+};
+
+bool Shown(Hud& hud, char const* name)
+{
+    HUDControl const* c = hud.GetEngine()->FindControlByName(name);
+    return c && c->IsVisible() && c->IsActive();
+}
+
+Walking See(Hud& hud)
+{
+    Walking w;
+    w.move = Shown(hud, "Thumbstick_move");
+    w.sprint = Shown(hud, "sprint");
+    w.crouch = PixelsAbout(sample::kHudCrouchButton, sample::kHudCrouchHalfSize - 4, sample::kHudCrouchHalfSize - 4,
+                           sample::kHudCrouchColour, 16);
+    w.panel = PixelsAbout(sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth - 6, sample::kHudAmmoHalfHeight - 6,
+                          sample::kHudPanelColour, 12);
+    return w;
+}
+
+std::string Text(Walking const& w)
+{
+    return std::string("move ") + (w.move ? "on" : "off") + ", sprint " + (w.sprint ? "on" : "off") + ", crouch " +
+           std::to_string(w.crouch) + " px, panel " + std::to_string(w.panel) + " px";
+}
+
+// An object of that type carrying others, standing where the player does (not in the level's
+// lists: nothing but its riders asks for it).
+std::unique_ptr<GameObject> Carrier(World& world, int type, GameObject::vec3 at)
+{
+    auto r = std::make_unique<Structs::Character>();
+    r->type = type;
+    auto o = std::make_unique<GameObject>(type, nullptr, &world);
+    o->Load(std::move(r));
+    o->m_position = at;
+    return o;
+}
+
+TEST(SampleVehicleMesa, ThePlayerInAVehicleHasItsDisplayAndHisWalkingOneBackWhenHeGetsOut)
+{
+    struct Case {
+        char const* name;
+        bool player;      // the player rides, else the guard
+        int carrierType;  // 9 a vehicle, 0 a plain object (a lift)
+        bool vehicleDisplay;
+        Walking on, off;
+    };
+    std::vector<Case> cases = {
+        {"the player in a vehicle", true, GameObject::kTypeVehicle, true, {}, {}},
+        {"the player on a lift", true, 0, false, {}, {}},
+        {"the guard in a vehicle", false, GameObject::kTypeVehicle, false, {}, {}},
+    };
+    std::string missing;
+    Walking before, after;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        GameObject* guard = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1]) : nullptr;
+        if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !guard ? "no guard" : "no frame";
+            return;
+        }
+        for (int i = 0; i < 20; ++i)
+            game.Frame();
+        before = See(*hud);
+        // The level's own way in and out: the script's follow and stop instructions.
+        GameObject script(0, nullptr, world);
+        for (Case& c : cases) {
+            std::unique_ptr<GameObject> carrier = Carrier(*world, c.carrierType, player->GetPosition());
+            GameObject* rider = c.player ? static_cast<GameObject*>(player) : guard;
+            script.m_target = carrier.get();
+            if (c.player) {
+                script.ProcessScriptInstruction(232, 0);  // the player follows the target
+            } else {
+                carrier->m_target = guard;
+                carrier->ProcessScriptInstruction(274, 0);  // the target follows this
+            }
+            for (int i = 0; i < 5; ++i)
+                game.Frame();
+            if (rider->m_followObject != carrier.get()) {
+                missing = std::string(c.name) + ": not carried";
+                return;
+            }
+            c.on = See(*hud);
+            if (c.player) {
+                script.ProcessScriptInstruction(234, 0);  // the player stops following
+            } else {
+                carrier->ProcessScriptInstruction(275, 0);  // the target stops following
+            }
+            for (int i = 0; i < 5; ++i)
+                game.Frame();
+            c.off = See(*hud);
+            script.m_target = nullptr;
+        }
+        after = See(*hud);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    // Walking: the sticks, the crouch button and the panel all drawn.
+    EXPECT_TRUE(before.move && before.sprint) << Text(before);
+    EXPECT_GT(before.crouch, 300) << Text(before);
+    EXPECT_GT(before.panel, 1000) << Text(before);
+    for (Case const& c : cases) {
+        if (c.vehicleDisplay) {
+            EXPECT_FALSE(c.on.move) << c.name << ": " << Text(c.on);
+            EXPECT_FALSE(c.on.sprint) << c.name << ": " << Text(c.on);
+            EXPECT_LT(c.on.crouch, 20) << c.name << ": the crouch button stays in the vehicle; " << Text(c.on);
+            EXPECT_GT(c.on.panel, before.panel * 9 / 10) << c.name << ": the ammunition panel goes; " << Text(c.on);
+        } else {
+            EXPECT_TRUE(c.on.move && c.on.sprint) << c.name << ": " << Text(c.on);
+            EXPECT_GT(c.on.crouch, before.crouch * 9 / 10) << c.name << ": " << Text(c.on);
+        }
+        // Out again, the walking display whole.
+        EXPECT_TRUE(c.off.move && c.off.sprint) << c.name << ": " << Text(c.off);
+        EXPECT_GT(c.off.crouch, before.crouch * 9 / 10) << c.name << ": " << Text(c.off);
+        EXPECT_GT(c.off.panel, before.panel * 9 / 10) << c.name << ": " << Text(c.off);
+    }
+    EXPECT_TRUE(after.move && after.sprint) << Text(after);
+}
+
+} // namespace samplevehicle
