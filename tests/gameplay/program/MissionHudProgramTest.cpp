@@ -3,8 +3,8 @@
 // draws the frame's figures in a line across the top of the window and takes them away again; its
 // crouch button lowers the view and raises it again; a player lying dead keeps only the mark;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
-// player who walks into the first room's far corner flies the gunship in thermal greys, inverts
-// them and walks on after it.
+// player who walks into the first room's far corner flies the gunship in thermal greys, takes its
+// heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it.
 #include "gameplay/program/ProgramSoldier.h"
 #include "support/ProgramWindow.h"
 
@@ -718,19 +718,45 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
 namespace vntest::missionhud {
 namespace {
 
-// The gunship's weapon selector: its panel's colour in its second and third slots (the first
-// holds the mark of the 20 mm in hand).
-bool GunshipShown(WindowPicture const& s)
+// A slot's centre on the gunship's weapon selector (k from 0).
+std::array<int, 2> GunshipSlot(int k)
+{
+    return {sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2,
+            sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2};
+}
+
+// The gunship's weapon selector: each slot's panel colour, or the mark of the gun in hand in
+// one of them; -1 when not shown.
+int GunshipMarkedSlot(WindowPicture const& s)
 {
     if (!s.Valid())
-        return false;
-    int const y = Hud(sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2);
-    for (int k : {1, 2}) {
-        int const x = Hud(sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2);
-        if (!CloseColour(s.At(x, y), sample::kHudGunshipSelectorColour, 14))
-            return false;
+        return -1;
+    int marked = -1;
+    for (int k = 0; k < 3; ++k) {
+        std::array<std::uint8_t, 3> const p = s.At(Hud(GunshipSlot(k)[0]), Hud(GunshipSlot(k)[1]));
+        if (CloseColour(p, sample::kHudGunshipMarkColour, 14) && marked < 0)
+            marked = k;
+        else if (!CloseColour(p, sample::kHudGunshipSelectorColour, 14))
+            return -1;
     }
-    return true;
+    return marked;
+}
+
+bool GunshipShown(WindowPicture const& s)
+{
+    return GunshipMarkedSlot(s) >= 0;
+}
+
+// The zoom's marked slot under "GUNSHIP" (2 for the 20 mm's wide view, 0 for the 105 mm), or -1.
+int GunshipZoom(WindowPicture const& s)
+{
+    int const cx = sample::kHudGunshipText[0] + sample::kHudGunshipZoomOffset[0];
+    int const cy = sample::kHudGunshipText[1] + sample::kHudGunshipZoomOffset[1];
+    int const w = sample::kHudGunshipZoomSlotWidth;
+    for (int k = 0; s.Valid() && k < 3; ++k)
+        if (CloseColour(s.At(Hud(cx - w + k * w), Hud(cy)), sample::kHudGunshipMarkColour, 14))
+            return k;
+    return -1;
 }
 
 // The view left of the crosshair, where no HUD control stands (from the start, the far wall's
@@ -793,9 +819,26 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
     if (!flying)
         mWindow.Show("gunship-not-reached");
     ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
-    mWindow.Run(500ms);
+    // The section is short: the selector's third slot is tapped at once, the 20 mm in hand then
+    // (its mark in the first slot, the zoom's widest view). The 105 mm is taken: the selector
+    // marks its slot and the zoom its narrowest view, on a later picture too. A tap whose
+    // switch did not come is tapped again.
+    WindowPicture const first = mWindow.Read();
+    int const markedFirst = GunshipMarkedSlot(first), zoomFirst = GunshipZoom(first);
+    auto const heavyTaken = [](WindowPicture const& s) { return GunshipMarkedSlot(s) == 2 && GunshipZoom(s) == 0; };
+    bool taken = false;
+    for (int tap = 0; tap < 3 && !taken; ++tap) {
+        TapHud(GunshipSlot(2));
+        taken = mWindow.WaitFor(4s, heavyTaken);
+    }
+    mWindow.Run(300ms);
     WindowPicture const gunship = mWindow.Read();
     mWindow.Show("gunship");
+    EXPECT_EQ(markedFirst, 0) << "the selector did not mark the 20 mm first";
+    EXPECT_EQ(zoomFirst, 2) << "the zoom did not show the 20 mm's wide view first";
+    EXPECT_TRUE(taken) << "a tap on the selector's third slot did not take the 105 mm";
+    EXPECT_EQ(GunshipMarkedSlot(gunship), 2) << "the selector's mark left the 105 mm's slot";
+    EXPECT_EQ(GunshipZoom(gunship), 0) << "the zoom left the 105 mm's view";
     auto const thermal = ViewBand(gunship);
     EXPECT_GT(Share(thermal, thermal, [](auto p, auto) { return GreyPixel(p); }), 90) << "the gunship's view is not thermal";
     // The colours' switch: each grey turns to its complement; a second tap turns it back.

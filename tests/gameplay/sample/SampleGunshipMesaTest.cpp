@@ -50,6 +50,7 @@ int PixelsIn(int x0, int y0, int x1, int y1, std::array<std::uint8_t, 3> colour,
 
 struct Display {
     int text = 0, panel = 0, radar = 0;
+    int ammo = 0;  // the ammunition panel's pixels
     bool stick = false;  // the move stick's control shown
     std::array<int, 3> marks{};  // the mark's pixels in each slot
 };
@@ -71,6 +72,9 @@ Display See(Hud& hud)
     d.stick = stick && stick->IsVisible() && stick->IsActive();
     d.radar = PixelsIn(sample::kHudRadar[0], sample::kHudRadar[1], sample::kHudRadar[0] + sample::kHudRadarSize,
                        sample::kHudRadar[1] + sample::kHudRadarSize, sample::kHudRadarColour);
+    int const ax = sample::kHudAmmoPanel[0], ay = sample::kHudAmmoPanel[1];
+    int const aw = sample::kHudAmmoHalfWidth - 6, ah = sample::kHudAmmoHalfHeight - 6;
+    d.ammo = PixelsIn(ax - aw, ay - ah, ax + aw, ay + ah, sample::kHudPanelColour);
     return d;
 }
 
@@ -153,6 +157,10 @@ TEST(SampleGunshipMesa, ThePlayerInTheGunshipZoneGetsTheGunshipsDisplay)
     EXPECT_EQ(on.marks[1] + on.marks[2], 0);
     EXPECT_EQ(on.radar, 0) << "the radar stays on the gunship's display";
     EXPECT_FALSE(on.stick) << "the move stick stays on the gunship's display";
+    // The ammunition panel is the weapon panel's: it stays, counting the gun's rounds.
+    EXPECT_GT(before.ammo, 1000) << "no ammunition panel before";
+    EXPECT_GT(on.ammo, before.ammo * 9 / 10) << "the ammunition panel went with the gunship's display";
+    EXPECT_GT(third.ammo, before.ammo * 9 / 10) << "the ammunition panel went with the third gun";
     EXPECT_GT(third.marks[2], 200) << "the selector's mark did not move to the third gun";
     EXPECT_EQ(third.marks[0] + third.marks[1], 0);
 }
