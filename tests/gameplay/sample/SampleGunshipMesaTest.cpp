@@ -536,6 +536,12 @@ void WalkForward(sampletest::SampleGame& game, int frames, Done done)
     fingers.Frames(3);
 }
 
+// The heading that faces along (x, z): heading 0 looks along +z, a positive one turns towards -x.
+float HeadingAlong(float x, float z)
+{
+    return std::atan2(-x, z);
+}
+
 // In play: the player turned to room a's far corner walks into the gunship's zone, flies the
 // gunship for its time and walks on with his rifle, the guns left behind.
 TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalksOnWithHisRifle)
@@ -544,7 +550,7 @@ TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalk
     bool entered = false, left = false, stickOn = false, stickBack = false, infraOn = false, infraBack = true;
     int heldOn = -1, heldBack = -1;
     std::array<bool, 3> gunsBack{true, true, true};
-    float walkedOn = 0.0f, walkedBack = 0.0f;
+    float walkedOn = 0.0f, walkedBack = 0.0f, nearerStart = 0.0f;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
         auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
@@ -565,7 +571,7 @@ TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalk
         GameObject::vec3 const start = player->GetPosition();
         float const dx = float(sample::kGunshipZonePosition[0]) - start.X;
         float const dz = float(sample::kGunshipZonePosition[1]) - start.Z;
-        player->SetRotation({0.0f, std::atan2(-dx, dz), 0.0f});
+        player->SetRotation({0.0f, HeadingAlong(dx, dz), 0.0f});
         for (int i = 0; i < 3; ++i)
             game.Frame();
         WalkForward(game, 900, [&] { return modes->m_ac130; });
@@ -595,11 +601,13 @@ TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalk
         CharacterInventory const inventory(*player);
         for (int k = 0; k < 3; ++k)
             gunsBack[static_cast<std::size_t>(k)] = inventory.IsIdWeaponUnlocked(sample::kGunshipFirstGunIndex + k);
-        // He walks on, back the way he came.
-        player->SetRotation({0.0f, std::atan2(dx, -dz), 0.0f});
+        // He walks on, back the way he came: turned round, towards the start.
+        player->SetRotation({0.0f, HeadingAlong(-dx, -dz), 0.0f});
         GameObject::vec3 const before = player->GetPosition();
         WalkForward(game, 40, [] { return false; });
         walkedBack = (player->GetPosition() - before).getLength();
+        auto flat = [&](GameObject::vec3 p) { return std::hypot(p.X - start.X, p.Z - start.Z); };
+        nearerStart = flat(before) - flat(player->GetPosition());
     });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
@@ -616,6 +624,7 @@ TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalk
     EXPECT_EQ(heldBack, 2) << "not the rifle after the gunship";
     EXPECT_EQ(gunsBack, (std::array<bool, 3>{false, false, false})) << "the gunship's guns stayed his";
     EXPECT_GT(walkedBack, 50.0f) << "he does not walk after the gunship";
+    EXPECT_GT(nearerStart, walkedBack * 0.9f) << "he did not walk back towards the start";
 }
 
 } // namespace samplegunship

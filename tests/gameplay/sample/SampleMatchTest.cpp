@@ -9,6 +9,7 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Hud/Aim/HudTargetView.h"
 #include "InGame/GameWorldScene.h"
 #include "Hud/Hud.h"
@@ -60,6 +61,7 @@ namespace {
 
 namespace sample = vntools::sample;
 using MMS = MultiplayerMatchSettings;
+using vec3 = GameObject::vec3;
 
 // A second device on 127.0.0.1: finds the host, connects and sends its player's info; each wait
 // updates its link with every frame of the game and is bounded in time.
