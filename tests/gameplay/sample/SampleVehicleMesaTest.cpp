@@ -1,6 +1,7 @@
 // On Mesa, the sample mission in play: the player who gets into a vehicle (follows it) has the
-// HUD on the vehicle's display, where the move and sprint sticks and the crouch button go and
-// the ammunition panel stays; getting out puts the walking display back. Following anything
+// HUD on the vehicle's display, where the move and sprint sticks and the crouch button go (the
+// crouch button stays where the level allows crouching in vehicles) and the ammunition panel
+// stays; getting out puts the walking display back. Following anything
 // else, or a guard getting into the vehicle, leaves the HUD as it was.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -93,13 +94,15 @@ TEST(SampleVehicleMesa, ThePlayerInAVehicleHasItsDisplayAndHisWalkingOneBackWhen
         char const* name;
         bool player;      // the player rides, else the guard
         int carrierType;  // 9 a vehicle, 0 a plain object (a lift)
+        bool crouchSwitch;  // the level lets him crouch in vehicles (kept from then on)
         bool vehicleDisplay;
         Walking on, off;
     };
     std::vector<Case> cases = {
-        {"the player in a vehicle", true, GameObject::kTypeVehicle, true, {}, {}},
-        {"the player on a lift", true, 0, false, {}, {}},
-        {"the guard in a vehicle", false, GameObject::kTypeVehicle, false, {}, {}},
+        {"the player in a vehicle", true, GameObject::kTypeVehicle, false, true, {}, {}},
+        {"the player on a lift", true, 0, false, false, {}, {}},
+        {"the guard in a vehicle", false, GameObject::kTypeVehicle, false, false, {}, {}},
+        {"the player in a vehicle he may crouch in", true, GameObject::kTypeVehicle, true, true, {}, {}},
     };
     std::string missing;
     Walking before, after;
@@ -121,6 +124,8 @@ TEST(SampleVehicleMesa, ThePlayerInAVehicleHasItsDisplayAndHisWalkingOneBackWhen
             std::unique_ptr<GameObject> carrier = Carrier(*world, c.carrierType, player->GetPosition());
             GameObject* rider = c.player ? static_cast<GameObject*>(player) : guard;
             script.m_target = carrier.get();
+            if (c.crouchSwitch)
+                script.ProcessScriptInstruction(437, 0);
             if (c.player) {
                 script.ProcessScriptInstruction(232, 0);  // the player follows the target
             } else {
@@ -158,7 +163,10 @@ TEST(SampleVehicleMesa, ThePlayerInAVehicleHasItsDisplayAndHisWalkingOneBackWhen
         if (c.vehicleDisplay) {
             EXPECT_FALSE(c.on.move) << c.name << ": " << Text(c.on);
             EXPECT_FALSE(c.on.sprint) << c.name << ": " << Text(c.on);
-            EXPECT_LT(c.on.crouch, 20) << c.name << ": the crouch button stays in the vehicle; " << Text(c.on);
+            if (c.crouchSwitch)
+                EXPECT_GT(c.on.crouch, before.crouch * 9 / 10) << c.name << ": no crouch button; " << Text(c.on);
+            else
+                EXPECT_LT(c.on.crouch, 20) << c.name << ": the crouch button stays in the vehicle; " << Text(c.on);
             EXPECT_GT(c.on.panel, before.panel * 9 / 10) << c.name << ": the ammunition panel goes; " << Text(c.on);
         } else {
             EXPECT_TRUE(c.on.move && c.on.sprint) << c.name << ": " << Text(c.on);

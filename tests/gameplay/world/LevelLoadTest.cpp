@@ -200,7 +200,7 @@ TEST(LevelLoad, PlainObjectsRunTheirStateMachinesWithTheWorld)
         {344, 2, "AnimateElement Thumbstick_move 2 0"},  {349, 1, "AnimateElement weapon_selector 1 0"},
         {354, 3, "AnimateElement upDown 3 0"},           {355, 4, "AnimateElement Thumbstick_move 4 1"},
         {361, 0, "AnimateElement Fire 0 1"},             {365, 7, "AnimateElement upDown 7 1"},
-        {437, 1, "SetVehicleDisplaySwitch 0 1"},         {437, 0, "SetVehicleDisplaySwitch 0 0"},
+        {437, 1, "SetVehicleDisplaySwitch 0 1"},         {437, 0, "SetVehicleDisplaySwitch 0 1"},
         {438, 9, "SetVehicleDisplaySwitch 1 1"},         {439, 0, "ActivateVehicleDisplay 0"},
         {227, 1, "ActivateButton airstrike_selector 1"}, {227, -2, "ActivateButton airstrike_selector 1"},
         {227, 0, "DesactivateButton airstrike_selector 0"},

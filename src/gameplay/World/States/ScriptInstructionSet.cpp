@@ -800,10 +800,12 @@ void DropBombs(G& s, int op, int a)
     s.DropBomb(a, op == ObjectOp::DROP_BOMBS_AT_TARGET);
 }
 
-void VehicleDisplaySwitch(G&, int op, int a)
+// A level turns a vehicle display's switch on for good (the next level starts with them reset),
+// whatever the argument.
+void VehicleDisplaySwitch(G&, int op, int)
 {
     if (GameplayHud* h = ScriptHud())
-        h->SetVehicleDisplaySwitch(op - ObjectOp::VEHICLE_DISPLAY_SWITCH_A, a != 0);
+        h->SetVehicleDisplaySwitch(op - ObjectOp::VEHICLE_DISPLAY_SWITCH_A, true);
 }
 
 void ThermalVision(G& s, int op, int)
