@@ -360,6 +360,26 @@ TEST_F(Objects, FollowerCopiesMovementAndItsShareOfTurning)
     }
 }
 
+// A respawn ends any following, the player's too (off a rail): he starts again on his own feet.
+TEST_F(Objects, ARespawnedFollowerStopsFollowing)
+{
+    GameObject* cart = Add("cart");
+    for (bool const main : {false, true}) {
+        auto r = std::make_unique<Structs::Character>();
+        r->type = GameObject::kTypeCharacter;
+        r->name = main ? "player" : "soldier";
+        r->params[CharacterField::characterFlags] = main ? 1 : 0;
+        auto* rider = new GameObject(GameObject::kTypeCharacter, nullptr, &world);
+        rider->Load(std::move(r));
+        manager.Add(rider, false);
+        ASSERT_EQ(rider->IsMainCharacter(), main);
+        rider->SetFollowObject(cart, 0);
+        rider->Respawn();
+        EXPECT_EQ(rider->m_followObject, nullptr) << (main ? "the player" : "a soldier");
+        EXPECT_EQ(world.GetFollowerCount(), 0) << (main ? "the player" : "a soldier");
+    }
+}
+
 TEST_F(Objects, FollowerOnATurningPlatformTurnsAroundIt)
 {
     GameObject* platform = Add("platform");

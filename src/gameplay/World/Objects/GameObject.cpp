@@ -654,7 +654,8 @@ void GameObject::Respawn()
     // A respawned object's start is where it respawned.
     m_initialPosition = m_lastPosition = m_position;
     m_initialRotation = m_lastRotation = m_rotation;
-    if (m_followObject && !IsMainCharacter())
+    // Only the player riding a rail keeps his ride through a respawn.
+    if (m_followObject && !(IsMainCharacter() && m_world && WorldQueries::IsInRailMode(*m_world)))
         SetFollowObject(nullptr, 0);
     if (m_stateMachine && m_stateMachine->IsEntered()) {
         m_stateMachine->Exit();
