@@ -74,13 +74,6 @@ void PathFinding::MakeNodes()
 
 PathFinding::~PathFinding() = default;
 
-PathFindingGrid* PathFinding::GetGrid(int grid) const
-{
-    if (grid < 0 || grid >= GetGridCount())
-        return nullptr;
-    return m_grids[static_cast<std::size_t>(grid)];
-}
-
 void PathFinding::ResolveGridConnections()
 {
     int const count = GetGridCount();
@@ -561,14 +554,6 @@ bool PathFinding::IsHole(float x, float z, int grid, int n)
     return i + j < n || k + l < n;
 }
 
-PathFindingGrid* PathFinding::TileOf(int grid, float x, float z, int& c, int& r) const
-{
-    Grid* g = GetGrid(grid);
-    if (g != nullptr)
-        g->WorldToTilePosition(x, z, c, r);
-    return g;
-}
-
 std::uint32_t PathFinding::GetTile(int grid, float x, float z)
 {
     int c = 0;
@@ -583,19 +568,6 @@ std::uint32_t PathFinding::GetRealTile(int grid, float x, float z)
     int r = 0;
     Grid* g = TileOf(grid, x, z, c, r);
     return g != nullptr ? g->GetRealTile(c, r) : 0u;
-}
-
-std::uint32_t PathFinding::GetTileAndY(int grid, float x, float z, float& y)
-{
-    int c = 0;
-    int r = 0;
-    Grid* g = TileOf(grid, x, z, c, r);
-    if (g == nullptr) {
-        y = 0.0f;
-        return 0u;
-    }
-    y = g->GetTileY(c, r);
-    return g->GetTile(c, r);
 }
 
 float PathFinding::GetTileY(int grid, float x, float z)

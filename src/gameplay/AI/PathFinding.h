@@ -9,13 +9,13 @@
 // next. Costs are tenths of a tile step, kept in 32 bits so long costly paths cannot wrap. Grids
 // are not owned; a null grid is an absent floor. Every grid is taken to have grid 0's tile size.
 // Main thread only.
+#include "AI/PathFindingGrid.h"
 #include "Scene/Rooms/PhysicalMap.h"
 
 #include <cstdint>
 #include <vector>
 
 class CustomSceneManager;
-class PathFindingGrid;
 
 struct PathNode {
     enum State : std::int8_t { k_new = 0, k_open = 1, k_closed = 2, k_onPath = 3, k_pathStart = 4, k_clear = 5, k_replaced = 6 };
@@ -129,3 +129,33 @@ private:
     static int s_numInvestigatedNodes;
     static int s_highestCost;
 };
+
+// The floor tests' look-ups, made per object and per grid: inline.
+inline PathFindingGrid* PathFinding::GetGrid(int grid) const
+{
+    if (grid < 0 || grid >= GetGridCount())
+        return nullptr;
+    return m_grids[static_cast<std::size_t>(grid)];
+}
+
+inline PathFindingGrid* PathFinding::TileOf(int grid, float x, float z, int& c, int& r) const
+{
+    PathFindingGrid* g = GetGrid(grid);
+    if (g != nullptr)
+        g->WorldToTilePosition(x, z, c, r);
+    return g;
+}
+
+inline std::uint32_t PathFinding::GetTileAndY(int grid, float x, float z, float& y)
+{
+    int c = 0;
+    int r = 0;
+    PathFindingGrid* g = TileOf(grid, x, z, c, r);
+    if (g == nullptr) {
+        y = 0.0f;
+        return 0u;
+    }
+    y = g->GetTileY(c, r);
+    return g->GetTile(c, r);
+}
+

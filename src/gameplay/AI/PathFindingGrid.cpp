@@ -149,13 +149,6 @@ int PathFindingGrid::LiveCount()
     return s_liveGrids;
 }
 
-std::uint32_t PathFindingGrid::Tile(int col, int row) const
-{
-    if (!InBounds(col, row))
-        return 0;
-    return m_tiles[Index(col, row)];
-}
-
 void PathFindingGrid::TileToWorldPosition(int col, int row, float& x, float& z) const
 {
     // In floats: a file's tile size times a column can pass the int range.
@@ -167,24 +160,6 @@ void PathFindingGrid::TileToVisualPosition(int col, int row, float& x, float& y,
 {
     TileToWorldPosition(col, row, x, z);
     y = m_baseY + static_cast<float>(Height(Tile(col, row)));
-}
-
-void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int& row) const
-{
-    int const ts = std::max(1, m_tileSize);
-    auto convert = [ts](float v, float origin) {
-        // Wide enough for a position far out and a tile size from the file together.
-        long long t = Trunc(v - origin + static_cast<float>(ts / 2));
-        // Truncation toward zero: only a full unit left of the half tile turns negative.
-        if (t < 0)
-            t -= ts;
-        // A place within 2^31 units (all of them in play) divides in 32 bits, several times
-        // faster than a 64-bit division, with the same quotient.
-        long long const tile = t >= INT32_MIN && t <= INT32_MAX ? static_cast<long long>(static_cast<std::int32_t>(t) / ts) : t / ts;
-        return static_cast<int>(std::clamp<long long>(tile, -k_maxTileCoordinate, k_maxTileCoordinate));
-    };
-    col = convert(x, m_originX);
-    row = convert(z, m_originZ);
 }
 
 void PathFindingGrid::GetTileRect(int col, int row, float& x0, float& z0, float& x1, float& z1) const
@@ -211,19 +186,6 @@ void PathFindingGrid::ConvertFrom(PathFindingGrid const& other, int& col, int& r
     other.ConvertTo(*this, col, row);
 }
 
-std::uint32_t& PathFindingGrid::GetTile(int col, int row)
-{
-    if (!InBounds(col, row)) {
-        m_scratch &= ~k_obstructionMask;
-        return m_scratch;
-    }
-    std::uint32_t& tile = m_tiles[Index(col, row)];
-    if ((tile & k_obstructionMask) == 0)
-        return tile;
-    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask)) | (tile & (k_heightMask | k_obstructionMask));
-    return m_scratch;
-}
-
 std::uint32_t& PathFindingGrid::GetRealTile(int col, int row)
 {
     if (!InBounds(col, row)) {
@@ -231,14 +193,6 @@ std::uint32_t& PathFindingGrid::GetRealTile(int col, int row)
         return m_scratch;
     }
     return m_tiles[Index(col, row)];
-}
-
-float PathFindingGrid::GetTileY(int col, int row) const
-{
-    std::uint32_t const tile = Tile(col, row);
-    if (!IsWalkable(tile))
-        return m_baseY;
-    return m_baseY + static_cast<float>(Height(tile));
 }
 
 void PathFindingGrid::SetTileJumpable(int col, int row, bool jumpable)
@@ -264,19 +218,28 @@ void PathFindingGrid::ClearUnresolvedConnections()
         return;
     std::size_t const count = Index(0, m_rows);
     // An obstructed tile answers through the scratch word, as GetTile gives it: with the
-    // scratch's connection, which this walk leaves alone. One pass over the words, no branch.
+    // scratch's connection, which this walk leaves alone.
     std::uint32_t const unresolved = k_connectionUnresolved << k_connectionShift;
     std::uint32_t const scratchClears = (m_scratch & k_connectionMask) == unresolved ? k_connectionMask : 0u;
     std::uint32_t* const tiles = m_tiles.data();
     std::uint32_t obstructed = 0;
-    // Masks instead of choices, so the compiler does several words at once.
+    // Most grids have no word to change: a pass that only reads finds out (several words at
+    // once), and the words are written only when one changes.
+    std::uint32_t anyUnresolved = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t const tile = tiles[i];
-        obstructed |= tile;
-        std::uint32_t const isObstructed = 0u - static_cast<std::uint32_t>((tile & k_obstructionMask) != 0);
-        std::uint32_t const isUnresolved = 0u - static_cast<std::uint32_t>((tile & k_connectionMask) == unresolved);
-        std::uint32_t const clears = (isObstructed & scratchClears) | (~isObstructed & isUnresolved & k_connectionMask);
-        tiles[i] = tile & ~clears;
+        obstructed |= tiles[i];
+        anyUnresolved |= static_cast<std::uint32_t>((tiles[i] & k_connectionMask) == unresolved);
+    }
+    bool const changes = anyUnresolved != 0 || (scratchClears != 0 && (obstructed & k_obstructionMask) != 0);
+    // Masks instead of choices, so the compiler does several words at once.
+    if (changes) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t const tile = tiles[i];
+            std::uint32_t const isObstructed = 0u - static_cast<std::uint32_t>((tile & k_obstructionMask) != 0);
+            std::uint32_t const isUnresolved = 0u - static_cast<std::uint32_t>((tile & k_connectionMask) == unresolved);
+            std::uint32_t const clears = (isObstructed & scratchClears) | (~isObstructed & isUnresolved & k_connectionMask);
+            tiles[i] = tile & ~clears;
+        }
     }
     // Reading an obstructed tile leaves its height and count in the scratch word: the last one read.
     if ((obstructed & k_obstructionMask) == 0)

@@ -13,6 +13,10 @@
 #include "lumora/core/aabbox3d.h"
 #include "lumora/core/vector3d.h"
 
+#include "vnf/base/Saturate.h"
+
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -156,3 +160,51 @@ private:
     std::uint32_t m_scratch = 0;
     bool m_valid = false;
 };
+
+// The look-ups a floor test makes per object and per grid: inline.
+inline std::uint32_t PathFindingGrid::Tile(int col, int row) const
+{
+    if (!InBounds(col, row))
+        return 0;
+    return m_tiles[Index(col, row)];
+}
+
+inline void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int& row) const
+{
+    int const ts = std::max(1, m_tileSize);
+    auto convert = [ts](float v, float origin) {
+        // Wide enough for a position far out and a tile size from the file together.
+        long long t = vnf::SaturateCast<int>(v - origin + static_cast<float>(ts / 2));
+        // Truncation toward zero: only a full unit left of the half tile turns negative.
+        if (t < 0)
+            t -= ts;
+        // A place within 2^31 units (all of them in play) divides in 32 bits, several times
+        // faster than a 64-bit division, with the same quotient.
+        long long const tile = t >= INT32_MIN && t <= INT32_MAX ? static_cast<long long>(static_cast<std::int32_t>(t) / ts) : t / ts;
+        return static_cast<int>(std::clamp<long long>(tile, -k_maxTileCoordinate, k_maxTileCoordinate));
+    };
+    col = convert(x, m_originX);
+    row = convert(z, m_originZ);
+}
+
+inline std::uint32_t& PathFindingGrid::GetTile(int col, int row)
+{
+    if (!InBounds(col, row)) {
+        m_scratch &= ~k_obstructionMask;
+        return m_scratch;
+    }
+    std::uint32_t& tile = m_tiles[Index(col, row)];
+    if ((tile & k_obstructionMask) == 0)
+        return tile;
+    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask)) | (tile & (k_heightMask | k_obstructionMask));
+    return m_scratch;
+}
+
+inline float PathFindingGrid::GetTileY(int col, int row) const
+{
+    std::uint32_t const tile = Tile(col, row);
+    if (!IsWalkable(tile))
+        return m_baseY;
+    return m_baseY + static_cast<float>(Height(tile));
+}
+

@@ -128,6 +128,63 @@ TEST(GameObjectManager, MetatypesAreFoundByIdAndByNameUpToTheFirstUnderscore)
     EXPECT_EQ(objects.SpawnGameObject(gd::kPooledMetatype, nullptr), nullptr);
 }
 
+// The metatypes file is a count and that many entries, each a size of at least 4 and its bytes.
+// A file whose entries all fit is indexed entry by entry (a metatype is made from its own
+// entry's bytes); one that breaks off, or gives a size too small or running past the end, is
+// refused naming the first entry that does not fit, and leaves no index behind.
+TEST(GameObjectManager, AMetatypesFileIsIndexedEntryByEntryOrRefusedAtItsFirstBadEntry)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    std::string const grenade = gd::ObjectRecordBytes(Named(13, "grenade"));
+    std::string const empty = gd::EmptyMetatype();
+    auto entries = [](std::int32_t count, std::vector<std::pair<std::int32_t, std::string>> const& sized) {
+        gd::LevelWriter w;
+        w.Int(count);
+        for (auto const& [size, bytes] : sized)
+            w.Int(size).Bytes(bytes);
+        return w.Data();
+    };
+    auto const grenadeEntry = std::make_pair(static_cast<std::int32_t>(grenade.size()), grenade);
+    auto const emptyEntry = std::make_pair(4, empty);
+    struct Case {
+        char const* what;
+        std::string file;
+        char const* error; // null: indexed
+        int count;
+    } const cases[] = {
+        {"whole", gd::ObjectFile({empty, grenade, empty}), nullptr, 3},
+        {"padded entries", entries(2, {{static_cast<std::int32_t>(grenade.size() + 6), grenade + "extra!"}, emptyEntry}), nullptr, 2},
+        {"no entries", entries(0, {}), nullptr, 0},
+        {"a size below 4", entries(3, {emptyEntry, {3, "abc"}, grenadeEntry}), "damaged (entry 1)", 0},
+        {"a negative size", entries(1, {{-8, empty}}), "damaged (entry 0)", 0},
+        {"a size past the end", entries(2, {emptyEntry, {static_cast<std::int32_t>(grenade.size() + 1), grenade}}), "damaged (entry 1)", 0},
+        {"a size cut short", entries(3, {emptyEntry, grenadeEntry}) + std::string("\x04\0", 2), "damaged (entry 2)", 0},
+        {"more entries than bytes", entries(9, {emptyEntry}), "damaged (count)", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Replace("c.metatypes", c.file);
+        GameObjectManager objects(nullptr);
+        bool const loaded = objects.LoadMetatypes(GameObjectManager::kMetatypesResource);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(objects.Error().find(c.error), std::string::npos) << objects.Error();
+            EXPECT_EQ(objects.MetatypeCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(loaded) << objects.Error();
+        EXPECT_EQ(objects.MetatypeCount(), c.count);
+        for (int m = 0; m < c.count; ++m) {
+            bool const isGrenade = std::string(c.what) == "whole" ? m == 1 : m == 0;
+            GameObject* spawned = objects.SpawnGameObject(m, nullptr);
+            EXPECT_EQ(spawned != nullptr, isGrenade) << m;
+            if (spawned != nullptr)
+                EXPECT_EQ(spawned->m_name, "grenade") << m;
+        }
+    }
+}
+
 // An object that must be initialised after another.
 class Dependent : public GameObject {
 public:

@@ -171,3 +171,74 @@ TEST(LoadArena, AddressSanitizerSeesOnlyTheBlocksInUse)
     level::LoadArenaFree(heap);
 }
 #endif
+
+// A record's list keeps up to four values in itself and longer ones in a block of the arena (or
+// the heap outside a load). At each length either side of that, inside a load and outside one,
+// the values stay whole through growth, copies, moves (a moved list kept in place hands over
+// its values, not its address), assignment over a shorter and a longer list, and a list of lists
+// that grows; a moved-from list is empty and usable.
+TEST(InlineList, KeepsItsValuesThroughGrowthCopiesAndMovesAtEveryLength)
+{
+    using List = level::InlineList<std::int32_t, 4>;
+    for (bool inLoad : {true, false}) {
+        for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 8u, 9u, 40u}) {
+            SCOPED_TRACE(::testing::Message() << "length " << length << (inLoad ? " in a load" : " outside"));
+            std::unique_ptr<level::LoadArenaScope> scope(inLoad ? new level::LoadArenaScope : nullptr);
+            std::vector<std::int32_t> expected;
+            List grown;
+            for (std::size_t i = 0; i < length; ++i) {
+                expected.push_back(static_cast<std::int32_t>(i * 7 + 1));
+                grown.push_back(expected.back());
+            }
+            // A value of the list itself pushed while the list grows.
+            List self = grown;
+            if (!self.empty()) {
+                self.push_back(self.front());
+                EXPECT_EQ(self.back(), expected.front());
+                self.pop_back();
+            }
+            EXPECT_TRUE(self == expected);
+            EXPECT_EQ(grown.size(), length);
+            EXPECT_TRUE(grown == expected);
+            EXPECT_EQ(List(expected.begin(), expected.end()), grown);
+
+            List copy(grown);
+            List moved(std::move(copy));
+            EXPECT_TRUE(moved == expected);
+            EXPECT_TRUE(copy.empty());
+            copy.push_back(-1);
+            EXPECT_TRUE(copy == std::vector<std::int32_t>{-1});
+            EXPECT_TRUE(grown == expected) << "the copy shares no storage with its source";
+
+            List shorter{5};
+            List longer(50, 3);
+            shorter = grown;
+            longer = grown;
+            EXPECT_TRUE(shorter == expected);
+            EXPECT_TRUE(longer == expected);
+            List target(6, 2);
+            target = std::move(moved);
+            EXPECT_TRUE(target == expected);
+            EXPECT_TRUE(moved.empty());
+            List& same = target;
+            target = same;
+            EXPECT_TRUE(target == expected);
+
+            List zeros = grown;
+            zeros.resize(length + 3);
+            for (std::size_t i = 0; i < length + 3; ++i)
+                EXPECT_EQ(zeros[i], i < length ? expected[i] : 0) << i;
+
+            // A list of lists moves its elements as it grows: each keeps its values.
+            level::ArenaVector<List> lists;
+            for (int i = 0; i < 20; ++i)
+                lists.push_back(grown);
+            for (List const& list : lists)
+                EXPECT_TRUE(list == expected);
+            scope.reset();
+            grown.clear();
+            EXPECT_TRUE(grown.empty());
+            EXPECT_TRUE(lists.back() == expected) << "lists outlive their load";
+        }
+    }
+}

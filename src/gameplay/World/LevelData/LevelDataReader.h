@@ -168,6 +168,7 @@ public:
 
 private:
     static constexpr int kShortList = 16;
+    static constexpr std::size_t kLongRunBytes = 256;
     // count ints of the file's order (the machine's) to out, in moves of a constant width: a
     // copy of a size unknown here is expanded as a string move, whose start-up costs more than
     // the few ints of a run.
@@ -175,6 +176,11 @@ private:
     {
         auto* to = reinterpret_cast<unsigned char*>(out);
         std::size_t bytes = static_cast<std::size_t>(count) * 4;
+        // A long run (a grid's tiles) in one string move, whose start-up it outweighs.
+        if (bytes > kLongRunBytes) {
+            std::memcpy(to, from, bytes);
+            return;
+        }
         for (; bytes >= 16; bytes -= 16, to += 16, from += 16)
             std::memcpy(to, from, 16);
         if (bytes >= 8) {

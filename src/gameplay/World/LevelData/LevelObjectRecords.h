@@ -23,9 +23,10 @@ class LevelDataReader;
 
 namespace Structs {
 
-// A record's int and fixed lists: cut from the load's arena with the record.
-using Ints = level::ArenaVector<std::int32_t>;
-using Fixeds = level::ArenaVector<float>;
+// A record's int and fixed lists: a few values kept in the record, longer lists cut from the
+// load's arena with it.
+using Ints = level::InlineList<std::int32_t, 4>;
+using Fixeds = level::InlineList<float, 4>;
 
 struct GameObjectBasic {
     virtual ~GameObjectBasic() = default;

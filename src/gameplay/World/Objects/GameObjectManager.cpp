@@ -13,6 +13,7 @@
 #include "World/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -51,10 +52,39 @@ bool GameObjectManager::LoadMetatypes(int resId)
     if (m_metatypesId != resId || m_metatypeOffsets.empty()) {
         m_metatypeOffsets.clear();
         LevelDataReader in = file->Reader();
-        int const count = in.Int();
+        int count = in.Int();
         if (in.Failed() || count < 0 || std::int64_t{count} * 4 > in.Remaining())
             return Fail("metatypes " + level::ResourceName(resId) + ": damaged (count)");
         m_metatypeOffsets.reserve(static_cast<std::size_t>(count));
+        // A file read whole is walked in place: each entry is a size and its bytes, and most of
+        // the 1,700 are empty, so the reader's checks per call would be most of the walk.
+        int memoryLeft = 0;
+        if (unsigned char const* const bytes = in.MemoryAt(memoryLeft)) {
+            // In locals and written through a pointer of its own, so the walk stays in registers.
+            int const left = memoryLeft;
+            int const base = in.Tell();
+            m_metatypeOffsets.resize(static_cast<std::size_t>(count));
+            int* const offsets = m_metatypeOffsets.data();
+            int at = 0;
+            for (int i = 0; i < count; ++i) {
+                std::int32_t size = -1;
+                if (left - at >= 4) {
+                    std::uint32_t word = 0;
+                    std::memcpy(&word, bytes + at, 4);
+                    if constexpr (std::endian::native == std::endian::big)
+                        word = __builtin_bswap32(word);
+                    size = static_cast<std::int32_t>(word);
+                    at += 4;
+                }
+                if (size < 4 || size > left - at) {
+                    m_metatypeOffsets.clear();
+                    return Fail("metatypes " + level::ResourceName(resId) + ": damaged (entry " + std::to_string(i) + ")");
+                }
+                offsets[i] = base + at;
+                at += size;
+            }
+            count = 0;
+        }
         for (int i = 0; i < count; ++i) {
             int const size = in.Int();
             if (in.Failed() || size < 4 || size > in.Remaining()) {

@@ -2,6 +2,7 @@
 
 #include "World/Objects/GameObject.h"
 
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -24,7 +25,12 @@ IterationConditionPrefix::IterationConditionPrefix(char const* prefix)
 bool IterationConditionPrefix::IsRespected(GameObject const& object) const
 {
     char const* name = object.GetName();
-    return name && m_prefix && strncasecmp(name, m_prefix, static_cast<std::size_t>(m_prefixLength)) == 0;
+    if (!name || !m_prefix)
+        return false;
+    // Most names differ from the prefix in their first letter: settled without the call.
+    if (m_prefixLength != 0 && std::tolower(static_cast<unsigned char>(name[0])) != std::tolower(static_cast<unsigned char>(m_prefix[0])))
+        return false;
+    return strncasecmp(name, m_prefix, static_cast<std::size_t>(m_prefixLength)) == 0;
 }
 
 bool IterationConditionMetatype::IsRespected(GameObject const& object) const

@@ -160,6 +160,48 @@ TEST(PathFindingGrid, UnresolvedConnectionsAreClearedAsTheTilesReadAndTheScratch
     }
 }
 
+// The same rule on grids where no tile of its own asks to be resolved: with or without
+// obstructed tiles, and with a scratch word that asks or not. Only obstructed tiles read through
+// an asking scratch word change; every other word stays as it was.
+TEST(PathFindingGrid, AGridWithNoTileAskingChangesOnlyWhereTheScratchWordAsks)
+{
+    struct Case {
+        bool obstructed;
+        int scratchConnection;
+    };
+    for (Case const c : {Case{false, 0}, Case{false, 15}, Case{true, 0}, Case{true, 15}}) {
+        SCOPED_TRACE(::testing::Message() << "obstructed " << c.obstructed << " scratch " << c.scratchConnection);
+        Grid grid(6, 4, 100, 0.0f, 0.0f, 0.0f);
+        Grid reference(6, 4, 100, 0.0f, 0.0f, 0.0f);
+        for (Grid* g : {&grid, &reference}) {
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 6; ++col)
+                    g->GetRealTile(col, r) = Grid::MakeTile((col + r) % 3 != 2, 5 * col + r, r, col == 2, (col + r) % 14);
+            if (c.obstructed) {
+                // Obstructed tiles, asking for nothing themselves: the scratch word answers for them.
+                g->GetRealTile(3, 1) = Grid::MakeTile(true, 40, 0, false, 4);
+                g->GetRealTile(5, 3) = Grid::MakeTile(true, 60, 0, false, 2);
+                g->SetTileObstructed(3, 1, true);
+                g->SetTileObstructed(5, 3, true);
+            }
+            g->GetTile(-1, 0) = Grid::MakeTile(false, 5, 0, false, c.scratchConnection);
+        }
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 6; ++col)
+                if (Grid::Connection(reference.GetTile(col, r)) == 15)
+                    reference.GetRealTile(col, r) &= ~Grid::k_connectionMask;
+        grid.ClearUnresolvedConnections();
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 6; ++col)
+                EXPECT_EQ(grid.GetRealTile(col, r), reference.GetRealTile(col, r)) << col << "," << r;
+        if (c.obstructed) {
+            EXPECT_EQ(Grid::Connection(grid.GetRealTile(3, 1)), c.scratchConnection == 15 ? 0 : 4);
+            EXPECT_EQ(Grid::Connection(grid.GetRealTile(5, 3)), c.scratchConnection == 15 ? 0 : 2);
+        }
+        EXPECT_EQ(grid.GetTile(-1, 0), reference.GetTile(-1, 0));
+    }
+}
+
 TEST(PathFindingGrid, CostChangesLeavingTheRangeAreDroppedWhole)
 {
     Grid grid(1, 1, 100, 0.0f, 0.0f, 0.0f);
