@@ -281,6 +281,26 @@ public:
     }
 
 protected:
+    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
+    // matrix back in columns at once (a column read over smaller writes still on their way waits).
+    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
+    {
+        float* e = m.pointer();
+#if defined(__SSE2__)
+        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
+        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
+#else
+        for (int i = 0; i < 12; ++i)
+            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        e[12] = t.X;
+        e[13] = t.Y;
+        e[14] = t.Z;
+        e[15] = 1.0f;
+#endif
+        m.setDefinitelyIdentityMatrix(false);
+    }
     void onDelete() override;
     // Copies this node's state from other and deep-copies other's children and animators.
     void cloneMembers(const ISceneNode* other);
@@ -314,26 +334,6 @@ private:
     // The kept relative matrix, made (from the components) when there is none yet.
     core::matrix4& keptRelative() const;
     const core::matrix4& relativeMatrixBuilt(core::matrix4& scratch) const;
-    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
-    // matrix back in columns at once (a column read over smaller writes still on their way waits).
-    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
-    {
-        float* e = m.pointer();
-#if defined(__SSE2__)
-        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
-        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
-        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
-        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
-#else
-        for (int i = 0; i < 12; ++i)
-            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
-        e[12] = t.X;
-        e[13] = t.Y;
-        e[14] = t.Z;
-        e[15] = 1.0f;
-#endif
-        m.setDefinitelyIdentityMatrix(false);
-    }
     // The rest of addChild, once the list's reference is taken.
     void linkChild(ISceneNode* node);
 };
