@@ -386,6 +386,13 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
         gatherInParent(rootBox, Box, world, first);
         return;
     }
+    walkLeafTheGeneralWay(rootBox, first, rootIdentity, oneChildBox);
+}
+
+void CSceneNode::walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                       const core::aabbox3df* oneChildBox)
+{
+    const bool moves = walkMoves(Flags);
     bool ordinaryWorld = false;
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
     const core::matrix4& groupRest = relativeMatrix(scratch);
