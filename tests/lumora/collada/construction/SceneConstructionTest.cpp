@@ -963,6 +963,9 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
     struct SCase {
         const char* Name;
         void (*Change)(lsdb::Node&, float);
+        // The changed records; the first one of a geometry makes its mesh, the next one leaves
+        // it to first use, and only those after are built as the remembered geometry's.
+        std::vector<int> Changed{2, 3, 5};
     };
     const SCase cases[] = {
         {"moved", [](lsdb::Node& n, float) { n.Position[2] = 4.5f; }},
@@ -988,6 +991,13 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
         {"no instance", [](lsdb::Node& n, float) { n.Instances.clear(); }},
         {"an instance of a geometry of another box",
          [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#wide", {0})}; }},
+        // A product with the rest matrix's zeros gives no zero for such an edge.
+        {"instances of a geometry whose box has no end",
+         [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#endless", {0})}; },
+         {2, 3, 4, 5}},
+        {"instances of a geometry whose box is not a number",
+         [](lsdb::Node& n, float) { n.Instances = {lsdb::GeometryInstance("#unknown", {0})}; },
+         {2, 3, 4, 5}},
         {"a child", [](lsdb::Node& n, float) { n.Children.push_back(TurnedGroup(n.Id + "c", 1.0f, 0.2f, 1.5f)); }},
         {"a light beside its geometry",
          [](lsdb::Node& n, float) {
@@ -1004,11 +1014,18 @@ TEST_F(SceneConstruction, LeafRecordsOfAWholeSceneComeOutAsPostLoadsWalksLeaveTh
         d.Geometries.push_back(lsdb::Geometry{"wide", 0, lsdb::QuadsMesh(1)});
         const float wideBox[6] = {-3.0f, -0.5f, 0.0f, 6.0f, 2.0f, 0.25f};
         std::copy(std::begin(wideBox), std::end(wideBox), d.Geometries.back().MeshData->Box);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const std::pair<const char*, std::array<float, 6>> odd[] = {
+            {"endless", {-3.0f, -0.5f, -inf, 6.0f, 2.0f, 0.25f}}, {"unknown", {-3.0f, nan, 0.0f, 6.0f, 2.0f, 0.25f}}};
+        for (const auto& [id, box] : odd) {
+            d.Geometries.push_back(lsdb::Geometry{id, 0, lsdb::QuadsMesh(1)});
+            std::copy(box.begin(), box.end(), d.Geometries.back().MeshData->Box);
+        }
         lsdb::Light sun;
         sun.Id = "sun";
         d.Lights = {sun};
         // The first record makes the mesh; the changed ones stand among plain ones.
-        for (int i : {2, 3, 5})
+        for (int i : c.Changed)
             c.Change(d.VisualScenes[0].Nodes[static_cast<std::size_t>(i)], inf);
         const std::string name = std::string("leaves_") + std::to_string(&c - cases) + ".lsdb";
         Write(name, d);

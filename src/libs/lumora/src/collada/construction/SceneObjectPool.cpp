@@ -6,20 +6,16 @@
 #include <array>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_SCENE_POOL_OFF 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_SCENE_POOL_OFF 1
-#endif
-#endif
-
 namespace lumora::collada {
+
+namespace objectpool {
+constinit thread_local SSceneObjectThreadCells SceneObjectThreadCells;
+} // namespace objectpool
 
 #ifndef LUMORA_SCENE_POOL_OFF
 namespace {
 
-constexpr std::size_t ClassCount = SceneObjectMaxCellSize / SceneObjectCellStep;
+constexpr std::size_t ClassCount = objectpool::SceneObjectClassCount;
 constexpr std::size_t FirstChunkCells = 64;
 
 // A pool that tells the cell it hands out next.
@@ -43,7 +39,7 @@ SPools& pools()
 
 std::size_t classOf(std::size_t size)
 {
-    return (size + SceneObjectCellStep - 1) / SceneObjectCellStep - 1;
+    return objectpool::sceneObjectClassOf(size);
 }
 
 // Cells this thread gave back, handed out again without the lock: a scene taken down and the
@@ -51,13 +47,7 @@ std::size_t classOf(std::size_t size)
 // object. Bounded, and returned to the pools when the thread ends.
 constexpr std::size_t ThreadCacheBytes = std::size_t(1) << 20;
 
-struct SThreadCells {
-    std::array<void*, ClassCount> Heads{}; // each cell's first word links the next
-    std::size_t Bytes = 0;
-    bool Registered = false;
-    bool Gone = false;
-};
-thread_local SThreadCells Cells;
+using SThreadCells = objectpool::SSceneObjectThreadCells;
 
 void*& linkOf(void* cell)
 {
@@ -69,7 +59,7 @@ void*& linkOf(void* cell)
 struct SThreadCellsReturn {
     ~SThreadCellsReturn()
     {
-        SThreadCells& own = Cells;
+        SThreadCells& own = objectpool::SceneObjectThreadCells;
         own.Gone = true;
         SPools& all = pools();
         all.Lock.Lock();
@@ -86,51 +76,19 @@ struct SThreadCellsReturn {
 };
 thread_local SThreadCellsReturn CellsReturn;
 
-// Fetches the lines of a cell of class c for writing: one jump into the unrolled list instead of
-// a loop's test per line (every node built takes a cell).
-[[gnu::always_inline]] inline void prefetchCell(const char* cell, std::size_t c)
+void prefetchCell(const char* cell, std::size_t c)
 {
-    static_assert(ClassCount == 16);
-    constexpr std::size_t L = SceneObjectCellStep;
-    switch (c) {
-    case 15: __builtin_prefetch(cell + 15 * L, 1); [[fallthrough]];
-    case 14: __builtin_prefetch(cell + 14 * L, 1); [[fallthrough]];
-    case 13: __builtin_prefetch(cell + 13 * L, 1); [[fallthrough]];
-    case 12: __builtin_prefetch(cell + 12 * L, 1); [[fallthrough]];
-    case 11: __builtin_prefetch(cell + 11 * L, 1); [[fallthrough]];
-    case 10: __builtin_prefetch(cell + 10 * L, 1); [[fallthrough]];
-    case 9: __builtin_prefetch(cell + 9 * L, 1); [[fallthrough]];
-    case 8: __builtin_prefetch(cell + 8 * L, 1); [[fallthrough]];
-    case 7: __builtin_prefetch(cell + 7 * L, 1); [[fallthrough]];
-    case 6: __builtin_prefetch(cell + 6 * L, 1); [[fallthrough]];
-    case 5: __builtin_prefetch(cell + 5 * L, 1); [[fallthrough]];
-    case 4: __builtin_prefetch(cell + 4 * L, 1); [[fallthrough]];
-    case 3: __builtin_prefetch(cell + 3 * L, 1); [[fallthrough]];
-    case 2: __builtin_prefetch(cell + 2 * L, 1); [[fallthrough]];
-    case 1: __builtin_prefetch(cell + 1 * L, 1); [[fallthrough]];
-    default: __builtin_prefetch(cell, 1);
-    }
+    objectpool::prefetchSceneObjectCell(cell, c);
 }
 
 } // namespace
 #endif
 
-void* allocSceneObject(std::size_t size)
+void* objectpool::allocSceneObjectShared(std::size_t size)
 {
 #ifndef LUMORA_SCENE_POOL_OFF
     if (size != 0 && size <= SceneObjectMaxCellSize) {
         const std::size_t c = classOf(size);
-        SThreadCells& own = Cells;
-        if (void* cell = own.Heads[c]) {
-            void* next = linkOf(cell);
-            own.Heads[c] = next;
-            own.Bytes -= (c + 1) * SceneObjectCellStep;
-            // As below: the cell handed out next (most often for the next object of this size,
-            // a node later) is fetched while this one is built; a teardown left it cold.
-            if (next != nullptr)
-                prefetchCell(static_cast<const char*>(next), c);
-            return cell;
-        }
         SPools& all = pools();
         all.Lock.Lock();
         SClassPool*& pool = all.Classes[c];
@@ -159,7 +117,7 @@ void freeSceneObject(void* object, std::size_t size) noexcept
 #ifndef LUMORA_SCENE_POOL_OFF
     if (size != 0 && size <= SceneObjectMaxCellSize) {
         const std::size_t c = classOf(size);
-        SThreadCells& own = Cells;
+        SThreadCells& own = objectpool::SceneObjectThreadCells;
         const std::size_t bytes = (c + 1) * SceneObjectCellStep;
         if (!own.Gone && own.Bytes + bytes <= ThreadCacheBytes) {
             if (!own.Registered) {

@@ -409,10 +409,14 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, video::IVideoDriver* driv
         const SInstanceGeometry& instance = *instances[i];
         auto* mesh = new CMeshSceneNode(nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh, instance,
                                         instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
-        mesh->setRenderingLayer(instance.RenderingLayer);
+        // Neither class sets these its own way, and a fresh node is on layer 0 and visible: only
+        // a change is made.
+        if (instance.RenderingLayer != 0)
+            mesh->setRenderingLayer(instance.RenderingLayer);
         group->addFreshChild(mesh);
     }
-    group->setVisible(node.Visible != 0);
+    if (node.Visible == 0)
+        group->setVisible(false);
     root->addFreshChild(group);
     const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
     group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);

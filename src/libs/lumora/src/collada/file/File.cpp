@@ -520,7 +520,7 @@ const void* File::resolveOutsideBody(std::uint32_t offset, std::uint64_t bytesWa
     return at && bytesWanted <= available ? at : nullptr;
 }
 
-const char* File::text(String s) const
+const char* File::textFound(String s) const
 {
     if (s.Value == 0 || !mOk)
         return nullptr;

@@ -123,6 +123,48 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
 #endif
 }
 
+// gatherInParent(box, local, rest, first) for a rest matrix that is the identity's values moved
+// by t, an ordinary position (finite, none -0), when the six edges of the local box are finite:
+// each lane's products with the zeros off the diagonal are zeros, and adding zeros to a sum that
+// is not -0 (a sum with an addend other than -0 never is) leaves it as it is, so each edge is t
+// plus that axis's pick alone. False, with nothing done, for a box with an edge not finite.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline bool gatherMoved(core::aabbox3df& box, const core::aabbox3df& local, __m128 t, bool& first)
+{
+    static_assert(sizeof(core::aabbox3df) == 6 * sizeof(float));
+    const float* edges = &local.MinEdge.X;
+    // (min X, min Y, min Z, max X) and (min Z, max X, max Y, max Z) moved down a lane.
+    const __m128 low = _mm_loadu_ps(edges);
+    const __m128 high = _mm_loadu_ps(edges + 2);
+    const __m128 localMax = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 1));
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    const __m128i notFinite =
+        _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(low), exponent), exponent),
+                     _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(high), exponent), exponent));
+    if (_mm_movemask_epi8(notFinite) != 0)
+        return false;
+    // As gatherInParent: min_ps(b, a) and max_ps(b, a), a the minimum edge, b the maximum.
+    __m128 lo = _mm_add_ps(t, _mm_min_ps(localMax, low));
+    __m128 hi = _mm_add_ps(t, _mm_max_ps(localMax, low));
+    if (!first) {
+        const float* at = &box.MinEdge.X;
+        const __m128 edgeMin = _mm_loadu_ps(at);
+        const __m128 edgeHigh = _mm_loadu_ps(at + 2);
+        const __m128 edgeMax = _mm_shuffle_ps(edgeHigh, edgeHigh, _MM_SHUFFLE(3, 3, 2, 1));
+        const __m128 newMax = _mm_max_ps(lo, _mm_max_ps(hi, edgeMax));
+        const __m128 newMin = _mm_min_ps(lo, _mm_min_ps(hi, edgeMin));
+        lo = newMin;
+        hi = newMax;
+    }
+    float* out = &box.MinEdge.X;
+    _mm_storeu_ps(out, lo);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + 3), hi);
+    _mm_store_ss(out + 5, _mm_movehl_ps(hi, hi));
+    first = false;
+    return true;
+}
+#endif
+
 // The rest matrix of a node made at the origin, unturned and unscaled: the identity's values,
 // and no hint (as its builder leaves it).
 const core::matrix4& atRestMatrix()
@@ -318,8 +360,10 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
     if (moves && !keepsRelativeMatrix() && unturnedUnscaled() && ordinaryPosition(Position) &&
         (hasFlag(EF_TRANSFORM_CHANGED) || Parent->hasFlag(EF_TRANSFORM_CHANGED)) &&
         (rootIdentity || Parent->getAbsoluteTransformation().getDefinitelyIdentityMatrix())) {
-        const core::matrix4& world = relativeMatrix(AbsoluteTransformation);
-        Flags |= EF_BOX_STALE | EF_TRANSFORM_CHANGED;
+        // relativeMatrix's steps for such a node (its rest matrix built into the world).
+        setIdentityMoved(AbsoluteTransformation, Position);
+        const core::matrix4& world = AbsoluteTransformation;
+        Flags = (Flags & ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED)) | EF_BOX_STALE | EF_TRANSFORM_CHANGED;
         bool firstChild = true;
         for (scene::ISceneNode& child : Children) {
             auto& mesh = static_cast<CMeshSceneNode&>(child);
@@ -335,9 +379,20 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
         if (oneChildBox != nullptr)
             Box = *oneChildBox;
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+#if defined(__SSE2__)
+        if (gatherMoved(rootBox, Box, _mm_loadu_ps(world.pointer() + 12), first))
+            return;
+#endif
         gatherInParent(rootBox, Box, world, first);
         return;
     }
+    walkLeafTheGeneralWay(rootBox, first, rootIdentity, oneChildBox);
+}
+
+void CSceneNode::walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                       const core::aabbox3df* oneChildBox)
+{
+    const bool moves = walkMoves(Flags);
     bool ordinaryWorld = false;
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
     const core::matrix4& groupRest = relativeMatrix(scratch);

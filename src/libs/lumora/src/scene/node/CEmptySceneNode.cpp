@@ -2,12 +2,6 @@
 
 namespace lumora::scene {
 
-CEmptySceneNode::CEmptySceneNode(int id)
-    : ISceneNode(SAtRest{}, id),
-      Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
-{
-}
-
 void CEmptySceneNode::render(void*) {}
 
 const core::aabbox3df& CEmptySceneNode::getBoundingBox() const

@@ -79,15 +79,6 @@ ISceneNode::ISceneNode(int id, const core::vector3df& position, const core::quat
     updateAbsolutePosition(false);
 }
 
-ISceneNode::ISceneNode(SAtRest, int id)
-    : Position(0.0f, 0.0f, 0.0f), Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
-{
-    // As the constructor above at the origin.
-    AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
-    Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
-    Flags |= EF_BOX_STALE;
-}
-
 namespace {
 
 // Children whose last reference a dying node held, waiting for the outermost destructor of this
@@ -288,25 +279,6 @@ void ISceneNode::addChild(const boost::intrusive_ptr<ISceneNode>& child)
     node->grab();
     node->remove();
     linkChild(node);
-}
-
-void ISceneNode::addFreshChild(ISceneNode* child)
-{
-    if (child == nullptr || child == this)
-        return;
-    assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
-    child->grabFirst();
-    // Outside any scene manager (a tree being built) with no change of visibility, linkChild
-    // comes down to these steps: no culler to tell, no manager to hand over.
-    if (SceneManager == nullptr && child->SceneManager == nullptr &&
-        isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED) &&
-        isEffectivelyVisible(Flags)) {
-        Children.push_back(*child);
-        child->Parent = this;
-        child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
-        return;
-    }
-    linkChild(child);
 }
 
 void ISceneNode::linkChild(ISceneNode* node)

@@ -40,8 +40,7 @@ CLightSceneNode::CLightSceneNode(int id, const core::vector3df& position, const 
 }
 
 CLightSceneNode::CLightSceneNode(const CLightSceneNode& other)
-    : IReferenceCounted(),
-      ISceneNode(-1, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(), core::vector3df(1.0f, 1.0f, 1.0f)),
+    : ISceneNode(-1, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(), core::vector3df(1.0f, 1.0f, 1.0f)),
       Light(other.Light->clone(&Source)),
       RememberedType(static_cast<std::uint16_t>(Light->getType())),
       Box(other.Box),

@@ -97,14 +97,17 @@ public:
 
     // Following references inside records.
     template <class T>
-    const T* get(res::Ref<T> ref) const { return File ? File->getImage().get(ref) : nullptr; }
+    [[gnu::always_inline]] const T* get(res::Ref<T> ref) const
+    {
+        return File ? File->getImage().get(ref) : nullptr;
+    }
     template <class T>
     std::span<const T> get(const res::vector<T>& list) const
     {
         return File ? File->getImage().get(list) : std::span<const T>();
     }
     template <class T>
-    std::span<const T> get(res::Ref<T> ref, std::int64_t count) const
+    [[gnu::always_inline]] std::span<const T> get(res::Ref<T> ref, std::int64_t count) const
     {
         return File ? File->getImage().get(ref, count) : std::span<const T>();
     }

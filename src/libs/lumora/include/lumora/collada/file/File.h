@@ -31,6 +31,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora::collada {
 struct SCollada;
 }
@@ -118,14 +122,15 @@ public:
     // The record(s) a reference names, or null when it is none or its records do not lie whole
     // inside the loaded bytes (or an on-demand block that is loaded).
     template <class T>
-    const T* get(Ref<T> ref) const
+    [[gnu::always_inline]] const T* get(Ref<T> ref) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
         return static_cast<const T*>(resolve(ref.Value, sizeof(T), alignmentMask<T>()));
     }
     // count records; empty when count is not positive or they do not lie whole in the bytes.
+    // In line wherever it is called: a scene's construction reads a few lists a record.
     template <class T>
-    std::span<const T> get(Ref<T> ref, std::int64_t count) const
+    [[gnu::always_inline]] std::span<const T> get(Ref<T> ref, std::int64_t count) const
     {
         static_assert(std::is_trivially_copyable_v<T>);
         // Past this the bytes would not fit a 32-bit offset (nor wrap around): no file holds them.
@@ -149,8 +154,28 @@ public:
         const File* shared = sharedFile();
         return (mLoaded + (shared ? shared->mLoaded : 0)) / (recordSize ? recordSize : 1) + 1;
     }
-    // The text, or null when none or when it does not end inside its bytes.
-    const char* text(String s) const;
+    // The text, or null when none or when it does not end inside its bytes. In line up to the
+    // common end (a text of the body ending within its first 16 bytes: ids and names).
+    const char* text(String s) const
+    {
+        if (s.Value == 0)
+            return nullptr;
+#if defined(__SSE2__)
+        if (mOk) {
+            const File* owner = mSpaces[s.Value >> 31];
+            if (owner != nullptr && owner->mOk) {
+                const std::uint32_t offset = owner->mInPlace ? s.Value : (s.Value & 0x7FFFFFFFu);
+                if (offset < owner->mLimit && owner->mLimit - offset >= 16) {
+                    const char* first = reinterpret_cast<const char*>(owner->bytes()) + offset;
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())) != 0)
+                        return first;
+                }
+            }
+        }
+#endif
+        return textFound(s);
+    }
 
     // The reference that names a record of this file (or of its shared file); 0 when the
     // address lies in neither. Lets a record found by address be compared with stored words.
@@ -201,7 +226,8 @@ private:
     }
     // Masks and a bound on the count instead of divisions, and in line up to the common end (a
     // record in the body): every record read goes through here.
-    const void* resolve(std::uint32_t value, std::uint64_t bytesWanted, std::uint32_t alignmentMask) const
+    [[gnu::always_inline]] const void* resolve(std::uint32_t value, std::uint64_t bytesWanted,
+                                               std::uint32_t alignmentMask) const
     {
         if (value == 0 || !mOk)
             return nullptr;
@@ -213,13 +239,15 @@ private:
             return nullptr;
         return owner->resolveOwn(offset, bytesWanted);
     }
-    const void* resolveOwn(std::uint32_t offset, std::uint64_t bytesWanted) const
+    [[gnu::always_inline]] const void* resolveOwn(std::uint32_t offset, std::uint64_t bytesWanted) const
     {
         if (offset + bytesWanted <= mLimit)
             return bytes() + offset;
         return resolveOutsideBody(offset, bytesWanted);
     }
     const void* resolveOutsideBody(std::uint32_t offset, std::uint64_t bytesWanted) const;
+    // text() past its in-line steps.
+    const char* textFound(String s) const;
     std::uint32_t read32(std::uint32_t offset) const;
     void write32(std::uint32_t offset, std::uint32_t value);
     const std::uint8_t* bytes() const { return mInPlace ? mExternal : mImage.get(); }

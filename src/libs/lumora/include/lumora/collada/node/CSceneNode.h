@@ -69,6 +69,10 @@ private:
     // walkAsAttachedToRoot's walk; moving: the walk has not passed a node it leaves as it is;
     // parentIdentity: the parent's world matrix holds the identity's values.
     void walkPlain(bool moving, bool parentIdentity);
+    // walkLeafAsAttachedToRoot past its common case (a group that only moves), out of its way so
+    // that case keeps a small frame.
+    [[gnu::noinline]] void walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, bool rootIdentity,
+                                                 const core::aabbox3df* oneChildBox);
     // This node's box from its children's; descend: compute the boxes of groups below first.
     void boxFromChildren(bool descend);
 

@@ -7,7 +7,8 @@ namespace lumora::scene {
 
 class CEmptySceneNode : public ISceneNode {
 public:
-    explicit CEmptySceneNode(int id = -1);
+    // In line, as the node's own constructor at rest.
+    explicit CEmptySceneNode(int id = -1) : ISceneNode(SAtRest{}, id), Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f) {}
 
     void render(void* context) override;
     const core::aabbox3df& getBoundingBox() const override;

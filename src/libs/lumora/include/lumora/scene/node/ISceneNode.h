@@ -23,6 +23,7 @@
 // children must not be attached or detached from inside the node's own animator callbacks.
 #include "lumora/core/CMatrix4.h"
 #include "lumora/core/IObject.h"
+#include "lumora/core/IReferenceCounted.h"
 #include "lumora/core/IUserData.h"
 #include "lumora/core/aabbox3d.h"
 #include "lumora/core/quaternion.h"
@@ -40,6 +41,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -62,9 +64,13 @@ using SceneNodeList = boost::intrusive::list<ISceneNode, boost::intrusive::base_
                                              boost::intrusive::constant_time_size<false>>;
 using SceneNodeAnimatorList = std::list<boost::intrusive_ptr<ISceneNodeAnimator>>;
 
-class ISceneNode : public IObject,
+// The count is a plain first base rather than the attribute exchanger's virtual one: no node
+// class shares it with another counted base, and without a virtual base each constructor in a
+// node's chain does not write the hidden table pointers through a table of offsets again
+// (scenes make thousands of nodes at once).
+class ISceneNode : public IReferenceCounted,
+                   public IObject,
                    public SceneNodeListHook,
-                   public virtual io::IAttributeExchangingObject,
                    public video::IRenderedNode {
 public:
     // The flag word; other parts of the engine read these bits directly.
@@ -93,12 +99,22 @@ public:
     // At the origin, unrotated and unscaled: the node the defaults above make, without
     // comparing them (scenes make thousands of such nodes).
     struct SAtRest {};
-    ISceneNode(SAtRest, int id);
+    // In line: a database scene makes two nodes a record, and its classes' constructors then
+    // come down to one run of stores.
+    ISceneNode(SAtRest, int id)
+        : Position(0.0f, 0.0f, 0.0f), Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
+    {
+        // As the constructor above at the origin.
+        AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+        Flags |= EF_BOX_STALE;
+    }
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
 
-    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
-    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
+    // What io::IAttributeExchangingObject declares, for nodes.
+    virtual void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const;
+    virtual void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options);
 
     ~ISceneNode() override;
 
@@ -139,7 +155,7 @@ public:
     // Ignores an empty child and the node itself; moves a child that has another parent.
     virtual void addChild(const boost::intrusive_ptr<ISceneNode>& child);
     // addChild for a node just made: no parent, a count of 0, known to no other thread. The
-    // list's reference is its first and is set without a locked operation.
+    // list's reference is its first and is set without a locked operation. In line (below).
     void addFreshChild(ISceneNode* child);
     // False when child is not a child of this node.
     virtual bool removeChild(const boost::intrusive_ptr<ISceneNode>& child);
@@ -265,6 +281,26 @@ public:
     }
 
 protected:
+    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
+    // matrix back in columns at once (a column read over smaller writes still on their way waits).
+    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
+    {
+        float* e = m.pointer();
+#if defined(__SSE2__)
+        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
+        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
+        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
+#else
+        for (int i = 0; i < 12; ++i)
+            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        e[12] = t.X;
+        e[13] = t.Y;
+        e[14] = t.Z;
+        e[15] = 1.0f;
+#endif
+        m.setDefinitelyIdentityMatrix(false);
+    }
     void onDelete() override;
     // Copies this node's state from other and deep-copies other's children and animators.
     void cloneMembers(const ISceneNode* other);
@@ -298,26 +334,6 @@ private:
     // The kept relative matrix, made (from the components) when there is none yet.
     core::matrix4& keptRelative() const;
     const core::matrix4& relativeMatrixBuilt(core::matrix4& scratch) const;
-    // m := the identity's values moved by t, no hint: a column at a time, since the walks read the
-    // matrix back in columns at once (a column read over smaller writes still on their way waits).
-    static void setIdentityMoved(core::matrix4& m, const core::vector3df& t)
-    {
-        float* e = m.pointer();
-#if defined(__SSE2__)
-        _mm_storeu_ps(e, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f));
-        _mm_storeu_ps(e + 4, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f));
-        _mm_storeu_ps(e + 8, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f));
-        _mm_storeu_ps(e + 12, _mm_setr_ps(t.X, t.Y, t.Z, 1.0f));
-#else
-        for (int i = 0; i < 12; ++i)
-            e[i] = i % 5 == 0 ? 1.0f : 0.0f;
-        e[12] = t.X;
-        e[13] = t.Y;
-        e[14] = t.Z;
-        e[15] = 1.0f;
-#endif
-        m.setDefinitelyIdentityMatrix(false);
-    }
     // The rest of addChild, once the list's reference is taken.
     void linkChild(ISceneNode* node);
 };
@@ -325,6 +341,25 @@ private:
 inline bool isEffectivelyVisible(std::uint32_t flags)
 {
     return (flags & ISceneNode::EF_VISIBLE_MASK) == ISceneNode::EF_VISIBLE_MASK;
+}
+
+[[gnu::always_inline]] inline void ISceneNode::addFreshChild(ISceneNode* child)
+{
+    if (child == nullptr || child == this)
+        return;
+    assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
+    child->grabFirst();
+    // Outside any scene manager (a tree being built) with no change of visibility, linkChild
+    // comes down to these steps: no culler to tell, no manager to hand over.
+    if (SceneManager == nullptr && child->SceneManager == nullptr &&
+        isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED) &&
+        isEffectivelyVisible(Flags)) {
+        Children.push_back(*child);
+        child->Parent = this;
+        child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
+        return;
+    }
+    linkChild(child);
 }
 
 } // namespace lumora::scene
