@@ -1,7 +1,8 @@
 // The HUD over the mission as the player sees it in the program's window: its controls and its
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
-// crouch button lowers the view and raises it again; a player lying dead keeps only the mark;
+// crouch button lowers the view and raises it again; a player lying dead keeps only the mark,
+// and his Retry starts the mission over from its checkpoint;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, inverts
 // them and walks on after it.
@@ -18,7 +19,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,39 @@ protected:
         ASSERT_TRUE(mWindow.Press(Hud(at[0]), Hud(at[1])));
         mWindow.Run(150ms);
         ASSERT_TRUE(mWindow.Release());
+    }
+
+    // The magazine's bar once the HUD has faded in: the same length on pictures 300 ms apart.
+    int SteadyMagazineBar()
+    {
+        int last = -1;
+        for (auto const end = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < end;) {
+            int const now = MagazineBar(mWindow.Read());
+            if (now > 20 && std::abs(now - last) <= 1)
+                return now;
+            last = now;
+            mWindow.Run(300ms);
+        }
+        return last;
+    }
+
+    // The movement stick pulled back walks the player backwards from his start into the mine
+    // along the end wall; `died` is set once a picture shows `dead`. A pull may fall before the
+    // controls answer on a loaded machine, so he pulls again while the HUD still shows.
+    void WalkBackIntoTheMine(std::function<bool(WindowPicture const&)> const& dead, bool& died)
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        died = false;
+        for (int attempt = 0; attempt < 4 && !died; ++attempt) {
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
+            for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
+                died = dead(mWindow.Read());
+                mWindow.Run(50ms);
+            }
+            ASSERT_TRUE(mWindow.Release());
+        }
     }
 
     ProgramWindow mWindow;
@@ -419,20 +455,8 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
         markedDead += MarkShown(s) ? 1 : 0;
         return true;
     };
-    // The movement stick pulled back walks him backwards; a pull may fall before the controls
-    // answer on a loaded machine, so he pulls again while the HUD still shows.
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
     bool died = false;
-    for (int attempt = 0; attempt < 4 && !died; ++attempt) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
-        for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
-            died = dead(mWindow.Read());
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-    }
+    ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
     ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
     auto const diedAt = std::chrono::steady_clock::now();
     mWindow.Show("lying-dead");
@@ -450,6 +474,111 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
     EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// How wide the first room's far wall (the second room's green) stands in the view: from the
+// view's middle to its left edge, where no HUD control covers it, above the doorway. The farther
+// the player stands from it, the narrower.
+int FarWallHalfWidth(WindowPicture const& s)
+{
+    int left = kWidth / 2;
+    for (int y = kHeight / 6; y < kHeight / 2; y += 2)
+        for (int x = 0; x < left; ++x)
+            if (CloseColour(s.At(x, y), sample::WallColour(1), 20)) {
+                left = x;
+                break;
+            }
+    return kWidth / 2 - left;
+}
+
+// The checkpoint's screen alone on a dark window: its small panel, nothing where the failure's
+// and the intro's larger panels would reach beyond it.
+bool CheckpointScreenShown(WindowPicture const& s)
+{
+    auto const panel = [&s](int x, int y) {
+        return CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 12);
+    };
+    return panel(290, 270) && panel(670, 370) && !panel(250, 210) && !panel(710, 390);
+}
+
+// Killed in the mine after spending rounds, the player retries from the mission's checkpoint,
+// its start as no other was reached: the mission starts over under its intro, and once it goes
+// he stands where he started, seeing what he saw there, alive with the HUD's controls back, a
+// full magazine, and the fire button firing again.
+TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWithTheHudBack)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    int const full = SteadyMagazineBar();
+    ASSERT_GT(full, 20) << "no magazine bar";
+    WindowPicture const start = mWindow.Read();
+    int const startWall = FarWallHalfWidth(start);
+    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    mWindow.Show("retry-start");
+    // Rounds spent before the death, which the retry gives back.
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; });
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire before the walk back";
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    int deadWall = 0;
+    auto const dead = [&](WindowPicture const& s) {
+        if (!s.Valid() || failed(s) || AnyHudShown(s) || MagazineBar(s) > 0)
+            return false;
+        deadWall = FarWallHalfWidth(s);
+        return true;
+    };
+    bool died = false;
+    ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    // He fell farther from the wall than he started: the view after the retry tells the two apart.
+    EXPECT_LT(deadWall, startWall * 19 / 20) << "he died where he started (" << deadWall << " against " << startWall << ")";
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("retry-failed");
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    // Every picture until he plays again: the checkpoint's screen while the level reloads (a
+    // quick reload may draw it between two reads), then the intro over the level.
+    bool checkpointSeen = false, introSeen = false, back = false;
+    WindowPicture after;
+    for (auto const end = Clock::now() + 90s; Clock::now() < end && !back;) {
+        after = mWindow.Read();
+        checkpointSeen = checkpointSeen || CheckpointScreenShown(after);
+        introSeen = introSeen || IntroShown(after);
+        back = introSeen && playing(after);
+        if (!back)
+            mWindow.Run(50ms);
+    }
+    if (!back)
+        mWindow.Keep(after);
+    ASSERT_TRUE(back) << "no play after the retry (intro " << (introSeen ? "seen" : "unseen") << ")\n" << mWindow.ConsoleTail();
+    std::printf("the checkpoint's screen was %sseen\n", checkpointSeen ? "" : "not ");
+    ASSERT_TRUE(mWindow.WaitFor(10s, [full](WindowPicture const& s) { return MagazineBar(s) >= full - 2; }))
+        << "the magazine was not full again: " << MagazineBar(mWindow.Read()) << " against " << full;
+    int const refilled = SteadyMagazineBar();
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("retry-again");
+    int const againWall = FarWallHalfWidth(again);
+    EXPECT_NEAR(againWall, startWall, startWall / 50 + 4) << "not back at the start (dead " << deadWall << ")";
+    EXPECT_TRUE(MarkShown(again));
+    EXPECT_GE(refilled, full - 2) << "the magazine was not full again";
+    // And his controls answer: the fire button spends a round again.
+    fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [refilled](WindowPicture const& s) { return MagazineBar(s) < refilled - 2; });
+    }
+    EXPECT_TRUE(fired) << "the fire button did not fire after the retry\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
