@@ -2,7 +2,8 @@
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
 // crouch button lowers the view and raises it again; a player lying dead keeps only the mark,
-// and his Retry starts the mission over from its checkpoint;
+// and his Retry starts the mission over from its checkpoint, also once the guard's fire has hurt
+// him;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, inverts
 // them and walks on after it.
@@ -647,6 +648,77 @@ int ArrowAhead(WindowPicture const& s)
         for (int x = cx - Hud(sample::kHudArrowHalfWidth) - 4; x <= cx + Hud(sample::kHudArrowHalfWidth) + 4; ++x)
             n += CloseColour(s.At(x, y), sample::kHudArrowColour, 30) ? 1 : 0;
     return n;
+}
+
+// A room's wall colour at the view's edges at eye height: the room the player stands in (the
+// side walls he sees left and right of him).
+bool EdgesOfRoom(WindowPicture const& s, int room)
+{
+    auto const wall = sample::WallColour(room);
+    return s.Valid() && CloseColour(s.At(4, kHeight / 2), wall, 24) && CloseColour(s.At(kWidth - 5, kHeight / 2), wall, 24);
+}
+
+// The player walks into the second room and stands there until the guard's fire hurts him (the
+// health band shows), walks back towards the mine and dies (in it, or of the fire on the way). His Retry starts the
+// mission over: the level's objects are made again, the guard who shot him among them, and the
+// HUD's damage marks no longer point at the guard that went; he stands at the start unhurt with
+// the HUD's controls back.
+TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhurt)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    // The stick pushed up walks him ahead through the doorway; a push may fall before the
+    // controls answer on a loaded machine, so he pushes again.
+    bool inRoomB = false;
+    WindowPicture last;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !inRoomB;) {
+            last = mWindow.Read();
+            inRoomB = EdgesOfRoom(last, 1);
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+    }
+    if (!inRoomB)
+        mWindow.Keep(last);
+    ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";
+    // There the guard sees him and fires: he waits for a hit.
+    double band = 0;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && band < 0.1;) {
+        last = mWindow.Read();
+        ASSERT_TRUE(!last.Valid() || AnyHudShown(last)) << "he died before he walked back\n" << mWindow.ConsoleTail();
+        band = std::max(band, HealthBandAlpha(last));
+        mWindow.Run(100ms);
+    }
+    mWindow.Show("hurt");
+    ASSERT_GE(band, 0.1) << "the guard's fire never hurt him";
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    auto const dead = [&](WindowPicture const& s) { return s.Valid() && (failed(s) || (!AnyHudShown(s) && MagazineBar(s) == 0)); };
+    bool died = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !died;)
+        ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("hurt-failed");
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+        << "no play after the retry\n" << mWindow.ConsoleTail();
+    mWindow.Run(1000ms);
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("hurt-again");
+    EXPECT_TRUE(playing(again)) << "the program did not play on after the retry\n" << mWindow.ConsoleTail();
+    EXPECT_TRUE(EdgesOfRoom(again, 0)) << "the retry did not stand him in the first room";
+    EXPECT_NEAR(HealthBandAlpha(again), 0.0, 0.05) << "he came back hurt";
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 // The sentry at the player's back: out of the view at the start, found by turning round; the
