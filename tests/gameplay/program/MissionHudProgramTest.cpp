@@ -3,11 +3,12 @@
 // draws the frame's figures in a line across the top of the window and takes them away again; its
 // crouch button lowers the view and raises it again; a player lying dead keeps only the mark,
 // and his Retry starts the mission over from its checkpoint, also once the guard's fire has hurt
-// him;
+// him, or plays on from the second doorway's checkpoint once he has passed it;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, inverts
 // them and walks on after it.
 #include "gameplay/program/ProgramSoldier.h"
+#include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -22,7 +23,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -650,12 +654,24 @@ int ArrowAhead(WindowPicture const& s)
     return n;
 }
 
-// A room's wall colour at the view's edges at eye height: the room the player stands in (the
-// side walls he sees left and right of him).
+// Which room's walls a pixel shows by its strongest colour (the first room's red, the second's
+// green, the third's blue), also under the health overlay's red tint; -1 for none.
+int WallRoom(std::array<std::uint8_t, 3> const& p)
+{
+    for (int room = 0; room < sample::kRoomCount; ++room) {
+        int const own = p[static_cast<std::size_t>(room)];
+        int const a = p[static_cast<std::size_t>((room + 1) % 3)], b = p[static_cast<std::size_t>((room + 2) % 3)];
+        if (own > a + 40 && own > b + 40)
+            return room;
+    }
+    return -1;
+}
+
+// A room's walls at the view's edges at eye height: the room the player stands in, or the one
+// whose wall fills the view just ahead of him.
 bool EdgesOfRoom(WindowPicture const& s, int room)
 {
-    auto const wall = sample::WallColour(room);
-    return s.Valid() && CloseColour(s.At(4, kHeight / 2), wall, 24) && CloseColour(s.At(kWidth - 5, kHeight / 2), wall, 24);
+    return s.Valid() && WallRoom(s.At(4, kHeight / 2)) == room && WallRoom(s.At(kWidth - 5, kHeight / 2)) == room;
 }
 
 // The player walks into the second room and stands there until the guard's fire hurts him (the
@@ -718,6 +734,83 @@ TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhur
     EXPECT_TRUE(playing(again)) << "the program did not play on after the retry\n" << mWindow.ConsoleTail();
     EXPECT_TRUE(EdgesOfRoom(again, 0)) << "the retry did not stand him in the first room";
     EXPECT_NEAR(HealthBandAlpha(again), 0.0, 0.05) << "he came back hurt";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The checkpoint the program last saved in its save folder; false while there is none it reads.
+bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != CheckPointRecord::kFileName)
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        return CheckPointRecord::Read(bytes, record, why);
+    }
+    return false;
+}
+
+// The player walks straight ahead from his start along the doorways' line until the checkpoint
+// in the second doorway is saved as he passes it, then walks back (hurt on the way) towards the
+// mine and dies in the first room. His Retry plays on from that checkpoint: he stands in the
+// second room by the doorway, facing on into the third (its wall and its walls through the
+// doorway at both edges of the view), not at the start.
+TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetriesFromIt)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
+    CheckPointRecord record;
+    ASSERT_TRUE(SavedCheckPoint(mWindow.HomeFolder(), record) && record.IsLevelStart()) << "no level start saved";
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    // The stick pushed up walks him ahead; a push may fall before the controls answer on a
+    // loaded machine, so he pushes again.
+    bool saved = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+            saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+        WindowPicture const now = mWindow.Read();
+        if (!AnyHudShown(now))
+            mWindow.Keep(now);
+        ASSERT_TRUE(AnyHudShown(now)) << "he died on the way\n" << mWindow.ConsoleTail();
+    }
+    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << mWindow.ConsoleTail();
+    EXPECT_NEAR(record.position[0], 2 * static_cast<int>(sample::kRoomSize), 40) << "saved away from the doorway";
+    mWindow.Show("checkpoint-saved");
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    WindowPicture deadView;
+    auto const dead = [&](WindowPicture const& s) {
+        bool const is = s.Valid() && (failed(s) || (!AnyHudShown(s) && MagazineBar(s) == 0));
+        if (is && !deadView.Valid() && !failed(s))
+            deadView = s;
+        return is;
+    };
+    bool died = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !died;)
+        ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in his death\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+        << "no play after the retry\n" << mWindow.ConsoleTail();
+    mWindow.Run(1000ms);
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("checkpoint-again");
+    EXPECT_TRUE(EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(EdgesOfRoom(again, 0)) << "the retry stood him at the start";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
