@@ -23,6 +23,16 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The X library's own handler ends the process on an error, as when the program has gone (its
+// crash taking its window): the test would stop without its message, leaving its X server
+// behind. Reads count the errors instead and give no picture.
+int gXErrors = 0;
+int CountXError(Display*, XErrorEvent*)
+{
+    ++gXErrors;
+    return 0;
+}
+
 } // namespace
 
 bool CloseColour(std::array<std::uint8_t, 3> const& a, std::array<std::uint8_t, 3> const& b, int tolerance)
@@ -323,13 +333,15 @@ WindowPicture ProgramWindow::Read() const
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
         return shot;
+    gXErrors = 0;
+    auto const previous = XSetErrorHandler(&CountXError);
     // Raised first when the display is shared: its windows may overlap.
     if (mWindow && mShared->mWindows.size() > 1) {
         XRaiseWindow(dpy, mWindow);
         XSync(dpy, False);
     }
     XWindowAttributes attributes{};
-    if (mWindow && XGetWindowAttributes(dpy, mWindow, &attributes)) {
+    if (mWindow && gXErrors == 0 && XGetWindowAttributes(dpy, mWindow, &attributes) && gXErrors == 0) {
         XImage* image = XGetImage(dpy, mWindow, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
         if (image) {
@@ -346,7 +358,11 @@ WindowPicture ProgramWindow::Read() const
             XDestroyImage(image);
         }
     }
+    XSync(dpy, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(dpy);
+    if (gXErrors != 0)
+        shot = {};
     return shot;
 }
 

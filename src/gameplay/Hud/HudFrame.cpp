@@ -1074,7 +1074,10 @@ void Hud::OnRestart()
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();
     ClearEvents();
-    DamageDirectionRemoveAll();
+    // The reload makes every object of the level again: the attackers the damage marks point
+    // to and the grenades in flight go with the attempt.
+    m_damageDirections.ForgetSources();
+    m_grenades.Prune([](GameObject const*) { return false; });
     ClearDamage();
     // A trigger zone's or rack's offer belongs to the attempt that met it.
     DeactivateActionButtons();

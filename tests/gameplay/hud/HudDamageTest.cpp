@@ -9,6 +9,7 @@
 #include "gameplay/weapons/WeaponFixture.h"
 #include "Data/GameSettings.h"
 #include "Hud/Widgets/HudDamageSplatter.h"
+#include "Level/CheckPointPlayer.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "support/TempDir.h"
 
@@ -372,6 +373,24 @@ TEST_F(HudDamageTest, WhenItsWorldGoesTheHudKeepsNoAttackerNorPlayerOfIt)
         EXPECT_LE(hud().GetDamageDirection(k).time, 0) << k;
     }
     EXPECT_EQ(hud().GetAttachedCharacter(), nullptr);
+}
+
+// A retry from the checkpoint makes the level's objects again: the marks let go of the attackers
+// of the attempt that went (drawing them would read the freed objects).
+TEST_F(HudDamageTest, ARestartFromTheCheckpointKeepsNoAttackerOfTheLastAttempt)
+{
+    for (float degrees : {0.5f, 90.5f, 180.5f})
+        hud().DamageDirectionAdd(AttackerAt(degrees));
+    ASSERT_NE(hud().GetDamageDirection(2).source, nullptr);
+    static_cast<CheckPointHud&>(hud()).OnRestart();
+    for (int k = 0; k < HudDamageDirections::kSlots; ++k) {
+        EXPECT_EQ(hud().GetDamageDirection(k).source, nullptr) << k;
+        EXPECT_LE(hud().GetDamageDirection(k).time, 0) << k;
+    }
+    // A hit after the restart shows again.
+    hud().DamageDirectionAdd(AttackerAt(0.5f));
+    EXPECT_EQ(hud().GetDamageDirection(0).time, HudDamageDirections::kShowMs);
+    EXPECT_NE(hud().GetDamageDirection(0).source, nullptr);
 }
 
 TEST_F(HudDamageTest, ClearingTakesEveryDamageEffectAwayButTheAmmunitionAlert)

@@ -1,11 +1,14 @@
 // The HUD over the mission as the player sees it in the program's window: its controls and its
 // always-visible mark hidden under the intro and the pause menu, shown in play; its debug button
 // draws the frame's figures in a line across the top of the window and takes them away again; its
-// crouch button lowers the view and raises it again; a player lying dead keeps only the mark;
+// crouch button lowers the view and raises it again; a player lying dead keeps only the mark,
+// and his Retry starts the mission over from its checkpoint, also once the guard's fire has hurt
+// him, or plays on from the second doorway's checkpoint once he has passed it;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it.
 #include "gameplay/program/ProgramSoldier.h"
+#include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -18,7 +21,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,6 +193,39 @@ protected:
         ASSERT_TRUE(mWindow.Press(Hud(at[0]), Hud(at[1])));
         mWindow.Run(150ms);
         ASSERT_TRUE(mWindow.Release());
+    }
+
+    // The magazine's bar once the HUD has faded in: the same length on pictures 300 ms apart.
+    int SteadyMagazineBar()
+    {
+        int last = -1;
+        for (auto const end = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < end;) {
+            int const now = MagazineBar(mWindow.Read());
+            if (now > 20 && std::abs(now - last) <= 1)
+                return now;
+            last = now;
+            mWindow.Run(300ms);
+        }
+        return last;
+    }
+
+    // The movement stick pulled back walks the player backwards from his start into the mine
+    // along the end wall; `died` is set once a picture shows `dead`. A pull may fall before the
+    // controls answer on a loaded machine, so he pulls again while the HUD still shows.
+    void WalkBackIntoTheMine(std::function<bool(WindowPicture const&)> const& dead, bool& died)
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        died = false;
+        for (int attempt = 0; attempt < 4 && !died; ++attempt) {
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
+            for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
+                died = dead(mWindow.Read());
+                mWindow.Run(50ms);
+            }
+            ASSERT_TRUE(mWindow.Release());
+        }
     }
 
     ProgramWindow mWindow;
@@ -419,20 +460,8 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
         markedDead += MarkShown(s) ? 1 : 0;
         return true;
     };
-    // The movement stick pulled back walks him backwards; a pull may fall before the controls
-    // answer on a loaded machine, so he pulls again while the HUD still shows.
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
     bool died = false;
-    for (int attempt = 0; attempt < 4 && !died; ++attempt) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
-        for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
-            died = dead(mWindow.Read());
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-    }
+    ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
     ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
     auto const diedAt = std::chrono::steady_clock::now();
     mWindow.Show("lying-dead");
@@ -450,6 +479,111 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
     EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// How wide the first room's far wall (the second room's green) stands in the view: from the
+// view's middle to its left edge, where no HUD control covers it, above the doorway. The farther
+// the player stands from it, the narrower.
+int FarWallHalfWidth(WindowPicture const& s)
+{
+    int left = kWidth / 2;
+    for (int y = kHeight / 6; y < kHeight / 2; y += 2)
+        for (int x = 0; x < left; ++x)
+            if (CloseColour(s.At(x, y), sample::WallColour(1), 20)) {
+                left = x;
+                break;
+            }
+    return kWidth / 2 - left;
+}
+
+// The checkpoint's screen alone on a dark window: its small panel, nothing where the failure's
+// and the intro's larger panels would reach beyond it.
+bool CheckpointScreenShown(WindowPicture const& s)
+{
+    auto const panel = [&s](int x, int y) {
+        return CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 12);
+    };
+    return panel(290, 270) && panel(670, 370) && !panel(250, 210) && !panel(710, 390);
+}
+
+// Killed in the mine after spending rounds, the player retries from the mission's checkpoint,
+// its start as no other was reached: the mission starts over under its intro, and once it goes
+// he stands where he started, seeing what he saw there, alive with the HUD's controls back, a
+// full magazine, and the fire button firing again.
+TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWithTheHudBack)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    int const full = SteadyMagazineBar();
+    ASSERT_GT(full, 20) << "no magazine bar";
+    WindowPicture const start = mWindow.Read();
+    int const startWall = FarWallHalfWidth(start);
+    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    mWindow.Show("retry-start");
+    // Rounds spent before the death, which the retry gives back.
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; });
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire before the walk back";
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    int deadWall = 0;
+    auto const dead = [&](WindowPicture const& s) {
+        if (!s.Valid() || failed(s) || AnyHudShown(s) || MagazineBar(s) > 0)
+            return false;
+        deadWall = FarWallHalfWidth(s);
+        return true;
+    };
+    bool died = false;
+    ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    // He fell farther from the wall than he started: the view after the retry tells the two apart.
+    EXPECT_LT(deadWall, startWall * 19 / 20) << "he died where he started (" << deadWall << " against " << startWall << ")";
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("retry-failed");
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    // Every picture until he plays again: the checkpoint's screen while the level reloads (a
+    // quick reload may draw it between two reads), then the intro over the level.
+    bool checkpointSeen = false, introSeen = false, back = false;
+    WindowPicture after;
+    for (auto const end = Clock::now() + 90s; Clock::now() < end && !back;) {
+        after = mWindow.Read();
+        checkpointSeen = checkpointSeen || CheckpointScreenShown(after);
+        introSeen = introSeen || IntroShown(after);
+        back = introSeen && playing(after);
+        if (!back)
+            mWindow.Run(50ms);
+    }
+    if (!back)
+        mWindow.Keep(after);
+    ASSERT_TRUE(back) << "no play after the retry (intro " << (introSeen ? "seen" : "unseen") << ")\n" << mWindow.ConsoleTail();
+    std::printf("the checkpoint's screen was %sseen\n", checkpointSeen ? "" : "not ");
+    ASSERT_TRUE(mWindow.WaitFor(10s, [full](WindowPicture const& s) { return MagazineBar(s) >= full - 2; }))
+        << "the magazine was not full again: " << MagazineBar(mWindow.Read()) << " against " << full;
+    int const refilled = SteadyMagazineBar();
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("retry-again");
+    int const againWall = FarWallHalfWidth(again);
+    EXPECT_NEAR(againWall, startWall, startWall / 50 + 4) << "not back at the start (dead " << deadWall << ")";
+    EXPECT_TRUE(MarkShown(again));
+    EXPECT_GE(refilled, full - 2) << "the magazine was not full again";
+    // And his controls answer: the fire button spends a round again.
+    fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [refilled](WindowPicture const& s) { return MagazineBar(s) < refilled - 2; });
+    }
+    EXPECT_TRUE(fired) << "the fire button did not fire after the retry\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
@@ -518,6 +652,166 @@ int ArrowAhead(WindowPicture const& s)
         for (int x = cx - Hud(sample::kHudArrowHalfWidth) - 4; x <= cx + Hud(sample::kHudArrowHalfWidth) + 4; ++x)
             n += CloseColour(s.At(x, y), sample::kHudArrowColour, 30) ? 1 : 0;
     return n;
+}
+
+// Which room's walls a pixel shows by its strongest colour (the first room's red, the second's
+// green, the third's blue), also under the health overlay's red tint; -1 for none.
+int WallRoom(std::array<std::uint8_t, 3> const& p)
+{
+    for (int room = 0; room < sample::kRoomCount; ++room) {
+        int const own = p[static_cast<std::size_t>(room)];
+        int const a = p[static_cast<std::size_t>((room + 1) % 3)], b = p[static_cast<std::size_t>((room + 2) % 3)];
+        if (own > a + 40 && own > b + 40)
+            return room;
+    }
+    return -1;
+}
+
+// A room's walls at the view's edges at eye height: the room the player stands in, or the one
+// whose wall fills the view just ahead of him.
+bool EdgesOfRoom(WindowPicture const& s, int room)
+{
+    return s.Valid() && WallRoom(s.At(4, kHeight / 2)) == room && WallRoom(s.At(kWidth - 5, kHeight / 2)) == room;
+}
+
+// The player walks into the second room and stands there until the guard's fire hurts him (the
+// health band shows), walks back towards the mine and dies (in it, or of the fire on the way). His Retry starts the
+// mission over: the level's objects are made again, the guard who shot him among them, and the
+// HUD's damage marks no longer point at the guard that went; he stands at the start unhurt with
+// the HUD's controls back.
+TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhurt)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    // The stick pushed up walks him ahead through the doorway; a push may fall before the
+    // controls answer on a loaded machine, so he pushes again.
+    bool inRoomB = false;
+    WindowPicture last;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !inRoomB;) {
+            last = mWindow.Read();
+            inRoomB = EdgesOfRoom(last, 1);
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+    }
+    if (!inRoomB)
+        mWindow.Keep(last);
+    ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";
+    // There the guard sees him and fires: he waits for a hit.
+    double band = 0;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && band < 0.1;) {
+        last = mWindow.Read();
+        ASSERT_TRUE(!last.Valid() || AnyHudShown(last)) << "he died before he walked back\n" << mWindow.ConsoleTail();
+        band = std::max(band, HealthBandAlpha(last));
+        mWindow.Run(100ms);
+    }
+    mWindow.Show("hurt");
+    ASSERT_GE(band, 0.1) << "the guard's fire never hurt him";
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    auto const dead = [&](WindowPicture const& s) { return s.Valid() && (failed(s) || (!AnyHudShown(s) && MagazineBar(s) == 0)); };
+    bool died = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !died;)
+        ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in the mine\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    mWindow.Show("hurt-failed");
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+        << "no play after the retry\n" << mWindow.ConsoleTail();
+    mWindow.Run(1000ms);
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("hurt-again");
+    EXPECT_TRUE(playing(again)) << "the program did not play on after the retry\n" << mWindow.ConsoleTail();
+    EXPECT_TRUE(EdgesOfRoom(again, 0)) << "the retry did not stand him in the first room";
+    EXPECT_NEAR(HealthBandAlpha(again), 0.0, 0.05) << "he came back hurt";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The checkpoint the program last saved in its save folder; false while there is none it reads.
+bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != CheckPointRecord::kFileName)
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        return CheckPointRecord::Read(bytes, record, why);
+    }
+    return false;
+}
+
+// The player walks straight ahead from his start along the doorways' line until the checkpoint
+// in the second doorway is saved as he passes it, then walks back (hurt on the way) towards the
+// mine and dies in the first room. His Retry plays on from that checkpoint: he stands in the
+// second room by the doorway, facing on into the third (its wall and its walls through the
+// doorway at both edges of the view), not at the start.
+TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetriesFromIt)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
+    CheckPointRecord record;
+    ASSERT_TRUE(SavedCheckPoint(mWindow.HomeFolder(), record) && record.IsLevelStart()) << "no level start saved";
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    // The stick pushed up walks him ahead; a push may fall before the controls answer on a
+    // loaded machine, so he pushes again.
+    bool saved = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+            saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+        WindowPicture const now = mWindow.Read();
+        if (!AnyHudShown(now))
+            mWindow.Keep(now);
+        ASSERT_TRUE(AnyHudShown(now)) << "he died on the way\n" << mWindow.ConsoleTail();
+    }
+    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << mWindow.ConsoleTail();
+    EXPECT_NEAR(record.position[0], 2 * static_cast<int>(sample::kRoomSize), 40) << "saved away from the doorway";
+    mWindow.Show("checkpoint-saved");
+    int const retry[4] = {330, 280, 630, 350};
+    auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
+    WindowPicture deadView;
+    auto const dead = [&](WindowPicture const& s) {
+        bool const is = s.Valid() && (failed(s) || (!AnyHudShown(s) && MagazineBar(s) == 0));
+        if (is && !deadView.Valid() && !failed(s))
+            deadView = s;
+        return is;
+    };
+    bool died = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !died;)
+        ASSERT_NO_FATAL_FAILURE(WalkBackIntoTheMine(dead, died));
+    ASSERT_TRUE(died) << "the walk back did not end in his death\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+        << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+        << "no play after the retry\n" << mWindow.ConsoleTail();
+    mWindow.Run(1000ms);
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("checkpoint-again");
+    EXPECT_TRUE(EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(EdgesOfRoom(again, 0)) << "the retry stood him at the start";
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 // The sentry at the player's back: out of the view at the start, found by turning round; the

@@ -1,6 +1,7 @@
 // The program itself, started as a player starts it: what it says on start-up, how it refuses
 // a sandbox it cannot use, and how it stops.
 #include "support/Process.h"
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
@@ -330,6 +331,28 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     EXPECT_EQ(program.Wait(30s), 0) << program.Output();
     EXPECT_NE(program.Output().find("the window was destroyed"), std::string::npos)
         << program.Output();
+}
+
+// The program's window gone under a test (as when the program crashes): reading it gives no
+// picture, and the test goes on to its own failure message and stops its X server, instead of
+// the X library ending the test's process on the error.
+TEST(Program, AReadOfAWindowThatWentGivesNoPictureAndTheTestGoesOn)
+{
+    ProgramWindow window;
+    if (!window.Available())
+        GTEST_SKIP() << window.WhyNot();
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
+    ASSERT_TRUE(window.WaitFor(60s, [](WindowPicture const& s) { return s.Valid(); })) << window.ConsoleTail();
+    bool destroyed = false;
+    for (int i = 0; i < 500 && !destroyed; ++i) {
+        destroyed = DestroyWindowTitled("Vexmoor");
+        if (!destroyed)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(destroyed);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(window.Read().Valid()) << i;
+    EXPECT_EQ(window.Stop(), 0) << window.ConsoleTail();
 }
 
 // The sample's font file cut short: the program names it in one line on its standard error,

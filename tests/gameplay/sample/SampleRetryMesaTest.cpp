@@ -269,3 +269,73 @@ TEST(SampleRetryMesa, TheCheckpointScreenIsDrawnAloneWhileTheRetryReloads)
 }
 
 } // namespace sampleretry
+
+namespace sampleretry {
+
+// The player passes the checkpoint in the second doorway (its zone saves where he stands), goes
+// back into the first room and is killed there; Retry plays on from the checkpoint: alive again
+// where he passed it, the failure gone. (The first file of the level's objects holds the player:
+// a checkpoint whose entry skipped it reloaded a level without him.)
+TEST(SampleRetryMesa, ARetryAfterTheDoorwaysCheckpointPlaysOnAliveWhereItWasSaved)
+{
+    struct {
+        std::string why;
+        bool failed = false, playing = false, alive = false, stillFailed = true;
+        float x = 0, z = 0, health = 0;
+        int index = -1;
+    } seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            World* world = game.Game()->GetWorld();
+            Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+            if (!player) {
+                seen.why = "no player";
+                return;
+            }
+            // Through the doorway's zone, a frame at a time, as a walk takes him.
+            for (int x = 1960; x <= 2040; x += 10) {
+                player->SetPosition({static_cast<float>(x), 0, 500});
+                game.Frame();
+            }
+            seen.index = world->GetCheckPointIndex();
+            player->SetPosition({300, 0, 500});
+            for (int i = 0; i < 5; ++i)
+                game.Frame();
+            player->DamageHealth(nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+            for (int i = 0; i < sample::kMissionFailDelayMs / SampleGame::kFrameMs + 150 && Top() != "menu_fail"; ++i)
+                game.Frame();
+            sampletest::Fingers fingers(game);
+            fingers.Frames(6);
+            seen.failed = Top() == "menu_fail";
+            if (!seen.failed)
+                return;
+            std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+            fingers.Tap(*sample::FindButton(*sample::FindScreen(inGame, "menu_fail"), "btn_retry"));
+            seen.playing = game.RunUntil(SampleGame::kPlay, 60);
+            fingers.Frames(20);
+            world = game.Game()->GetWorld();
+            player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+            seen.alive = player && player->IsAlive();
+            seen.health = player ? player->GetHealthPoints() : 0;
+            seen.stillFailed = world && world->IsMissionFailed();
+            if (player) {
+                seen.x = player->GetPosition().X;
+                seen.z = player->GetPosition().Z;
+            }
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+    EXPECT_GE(seen.index, 1) << "the doorway's zone saved no checkpoint";
+    ASSERT_TRUE(seen.failed);
+    EXPECT_TRUE(seen.playing);
+    EXPECT_TRUE(seen.alive) << "health " << seen.health;
+    EXPECT_GT(seen.health, 0.0f);
+    EXPECT_FALSE(seen.stillFailed);
+    EXPECT_NEAR(seen.x, 2 * sample::kRoomSize, 40.0f);
+    EXPECT_NEAR(seen.z, 500.0f, 40.0f);
+}
+
+} // namespace sampleretry

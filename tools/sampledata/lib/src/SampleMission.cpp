@@ -1616,7 +1616,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.models = {id("s1.lsdb")};
     d.floors = {id("s1floor.lsdb")};
     d.objectFiles = {id("s1_objects0.obj"), id("s1_objects1.obj")};
-    d.checkPointObjectFiles = d.objectFiles;
+    // A retry from the doorway's checkpoint (index 1) loads the objects from its entry on: the
+    // first file holds the player and the objective's guard, which it needs as the start does.
+    d.checkPointObjectFiles = {id("s1_objects0.obj"), id("s1_objects0.obj")};
     d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype},
                      {kLimbCarrierPool, kLimbCarrierMetatype}};
     d.pooledMetatype = kPooledMetatype;
