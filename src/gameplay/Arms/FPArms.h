@@ -116,6 +116,12 @@ public:
     }
     void SetOverlay(bool on) override;
     void SnapThisToOwner();
+    void SnapToOwner() override
+    {
+        SnapThisToOwner();
+        Synchronize3dObject();
+    }
+    float CrouchDrop() const override { return static_cast<float>(m_effects.CrouchOffset()); }
     void SnapOwnerToThis();
     void WarpToObject(GameObject* target, int ms, bool withRotation) override;
     void UpdateWarpTo(int ms) override;

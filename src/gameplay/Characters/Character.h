@@ -625,6 +625,8 @@ public:
     bool IsRunning() const override;
     bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
+    float FollowCrouchDrop() const override;
+    void SnapArmsToThis() override;
     // The stance as a received state or a level's set-up has it, without the stance's
     // animation or sound (Crouch and Stand play them).
     void SetCrouched(bool crouched) { m_crouched = crouched; }
