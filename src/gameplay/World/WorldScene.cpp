@@ -70,8 +70,9 @@ int LevelSceneObject::FindNodeByPrefix(char const* prefix) const
 {
     if (!prefix || !*prefix)
         return kRootNode;
+    // The last match, as the scene layer's search of the model's tree answers.
     std::string_view const p(prefix);
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+    for (std::size_t i = m_nodes.size(); i-- > 0;)
         if (std::string_view(m_nodes[i].name).substr(0, p.size()) == p)
             return static_cast<int>(i) + 1;
     return -1;

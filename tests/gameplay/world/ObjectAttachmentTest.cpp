@@ -264,8 +264,8 @@ TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)
     }
 }
 
-// A follower naming a node of the followed model rides on that node (the first whose name starts
-// with it): it is put there, takes its heading, and goes with it as the model moves and as the node
+// A follower naming a node of the followed model rides on that node (one whose name starts with
+// it): it is put there, takes its heading, and goes with it as the model moves and as the node
 // moves in the model. Without such a node it keeps its place beside the model's root.
 TEST_F(Attachment, AFollowerRidesTheNodeItNames)
 {
@@ -275,7 +275,7 @@ TEST_F(Attachment, AFollowerRidesTheNodeItNames)
     };
     Case const cases[] = {
         {"hand", true},
-        {"ha", true},     // the first node whose name starts with it
+        {"ha", true},     // a node whose name starts with it
         {"nope", false},  // no such node: the root
         {"", false},
     };
