@@ -133,7 +133,7 @@ public:
     // ---- cutscenes ----
     void StartCutscene(bool hudFlag, bool keepState, bool motionNode);
     void EndCutscene(bool snapOwner);
-    bool IsInCutscene() const;
+    bool IsInCutscene() const override;
 
     // ---- kill camera ----
     void TryStartKillCam(Character* victim, bool eligible) override;

@@ -205,7 +205,8 @@ bool Near(GameObject::vec3 const& a, GameObject::vec3 const& b)
 }
 
 // Getting in, a crouched player sits as low as his view was; his arms come with him at once and as
-// the vehicle moves, and the camera's room is looked up afresh from the new place.
+// the vehicle moves, and the camera's room is looked up afresh from the new place. A cutscene
+// holds him where it puts him.
 TEST(SampleVehicleMesa, ThePlayerGettingInTakesHisCrouchAlongAndHisArmsRideWithHim)
 {
     struct Case {
@@ -221,7 +222,7 @@ TEST(SampleVehicleMesa, ThePlayerGettingInTakesHisCrouchAlongAndHisArmsRideWithH
     };
     struct Seen {
         float lowered = 0.0f;
-        bool roomReset = false, armsIn = false, armsRide = false, rides = false;
+        bool roomReset = false, armsIn = false, armsRide = false, rides = false, staysInCutscene = false;
         std::string why;
     };
     std::array<Seen, std::size(cases)> seen;
@@ -264,6 +265,13 @@ TEST(SampleVehicleMesa, ThePlayerGettingInTakesHisCrouchAlongAndHisArmsRideWithH
             vehicle->m_position += c.ride;
             world->UpdateFollowers();
             w.rides = Near(player->GetPosition(), was + c.ride);
+            // In a cutscene his place is the cutscene's: the vehicle moving takes him nowhere.
+            player->SetInCutscene(true);
+            vehicle->m_position += c.ride;
+            world->UpdateFollowers();
+            w.staysInCutscene = Near(player->GetPosition(), was + c.ride);
+            player->SetInCutscene(false);
+            vehicle->m_position -= c.ride;
             w.armsRide = Near(arms->GetPosition(), ArmsAt(*player, *arms));
             if (!w.armsRide)
                 w.why += "riding: arms at " + Where(arms->GetPosition()) + ", want " + Where(ArmsAt(*player, *arms));
@@ -282,6 +290,7 @@ TEST(SampleVehicleMesa, ThePlayerGettingInTakesHisCrouchAlongAndHisArmsRideWithH
         EXPECT_NEAR(w.lowered, c.drop, 0.01f) << c.name;
         EXPECT_TRUE(w.roomReset) << c.name << ": the camera's room kept";
         EXPECT_TRUE(w.rides) << c.name;
+        EXPECT_TRUE(w.staysInCutscene) << c.name << ": carried in a cutscene";
         EXPECT_TRUE(w.armsIn) << c.name << ": " << w.why;
         EXPECT_TRUE(w.armsRide) << c.name << ": " << w.why;
     }

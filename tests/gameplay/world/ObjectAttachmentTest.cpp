@@ -286,7 +286,7 @@ TEST_F(Attachment, AFollowerRidesTheNodeItNames)
     Step const steps[] = {{{100, 0, 200}, 0.5f}, {{-40, 12, 7}, -2.0f}, {{300, 0, -300}, 3.0f}};
     for (Case const& c : cases) {
         G* truck = Add("truck", mesh);
-        G* rider = Add("rider", -1);
+        G* rider = Add("rider", mesh);
         Move(truck, {500, 0, 0}, kHalfPi);
         vec3 const start(480, 0, 30);
         rider->SetPosition(start);
@@ -303,6 +303,9 @@ TEST_F(Attachment, AFollowerRidesTheNodeItNames)
             world.UpdateFollowers();
             ExpectNear(rider->GetPosition(), c.onNode ? Hand(step.position, step.yaw) : Hand(step.position, step.yaw, local),
                        c.node);
+            // Its model is drawn there this frame.
+            LevelSceneObject::Place const& drawn = rider->Get3DObject()->GetPlace();
+            ExpectNear({drawn.position[0], drawn.position[1], drawn.position[2]}, rider->GetPosition(), "the rider's model");
         }
         // The node moves in the model (an animation): the rider on it goes along.
         truck->Get3DObject()->SetNode("hand", DummyScene::Translation({0.0f, 80.0f, 20.0f}));

@@ -1317,7 +1317,7 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
 void GameObject::UpdateFollower()
 {
     GameObject* followed = m_followObject;
-    if (!followed || m_attachObject)
+    if (!followed || m_attachObject || (IsMainCharacter() && IsInCutscene()))
         return;
     if (m_followNode > LevelSceneObject::kRootNode)
         followed->Synchronize3dObject();
@@ -1340,6 +1340,8 @@ void GameObject::UpdateFollower()
     m_status |= DIRTY;
     if (IsMainCharacter())
         SnapArmsToThis();
+    // Drawn where it rides this frame, not a frame behind what it follows.
+    Synchronize3dObject();
     m_followWorldPosition = m_position;
     m_followLocalPosition = followed->GetLocalPosition(m_position, m_followNode);
 }

@@ -297,6 +297,8 @@ public:
     // The main character's first-person side while he rides: how far his crouch lowers him
     // (0 standing), and his arms put back at him and drawn there.
     virtual float FollowCrouchDrop() const { return 0.0f; }
+    // A cutscene has the object (its place is the cutscene's, not what it follows).
+    virtual bool IsInCutscene() const { return false; }
     virtual void SnapArmsToThis() {}
     virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
     virtual void UpdateWarpTo(int dt);
