@@ -116,6 +116,12 @@ public:
     }
     void SetOverlay(bool on) override;
     void SnapThisToOwner();
+    void SnapToOwner() override
+    {
+        SnapThisToOwner();
+        Synchronize3dObject();
+    }
+    float CrouchDrop() const override { return static_cast<float>(m_effects.CrouchOffset()); }
     void SnapOwnerToThis();
     void WarpToObject(GameObject* target, int ms, bool withRotation) override;
     void UpdateWarpTo(int ms) override;
@@ -127,7 +133,7 @@ public:
     // ---- cutscenes ----
     void StartCutscene(bool hudFlag, bool keepState, bool motionNode);
     void EndCutscene(bool snapOwner);
-    bool IsInCutscene() const;
+    bool IsInCutscene() const override;
 
     // ---- kill camera ----
     void TryStartKillCam(Character* victim, bool eligible) override;

@@ -625,11 +625,13 @@ public:
     bool IsRunning() const override;
     bool IsWalking() const override;
     bool IsCrouched() const override { return m_crouched; }
+    float FollowCrouchDrop() const override;
+    void SnapArmsToThis() override;
     // The stance as a received state or a level's set-up has it, without the stance's
     // animation or sound (Crouch and Stand play them).
     void SetCrouched(bool crouched) { m_crouched = crouched; }
     // A cutscene holds the character (the player's controls and arms give way).
-    bool IsInCutscene() const { return m_inCutscene; }
+    bool IsInCutscene() const override { return m_inCutscene; }
     // The last that hurt the character (null none).
     GameObject* GetLastAttacker() const { return m_lastAttacker; }
     void SetLastAttacker(GameObject* attacker) { m_lastAttacker = attacker; }

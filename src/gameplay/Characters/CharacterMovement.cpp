@@ -408,3 +408,15 @@ void Character::UpdateMove(MoveState& state)
     if (anim >= 0 && anim != m_currentAnim)
         SwitchAnim(anim, static_cast<int>(static_cast<float>(state.Data().blendTime) * speedPercent / 100.0f));
 }
+
+float Character::FollowCrouchDrop() const
+{
+    CharacterArms const* arms = m_crouched ? CharacterArms::Of(m_fpArms) : nullptr;
+    return arms ? arms->CrouchDrop() : 0.0f;
+}
+
+void Character::SnapArmsToThis()
+{
+    if (CharacterArms* arms = CharacterArms::Of(m_fpArms))
+        arms->SnapToOwner();
+}

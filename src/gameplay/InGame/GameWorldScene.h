@@ -84,6 +84,7 @@ public:
     // ---- nodes: a dummy is the first node of its name in this model's own tree ----
     bool HasNode(char const* name) const override;
     int FindNode(char const* name) const override;
+    int FindNodeByPrefix(char const* prefix) const override;
     matrix4 GetNodeAbsolute(int node) const override;
     bool GetWorldBox(lumora::core::aabbox3df& box) const override;
     matrix4 GetNodeRelative(int node) const override;
@@ -109,6 +110,9 @@ private:
         lumora::core::quaternion rest;
         lumora::core::quaternion turn;
     };
+
+    // The dummy index of a node of the model (registered on first use), -1 for none.
+    int DummyOf(lumora::scene::ISceneNode* node) const;
 
     std::unique_ptr<SceneObject> m_object;
     // Dummies found so far; FindNode's answers index it from 1 and stay valid for the model's life.

@@ -303,7 +303,18 @@ int SceneLevelObject::FindNode(char const* name) const
 {
     if (!name || !*name)
         return kRootNode;
-    ISceneNode* found = m_object->FindNodeByNameInThisLSDBOnly(name);
+    return DummyOf(m_object->FindNodeByNameInThisLSDBOnly(name));
+}
+
+int SceneLevelObject::FindNodeByPrefix(char const* prefix) const
+{
+    if (!prefix || !*prefix)
+        return kRootNode;
+    return DummyOf(m_object->FindNodeByPrefix(prefix));
+}
+
+int SceneLevelObject::DummyOf(ISceneNode* found) const
+{
     if (!found)
         return -1;
     for (std::size_t i = 0; i < m_dummies.size(); ++i)

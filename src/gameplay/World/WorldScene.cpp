@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -61,6 +62,18 @@ int LevelSceneObject::FindNode(char const* name) const
         return kRootNode;
     for (std::size_t i = 0; i < m_nodes.size(); ++i)
         if (m_nodes[i].name == name)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
+int LevelSceneObject::FindNodeByPrefix(char const* prefix) const
+{
+    if (!prefix || !*prefix)
+        return kRootNode;
+    // The last match, as the scene layer's search of the model's tree answers.
+    std::string_view const p(prefix);
+    for (std::size_t i = m_nodes.size(); i-- > 0;)
+        if (std::string_view(m_nodes[i].name).substr(0, p.size()) == p)
             return static_cast<int>(i) + 1;
     return -1;
 }

@@ -204,6 +204,8 @@ public:
     static constexpr int kRootNode = 0;
     // A dummy by name (the root for a null or empty name); -1 when the model has none of it.
     virtual int FindNode(char const* name) const;
+    // The last dummy whose name starts with prefix (the root for a null or empty one); -1 for none.
+    virtual int FindNodeByPrefix(char const* prefix) const;
     // A node's transform in the world: the root's place (its position, turned by its yaw so that
     // yaw 0 faces +z) times the node's transform relative to the root.
     virtual matrix4 GetNodeAbsolute(int node) const;

@@ -6,10 +6,12 @@
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "Arms/FPArms.h"
 #include "Characters/Character.h"
 #include "Hud/Controls/HUDControl.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -21,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -178,6 +182,118 @@ TEST(SampleVehicleMesa, ThePlayerInAVehicleHasItsDisplayAndHisWalkingOneBackWhen
         EXPECT_GT(c.off.panel, before.panel * 9 / 10) << c.name << ": " << Text(c.off);
     }
     EXPECT_TRUE(after.move && after.sprint) << Text(after);
+}
+
+// Where the arms stand for their owner: behind his view by the pitch's forward offset, as low as
+// their crouch offset, off the floor while he rides.
+GameObject::vec3 ArmsAt(Character const& owner, FPArms const& arms)
+{
+    float const y = owner.m_rotation.Y, a = -5.0f, b = FPArms::ForwardOffset(arms.GetPitch());
+    return owner.GetPosition() + GameObject::vec3(a * std::cos(y) - b * std::sin(y),
+                                                  static_cast<float>(arms.Effects().CrouchOffset()),
+                                                  a * std::sin(y) + b * std::cos(y));
+}
+
+std::string Where(GameObject::vec3 const& v)
+{
+    return std::to_string(v.X) + ", " + std::to_string(v.Y) + ", " + std::to_string(v.Z);
+}
+
+bool Near(GameObject::vec3 const& a, GameObject::vec3 const& b)
+{
+    return (a - b).getLength() < 0.01f;
+}
+
+// Getting in, a crouched player sits as low as his view was; his arms come with him at once and as
+// the vehicle moves, and the camera's room is looked up afresh from the new place. A cutscene
+// holds him where it puts him.
+TEST(SampleVehicleMesa, ThePlayerGettingInTakesHisCrouchAlongAndHisArmsRideWithHim)
+{
+    struct Case {
+        char const* name;
+        bool crouched;
+        int crouchOffset;  // the arms' offset as he gets in
+        float drop;        // how far he is lowered
+        GameObject::vec3 ride;  // how far the vehicle then moves
+    };
+    Case const cases[] = {
+        {"crouched", true, -50, -50.0f, {40.0f, 0.0f, 30.0f}},
+        {"standing", false, 0, 0.0f, {-40.0f, 0.0f, -30.0f}},
+    };
+    struct Seen {
+        float lowered = 0.0f;
+        bool roomReset = false, armsIn = false, armsRide = false, rides = false, staysInCutscene = false;
+        std::string why;
+    };
+    std::array<Seen, std::size(cases)> seen;
+    std::string missing;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        auto* arms = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
+        if (!arms || !scene || !sampletest::HasMesaFrame()) {
+            missing = !player ? "no player" : !arms ? "no arms" : !scene ? "no room scene" : "no frame";
+            return;
+        }
+        GameObject script(0, nullptr, world);
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            Case const& c = cases[k];
+            Seen& w = seen[k];
+            for (int i = 0; i < 20; ++i)
+                game.Frame();
+            if (!scene->GetCameraRoom()) {
+                missing = std::string(c.name) + ": the camera is in no room";
+                return;
+            }
+            std::unique_ptr<GameObject> vehicle = Carrier(*world, GameObject::kTypeVehicle, player->GetPosition());
+            player->SetCrouched(c.crouched);
+            arms->Effects().SetCrouchOffset(c.crouchOffset);
+            float const y = player->GetPosition().Y;
+            script.m_target = vehicle.get();
+            script.ProcessScriptInstruction(232, 0);  // the player follows the target
+            if (player->m_followObject != vehicle.get()) {
+                missing = std::string(c.name) + ": not carried";
+                return;
+            }
+            w.lowered = player->GetPosition().Y - y;
+            w.roomReset = scene->GetCameraRoom() == nullptr;
+            w.armsIn = Near(arms->GetPosition(), ArmsAt(*player, *arms));
+            if (!w.armsIn)
+                w.why += "in: arms at " + Where(arms->GetPosition()) + ", want " + Where(ArmsAt(*player, *arms)) + "; ";
+            GameObject::vec3 const was = player->GetPosition();
+            vehicle->m_position += c.ride;
+            world->UpdateFollowers();
+            w.rides = Near(player->GetPosition(), was + c.ride);
+            // In a cutscene his place is the cutscene's: the vehicle moving takes him nowhere.
+            player->SetInCutscene(true);
+            vehicle->m_position += c.ride;
+            world->UpdateFollowers();
+            w.staysInCutscene = Near(player->GetPosition(), was + c.ride);
+            player->SetInCutscene(false);
+            vehicle->m_position -= c.ride;
+            w.armsRide = Near(arms->GetPosition(), ArmsAt(*player, *arms));
+            if (!w.armsRide)
+                w.why += "riding: arms at " + Where(arms->GetPosition()) + ", want " + Where(ArmsAt(*player, *arms));
+            script.ProcessScriptInstruction(234, 0);  // the player stops following
+            script.m_target = nullptr;
+            player->SetCrouched(false);
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        Case const& c = cases[k];
+        Seen const& w = seen[k];
+        EXPECT_NEAR(w.lowered, c.drop, 0.01f) << c.name;
+        EXPECT_TRUE(w.roomReset) << c.name << ": the camera's room kept";
+        EXPECT_TRUE(w.rides) << c.name;
+        EXPECT_TRUE(w.staysInCutscene) << c.name << ": carried in a cutscene";
+        EXPECT_TRUE(w.armsIn) << c.name << ": " << w.why;
+        EXPECT_TRUE(w.armsRide) << c.name << ": " << w.why;
+    }
 }
 
 } // namespace samplevehicle

@@ -168,6 +168,13 @@ TEST_F(LevelObjectModels, DummiesAnswerAsTheStandInWouldOverTheRealNodes)
     ASSERT_GT(node, LevelSceneObject::kRootNode);
     EXPECT_EQ(real->FindNode("muzzle_flash"), node) << "a dummy keeps its index";
     EXPECT_TRUE(Near(real->GetNodeRelative(node).getTranslation(), {0, 0, 50}));
+    // By the start of a name, as a rider names a vehicle's seat; the same dummy either way.
+    EXPECT_EQ(real->FindNodeByPrefix("muzzle"), node);
+    EXPECT_EQ(real->FindNodeByPrefix("muzzle_flash"), node);
+    EXPECT_EQ(real->FindNodeByPrefix("no_such"), -1);
+    EXPECT_EQ(real->FindNodeByPrefix(""), LevelSceneObject::kRootNode);
+    EXPECT_EQ(standIn.FindNodeByPrefix("muzzle"), standIn.FindNode("muzzle_flash"));
+    EXPECT_EQ(standIn.FindNodeByPrefix("flash"), -1) << "the end of a name is no start";
 
     struct Case {
         vector3df at;

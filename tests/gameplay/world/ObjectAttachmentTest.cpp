@@ -264,6 +264,60 @@ TEST_F(Attachment, WarpsToATargetsNodeLandOnTheNamedDummy)
     }
 }
 
+// A follower naming a node of the followed model rides on that node (one whose name starts with
+// it): it is put there, takes its heading, and goes with it as the model moves and as the node
+// moves in the model. Without such a node it keeps its place beside the model's root.
+TEST_F(Attachment, AFollowerRidesTheNodeItNames)
+{
+    struct Case {
+        char const* node;  // the follower's attach node name
+        bool onNode;       // it rides the truck's hand
+    };
+    Case const cases[] = {
+        {"hand", true},
+        {"ha", true},     // a node whose name starts with it
+        {"nope", false},  // no such node: the root
+        {"", false},
+    };
+    struct Step {
+        vec3 position;
+        float yaw;
+    };
+    Step const steps[] = {{{100, 0, 200}, 0.5f}, {{-40, 12, 7}, -2.0f}, {{300, 0, -300}, 3.0f}};
+    for (Case const& c : cases) {
+        G* truck = Add("truck", mesh);
+        G* rider = Add("rider", mesh);
+        Move(truck, {500, 0, 0}, kHalfPi);
+        vec3 const start(480, 0, 30);
+        rider->SetPosition(start);
+        rider->m_rotation.Y = 0.25f;
+        rider->m_attachNodeName = c.node;
+        rider->SetFollowObject(truck, 0);
+        ExpectNear(rider->GetPosition(), c.onNode ? Hand({500, 0, 0}, kHalfPi) : start, c.node);
+        EXPECT_NEAR(rider->m_rotation.Y, c.onNode ? kHalfPi : 0.25f, 1e-4f) << c.node << ": the node's heading";
+        // Beside the root: the start's offset, in the truck's frame.
+        vec3 const offset = start - vec3(500, 0, 0);
+        vec3 const local(offset.Z, offset.Y, -offset.X);  // turned back by a quarter turn
+        for (Step const& step : steps) {
+            Move(truck, step.position, step.yaw);
+            world.UpdateFollowers();
+            ExpectNear(rider->GetPosition(), c.onNode ? Hand(step.position, step.yaw) : Hand(step.position, step.yaw, local),
+                       c.node);
+            // Its model is drawn there this frame.
+            LevelSceneObject::Place const& drawn = rider->Get3DObject()->GetPlace();
+            ExpectNear({drawn.position[0], drawn.position[1], drawn.position[2]}, rider->GetPosition(), "the rider's model");
+        }
+        // The node moves in the model (an animation): the rider on it goes along.
+        truck->Get3DObject()->SetNode("hand", DummyScene::Translation({0.0f, 80.0f, 20.0f}));
+        Move(truck, {50, 0, 50}, 0.0f);
+        world.UpdateFollowers();
+        ExpectNear(rider->GetPosition(), Hand({50, 0, 50}, 0.0f, c.onNode ? vec3(0.0f, 80.0f, 20.0f) : local), c.node);
+        rider->SetFollowObject(nullptr, 0);
+        EXPECT_EQ(rider->m_followNode, -1) << c.node;
+        manager.Clear();
+    }
+}
+
 TEST_F(Attachment, InitialisingPutsTheModelBackInItsLoadedPose)
 {
     G* truck = Add("truck", mesh);

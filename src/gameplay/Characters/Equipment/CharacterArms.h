@@ -26,6 +26,10 @@ public:
     virtual void StopSprintFOV() = 0;
     // After the owner jumped or turned at once: level view, the rig at the owner again.
     virtual void ResetPitchAndSnap() = 0;
+    // The rig put at its owner again and its model placed there (the owner rides something).
+    virtual void SnapToOwner() {}
+    // How far the owner's crouch lowers the view now (0 standing, negative crouched).
+    virtual float CrouchDrop() const { return 0.0f; }
     // The rig's model drawn in the first-person overlay (off in cutscenes, where it is seen in
     // the world).
     virtual void SetOverlay(bool on) = 0;

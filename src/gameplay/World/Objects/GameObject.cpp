@@ -6,6 +6,7 @@
 #include "Data/FileManager.h"
 #include "Level/LevelCharacter.h"
 #include "Level/WorldQueries.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/States/AnimScript.h"
 #include "World/Objects/GameObjectManager.h"
@@ -1280,10 +1281,32 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
                 hud->ActivateVehicleDisplay();
         if (m_world)
             m_world->AddFollower(this);
+        followed->Synchronize3dObject();
+        // A named node of the followed model is where this object rides (a vehicle's seat).
+        m_followNode = -1;
+        if (LevelSceneObject const* model = followed->Get3DObject()) {
+            int const node = m_attachNodeName.empty() ? -1 : model->FindNodeByPrefix(m_attachNodeName.c_str());
+            if (node > LevelSceneObject::kRootNode) {
+                LevelSceneObject::matrix4 const m = model->GetNodeAbsolute(node);
+                m_position = m.getTranslation();
+                m_rotation.Y = std::atan2(m[2], m[0]);
+                m_status |= DIRTY;
+                m_followNode = node;
+            }
+        }
+        // A crouched player rides as low as his view stands.
+        if (player)
+            m_position.Y += FollowCrouchDrop();
         m_followWorldPosition = m_position;
-        m_followLocalPosition = followed->GetLocalPosition(m_position);
+        m_followLocalPosition = followed->GetLocalPosition(m_position, m_followNode);
+        if (player) {
+            SnapArmsToThis();
+            if (CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr)
+                scene->ResetCameraRoom();
+        }
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (followed->m_flags & FREE_ROOM);
     } else {
+        m_followNode = -1;
         m_flags = (m_flags & ~static_cast<std::uint32_t>(FREE_ROOM)) | (m_initialFlags & FREE_ROOM);
         if (player && left && left->m_type == kTypeVehicle)
             if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
@@ -1294,9 +1317,11 @@ void GameObject::SetFollowObject(GameObject* followed, int keepTurnPercent)
 void GameObject::UpdateFollower()
 {
     GameObject* followed = m_followObject;
-    if (!followed || m_attachObject)
+    if (!followed || m_attachObject || (IsMainCharacter() && IsInCutscene()))
         return;
-    m_position = followed->GetAbsolutePosition(m_followLocalPosition);
+    if (m_followNode > LevelSceneObject::kRootNode)
+        followed->Synchronize3dObject();
+    m_position = followed->GetAbsolutePosition(m_followLocalPosition, m_followNode);
     float const d = followed->GetRotation().Y - followed->GetLastRotation().Y;
     if (!followed->IsCharacter() || m_followYawRatio == 1.0f) {
         m_rotation.Y += d;
@@ -1313,8 +1338,12 @@ void GameObject::UpdateFollower()
         m_rotation.Y += d * m_followYawRatio;
     }
     m_status |= DIRTY;
+    if (IsMainCharacter())
+        SnapArmsToThis();
+    // Drawn where it rides this frame, not a frame behind what it follows.
+    Synchronize3dObject();
     m_followWorldPosition = m_position;
-    m_followLocalPosition = followed->GetLocalPosition(m_position);
+    m_followLocalPosition = followed->GetLocalPosition(m_position, m_followNode);
 }
 
 GameObject::vec3 GameObject::GetAbsolutePosition(vec3 const& p) const
@@ -1328,6 +1357,27 @@ GameObject::vec3 GameObject::GetLocalPosition(vec3 const& world) const
     vec3 const d = world - m_position;
     float const c = std::cos(m_rotation.Y), s = std::sin(m_rotation.Y);
     return vec3(d.X * c + d.Z * s, d.Y, d.Z * c - d.X * s);
+}
+
+GameObject::vec3 GameObject::GetAbsolutePosition(vec3 const& p, int node) const
+{
+    if (node <= LevelSceneObject::kRootNode || !m_3dObject)
+        return GetAbsolutePosition(p);
+    vec3 out = p;
+    m_3dObject->GetNodeAbsolute(node).transformVect(out);
+    return out;
+}
+
+GameObject::vec3 GameObject::GetLocalPosition(vec3 const& world, int node) const
+{
+    if (node <= LevelSceneObject::kRootNode || !m_3dObject)
+        return GetLocalPosition(world);
+    // A node squashed flat has no inverse: the point is taken as it is.
+    LevelSceneObject::matrix4 inverse;
+    (void)m_3dObject->GetNodeAbsolute(node).getInverse(inverse);
+    vec3 out = world;
+    inverse.transformVect(out);
+    return out;
 }
 
 void GameObject::WarpToObjectNode(GameObject* object)

@@ -291,6 +291,15 @@ public:
     // A point of this object's space in the world, and back (its place turned by its yaw).
     vec3 GetAbsolutePosition(vec3 const& local) const;
     vec3 GetLocalPosition(vec3 const& world) const;
+    // The same in the space of a node of its model (a dummy index; the root, or none, as above).
+    vec3 GetAbsolutePosition(vec3 const& local, int node) const;
+    vec3 GetLocalPosition(vec3 const& world, int node) const;
+    // The main character's first-person side while he rides: how far his crouch lowers him
+    // (0 standing), and his arms put back at him and drawn there.
+    virtual float FollowCrouchDrop() const { return 0.0f; }
+    // A cutscene has the object (its place is the cutscene's, not what it follows).
+    virtual bool IsInCutscene() const { return false; }
+    virtual void SnapArmsToThis() {}
     virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
     virtual void UpdateWarpTo(int dt);
     // At once onto the dummy of object's model named by this object's m_attachNodeName (its
@@ -587,6 +596,8 @@ public:
     float m_followYawSpeed = 0.0f;
     float m_followYawLag = 0.0f;
     bool m_smoothFollow = false;
+    // The node of the followed object's model that is followed (the root when none is named).
+    int m_followNode = -1;
     vec3 m_followLocalPosition;
     vec3 m_followWorldPosition;
 
