@@ -157,6 +157,8 @@ void Character::TakeGrenade(GameObject* grenade)
     grenade->AttachToObject(holder, node);
     grenade->m_attachObject = holder;
     grenade->m_attachNodeName = node;
+    if (info)
+        info->Hold();
     PlaceHeldGrenade();
     grenade->Activate(this, false);
 }

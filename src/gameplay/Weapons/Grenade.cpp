@@ -127,6 +127,14 @@ void Grenade::Throw(GameObject* thrower, vec3 const& velocity, int fuseMs)
     m_bounceSounds = 0;
 }
 
+void Grenade::Hold()
+{
+    // A grenade picked up in flight would otherwise fall and bounce from the hand each frame.
+    m_atRest = true;
+    m_velocity = vec3();
+    m_spin = vec3();
+}
+
 bool Grenade::ThrownByPlayerCharacter() const
 {
     return m_thrower && m_thrower->IsAPlayerCharacter();

@@ -58,6 +58,7 @@ public:
     int GetDefaultExplodeTime() const override { return m_defaultExplodeTime; }
     int GetExplodeTime() const override { return m_explodeTime; }
     int GetExplodeTimer() const override { return m_explodeTimer; }
+    void Hold() override;
     // The player's grenade in hand is drawn over the level with his arms.
     void SetFirstPerson(bool on) override;
 

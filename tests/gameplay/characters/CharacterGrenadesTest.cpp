@@ -101,6 +101,64 @@ TEST_F(CharacterGrenades, ThePlayersGrenadeIsHeldByHisArmsInTheFirstPersonView)
     p->SetFPArms(nullptr);
 }
 
+// Every model has a soldier's hand 120 units up and 30 ahead of its root.
+struct HandScene : WorldScene {
+    static inline vec3 const kHand{0.0f, 120.0f, 30.0f};
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
+    {
+        auto model = std::make_unique<LevelSceneObject>(meshId);
+        LevelSceneObject::matrix4 local;
+        local.setTranslation(kHand);
+        model->SetNode("HandGunHold", local);
+        return model;
+    }
+};
+
+// A grenade in the hand goes where the hand goes: on each frame it is at the hand, it neither
+// falls nor casts a ray, whether it came from the pool or was caught flying (a throw-back). The
+// caught one flew on from the hand, falling and bouncing, until it was thrown.
+TEST_F(CharacterGrenades, AHeldGrenadeIsAtTheHandOnEachFrameAndNeitherFallsNorCollides)
+{
+    HandScene handScene;
+    World handWorld{handScene};
+    for (bool const caughtFlying : {false, true}) {
+        SCOPED_TRACE(caughtFlying ? "caught flying" : "from the pool");
+        Character holder(GameObject::kTypeCharacter, nullptr, &handWorld, &context);
+        holder.Load(CharacterRecord("soldier", Character::CF_VULNERABLE, 100));
+        holder.m_flags |= GameObject::UNIQUE_MODEL;
+        ASSERT_NE(holder.CreateAndAddMesh(0), nullptr);
+        holder.SetPosition({0, 0, 0});
+        holder.Synchronize3dObject();
+        TestGrenade g(&handWorld, &context);
+        g.Load(ReadRecordAs<Structs::Grenade>(GrenadeRecordOf(216, 20, 0, 3000, -1000, 50)));
+        g.m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+        g.rays.planes.push_back(FloorAt(0.0f));
+        if (caughtFlying) {
+            g.Respawn();
+            g.m_position = {0, 200, 200};
+            g.Throw(Soldier("thrower"), {0, 300, -400}, -1);
+            g.Update(50);
+        }
+        holder.TakeGrenade(&g);
+        ASSERT_EQ(holder.GetHeldGrenade(), &g);
+        int const rays = g.rays.rays;
+        for (int frame = 1; frame <= 12; ++frame) {
+            vec3 const at(25.0f * float(frame), 0.0f, -10.0f * float(frame));
+            holder.SetPosition(at);
+            holder.m_status |= GameObject::DIRTY;
+            g.Update(50);
+            vec3 const hand = at + HandScene::kHand;
+            EXPECT_NEAR(g.GetPosition().X, hand.X, 1e-3f) << "frame " << frame;
+            EXPECT_NEAR(g.GetPosition().Y, hand.Y, 1e-3f) << "frame " << frame;
+            EXPECT_NEAR(g.GetPosition().Z, hand.Z, 1e-3f) << "frame " << frame;
+        }
+        EXPECT_EQ(g.rays.rays, rays) << "the held grenade met what lay in its way";
+        EXPECT_EQ(g.GetExplodeTimer(), caughtFlying ? 650 : 600) << "its fuse stopped counting in the hand";
+        holder.ReleaseGrenade();
+        EXPECT_TRUE(g.IsUnspawned());
+    }
+}
+
 TEST_F(CharacterGrenades, EachTypeTakesItsMetatype)
 {
     int const player[] = {215, 213, 206, 211, 217, 221, 222};

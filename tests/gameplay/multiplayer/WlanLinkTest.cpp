@@ -443,6 +443,51 @@ TEST(WlanLink, APeerKilledMidMatchIsNoticedWithinTenSeconds)
     }
 }
 
+// A side that loads the match's level reads nothing until it is done, however long that takes
+// on a slow machine: neither side drops the other for that silence, the loading client telling
+// the host once a second that it is there, the loading host reading what waited for it before
+// it judges. Either way round, well past the grace and the silence limit together.
+TEST(WlanLink, ALoadLongerThanTheGraceKeepsBothSidesLinked)
+{
+    for (bool hostLoads : {false, true}) {
+        SCOPED_TRACE(hostLoads ? "the host loads" : "the client loads");
+        LoopbackLinks loopback;
+        FakeClock clock;
+        uint16_t const port = vntest::FreeLoopbackUdpPort();
+        Host host(port);
+        ASSERT_TRUE(host.link.StartServer(true));
+        CWlanIPhone client(false);
+        ASSERT_TRUE(ConnectClient(clock, host, client, port));
+        uint32_t const played = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
+        ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return static_cast<uint32_t>(commstest::gNowMs) >= played; }, 100));
+
+        CWlanIPhone& loader = hostLoads ? host.link : client;
+        bool loading = true;
+        loader.m_hooks.loading = [&loading] { return loading; };
+        // Both load the level; the other side is done at once.
+        host.link.ResetAllConnectionTime();
+        client.ResetAllConnectionTime();
+        uint32_t const loaded = static_cast<uint32_t>(commstest::gNowMs) + 2 * (CWlanIPhone::kGraceMs + CWlanIPhone::kSilenceMs);
+        ASSERT_TRUE(Pump(clock, {&host.link, &client},
+                         [&] {
+                             return static_cast<uint32_t>(commstest::gNowMs) >= loaded || host.link.CountNumDevices() == 0 ||
+                                    client.m_connectedSlot[0] == 0;
+                         },
+                         100));
+        ASSERT_EQ(host.link.CountNumDevices(), 1u) << "the host dropped the client";
+        ASSERT_EQ(client.m_connectedSlot[0], 1) << "the client dropped the host";
+        // Loaded: both play on, and a side that then vanishes is still noticed in time.
+        loading = false;
+        uint32_t const after = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
+        ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return static_cast<uint32_t>(commstest::gNowMs) >= after; }, 100));
+        EXPECT_EQ(host.link.CountNumDevices(), 1u) << "the host dropped the client after the load";
+        EXPECT_EQ(client.m_connectedSlot[0], 1) << "the client dropped the host after the load";
+        uint32_t const left = static_cast<uint32_t>(commstest::gNowMs);
+        ASSERT_TRUE(Pump(clock, {&host.link}, [&] { return host.link.CountNumDevices() == 0; }, 100));
+        EXPECT_LE(static_cast<uint32_t>(commstest::gNowMs) - left, 10000u);
+    }
+}
+
 TEST(WlanLink, PeerSendingGarbageIsDroppedAndAFloodNeverHoldsTheFrame)
 {
     LoopbackLinks loopback;

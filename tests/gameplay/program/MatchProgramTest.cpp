@@ -1261,8 +1261,8 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
             << "kill " << kill << " never came";
         ASSERT_FALSE(ResultsShown(mHost.Read())) << "kill " << kill << " ended the long match";
         ASSERT_TRUE(mGuest.WaitFor(5s, ArmoryShown));
-        Tap(mGuest, 480, 335);
-        ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest did not come back after kill " << kill;
+        // Play again should a loaded machine have taken the tap before it drew the armory.
+        ASSERT_TRUE(TapUntil(mGuest, 480, 335, ArmoryShown, Playing, 90s, 20s)) << "the guest did not come back after kill " << kill;
         EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn again after kill " << kill;
     }
 
@@ -1284,8 +1284,7 @@ TEST_F(MatchTurret, SevenKillsEarnTheTurretWhichATapDeploysInBothViews)
         WindowPicture const s = mGuest.Read();
         if (ArmoryShown(s)) {
             killedByTheTurret = true;
-            Tap(mGuest, 480, 335);
-            mGuest.WaitFor(90s, Playing);
+            TapUntil(mGuest, 480, 335, ArmoryShown, Playing, 90s, 20s);
             continue;
         }
         seenByGuest = TurretPixels(s);
@@ -1341,8 +1340,7 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
     Run(150ms);
     EXPECT_TRUE(mHost.Release());
     ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
-    Tap(mHost, 480, 335);
-    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host did not come back";
+    ASSERT_TRUE(TapUntil(mHost, 480, 335, ArmoryShown, Playing, 90s, 20s)) << "the host did not come back";
     // Back in play his HUD is drawn again, the kill chain he bought on its button.
     auto const killChainShown = [](WindowPicture const& s) {
         int const c[2] = {sample::kHudKillChainButton[0], sample::kHudKillChainButton[1]};
@@ -1541,11 +1539,14 @@ protected:
     bool SideStep(double want, std::chrono::seconds limit, bool away)
     {
         Blob b = FlagIn(mHost.Read());
+        // Back onto the line: a step that went past it is followed by shorter ones (a loaded
+        // machine's frames make each step go farther than the stick's time asks).
+        double push = 1.0, lastOff = 0.0;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             // Hidden (the other player may stand on the line): aside to the right first.
             if (b.pixels == 0) {
                 if (!away)
-                    return false;
+                    break;
                 Step(1.0, 0.0, 100ms);
                 ++mAsideSteps;
                 mAsideDirection = 1.0;
@@ -1557,13 +1558,17 @@ protected:
                 return true;
             // Away: keep to the side it already is on (right when ahead); back: towards it.
             double const dir = away ? (off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
-            Step(dir, 0.0, 100ms);
+            if (!away && lastOff != 0.0 && (off > 0) != (lastOff > 0))
+                push = std::max(0.35, push / 2.0);
+            lastOff = off;
+            Step(away ? dir : dir * push, 0.0, 100ms);
             if (away) {
                 ++mAsideSteps;
                 mAsideDirection = dir;
             }
             b = FlagAfterStep(b);
         }
+        mHost.Keep(mHost.Read());
         return false;
     }
     // Ahead, the view's heading kept, until the flag's pole stands `tall` pixels or more; true

@@ -19,4 +19,6 @@ public:
     virtual int GetExplodeTimer() const = 0;
     // The player's grenade in hand is drawn with his first-person view.
     virtual void SetFirstPerson(bool on) = 0;
+    // Taken into a hand: it stops flying (the hand carries it) until it is thrown.
+    virtual void Hold() = 0;
 };

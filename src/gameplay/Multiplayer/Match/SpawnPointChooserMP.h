@@ -5,8 +5,8 @@
 #include "Multiplayer/Match/MatchWorld.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
-#include <random>
 #include <vector>
 
 class SpawnPointChooserMP {
@@ -39,7 +39,8 @@ public:
     void SetPoints(std::vector<Point> points);
     int PointCount() const { return static_cast<int>(m_points.size()); }
     Point const& GetPoint(int i) const { return m_points[std::size_t(i)]; }
-    // Pseudo-random integers, 0 and up (tests give their own).
+    // Pseudo-random integers, 0 and up: the C library's rand(), which the application seeds from
+    // the device timer at start-up, so each run starts its players elsewhere (tests give their own).
     void SetRandom(std::function<int()> random) { m_random = std::move(random); }
 
     // The point for a respawn; -1 without points. lastOwnPoint is updated when the choice is
@@ -57,7 +58,7 @@ public:
     MatchPosition StartPoint(int team, int index) const;
 
 private:
-    int Next() { return m_random ? m_random() : static_cast<int>(m_engine() & 0x7FFFFFFF); }
+    int Next() { return m_random ? m_random() : std::rand(); }
     int Uniform(int count) { return count > 0 ? Next() % count : -1; }
 
     std::vector<Point> m_points;
@@ -65,5 +66,4 @@ private:
     std::vector<MatchPosition> m_startPoints[2];
     std::uint32_t m_freeStart[2] = {0, 0};
     std::function<int()> m_random;
-    std::minstd_rand m_engine{7u};
 };

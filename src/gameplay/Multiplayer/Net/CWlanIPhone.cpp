@@ -416,15 +416,31 @@ bool CWlanIPhone::update()
     }
     Comms::update();
     uint32_t const now = Now();
-    DropSilentPeers(now);
     CheckWifi(now);
     if (m_host && now - m_lastPingTime > kPingMs)
         SendPings();
+    // A loading side reads nothing (the level is not there to take the messages): what its
+    // peers send waits in the socket, so their silence cannot be judged until it reads again.
+    bool const loading = m_hooks.loading && m_hooks.loading();
+    if (loading && !m_host && m_linkState == kActive)
+        SendKeepAlive(now);
+    bool stays = true;
     if (m_linkState == kDiscovering)
-        return ReadDiscovering(now);
-    if (m_linkState == kActive)
-        return ReadActive(now);
-    return true;
+        stays = ReadDiscovering(now);
+    else if (m_linkState == kActive)
+        stays = ReadActive(now);
+    // Judged at the time after the reads, which may have stamped what they read later than now.
+    if (stays && !loading)
+        DropSilentPeers(Now());
+    return stays;
+}
+
+void CWlanIPhone::SendKeepAlive(uint32_t now)
+{
+    if (!m_connectedSlot[0] || now - m_keepAliveTime <= kPingMs)
+        return;
+    SendPingAnswer();
+    m_keepAliveTime = now;
 }
 
 void CWlanIPhone::DropSilentPeers(uint32_t now)

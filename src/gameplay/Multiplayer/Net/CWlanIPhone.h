@@ -41,8 +41,10 @@ public:
     enum LinkState : int32_t { kIdle = 0, kDiscovering = 2, kActive = 3 };
 
     static constexpr size_t kBufferSize = 10240;
-    // A peer silent this long is gone (the host pings every second and clients answer); after
-    // a level load or an admission the peers get the grace to finish loading.
+    // A peer silent this long is gone (the host pings every second and clients answer; a client
+    // that loads a level, and reads nothing, says it is there once a second); after a level load
+    // or an admission the peers get the grace to finish loading. Silence is judged only on what
+    // was read: a side that loads, or whose frame took long, first reads what waits for it.
     static constexpr uint32_t kSilenceMs = 8000;
     static constexpr uint32_t kGraceMs = 30000;
     // An admitted sender that has not spoken since its admission loses its slot after this.
@@ -137,6 +139,7 @@ private:
     bool SendRefusal(vnf::net::Address const& to);
     bool ResolveTarget(vnf::net::Address& out) const;
     void DropSilentPeers(uint32_t now);
+    void SendKeepAlive(uint32_t now);
     void DropPeer(unsigned slot);
     void CheckWifi(uint32_t now);
     bool ReadDiscovering(uint32_t now);
@@ -155,6 +158,7 @@ private:
     uint32_t m_wifiCheckTime = 0;
     int32_t m_wifiFailures = 0;
     uint32_t m_connectionStart[kMaxDevices] = {};
+    uint32_t m_keepAliveTime = 0;
     // Whether a slot's peer has sent anything since it was admitted.
     uint8_t m_heard[kMaxDevices] = {};
     // The host's secret for the handshake tokens, new for every link.

@@ -204,6 +204,15 @@ void Comms::SendPings()
     ++m_pingCounter;
 }
 
+void Comms::SendPingAnswer()
+{
+    if (m_host || !m_connectedSlot[0])
+        return;
+    std::vector<uint8_t> msg;
+    vnf::ByteWriter(msg).u8(MP_MSG_PING).u32(m_pingHeard).i32(m_roundTrip[0]);
+    SendTo(msg.data(), static_cast<unsigned>(msg.size()), 0, false);
+}
+
 // --- per frame ---
 
 bool Comms::update()
@@ -356,6 +365,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
                 m_roundTrip[slot] = static_cast<int32_t>(Now() - m_pingSentTime[slot]);
         } else if (fromHost) {
             m_roundTrip[0] = rtt;
+            m_pingHeard = counter;
             SendTo(msg, len, 0, false);
         }
         break;

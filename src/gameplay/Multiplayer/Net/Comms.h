@@ -93,6 +93,9 @@ public:
 
     // Host: one ping to every connected slot; the link calls it once a second.
     void SendPings();
+    // Client: the answer to the host's last ping, sent again (the host takes the time of any
+    // datagram of its peer; the stale counter leaves its round-trip figure alone).
+    void SendPingAnswer();
 
     int GetConnectionId();
     int ClientIdToConnectionId(int slot) const;
@@ -124,6 +127,8 @@ public:
     int32_t m_roundTrip[kMaxDevices] = {};
     uint32_t m_pingSentTime[kMaxDevices] = {};
     uint32_t m_pingCounter = 0;
+    // Client: the counter of the host's last ping, echoed by the keep-alive of a loading client.
+    uint32_t m_pingHeard = 0;
     uint32_t m_deviceCount = 0;
     uint32_t m_clientCount = 0;
     uint32_t m_connectedCount = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 using SP = SpawnPointChooserMP;
@@ -128,4 +129,24 @@ TEST(SpawnPointChooser, StartPointsAreTakenOnceEachThenBySlot)
     c.ResetStartPoints();
     EXPECT_NE(c.TakeStartPoint(0, 0), -1);
     EXPECT_EQ(c.StartPoint(0, 1).x, 100.0f);
+}
+
+// Without numbers of its own the chooser draws from the C library's generator, which the
+// application seeds from the device timer: the first start point of a match follows the seed,
+// so the runs of the program do not all start their players on the same points.
+TEST(SpawnPointChooser, WithoutItsOwnNumbersTheChoiceFollowsTheLibrarysSeededGenerator)
+{
+    std::set<int> firsts;
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SP c;
+        c.SetStartPoints(0, {{0, 0, 0}, {100, 0, 0}, {200, 0, 0}, {300, 0, 0}});
+        std::srand(seed);
+        int const expected = std::rand() % 4;
+        std::srand(seed);
+        int const first = c.TakeStartPoint(0, 0);
+        EXPECT_EQ(first, expected) << "seed " << seed;
+        firsts.insert(first);
+    }
+    EXPECT_GT(firsts.size(), 2u) << "every seed starts on the same points";
+    std::srand(1);
 }
