@@ -33,6 +33,7 @@ class CharacterLimbs;
 class CharacterWeaponInfo;
 class InteractionZone;
 class MoveState;
+class SpawnPoint;
 
 namespace Structs {
 struct Character;
@@ -214,6 +215,9 @@ public:
     // A match: to the start point of the character's team for its model slot (startPoint), else
     // to a spawn point the match chooses; false when there is none.
     bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
+    // The spawn point's values for this life: its character flags, the behaviour values it
+    // overrides, its linked object and its special target.
+    void TakeSpawnPointValues(SpawnPoint const& point);
     void ResolveStateAnims() override;
     // The main character's arms leave the first-person overlay while a cutscene shows them.
     void SetInCutscene(bool on);
@@ -391,11 +395,11 @@ public:
     bool ConsumeHitBy(int objectType, bool sameFactionOwner);
     GameObject* m_lostEnemy = nullptr;
     int m_rushRangeSq = 0;
-    int m_seekCoverChance = 0, m_stayInCoverChance = 0;
+    int m_stayInCoverChance = 0;
     int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
     // Whether to react to the player's fire now (rolled at most every 3 s).
     bool ReactsToPlayerFire();
-    bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
+    bool m_changeCover = false, m_wantFrontCover = false, m_warpedToCover = false;
 
     // ---- script instructions (CharacterScript.cpp) ----
     int ProcessScriptInstruction(int opcode, int arg) override;
@@ -527,7 +531,7 @@ public:
     void SetUsedInteractionZone(InteractionZone* zone) override;
     GameObject* m_leftCover = nullptr;
     CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
-    int m_numFrontCovers = 0, m_numSideCovers = 0;
+    int m_numFrontCovers = 0;
     CoverZone* m_bestCover = nullptr;
     int m_coverSearchIndex = 0;
     int m_frontCoverChance = 0;
@@ -1015,7 +1019,6 @@ public:
     std::uint32_t m_skillMask = 0;
     std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
     GameObject* m_namedTarget = nullptr;
-    GameObject* m_linkedObject = nullptr;
     int m_behaviourVariant = 1;
     bool m_rolledChance = false;
     bool m_respawnFlag = false;
@@ -1033,7 +1036,7 @@ public:
     int m_flinchType = 0;
     int m_flinchChance = 0;
     int m_lastStandChance = 0, m_initialLastStandChance = 0;
-    int m_weaponLastStandChance = 0, m_initialWeaponLastStandChance = 0;
+    int m_weaponLastStandChance = 0;
     int m_weaponLastStandTimer = 0;
     int m_weaponLastStandMin = 0, m_weaponLastStandMax = 0;
     int m_slowMotionTimer = 0;
@@ -1049,7 +1052,7 @@ public:
     // death
     int m_deathStamp = -1;            // world time of the death; -1 while alive
     vec3 m_deathPosition;
-    vec3 m_deathFallFrom, m_deathFallTo;
+    vec3 m_deathFallTo;
     // What the body turns to in its death warp: the far end of a chosen fall, else straight
     // ahead of where it died.
     vec3 m_deathLookPoint;
@@ -1082,7 +1085,7 @@ public:
     float m_recoilPitch = 0.0f;    // recoil pitch not yet regained, never below -20 degrees
 
     // record values the AI reads
-    int m_reactChance = -1, m_reactChanceRecord = -1;
+    int m_reactChance = -1;
     int m_reactRollPeriod = -1, m_reactRollTimer = -1;
     int m_scriptTimer = 0;
     int m_coverStayMin = -1, m_coverStayMax = -1, m_coverStayTimer = 0;
@@ -1105,7 +1108,7 @@ public:
     int m_stanceChangeTimer = 0;
     bool m_slideRequested = false, m_sliding = false;
     int m_slideTime = 0;
-    bool m_sprintMode = false, m_autoSprint = false, m_manualSprint = false, m_sprintExhausted = false;
+    bool m_sprintMode = false, m_manualSprint = false, m_sprintExhausted = false;
     // The main character regenerates outside a match only while a level script leaves this on.
     bool m_healthRegenSwitch = true;
     int m_sprintTime = 0, m_sprintRampTime = kSprintRampMs, m_sprintDecay = 0;
@@ -1119,7 +1122,7 @@ public:
     int m_jumpStartFloorY = 0, m_jumpStartY = 0;
     vec3 m_jumpVelocity;
     int m_landingKind = -1;
-    bool m_jumpingDown = false, m_shouldJumpDown = false, m_snapToFloor = true;
+    bool m_shouldJumpDown = false, m_snapToFloor = true;
     int m_antiJumpZones = 0, m_antiJumpRailingZones = 0, m_jammerZones = 0;
     bool m_radarJammed = false;
     GameObject* m_interactionZone = nullptr;
@@ -1186,9 +1189,9 @@ public:
     int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
     int m_unarmedHitChanceNear = 0, m_unarmedHitChanceFar = 0;
     int m_accuracyBusyTarget = 100, m_accuracyVsPlayerFlag = 100;
-    int m_interestDistance = 0, m_interestVisible = 0, m_interestCurrentTarget = 0, m_interestPlayer = 0;
-    int m_interestRunning = 0, m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
-    int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;
+    int m_interestDistance = 0, m_interestVisible = 0, m_interestPlayer = 0;
+    int m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
+    int m_interestPerAlly = 0, m_interestPerHumanNear = 0;
     bool m_isAimedByHud = false;  // the HUD's lock target is this character
 
     // ---- using turrets (CharacterTurret.cpp) ----
@@ -1300,6 +1303,7 @@ private:
     // Read and changed only by the character's own steps, by topic.
     // state machine conditions:
     int m_reactRoll = 0;
+    int m_reactChanceRecord = -1;
     // Given by its spawn point; kept until the next respawn.
     GameObject* m_assignedEnemy = nullptr;
     // script instructions:
@@ -1317,21 +1321,30 @@ private:
     bool m_testingCurrentCover = false;
     CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
     float m_exitCoverAngle = 0.0f;
+    bool m_enteredCoverZone = false;
+    int m_numSideCovers = 0;
+    int m_seekCoverChance = 0;
     // targets and aiming:
     int m_scriptTimerRecord = 0;
+    int m_interestCurrentTarget = 0;
+    int m_interestRunning = 0;
+    int m_interestNamedTarget = 0;
     // identity:
     std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
     std::string m_linkedObjectName;
     int m_behaviourVariantRecord = 0;
     int m_rolledChanceRecord = 0;
     bool m_respawnPending = false;
+    GameObject* m_linkedObject = nullptr;
     // hits:
     bool m_spotted = false;
     int m_hits = 0;                   // hits this character dealt (IncHits)
     bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
+    int m_initialWeaponLastStandChance = 0;
     // death:
     vec3 m_dieDirection, m_dieRotation;
     vec3 m_killCamTargetPosition;
+    vec3 m_deathFallFrom;
     // dismemberment:
     CharacterLimbModel* m_limbModel = nullptr;
     // The limb model of the character's own scene model, when it has a modular mesh.
@@ -1348,6 +1361,8 @@ private:
     vec3 m_campSpot;
     bool m_altPose = false;
     int m_altPoseTimer = 0;
+    bool m_autoSprint = false;
+    bool m_jumpingDown = false;
     // ledges, warps and zones:
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;
