@@ -41,7 +41,7 @@ void CharacterFrame(benchmark::State& state)
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
         c->SetHasHeadBone(true);
-        c->m_hasSpineBone = true;
+        c->SetHasSpineBone(true);
         c->Load(Record(flags));
         manager.Add(c, false);
         c->Initialize();

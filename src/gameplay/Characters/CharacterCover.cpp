@@ -201,7 +201,7 @@ namespace {
 // not advance firing (side spots apart after a direct try), else one chance in five.
 bool DecideSlide(Character& c, bool sideSpotsExcluded)
 {
-    if (c.m_noSlide)
+    if (c.IsNoSlide())
         return false;
     CoverZone const* zone = c.GetCover();
     if (zone && c.GoesToOwnCover() &&

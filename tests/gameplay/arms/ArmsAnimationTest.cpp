@@ -94,7 +94,7 @@ struct ArmsAnimation : ::testing::Test {
     void Still()
     {
         player->m_moveDir = {};
-        player->m_sprintMode = false;
+        player->SetSprintMode(false);
         player->SetAction(Character::ACTION_NONE);
         context.moveStick = 0.0f;
     }
@@ -135,7 +135,7 @@ TEST_F(ArmsAnimation, EachOwnerSituationPlaysItsArmsAnimation)
         ASSERT_EQ(Playing(), "idle") << "before " << s.owner;
         context.moveStick = s.stick;
         player->m_moveDir = s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3();
-        player->m_sprintMode = s.sprint;
+        player->SetSprintMode(s.sprint);
         player->SetAction(s.action);
         Frames(3);
         EXPECT_EQ(Playing(), s.playing) << s.owner;

@@ -52,7 +52,7 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
         ASSERT_NE(room, nullptr);
     Character* chaser = Make("chaser", 2);
     Character* enemy = Make("enemy", 1);
-    EXPECT_EQ(chaser->m_roomChaseDepth, 1);
+    EXPECT_EQ(chaser->GetRoomChaseDepth(), 1);
     chaser->m_room = rooms[0];
     struct Row {
         int enemyRoom;  // -1: in no room
@@ -62,7 +62,7 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
     for (Row const& row : rows) {
         enemy->m_room = row.enemyRoom >= 0 ? rooms[static_cast<std::size_t>(row.enemyRoom)] : nullptr;
         enemy->m_position = {500, 0, 0};
-        chaser->m_roomChaseDepth = row.depth;
+        chaser->SetRoomChaseDepth(row.depth);
         chaser->m_lostEnemy = enemy;
         chaser->SetTarget(enemy);
         chaser->m_activeCommand = 0;

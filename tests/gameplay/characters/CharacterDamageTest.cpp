@@ -25,7 +25,7 @@ TEST_F(Damage, RefusedHitsChangeNothing)
     Character* p = Player();
     Character* s = Soldier();
     EXPECT_EQ(p->DamageHealth(s, 0.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_FALSE(p->m_wasHit);
+    EXPECT_FALSE(p->WasHit());
     p->SetInCutscene(true);
     EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(p->GetHealthPoints(), 100.0f);
@@ -60,7 +60,7 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     b.SetMaxHealthPoints(100);
     EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
     EXPECT_EQ(b.GetHealthPoints(), 100.0f);
-    EXPECT_FALSE(b.m_wasHit);
+    EXPECT_FALSE(b.WasHit());
     context.allow = true;
     b.DamageHealth(&a, 30.0f, Character::DAMAGE_MELEE);
     EXPECT_EQ(b.GetHealthPoints(), 70.0f);
@@ -91,13 +91,13 @@ TEST_F(Damage, LastStandFromTheFrontOnce)
     Character* p = Player();
     p->m_position = {0, 0, 100};  // in front of the soldier (facing +z at yaw 0)
     Character* s = Soldier();
-    s->m_lastStandChance = 100;
+    s->SetLastStandChance(100);
     s->SetHealthPoints(50.0f);
     context.Script({50});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_EQ(s->m_flinchType, Character::FLINCH_LONG);
-    EXPECT_EQ(s->m_lastStandChance, 0);
+    EXPECT_EQ(s->GetLastStandChance(), 0);
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
     EXPECT_TRUE(s->IsDead());
 }
@@ -107,7 +107,7 @@ TEST_F(Damage, NoLastStandFromBehind)
     Character* p = Player();
     p->m_position = {0, 0, -100};
     Character* s = Soldier();
-    s->m_lastStandChance = 100;
+    s->SetLastStandChance(100);
     s->SetHealthPoints(50.0f);
     context.Script({0});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
@@ -128,14 +128,14 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     LastStandWeapon rifle, pistol;
     s->SetWeapons({&rifle, &pistol});
     s->m_characterFlags |= Character::CF_WEAPON_LAST_STAND;
-    s->m_weaponLastStandChance = 100;
-    s->m_weaponLastStandMin = 1000;
-    s->m_weaponLastStandMax = 3000;
+    s->SetWeaponLastStandChance(100);
+    s->SetWeaponLastStandMin(1000);
+    s->SetWeaponLastStandMax(3000);
     s->SetHealthPoints(50.0f);
     context.Script({0, 0, 500});
     EXPECT_EQ(s->DamageHealth(p, 60.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
-    EXPECT_EQ(s->m_weaponLastStandTimer, 1500);
+    EXPECT_EQ(s->GetWeaponLastStandTimer(), 1500);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_FALSE(s->HasFlag(Character::CF_VULNERABLE));
     EXPECT_FALSE(s->m_flags & GameObject::FLASHABLE);
@@ -150,13 +150,13 @@ TEST_F(Damage, FlinchByDamage)
     Character* p = Player();
     for (auto [damage, flinch] : {std::pair{15.0f, 2}, {25.0f, 3}, {5.0f, 1}}) {
         Character* s = Soldier();
-        s->m_flinchChance = 100;
+        s->SetFlinchChance(100);
         context.Script({99});
         s->DamageHealth(p, damage, Character::DAMAGE_BULLET);
         EXPECT_EQ(s->m_flinchType, flinch) << damage;
     }
     Character* calm = Soldier();
-    calm->m_flinchChance = 0;
+    calm->SetFlinchChance(0);
     context.Script({0});
     calm->DamageHealth(p, 25.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(calm->m_flinchType, 0);
@@ -264,9 +264,9 @@ TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
     s->m_position = {300, 0, 0};
     p->DamageHealth(s2, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(p->IsDead());
-    EXPECT_TRUE(p->m_hasKillCamTarget);
+    EXPECT_TRUE(p->HasKillCamTarget());
     EXPECT_EQ(p->m_killCamTarget, s2);
-    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
 }
 
@@ -274,12 +274,12 @@ TEST_F(Damage, DifficultyHelpStartsUnderThirtyPercent)
 {
     context.difficulty = 1;
     Character* p = Player();
-    p->m_difficultyHelpTimer = 10001;
+    p->SetDifficultyHelpTimer(10001);
     p->DamageHealth(Soldier(), 75.0f, Character::DAMAGE_BULLET);
-    EXPECT_TRUE(p->m_difficultyHelpActive);
-    EXPECT_EQ(p->m_difficultyHelpTimer, 0);
-    EXPECT_TRUE(p->m_sprintExhausted);
-    EXPECT_EQ(p->m_sprintRampTime, 1500);
+    EXPECT_TRUE(p->IsDifficultyHelpActive());
+    EXPECT_EQ(p->GetDifficultyHelpTimer(), 0);
+    EXPECT_TRUE(p->IsSprintExhausted());
+    EXPECT_EQ(p->GetSprintRampTime(), 1500);
 }
 
 }  // namespace
@@ -387,11 +387,11 @@ TEST_F(Damage, TheGrenadeThatSlowsTheWorld)
     GameObject* grenade = Pooled(215);
     grenade->m_type = GameObject::kTypeGrenade;
     p->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
-    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     Character* s = Soldier();
     s->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
-    EXPECT_EQ(s->m_slowMotionTimer, 0);
+    EXPECT_EQ(s->GetSlowMotionTimer(), 0);
 }
 
 }  // namespace

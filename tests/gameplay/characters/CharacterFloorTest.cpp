@@ -81,12 +81,12 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
             return true;
         };
         c.SetCrouched(false);
-        c.m_slideRequested = false;
-        c.m_sprintBlend = 1.0f;
+        c.SetSlideRequested(false);
+        c.SetSprintBlend(1.0f);
         c.m_lastPosition = c.m_position - Character::vec3(0, 0, 20);
         c.Crouch(true);
         EXPECT_TRUE(c.IsCrouched());
-        EXPECT_EQ(c.m_slideRequested, slides);
+        EXPECT_EQ(c.IsSlideRequested(), slides);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Floor, DyingNextToADropFallsOffIt)
 
 TEST_F(Floor, DropPointsPreferTheCharactersRoom)
 {
-    c.m_roomId = 1;
+    c.SetRoomId(1);
     context.room = [](lumora::core::vector3df const&) { return 2; };
     bool haveFallback = false;
     GameObject::vec3 pos(130, 0, 130), fallback(-1, -1, -1);
@@ -180,7 +180,7 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
     };
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
-    EXPECT_EQ(c.m_deathFallTo, GameObject::vec3(200, 0, 50));
+    EXPECT_EQ(c.GetDeathFallTo(), GameObject::vec3(200, 0, 50));
 
     c.StopDeath();
     c.m_antiJumpRailingZones = 1;
@@ -220,13 +220,13 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     ASSERT_EQ(c.GetDeathType(), Character::DEATH_FALL);
-    EXPECT_EQ(c.m_deathLookPoint, c.m_deathFallTo);
+    EXPECT_EQ(c.GetDeathLookPoint(), c.GetDeathFallTo());
     EXPECT_EQ(c.ProcessScriptInstruction(443, 0), 0);
-    GameObject::vec3 const toFall = c.m_deathFallTo - c.m_position;
+    GameObject::vec3 const toFall = c.GetDeathFallTo() - c.m_position;
     // The same direction, reached by the shortest turn from 2 rad.
     EXPECT_NEAR(GetAngleDeltaRad(std::atan2(toFall.Z, toFall.X) - 1.5707964f, c.m_warpToRotation.Y), 0.0f, 1e-5f);
     EXPECT_LE(std::fabs(c.m_warpToRotation.Y - 2.0f), 3.1415927f);
-    EXPECT_EQ(c.m_warpToPosition, c.m_deathPosition);
+    EXPECT_EQ(c.m_warpToPosition, c.GetDeathPosition());
     EXPECT_EQ(c.m_warpDuration, Character::kDeathWarpMs);
 
     c.StopDeath();

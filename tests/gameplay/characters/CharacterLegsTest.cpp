@@ -50,7 +50,7 @@ TEST(Legs, StanceFromTheMatchStateAndWeapon)
                    Case{6 << 2, 0x10, false, 2}, Case{0, 0x20, true, 5}, Case{6 << 2, 0, true, 7}}) {
         c.m_syncState[6] = k.byte6;
         c.m_syncState[7] = k.byte7;
-        c.m_weaponMoveVariant = k.variant;
+        c.SetWeaponMoveVariant(k.variant);
         EXPECT_EQ(c.SlaveStanceIndex(), k.stance) << int(k.byte6) << " " << int(k.byte7);
     }
 }
@@ -100,7 +100,7 @@ TEST(Bones, AHeadBoneMakesAModelHuman)
         c.Load(std::move(r));
         ASSERT_NE(c.Get3DObject(), nullptr);
         EXPECT_EQ(c.IsHuman(), head);
-        EXPECT_EQ(c.m_hasSpineBone, head);
+        EXPECT_EQ(c.HasSpineBone(), head);
     }
 }
 
@@ -130,7 +130,7 @@ struct RemoteLegs : ::testing::Test {
     // Moves the copy by (x, z) from where its legs last were, then updates its legs.
     void Step(float x, float z)
     {
-        c.m_position = c.m_lastSlavePos + GameObject::vec3(x, 0.0f, z);
+        c.m_position = c.GetLastSlavePos() + GameObject::vec3(x, 0.0f, z);
         c.UpdateSlaveLegAnim();
     }
 
@@ -174,7 +174,7 @@ TEST_F(RemoteLegs, WalkCycleAndWeightsByMovementAndStance)
         SCOPED_TRACE(k.what);
         c.m_syncState[6] = k.byte6;
         c.m_syncState[7] = k.byte7;
-        c.m_weaponMoveVariant = k.variant;
+        c.SetWeaponMoveVariant(k.variant);
         c.m_rotation.Y = k.yaw;
         model()->SwitchBackgroundAnim(-1, 0);
         model()->UpdateBackgroundAnim(0);
@@ -273,12 +273,12 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
         model()->EnableAnimate(true);
         model()->SetMotionFilterEnabled(!k.filter);
         c.m_syncState[7] = k.moving ? kMoving : 0;
-        c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
-        c.m_modelSynchronized = k.shown;
+        c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
+        c.SetModelSynchronized(k.shown);
         c.Update(33);
         EXPECT_EQ(model()->IsMotionFilterEnabled(), k.filter);
         EXPECT_EQ(model()->IsAnimateEnabled(), k.animate);
-        EXPECT_FALSE(c.m_modelSynchronized) << "used once";
+        EXPECT_FALSE(c.IsModelSynchronized()) << "used once";
     }
     world.SetMotionFilterSuppressed(false);
 }
@@ -298,13 +298,13 @@ TEST_F(RemoteLegs, ARemoteModelFiltersTheUpperBodysBones)
 TEST_F(RemoteLegs, TheCharactersUpdateMovesTheLegs)
 {
     c.m_syncState[7] = kMoving;
-    c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
+    c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
     c.Update(33);
     EXPECT_EQ(model()->GetCurrentBackgroundAnim(), Mix(853, 855));
     // A copy nobody sees is not animated.
     model()->SwitchBackgroundAnim(-1, 0);
     c.m_flags &= ~static_cast<std::uint32_t>(GameObject::VISIBLE);
-    c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
+    c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
     c.Update(33);
     EXPECT_EQ(model()->GetCurrentBackgroundAnim(), -1);
 }

@@ -88,8 +88,8 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
     s->m_characterFlags |= Character::CF_MOVE_SHOOT;
     TestRifle rifle;
     Arm(s, rifle);
-    s->m_moveShootChance = 100;
-    s->m_burstTimeLeft = 1000;
+    s->SetMoveShootChance(100);
+    s->SetBurstTimeLeft(1000);
     Character* off40 = Candidate(40.0f);
     Character* off20 = Candidate(20.0f);
     AwarenessInfo record(&world);
@@ -104,7 +104,7 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
     context.Script({0});
     EXPECT_TRUE(s->UpdateMoveAutoShoot(200));
     EXPECT_EQ(s->GetShootingTarget(), off20);
-    EXPECT_EQ(s->m_lastMoveShotTime, 200);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 200);
     s->SetAwarenessRecord(nullptr);
 }
 
@@ -114,34 +114,36 @@ TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
     s->m_characterFlags |= Character::CF_MOVE_SHOOT;
     TestRifle rifle;
     Arm(s, rifle);
-    s->m_burstMin = 300, s->m_burstMax = 500;
-    s->m_burstTimeMin = 1000, s->m_burstTimeMax = 2000;
-    s->m_burstTimeLeft = -1;
+    s->SetBurstMin(300);
+    s->SetBurstMax(500);
+    s->SetBurstTimeMin(1000);
+    s->SetBurstTimeMax(2000);
+    s->SetBurstTimeLeft(-1);
     context.Script({150, 400});
     EXPECT_FALSE(s->UpdateMoveAutoShoot(100));
-    EXPECT_EQ(s->m_burstLength, 450);
-    EXPECT_EQ(s->m_burstShots, 1);
+    EXPECT_EQ(s->GetBurstLength(), 450);
+    EXPECT_EQ(s->GetBurstShots(), 1);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(110));  // the pause runs
-    EXPECT_EQ(s->m_burstLength, 450);
-    s->m_burstLength = -1;
+    EXPECT_EQ(s->GetBurstLength(), 450);
+    s->SetBurstLength(-1);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(120));
-    EXPECT_EQ(s->m_burstTimeLeft, 1400);
-    EXPECT_EQ(s->m_burstShots, 0);
+    EXPECT_EQ(s->GetBurstTimeLeft(), 1400);
+    EXPECT_EQ(s->GetBurstShots(), 0);
     // Without the move-shoot flag nothing is decided.
     s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT);
-    s->m_burstTimeLeft = -1;
-    s->m_burstLength = 7;
+    s->SetBurstTimeLeft(-1);
+    s->SetBurstLength(7);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(130));
-    EXPECT_EQ(s->m_burstLength, 7);
+    EXPECT_EQ(s->GetBurstLength(), 7);
     // An opportunity waits for the last shot's animation (1 ms for this rifle) to have played.
     s->m_characterFlags |= Character::CF_MOVE_SHOOT;
-    s->m_burstTimeLeft = 500;
-    s->m_lastMoveShotTime = 140;
+    s->SetBurstTimeLeft(500);
+    s->SetLastMoveShotTime(140);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(140));
-    EXPECT_EQ(s->m_lastMoveShotTime, 140);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 140);
     context.Script({99});
     EXPECT_FALSE(s->UpdateMoveAutoShoot(141));
-    EXPECT_EQ(s->m_lastMoveShotTime, 141);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 141);
 }
 
 } // namespace

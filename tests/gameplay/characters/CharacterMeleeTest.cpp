@@ -23,7 +23,7 @@ struct Melee : CharacterWorld {
         Floor({".........", ".........", ".........", ".........", ".........", ".........", ".........",
                ".........", "........."});
         attacker = Soldier("attacker");
-        attacker->m_unarmedAttackRange = 200;
+        attacker->SetUnarmedAttackRange(200);
         attacker->m_damage = 30;
         Stand(attacker, {0, 0, 0});
         record.SetOwner(attacker);
@@ -93,20 +93,20 @@ TEST_F(Melee, TheLaterOfTwoQualifyingEnemiesIsChosenEvenWhenFarther)
     Character* farEnemy = Enemy(5, 190);
     ASSERT_EQ(attacker->GetVisibleEnemy(0), nearEnemy);
     EXPECT_EQ(attacker->CheckMelee(true, false), farEnemy);
-    EXPECT_EQ(attacker->m_lastMeleeTarget, farEnemy);
+    EXPECT_EQ(attacker->GetLastMeleeTarget(), farEnemy);
 }
 
 TEST_F(Melee, AnEnemyOutOfReachOrNotStrikableIsNotChosen)
 {
     Character* e = Enemy(0, 150);
-    attacker->m_unarmedAttackRange = 150;  // the distance must be below the range
+    attacker->SetUnarmedAttackRange(150);  // the distance must be below the range
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
-    attacker->m_unarmedAttackRange = 151;
+    attacker->SetUnarmedAttackRange(151);
     EXPECT_EQ(attacker->CheckMelee(true, false), e);
     e->m_flags &= ~kStrikable;
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
     e->m_flags |= kStrikable;
-    attacker->m_canMelee = false;
+    attacker->SetCanUseMelee(false);
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
 }
 
@@ -118,7 +118,7 @@ TEST_F(Melee, AnEnemyBehindAWallIsNotChosenAndTheLastChoiceStays)
            ".........", "........."});
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
     EXPECT_EQ(attacker->m_meleeTarget, nullptr);
-    EXPECT_EQ(attacker->m_lastMeleeTarget, e);
+    EXPECT_EQ(attacker->GetLastMeleeTarget(), e);
 }
 
 TEST_F(Melee, AMeleeHitNeedsTheTargetInFrontWhileAKickLandsAnyway)
@@ -186,17 +186,17 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
 TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
 {
     Character* player = Player();
-    player->m_slideRequested = true;
+    player->SetSlideRequested(true);
     player->m_sprintTime = 900;
-    player->m_sprintDecay = 300;
-    player->m_slideTime = 50;
+    player->SetSprintDecay(300);
+    player->SetSlideTime(50);
     player->PerformAction_Slide();
     EXPECT_TRUE(player->m_sliding);
     EXPECT_TRUE(player->IsCrouched());
-    EXPECT_FALSE(player->m_slideRequested);
-    EXPECT_EQ(player->m_slideTime, 0);
+    EXPECT_FALSE(player->IsSlideRequested());
+    EXPECT_EQ(player->GetSlideTime(), 0);
     EXPECT_EQ(player->m_sprintTime, 0);
-    EXPECT_EQ(player->m_sprintDecay, 0);
+    EXPECT_EQ(player->GetSprintDecay(), 0);
     EXPECT_EQ(context.m_trophies, std::vector<int>{13});
     attacker->PerformAction_Slide();
     context.inMatch = true;

@@ -11,13 +11,13 @@ TEST(CharacterModel, ConstructionDefaults)
     EXPECT_EQ(c.GetHealthPoints(), 0.0f);
     EXPECT_TRUE(c.IsDead());
     EXPECT_EQ(c.GetCurrentWeaponIndex(), -1);
-    EXPECT_EQ(c.m_lastHitZone, -1);
+    EXPECT_EQ(c.GetLastHitZone(), -1);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_NONE);
-    EXPECT_EQ(c.m_sprintStamina, 100.0f);
-    EXPECT_EQ(c.m_sprintRampTime, 500);
-    EXPECT_EQ(c.m_difficultyHelpTimer, 5000);
+    EXPECT_EQ(c.GetSprintStamina(), 100.0f);
+    EXPECT_EQ(c.GetSprintRampTime(), 500);
+    EXPECT_EQ(c.GetDifficultyHelpTimer(), 5000);
     EXPECT_TRUE(c.m_canChangeStance);
-    EXPECT_TRUE(c.m_triggerReleased);
+    EXPECT_TRUE(c.IsTriggerReleased());
     EXPECT_EQ(c.CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c.GetSyncStateSizeMP(), 10);
 }
@@ -28,7 +28,7 @@ TEST(CharacterModel, DifficultyHelpTimerStartsByDifficulty)
         CharacterContext context;
         context.difficulty = difficulty;
         Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-        EXPECT_EQ(c.m_difficultyHelpTimer, start) << difficulty;
+        EXPECT_EQ(c.GetDifficultyHelpTimer(), start) << difficulty;
     }
 }
 

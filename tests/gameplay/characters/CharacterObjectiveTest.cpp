@@ -24,13 +24,13 @@ TEST_F(Objective, AHeldObjectiveIgnoresNewPositionsOnlyWithoutATarget)
     s->SelectGoToPosition({100, 0, 0});
     EXPECT_EQ(s->m_objectivePos.X, 100.0f);
     EXPECT_EQ(s->GetActiveCommand(), 0);
-    s->m_pathHoldTimer = 2000;
+    s->SetPathHoldTimer(2000);
     s->SelectGoToPosition({200, 0, 0});
     EXPECT_EQ(s->m_objectivePos.X, 100.0f);
     s->SetTarget(Waypoint(50));
     s->SelectGoToPosition({300, 0, 0});
     EXPECT_EQ(s->m_objectivePos.X, 300.0f);
-    EXPECT_EQ(s->m_pathHoldTimer, -1);
+    EXPECT_EQ(s->GetPathHoldTimer(), -1);
     s->StopGoTo();
     EXPECT_EQ(s->GetActiveCommand(), -1);
     EXPECT_EQ(s->m_objectivePos, s->m_position);
@@ -39,9 +39,9 @@ TEST_F(Objective, AHeldObjectiveIgnoresNewPositionsOnlyWithoutATarget)
 TEST_F(Objective, AnObjectiveOffTheWalkableTilesIsReachedWithin75)
 {
     Character* s = Soldier();
-    s->m_reachability = 2;
+    s->SetReachability(2);
     s->m_hasSteerPoint = true;
-    s->m_objectiveFloor = -1;
+    s->SetObjectiveFloor(-1);
     for (auto [d, reached] : {std::pair{70.0f, true}, {75.0f, true}, {80.0f, false}}) {
         s->m_objectivePos = {d, 0, d};
         EXPECT_EQ(s->IsObjectiveReached(), reached) << d;
@@ -92,15 +92,15 @@ TEST_F(Objective, LocalObstructorsCompactFromTheEndAndStopAtSixteen)
     for (GameObject* o : {a, b, c})
         EXPECT_TRUE(s->AddLocalObstructor(o));
     s->RemoveLocalObstructor(b);
-    EXPECT_EQ(s->m_numLocalObstructors, 3);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 3);
     s->RemoveLocalObstructor(c);
-    EXPECT_EQ(s->m_numLocalObstructors, 1);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 1);
     EXPECT_TRUE(s->AddLocalObstructor(b));
-    EXPECT_EQ(s->m_numLocalObstructors, 2);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 2);
     for (int i = 2; i < Character::kMaxLocalObstructors; ++i)
         EXPECT_TRUE(s->AddLocalObstructor(Waypoint(static_cast<float>(i))));
     EXPECT_FALSE(s->AddLocalObstructor(c));
-    EXPECT_EQ(s->m_numLocalObstructors, Character::kMaxLocalObstructors);
+    EXPECT_EQ(s->GetNumLocalObstructors(), Character::kMaxLocalObstructors);
     EXPECT_TRUE(s->AddLocalObstructor(a));  // already held
 
     s->m_flags |= GameObject::OBSTRUCT;
@@ -131,8 +131,8 @@ TEST_F(Objective, WithoutPathFindingOnlyNonHumansAndTheSpotItselfAreReachable)
     manager.Add(jeep, false);
     EXPECT_TRUE(jeep->GoTo({0, 0, 100}, -1, 2.0f));
     EXPECT_TRUE(jeep->m_hasSteerPoint);
-    EXPECT_EQ(jeep->m_steerPoint, GameObject::vec3(0, 0, 100));
-    EXPECT_FLOAT_EQ(jeep->m_pathLength, 100.0f);
+    EXPECT_EQ(jeep->GetSteerPoint(), GameObject::vec3(0, 0, 100));
+    EXPECT_FLOAT_EQ(jeep->GetPathLength(), 100.0f);
     EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(jeep->m_moveSpeed, 2.0f);
 }
@@ -173,7 +173,7 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     // Never planned: the first update plans to waypoint 0 (not towards the origin).
     jeep->UpdateMove(state);
     EXPECT_EQ(jeep->m_objectivePos, points[0]->m_position);
-    EXPECT_EQ(jeep->m_steerPoint, points[0]->m_position);
+    EXPECT_EQ(jeep->GetSteerPoint(), points[0]->m_position);
     EXPECT_EQ(jeep->GetActiveCommand(), 0);
     // Arrived (swept onto it this frame): the command ends; the waypoint sends it on.
     jeep->m_lastPosition = {520, 0, 0};
@@ -191,7 +191,7 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     jeep->m_lastPosition = jeep->m_position;
     jeep->m_position = {500, 0, 250};
     jeep->UpdateMove(state);
-    EXPECT_FLOAT_EQ(jeep->m_pathLength, 250.0f);
+    EXPECT_FLOAT_EQ(jeep->GetPathLength(), 250.0f);
     EXPECT_EQ(jeep->GetActiveCommand(), 0);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Objective, ANewTargetWaitsForTheSteerPointToBePassed)
     jeep->m_position = jeep->m_lastPosition = {0, 0, 0};
     jeep->SetTarget(far);
     EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));
-    EXPECT_EQ(jeep->m_steerPoint, far->m_position);
+    EXPECT_EQ(jeep->GetSteerPoint(), far->m_position);
     jeep->SetTarget(other);
     jeep->m_position = {0, 0, 100};
     EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));

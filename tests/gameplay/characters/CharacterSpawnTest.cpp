@@ -35,15 +35,15 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     EXPECT_EQ(c->GetBaseMaxHealthPoints(), 150);
     EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
     EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
-    EXPECT_EQ(c->m_flinchChance, 30);
-    EXPECT_EQ(c->m_initialLastStandChance, 20);
-    EXPECT_EQ(c->m_weaponLastStandChance, 40);
-    EXPECT_FLOAT_EQ(c->m_visibilityHalfAngle, 90 * 0.017453292f * 0.5f);
-    EXPECT_EQ(c->m_visibilityDistSq, 1000000.0f);
-    EXPECT_EQ(c->m_alertVisibilityDistSq, -5.0f);
-    EXPECT_EQ(c->m_hearingRangeSq, 90000.0f);
-    EXPECT_FLOAT_EQ(c->m_aimTimeFactor, 1.5f);
-    EXPECT_EQ(c->m_resistances, (std::vector<float>{0.5f, 0.25f, 0.0f}));
+    EXPECT_EQ(c->GetFlinchChance(), 30);
+    EXPECT_EQ(c->GetInitialLastStandChance(), 20);
+    EXPECT_EQ(c->GetWeaponLastStandChance(), 40);
+    EXPECT_FLOAT_EQ(c->GetVisibilityHalfAngle(), 90 * 0.017453292f * 0.5f);
+    EXPECT_EQ(c->GetVisibilityDistSq(), 1000000.0f);
+    EXPECT_EQ(c->GetAlertVisibilityDistSq(), -5.0f);
+    EXPECT_EQ(c->GetHearingRangeSq(), 90000.0f);
+    EXPECT_FLOAT_EQ(c->GetAimTimeFactor(), 1.5f);
+    EXPECT_EQ(c->GetResistances(), (std::vector<float>{0.5f, 0.25f, 0.0f}));
     EXPECT_STREQ(c->GetCharacterName(), "Guard");
     EXPECT_EQ(c->m_rotation.X, 0.0f);
     EXPECT_EQ(c->m_rotation.Z, 0.0f);
@@ -169,8 +169,8 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     Character* c = Make(std::move(r));
     c->Initialize();
     EXPECT_TRUE(c->IsCrouched());
-    c->m_lastStandChance = 0;
-    c->m_weaponLastStandChance = 0;
+    c->SetLastStandChance(0);
+    c->SetWeaponLastStandChance(0);
     c->m_reactChance = 0;
     c->m_characterFlags = 0;
     c->m_flinchType = 3;
@@ -188,12 +188,12 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_EQ(c->GetHealthPoints(), 80.0f);
     EXPECT_EQ(c->GetDeathType(), 0);
     EXPECT_EQ(c->m_flinchType, 0);
-    EXPECT_EQ(c->m_lastStandChance, 100);
-    EXPECT_EQ(c->m_weaponLastStandChance, 100);
+    EXPECT_EQ(c->GetLastStandChance(), 100);
+    EXPECT_EQ(c->GetWeaponLastStandChance(), 100);
     EXPECT_EQ(c->m_reactChance, 35);
-    EXPECT_EQ(c->m_behaviourVariant, 2);
+    EXPECT_EQ(c->GetBehaviourVariant(), 2);
     EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
-    EXPECT_EQ(c->m_sprintStamina, 100.0f);
+    EXPECT_EQ(c->GetSprintStamina(), 100.0f);
 }
 
 // A soldier that leaves play gives its place back to the point that made it, whether it was out

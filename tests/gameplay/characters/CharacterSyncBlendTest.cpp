@@ -60,7 +60,7 @@ protected:
 TEST_F(SyncBlend, ANearPositionIsApproachedAFifthOfTheWayEachFrame)
 {
     ASSERT_NE(room, nullptr);
-    EXPECT_FLOAT_EQ(copy->m_syncInterpolation, 0.2f);
+    EXPECT_FLOAT_EQ(copy->GetSyncInterpolation(), 0.2f);
     Receive(copy, 600, -400);
     EXPECT_EQ(copy->m_position.X, 100.0f) << "the state alone does not move it";
     copy->BlendTowardSyncState();
@@ -109,7 +109,7 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
         copy->m_position = {100.0f, 0.0f, 0.0f};
         copy->m_room = row.inRoom ? room : nullptr;
         copy->m_syncSnap = row.snapRequest;
-        copy->m_syncInterpolation = row.blend;
+        copy->SetSyncInterpolation(row.blend);
         copy->SetHealthPoints(row.dead ? 0.0f : 100.0f);
         Character::SyncStateGameObject s = {};
         s[0] = static_cast<std::uint8_t>(row.x & 0xff);

@@ -177,7 +177,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_EQ(copy.m_lastHitKindMP, 1);
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
     EXPECT_TRUE(copy.IsCrouched());
-    EXPECT_FALSE(copy.m_previousCrouched);
+    EXPECT_FALSE(copy.IsPreviousCrouched());
     EXPECT_EQ(copy.GetStunTime(), 1000);
     EXPECT_EQ(copy.GetFlashTime(), 0);
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
@@ -203,10 +203,10 @@ TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
     EXPECT_EQ(s[9] >> 4, 3);
 
     copy.m_characterFlags |= kCarried;
-    copy.m_slavePitchNibble = 5;
+    copy.SetSlavePitchNibble(5);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_EQ(copy.m_owner, &attacker);
-    EXPECT_EQ(copy.m_slavePitchNibble, 5);
+    EXPECT_EQ(copy.GetSlavePitchNibble(), 5);
 }
 
 TEST_F(Sync, WithoutArmsThePitchNibbleStaysAndTurretsSendTheirModelYaw)
@@ -304,7 +304,7 @@ TEST_F(Sync, DeadMainCharacterSendsWhereItDied)
     sender.m_characterFlags |= Character::CF_MAIN;
     sender.SetHealthPoints(0.0f);
     sender.m_position = {500, 0, 500};
-    sender.m_deathPosition = {-40000, 0, 7};
+    sender.SetDeathPosition({-40000, 0, 7});
     State s = {};
     sender.SyncStateToMP(s);
     // Beyond the 16-bit range the coordinate stops at its end.
@@ -341,7 +341,7 @@ TEST_F(Sync, CreateAndDestroy)
     EXPECT_TRUE(copy.m_hasSyncState);
     EXPECT_EQ(object.GetSyncStateMP(), copy.m_syncState);
     EXPECT_EQ(copy.m_syncState[3], 0);
-    EXPECT_FLOAT_EQ(copy.m_syncInterpolation, 0.2f);
+    EXPECT_FLOAT_EQ(copy.GetSyncInterpolation(), 0.2f);
     EXPECT_EQ(copy.GetSyncStateSizeMP(), Character::kSyncStateSize);
     copy.DestroySyncStateMP();
     EXPECT_FALSE(copy.m_hasSyncState);

@@ -197,7 +197,7 @@ TEST_F(HudActionsTest, GrenadeButtonsTakeTheirTypeAndTheGameThrowsWhenItAims)
         player->SetCurrentWeaponIndex(0);
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE) << c.event;
-        EXPECT_EQ(player->m_grabbedGrenade, c.grabbed) << c.event;
+        EXPECT_EQ(player->GetGrabbedGrenade(), c.grabbed) << c.event;
         Press({});
         EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE) << "aimed by the game: thrown at once";
     }
@@ -388,10 +388,10 @@ TEST_F(HudActionsTest, TheGunshipsButtonsSwitchToTheFirstWeaponOfTheirClass)
     for (Case const& c : cases) {
         player->ResetAll();
         player->SetCurrentWeaponIndex(c.current);
-        player->m_switchToWeapon = -1;
+        player->SetSwitchToWeapon(-1);
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), c.action) << c.event;
-        EXPECT_EQ(player->m_switchToWeapon, c.slot) << c.event;
+        EXPECT_EQ(player->GetSwitchToWeapon(), c.slot) << c.event;
     }
 }
 

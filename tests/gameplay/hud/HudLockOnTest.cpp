@@ -80,7 +80,7 @@ protected:
         Character* c = level.Soldier("target");
         c->m_characterFlags |= Hud::kLockOnTargetFlag;
         // Pickable by aiming as a level's soldier is (the test record leaves the scale at 0).
-        c->m_autoLockZoneScale = 100;
+        c->SetAutoLockZoneScale(100);
         c->m_position = {x, 0, z};
         view.seen.push_back(c);
         return c;

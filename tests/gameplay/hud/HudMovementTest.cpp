@@ -390,12 +390,12 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     ASSERT_NE(sprint, nullptr);
     Look();
     EXPECT_TRUE(sprint->IsActive());
-    EXPECT_FALSE(player->m_sprintMode) << "no finger";
+    EXPECT_FALSE(player->IsSprintMode()) << "no finger";
 
     tracker.touchBegan({200, 150}, 1);
     Look();
     Look();
-    EXPECT_TRUE(player->m_sprintMode);
+    EXPECT_TRUE(player->IsSprintMode());
     // The finger sliding sideways on it turns the view as the camera stick would.
     float const yaw = player->GetRotation().Y;
     tracker.touchMoved({255, 150}, 1);
@@ -403,7 +403,7 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     EXPECT_NEAR(player->GetRotation().Y, yaw + 0.5f * 0.13f, 1e-5f);
     tracker.touchEnded({255, 150}, 1);
     Look();
-    EXPECT_FALSE(player->m_sprintMode) << "the finger lifted";
+    EXPECT_FALSE(player->IsSprintMode()) << "the finger lifted";
 
     struct Case {
         char const* why;
@@ -417,7 +417,7 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
         Look();
         EXPECT_FALSE(sprint->IsActive()) << c.why;
         EXPECT_EQ(sprint->GetAlpha(), 127) << c.why;
-        EXPECT_FALSE(player->m_sprintMode) << c.why;
+        EXPECT_FALSE(player->IsSprintMode()) << c.why;
         tracker.touchEnded({200, 150}, 2);
         Look();
         player->Context().triggerHeld = false;
@@ -429,5 +429,5 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     tracker.touchBegan({200, 150}, 3);
     Look();
     Look();
-    EXPECT_TRUE(player->m_sprintMode) << "the stick sprints again ";
+    EXPECT_TRUE(player->IsSprintMode()) << "the stick sprints again ";
 }

@@ -57,7 +57,7 @@ protected:
         soldier->Synchronize3dObject();
         soldier->m_faction = player->m_faction + 1;
         soldier->m_characterFlags |= Character::CF_BLEEDS;
-        soldier->m_flinchChance = 30;
+        soldier->SetFlinchChance(30);
         ASSERT_TRUE(soldier->IsHuman());
 
         // The player's rifle, leaving an impact every shot, its muzzle a node of its model.
@@ -147,7 +147,7 @@ TEST_F(Blood, AHitLeavesItsDecalAndAPuffWhereSeenAndAMissNeither)
         for (int metatype : kBloodKinds)
             before.push_back(Spawned(metatype));
         settings.m_dismemberment = c.option;
-        soldier->m_flinchChance = c.flinch;
+        soldier->SetFlinchChance(c.flinch);
         Camera(c.seen, soldier->GetPosition() + vec3(0, 0, -c.cameraFromSoldier));
 
         CharacterShot::Result const shot = Shoot(c.part);

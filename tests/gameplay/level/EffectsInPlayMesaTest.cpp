@@ -223,7 +223,7 @@ protected:
     void Shoot()
     {
         player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-        player->m_upperBodyPitch = 0.0f;
+        player->SetUpperBodyPitch(0.0f);
         CharacterShot(*player).PerformAction_Shoot([](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });
     }
     // Where p falls on the screen, rows counted from the top.
@@ -373,7 +373,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     vector3df const spot(150, 3, 100);
     auto const pixel = ScreenAt(spot);
     player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-    player->m_upperBodyPitch = 0.0f;
+    player->SetUpperBodyPitch(0.0f);
     CharacterShot::Result const shot =
         CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
             point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
@@ -439,7 +439,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
     vector3df const spot(150, 3, 100);
     auto const pixel = ScreenAt(spot);
     player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-    player->m_upperBodyPitch = 0.0f;
+    player->SetUpperBodyPitch(0.0f);
     player->m_context = &sounds;
     CharacterShot::Result const shot =
         CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {

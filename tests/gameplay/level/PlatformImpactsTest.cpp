@@ -94,7 +94,7 @@ protected:
         // Every roll 300: the traces without scatter.
         sounds.Script(std::vector<int>(40, 300));
         player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
-        player->m_upperBodyPitch = pitch;
+        player->SetUpperBodyPitch(pitch);
         CharacterShot::Result const shot = CharacterShot(*player).PerformAction_Shoot(
             [](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });
         player->m_context = own;

@@ -47,10 +47,10 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     ASSERT_TRUE(guard->RefreshObjectivePositionAndPathfinding(true));
     EXPECT_GT(PathFinding::GetNumPathRequests(), 0);
     EXPECT_GT(PathFinding::GetNumInvestigatedNodes(), 0) << "the search ran";
-    EXPECT_NE(guard->m_reachability, PathFinding::k_noPath);
+    EXPECT_NE(guard->GetReachability(), PathFinding::k_noPath);
     ASSERT_TRUE(guard->m_hasSteerPoint);
     // The first leg heads for the opening, not straight at the player.
-    EXPECT_GE(guard->m_steerPoint.Z, sample::kPortalNear - 100.0f);
+    EXPECT_GE(guard->GetSteerPoint().Z, sample::kPortalNear - 100.0f);
 
     // It walks: each step re-plans and goes 20 units its planned way, as the grid lets it.
     Structs::GameObjectState record;

@@ -37,9 +37,9 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_TRUE(context.turretDisplay);
     EXPECT_FLOAT_EQ(gun->GetPosition().X, 500.0f);
     EXPECT_FLOAT_EQ(gun->GetRotation().Y, 0.3f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.X, -150.0f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.Y, 110.0f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.Z, 250.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().X, -150.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().Y, 110.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().Z, 250.0f);
 
     p->PerformAction_GrabTurret(200);
     EXPECT_TRUE(p->IsUsingTurret());
@@ -60,7 +60,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_EQ(gun->m_yaw, 0.0f);
     EXPECT_EQ(gun->m_pitch, 0.0f);
     EXPECT_EQ(p->m_turret, nullptr);
-    EXPECT_EQ(p->m_lastTurret, mount);
+    EXPECT_EQ(p->GetLastTurret(), mount);
     EXPECT_EQ(mount->m_user, nullptr);
 
     p->PerformAction_ReleaseTurret(100);
@@ -92,7 +92,7 @@ TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
     leave();
     use(b);
     EXPECT_FLOAT_EQ(gun->GetHeat(), 0.0f);
-    EXPECT_EQ(p->m_lastTurret, nullptr);
+    EXPECT_EQ(p->GetLastTurret(), nullptr);
 }
 
 TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)

@@ -100,5 +100,5 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     }
     EXPECT_TRUE(soldier->IsDead());
     EXPECT_EQ(shots, 4);  // 25 a chest hit, 100 health
-    EXPECT_EQ(soldier->m_lastHitZone, CharacterShot::PART_CHEST);
+    EXPECT_EQ(soldier->GetLastHitZone(), CharacterShot::PART_CHEST);
 }

@@ -347,7 +347,7 @@ TEST_F(AnimEvents, ARemotePlayersLegsRunTheirOwnEventsUnderTheMainAnimation)
     remote->CreateSyncStateMP();
     remote->m_syncState[7] = 0x08;  // moving
     remote->SwitchAnim(0, 0);       // the upper body plays its own animation
-    remote->m_position = remote->m_lastSlavePos + GameObject::vec3(0.0f, 0.0f, 115.0f);
+    remote->m_position = remote->GetLastSlavePos() + GameObject::vec3(0.0f, 0.0f, 115.0f);
     remote->UpdateSlaveLegAnim();   // 451 ms into the cycle: past the reload at 400
     EXPECT_NE(std::find(actions.calls.begin(), actions.calls.end(), "reload remote"), actions.calls.end());
 

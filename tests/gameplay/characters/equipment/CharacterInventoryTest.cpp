@@ -339,7 +339,7 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
         At(c, 3)->SetAmmo(0);
         EXPECT_TRUE(inv.StartAction_ReceiveWeapon(13, k.replaceFirst));
         EXPECT_EQ(c->CurrentAction(), Character::ACTION_RECEIVE_WEAPON);
-        EXPECT_EQ(c->m_replacedWeaponIndex, k.replaced) << k.unlocked << k.replaceFirst;
+        EXPECT_EQ(c->GetReplacedWeaponIndex(), k.replaced) << k.unlocked << k.replaceFirst;
         inv.PerformAction_ReceiveWeapon();
         EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
         EXPECT_EQ(At(c, 3)->GetAmmo(), 1);  // a full magazine of one round
@@ -487,10 +487,10 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     grenades->m_grenadeType = 4;
     grenades->ProcessScriptInstruction(430, 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_GRENADE);
-    EXPECT_EQ(c->m_swapGrenadeId, 4);
+    EXPECT_EQ(c->GetSwapGrenadeId(), 4);
     EXPECT_EQ(c->m_triggerer, grenades);
     lever->ProcessScriptInstruction(430, 2);
-    EXPECT_EQ(c->m_swapGrenadeId, 2);
+    EXPECT_EQ(c->GetSwapGrenadeId(), 2);
 
     // Every weapon taken away.
     lever->ProcessScriptInstruction(429, 0);
