@@ -393,8 +393,8 @@ public:
     bool IsLostEnemyBlockedByFriend() const;
     // Hit this frame by an object of the kind: true once (the hit is consumed).
     bool ConsumeHitBy(int objectType, bool sameFactionOwner);
-    GameObject* m_lostEnemy = nullptr;
-    int m_rushRangeSq = 0;
+    int GetRushRangeSq() const { return m_rushRangeSq; }
+    void SetRushRangeSq(int value) { m_rushRangeSq = value; }
     void SetStayInCoverChance(int value) { m_stayInCoverChance = value; }
     void SetAimedAtReactChance(int value) { m_aimedAtReactChance = value; }
     void SetShotAtReactChance(int value) { m_shotAtReactChance = value; }
@@ -409,7 +409,7 @@ public:
     // ---- script instructions (CharacterScript.cpp) ----
     int ProcessScriptInstruction(int opcode, int arg) override;
     void SA_OnFocusGain(StateAutomat::State& state) override;
-    int m_rushDuration = 0;
+    void SetRushDuration(int value) { m_rushDuration = value; }
 
     // ---- line of sight and shooting on the move (CharacterLineOfSight.cpp) ----
     // The segment from..from+offset is clear; result keeps what blocked it for a cheap re-test.
@@ -478,7 +478,8 @@ public:
     bool GoTo(vec3 const& pos, int floor, float speed);
     vec3 m_objectivePos;
     void SetObjectiveFloor(int value) { m_objectiveFloor = value; }
-    bool m_hasSteerPoint = false;
+    bool HasSteerPoint() const { return m_hasSteerPoint; }
+    void SetHasSteerPoint(bool value) { m_hasSteerPoint = value; }
     int GetReachability() const { return m_reachability; }
     void SetReachability(int value) { m_reachability = value; }
     float GetPathLength() const { return m_pathLength; }
@@ -543,8 +544,10 @@ public:
     CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
     int GetNumFrontCovers() const { return m_numFrontCovers; }
     CoverZone* GetBestCover() const { return m_bestCover; }
-    int m_coverSearchIndex = 0;
-    int m_frontCoverChance = 0;
+    int GetCoverSearchIndex() const { return m_coverSearchIndex; }
+    void SetCoverSearchIndex(int value) { m_coverSearchIndex = value; }
+    int GetFrontCoverChance() const { return m_frontCoverChance; }
+    void SetFrontCoverChance(int value) { m_frontCoverChance = value; }
     float GetCoverMinEnemyDistSq() const { return m_coverMinEnemyDistSq; }
     float GetAllyCoverMaxDistSq() const { return m_allyCoverMaxDistSq; }
     float GetCoverMaxDistSq() const { return m_coverMaxDistSq; }
@@ -772,7 +775,8 @@ public:
     // world's rig): both take part, the victim's health goes, the rig stands where the victim
     // stood and this character warps onto the rig's root bone in ms.
     void StartTakedown(int ms);
-    bool m_inTakedown = false;
+    bool IsInTakedown() const { return m_inTakedown; }
+    void SetInTakedown(bool value) { m_inTakedown = value; }
     static constexpr char const* kTakedownBone = "Bip01";
     // A dead body's 300 ms slide to where it died, turned toward its death look point.
     void DeathWarp();
@@ -1051,7 +1055,7 @@ public:
     void SetResistances(std::vector<float> const& value) { m_resistances = value; }
     std::uint32_t m_skillMask = 0;
     std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
-    GameObject* m_namedTarget = nullptr;
+    void SetNamedTarget(GameObject* value) { m_namedTarget = value; }
     int GetBehaviourVariant() const { return m_behaviourVariant; }
     void SetBehaviourVariant(int value) { m_behaviourVariant = value; }
     bool m_rolledChance = false;
@@ -1089,7 +1093,6 @@ public:
     int GetRevealsOnAttack() const { return m_revealsOnAttack; }
     void SetRevealsOnAttack(int value) { m_revealsOnAttack = value; }
     int m_awarenessLevel = 0;
-    int m_awarenessTimer = 0;
     std::vector<GameObject*> m_attackers;
     int m_kills = 0;                  // kills this character made (IncKills)
 
@@ -1112,10 +1115,14 @@ public:
     int GetSwitchToWeapon() const { return m_switchToWeapon; }
     void SetSwitchToWeapon(int value) { m_switchToWeapon = value; }
     bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
-    int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
+    // weapon taken from a rack or received
+    int GetSwapWeaponIndex() const { return m_swapWeaponIndex; }
+    void SetSwapWeaponIndex(int value) { m_swapWeaponIndex = value; }
     // weapon given up for a received one
     int GetReplacedWeaponIndex() const { return m_replacedWeaponIndex; }
-    GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
+    // a turret target (metatype 1505)
+    GameObject* GetNearTurret() const { return m_nearTurret; }
+    void SetNearTurret(GameObject* value) { m_nearTurret = value; }
     GameObject* GetPreferredCover() const { return m_preferredCover; }
     void SetPreferredCover(GameObject* value) { m_preferredCover = value; }
     GameObject* m_coverZone = nullptr;
@@ -1141,8 +1148,9 @@ public:
     void SetRecoilPitch(float value) { m_recoilPitch = value; }
 
     // record values the AI reads
-    int m_reactChance = -1;
-    int m_reactRollPeriod = -1;
+    int GetReactChance() const { return m_reactChance; }
+    void SetReactChance(int value) { m_reactChance = value; }
+    void SetReactRollPeriod(int value) { m_reactRollPeriod = value; }
     int GetReactRollTimer() const { return m_reactRollTimer; }
     void SetReactRollTimer(int value) { m_reactRollTimer = value; }
     int GetScriptTimer() const { return m_scriptTimer; }
@@ -1153,7 +1161,8 @@ public:
     void SetCoverStayMax(int value) { m_coverStayMax = value; }
     int GetCoverStayMin() const { return m_coverStayMin; }
     void SetCoverStayMin(int value) { m_coverStayMin = value; }
-    int m_attackRange = 0;
+    int GetWeaponAttackRange() const { return m_attackRange; }
+    void SetWeaponAttackRange(int value) { m_attackRange = value; }
     float GetVisibilityHalfAngle() const { return m_visibilityHalfAngle; }
     void SetVisibilityHalfAngle(float value) { m_visibilityHalfAngle = value; }
     float GetHearingRangeSq() const { return m_hearingRangeSq; }
@@ -1176,7 +1185,7 @@ public:
     float m_modelYaw = 0.0f;
     bool IsPreviousCrouched() const { return m_previousCrouched; }
     bool IsStanceChanged() const { return m_stanceChanged; }
-    bool m_canChangeStance = true;
+    bool CanChangeStance() const { return m_canChangeStance; }
     int GetStanceChangeTimer() const { return m_stanceChangeTimer; }
     void SetStanceChangeTimer(int value) { m_stanceChangeTimer = value; }
     bool m_sliding = false;
@@ -1205,12 +1214,15 @@ public:
     int GetPinnedDownReports() const { return m_pinnedDownReports; }
 
     // ledges, warps and zones
-    int m_jumpStartFloorY = 0, m_jumpStartY = 0;
+    int GetJumpStartY() const { return m_jumpStartY; }
+    void SetJumpStartY(int value) { m_jumpStartY = value; }
+    int GetJumpStartFloorY() const { return m_jumpStartFloorY; }
     vec3 GetJumpVelocity() const { return m_jumpVelocity; }
     int GetLandingKind() const { return m_landingKind; }
     bool m_snapToFloor = true;
     bool ShouldJumpDown() const { return m_shouldJumpDown; }
-    int m_antiJumpRailingZones = 0;
+    int GetAntiJumpRailingZones() const { return m_antiJumpRailingZones; }
+    void SetAntiJumpRailingZones(int value) { m_antiJumpRailingZones = value; }
     int GetJammerZones() const { return m_jammerZones; }
     int GetAntiJumpZones() const { return m_antiJumpZones; }
     void SetAntiJumpZones(int value) { m_antiJumpZones = value; }
@@ -1248,14 +1260,16 @@ public:
     int GetBlindRunSide() const { return m_blindRunSide; }
     void SetBlindRunSide(int value) { m_blindRunSide = value; }
     int GetCoverSearchDelay() const { return m_coverSearchDelay; }
-    int m_meleeCooldown = 500;
+    int GetMeleeCooldown() const { return m_meleeCooldown; }
+    void SetMeleeCooldown(int value) { m_meleeCooldown = value; }
     GameObject* m_meleeTarget = nullptr;
     bool m_alarmed = false;           // a shot passed close by, a dead ally seen, a group alert
     // the first character this frame that shoots at this one
     void SetShotAtBy(Character* value) { m_shotAtBy = value; }
 
     // facing
-    float m_turnRate = 0.0f;
+    float GetTurnRate() const { return m_turnRate; }
+    void SetTurnRate(float value) { m_turnRate = value; }
     GameObject* GetTurnObject() const { return m_turnObject; }
     bool IsFaceObjective() const { return m_faceObjective; }
     void SetFaceObjective(bool value) { m_faceObjective = value; }
@@ -1278,13 +1292,16 @@ public:
     GameObject* GetAlarm() const { return m_alarm; }
     void SetAlarm(GameObject* value) { m_alarm = value; }
     void SetPinnedTarget(GameObject* value) { m_pinnedTarget = value; }
-    bool m_pinnedGrenade = false;
+    bool IsPinnedGrenade() const { return m_pinnedGrenade; }
     bool IsPinnedRush() const { return m_pinnedRush; }
-    int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
+    void SetGrenade2Chance(int value) { m_grenade2Chance = value; }
+    void SetGrenadeChance(int value) { m_grenadeChance = value; }
+    void SetRushChance(int value) { m_rushChance = value; }
     void SetSharedEventChance(int value) { m_sharedEventChance = value; }
     int GetAimCountdown() const { return m_aimCountdown; }
     void SetAimCountdown(int value) { m_aimCountdown = value; }
-    bool m_aimDirty = true;
+    bool IsAimDirty() const { return m_aimDirty; }
+    void SetAimDirty(bool value) { m_aimDirty = value; }
     int GetUnarmedAttackRange() const { return m_unarmedAttackRange; }
     void SetUnarmedAttackRange(int value) { m_unarmedAttackRange = value; }
     // The HUD's auto-aim at this character: the scale of its pick zone (percent) and the range
@@ -1437,10 +1454,15 @@ private:
     bool m_changeCover = false;
     bool m_wantFrontCover = false;
     bool m_warpedToCover = false;
+    GameObject* m_lostEnemy = nullptr;
+    int m_rushRangeSq = 0;
+    int m_reactChance = -1;
+    int m_reactRollPeriod = -1;
     // Given by its spawn point; kept until the next respawn.
     GameObject* m_assignedEnemy = nullptr;
     // script instructions:
     bool m_noFlinchThisState = false;  // flinches ignored until the next state
+    int m_rushDuration = 0;
     // line of sight and shooting on the move:
     bool m_forceMoveShoot = false;
     int m_moveShootChance = 0;
@@ -1454,6 +1476,7 @@ private:
     int m_reachability = 0;
     float m_pathLength = 0.0f;
     int m_numLocalObstructors = 0;
+    bool m_hasSteerPoint = false;
     // cover search and use:
     bool m_inCoverSpot = false, m_wasInCoverSpot = false;
     CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
@@ -1484,12 +1507,15 @@ private:
     int m_playerCoverMoveState = 0;
     int m_nearPlayerDistSq = 0;
     bool m_coverButtonArmed = false;
+    int m_coverSearchIndex = 0;
+    int m_frontCoverChance = 0;
     // targets and aiming:
     int m_scriptTimerRecord = 0;
     int m_interestCurrentTarget = 0;
     int m_interestRunning = 0;
     int m_interestNamedTarget = 0;
     bool m_dodgeSide = false;
+    int m_attackRange = 0;
     // identity:
     std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
     std::string m_linkedObjectName;
@@ -1501,6 +1527,7 @@ private:
     std::vector<float> m_resistances;
     int m_behaviourVariant = 1;
     bool m_respawnFlag = false;
+    GameObject* m_namedTarget = nullptr;
     // hits:
     bool m_spotted = false;
     int m_hits = 0;                   // hits this character dealt (IncHits)
@@ -1539,6 +1566,7 @@ private:
     int m_replacedWeaponIndex = -1;
     GameObject* m_preferredCover = nullptr;
     bool m_canMelee = true;
+    int m_swapWeaponIndex = -1;
     // actions:
     FireSoundEmitters m_fireSounds;
     bool m_alternateBone = false; // cutscene animations follow "Bip02"
@@ -1589,6 +1617,7 @@ private:
     int m_sprintCooldown = 0;
     int m_campTimer = 0;
     int m_pinnedDownReports = 0;
+    bool m_canChangeStance = true;
     // ledges, warps and zones:
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;
@@ -1600,6 +1629,9 @@ private:
     bool m_radarJammed = false;
     float m_floorHeight = 0.0f;
     int m_roomId = -1;
+    int m_jumpStartFloorY = 0;
+    int m_jumpStartY = 0;
+    int m_antiJumpRailingZones = 0;
     // facing:
     int m_turnTime = 0;
     GameObject* m_lookAtHolder = nullptr;
@@ -1616,6 +1648,7 @@ private:
     int m_slavePitchNibble = 0;
     float m_displayYaw = 0.0f;
     bool m_modelSynchronized = false;
+    float m_turnRate = 0.0f;
     // awareness and targets:
     SpawnGroup* m_spawnGroup = nullptr;
     float m_closeShootDistance = 0.0f;
@@ -1644,12 +1677,20 @@ private:
     int m_interestPerAlly = 0;
     int m_interestPerHumanNear = 0;
     bool m_isAimedByHud = false;
+    int m_awarenessTimer = 0;
+    bool m_pinnedGrenade = false;
+    int m_rushChance = 0;
+    int m_grenadeChance = 0;
+    int m_grenade2Chance = -1;
+    bool m_aimDirty = true;
     // remote players' legs:
     int m_scriptSoundA = -1;
     int m_scriptSoundB = -1;
     int m_spawnReleaseTime = 0;
+    bool m_inTakedown = false;
     // melee, kick and slide:
     GameObject* m_lastMeleeTarget = nullptr;
+    int m_meleeCooldown = 500;
     // grenades:
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
@@ -1675,6 +1716,7 @@ private:
     bool m_turretAligned = false;
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
+    GameObject* m_nearTurret = nullptr;
     // multiplayer sync state:
     float m_syncInterpolation = 1.0f;
 

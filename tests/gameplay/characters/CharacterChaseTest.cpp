@@ -63,19 +63,19 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
         enemy->m_room = row.enemyRoom >= 0 ? rooms[static_cast<std::size_t>(row.enemyRoom)] : nullptr;
         enemy->m_position = {500, 0, 0};
         chaser->SetRoomChaseDepth(row.depth);
-        chaser->m_lostEnemy = enemy;
+        chaser->SetLastShootTarget(enemy);
         chaser->SetTarget(enemy);
         chaser->m_activeCommand = 0;
         chaser->RefreshObjectivePosition();
         EXPECT_EQ(chaser->GetTarget() == enemy, row.chased) << row.enemyRoom << " " << row.depth;
-        EXPECT_EQ(chaser->m_lostEnemy == enemy, row.chased);
+        EXPECT_EQ(chaser->GetLastShootTarget() == enemy, row.chased);
         if (row.chased)
             EXPECT_EQ(chaser->m_objectivePos.X, 500.0f);
         else
             EXPECT_EQ(chaser->GetActiveCommand(), -1);
     }
     // A target that is not the lost enemy is followed whatever its room.
-    chaser->m_lostEnemy = nullptr;
+    chaser->SetLastShootTarget(nullptr);
     chaser->SetTarget(enemy);
     chaser->RefreshObjectivePosition();
     EXPECT_EQ(chaser->GetTarget(), enemy);

@@ -31,7 +31,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
     using C = Character*;
     std::vector<Row> const rows = {
         {69, [](C s, C) { s->m_activeCommand = 1; s->SetReachability(0); }, 1},  // command 1: unreachable
-        {69, [](C s, C) { s->SetReachability(2); s->SetPathLength(0); s->m_hasSteerPoint = false; }, 1},
+        {69, [](C s, C) { s->SetReachability(2); s->SetPathLength(0); s->SetHasSteerPoint(false); }, 1},
         {69, [](C s, C) { s->SetObjectiveFloor(-1); s->m_objectivePos = {100, 0, 0}; }, 0},
         {70, [](C s, C) { s->SetReachability(3); }, 1},
         {70, [](C s, C) { s->SetReachability(0); }, 0},
@@ -75,7 +75,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {149, [](C s, C) { s->SetSoundHeard(true); }, 1},
         {152, [](C s, C p) { s->m_coverZone = p; }, 1},
         {156, [](C s, C p) { s->m_coverZone = p; s->m_forcedCover = p; }, 1},
-        {165, [](C s, C) { s->m_antiJumpRailingZones = 1; }, 1},
+        {165, [](C s, C) { s->SetAntiJumpRailingZones(1); }, 1},
         {179, [](C s, C) { s->SetNumGrenades(3, 0); }, 3},
         {183, [](C, C) {}, 0},
         {341, [](C, C) {}, 0},
@@ -99,9 +99,9 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
         {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
         {235, [](C s, C) { s->SetBurstTimeLeft(321); }, 321},
-        {241, [](C s, C) { s->m_turnRate = 0.5f; }, 0},
+        {241, [](C s, C) { s->SetTurnRate(0.5f); }, 0},
         {244, [](C s, C) { s->SetScriptTimer(77); }, 77},
-        {247, [](C s, C) { s->m_inTakedown = true; }, 1},
+        {247, [](C s, C) { s->SetInTakedown(true); }, 1},
         {247, [](C, C) {}, 0},
         {267, [](C s, C) { s->SetPressingTrigger(true); }, 1},
         {268, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); }, 1},
@@ -288,8 +288,8 @@ TEST_F(Conditions, TheReactRollIsRenewedOnlyWhenItsTimerRanOut)
     Character* s = Soldier();
     Character* p = Player();
     s->SetSightedTarget(p);
-    s->m_reactChance = 50;
-    s->m_reactRollPeriod = 1000;
+    s->SetReactChance(50);
+    s->SetReactRollPeriod(1000);
     s->SetReactRollTimer(-1);
     context.Script({49, 10});
     EXPECT_EQ(Ask(s, 228), 1);
@@ -356,7 +356,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
     // Without a shoot target the soldier picks one first.
     {
         Character* s = Soldier();
-        s->m_attackRange = 1000;
+        s->SetWeaponAttackRange(1000);
         s->SetInterestDistance(100);
         Character* p = Player();
         p->SetRevealsOnAttack(100);
@@ -430,10 +430,10 @@ TEST_F(Conditions, ARushRunsUntilItsTimeIsUpOrItsEnemyIsNear)
     Character* p = Player();
     p->m_position = {0, 0, 300};
     s->SetShootTarget(p);
-    s->m_rushRangeSq = 500 * 500;
-    s->m_rushDuration = 2000;
+    s->SetRushRangeSq(500 * 500);
+    s->SetRushDuration(2000);
     s->SetRushTime(100);
-    s->m_rushChance = 100;
+    s->SetRushChance(100);
     EXPECT_EQ(Ask(s, 176), 0);  // rushing and in range already
     EXPECT_EQ(Ask(s, 178), 1);
     EXPECT_EQ(Ask(s, 177), 0);  // nothing seen
@@ -453,7 +453,7 @@ TEST_F(Conditions, ADeletedObjectIsForgottenEverywhere)
     s->AddLocalObstructor(o);
     s->OnObjectDeleted(o);
     EXPECT_EQ(s->GetAlarm(), nullptr);
-    EXPECT_EQ(s->m_lostEnemy, nullptr);
+    EXPECT_EQ(s->GetLastShootTarget(), nullptr);
     EXPECT_EQ(s->GetReactionTarget(), nullptr);
     EXPECT_EQ(s->GetNumLocalObstructors(), 0);
 }
@@ -489,8 +489,8 @@ struct GrenadeDecisions : Conditions {
         record->AddVisibleCharacter(player, 2);
         soldier->SetNumGrenades(1, 0);
         soldier->SetNumGrenades(1, 1);
-        soldier->m_grenadeChance = 50;
-        soldier->m_grenade2Chance = 50;
+        soldier->SetGrenadeChance(50);
+        soldier->SetGrenade2Chance(50);
         player->m_position = {0, 0, 1000};
     }
     void TearDown() override { soldier->SetAwarenessRecord(nullptr); }
@@ -542,7 +542,7 @@ TEST_F(GrenadeDecisions, TheChanceIsDrawnAgainstEachRecordValue)
     soldier->SetGrenadeCooldown(0);
     context.Script({50});
     EXPECT_EQ(Ask(soldier, 182), 0);
-    soldier->m_grenade2Chance = 51;
+    soldier->SetGrenade2Chance(51);
     context.Script({50});
     EXPECT_EQ(Ask(soldier, 182), 1);
 }

@@ -130,7 +130,7 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
         world.Update(16);
     }
     ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->m_awarenessLevel << " timer "
-                           << watcher->m_awarenessTimer << " visible " << watcher->GetNumVisibleEnemies() << " record "
+                           << watcher->GetAwarenessTimer() << " visible " << watcher->GetNumVisibleEnemies() << " record "
                            << watcher->GetAwarenessRecord() << " health " << watcher->GetHealthPoints() << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
     EXPECT_EQ(StateOf(watcher), kFire);
     EXPECT_EQ(watcher->GetShootingTarget(), player);

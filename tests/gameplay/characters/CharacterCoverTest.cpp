@@ -91,9 +91,9 @@ struct CoverLevel : CharacterWorld {
     bool Search(Character* s)
     {
         s->FindCover();
-        for (int call = 0; call < 64 && s->m_coverSearchIndex != 0; ++call)
+        for (int call = 0; call < 64 && s->GetCoverSearchIndex() != 0; ++call)
             s->FindCover();
-        return s->m_coverSearchIndex == 0;
+        return s->GetCoverSearchIndex() == 0;
     }
 };
 
@@ -177,17 +177,17 @@ TEST(CoverSearch, OnePassingZoneIsExaminedPerCall)
     CoverZone* b = level.Zone({1250, 0, 850});
     s->SetWantFrontCover(true);
     s->FindCover();
-    EXPECT_EQ(s->m_coverSearchIndex, 2);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 2);
     EXPECT_EQ(s->GetNumFrontCovers(), 1);
     EXPECT_EQ(s->GetCover(), nullptr);
     s->FindCover();
-    EXPECT_EQ(s->m_coverSearchIndex, 3);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 3);
     EXPECT_EQ(s->GetNumFrontCovers(), 2);
     // The frame update carries the search on; the end chooses at random in the front list (the
     // update's own pose roll may come first: both rolls odd).
     level.context.Script({1, 1});
     s->Update(16);
-    EXPECT_EQ(s->m_coverSearchIndex, 0);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 0);
     EXPECT_EQ(s->GetCover(), b);
     EXPECT_EQ(b->GetUsedSpots(), 1);
     EXPECT_EQ(a->GetUsedSpots(), 0);
@@ -253,7 +253,7 @@ TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFir
         s->FindCover();
         EXPECT_EQ(s->GetCover(), forced);
         EXPECT_EQ(s->GetTarget(), forced);
-        EXPECT_EQ(s->m_coverSearchIndex, 0) << "no search in the same call";
+        EXPECT_EQ(s->GetCoverSearchIndex(), 0) << "no search in the same call";
         EXPECT_EQ(s->IsAdvanceFiring(), row.advance) << row.zone.Y;
         EXPECT_FALSE(s->IsBlindRun());
         EXPECT_EQ(s->IsSlideIntoCover(), !row.advance) << "certain when running in, else the roll";
@@ -468,7 +468,7 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
         {158, [](L, C, Z) {}, 1},
         {159, [](L, C, Z) {}, 0},
         {162, [](L, C, Z) {}, 1},
-        {162, [](L, C s, Z) { s->m_coverSearchIndex = 2; }, 0},
+        {162, [](L, C s, Z) { s->SetCoverSearchIndex(2); }, 0},
         {86, [](L, C, Z) {}, 1},
         {86, [](L, C s, Z) { s->SetAdvanceFiring(true); }, 0},
         {86, [](L, C s, Z) { s->m_characterFlags |= Character::CF_NO_RUN; }, 0},
@@ -509,11 +509,11 @@ TEST(CoverScript, InstructionsOfCover)
     level.Enemy({1050, 0, 1850});
     CoverZone* zone = level.Zone({1050, 0, 850});
     // 189 rolls the wish for a front cover, then searches.
-    s->m_frontCoverChance = 30;
+    s->SetFrontCoverChance(30);
     level.context.Script({29});
     s->ProcessScriptInstruction(189, 0);
     EXPECT_TRUE(s->IsWantFrontCover());
-    EXPECT_NE(s->m_coverSearchIndex, 0);
+    EXPECT_NE(s->GetCoverSearchIndex(), 0);
     level.context.Script({30});
     s->ProcessScriptInstruction(189, 0);
     EXPECT_FALSE(s->IsWantFrontCover());
@@ -644,7 +644,7 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
         EXPECT_TRUE(s->m_interactionDone);
         EXPECT_EQ(s->ShouldJumpDown(), c.type == 18);
         if (c.type == 18) {
-            EXPECT_EQ(s->m_jumpStartFloorY, 40);
+            EXPECT_EQ(s->GetJumpStartFloorY(), 40);
         }
     }
     // Another state's entry leaves the zone alone.

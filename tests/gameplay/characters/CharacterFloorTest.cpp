@@ -59,7 +59,7 @@ TEST_F(Floor, LedgeOfForty)
         return true;
     };
     EXPECT_TRUE(c.CanJumpDown());
-    EXPECT_EQ(c.m_jumpStartFloorY, 0);
+    EXPECT_EQ(c.GetJumpStartFloorY(), 0);
     c.EnterAntiJumpZone(false);
     EXPECT_FALSE(c.CanJumpDown());
     c.ExitAntiJumpZone(false);
@@ -183,10 +183,10 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
     EXPECT_EQ(c.GetDeathFallTo(), GameObject::vec3(200, 0, 50));
 
     c.StopDeath();
-    c.m_antiJumpRailingZones = 1;
+    c.SetAntiJumpRailingZones(1);
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_RAILING);
-    c.m_antiJumpRailingZones = 0;
+    c.SetAntiJumpRailingZones(0);
 
     // A head shot keeps its kind unless the roll is above 50; a crouched body never falls.
     c.StopDeath();
@@ -246,7 +246,7 @@ TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
         return true;
     };
     c.m_position = {90, 0, 50};
-    c.m_jumpStartY = 0;
+    c.SetJumpStartY(0);
     c.StartJumpDown({300, 0, 0});
     int frames = 0;
     while (c.IsJumpingDown() && frames < 100) {

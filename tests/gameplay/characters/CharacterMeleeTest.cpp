@@ -127,9 +127,9 @@ TEST_F(Melee, AMeleeHitNeedsTheTargetInFrontWhileAKickLandsAnyway)
     ASSERT_EQ(attacker->CheckMelee(true, false), e);
     float const health = e->GetHealthPoints();
     attacker->m_rotation.Y = 3.1415927f;  // it turned away between the choice and the hit
-    attacker->m_meleeCooldown = 0;
+    attacker->SetMeleeCooldown(0);
     attacker->PerformAction_Melee();
-    EXPECT_EQ(attacker->m_meleeCooldown, Character::kMeleeCooldownMs);
+    EXPECT_EQ(attacker->GetMeleeCooldown(), Character::kMeleeCooldownMs);
     EXPECT_EQ(e->GetHealthPoints(), health);
     attacker->PerformAction_Kick();
     EXPECT_LT(e->GetHealthPoints(), health);

@@ -16,7 +16,7 @@ TEST(CharacterModel, ConstructionDefaults)
     EXPECT_EQ(c.GetSprintStamina(), 100.0f);
     EXPECT_EQ(c.GetSprintRampTime(), 500);
     EXPECT_EQ(c.GetDifficultyHelpTimer(), 5000);
-    EXPECT_TRUE(c.m_canChangeStance);
+    EXPECT_TRUE(c.CanChangeStance());
     EXPECT_TRUE(c.IsTriggerReleased());
     EXPECT_EQ(c.CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c.GetSyncStateSizeMP(), 10);

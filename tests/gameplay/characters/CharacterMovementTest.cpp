@@ -183,7 +183,7 @@ TEST_F(Movement, JumpDownVelocityAndLanding)
     EXPECT_FALSE(s->Land(30, false));
     s->SetFloorHeight(-200.0f);
     s->m_position.Y = -170.0f;
-    s->m_jumpStartY = -160;
+    s->SetJumpStartY(-160);
     EXPECT_TRUE(s->Land(30, false));
     EXPECT_FALSE(s->IsJumpingDown());
     EXPECT_EQ(s->GetLandingKind(), -1);
@@ -224,10 +224,10 @@ TEST_F(Movement, TimedTurnLandsOnTheTarget)
     s->FaceObject(t, 90);         // 90 degrees a second
     s->Update(500);
     EXPECT_NEAR(s->m_rotation.Y, -0.7853982f, 1e-4f);
-    EXPECT_GT(s->m_turnRate, 0.0f);
+    EXPECT_GT(s->GetTurnRate(), 0.0f);
     s->Update(5000);
     EXPECT_FLOAT_EQ(s->m_rotation.Y, -1.5707964f);
-    EXPECT_EQ(s->m_turnRate, 0.0f);
+    EXPECT_EQ(s->GetTurnRate(), 0.0f);
     s->m_target = t;
     EXPECT_TRUE(s->IsFacingTarget());
 }
@@ -315,7 +315,7 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         enemy->m_position = {0, 0, 1000};
         lost->m_position = {-1000, 0, 0};
         s->m_rotation.Y = 3.0f;
-        s->m_hasSteerPoint = true;
+        s->SetHasSteerPoint(true);
         s->SetSteerPoint({1000, 0, 0});
         s->m_activeCommand = c.command;
         if (c.goal == kCover)
@@ -327,10 +327,10 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         if (c.shootTarget)
             s->SetShootTarget(enemy);
         if (c.lostEnemy)
-            s->m_lostEnemy = lost;
+            s->SetLastShootTarget(lost);
         s->SetAdvanceFiring(c.advanceFiring);
         if (c.turning)
-            s->m_turnRate = 0.001f;
+            s->SetTurnRate(0.001f);
         if (c.keepsStanding)
             s->m_characterFlags |= Character::CF_KEEP_STANDING;
         s->UpdateMove(state);
@@ -344,7 +344,7 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         s->SetTarget(nullptr);
         s->m_coverZone = nullptr;
         s->SetAlarm(nullptr);
-        s->m_lostEnemy = nullptr;
+        s->SetLastShootTarget(nullptr);
         for (Character* gone : {s, enemy, lost})
             gone->Unspawn(false);
     }

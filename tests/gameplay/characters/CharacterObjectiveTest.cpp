@@ -40,7 +40,7 @@ TEST_F(Objective, AnObjectiveOffTheWalkableTilesIsReachedWithin75)
 {
     Character* s = Soldier();
     s->SetReachability(2);
-    s->m_hasSteerPoint = true;
+    s->SetHasSteerPoint(true);
     s->SetObjectiveFloor(-1);
     for (auto [d, reached] : {std::pair{70.0f, true}, {75.0f, true}, {80.0f, false}}) {
         s->m_objectivePos = {d, 0, d};
@@ -130,7 +130,7 @@ TEST_F(Objective, WithoutPathFindingOnlyNonHumansAndTheSpotItselfAreReachable)
     jeep->Load(CharacterRecord("jeep", 0, 500));
     manager.Add(jeep, false);
     EXPECT_TRUE(jeep->GoTo({0, 0, 100}, -1, 2.0f));
-    EXPECT_TRUE(jeep->m_hasSteerPoint);
+    EXPECT_TRUE(jeep->HasSteerPoint());
     EXPECT_EQ(jeep->GetSteerPoint(), GameObject::vec3(0, 0, 100));
     EXPECT_FLOAT_EQ(jeep->GetPathLength(), 100.0f);
     EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-5f);

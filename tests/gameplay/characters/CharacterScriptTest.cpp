@@ -29,36 +29,36 @@ TEST_F(Script, EachInstructionChangesItsState)
         {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
-        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_aimDirty; }},
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->IsAimDirty(); }},
         {166, 0, [](C s, C p) { s->SetReaction(p, true, true); },
-         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && !s->m_pinnedGrenade; }},
+         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && !s->IsPinnedGrenade(); }},
         {167, 0, [](C s, C p) { s->SetReaction(p, true, true); s->SetSoundHeard(true); },
-         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && s->m_pinnedGrenade && !s->IsSoundHeard(); }},
+         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && s->IsPinnedGrenade() && !s->IsSoundHeard(); }},
         {183, 42, [](C, C) {}, [](C s, C) { return s->GetRevealsOnAttack() == 42; }},
-        {184, 0, [](C s, C p) { s->m_namedTarget = p; }, [](C s, C p) { return s->GetShootingTarget() == p; }},
+        {184, 0, [](C s, C p) { s->SetNamedTarget(p); }, [](C s, C p) { return s->GetShootingTarget() == p; }},
         {191, 0, [](C s, C p) { s->SetSightedTarget(p); }, [](C s, C p) { return s->GetTarget() == p; }},
         {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->GetShootingTarget(); }},
         {248, 2, [](C, C) {}, [](C s, C) { return s->m_awarenessLevel == 2; }},
         {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
-        {256, 0, [](C, C) {}, [](C s, C) { return s->m_namedTarget == nullptr; }},
-        {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->m_namedTarget == p; }},
+        {256, 0, [](C, C) {}, [](C s, C) { return s->GetAttackFocus() == nullptr; }},
+        {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->GetAttackFocus() == p; }},
         {256, 0,
          [](C s, C) {
              auto* plain = new GameObject(GameObject::kTypeObject, nullptr, s->m_world);
              s->m_world->GetGameObjectManager()->Add(plain, false);
              s->SetTarget(plain);
          },
-         [](C s, C) { return s->GetTarget() != nullptr && s->m_namedTarget == nullptr; }},  // not a character
-        {165, 0, [](C s, C p) { s->SetShootTarget(p); s->m_lostEnemy = p; },
-         [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_lostEnemy == nullptr; }},
+         [](C s, C) { return s->GetTarget() != nullptr && s->GetAttackFocus() == nullptr; }},  // not a character
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C) { return s->GetShootingTarget() == nullptr && s->GetLastShootTarget() == nullptr; }},
         {276, 0, [](C, C) {}, [](C s, C p) { return s->GetSightedTarget() == p && s->GetTarget() == p; }},
-        {387, 0, [](C s, C) { s->m_aimDirty = false; }, [](C s, C) { return s->m_aimDirty; }},
+        {387, 0, [](C s, C) { s->SetAimDirty(false); }, [](C s, C) { return s->IsAimDirty(); }},
         {228, 4, [](C, C) {}, [](C s, C) { return s->m_movementType == 4; }},
         {254, 1, [](C, C) {}, [](C s, C) { return s->HasFlag(Character::CF_PUSHED_BY_ENEMIES); }},
         {267, 0, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == 300; }},
         {267, 0, [](C s, C) { s->SetRushTime(-1); }, [](C s, C) { return s->GetRushTime() == 0; }},
         {267, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == 0; }},
-        {266, 0, [](C s, C) { s->SetRushTime(300); s->m_rushDuration = 1000; }, [](C s, C) { return s->GetRushTime() == 300; }},
+        {266, 0, [](C s, C) { s->SetRushTime(300); s->SetRushDuration(1000); }, [](C s, C) { return s->GetRushTime() == 300; }},
         {266, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == -1; }},
         {271, 150, [](C, C) {}, [](C s, C) { return s->m_moveSpeed == 1.5f; }},
         {445, 0, [](C, C) {}, [](C s, C) { return s->GetBurstShots() == 1; }},
@@ -121,7 +121,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     std::vector<Row> const rows = {
         {393, 250, takedown,
          [rig, &arms, quarterTurn](C s, C p) {
-             return s->m_inTakedown && p->m_inTakedown && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
+             return s->IsInTakedown() && p->IsInTakedown() && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
                     rig->GetPosition() == GameObject::vec3(300, 0, 40) && rig->GetRotation().Y == 1.5f &&
                     arms.GetTarget() == rig && p->GetTarget() == rig && s->m_warpToPosition == rig->GetPosition() &&
                     std::fabs(s->m_warpToRotation.Y - (std::atan2(40.0f, 300.0f) - quarterTurn)) < 1e-5f &&
@@ -129,11 +129,11 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          }},
         // Without the rig, the arms or a melee target nothing happens.
         {393, 250, [&](C s, C p) { takedown(s, p); world.SetTakedownRig(nullptr); },
-         [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
+         [](C s, C p) { return !s->IsInTakedown() && !p->IsInTakedown() && p->IsAlive() && s->m_warpElapsed < 0; }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
-         [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
+         [rig](C s, C p) { return !s->IsInTakedown() && p->IsAlive() && rig->IsUnspawned(); }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
-         [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
+         [](C s, C p) { return !s->IsInTakedown() && p->IsAlive(); }},
         {394, 0, [this, rig](C, C) { world.SetTakedownRig(rig); rig->ClearTriggers(); },
          [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
         {394, 0, [this](C, C) { world.SetTakedownRig(nullptr); }, [](C, C) { return true; }},
@@ -152,12 +152,12 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->SetSwitchToWeapon(2); },
          [](C s, C) { return s->GetCurrentWeaponIndex() == 2; }},
         {403, 0, [&](C s, C) { armThree(s); s->SetSwitchToWeapon(2); }, [](C s, C) { return s->GetCurrentWeaponIndex() == 1; }},
-        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
-        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT && s->m_swapWeaponIndex == -1; }},
-        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RECEIVE_WEAPON); s->m_swapWeaponIndex = 2; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->SetSwapWeaponIndex(1); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->GetSwapWeaponIndex() == -1; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->SetSwapWeaponIndex(1); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT && s->GetSwapWeaponIndex() == -1; }},
+        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RECEIVE_WEAPON); s->SetSwapWeaponIndex(2); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->GetSwapWeaponIndex() == -1; }},
         {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, [](C s, C) { return s->CurrentAction() == Character::ACTION_RELOAD; }},
         // The character's own weapon, not the player's.
         {455, 0, [&](C s, C p) { armThree(s); Arm(p, rifles[1]); rifles[0].SetVisible(true); rifles[1].SetVisible(true); },
@@ -166,12 +166,12 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          [&](C, C) { return (rifles[0].m_flags & GameObject::VISIBLE) != 0; }},
         {455, 1, [](C, C) {}, [](C s, C) { return s->GetCurrentWeapon() == nullptr; }},  // unarmed: nothing
         {79, 90, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 500}; },
-         [&](C s, C) { return s->IsFaceObjective() && s->m_turnRate == turn90 && !s->GetTurnObject(); }},
-        {79, 90, [](C, C) {}, [](C s, C) { return !s->IsFaceObjective() && s->m_turnRate == 0.0f; }},
+         [&](C s, C) { return s->IsFaceObjective() && s->GetTurnRate() == turn90 && !s->GetTurnObject(); }},
+        {79, 90, [](C, C) {}, [](C s, C) { return !s->IsFaceObjective() && s->GetTurnRate() == 0.0f; }},
         {80, 0, [](C s, C p) { s->SetAlarm(p); p->m_rotation.Y = 1.25f; }, [](C s, C) { return s->m_rotation.Y == 1.25f; }},
         {80, 0, [](C s, C) { s->m_rotation.Y = 0.5f; }, [](C s, C) { return s->m_rotation.Y == 0.5f; }},
         {171, 0, [](C s, C p) { s->SetIncomingGrenade(p); }, [](C s, C) { return s->GetIncomingGrenade() == nullptr; }},
-        {193, 0, [](C s, C p) { s->m_nearTurret = p; }, [](C s, C p) { return s->GetTarget() == p; }},
+        {193, 0, [](C s, C p) { s->SetNearTurret(p); }, [](C s, C p) { return s->GetTarget() == p; }},
         {193, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C) { return s->GetTarget() == nullptr; }},
         {102, 0, [](C s, C) { s->SetScriptSoundA(612); }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 612; }},
         {102, 0, [](C s, C) { s->SetScriptSoundA(-1); }, [this](C, C) { return context.m_sounds.empty(); }},
@@ -180,7 +180,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {450, 0, [this](C, C) { world.GetAllyState().hp = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
         {457, 0, [this](C, C) { world.SetTime(4321); }, [](C s, C) { return s->GetSpawnReleaseTime() == 4321; }},
         {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->SetFloorHeight(300.0f); },
-         [](C s, C) { return s->IsJumpingDown() && s->m_jumpStartY == 320 && s->m_jumpStartFloorY == 300; }},
+         [](C s, C) { return s->IsJumpingDown() && s->GetJumpStartY() == 320 && s->GetJumpStartFloorY() == 300; }},
         {288, 0, [](C, C) {}, [this](C s, C) { return s->IsDead() && context.m_stealthKills == 0; }},
         {287, 0, [](C, C) {}, [this](C s, C p) { return s->IsDead() && context.m_stealthKills == 1 && p->IsAlive(); }},
         {98, 174, [](C s, C) { s->m_position = {40, 0, -70}; },
@@ -306,7 +306,7 @@ TEST_F(Script, AnInstantTurnFacesTheDetectedEnemyElseTheSound)
     s->ProcessScriptInstruction(81, 0);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);
     s->ProcessScriptInstruction(81, 90);
-    EXPECT_NEAR(s->m_turnRate, 0.0015708f, 1e-6f);
+    EXPECT_NEAR(s->GetTurnRate(), 0.0015708f, 1e-6f);
     EXPECT_EQ(s->GetTurnObject(), p);
 }
 
@@ -479,17 +479,17 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
         {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
         {310, 0, [](C s, C p) { p->m_turret = s; }, [](C, C p) { return p->m_turret == nullptr; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},
-        {434, 2, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},  // 2 toggles
-        {434, 1, [](C, C p) { p->m_canChangeStance = false; }, [](C, C p) { return p->m_canChangeStance; }},
-        {435, 0, [](C, C) {}, [](C, C p) { return p->GetAntiJumpZones() == 1 && p->m_antiJumpRailingZones == 0; }},
-        {435, 1, [](C, C) {}, [](C, C p) { return p->m_antiJumpRailingZones == 1; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},
+        {434, 2, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},  // 2 toggles
+        {434, 1, [](C, C p) { p->SetCanChangeStance(false); }, [](C, C p) { return p->CanChangeStance(); }},
+        {435, 0, [](C, C) {}, [](C, C p) { return p->GetAntiJumpZones() == 1 && p->GetAntiJumpRailingZones() == 0; }},
+        {435, 1, [](C, C) {}, [](C, C p) { return p->GetAntiJumpRailingZones() == 1; }},
         {436, 0, [](C, C p) { p->SetAntiJumpZones(2); }, [](C, C p) { return p->GetAntiJumpZones() == 1; }},
-        {440, 1, [](C, C p) { p->SetAntiJumpZones(2); p->m_antiJumpRailingZones = 3; },
-         [](C, C p) { return p->GetAntiJumpZones() == 2 && p->m_antiJumpRailingZones == 0; }},
+        {440, 1, [](C, C p) { p->SetAntiJumpZones(2); p->SetAntiJumpRailingZones(3); },
+         [](C, C p) { return p->GetAntiJumpZones() == 2 && p->GetAntiJumpRailingZones() == 0; }},
         // Stand, and stay so: a crouched player gets up, a standing one does not crouch.
-        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
+        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->CanChangeStance(); }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->CanChangeStance(); }},
         {253, 0, [](C, C) {}, [](C, C p) { return !p->IsHealthRegenSwitch(); }},
         {253, 1, [](C, C p) { p->SetHealthRegenSwitch(false); }, [](C, C p) { return p->IsHealthRegenSwitch(); }},
         {449, 0, [this](C s, C p) { s->SetTarget(p); p->SetHealthPoints(37.5f); world.GetAllyState().character = nullptr; },

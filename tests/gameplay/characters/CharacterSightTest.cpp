@@ -107,12 +107,12 @@ protected:
     {
         AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
         ASSERT_NE(record, nullptr);
-        soldier->m_lostEnemy = it;
+        soldier->SetLastShootTarget(it);
         record->CheckEnemiesInRange();
         ASSERT_TRUE(record->IsInActives(it));
         record->UpdateTimers(1);
         soldier->m_awarenessLevel = 2;
-        soldier->m_awarenessTimer = 0;
+        soldier->SetAwarenessTimer(0);
         awareness.UpdateAwareness(record);
     }
     static void Remove(std::initializer_list<Character*> bodies)
@@ -193,14 +193,14 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
         if (c.sentAfterIt)
             soldier->SetAssignedEnemy(it);
         if (c.lostIt)
-            soldier->m_lostEnemy = it;
+            soldier->SetLastShootTarget(it);
         if (c.itWasSentAfterMe)
             it->SetAssignedEnemy(soldier);
         // The enemies are known from an earlier pass and due for a look.
         record->CheckEnemiesInRange();
         record->UpdateTimers(1);
         soldier->m_awarenessLevel = c.level;
-        soldier->m_awarenessTimer = 0;
+        soldier->SetAwarenessTimer(0);
         EXPECT_EQ(awareness.UpdateAwareness(record), 1);
 
         EXPECT_EQ(soldier->IsInVisibles(it), c.itSeen);

@@ -171,7 +171,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_TRUE(c->IsCrouched());
     c->SetLastStandChance(0);
     c->SetWeaponLastStandChance(0);
-    c->m_reactChance = 0;
+    c->SetReactChance(0);
     c->m_characterFlags = 0;
     c->m_flinchType = 3;
     c->m_rotation.Y = 2.0f;
@@ -190,7 +190,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_EQ(c->m_flinchType, 0);
     EXPECT_EQ(c->GetLastStandChance(), 100);
     EXPECT_EQ(c->GetWeaponLastStandChance(), 100);
-    EXPECT_EQ(c->m_reactChance, 35);
+    EXPECT_EQ(c->GetReactChance(), 35);
     EXPECT_EQ(c->GetBehaviourVariant(), 2);
     EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
     EXPECT_EQ(c->GetSprintStamina(), 100.0f);
@@ -247,12 +247,12 @@ TEST_F(Spawn, NamedTargetIsTheFirstSpawnedCharacterWithThePrefix)
     Character* other = Soldier("private_1");
     Character* captain = Soldier("captain_2");
     follower->OnCharacterSpawned(other);
-    EXPECT_EQ(follower->m_namedTarget, nullptr);
+    EXPECT_EQ(follower->GetAttackFocus(), nullptr);
     follower->OnCharacterSpawned(captain);
-    EXPECT_EQ(follower->m_namedTarget, captain);
+    EXPECT_EQ(follower->GetAttackFocus(), captain);
     Character* captain2 = Soldier("Captain_3");
     follower->OnCharacterSpawned(captain2);
-    EXPECT_EQ(follower->m_namedTarget, captain);  // the first stays while it is in play
+    EXPECT_EQ(follower->GetAttackFocus(), captain);  // the first stays while it is in play
 }
 
 TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)

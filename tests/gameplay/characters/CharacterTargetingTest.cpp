@@ -35,7 +35,7 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
     p->SetRevealsOnAttack(50);
     p->m_position = {0, 0, 5000};
     p->SetCrouched(true);
-    s->m_attackRange = 1000;
+    s->SetWeaponAttackRange(1000);
     s->SetInterestPlayer(30);
     EXPECT_EQ(s->GetInterestPoints(p), 15);
 
@@ -64,7 +64,7 @@ TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
     Character* s = Soldier();
     s->SetInterestVisible(50);
     s->SetInterestDistance(50);
-    s->m_attackRange = 2000;
+    s->SetWeaponAttackRange(2000);
     Character* v = Candidate("jeep", 1, {0, 0, 400}, false);
     EXPECT_EQ(s->GetInterestPoints(v), -1);
     s->SelectEnemy();
@@ -77,7 +77,7 @@ TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
 TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
 {
     Character* s = Soldier();
-    s->m_attackRange = 5000;
+    s->SetWeaponAttackRange(5000);
     s->SetInterestDistance(100);
     s->SetInterestPerHumanNear(10);
     Character* v = Candidate("truck", 1, {0, 0, 1000}, false);
@@ -90,7 +90,7 @@ TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
 TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
 {
     Character* s = Soldier();
-    s->m_attackRange = 1000;
+    s->SetWeaponAttackRange(1000);
     s->SetInterestDistance(100);
     Character* first = Candidate("first", 1, {300, 0, 0});
     Candidate("second", 1, {-300, 0, 0});
@@ -112,7 +112,7 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
 TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
 {
     Character* s = Soldier();
-    s->m_attackRange = 1000;
+    s->SetWeaponAttackRange(1000);
     s->SetInterestDistance(100);
     constexpr std::uint32_t kEscorted = 1u << 20;
     struct Case {
@@ -159,7 +159,7 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
     context.inMatch = true;
     Character* s = Soldier();
     s->SetMatchTeam(0);
-    s->m_attackRange = 10000;
+    s->SetWeaponAttackRange(10000);
     s->SetInterestDistance(100);
     Character* v = Candidate("jeep", 2, {0, 0, 1000}, false);
     v->SetMatchTeam(1);
@@ -207,7 +207,7 @@ TEST_F(Targeting, AimingCountsDownFromTheWeaponsAimTimeAfterEachChange)
     s->UnaimEnemy();
     s->AimEnemy();
     EXPECT_EQ(s->GetAimCountdown(), 500);
-    EXPECT_FLOAT_EQ(s->GetAttackRange(), static_cast<float>(s->m_attackRange));
+    EXPECT_FLOAT_EQ(s->GetAttackRange(), static_cast<float>(s->GetWeaponAttackRange()));
 }
 
 TEST_F(Targeting, TheClosestEnemySkipsNeutralsUnlessAsked)
@@ -256,7 +256,7 @@ TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
     EXPECT_EQ(s->GetInterestDistance(), 40);
     EXPECT_EQ(s->GetInterestPlayer(), 30);
     EXPECT_EQ(s->GetUnarmedAttackRange(), 120);
-    EXPECT_EQ(s->m_rushRangeSq, 490000);
+    EXPECT_EQ(s->GetRushRangeSq(), 490000);
     s->ProcessScriptInstruction(448, 0);
     EXPECT_EQ(s->GetScriptTimer(), 900);
 }
@@ -268,7 +268,7 @@ TEST_F(Targeting, ARushRangeWhoseSquareIsPastAnIntReachesAnyDistance)
         record->params[82] = range;
         Character* s = Make(std::move(record));
         std::int64_t const square = std::int64_t{range} * range;
-        EXPECT_EQ(s->m_rushRangeSq, square <= std::numeric_limits<int>::max() ? square : std::numeric_limits<int>::max())
+        EXPECT_EQ(s->GetRushRangeSq(), square <= std::numeric_limits<int>::max() ? square : std::numeric_limits<int>::max())
             << range;
     }
 }

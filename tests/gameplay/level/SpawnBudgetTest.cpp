@@ -108,8 +108,8 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     Character* first = Alive().front();
     EXPECT_EQ(first->GetNumGrenades(0), 2) << "the point's grenade stock";
     EXPECT_EQ(first->GetNumGrenades(1), 1);
-    EXPECT_EQ(first->m_rushChance, 77) << "the point's overrides";
-    EXPECT_EQ(first->m_rushRangeSq, 900);
+    EXPECT_EQ(first->GetRushChance(), 77) << "the point's overrides";
+    EXPECT_EQ(first->GetRushRangeSq(), 900);
 
     // A death: the body is taken away and another takes its place.
     first->m_characterFlags |= Character::CF_VULNERABLE;

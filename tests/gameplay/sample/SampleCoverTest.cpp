@@ -55,7 +55,7 @@ TEST_F(SampleMission, TheGuardsCoverZoneStandsByTheOpeningForSoldiersOnly)
     EXPECT_FLOAT_EQ(guard->GetCoverMinEnemyDistSq(), Squared(sample::kCoverMinEnemyDist));
     EXPECT_FLOAT_EQ(guard->GetCoverEnemyRangeSq(), -1.0f) << "enemies count at any distance";
     EXPECT_FLOAT_EQ(guard->GetCoverAllySpacingSq(), Squared(sample::kCoverAllySpacing));
-    EXPECT_EQ(guard->m_frontCoverChance, sample::kFrontCoverChance);
+    EXPECT_EQ(guard->GetFrontCoverChance(), sample::kFrontCoverChance);
     EXPECT_EQ(guard->GetAdvanceFiringChance(), 0);
     EXPECT_EQ(guard->GetBlindRunChance(), 0);
     EXPECT_EQ(guard->GetCoverStayMin(), -1);

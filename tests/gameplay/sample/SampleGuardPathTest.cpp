@@ -48,7 +48,7 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     EXPECT_GT(PathFinding::GetNumPathRequests(), 0);
     EXPECT_GT(PathFinding::GetNumInvestigatedNodes(), 0) << "the search ran";
     EXPECT_NE(guard->GetReachability(), PathFinding::k_noPath);
-    ASSERT_TRUE(guard->m_hasSteerPoint);
+    ASSERT_TRUE(guard->HasSteerPoint());
     // The first leg heads for the opening, not straight at the player.
     EXPECT_GE(guard->GetSteerPoint().Z, sample::kPortalNear - 100.0f);
 

@@ -164,7 +164,7 @@ TEST_F(CharacterTurretTest, GrabRangeTestOnlyForFloorFollowers)
     Character* p = Player();
     EXPECT_FALSE(p->CanGrabTurret());
     GameObject* mount = Mount({299, 0, 0}, 0.0f);
-    p->m_nearTurret = mount;
+    p->SetNearTurret(mount);
     p->m_flags &= ~GameObject::SNAP_TO_FLOOR;
     mount->m_flags &= ~(1u << 24);
     EXPECT_TRUE(p->CanGrabTurret());
@@ -259,7 +259,7 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     s->ProcessScriptInstruction(224, 0);  // nothing in reach: nothing happens
     EXPECT_EQ(s->m_turret, nullptr);
     GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    s->m_nearTurret = mount;
+    s->SetNearTurret(mount);
     s->ProcessScriptInstruction(224, 0);
     EXPECT_EQ(s->m_turret, mount);
     EXPECT_TRUE(s->IsUsingTurret());
@@ -268,7 +268,7 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     s->ProcessScriptInstruction(225, 1);
     EXPECT_EQ(s->m_turret, nullptr);
     EXPECT_FALSE(s->IsUsingTurret());
-    EXPECT_EQ(s->m_nearTurret, nullptr);
+    EXPECT_EQ(s->GetNearTurret(), nullptr);
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
 
@@ -282,7 +282,7 @@ TEST_F(CharacterTurretTest, TurretConditions)
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);
     EXPECT_EQ(s->SA_CheckCondition(state, 217), 0);
     GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    s->m_nearTurret = mount;
+    s->SetNearTurret(mount);
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);  // no turret weapon of its own
     Gun(s);
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 1);

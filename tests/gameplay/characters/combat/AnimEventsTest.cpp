@@ -189,7 +189,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     gunner->SetShootTarget(target);
     gunner->m_meleeTarget = target;
     gunner->m_rotation.Y = 0.0f;  // facing the target along +z
-    gunner->m_meleeCooldown = 0;
+    gunner->SetMeleeCooldown(0);
     ASSERT_TRUE(gunner->StartAction_Reload());
     gunner->SwitchAnim(0, 0);
 
@@ -204,7 +204,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
             shotAt = frame;
         if (reloadAt < 0 && gun->GetAmmo() > 1)
             reloadAt = frame;
-        if (meleeAt < 0 && gunner->m_meleeCooldown > 0)
+        if (meleeAt < 0 && gunner->GetMeleeCooldown() > 0)
             meleeAt = frame;
         if (frame == shotAt) {
             EXPECT_LT(target->GetHealthPoints(), health) << "the shot hit its target";

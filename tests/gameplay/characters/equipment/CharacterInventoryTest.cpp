@@ -265,11 +265,11 @@ TEST_F(InventoryTest, RackOfAnOwnedWeaponOnlyGivesAmmunition)
     EXPECT_FALSE(inv.StartAction_SwapWeapon(11, 25));
     EXPECT_EQ(c->GetReserveAmmo(1), 35);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), -1);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(77, 25));
     EXPECT_TRUE(inv.StartAction_SwapWeapon(12, 25));
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
-    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 2);
 }
 
 TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
@@ -361,7 +361,7 @@ TEST_F(InventoryTest, TheReceiveStateTakesTheWeaponAndItsEndForgetsIt)
     EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->ProcessScriptInstruction(422, 0), 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), -1);
 }
 
 TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
@@ -467,7 +467,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
     rack->ProcessScriptInstruction(428, 1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
-    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 2);
     EXPECT_EQ(rack->m_ammo[1], 30);
     c->EndAction();
 
@@ -475,7 +475,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(lever, false);
     lever->ProcessScriptInstruction(428, 13);
-    EXPECT_EQ(c->m_swapWeaponIndex, 3);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 3);
     EXPECT_EQ(c->m_triggerer, rack);
     c->EndAction();
     lever->ProcessScriptInstruction(428, 77);
